@@ -1,0 +1,31 @@
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+
+#include "Runtime/Player/Log.h"
+
+#include <cstdlib>
+
+void* LowLevelAllocator::Malloc(size_t size)
+{
+    return std::malloc(size);
+}
+
+void* LowLevelAllocator::Realloc(void* p, size_t size)
+{
+    return std::realloc(p, size);
+}
+
+void LowLevelAllocator::Free(void* p)
+{
+    std::free(p);
+}
+
+void* LowLevelAllocator::Calloc(size_t count, size_t size)
+{
+    size_t total;
+    if (__builtin_mul_overflow(count, size, &total))
+    {
+        LogFormatted(kLogError | kLogFatal, __FILE__, __LINE__, "Overflow in memory allocator.");
+        return nullptr;
+    }
+    return std::calloc(1, total);
+}

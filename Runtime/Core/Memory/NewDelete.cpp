@@ -1,0 +1,1 @@
+// Provisional: the labelled operator new/delete family replaces this file.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <pthread.h>
+
+// The engine's lock: recursive, so the owning thread may lock it again (and must unlock it as
+// often). Not copyable; each owner documents its own lock order.
+class Mutex
+{
+public:
+    Mutex();
+    ~Mutex();
+
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void Lock() { pthread_mutex_lock(&m_Mutex); }
+    void Unlock() { pthread_mutex_unlock(&m_Mutex); }
+    bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+
+    // Holds the mutex for the enclosing scope.
+    class AutoLock
+    {
+    public:
+        explicit AutoLock(Mutex& mutex) : m_Mutex(&mutex) { m_Mutex->Lock(); }
+        ~AutoLock() { m_Mutex->Unlock(); }
+        AutoLock(const AutoLock&) = delete;
+        AutoLock& operator=(const AutoLock&) = delete;
+
+    private:
+        Mutex* m_Mutex;
+    };
+
+private:
+    pthread_mutex_t m_Mutex;
+};

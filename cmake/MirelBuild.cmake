@@ -1,0 +1,57 @@
+# Build conventions shared by every target of ours: warnings as errors, sanitizer flags, and the
+# helpers that make libraries, tests and benchmarks the same way everywhere.
+
+find_program(MIREL_CCACHE ccache)
+if(MIREL_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${MIREL_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${MIREL_CCACHE})
+endif()
+
+# 16-byte compare-and-swap for the lock-free containers.
+add_compile_options(-mcx16)
+
+if(MIREL_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(MIREL_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT MIREL_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "Unknown MIREL_SANITIZE value '${MIREL_SANITIZE}'")
+endif()
+
+set(MIREL_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+# Our own code: warnings are errors. Third-party code only ever comes in as system headers.
+function(mirel_target_defaults target)
+    target_compile_options(${target} PRIVATE ${MIREL_WARNINGS})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Every executable links the replaced global new/delete, so that plain object allocations are
+# labelled as well. It is an object library: a static archive would only pull it in by chance.
+function(mirel_add_executable target)
+    add_executable(${target} ${ARGN})
+    mirel_target_defaults(${target})
+    target_link_libraries(${target} PRIVATE MirelNewDelete MirelCore)
+endfunction()
+
+# One GoogleTest executable per source folder. The standard test main starts the memory manager
+# the way the player does; NO_RUNTIME_MAIN leaves the process untouched for tests of start-up itself.
+function(mirel_add_test target)
+    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN" "" "SOURCES;LIBS" ${ARGN})
+    mirel_add_executable(${target} ${ARG_SOURCES})
+    if(ARG_NO_RUNTIME_MAIN)
+        target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Threads::Threads ${ARG_LIBS})
+    else()
+        target_link_libraries(${target} PRIVATE MirelTestMain GTest::gtest GTest::gmock Threads::Threads ${ARG_LIBS})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES LABELS "${MIREL_TEST_LABEL}" TIMEOUT 300)
+endfunction()
+
+function(mirel_add_benchmark target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    mirel_add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE benchmark::benchmark Threads::Threads ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,50 @@
+# Shared by run.sh and test.sh: the one list of Debian packages the project needs, installed only
+# when missing, and the build environment that lets a fresh clone reuse the compiler cache.
+
+MIREL_PACKAGES=(
+    cmake
+    ninja-build
+    g++
+    ccache
+    pkg-config
+    libgtest-dev
+    libgmock-dev
+    libbenchmark-dev
+    clang
+    libclang-rt-14-dev
+)
+
+mirel_install_missing_packages() {
+    local missing=()
+    local pkg
+    for pkg in "${MIREL_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+mirel_build_env() {
+    MIREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    export CCACHE_BASEDIR="$MIREL_ROOT"
+    export CCACHE_NOHASHDIR=1
+    MIREL_JOBS="$(nproc 2>/dev/null || echo 2)"
+}
+
+# Configures (once) and builds one preset.
+mirel_build_preset() {
+    local preset="$1"
+    shift
+    if [ ! -f "$MIREL_ROOT/build/$preset/build.ninja" ]; then
+        cmake --preset "$preset" -S "$MIREL_ROOT" >/dev/null
+    fi
+    cmake --build "$MIREL_ROOT/build/$preset" -j "$MIREL_JOBS" "$@"
+}
