@@ -2,9 +2,11 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 
 // Every report of the engine leaves through LogMessage: native code logs and returns a neutral
-// value instead of throwing. Any thread may log.
+// value instead of throwing. Any thread may log; there is no lock. A message logged on a thread
+// that is already inside the log routine (from a hook or a log callback) is dropped.
 
 // Bits of the mode word given with every entry. The log type and print level are derived from
 // them (see GetLogTypeForMode / GetPrintLevelForMode).
@@ -37,8 +39,50 @@ enum LogType : int32_t
     kLogTypeException = 4,
 };
 
+// How much stack trace log lines carry. Process-wide; set once from the command line
+// ("stackTraceLogType") and read by every thread that logs.
+enum StackTraceLogType : int32_t
+{
+    kStackTraceLogNone = 0,
+    kStackTraceLogScriptOnly = 1,
+    kStackTraceLogFull = 2,
+};
+
+StackTraceLogType GetStackTraceLogType();
+void SetStackTraceLogType(StackTraceLogType type);
+
+LogType GetLogTypeForMode(uint32_t mode);
+// The level handed to the printer, from the mode's bits in this order: 0x404 gives 3, 0x280 gives
+// 2, 0x200002 gives 1, anything else 0. LogPrintf prints at level 5.
+int GetPrintLevelForMode(uint32_t mode);
+
+// Installed by the script runtime so that log lines carry managed stack traces. It fills the
+// stripped trace (given to the log callbacks) and the full trace (printed after the message), and
+// may replace the file and change the line. Called on the logging thread.
+using LogEntryHook = void (*)(const char* message, std::string& strippedStackTrace, std::string& stackTrace,
+                              int errorNum, std::string& file, int* line, uint32_t mode, int instanceID);
+
+// Installs the hook (null removes it) and returns the previous one.
+LogEntryHook SetLogEntryHook(LogEntryHook hook);
+
+// Installed by the shell to copy every printed text to the system log. Returning 0 keeps the text
+// off standard output. Called on the printing thread.
+using LogPrintHook = int (*)(int level, const char* format, va_list args);
+
+// Installs the hook (null removes it) and returns the previous one.
+LogPrintHook SetLogPrintHook(LogPrintHook hook);
+
+// The entry. identifier and extra are only handed on.
 void LogMessage(const char* message, int errorNum, const char* file, int line, uint32_t mode, int instanceID,
                 int identifier, uint64_t extra);
+
+// Informs the log callbacks and prints one entry. stackTrace, when not null, is printed on its own
+// line after the message (even when empty); strippedStackTrace goes to the callbacks (null is empty).
+void FormatLogLine(const char* message, const char* strippedStackTrace, const char* stackTrace, int errorNum,
+                   const char* file, int line, uint32_t mode, int instanceID, int identifier, uint64_t extra);
+
+// Writes formatted text through the print hook and to standard output, one write and a flush.
+void PrintToLog(int level, const char* format, va_list args);
 
 // Plain formatted output through the same printer as log lines (print level 5).
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -47,6 +91,18 @@ void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // out-of-memory path) and logs it with LogMessage.
 void LogFormatted(uint32_t mode, const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+
+// Logs the entry unless the same {message, mode, instance id} was logged since the set was last
+// cleared. The set exists between InitializeLogMessagesOnce and CleanupLogMessagesOnce (runtime
+// start-up and clean-up); without it every call logs. Main thread only.
+void LogMessageOnce(const char* message, uint32_t mode, int instanceID);
+void ClearLogMessagesOnce();
+void InitializeLogMessagesOnce();
+void CleanupLogMessagesOnce();
+
+// Prints a long text line by line (LogPrintf "%s\n"), splitting at carriage returns and line
+// feeds and after at most maxPieceLength characters (-1: 1023). Runs of line breaks print nothing.
+void PrintLongText(const char* text, int maxPieceLength = -1);
 
 #define MIREL_LOG_ERROR(...) LogFormatted(kLogError, __FILE__, __LINE__, __VA_ARGS__)
 #define MIREL_LOG_WARNING(...) LogFormatted(kLogScriptingWarning, __FILE__, __LINE__, __VA_ARGS__)

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Runtime/Player/Log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Collects every text the log prints while it lives, and keeps it off standard output. One at a
+// time; any thread may print meanwhile.
+class LogCapture
+{
+public:
+    struct Print
+    {
+        int level;
+        std::string format;
+        std::string text;
+    };
+
+    LogCapture()
+    {
+        s_Active.store(this);
+        m_PreviousHook = SetLogPrintHook(&Hook);
+    }
+    ~LogCapture()
+    {
+        SetLogPrintHook(m_PreviousHook);
+        s_Active.store(nullptr);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<Print> Prints() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Prints;
+    }
+
+    // Everything printed, in order.
+    std::string Text() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::string all;
+        for (const Print& print : m_Prints)
+            all += print.text;
+        return all;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Prints.clear();
+    }
+
+private:
+    static int Hook(int level, const char* format, va_list args)
+    {
+        LogCapture* capture = s_Active.load();
+        if (capture == nullptr)
+            return 1;
+        va_list measure;
+        va_copy(measure, args);
+        const int length = std::vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        std::string text(length > 0 ? size_t(length) : 0, '\0');
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+
+        std::lock_guard<std::mutex> lock(capture->m_Mutex);
+        capture->m_Prints.push_back({level, format, std::move(text)});
+        return 0;
+    }
+
+    static inline std::atomic<LogCapture*> s_Active{nullptr};
+    LogPrintHook m_PreviousHook = nullptr;
+    mutable std::mutex m_Mutex;
+    std::vector<Print> m_Prints;
+};
