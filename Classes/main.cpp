@@ -2,10 +2,12 @@
 // shuts them down again; the application shell grows around this entry.
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Player/CommandLine.h"
 #include "Runtime/Player/Log.h"
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    SetupCommandLine(argc, argv);
     SetCurrentThreadAsMainThread();
     GetMemoryManager().InitializeThread(0);
 

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Player/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
 
+    SetupCommandLine(argc, argv);
     SetCurrentThreadAsMainThread();
     GetMemoryManager().InitializeThread(0);
     SetAssertHandler(FailTestOnAssert);
