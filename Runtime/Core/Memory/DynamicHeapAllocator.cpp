@@ -1,1 +1,3 @@
-// Placeholder until this allocator lands.
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

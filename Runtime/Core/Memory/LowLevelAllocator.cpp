@@ -2,23 +2,6 @@
 
 #include "Runtime/Player/Log.h"
 
-#include <cstdlib>
-
-void* LowLevelAllocator::Malloc(size_t size)
-{
-    return std::malloc(size);
-}
-
-void* LowLevelAllocator::Realloc(void* p, size_t size)
-{
-    return std::realloc(p, size);
-}
-
-void LowLevelAllocator::Free(void* p)
-{
-    std::free(p);
-}
-
 void* LowLevelAllocator::Calloc(size_t count, size_t size)
 {
     size_t total;

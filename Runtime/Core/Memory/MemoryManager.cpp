@@ -1,77 +1,653 @@
-// Provisional: plain system heap until the labelled memory manager replaces this file.
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+#include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Memory/DebugAllocator.h"
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/MirelDefaultAllocator.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
+#include <string>
 
-void* MemoryManager::Allocate(size_t size, int align, MemoryLabel, AllocateOptions, const char*, int)
+#include <sched.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+using FallbackHeap = DynamicHeapAllocator<LowLevelAllocator>;
+using DefaultHeap = MirelDefaultAllocator<LowLevelAllocator>;
+using TempAllocator = TLSAllocator<StackAllocator>;
+
+namespace
 {
-    void* p = nullptr;
-    if (align < 16)
-        align = 16;
-    if (posix_memalign(&p, size_t(align), size ? size : 1) != 0)
+// The static arena: the manager and its built-in allocators, in creation order. Sized from our own
+// object sizes for the larger of the two set-ups; nothing in it is ever freed or reused.
+constexpr size_t kArenaAlignment = 64;
+
+constexpr size_t ArenaSlot(size_t bytes)
+{
+    return (bytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
+}
+
+constexpr size_t kCommonArenaBytes =
+    ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(FallbackHeap)) + ArenaSlot(sizeof(TempAllocator));
+constexpr size_t kDefaultSetupBytes = 4 * ArenaSlot(sizeof(DefaultHeap)) +
+                                      ArenaSlot(sizeof(ThreadsafeLinearAllocator)) +
+                                      ArenaSlot(sizeof(IphoneNewLabelAllocator));
+constexpr size_t kDebugSetupBytes = ArenaSlot(sizeof(DebugAllocator));
+constexpr size_t kArenaBytes = kCommonArenaBytes + std::max(kDefaultSetupBytes, kDebugSetupBytes);
+static_assert(kCommonArenaBytes + kDefaultSetupBytes <= kArenaBytes &&
+                  kCommonArenaBytes + kDebugSetupBytes <= kArenaBytes,
+              "the memory arena must hold the manager and every built-in allocator");
+static_assert(alignof(MemoryManager) <= kArenaAlignment && alignof(FallbackHeap) <= kArenaAlignment &&
+              alignof(DefaultHeap) <= kArenaAlignment && alignof(ThreadsafeLinearAllocator) <= kArenaAlignment &&
+              alignof(IphoneNewLabelAllocator) <= kArenaAlignment && alignof(DebugAllocator) <= kArenaAlignment &&
+              alignof(TempAllocator) <= kArenaAlignment);
+
+alignas(kArenaAlignment) unsigned char g_Arena[kArenaBytes];
+size_t g_ArenaUsed = 0;
+
+template <class T, class... Args>
+T* ArenaNew(Args&&... args)
+{
+    const size_t bytes = ArenaSlot(sizeof(T));
+    if (bytes > kArenaBytes - g_ArenaUsed)
+    {
+        // Nothing may be allocated here: this is the allocator of last resort.
+        static const char kMessage[] = "The memory manager's static arena is exhausted.\n";
+        ssize_t written = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+        (void)written;
+        std::abort();
+    }
+    void* slot = g_Arena + g_ArenaUsed;
+    g_ArenaUsed += bytes;
+    return new (slot) T(std::forward<Args>(args)...);
+}
+
+std::atomic<MemoryManager*> g_MemoryManager{nullptr};
+std::atomic<bool> g_MemoryManagerClaimed{false};
+
+__attribute__((noinline)) MemoryManager& CreateMemoryManager()
+{
+    if (!g_MemoryManagerClaimed.exchange(true, std::memory_order_acq_rel))
+    {
+        MemoryManager* manager = ArenaNew<MemoryManager>();
+        g_MemoryManager.store(manager, std::memory_order_release);
+        return *manager;
+    }
+    // Another thread is creating it right now (only possible before main).
+    MemoryManager* manager;
+    while ((manager = g_MemoryManager.load(std::memory_order_acquire)) == nullptr)
+        sched_yield();
+    return *manager;
+}
+
+inline MemoryManager& Manager()
+{
+    MemoryManager* manager = g_MemoryManager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager != nullptr, 1))
+        return *manager;
+    return CreateMemoryManager();
+}
+
+constexpr size_t kOverflowMargin = 65536;
+
+// Alignment 16 at least; above that callers pass a power of two, kept as it is.
+inline int RoundAlignment(int align)
+{
+    if (__builtin_expect(align <= kDefaultMemoryAlignment, 1))
+        return kDefaultMemoryAlignment;
+    MIREL_ASSERT((align & (align - 1)) == 0);
+    return (align + 15) & ~15;
+}
+
+inline bool IsOverflowingSize(size_t size, int align)
+{
+    return size > ~size_t(0) - size_t(align) - kOverflowMargin;
+}
+
+void ReportOverflow(AllocateOptions options)
+{
+    if ((options & kAllocateOptionReturnNullOnFailure) != 0)
+        LogFormatted(kLogScriptingWarning, __FILE__, __LINE__, "Overflow in memory allocator.");
+    else
+        LogFormatted(kLogError | kLogFatal, __FILE__, __LINE__, "Overflow in memory allocator.");
+}
+
+inline bool IsBuiltinLabel(MemoryLabel label)
+{
+    return uint32_t(label) < uint32_t(kMemBuiltinLabelCount);
+}
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and routing set-up
+
+MemoryManager::MemoryManager()
+{
+    for (uint32_t i = 0; i < kMemCustomSlotCount; ++i)
+        m_CustomSlots[i] = i + 1;
+    m_FallbackAllocator = ArenaNew<FallbackHeap>(1024u * 1024u, size_t(0), true, "ALLOC_FALLBACK");
+    for (BaseAllocator*& allocator : m_LabelAllocators)
+        allocator = m_FallbackAllocator;
+}
+
+BaseAllocator* MemoryManager::GetFallbackAllocator() const
+{
+    return m_FallbackAllocator;
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    MIREL_ASSERT(m_NumAllocators < uint32_t(kMaxAllocators));
+    m_Allocators[m_NumAllocators++] = allocator;
+}
+
+void MemoryManager::RouteLabel(MemoryLabel label, BaseAllocator* allocator, DefaultHeap* heap)
+{
+    m_LabelAllocators[label] = allocator;
+    // The temporary labels keep their own free and reallocation rules, so they never take the
+    // default-heap shortcut.
+    m_LabelHeaps[label] = IsTemporaryLabel(label) ? nullptr : heap;
+}
+
+void MemoryManager::CreateDebugSetup()
+{
+    DebugAllocator* debug = ArenaNew<DebugAllocator>("ALLOC_DEBUG");
+    DebugAllocator::GuardMode mode = DebugAllocator::kGuardInaccessible;
+    {
+        const std::string value = GetFirstCommandLineValue("debugallocator");
+        if (!value.empty() && value[0] >= '0' && value[0] <= '2')
+            mode = DebugAllocator::GuardMode(value[0] - '0');
+    }
+    debug->SetGuardMode(mode);
+    RegisterAllocator(debug);
+    for (int label = 0; label < kMemBuiltinLabelCount; ++label)
+        RouteLabel(MemoryLabel(label), debug, nullptr);
+    m_UseDebugAllocator = true;
+}
+
+void MemoryManager::CreateDefaultSetup()
+{
+    DefaultHeap* mainHeap = ArenaNew<DefaultHeap>("ALLOC_DEFAULT");
+    RegisterAllocator(mainHeap);
+    for (int label = 0; label < kMemBuiltinLabelCount; ++label)
+        RouteLabel(MemoryLabel(label), mainHeap, mainHeap);
+
+    ThreadsafeLinearAllocator* jobTemp = ArenaNew<ThreadsafeLinearAllocator>(262144u, 64u, "ALLOC_TEMP_JOB");
+    RegisterAllocator(jobTemp);
+    RouteLabel(kMemTempJobAlloc, jobTemp, nullptr);
+
+    IphoneNewLabelAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
+    RegisterAllocator(newDelete);
+    RouteLabel(kMemNewDelete, newDelete, nullptr);
+
+    DefaultHeap* gameObjects = ArenaNew<DefaultHeap>("ALLOC_GAMEOBJECT");
+    RegisterAllocator(gameObjects);
+    RouteLabel(kMemBaseObject, gameObjects, gameObjects);
+
+    DefaultHeap* gfx = ArenaNew<DefaultHeap>("ALLOC_GFX");
+    RegisterAllocator(gfx);
+    for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
+                              kMemBatchedGeometry, kMemTexture})
+        RouteLabel(label, gfx, gfx);
+
+    DefaultHeap* profiler = ArenaNew<DefaultHeap>("ALLOC_PROFILER");
+    RegisterAllocator(profiler);
+    for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+        RouteLabel(label, profiler, profiler);
+}
+
+void MemoryManager::InitializeAllocators()
+{
+    MIREL_ASSERT(!m_Created);
+    if (m_Created)
+        return;
+    if (HasCommandLineArgument("debugallocator"))
+        CreateDebugSetup();
+    else
+        CreateDefaultSetup();
+
+    m_TempAllocator = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD");
+    RegisterAllocator(m_TempAllocator);
+    RouteLabel(kMemTempAlloc, m_TempAllocator, nullptr);
+    m_Created = true;
+    m_Routing = true;
+}
+
+void MemoryManager::InitializeThread(size_t tempSize)
+{
+    size_t defaultSize = kThreadTempSize;
+    const bool mainThread = CurrentThreadIsMainThread();
+    if (mainThread && !m_Created)
+    {
+        InitializeAllocators();
+        defaultSize = kMainThreadTempSize;
+    }
+    // With the debug allocator no thread gets a stack: temporaries take the TempOverflow path.
+    if (m_UseDebugAllocator || m_TempAllocator == nullptr)
+        return;
+    MIREL_ASSERT(!m_TempAllocator->IsActiveForThread());
+    if (m_TempAllocator->IsActiveForThread())
+        return;
+    const MemoryLabel overflowLabel = mainThread ? kMemTempJobAlloc : kMemTempOverflow;
+    StackAllocator* stack = NewWithLabel<StackAllocator>(kMemManager, __FILE__, __LINE__,
+                                                         tempSize != 0 ? tempSize : defaultSize, overflowLabel,
+                                                         "ALLOC_TEMP_THREAD");
+    m_TempAllocator->AttachThread(stack);
+}
+
+void MemoryManager::CleanupThread()
+{
+    for (uint32_t i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->DetachThread();
+    if (!CurrentThreadIsMainThread())
+        return;
+
+    // The final clean-up: from here on the fallback allocator serves everything. The allocators'
+    // objects stay in the arena (destroyed, never reused); their blocks are no longer found, so a
+    // late free of one does nothing.
+    CheckLeaksBeforeAbandoningAllocators();
+    m_TempAllocator = nullptr;
+    m_Routing = false;
+    for (uint32_t i = m_NumAllocators; i-- > 0;)
+    {
+        m_Allocators[i]->~BaseAllocator();
+        m_Allocators[i] = nullptr;
+    }
+    m_NumAllocators = 0;
+    for (int label = 0; label < kMemBuiltinLabelCount; ++label)
+    {
+        m_LabelAllocators[label] = m_FallbackAllocator;
+        m_LabelHeaps[label] = nullptr;
+    }
+}
+
+void MemoryManager::CheckLeaksBeforeAbandoningAllocators()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Frees made after the final clean-up are ignored by design, so the blocks that static objects
+    // still hold would look leaked at exit. Check now, while every live block is still reachable
+    // from its owner; the check at exit then no longer runs.
+    __lsan_do_leak_check();
+#endif
+}
+
+void MemoryManager::SetThreadTempSize(size_t bytes)
+{
+    if (m_TempAllocator == nullptr)
+        return;
+    if (StackAllocator* stack = m_TempAllocator->GetThreadAllocator())
+        stack->SetBlockSize(bytes);
+}
+
+void MemoryManager::OnFrameEnd(bool cleanup)
+{
+    for (uint32_t i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->OnFrameEnd(cleanup);
+}
+
+void MemoryManager::ThreadTempOnFrameEnd()
+{
+    if (m_TempAllocator != nullptr)
+        m_TempAllocator->OnFrameEnd(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routing
+
+BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
+{
+    if (IsBuiltinLabel(label))
+        return m_LabelAllocators[label];
+    if (label >= kMemFirstCustom && label < kMemLabelLimit)
+    {
+        // No operation of the engine fills a custom slot: reaching a free one is a caller's fault.
+        const uintptr_t slot = m_CustomSlots[label - kMemFirstCustom];
+        MIREL_ASSERT(slot > uintptr_t(kMemCustomSlotCount));
+        return slot > uintptr_t(kMemCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(slot) : nullptr;
+    }
+    MIREL_ASSERT(!"memory label out of range");
+    return nullptr;
+}
+
+BaseAllocator* MemoryManager::FindAllocatorOwning(const void* p) const
+{
+    for (uint32_t i = 0; i < m_NumAllocators; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator->IsActiveForThread() && allocator->Contains(p))
+            return allocator;
+    }
+    if (m_FallbackAllocator->Contains(p))
+        return m_FallbackAllocator;
+    {
+        Mutex::AutoLock lock(m_CustomSlotMutex);
+        for (uintptr_t slot : m_CustomSlots)
+        {
+            if (slot > uintptr_t(kMemCustomSlotCount) && reinterpret_cast<BaseAllocator*>(slot)->Contains(p))
+                return reinterpret_cast<BaseAllocator*>(slot);
+        }
+    }
+    if (m_TempAllocator != nullptr && m_TempAllocator->IsActiveForThread() && m_TempAllocator->Contains(p))
+        return m_TempAllocator;
+    return nullptr;
+}
+
+void MemoryManager::FreeUnknownPointer(void* p)
+{
+    if (BaseAllocator* owner = FindAllocatorOwning(p))
+    {
+        owner->Deallocate(p);
+        return;
+    }
+    // Not one of ours: handing it to the system heap would corrupt it if it came from anywhere
+    // else, so it is reported and left alone. After the final clean-up this is the expected fate of
+    // blocks whose allocator is gone.
+    if (m_Routing)
+        LogFormatted(kLogError, __FILE__, __LINE__,
+                     "Trying to free a pointer (%p) that no memory allocator owns; it is not freed.", p);
+}
+
+inline void* MemoryManager::AllocateInline(size_t size, int align, MemoryLabel label, AllocateOptions options,
+                                           const char* file, int line)
+{
+    if (__builtin_expect(size == 0, 0))
+        size = 1;
+    align = RoundAlignment(align);
+    if (__builtin_expect(IsOverflowingSize(size, align), 0))
+    {
+        ReportOverflow(options);
         return nullptr;
-    return p;
+    }
+    if (__builtin_expect(m_Routing && IsBuiltinLabel(label), 1))
+    {
+        if (DefaultHeap* heap = m_LabelHeaps[label])
+        {
+            if (void* p = heap->AllocateBlock(size, align); __builtin_expect(p != nullptr, 1))
+                return p;
+            return AllocationFailed(size, align, label, options, file, line);
+        }
+        if (label == kMemTempAlloc)
+        {
+            // The calling thread's stack; a thread without one, or a stack that cannot serve (it
+            // hands its own overflow on, so only an exhausted system heap), goes to TempOverflow.
+            if (void* p = m_TempAllocator->Allocate(size, align); __builtin_expect(p != nullptr, 1))
+                return p;
+            return AllocateRouted(size, align, kMemTempOverflow, options, file, line);
+        }
+    }
+    return AllocateRouted(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocateRouted(size_t size, int align, MemoryLabel label, AllocateOptions options,
+                                    const char* file, int line)
+{
+    BaseAllocator* allocator;
+    if (!m_Routing)
+    {
+        allocator = m_FallbackAllocator;
+    }
+    else if (label == kMemTempAlloc)
+    {
+        if (void* p = m_TempAllocator->Allocate(size, align))
+            return p;
+        return AllocateRouted(size, align, kMemTempOverflow, options, file, line);
+    }
+    else if ((allocator = GetAllocator(label)) == nullptr)
+    {
+        return nullptr;
+    }
+    if (void* p = allocator->Allocate(size, align))
+        return p;
+    return AllocationFailed(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocationFailed(size_t size, int align, MemoryLabel label, AllocateOptions options,
+                                      const char* file, int line) const
+{
+    if ((options & kAllocateOptionReturnNullOnFailure) != 0)
+        return nullptr;
+    ReportOutOfMemory(size, align, label, line, file);
+}
+
+void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
+                              int line)
+{
+    return AllocateInline(size, align, label, options, file, line);
+}
+
+inline void MemoryManager::DeallocateInline(void* p, MemoryLabel label)
+{
+    if (p == nullptr)
+        return;
+    if (__builtin_expect(m_Routing && IsBuiltinLabel(label), 1))
+    {
+        if (DefaultHeap* heap = m_LabelHeaps[label])
+        {
+            // The common case: the block was taken under this label. Anything else (a block from
+            // before start-up, or from another label's allocator) is found by pointer.
+            if (__builtin_expect(!heap->TryDeallocateBlock(p), 0))
+                FreeUnknownPointer(p);
+            return;
+        }
+        if (label == kMemTempAlloc)
+        {
+            // A thread without a stack took the block under TempOverflow.
+            if (__builtin_expect(!m_TempAllocator->TryDeallocate(p), 0))
+                DeallocateRouted(p, kMemTempOverflow);
+            return;
+        }
+    }
+    DeallocateRouted(p, label);
+}
+
+void MemoryManager::DeallocateRouted(void* p, MemoryLabel label)
+{
+    if (!m_Routing)
+    {
+        FreeUnknownPointer(p);
+        return;
+    }
+    if (label == kMemTempAlloc)
+    {
+        if (!m_TempAllocator->TryDeallocate(p))
+            DeallocateRouted(p, kMemTempOverflow);
+        return;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr)
+    {
+        FreeUnknownPointer(p);
+        return;
+    }
+    if (IsTemporaryLabel(label))
+        allocator->Deallocate(p);
+    else if (!allocator->TryDeallocate(p))
+        FreeUnknownPointer(p);
+}
+
+void MemoryManager::Deallocate(void* p, MemoryLabel label)
+{
+    DeallocateInline(p, label);
+}
+
+void* MemoryManager::MoveToLabel(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options,
+                                 const char* file, int line)
+{
+    BaseAllocator* owner = FindAllocatorOwning(p);
+    if (owner == nullptr)
+    {
+        // Without an owner the old size is unknown, so nothing could be copied safely.
+        LogFormatted(kLogError, __FILE__, __LINE__,
+                     "Trying to reallocate a pointer (%p) that no memory allocator owns.", p);
+        return nullptr;
+    }
+    const size_t oldSize = owner->GetAllocationSize(p);
+    void* moved = AllocateInline(size, align, label, options, file, line);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, p, std::min(oldSize, size));
+    owner->Deallocate(p);
+    return moved;
+}
+
+void* MemoryManager::ReallocateTemporary(void* p, size_t size, int align, MemoryLabel label,
+                                         AllocateOptions options, const char* file, int line)
+{
+    BaseAllocator* allocator = label == kMemTempAlloc ? m_TempAllocator : GetAllocator(label);
+    if (allocator == nullptr)
+        return nullptr;
+    if (void* q = allocator->Reallocate(p, size, align))
+        return q;
+    if (label != kMemTempOverflow)
+    {
+        // Repeated once under TempOverflow, whose allocator can only take the block over if it is
+        // its own (a thread without a stack took it there); a block of the stack or of the job
+        // allocator that could not be reallocated stays where it is.
+        BaseAllocator* overflow = GetAllocator(kMemTempOverflow);
+        if (overflow != nullptr && overflow->Contains(p))
+        {
+            if (void* q = overflow->Reallocate(p, size, align))
+                return q;
+        }
+    }
+    return AllocationFailed(size, align, label, options, file, line);
 }
 
 void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options,
                                 const char* file, int line)
 {
     if (p == nullptr)
-        return Allocate(size, align, label, options, file, line);
+        return AllocateInline(size, align, label, options, file, line);
     if (size == 0)
     {
-        std::free(p);
+        DeallocateInline(p, label);
         return nullptr;
     }
-    void* q = Allocate(size, align, label, options, file, line);
-    if (q == nullptr)
+    align = RoundAlignment(align);
+    if (IsOverflowingSize(size, align))
+    {
+        ReportOverflow(options);
         return nullptr;
-    size_t old = malloc_usable_size(p);
-    std::memcpy(q, p, old < size ? old : size);
-    std::free(p);
-    return q;
+    }
+    if (!m_Routing)
+    {
+        if (void* q = m_FallbackAllocator->Reallocate(p, size, align))
+            return q;
+        return AllocationFailed(size, align, label, options, file, line);
+    }
+    if (IsTemporaryLabel(label))
+        return ReallocateTemporary(p, size, align, label, options, file, line);
+
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr)
+        return nullptr;
+    if (allocator->Contains(p))
+    {
+        if (void* q = allocator->Reallocate(p, size, align))
+            return q;
+        return AllocationFailed(size, align, label, options, file, line);
+    }
+    // Taken under another label or before start-up: moved into this label's allocator.
+    return MoveToLabel(p, size, align, label, options, file, line);
 }
 
-void MemoryManager::Deallocate(void* p, MemoryLabel)
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+void MemoryManager::PrintMemoryOverview(char* buffer, size_t capacity) const
 {
-    std::free(p);
+    if (capacity == 0)
+        return;
+    size_t length = strnlen(buffer, capacity - 1);
+    auto append = [&](const char* format, auto... args) {
+        if (length + 1 >= capacity)
+            return;
+        const int written = std::snprintf(buffer + length, capacity - length, format, args...);
+        if (written > 0)
+            length = std::min(length + size_t(written), capacity - 1);
+    };
+    append("%s", "Memory overview\n\n");
+    for (uint32_t i = 0; i < m_NumAllocators; ++i)
+    {
+        const BaseAllocator* allocator = m_Allocators[i];
+        append("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
+               size_t(allocator->GetUsedBytes()), size_t(allocator->GetPeakUsedBytes()),
+               size_t(allocator->GetReservedBytes()));
+    }
 }
 
-BaseAllocator* MemoryManager::GetAllocator(MemoryLabel) const { return nullptr; }
-BaseAllocator* MemoryManager::FindAllocatorOwning(const void*) const { return nullptr; }
-void MemoryManager::InitializeAllocators() {}
-void MemoryManager::InitializeThread(size_t) {}
-void MemoryManager::CleanupThread() {}
-void MemoryManager::SetThreadTempSize(size_t) {}
-void MemoryManager::OnFrameEnd(bool) {}
-void MemoryManager::ThreadTempOnFrameEnd() {}
+void MemoryManager::ReportOutOfMemory(size_t size, int align, MemoryLabel label, int line, const char* file) const
+{
+    // Out of memory the report cannot take its buffer from a heap: it has a static one. One thread
+    // reports; any other that runs out meanwhile waits for the process to stop, and the reporting
+    // thread itself running out again (while printing) stops it at once.
+    static constexpr size_t kReportBytes = 30720;
+    static char s_Report[kReportBytes];
+    static std::atomic<bool> s_Reporting{false};
+    static thread_local bool t_Reporting = false;
+    if (t_Reporting)
+        std::abort();
+    if (s_Reporting.exchange(true))
+    {
+        for (;;)
+            pause();
+    }
+    t_Reporting = true;
+
+    int length = std::snprintf(s_Report, kReportBytes,
+                               "Could not allocate memory: System out of memory!\n"
+                               "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n"
+                               "Allocation happend at: Line:%d in %s\n",
+                               size, align, GetMemoryLabelName(label), line, file != nullptr ? file : "");
+    if (length < 0)
+        s_Report[0] = '\0';
+    PrintMemoryOverview(s_Report, kReportBytes);
+    LogPrintf("%s", s_Report);
+    LogMessage(s_Report, 0, file != nullptr ? file : "", line, kLogError | kLogFatal | kLogReportBug, 0, 0, 0);
+    std::abort();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
 
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager manager;
-    return manager;
+    return Manager();
 }
 
 void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    return Manager().AllocateInline(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
                              int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    return Manager().AllocateInline(size, align, label, options, file, line);
 }
 
 void* ReallocWithLabel(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
                        int line)
 {
-    return GetMemoryManager().Reallocate(p, size, align, label, options, file, line);
+    return Manager().Reallocate(p, size, align, label, options, file, line);
 }
 
 void FreeWithLabel(void* p, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(p, label);
+    Manager().DeallocateInline(p, label);
 }

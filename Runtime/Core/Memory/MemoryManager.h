@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Memory/MemoryLabel.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,17 +53,41 @@ void DeleteWithLabel(T* object, MemoryLabel label)
     FreeWithLabel(const_cast<void*>(static_cast<const void*>(object)), label);
 }
 
-#define MIREL_NEW(T, label, ...) NewWithLabel<T>((label), __FILE__, __LINE__, ##__VA_ARGS__)
+#define MIREL_NEW(T, label, ...) NewWithLabel<T>((label), __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 #define MIREL_DELETE(object, label) DeleteWithLabel((object), (label))
 
-class String;
+template <class T>
+class TLSAllocator;
+class StackAllocator;
+template <class LLAlloc>
+class DynamicHeapAllocator;
+template <class LLAlloc>
+class MirelDefaultAllocator;
+struct LowLevelAllocator;
 
 // The single memory manager of the process: routes every label to its allocator, gives each
-// engine thread its temporary stack, and reports out of memory. Created on first use (also during
-// static initialisation); its allocators are created by InitializeAllocators on the main thread.
+// engine thread its temporary stack, keeps the list of allocators for the memory overview, and
+// reports out of memory (which is fatal).
+//
+// Created on first use (also during static initialisation), with the fallback allocator that
+// serves everything until InitializeAllocators runs on the main thread. The entry points may be
+// called from any thread without a manager-wide lock: the label table, the allocator list and the
+// flags change only on the main thread during start-up and the final clean-up, while no other
+// engine thread runs. The manager and its built-in allocators live in a static arena, never on
+// the heap.
 class MemoryManager
 {
 public:
+    static constexpr int kMaxAllocators = 16;
+    static constexpr size_t kMainThreadTempSize = 1024 * 1024;
+    static constexpr size_t kThreadTempSize = 64 * 1024;
+
+    MemoryManager();
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    // A failed request without kAllocateOptionReturnNullOnFailure stops the process with the
+    // out-of-memory report; null comes back only with that option (or for an overflowing size).
     void* Allocate(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file, int line);
     void* Reallocate(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
                      int line);
@@ -71,15 +96,78 @@ public:
     BaseAllocator* GetAllocator(MemoryLabel label) const;
     BaseAllocator* FindAllocatorOwning(const void* p) const;
 
+    // Main thread, once; InitializeThread on the main thread runs it.
     void InitializeAllocators();
     // Called by every engine thread when it starts and ends (the main thread: by the player's
-    // start-up and shut-down). tempSize 0 asks for the default.
+    // start-up and shut-down, where CleanupThread is the final clean-up). tempSize 0 asks for the
+    // default.
     void InitializeThread(size_t tempSize);
     void CleanupThread();
+    // Resizes the calling thread's temporary stack; only while it is empty.
     void SetThreadTempSize(size_t bytes);
 
     void OnFrameEnd(bool cleanup);
     void ThreadTempOnFrameEnd();
+
+    // Appends "Memory overview" and one line per registered allocator to the zero-terminated text
+    // in buffer, cut at capacity. Allocates nothing, so that it serves the out-of-memory report.
+    void PrintMemoryOverview(char* buffer, size_t capacity) const;
+    // Prints the out-of-memory report (through LogPrintf and as an error) and stops the process.
+    [[noreturn]] void ReportOutOfMemory(size_t size, int align, MemoryLabel label, int line, const char* file) const;
+
+    // For the overview, tools and tests.
+    int GetAllocatorCount() const { return int(m_NumAllocators); }
+    BaseAllocator* GetRegisteredAllocator(int index) const { return m_Allocators[index]; }
+    BaseAllocator* GetFallbackAllocator() const;
+    bool IsRoutingActive() const { return m_Routing; }
+    bool IsUsingDebugAllocator() const { return m_UseDebugAllocator; }
+
+private:
+    using DefaultHeap = MirelDefaultAllocator<LowLevelAllocator>;
+
+    friend void* MallocWithLabel(size_t, MemoryLabel, int, const char*, int);
+    friend void* MallocAlignedWithLabel(size_t, int, MemoryLabel, AllocateOptions, const char*, int);
+    friend void FreeWithLabel(void*, MemoryLabel);
+
+    // The hot paths, inlined into the entry points.
+    inline void* AllocateInline(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
+                                int line);
+    inline void DeallocateInline(void* p, MemoryLabel label);
+
+    void* AllocateRouted(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
+                         int line);
+    void* AllocationFailed(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
+                           int line) const;
+    void DeallocateRouted(void* p, MemoryLabel label);
+    void* ReallocateTemporary(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options,
+                              const char* file, int line);
+    void* MoveToLabel(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
+                      int line);
+    void FreeUnknownPointer(void* p);
+
+    void CheckLeaksBeforeAbandoningAllocators();
+    void RegisterAllocator(BaseAllocator* allocator);
+    void RouteLabel(MemoryLabel label, BaseAllocator* allocator, DefaultHeap* heap);
+    void CreateDefaultSetup();
+    void CreateDebugSetup();
+
+    uint32_t m_NumAllocators = 0;
+    BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    bool m_Created = false;
+    bool m_Routing = false;
+    bool m_UseDebugAllocator = false;
+    TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
+    DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
+    // Guards the custom slots during owner lookups.
+    mutable Mutex m_CustomSlotMutex;
+    // An allocator pointer, or, while free, the number of the next free slot (any value not above
+    // kMemCustomSlotCount marks a free slot).
+    uintptr_t m_CustomSlots[kMemCustomSlotCount];
+    uint32_t m_FirstFreeCustomSlot = 0;
+    BaseAllocator* m_LabelAllocators[kMemBuiltinLabelCount] = {};
+    // The same routing where the label's allocator is a default heap (and the label is not
+    // temporary): the hot path calls it without virtual dispatch.
+    DefaultHeap* m_LabelHeaps[kMemBuiltinLabelCount] = {};
 };
 
 MemoryManager& GetMemoryManager();

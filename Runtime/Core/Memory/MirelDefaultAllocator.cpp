@@ -1,1 +1,4 @@
-// Placeholder until this allocator lands.
+#include "Runtime/Core/Memory/MirelDefaultAllocator.h"
+
+// The one instantiation the engine uses is compiled here once.
+template class MirelDefaultAllocator<LowLevelAllocator>;

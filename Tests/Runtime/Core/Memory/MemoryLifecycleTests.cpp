@@ -1,4 +1,231 @@
+// Start-up and shut-down of the memory system. Both happen once per process, so every case runs
+// in a process of its own: the death-test machinery re-executes this binary for it, and the case
+// reports through its exit status. This executable has no runtime main: nothing is started until a
+// case starts it.
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/DebugAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Player/CommandLine.h"
+#include "Tests/Runtime/Player/LogCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+int g_CheckFailures = 0;
+
+#define LIFECYCLE_CHECK(condition)                                                                     \
+    do                                                                                                 \
+    {                                                                                                  \
+        if (!(condition))                                                                              \
+        {                                                                                              \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);         \
+            ++g_CheckFailures;                                                                         \
+        }                                                                                              \
+    } while (0)
+
+// Runs the case in a fresh process; it passes when every check in it held. _Exit skips the static
+// destructors (and leak checks) of a process whose allocators are deliberately gone.
+template <class Case>
+void ExpectInFreshProcess(Case run)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            run();
+            std::fflush(stderr);
+            std::_Exit(g_CheckFailures == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+MemoryManager& Manager()
+{
+    return GetMemoryManager();
+}
+
+std::string OwnerName(const void* p)
+{
+    BaseAllocator* owner = Manager().FindAllocatorOwning(p);
+    return owner != nullptr ? owner->GetName() : "(none)";
+}
+
+void StartAsThePlayerDoes()
+{
+    SetCurrentThreadAsMainThread();
+    Manager().InitializeThread(0);
+}
+
+// Blocks taken during static initialisation, long before anything is started.
+struct EarlyBlocks
+{
+    void* labelled = MallocWithLabel(100, kMemDefault, 16, __FILE__, __LINE__);
+    int* object = new int[25]();
+    char* moved = static_cast<char*>(MallocWithLabel(32, kMemString, 16, __FILE__, __LINE__));
+    EarlyBlocks() { std::strcpy(moved, "from before main"); }
+};
+EarlyBlocks g_Early;
+}
+
+TEST(MemoryLifecycle, BeforeRoutingEverythingIsTheFallbacksAndStaysFindable)
+{
+    ExpectInFreshProcess([&] {
+        LIFECYCLE_CHECK(!Manager().IsRoutingActive());
+        LIFECYCLE_CHECK(Manager().GetAllocatorCount() == 0);
+        for (MemoryLabel label : {kMemTempAlloc, kMemTempJobAlloc, kMemDefault, kMemNewDelete})
+            LIFECYCLE_CHECK(Manager().GetAllocator(label) == Manager().GetFallbackAllocator());
+        LIFECYCLE_CHECK(OwnerName(g_Early.labelled) == "ALLOC_FALLBACK");
+        LIFECYCLE_CHECK(OwnerName(g_Early.object) == "ALLOC_FALLBACK");
+
+        // Before routing, a pointer nobody owns is ignored without a word.
+        void* foreign = std::malloc(16);
+        {
+            LogCapture capture;
+            FreeWithLabel(foreign, kMemDefault);
+            LIFECYCLE_CHECK(capture.Text().empty());
+        }
+        std::free(foreign);
+
+        StartAsThePlayerDoes();
+        LIFECYCLE_CHECK(Manager().IsRoutingActive());
+        LIFECYCLE_CHECK(Manager().GetAllocatorCount() == 7);
+        BaseAllocator* fallback = Manager().GetFallbackAllocator();
+        const uint32_t before = fallback->GetAllocationCount();
+
+        // Freed or reallocated under any regular label, the early blocks find their way back.
+        FreeWithLabel(g_Early.labelled, kMemDefault);
+        delete[] g_Early.object;
+        char* moved = static_cast<char*>(
+            ReallocWithLabel(g_Early.moved, 5000, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__));
+        LIFECYCLE_CHECK(moved != nullptr && std::strcmp(moved, "from before main") == 0);
+        LIFECYCLE_CHECK(OwnerName(moved) == "ALLOC_DEFAULT");
+        LIFECYCLE_CHECK(fallback->GetAllocationCount() == before - 3);
+        FreeWithLabel(moved, kMemString);
+
+        Manager().OnFrameEnd(true);
+        Manager().CleanupThread();
+    });
+}
+
+TEST(MemoryLifecycle, AfterFinalCleanupTheFallbackServesAndLateFreesDoNothing)
+{
+    ExpectInFreshProcess([&] {
+        StartAsThePlayerDoes();
+        void* late = MallocWithLabel(200, kMemDefault, 16, __FILE__, __LINE__);
+        int* object = new int(7);
+        void* temp = MallocWithLabel(64, kMemTempAlloc, 16, __FILE__, __LINE__);
+        FreeWithLabel(temp, kMemTempAlloc);
+        LIFECYCLE_CHECK(OwnerName(late) == "ALLOC_DEFAULT");
+
+        Manager().OnFrameEnd(false);
+        Manager().OnFrameEnd(true);
+        Manager().CleanupThread();
+        LIFECYCLE_CHECK(!Manager().IsRoutingActive());
+        LIFECYCLE_CHECK(Manager().GetAllocatorCount() == 0);
+        for (MemoryLabel label : {kMemTempAlloc, kMemDefault, kMemNewDelete, kMemTexture})
+            LIFECYCLE_CHECK(Manager().GetAllocator(label) == Manager().GetFallbackAllocator());
+
+        // Allocation goes on, on the fallback allocator, for every label.
+        BaseAllocator* fallback = Manager().GetFallbackAllocator();
+        void* after = MallocWithLabel(300, kMemDefault, 16, __FILE__, __LINE__);
+        void* afterTemp = MallocWithLabel(300, kMemTempAlloc, 16, __FILE__, __LINE__);
+        int* afterObject = new int(8);
+        LIFECYCLE_CHECK(fallback->Contains(after) && fallback->Contains(afterTemp) && fallback->Contains(afterObject));
+        after = ReallocWithLabel(after, 3000, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+        LIFECYCLE_CHECK(fallback->Contains(after));
+
+        // Blocks of the destroyed allocators are nobody's now: freeing them does nothing.
+        {
+            LogCapture capture;
+            FreeWithLabel(late, kMemDefault);
+            delete object;
+            LIFECYCLE_CHECK(capture.Text().empty());
+        }
+        const uint32_t live = fallback->GetAllocationCount();
+        FreeWithLabel(after, kMemDefault);
+        FreeWithLabel(afterTemp, kMemTempAlloc);
+        delete afterObject;
+        LIFECYCLE_CHECK(fallback->GetAllocationCount() == live - 3);
+    });
+}
+
+TEST(MemoryLifecycle, AThreadStartedBeforeTheAllocatorsHasNoStack)
+{
+    ExpectInFreshProcess([&] {
+        SetCurrentThreadAsMainThread();
+        // Only the main thread creates the allocators.
+        std::thread early([] { Manager().InitializeThread(0); });
+        early.join();
+        LIFECYCLE_CHECK(!Manager().IsRoutingActive());
+        StartAsThePlayerDoes();
+        LIFECYCLE_CHECK(Manager().IsRoutingActive());
+        LIFECYCLE_CHECK(Manager().GetAllocator(kMemTempAlloc)->IsActiveForThread());
+        Manager().CleanupThread();
+    });
+}
+
+TEST(MemoryLifecycle, DebugAllocatorServesEveryLabelInTheGivenGuardMode)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        DebugAllocator::GuardMode mode;
+    };
+    const Case cases[] = {
+        {{"player", "-debugallocator", "1"}, DebugAllocator::kGuardReadOnly},
+        {{"player", "-debugallocator", "0"}, DebugAllocator::kGuardNone},
+        {{"player", "-DebugAllocator", "2x"}, DebugAllocator::kGuardInaccessible},
+        {{"player", "-debugallocator"}, DebugAllocator::kGuardInaccessible},
+        {{"player", "-debugallocator", "read-only"}, DebugAllocator::kGuardInaccessible},
+        {{"player", "-debugallocator", "-batchmode"}, DebugAllocator::kGuardInaccessible},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.arguments.size() << " arguments, mode " << int(c.mode));
+        ExpectInFreshProcess([&] {
+            SetupCommandLine(int(c.arguments.size()), c.arguments.data());
+            StartAsThePlayerDoes();
+            LIFECYCLE_CHECK(Manager().IsUsingDebugAllocator());
+            LIFECYCLE_CHECK(Manager().GetAllocatorCount() == 2);
+            LIFECYCLE_CHECK(std::string(Manager().GetRegisteredAllocator(0)->GetName()) == "ALLOC_DEBUG");
+            LIFECYCLE_CHECK(std::string(Manager().GetRegisteredAllocator(1)->GetName()) == "ALLOC_TEMP_THREAD");
+            auto* debug = static_cast<DebugAllocator*>(Manager().GetRegisteredAllocator(0));
+            LIFECYCLE_CHECK(debug->GetGuardMode() == c.mode);
+            for (int label = 0; label < kMemBuiltinLabelCount; ++label)
+            {
+                if (label != kMemTempAlloc)
+                    LIFECYCLE_CHECK(Manager().GetAllocator(MemoryLabel(label)) == debug);
+            }
+
+            // No thread has a stack: temporaries take the TempOverflow path to the debug allocator.
+            LIFECYCLE_CHECK(!Manager().GetAllocator(kMemTempAlloc)->IsActiveForThread());
+            auto* temp = static_cast<volatile unsigned char*>(MallocWithLabel(64, kMemTempAlloc, 16, __FILE__, __LINE__));
+            int* object = new int(3);
+            void* texture = MallocWithLabel(64, kMemTexture, 16, __FILE__, __LINE__);
+            LIFECYCLE_CHECK(debug->Contains(const_cast<unsigned char*>(temp)));
+            LIFECYCLE_CHECK(debug->Contains(object) && debug->Contains(texture));
+            // The guard page may be read in read-only mode.
+            if (c.mode == DebugAllocator::kGuardReadOnly)
+                LIFECYCLE_CHECK(temp[64] == 0);
+            temp = static_cast<volatile unsigned char*>(ReallocWithLabel(const_cast<unsigned char*>(temp), 100,
+                                                                         16, kMemTempAlloc, kAllocateOptionNone,
+                                                                         __FILE__, __LINE__));
+            LIFECYCLE_CHECK(debug->Contains(const_cast<unsigned char*>(temp)));
+            FreeWithLabel(const_cast<unsigned char*>(temp), kMemTempAlloc);
+            FreeWithLabel(texture, kMemTexture);
+            delete object;
+            Manager().CleanupThread();
+        });
+    }
+}
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,295 @@
+#pragma once
+
+#include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Memory/AllocationOwnershipTable.h"
+#include "Runtime/Core/Memory/AllocatorLock.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Player/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The general heap allocator behind "ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX" and
+// "ALLOC_PROFILER": one system block per request, with a small header in front of the user pointer
+// (the requested size, and the alignment padding when there is some), and every user pointer
+// recorded in an ownership table so that the allocator can tell exactly whether it owns a pointer.
+//
+// Created by the memory manager in its static arena. Any thread may use it: the statistics and
+// the table change under one short lock, the system heap is called outside it.
+template <class LLAlloc>
+class MirelDefaultAllocator final : public BaseAllocator
+{
+public:
+    // Bookkeeping charged to each block in the statistics: the header and an estimate of the
+    // system heap's own.
+    static constexpr uint64_t kBlockOverhead = 23;
+    static constexpr uint8_t kPaddingFill = 0xAA;
+
+    explicit MirelDefaultAllocator(const char* name) : BaseAllocator(name) {}
+    // The blocks still live (and the table nodes that record them) stay with the system heap.
+    ~MirelDefaultAllocator() override = default;
+
+    void* Allocate(size_t size, int align) override { return AllocateBlock(size, align); }
+    void* Reallocate(void* p, size_t size, int align) override;
+    void Deallocate(void* p) override;
+    bool TryDeallocate(void* p) override { return TryDeallocateBlock(p); }
+    bool Contains(const void* p) const override;
+    // p must be a live block of this allocator.
+    size_t GetAllocationSize(const void* p) const override { return size_t(ReadHeaderWord(p) >> 1); }
+
+    uint64_t GetUsedBytes() const override { return m_Used.load(std::memory_order_relaxed); }
+    uint64_t GetReservedBytes() const override { return m_Reserved.load(std::memory_order_relaxed); }
+    uint64_t GetPeakUsedBytes() const override { return m_PeakUsed.load(std::memory_order_relaxed); }
+    uint64_t GetOverheadBytes() const override
+    {
+        return m_BlockOverheadBytes.load(std::memory_order_relaxed) + m_Table.GetNodeBytes();
+    }
+    uint32_t GetAllocationCount() const override { return m_Count.load(std::memory_order_relaxed); }
+
+    // The operations without virtual dispatch, for the memory manager's hot path. align is a power
+    // of two.
+    void* AllocateBlock(size_t size, int align)
+    {
+        const size_t alignment = size_t(align);
+        if (__builtin_expect(size > ~size_t(0) - alignment - 8, 0))
+            return nullptr;
+        std::byte* block = static_cast<std::byte*>(LLAlloc::Malloc(size + alignment - 1 + 8));
+        if (__builtin_expect(block == nullptr, 0))
+            return nullptr;
+        std::byte* user = WriteHeader(block, size, alignment);
+
+        m_Lock.Lock();
+        const AllocationOwnershipTable::RecordResult recorded = m_Table.Record(user);
+        if (__builtin_expect(recorded == AllocationOwnershipTable::RecordResult::kRecorded, 1))
+        {
+            AddStats(size);
+            m_Lock.Unlock();
+            return user;
+        }
+        m_Lock.Unlock();
+        return RefuseUnrecordedBlock(block, recorded);
+    }
+
+    // False (and nothing freed) when the pointer is not a live block of this allocator.
+    bool TryDeallocateBlock(void* p)
+    {
+        if (p == nullptr)
+            return true;
+        m_Lock.Lock();
+        if (__builtin_expect(!m_Table.Forget(p), 0))
+        {
+            m_Lock.Unlock();
+            return false;
+        }
+        const uint64_t word = ReadHeaderWord(p);
+        RemoveStats(word >> 1);
+        m_Lock.Unlock();
+        LLAlloc::Free(static_cast<std::byte*>(p) - PaddingOf(p, word) - 8);
+        return true;
+    }
+
+    // Calls visit(system block) for every live block. Only while no other thread uses the
+    // allocator (the memory manager's final clean-up).
+    template <class Visit>
+    void ForEachLiveBlock(Visit visit) const
+    {
+        m_Table.ForEachRecorded([&](uintptr_t address) {
+            const auto* user = reinterpret_cast<const std::byte*>(address);
+            visit(user - PaddingOf(user, ReadHeaderWord(user)) - 8);
+        });
+    }
+
+    // The header of a block handed out by this allocator (also read by tests and tools).
+    static uint64_t ReadHeaderWord(const void* p)
+    {
+        uint64_t word;
+        std::memcpy(&word, static_cast<const std::byte*>(p) - 8, sizeof(word));
+        return word;
+    }
+    static size_t PaddingOf(const void* p, uint64_t headerWord)
+    {
+        if ((headerWord & 1) == 0)
+            return 0;
+        uint32_t padding;
+        std::memcpy(&padding, static_cast<const std::byte*>(p) - 12, sizeof(padding));
+        return padding;
+    }
+
+private:
+    // The smallest padding that makes block + padding + 8 a multiple of the alignment.
+    static size_t PaddingFor(const std::byte* block, size_t alignment)
+    {
+        return size_t(0 - (reinterpret_cast<uintptr_t>(block) + 8)) & (alignment - 1);
+    }
+
+    static std::byte* WriteHeader(std::byte* block, size_t size, size_t alignment)
+    {
+        const size_t padding = PaddingFor(block, alignment);
+        std::byte* user = block + padding + 8;
+        if (padding == 8)
+        {
+            // The common case (16-byte alignment from a 16-aligned system heap): one store for
+            // the filler and the length.
+            const uint64_t fillAndLength = 0xAAAAAAAAull | (uint64_t(8) << 32);
+            std::memcpy(block, &fillAndLength, sizeof(fillAndLength));
+        }
+        else if (padding != 0)
+        {
+            // System blocks are at least 8-aligned, so padding is never below 8 bytes.
+            std::memset(block, kPaddingFill, padding - 4);
+            const uint32_t length = uint32_t(padding);
+            std::memcpy(user - 12, &length, sizeof(length));
+        }
+        const uint64_t word = (uint64_t(size) << 1) | (padding != 0 ? 1u : 0u);
+        std::memcpy(user - 8, &word, sizeof(word));
+        return user;
+    }
+
+    // Statistics change under m_Lock; atomics only so that readers need not take it.
+    static void Add(std::atomic<uint64_t>& value, uint64_t amount)
+    {
+        value.store(value.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+    }
+    static void Subtract(std::atomic<uint64_t>& value, uint64_t amount)
+    {
+        value.store(value.load(std::memory_order_relaxed) - amount, std::memory_order_relaxed);
+    }
+    void AddStats(uint64_t size)
+    {
+        const uint64_t used = m_Used.load(std::memory_order_relaxed) + size;
+        m_Used.store(used, std::memory_order_relaxed);
+        if (used > m_PeakUsed.load(std::memory_order_relaxed))
+            m_PeakUsed.store(used, std::memory_order_relaxed);
+        Add(m_BlockOverheadBytes, kBlockOverhead);
+        Add(m_Reserved, size + kBlockOverhead);
+        m_Count.store(m_Count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void RemoveStats(uint64_t size)
+    {
+        Subtract(m_Used, size);
+        Subtract(m_BlockOverheadBytes, kBlockOverhead);
+        Subtract(m_Reserved, size + kBlockOverhead);
+        m_Count.store(m_Count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+
+    void* RefuseUnrecordedBlock(std::byte* block, AllocationOwnershipTable::RecordResult result);
+    void* MoveBlock(void* p, size_t oldSize, size_t size, int align);
+
+    mutable AllocatorLock m_Lock;
+    AllocationOwnershipTable m_Table;
+    std::atomic<uint64_t> m_Used{0};
+    std::atomic<uint64_t> m_Reserved{0};
+    std::atomic<uint64_t> m_PeakUsed{0};
+    std::atomic<uint64_t> m_BlockOverheadBytes{0};
+    std::atomic<uint32_t> m_Count{0};
+};
+
+template <class LLAlloc>
+inline void* MirelDefaultAllocator<LLAlloc>::RefuseUnrecordedBlock(std::byte* block,
+                                                                   AllocationOwnershipTable::RecordResult result)
+{
+    // A block the table cannot record could never be freed or found again: it is not handed out.
+    if (result == AllocationOwnershipTable::RecordResult::kNoRegion)
+        LogFormatted(kLogError, __FILE__, __LINE__, "Using memoryadresses from more that 16GB of memory");
+    LLAlloc::Free(block);
+    return nullptr;
+}
+
+template <class LLAlloc>
+inline void MirelDefaultAllocator<LLAlloc>::Deallocate(void* p)
+{
+    const bool owned = TryDeallocateBlock(p);
+    MIREL_ASSERT(owned);
+}
+
+template <class LLAlloc>
+inline bool MirelDefaultAllocator<LLAlloc>::Contains(const void* p) const
+{
+    AllocatorLock::AutoLock lock(m_Lock);
+    return m_Table.Contains(p);
+}
+
+template <class LLAlloc>
+inline void* MirelDefaultAllocator<LLAlloc>::MoveBlock(void* p, size_t oldSize, size_t size, int align)
+{
+    void* moved = AllocateBlock(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, p, std::min(oldSize, size));
+    TryDeallocateBlock(p);
+    return moved;
+}
+
+template <class LLAlloc>
+inline void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return AllocateBlock(size, align);
+    const size_t alignment = size_t(align);
+    if (size > ~size_t(0) - alignment - 8)
+        return nullptr;
+    const size_t newBlockSize = size + alignment - 1 + 8;
+
+    m_Lock.Lock();
+    if (!m_Table.Contains(p))
+    {
+        m_Lock.Unlock();
+        MIREL_ASSERT(!"MirelDefaultAllocator::Reallocate on a pointer it does not own");
+        return nullptr;
+    }
+    const uint64_t oldWord = ReadHeaderWord(p);
+    const size_t oldSize = size_t(oldWord >> 1);
+    const size_t oldPadding = PaddingOf(p, oldWord);
+    const size_t keep = std::min(oldSize, size);
+    // The system keeps only newBlockSize bytes of the old block: when the old padding (from a
+    // larger alignment) pushes the kept bytes past that, they must be copied out before the old
+    // block goes.
+    if (oldPadding + 8 + keep > newBlockSize)
+    {
+        m_Lock.Unlock();
+        return MoveBlock(p, oldSize, size, align);
+    }
+    // Nodes for the new pointer are reserved up front: once the system has moved the block, its
+    // recording must not fail for memory.
+    if (!m_Table.ReserveSpareNodes())
+    {
+        m_Lock.Unlock();
+        return nullptr;
+    }
+    m_Table.Detach(p);
+    RemoveStats(oldSize);
+    m_Lock.Unlock();
+
+    std::byte* oldBlock = static_cast<std::byte*>(p) - oldPadding - 8;
+    std::byte* block = static_cast<std::byte*>(LLAlloc::Realloc(oldBlock, newBlockSize));
+    if (block == nullptr)
+    {
+        AllocatorLock::AutoLock lock(m_Lock);
+        m_Table.Reattach(p);
+        AddStats(oldSize);
+        return nullptr;
+    }
+
+    const size_t padding = PaddingFor(block, alignment);
+    if (padding != oldPadding)
+        std::memmove(block + padding + 8, block + oldPadding + 8, keep);
+    std::byte* user = WriteHeader(block, size, alignment);
+
+    m_Lock.Lock();
+    const AllocationOwnershipTable::RecordResult recorded = m_Table.Record(user);
+    m_Table.ReleaseDetached(p);
+    if (recorded == AllocationOwnershipTable::RecordResult::kRecorded)
+        AddStats(size);
+    m_Lock.Unlock();
+    // The old block is gone: an unrecordable new one is still handed back (its contents are the
+    // caller's data), it just cannot be found by owner lookups any more.
+    if (recorded == AllocationOwnershipTable::RecordResult::kNoRegion)
+        LogFormatted(kLogError, __FILE__, __LINE__, "Using memoryadresses from more that 16GB of memory");
+    return user;
+}
+
+extern template class MirelDefaultAllocator<LowLevelAllocator>;
