@@ -1,14 +1,14 @@
 // Benchmark entry: the runtime is started as in the player, so that engine allocations are routed
 // the way they are in a real frame.
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/CommandLine.h"
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    GetMemoryManager().InitializeThread(0);
+    SetupCommandLine(argc, argv);
+    RuntimeInitialize();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -16,6 +16,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    GetMemoryManager().CleanupThread();
+    RuntimeCleanup();
     return 0;
 }

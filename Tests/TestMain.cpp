@@ -1,6 +1,5 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Player/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +17,12 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
 
     SetupCommandLine(argc, argv);
-    SetCurrentThreadAsMainThread();
-    GetMemoryManager().InitializeThread(0);
+    RuntimeInitialize();
     SetAssertHandler(FailTestOnAssert);
 
     const int result = RUN_ALL_TESTS();
 
     SetAssertHandler(nullptr);
-    GetMemoryManager().CleanupThread();
+    RuntimeCleanup();
     return result;
 }

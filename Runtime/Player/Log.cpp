@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
 
@@ -124,6 +125,12 @@ struct LogOnceLess
 using LogMessages = std::set<LogOnceEntry, LogOnceLess, LogAllocator<LogOnceEntry>>;
 
 LogMessages* g_LogMessages = nullptr;
+
+// The log-once set lives from the runtime start-up to its clean-up.
+const bool s_LogMessagesOnceRegistered =
+    (GetRuntimeCallbackRegistry().Register([](void*) { InitializeLogMessagesOnce(); },
+                                           [](void*) { CleanupLogMessagesOnce(); }, 0, nullptr),
+     true);
 } // namespace
 
 StackTraceLogType GetStackTraceLogType()

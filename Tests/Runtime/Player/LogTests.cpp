@@ -388,12 +388,8 @@ protected:
     {
         LogOutput::SetUp();
         SetStackTraceLogType(kStackTraceLogNone);
-        InitializeLogMessagesOnce();
-    }
-    void TearDown() override
-    {
-        CleanupLogMessagesOnce();
-        LogOutput::TearDown();
+        // The runtime start-up created the set; start from an empty one.
+        ClearLogMessagesOnce();
     }
 };
 } // namespace
@@ -427,12 +423,15 @@ TEST_F(LogOnce, RepeatsOfTheSameTripleAreSuppressedUntilCleared)
 
 TEST_F(LogOutput, LogOnceWithoutTheSetLogsEveryCall)
 {
+    // As before the runtime start-up or after its clean-up.
+    CleanupLogMessagesOnce();
     SetStackTraceLogType(kStackTraceLogNone);
     LogCapture capture;
     LogMessageOnce("again", kLogLog, 0);
     LogMessageOnce("again", kLogLog, 0);
     ClearLogMessagesOnce();
     EXPECT_EQ(capture.Text(), "again\nagain\n");
+    InitializeLogMessagesOnce();
 }
 
 TEST(PrintLongText, SplitsAtLineBreaksAndAtTheLimit)
