@@ -27,6 +27,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+std::atomic<MemoryManager*> MemoryManagerDetail::g_Instance{nullptr};
+
 using FallbackHeap = DynamicHeapAllocator<LowLevelAllocator>;
 using DefaultHeap = MirelDefaultAllocator<LowLevelAllocator>;
 using TempAllocator = TLSAllocator<StackAllocator>;
@@ -77,7 +79,6 @@ T* ArenaNew(Args&&... args)
     return new (slot) T(std::forward<Args>(args)...);
 }
 
-std::atomic<MemoryManager*> g_MemoryManager{nullptr};
 std::atomic<bool> g_MemoryManagerClaimed{false};
 
 __attribute__((noinline)) MemoryManager& CreateMemoryManager()
@@ -85,19 +86,19 @@ __attribute__((noinline)) MemoryManager& CreateMemoryManager()
     if (!g_MemoryManagerClaimed.exchange(true, std::memory_order_acq_rel))
     {
         MemoryManager* manager = ArenaNew<MemoryManager>();
-        g_MemoryManager.store(manager, std::memory_order_release);
+        MemoryManagerDetail::g_Instance.store(manager, std::memory_order_release);
         return *manager;
     }
     // Another thread is creating it right now (only possible before main).
     MemoryManager* manager;
-    while ((manager = g_MemoryManager.load(std::memory_order_acquire)) == nullptr)
+    while ((manager = MemoryManagerDetail::g_Instance.load(std::memory_order_acquire)) == nullptr)
         sched_yield();
     return *manager;
 }
 
 inline MemoryManager& Manager()
 {
-    MemoryManager* manager = g_MemoryManager.load(std::memory_order_acquire);
+    MemoryManager* manager = MemoryManagerDetail::g_Instance.load(std::memory_order_acquire);
     if (__builtin_expect(manager != nullptr, 1))
         return *manager;
     return CreateMemoryManager();
@@ -362,8 +363,9 @@ void MemoryManager::FreeUnknownPointer(void* p)
                      "Trying to free a pointer (%p) that no memory allocator owns; it is not freed.", p);
 }
 
-inline void* MemoryManager::AllocateInline(size_t size, int align, MemoryLabel label, AllocateOptions options,
-                                           const char* file, int line)
+__attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, int align, MemoryLabel label,
+                                                                          AllocateOptions options, const char* file,
+                                                                          int line)
 {
     if (__builtin_expect(size == 0, 0))
         size = 1;
@@ -416,6 +418,11 @@ void* MemoryManager::AllocateRouted(size_t size, int align, MemoryLabel label, A
     return AllocationFailed(size, align, label, options, file, line);
 }
 
+void* MemoryManager::TempStackRefused(size_t size, const char* file, int line)
+{
+    return AllocateRouted(size, kDefaultMemoryAlignment, kMemTempOverflow, kAllocateOptionNone, file, line);
+}
+
 void* MemoryManager::AllocationFailed(size_t size, int align, MemoryLabel label, AllocateOptions options,
                                       const char* file, int line) const
 {
@@ -430,7 +437,7 @@ void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, Allocat
     return AllocateInline(size, align, label, options, file, line);
 }
 
-inline void MemoryManager::DeallocateInline(void* p, MemoryLabel label)
+__attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, MemoryLabel label)
 {
     if (p == nullptr)
         return;
@@ -478,6 +485,11 @@ void MemoryManager::DeallocateRouted(void* p, MemoryLabel label)
         allocator->Deallocate(p);
     else if (!allocator->TryDeallocate(p))
         FreeUnknownPointer(p);
+}
+
+void MemoryManager::TempStackRefusedFree(void* p)
+{
+    DeallocateRouted(p, kMemTempOverflow);
 }
 
 void MemoryManager::Deallocate(void* p, MemoryLabel label)
@@ -630,7 +642,7 @@ MemoryManager& GetMemoryManager()
     return Manager();
 }
 
-void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line)
+void* MallocWithLabelRouted(size_t size, MemoryLabel label, int align, const char* file, int line)
 {
     return Manager().AllocateInline(size, align, label, kAllocateOptionNone, file, line);
 }
@@ -647,7 +659,7 @@ void* ReallocWithLabel(void* p, size_t size, int align, MemoryLabel label, Alloc
     return Manager().Reallocate(p, size, align, label, options, file, line);
 }
 
-void FreeWithLabel(void* p, MemoryLabel label)
+void FreeWithLabelRouted(void* p, MemoryLabel label)
 {
     Manager().DeallocateInline(p, label);
 }

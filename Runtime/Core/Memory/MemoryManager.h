@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Runtime/Core/Memory/MemoryLabel.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -21,14 +24,20 @@ enum AllocateOptions : uint32_t
 
 constexpr int kDefaultMemoryAlignment = 16;
 
-// The entry points. file and line only feed the out-of-memory report.
-void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line);
+// The entry points. file and line only feed the out-of-memory report. MallocWithLabel and
+// FreeWithLabel are inline: a temporary of the calling thread's stack is served right here, every
+// other request goes on to the out-of-line routing.
+inline void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line);
 void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
                              int line);
 void* ReallocWithLabel(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
                        int line);
 // The label must be the one the block was allocated with.
-void FreeWithLabel(void* p, MemoryLabel label);
+inline void FreeWithLabel(void* p, MemoryLabel label);
+
+// The routed entry points behind the inline ones.
+void* MallocWithLabelRouted(size_t size, MemoryLabel label, int align, const char* file, int line);
+void FreeWithLabelRouted(void* p, MemoryLabel label);
 
 #define MIREL_MALLOC(label, size) MallocWithLabel((size), (label), kDefaultMemoryAlignment, __FILE__, __LINE__)
 #define MIREL_MALLOC_ALIGNED(label, size, align) MallocWithLabel((size), (label), (align), __FILE__, __LINE__)
@@ -126,8 +135,10 @@ private:
     using DefaultHeap = MirelDefaultAllocator<LowLevelAllocator>;
 
     friend void* MallocWithLabel(size_t, MemoryLabel, int, const char*, int);
+    friend void* MallocWithLabelRouted(size_t, MemoryLabel, int, const char*, int);
     friend void* MallocAlignedWithLabel(size_t, int, MemoryLabel, AllocateOptions, const char*, int);
     friend void FreeWithLabel(void*, MemoryLabel);
+    friend void FreeWithLabelRouted(void*, MemoryLabel);
 
     // The hot paths, inlined into the entry points.
     inline void* AllocateInline(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
@@ -139,6 +150,9 @@ private:
     void* AllocationFailed(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
                            int line) const;
     void DeallocateRouted(void* p, MemoryLabel label);
+    // Where the inline temporary path hands on what the calling thread's stack did not take.
+    void* TempStackRefused(size_t size, const char* file, int line);
+    void TempStackRefusedFree(void* p);
     void* ReallocateTemporary(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options,
                               const char* file, int line);
     void* MoveToLabel(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
@@ -171,3 +185,49 @@ private:
 };
 
 MemoryManager& GetMemoryManager();
+
+namespace MemoryManagerDetail
+{
+// The manager once created; null before (the routed entry points create it).
+extern std::atomic<MemoryManager*> g_Instance;
+
+// The calling thread's stack when kMemTempAlloc is routed to it, null otherwise. With routing on,
+// the temporary label is always served by the thread-local allocator, which forwards to exactly
+// this stack.
+inline StackAllocator* GetRoutedTempStack()
+{
+    MemoryManager* manager = g_Instance.load(std::memory_order_acquire);
+    StackAllocator* stack = static_cast<StackAllocator*>(TLSAllocatorDetail::t_ThreadAllocator);
+    return manager != nullptr && manager->IsRoutingActive() ? stack : nullptr;
+}
+}
+
+inline void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line)
+{
+    // Sizes 0 and those the stack never holds take the routed path, which treats them as before.
+    if (__builtin_expect(label == kMemTempAlloc, 0) && align <= kDefaultMemoryAlignment &&
+        size - 1 < StackAllocator::kMaxBlockAllocation)
+    {
+        if (StackAllocator* stack = MemoryManagerDetail::GetRoutedTempStack(); __builtin_expect(stack != nullptr, 1))
+        {
+            if (void* p = stack->Allocate(size, kDefaultMemoryAlignment); __builtin_expect(p != nullptr, 1))
+                return p;
+            return MemoryManagerDetail::g_Instance.load(std::memory_order_relaxed)->TempStackRefused(size, file, line);
+        }
+    }
+    return MallocWithLabelRouted(size, label, align, file, line);
+}
+
+inline void FreeWithLabel(void* p, MemoryLabel label)
+{
+    if (__builtin_expect(label == kMemTempAlloc, 0))
+    {
+        if (StackAllocator* stack = MemoryManagerDetail::GetRoutedTempStack(); __builtin_expect(stack != nullptr, 1))
+        {
+            if (p != nullptr && __builtin_expect(!stack->TryDeallocate(p), 0))
+                MemoryManagerDetail::g_Instance.load(std::memory_order_relaxed)->TempStackRefusedFree(p);
+            return;
+        }
+    }
+    FreeWithLabelRouted(p, label);
+}

@@ -59,14 +59,15 @@ public:
     // The block size that lets a frame with this much overflow fit next time.
     static size_t GetGrownBlockSize(size_t blockSize, size_t peakOverflow);
 
+    // The size word holds size << 1, so larger requests never live in the block.
+    static constexpr size_t kMaxBlockAllocation = 0x7FFFFFFF;
+
 private:
     // Every block carries 16 bytes in front of its user pointer: the user pointer of the allocation
     // below it, then a 32-bit word with size << 1 and bit 0 set once the block is freed. Accessed
     // through memcpy so that callers asking for less than 8-byte alignment stay well defined.
     static constexpr size_t kHeaderSize = 16;
     static constexpr uint32_t kFreedBit = 1;
-    // The size word holds size << 1, so larger requests never live in the block.
-    static constexpr size_t kMaxBlockAllocation = 0x7FFFFFFF;
 
     static std::byte* ReadPrev(const std::byte* user)
     {
