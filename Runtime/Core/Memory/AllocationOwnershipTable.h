@@ -115,17 +115,6 @@ public:
         return Find(address, path) && (path.leaf->words[WordIndex(address)] & BitMask(address)) != 0;
     }
 
-    // Calls visit(address) for every recorded granule, the granule's first byte: the user pointer
-    // itself for owners whose pointers are 16-aligned.
-    template <class Visit>
-    void ForEachRecorded(Visit visit) const
-    {
-        for (const Region& region : m_Regions)
-            VisitRegion(region, visit);
-        for (uint32_t i = 0; i < m_ExtraRegionCapacity; ++i)
-            VisitRegion(m_ExtraRegions[i], visit);
-    }
-
     // Bytes of the nodes that hold recorded pointers (bookkeeping overhead of the owner).
     uint64_t GetNodeBytes() const { return m_NodeBytes.load(std::memory_order_relaxed); }
 
@@ -183,35 +172,6 @@ private:
     static unsigned Branch3Index(uintptr_t a) { return unsigned(a >> 13) & 31; }
     static unsigned WordIndex(uintptr_t a) { return unsigned(a >> 9) & 15; }
     static uint32_t BitMask(uintptr_t a) { return uint32_t(1) << (unsigned(a >> 4) & 31); }
-
-    template <class Visit>
-    static void VisitRegion(const Region& region, Visit& visit)
-    {
-        if (region.root == nullptr || region.root->count == 0)
-            return;
-        const uintptr_t high = uintptr_t(region.high) << 32;
-        for (unsigned i2 = 0; i2 < 128; ++i2)
-        {
-            const Branch2* branch2 = region.root->children[i2];
-            for (unsigned i3 = 0; branch2 != nullptr && branch2->count != 0 && i3 < 128; ++i3)
-            {
-                const Branch3* branch3 = branch2->children[i3];
-                for (unsigned il = 0; branch3 != nullptr && branch3->count != 0 && il < 32; ++il)
-                {
-                    const Leaf* leaf = branch3->children[il];
-                    for (unsigned word = 0; leaf != nullptr && leaf->count != 0 && word < 16; ++word)
-                    {
-                        for (uint32_t bits = leaf->words[word]; bits != 0; bits &= bits - 1)
-                        {
-                            const unsigned bit = unsigned(__builtin_ctz(bits));
-                            visit(high | uintptr_t(i2) << 25 | uintptr_t(i3) << 18 | uintptr_t(il) << 13 |
-                                  uintptr_t(word) << 9 | uintptr_t(bit) << 4);
-                        }
-                    }
-                }
-            }
-        }
-    }
 
     // Region 0 always serves the low 4 GB; the other regions are claimed by the high words of
     // addresses above it while they hold a tree. A query never claims one: owner lookups ask every

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/HeapBlockHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/Tlsf.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
@@ -107,7 +108,6 @@ private:
 
     static void LinkFront(PoolLink& pools, PoolLink* node);
     static void Unlink(PoolLink* node);
-    static uint64_t ReadHeaderWord(const void* p);
 
     size_t m_SmallThreshold;
     // Circular lists through a root: the root's next is the front (the most recently successful
@@ -323,20 +323,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLargeBlock(size_t size, size_t alig
         return nullptr;
     }
 
-    // Padding: the fewest bytes that put the user block, after the header word, on the alignment.
-    // Filled with 0xAA; its last 4 bytes hold its length.
-    char* base = static_cast<char*>(systemBlock);
-    const size_t padding = (alignment - (reinterpret_cast<uintptr_t>(base) + 8) % alignment) % alignment;
-    MIREL_ASSERT(padding == 0 || padding >= sizeof(uint32_t));
-    char* user = base + padding + 8;
-    if (padding != 0)
-    {
-        std::memset(base, 0xAA, padding);
-        const uint32_t length = uint32_t(padding);
-        std::memcpy(user - 8 - sizeof(length), &length, sizeof(length));
-    }
-    const uint64_t word = (uint64_t(size) << 1) | (padding != 0 ? 1u : 0u);
-    std::memcpy(user - 8, &word, sizeof(word));
+    std::byte* user = HeapBlockHeader::Write(systemBlock, size, alignment);
 
     block->systemBlock = systemBlock;
     block->userPointer = user;
@@ -388,7 +375,7 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
         }
     }
     else
-        oldSize = size_t(ReadHeaderWord(p) >> 1);
+        oldSize = HeapBlockHeader::SizeOf(p);
 
     // The pool has no room (or the block is a large one): move it. On failure the old block stays.
     void* q = Allocate(size, align);
@@ -456,7 +443,7 @@ size_t DynamicHeapAllocator<LLAlloc>::GetAllocationSize(const void* p) const
     ScopedLock lock(m_Mutex, m_UseLocking || !CurrentThreadIsMainThread());
     if (FindPool(p) != nullptr)
         return Tlsf::GetUsableSize(p);
-    return size_t(ReadHeaderWord(p) >> 1);
+    return HeapBlockHeader::SizeOf(p);
 }
 
 template <class LLAlloc>
@@ -543,14 +530,6 @@ void DynamicHeapAllocator<LLAlloc>::Unlink(PoolLink* node)
     node->previous->next = node->next;
     node->next->previous = node->previous;
     node->previous = node->next = nullptr;
-}
-
-template <class LLAlloc>
-uint64_t DynamicHeapAllocator<LLAlloc>::ReadHeaderWord(const void* p)
-{
-    uint64_t word;
-    std::memcpy(&word, static_cast<const char*>(p) - 8, sizeof(word));
-    return word;
 }
 
 // The engine's one instance type is compiled once, in DynamicHeapAllocator.cpp.

@@ -27,14 +27,6 @@ public:
     // The system's usable size of the block; p must be a live block of this allocator.
     size_t GetAllocationSize(const void* p) const override;
 
-    // Calls visit(block) for every live block. Only while no other thread uses the allocator
-    // (the memory manager's final clean-up).
-    template <class Visit>
-    void ForEachLiveBlock(Visit visit) const
-    {
-        m_Table.ForEachRecorded([&](uintptr_t address) { visit(reinterpret_cast<const void*>(address)); });
-    }
-
 private:
     static void* SystemAllocate(size_t size, int align);
     // Records a fresh system block; frees it and answers null when it cannot be recorded.

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/AllocationOwnershipTable.h"
 #include "Runtime/Core/Memory/AllocatorLock.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/HeapBlockHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Player/Log.h"
 
@@ -27,7 +28,6 @@ public:
     // Bookkeeping charged to each block in the statistics: the header and an estimate of the
     // system heap's own.
     static constexpr uint64_t kBlockOverhead = 23;
-    static constexpr uint8_t kPaddingFill = 0xAA;
 
     explicit MirelDefaultAllocator(const char* name) : BaseAllocator(name) {}
     // The blocks still live (and the table nodes that record them) stay with the system heap.
@@ -60,7 +60,7 @@ public:
         std::byte* block = static_cast<std::byte*>(LLAlloc::Malloc(size + alignment - 1 + 8));
         if (__builtin_expect(block == nullptr, 0))
             return nullptr;
-        std::byte* user = WriteHeader(block, size, alignment);
+        std::byte* user = HeapBlockHeader::Write(block, size, alignment);
 
         m_Lock.Lock();
         const AllocationOwnershipTable::RecordResult recorded = m_Table.Record(user);
@@ -88,67 +88,15 @@ public:
         const uint64_t word = ReadHeaderWord(p);
         RemoveStats(word >> 1);
         m_Lock.Unlock();
-        LLAlloc::Free(static_cast<std::byte*>(p) - PaddingOf(p, word) - 8);
+        LLAlloc::Free(HeapBlockHeader::SystemBlockOf(p, word));
         return true;
     }
 
-    // Calls visit(system block) for every live block. Only while no other thread uses the
-    // allocator (the memory manager's final clean-up).
-    template <class Visit>
-    void ForEachLiveBlock(Visit visit) const
-    {
-        m_Table.ForEachRecorded([&](uintptr_t address) {
-            const auto* user = reinterpret_cast<const std::byte*>(address);
-            visit(user - PaddingOf(user, ReadHeaderWord(user)) - 8);
-        });
-    }
-
     // The header of a block handed out by this allocator (also read by tests and tools).
-    static uint64_t ReadHeaderWord(const void* p)
-    {
-        uint64_t word;
-        std::memcpy(&word, static_cast<const std::byte*>(p) - 8, sizeof(word));
-        return word;
-    }
-    static size_t PaddingOf(const void* p, uint64_t headerWord)
-    {
-        if ((headerWord & 1) == 0)
-            return 0;
-        uint32_t padding;
-        std::memcpy(&padding, static_cast<const std::byte*>(p) - 12, sizeof(padding));
-        return padding;
-    }
+    static uint64_t ReadHeaderWord(const void* p) { return HeapBlockHeader::ReadWord(p); }
+    static size_t PaddingOf(const void* p, uint64_t headerWord) { return HeapBlockHeader::PaddingOf(p, headerWord); }
 
 private:
-    // The smallest padding that makes block + padding + 8 a multiple of the alignment.
-    static size_t PaddingFor(const std::byte* block, size_t alignment)
-    {
-        return size_t(0 - (reinterpret_cast<uintptr_t>(block) + 8)) & (alignment - 1);
-    }
-
-    static std::byte* WriteHeader(std::byte* block, size_t size, size_t alignment)
-    {
-        const size_t padding = PaddingFor(block, alignment);
-        std::byte* user = block + padding + 8;
-        if (padding == 8)
-        {
-            // The common case (16-byte alignment from a 16-aligned system heap): one store for
-            // the filler and the length.
-            const uint64_t fillAndLength = 0xAAAAAAAAull | (uint64_t(8) << 32);
-            std::memcpy(block, &fillAndLength, sizeof(fillAndLength));
-        }
-        else if (padding != 0)
-        {
-            // System blocks are at least 8-aligned, so padding is never below 8 bytes.
-            std::memset(block, kPaddingFill, padding - 4);
-            const uint32_t length = uint32_t(padding);
-            std::memcpy(user - 12, &length, sizeof(length));
-        }
-        const uint64_t word = (uint64_t(size) << 1) | (padding != 0 ? 1u : 0u);
-        std::memcpy(user - 8, &word, sizeof(word));
-        return user;
-    }
-
     // Statistics change under m_Lock; atomics only so that readers need not take it.
     static void Add(std::atomic<uint64_t>& value, uint64_t amount)
     {
@@ -274,10 +222,10 @@ inline void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, in
         return nullptr;
     }
 
-    const size_t padding = PaddingFor(block, alignment);
+    const size_t padding = HeapBlockHeader::PaddingFor(block, alignment);
     if (padding != oldPadding)
         std::memmove(block + padding + 8, block + oldPadding + 8, keep);
-    std::byte* user = WriteHeader(block, size, alignment);
+    std::byte* user = HeapBlockHeader::Write(block, size, alignment);
 
     m_Lock.Lock();
     const AllocationOwnershipTable::RecordResult recorded = m_Table.Record(user);
