@@ -96,9 +96,10 @@ public:
         if (Find(address, path))
             path.leaf->words[WordIndex(address)] |= BitMask(address);
     }
-    void ReleaseDetached(const void* p)
+    void ReleaseDetached(const void* p) { ReleaseDetached(reinterpret_cast<uintptr_t>(p)); }
+    // By address, for callers whose pointer the system heap has already taken back.
+    void ReleaseDetached(uintptr_t address)
     {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(p);
         Path path;
         if (Find(address, path))
             ReleasePath(address, path);

@@ -74,6 +74,8 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align)
     m_Table.Detach(p);
     m_Lock.Unlock();
 
+    // Only the old address is needed after this: the table forgets it by value.
+    const uintptr_t oldAddress = reinterpret_cast<uintptr_t>(p);
     void* block = std::realloc(p, size);
 
     m_Lock.Lock();
@@ -84,7 +86,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align)
         return nullptr;
     }
     const AllocationOwnershipTable::RecordResult recorded = m_Table.Record(block);
-    m_Table.ReleaseDetached(p);
+    m_Table.ReleaseDetached(oldAddress);
     m_Lock.Unlock();
     if (recorded == AllocationOwnershipTable::RecordResult::kNoRegion)
         LogFormatted(kLogError, __FILE__, __LINE__, "Using memoryadresses from more that 16GB of memory");

@@ -177,7 +177,6 @@ private:
     // An allocator pointer, or, while free, the number of the next free slot (any value not above
     // kMemCustomSlotCount marks a free slot).
     uintptr_t m_CustomSlots[kMemCustomSlotCount];
-    uint32_t m_FirstFreeCustomSlot = 0;
     BaseAllocator* m_LabelAllocators[kMemBuiltinLabelCount] = {};
     // The same routing where the label's allocator is a default heap (and the label is not
     // temporary): the hot path calls it without virtual dispatch.

@@ -37,7 +37,7 @@ public:
 private:
     alignas(16) DoubleWord m_Head;
     // Keeps producers and consumers on separate cache lines.
-    char m_Padding[64 - sizeof(DoubleWord)];
+    [[maybe_unused]] char m_Padding[64 - sizeof(DoubleWord)];
     std::atomic<AtomicQueueNode*> m_Tail;
 };
 
