@@ -20,6 +20,12 @@ elseif(NOT MIREL_SANITIZE STREQUAL "")
     message(FATAL_ERROR "Unknown MIREL_SANITIZE value '${MIREL_SANITIZE}'")
 endif()
 
+# Fuzz builds instrument all of our code for coverage, under ASan+UBSan.
+if(MIREL_BUILD_FUZZERS)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 set(MIREL_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
 # Our own code: warnings are errors. Third-party code only ever comes in as system headers.
@@ -54,4 +60,22 @@ function(mirel_add_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     mirel_add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE MirelBenchmarkMain benchmark::benchmark Threads::Threads ${ARG_LIBS})
+endfunction()
+
+# A fuzz target: SOURCES define LLVMFuzzerTestOneInput. With MIREL_BUILD_FUZZERS (clang) it is a
+# libFuzzer program; in every test build a replay program runs each file of its CORPUS folder
+# through the same entry, as an ordinary test.
+function(mirel_add_fuzzer target)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    if(MIREL_BUILD_FUZZERS)
+        mirel_add_executable(${target} ${ARG_SOURCES})
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    endif()
+    if(MIREL_BUILD_TESTS)
+        mirel_add_executable(${target}Replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/Fuzz/FuzzReplayMain.cpp)
+        target_link_libraries(${target}Replay PRIVATE ${ARG_LIBS})
+        add_test(NAME ${target}Replay COMMAND ${target}Replay ${ARG_CORPUS})
+        set_tests_properties(${target}Replay PROPERTIES LABELS "${MIREL_TEST_LABEL}" TIMEOUT 300)
+    endif()
 endfunction()

@@ -1,0 +1,62 @@
+// Replays a fuzz target's corpus as an ordinary test: every file below the folders (or the files)
+// named on the command line goes once through the target's entry. A crash or sanitizer report
+// fails the run.
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/CommandLine.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace
+{
+bool Replay(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+    {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        return false;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    // A copy of exactly the file's size, so that reads past the end are caught by the sanitizers.
+    std::vector<uint8_t> input(bytes.begin(), bytes.end());
+    LLVMFuzzerTestOneInput(input.data(), input.size());
+    return true;
+}
+}
+
+int main(int argc, char** argv)
+{
+    SetupCommandLine(argc, argv);
+    RuntimeInitialize();
+
+    int replayed = 0;
+    int failed = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::filesystem::path root(argv[i]);
+        if (std::filesystem::is_directory(root))
+        {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            {
+                if (!entry.is_regular_file())
+                    continue;
+                Replay(entry.path()) ? ++replayed : ++failed;
+            }
+        }
+        else
+        {
+            Replay(root) ? ++replayed : ++failed;
+        }
+    }
+    std::printf("%d passed, %d failed\n", replayed, failed);
+
+    RuntimeCleanup();
+    return failed == 0 && replayed > 0 ? 0 : 1;
+}
