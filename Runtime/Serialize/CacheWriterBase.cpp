@@ -1,0 +1,10 @@
+#include "Runtime/Serialize/CacheWriterBase.h"
+
+#include "Runtime/Player/Log.h"
+
+void* CacheWriterBase::GetAddressOfMemory()
+{
+    LogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0, "", 0, kLogError, 0, 0,
+               0);
+    return nullptr;
+}
