@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The transfer kind that describes a layout instead of moving bytes: every field becomes a node of
+// the tree, in the order the routine transfers it. Byte offsets are recorded for fields that lie
+// inside the live object (or, with the top bit set, inside the script instance). Builds on the
+// calling thread and only reads the object; the tree is the caller's.
+class TypeTreeBuildTransfer : public TransferBase
+{
+public:
+    TypeTreeBuildTransfer(TypeTree& tree, uint32_t options, const void* objectAddress = nullptr,
+                          size_t objectSize = 0);
+
+    // For script components: fields inside the script instance get offsets with the top bit set.
+    void SetScriptInstance(const void* address, size_t size);
+
+    static constexpr bool IsBuildingTypeTree() { return true; }
+
+    template <class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferFlags)
+    {
+        BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &data, metaFlags);
+        SerializeTraits<T>::Transfer(data, *this);
+        EndTransfer();
+    }
+
+    template <class T>
+    void TransferRoot(T& object, const char* className)
+    {
+        BeginTransfer("Base", className, &object, kNoTransferFlags);
+        object.Transfer(*this);
+        EndTransfer();
+    }
+
+    template <class T>
+    void TransferBasicData(T&)
+    {
+        m_Tree->EditNode(m_Current).m_ByteSize = int32_t(sizeof(T));
+    }
+
+    // The element is described once, from a default value: the layout does not depend on the count.
+    template <class Container>
+    void TransferArray(Container&, uint32_t metaFlags = kNoTransferFlags)
+    {
+        using Element = typename Container::value_type;
+        BeginArrayTransfer("Array", "Array", nullptr, metaFlags);
+        Element element{};
+        Transfer(element, "data");
+        EndArrayTransfer();
+    }
+
+    template <class Map>
+    void TransferMap(Map&, uint32_t metaFlags = kNoTransferFlags)
+    {
+        BeginArrayTransfer("Array", "Array", nullptr, metaFlags);
+        serialize_detail::MapEntry<Map> entry{};
+        Transfer(entry, "data");
+        EndArrayTransfer();
+    }
+
+    void TransferPPtr(InstanceID& instanceID);
+
+    void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    void TransferTypelessBytes(int32_t, void*) {}
+    void TransferStreamingInfo(const char* name, StreamingInfo& info, uint32_t metaFlags = kNoTransferFlags);
+
+    // Opens a node as a child of the current one (or the root when there is none) and makes it
+    // current; the field address, when given, gives the byte offset.
+    void BeginTransfer(const char* name, const char* typeName, const void* fieldAddress, uint32_t metaFlags);
+    // Closes the current node into its parent's byte size and alignment flags.
+    void EndTransfer();
+    // An array node with its "size" child; the caller transfers the element as "data" next.
+    void BeginArrayTransfer(const char* name, const char* typeName, const void* fieldAddress, uint32_t metaFlags);
+    void EndArrayTransfer();
+
+    void SetVersion(int version);
+    // Marks the last closed child of the current node for padding to 4.
+    void Align();
+
+    TypeTreeIterator GetCurrentNode() const { return m_Current; }
+
+private:
+    void RecordByteOffset(const TypeTreeIterator& node, const void* fieldAddress);
+
+    TypeTree* m_Tree;
+    TypeTreeIterator m_Current;
+    int32_t m_NextIndex = 0;
+    const uint8_t* m_ObjectAddress;
+    size_t m_ObjectSize;
+    const uint8_t* m_ScriptInstanceAddress = nullptr;
+    size_t m_ScriptInstanceSize = 0;
+};
+
+// Resets the tree to a single root and fills it from the object's routine, wrapped in the root
+// "Base" named after the class. Byte offsets are taken relative to the object.
+template <class T>
+void BuildTypeTree(T& object, const char* className, TypeTree& tree, uint32_t options)
+{
+    tree.Reset();
+    TypeTreeBuildTransfer transfer(tree, options, &object, sizeof(T));
+    TransferClassRoot(object, className, transfer);
+}

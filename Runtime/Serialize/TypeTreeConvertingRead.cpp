@@ -1,0 +1,391 @@
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+
+#include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Player/Log.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/RenameRegistry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr size_t kReservedLevels = 64;
+constexpr uint32_t kAlignmentFlags = kAlignBytesFlag | kAnyChildUsesAlignBytesFlag;
+
+uint64_t AddSaturated(uint64_t a, uint64_t b)
+{
+    uint64_t sum;
+    return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
+}
+
+uint64_t MultiplySaturated(uint64_t a, uint64_t b)
+{
+    uint64_t product;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+// Stored byte sizes other than -1 below zero are as unknown as -1: never a step backwards.
+bool HasKnownSize(const TypeTreeNode& node)
+{
+    return node.m_ByteSize >= 0;
+}
+
+// A node whose elements can be addressed as start + index x size.
+bool IsFixedSize(const TypeTreeNode& node)
+{
+    return HasKnownSize(node) && (node.m_MetaFlag & kAlignmentFlags) == 0;
+}
+
+bool NameIs(const TypeTreeIterator& node, const char* name)
+{
+    return std::strcmp(node.GetName(), name) == 0;
+}
+
+// The fewest stored bytes one value of the node takes; counts of stored elements are checked
+// with it. Alignment only ever adds bytes, so it is left out.
+uint64_t MinimumStoredSize(const TypeTreeIterator& node)
+{
+    const TypeTreeNode& stored = node.GetNode();
+    if (HasKnownSize(stored) && (stored.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+        return uint64_t(stored.m_ByteSize);
+    if (stored.m_IsArray != 0)
+        return 4;
+    uint64_t size = 0;
+    for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling())
+        size = AddSaturated(size, MinimumStoredSize(child));
+    return size;
+}
+
+// The element node of an array: its second child.
+TypeTreeIterator ArrayElement(const TypeTreeIterator& array)
+{
+    const TypeTreeIterator first = array.FirstChild();
+    return first ? first.NextSibling() : TypeTreeIterator();
+}
+} // namespace
+
+TypeTreeConvertingRead::TypeTreeConvertingRead(uint32_t options, MemoryLabel label, void* userData)
+    : TransferBase(options), m_UserData(userData), m_MemoryLabel(label), m_Positions(kMemSerialization),
+      m_Arrays(kMemSerialization)
+{
+    m_Positions.reserve(kReservedLevels);
+    m_Arrays.reserve(kReservedLevels);
+}
+
+void TypeTreeConvertingRead::Init(CacheReaderBase& source, uint64_t position, uint64_t size,
+                                  const TypeTreeIterator& oldBaseType)
+{
+    MIREL_ASSERT(m_Positions.empty());
+    m_Cache.Init(source, position, size);
+    m_OldBaseType = oldBaseType;
+    m_DataStart = position;
+    m_DataEnd = AddSaturated(position, size);
+    m_Positions.clear();
+    m_Arrays.clear();
+}
+
+void TypeTreeConvertingRead::PushRecord(const TypeTreeIterator& node, const char* requestedType, uint64_t position)
+{
+    PositionRecord& record = m_Positions.push_back();
+    record.node = node;
+    record.requestedType = requestedType;
+    record.position = position;
+    record.expectedVersion = 1;
+    record.cursorPosition = position;
+    record.cursorChild = node.FirstChild();
+}
+
+int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
+                                          uint32_t metaFlags)
+{
+    if (conversion != nullptr)
+        *conversion = nullptr;
+    m_DidReadLastField = false;
+
+    if (m_Positions.empty())
+    {
+        MIREL_ASSERT(!m_OldBaseType.IsNull());
+        if (m_OldBaseType.IsNull())
+            return kNotFound;
+        if (!NameIs(m_OldBaseType, name))
+            LogMessage("name != m_OldBaseType.Name ()", 0, __FILE__, __LINE__, kLogAssert, 0, 0, 0);
+        PushRecord(m_OldBaseType, typeName, m_DataStart);
+        return kMatchesType;
+    }
+
+    const size_t parentDepth = m_Positions.size() - 1;
+    TypeTreeIterator match;
+    uint64_t position = 0;
+    {
+        // Fields requested in stored order: one step from where the last lookup matched.
+        const PositionRecord& parent = m_Positions[parentDepth];
+        position = parent.cursorPosition;
+        for (TypeTreeIterator child = parent.cursorChild; child; child = child.NextSibling())
+        {
+            if (NameIs(child, name))
+            {
+                match = child;
+                break;
+            }
+            StepOver(child, position);
+        }
+    }
+    if (!match)
+    {
+        // Out of order, missing or renamed: search every child from the first, with the renames.
+        const PositionRecord& parent = m_Positions[parentDepth];
+        FieldRenames::Range perRead;
+        if (m_PerReadRenames != nullptr)
+            perRead = m_PerReadRenames->Find(parent.requestedType, name);
+        FieldRenames::Range global;
+        if (const FieldRenames* registry = GetFieldRenameRegistry())
+            global = registry->Find(parent.requestedType, name);
+
+        position = parent.position;
+        for (TypeTreeIterator child = parent.node.FirstChild(); child; child = child.NextSibling())
+        {
+            const char* childName = child.GetName();
+            if (std::strcmp(childName, name) == 0 || FieldRenames::Contains(perRead, childName) ||
+                FieldRenames::Contains(global, childName))
+            {
+                match = child;
+                break;
+            }
+            StepOver(child, position);
+        }
+        if (!match)
+            return kNotFound;
+    }
+
+    PositionRecord& parent = m_Positions[parentDepth];
+    parent.cursorChild = match;
+    parent.cursorPosition = position;
+
+    // An element of the innermost open array, when that array is the parent.
+    if (parent.node.GetNode().m_IsArray != 0 && match != parent.node.FirstChild() && !m_Arrays.empty() &&
+        m_Arrays.back().depth == parentDepth)
+        position = LocateElement(match, position);
+
+    PushRecord(match, typeName, position);
+
+    const TypeTreeNode& stored = match.GetNode();
+    if ((metaFlags & kAcceptAnyTypeNameMetaFlag) != 0 || std::strcmp(match.GetType(), typeName) == 0)
+        return IsFixedSize(stored) ? kFastPathMatchesType : kMatchesType;
+    if (conversion != nullptr)
+        *conversion = FindConversion(match.GetType(), typeName);
+    return kNeedsConversion;
+}
+
+uint64_t TypeTreeConvertingRead::LocateElement(const TypeTreeIterator& element, uint64_t firstElement)
+{
+    ArrayRecord& array = m_Arrays.back();
+    const int64_t index = array.index;
+    ++array.index;
+
+    const TypeTreeNode& stored = element.GetNode();
+    if (IsFixedSize(stored))
+        return AddSaturated(firstElement, MultiplySaturated(uint64_t(index), uint64_t(stored.m_ByteSize)));
+
+    // Front to back, each element is stepped over once: continue from the last one located.
+    int64_t current = 0;
+    uint64_t position = firstElement;
+    if (array.lastIndex != kNoElement && index >= array.lastIndex)
+    {
+        current = array.lastIndex;
+        position = array.lastPosition;
+    }
+    while (current < index)
+    {
+        const uint64_t before = position;
+        StepOver(element, position);
+        // An element that takes no bytes here takes none at the next position either.
+        if (position == before || IsCorrupted())
+            break;
+        ++current;
+    }
+    array.lastIndex = index;
+    array.lastPosition = position;
+    return position;
+}
+
+void TypeTreeConvertingRead::StepOver(const TypeTreeIterator& node, uint64_t& position)
+{
+    const TypeTreeNode& stored = node.GetNode();
+    if (HasKnownSize(stored) && (stored.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+    {
+        position = AddSaturated(position, uint64_t(stored.m_ByteSize));
+    }
+    else if (stored.m_IsArray != 0)
+    {
+        int32_t count = 0;
+        ReadValueAt(position, count);
+        position = AddSaturated(position, 4);
+        const TypeTreeIterator element = ArrayElement(node);
+        if (element && count != 0 && CountFits(count, element, position))
+        {
+            const TypeTreeNode& elementNode = element.GetNode();
+            if (IsFixedSize(elementNode))
+            {
+                position = AddSaturated(position, MultiplySaturated(uint64_t(count), uint64_t(elementNode.m_ByteSize)));
+            }
+            else
+            {
+                for (int32_t i = 0; i < count && !IsCorrupted(); ++i)
+                {
+                    const uint64_t before = position;
+                    StepOver(element, position);
+                    if (position == before)
+                        break;
+                }
+            }
+        }
+    }
+    else
+    {
+        for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling())
+            StepOver(child, position);
+    }
+    if ((stored.m_MetaFlag & kAlignBytesFlag) != 0)
+        position = AddSaturated(position, 3) & ~uint64_t(3);
+}
+
+bool TypeTreeConvertingRead::CountFits(int64_t count, const TypeTreeIterator& element, uint64_t position)
+{
+    // Elements that take no stored bytes still cost memory once read: count them as one byte.
+    const uint64_t elementSize = element ? std::max<uint64_t>(MinimumStoredSize(element), 1) : 1;
+    const uint64_t remaining = position < m_DataEnd ? m_DataEnd - position : 0;
+    if (count >= 0 && MultiplySaturated(uint64_t(count), elementSize) <= remaining)
+        return true;
+    // Report it the way the reader reports every read past the object's bytes.
+    m_Cache.SetPosition(std::min(position, m_DataEnd));
+    serialize_detail::StoredCountFits(m_Cache, count, elementSize);
+    if (!IsCorrupted())
+        m_Cache.SetPosition(AddSaturated(m_DataEnd, 1));
+    return false;
+}
+
+void TypeTreeConvertingRead::EndTransfer()
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    if (!m_Positions.empty())
+        m_Positions.pop_back();
+    m_DidReadLastField = true;
+}
+
+bool TypeTreeConvertingRead::BeginArrayTransfer(const char* name, const char* typeName, int32_t& size,
+                                                uint32_t metaFlags)
+{
+    ConversionFunction conversion;
+    if (BeginTransfer(name, typeName, &conversion, metaFlags) == kNotFound)
+        return false;
+
+    const int result = BeginTransfer("size", "int", &conversion, kNoTransferFlags);
+    if (result != kNotFound)
+    {
+        if (result > 0)
+            ReadStoredValue(size);
+        else if (conversion != nullptr)
+            conversion(&size, *this);
+        EndTransfer();
+        const PositionRecord& array = m_Positions.back();
+        const uint64_t firstElement = AddSaturated(array.position, 4);
+        if (!CountFits(size, ArrayElement(array.node), firstElement))
+            size = 0;
+    }
+
+    ArrayRecord& record = m_Arrays.push_back();
+    record.index = 0;
+    record.lastIndex = kNoElement;
+    record.lastPosition = 0;
+    record.depth = m_Positions.size() - 1;
+    return true;
+}
+
+void TypeTreeConvertingRead::EndArrayTransfer()
+{
+    MIREL_ASSERT(!m_Arrays.empty());
+    if (!m_Arrays.empty())
+        m_Arrays.pop_back();
+    EndTransfer();
+}
+
+void TypeTreeConvertingRead::SetCurrentTypeName(const char* typeName)
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    if (!m_Positions.empty())
+        m_Positions.back().requestedType = typeName;
+}
+
+TypeTreeIterator TypeTreeConvertingRead::GetActiveOldTypeNode() const
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    return m_Positions.empty() ? TypeTreeIterator() : m_Positions.back().node;
+}
+
+uint64_t TypeTreeConvertingRead::GetActivePosition() const
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    return m_Positions.empty() ? m_DataStart : m_Positions.back().position;
+}
+
+void TypeTreeConvertingRead::SetVersion(int version)
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    if (!m_Positions.empty())
+        m_Positions.back().expectedVersion = version;
+}
+
+bool TypeTreeConvertingRead::IsCurrentVersion() const
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    const PositionRecord& top = m_Positions.back();
+    return top.node.GetNode().m_Version == top.expectedVersion;
+}
+
+bool TypeTreeConvertingRead::IsVersion(int version) const
+{
+    return GetActiveOldTypeNode().GetNode().m_Version == version;
+}
+
+bool TypeTreeConvertingRead::IsVersionAtMost(int version) const
+{
+    return GetActiveOldTypeNode().GetNode().m_Version <= version;
+}
+
+void TypeTreeConvertingRead::TransferPPtr(InstanceID& instanceID)
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    Transfer(fileID, "m_FileID");
+    Transfer(pathID, "m_PathID");
+    IFileKeyRemapper* remapper = NeedsInstanceIDRemapping() ? GetFileKeyRemapper() : nullptr;
+    if (remapper == nullptr)
+        instanceID = fileID;
+    else
+        instanceID = pathID == 0 ? 0 : remapper->FileKeyToInstanceID(fileID, pathID);
+}
+
+void TypeTreeConvertingRead::TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags)
+{
+    size = 0;
+    if (BeginArrayTransfer(name, "TypelessData", size, metaFlags))
+        EndArrayTransfer();
+}
+
+void TypeTreeConvertingRead::TransferTypelessBytes(int32_t size, void* buffer)
+{
+    if (size > 0 && buffer != nullptr)
+        m_Cache.Read(buffer, size_t(size));
+}
+
+void TypeTreeConvertingRead::TransferStreamingInfo(const char* name, StreamingInfo& info, uint32_t)
+{
+    ConversionFunction conversion;
+    if (BeginTransfer(name, "StreamingInfo", &conversion, kAcceptAnyTypeNameMetaFlag) == kNotFound)
+        return;
+    Transfer(info.offset, "offset");
+    Transfer(info.size, "size");
+    Transfer(info.path, "path");
+    EndTransfer();
+}
