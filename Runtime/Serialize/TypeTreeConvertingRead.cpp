@@ -66,8 +66,10 @@ TypeTreeIterator ArrayElement(const TypeTreeIterator& array)
 } // namespace
 
 TypeTreeConvertingRead::TypeTreeConvertingRead(uint32_t options, MemoryLabel label, void* userData)
-    : TransferBase(options), m_UserData(userData), m_MemoryLabel(label), m_Positions(kMemSerialization),
-      m_Arrays(kMemSerialization)
+    // A transfer lives on one thread's stack for one object, so its bookkeeping is a temporary of
+    // that thread: loading many small objects then costs no heap traffic.
+    : TransferBase(options), m_UserData(userData), m_MemoryLabel(label), m_Positions(kMemTempAlloc),
+      m_Arrays(kMemTempAlloc)
 {
     m_Positions.reserve(kReservedLevels);
     m_Arrays.reserve(kReservedLevels);
