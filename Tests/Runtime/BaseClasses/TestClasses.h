@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Core/Containers/String.h"
+
+#include <cstdint>
+
+// Classes that exist only in these tests, registered beside the engine's list by the tests'
+// global environment (TestClasses.cpp) before the registry is initialised.
+
+// A concrete class with two stored fields, at an id the engine leaves free.
+class TestWidget : public Object
+{
+    MIREL_DECLARE_OBJECT_CLASS(TestWidget, Object, 326)
+
+public:
+    explicit TestWidget(MemoryLabel label) : Object(label) {}
+
+    int32_t m_Count = 0;
+    core::string m_Name;
+};
+
+// A registered class with a factory that yields nothing.
+constexpr ClassID kRefusingClassID = 325;
+
+// The id whose registration table entry the duplicate-registration test overwrites.
+constexpr ClassID kDuplicateRegistrationClassID = 324;
