@@ -10,6 +10,7 @@ MIREL_PACKAGES=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    libsparsehash-dev
     clang
     libclang-rt-14-dev
 )
