@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/Log.h"
 
@@ -68,22 +67,6 @@ void SetBit(uint32_t* words, uint32_t bit)
 {
     words[bit / kBitsPerWord] |= 1u << (bit % kBitsPerWord);
 }
-
-void CreateClassRegistryCallback(void*)
-{
-    CreateClassRegistry();
-}
-
-void DestroyClassRegistryCallback(void*)
-{
-    DestroyClassRegistry();
-}
-
-// The tables exist from runtime start-up to clean-up; the object system takes this pair over once
-// it has its own start-up callback.
-const bool s_RegistryCallbacksRegistered =
-    (GetRuntimeCallbackRegistry().Register(&CreateClassRegistryCallback, &DestroyClassRegistryCallback, 0, nullptr),
-     true);
 
 template <class Member>
 void RunRegistrationCallbacks(Member member)
@@ -270,9 +253,11 @@ void RunClassCleanupCallbacks()
     s_Registrations = nullptr;
 }
 
-void SetProducedObjectRegisterFunction(ObjectRegisterFunction function)
+ObjectRegisterFunction SetProducedObjectRegisterFunction(ObjectRegisterFunction function)
 {
+    const ObjectRegisterFunction previous = s_RegisterProducedObject;
     s_RegisterProducedObject = function;
+    return previous;
 }
 
 Object* ProduceObject(ClassID classID, InstanceID instanceID, MemoryLabel label, ObjectCreationMode mode)

@@ -25,9 +25,9 @@ struct ClassRecord
 // Filled on the main thread during start-up (the registration table below, then
 // InitializeClassRegistry); read-only afterwards and then read from any thread without locks.
 
-// Creates the empty tables; the registry's start-up callback.
+// Creates the empty tables; called by the object system's start-up callback.
 void CreateClassRegistry();
-// Frees the tables and the records; the registry's shut-down callback.
+// Frees the tables and the records; called by the object system's shut-down callback.
 void DestroyClassRegistry();
 
 // Creates the record unless one exists for the id (then nothing changes). The base id may name no
@@ -91,9 +91,10 @@ void RunClassCleanupCallbacks();
 // --- Producing objects ---
 
 // Where a produced object with a given non-zero id is entered into the id map, under the rules of
-// its creation mode. The id map installs its function; until then objects are only numbered.
+// its creation mode. The id map installs its function at start-up; an object already registered
+// by Object::AssignNewInstanceId may be handed to it again. Returns the previous function.
 using ObjectRegisterFunction = void (*)(Object& object, ObjectCreationMode mode);
-void SetProducedObjectRegisterFunction(ObjectRegisterFunction function);
+ObjectRegisterFunction SetProducedObjectRegisterFunction(ObjectRegisterFunction function);
 
 // Creates an object of the class by id. Null for an unregistered id, a class without factory or a
 // factory that yields nothing; then no instance id is consumed. With instance id 0 a new run-time

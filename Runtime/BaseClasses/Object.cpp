@@ -1,22 +1,6 @@
 #include "Runtime/BaseClasses/Object.h"
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Core/Threads/Mutex.h"
-
-namespace
-{
-// Run-time ids count down in steps of two from here, so the first one is -12; -1 and -2 stay free
-// for the id map's reserved keys.
-InstanceID s_LowestRuntimeInstanceId = -10;
-
-// Guards the counter until the id map brings the object mutex; created on first use so that
-// static initialisation does no work.
-Mutex& GetRuntimeIdMutex()
-{
-    static Mutex mutex;
-    return mutex;
-}
-}
 
 Object::Object(MemoryLabel label)
     // The class-id bits start clear: the producer writes them once the object's id is assigned.
@@ -59,16 +43,3 @@ void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
 // Object stores nothing, but its slots have the same shape as every class's: a root "Base" typed
 // "Object" around an empty routine.
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(Object)
-
-void Object::AssignNewInstanceId(Object& object)
-{
-    Mutex::AutoLock lock(GetRuntimeIdMutex());
-    object.SetInstanceID(TakeNextRuntimeInstanceId());
-    object.SetClassBits();
-}
-
-InstanceID TakeNextRuntimeInstanceId()
-{
-    s_LowestRuntimeInstanceId -= 2;
-    return s_LowestRuntimeInstanceId;
-}

@@ -15,6 +15,8 @@ using BinaryReadTransfer = StreamedBinaryRead<false>;
 using SwappedBinaryReadTransfer = StreamedBinaryRead<true>;
 
 struct EventEntry;
+template <class T>
+class dynamic_array;
 
 // A class's fixed numeric id. Stored in files, so an id never changes once given to a class.
 using ClassID = int32_t;
@@ -178,8 +180,22 @@ public:
     uint64_t GetScriptingObjectHandle() const { return m_ScriptingObjectHandle; }
     ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
 
-    // Takes the next run-time id under the counter's lock, stores it and the class-id bits.
+    // Under the object mutex: takes the next run-time id, stores it and the class-id bits, and
+    // enters the object into the id map.
     static void AssignNewInstanceId(Object& object);
+    // Enters the object under its current id; the caller holds the object mutex. An id the map
+    // already holds for another object is refused and reported (false); the earlier object stays.
+    static bool RegisterInstanceId(Object& object);
+    // The same, taking and releasing the object mutex.
+    static bool RegisterInstanceIdLocked(Object& object);
+    // Writes the class-id bits, then registers; the caller holds the object mutex.
+    static bool SetClassBitsAndRegister(Object& object);
+    // Appends every object in the id map whose class derives from classID, ordered by ascending
+    // instance id when asked. Main thread; no lock.
+    static void FindObjectsOfType(ClassID classID, dynamic_array<Object*>& result, bool sortById);
+    static void FindAllObjectIDsOfType(ClassID classID, dynamic_array<InstanceID>& result, bool sortById);
+    // The first half of every deletion: events, id map, clean-up, id 0, twin.
+    static void PrepareForDelete(Object& object);
 
 private:
     InstanceID m_InstanceID;

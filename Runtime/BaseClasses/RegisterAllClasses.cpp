@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 
 // Every registered class: id, name, base id (-1: none) and whether it is abstract. The ids are
@@ -155,9 +156,23 @@ void RegisterListedClass(ClassID classID, int32_t size)
     AddClassRecord(entry->classID, entry->baseClassID, entry->name, size, nullptr, entry->isAbstract);
 }
 
-// Of the listed classes only Object has a C++ type so far; it stays abstract and without factory.
+// The instance size of the listed classes that have a C++ type; 0 for the others.
+constexpr int32_t ListedClassSize(ClassID classID)
+{
+    switch (classID)
+    {
+    case Object::kClassID:
+        return int32_t(sizeof(Object));
+    case NamedObject::kClassID:
+        return int32_t(sizeof(NamedObject));
+    default:
+        return 0;
+    }
+}
+
+// The listed classes with a C++ type so far are abstract and have no factory.
 #define MIREL_DEFINE_REGISTER_FUNCTION(id, Name, base, abstract)                                      \
-    void Register##Name##Class() { RegisterListedClass(id, id == 0 ? int32_t(sizeof(Object)) : 0); }
+    void Register##Name##Class() { RegisterListedClass(id, ListedClassSize(id)); }
 MIREL_REGISTERED_CLASSES(MIREL_DEFINE_REGISTER_FUNCTION)
 #undef MIREL_DEFINE_REGISTER_FUNCTION
 }

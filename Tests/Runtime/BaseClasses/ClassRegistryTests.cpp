@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Tests/Runtime/BaseClasses/TestClasses.h"
 #include "Tests/Runtime/Player/LogCapture.h"
@@ -123,9 +124,10 @@ const ExpectedClass kExpectedClasses[] = {
         {300, "RuntimeInitializeOnLoadManager", 6, false},
         {320, "DirectorPlayer", 8, true},};
 
+// Through the lifetime steps, so that no freed object stays in the id map.
 void DeleteProduced(Object* object)
 {
-    MIREL_DELETE(object, object->GetMemoryLabel());
+    DestroySingleObject(object);
 }
 
 TEST(ClassRegistry, EveryListedClassHasItsIdNameBaseAndAbstractFlag)
@@ -279,9 +281,11 @@ protected:
     void SetUp() override
     {
         s_Recorded.clear();
-        SetProducedObjectRegisterFunction(&RecordRegistration);
+        m_PreviousRegisterFunction = SetProducedObjectRegisterFunction(&RecordRegistration);
     }
-    void TearDown() override { SetProducedObjectRegisterFunction(nullptr); }
+    void TearDown() override { SetProducedObjectRegisterFunction(m_PreviousRegisterFunction); }
+
+    ObjectRegisterFunction m_PreviousRegisterFunction = nullptr;
 };
 
 TEST_F(ProduceObjectTest, NewRunTimeIdsAreEvenNegativeAndConsecutive)

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The process-wide id map from InstanceID to live object, the object mutex that guards it, the
+// run-time id counter and the lookups built on them. The map exists between the object system's
+// start-up and shut-down callbacks; the mutex for the whole process. The map is changed only under
+// the object mutex; the unlocked lookups are main-thread operations.
+
+// The map's reserved keys: never instance ids.
+constexpr InstanceID kInstanceIDMapEmptyKey = -1;
+constexpr InstanceID kInstanceIDMapDeletedKey = -2;
+// Buckets of a freshly created map.
+constexpr size_t kInstanceIDMapInitialBuckets = 131072;
+
+// The map's hash: a 32-bit integer mix of the id taken as unsigned.
+constexpr uint32_t HashInstanceID(InstanceID instanceID)
+{
+    uint32_t h = uint32_t(instanceID);
+    h = (h + 0x7ED55D16u) + (h << 12);
+    h = (h ^ 0xC761C23Cu) ^ (h >> 19);
+    h = (h + 0x165667B1u) + (h << 5);
+    h = (h + 0xD3A2646Cu) ^ (h << 9);
+    h = (h + 0xFD7046C5u) + (h << 3);
+    h = (h ^ 0xB55A4F09u) ^ (h >> 16);
+    return h;
+}
+
+// The object mutex: recursive; taken after the persistent manager's own locks, never before.
+Mutex& GetObjectMutex();
+void LockObjectMutex();
+void UnlockObjectMutex();
+
+// The object system's start-up and shut-down halves for the map (the callbacks also create and
+// destroy the class registry).
+void CreateInstanceIDMap();
+void DestroyInstanceIDMap();
+// For reports and tests; main thread.
+size_t GetInstanceIDMapSize();
+size_t GetInstanceIDMapBucketCount();
+
+// Once the global managers and their assets are loaded, later run-time ids continue at -10,002
+// or below, whatever was made before.
+constexpr InstanceID kRuntimeInstanceIdFloorAfterStartup = -10000;
+// Lowers the run-time counter to floor when it is above it; under the object mutex.
+void LowerRuntimeInstanceIdCounter(InstanceID floor = kRuntimeInstanceIdFloorAfterStartup);
+
+// The persistent manager's side of the lookups and destroys: installed by it, faked by tests, null
+// until then (then nothing is loaded and nothing is stored). The implementation does its own
+// locking, taking its locks before the object mutex.
+class IPersistentObjectStore
+{
+public:
+    virtual ~IPersistentObjectStore() = default;
+    // Loads the object stored under a positive id, or null (the store reports its own failures).
+    virtual Object* LoadObject(InstanceID instanceID) = 0;
+    // The object being created for the id at this moment, without loading; null when none.
+    virtual Object* FindObjectBeingCreated(InstanceID instanceID) = 0;
+    // The loading thread's lookup: the store's lock, then the object mutex.
+    virtual Object* FindObjectFromLoadingThread(InstanceID instanceID) = 0;
+    // The class id of the stored object the id maps to, or -1 when it maps to none.
+    virtual ClassID GetStoredObjectClassID(InstanceID instanceID) = 0;
+    // Drops the id's file mapping; with recordDestroyed the object is also recorded as destroyed
+    // in its file.
+    virtual void ForgetInstanceID(InstanceID instanceID, bool recordDestroyed) = 0;
+};
+IPersistentObjectStore* GetPersistentObjectStore();
+void SetPersistentObjectStore(IPersistentObjectStore* store);
+
+// --- Lookups ---
+
+// Takes the object's own entry out of the map (an entry of another object under the same id stays);
+// false when there was none. The caller holds the object mutex.
+bool EraseFromInstanceIDMap(Object& object);
+// The map's object for the id, or null; no lock, no load.
+Object* FindObjectInInstanceIDMap(InstanceID instanceID);
+// What dereferencing a reference gives: null for 0, the map's object, else a load. Main thread,
+// no lock.
+Object* DereferenceInstanceID(InstanceID instanceID);
+// Ids of 0 or below give null; others are loaded by the persistent manager.
+Object* LoadObjectByInstanceId(InstanceID instanceID);
+
+// InstanceIDToObject options.
+enum InstanceIDToObjectOptions : uint32_t
+{
+    // Look up under the object mutex and, on a miss, ask for an object being created (no load).
+    kInstanceIDToObjectThreadSafe = 1u << 0,
+};
+Object* InstanceIDToObject(InstanceID instanceID, uint32_t options);
+// The reference readers' lookup: the loading-thread lookup when loadingThread is set.
+Object* ResolveLoadedReference(InstanceID instanceID, bool loadingThread);
+// True when the map holds the object, or the persistent manager maps the id to a stored object of
+// a registered, concrete class. Main thread.
+bool IsObjectAvailable(InstanceID instanceID);
+// Replaces by 0 every id the map holds. The persistent manager calls it with its lock held.
+void FilterLoadedInstanceIds(InstanceID* instanceIDs, size_t count);
