@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 
@@ -165,6 +166,12 @@ constexpr int32_t ListedClassSize(ClassID classID)
         return int32_t(sizeof(Object));
     case NamedObject::kClassID:
         return int32_t(sizeof(NamedObject));
+    case GameManager::kClassID:
+        return int32_t(sizeof(GameManager));
+    case LevelGameManager::kClassID:
+        return int32_t(sizeof(LevelGameManager));
+    case GlobalGameManager::kClassID:
+        return int32_t(sizeof(GlobalGameManager));
     default:
         return 0;
     }

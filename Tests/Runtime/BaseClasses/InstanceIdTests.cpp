@@ -102,14 +102,16 @@ TEST(InstanceIds, RunTimeIdsStepByTwoAndTheCounterAlsoNumbersOtherThings)
 
 TEST(InstanceIds, AfterStartUpRunTimeIdsContinueAtMinus10002OrBelow)
 {
-    // The counter of this process is still far above the floor: the next id is -10,002.
-    ASSERT_GT(TakeNextRuntimeInstanceId(), -9000);
+    // Other tests of this process (the managers' loading) may have lowered the counter already;
+    // either way, lowering leaves the next id at -10,002 or, once below, just the next one.
+    const InstanceID previous = TakeNextRuntimeInstanceId();
     LowerRuntimeInstanceIdCounter();
-    EXPECT_EQ(TakeNextRuntimeInstanceId(), -10002);
+    const InstanceID next = TakeNextRuntimeInstanceId();
+    EXPECT_EQ(next, previous > -10000 ? -10002 : previous - 2);
     // Already below: ids simply continue.
     LowerRuntimeInstanceIdCounter();
     Object* object = ProduceWidget();
-    EXPECT_EQ(object->GetInstanceID(), -10004);
+    EXPECT_EQ(object->GetInstanceID(), next - 2);
     DestroySingleObject(object);
 }
 
