@@ -61,13 +61,8 @@ public:
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(p);
         Path path;
-        if (!Find(address, path))
+        if (!ClearBit(address, path))
             return false;
-        const uint32_t mask = BitMask(address);
-        uint32_t& word = path.leaf->words[WordIndex(address)];
-        if ((word & mask) == 0)
-            return false;
-        word &= ~mask;
         ReleasePath(address, path);
         return true;
     }
@@ -78,16 +73,8 @@ public:
     // moved or was re-recorded). A detached pointer answers false to Contains.
     bool Detach(const void* p)
     {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(p);
         Path path;
-        if (!Find(address, path))
-            return false;
-        const uint32_t mask = BitMask(address);
-        uint32_t& word = path.leaf->words[WordIndex(address)];
-        if ((word & mask) == 0)
-            return false;
-        word &= ~mask;
-        return true;
+        return ClearBit(reinterpret_cast<uintptr_t>(p), path);
     }
     void Reattach(const void* p)
     {
@@ -167,6 +154,20 @@ private:
         Branch3* branch3;
         Leaf* leaf;
     };
+
+    // Clears the pointer's bit; false when it is not recorded. The path is left filled for the
+    // caller's count update.
+    bool ClearBit(uintptr_t address, Path& path)
+    {
+        if (!Find(address, path))
+            return false;
+        const uint32_t mask = BitMask(address);
+        uint32_t& word = path.leaf->words[WordIndex(address)];
+        if ((word & mask) == 0)
+            return false;
+        word &= ~mask;
+        return true;
+    }
 
     static unsigned RootIndex(uintptr_t a) { return unsigned(a >> 25) & 127; }
     static unsigned Branch2Index(uintptr_t a) { return unsigned(a >> 18) & 127; }
