@@ -1,20 +1,17 @@
 #pragma once
 
-#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/RefCountedName.h"
 
 // The base of every asset: an object with a stored name, whose field description opens every
 // asset's stored form. Abstract (no factory). Owned like any object; main thread, except that the
 // loading thread fills objects it has not yet handed over.
-//
-// Its registered base is EditorExtension (18); until that class has a C++ type it derives from
-// Object directly, which stores nothing of its own either.
-class NamedObject : public Object
+class NamedObject : public EditorExtension
 {
-    MIREL_DECLARE_OBJECT_CLASS(NamedObject, Object, 130)
+    MIREL_DECLARE_OBJECT_CLASS(NamedObject, EditorExtension, 130)
 
 public:
-    explicit NamedObject(MemoryLabel label) : Object(label) {}
+    explicit NamedObject(MemoryLabel label) : EditorExtension(label) {}
 
     // "" when the name is empty.
     const char* GetName() const override;

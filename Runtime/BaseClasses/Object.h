@@ -62,7 +62,8 @@ public:                                                                         
 
 // The six slots of a class, each wrapping the class routine in the root "Base" named after the
 // class. Used in the source file that defines the class's Transfer template, after including
-// ObjectTransfers.h.
+// ObjectTransfers.h. It also instantiates the routine for the six kinds, so that subclasses defined
+// in other files can run it first.
 #define MIREL_IMPLEMENT_OBJECT_TRANSFERS(ClassName)                                                    \
     void ClassName::TransferWrite(BinaryWriteTransfer& transfer)                                       \
     {                                                                                                  \
@@ -87,7 +88,13 @@ public:                                                                         
     void ClassName::TransferSafeRead(TypeTreeConvertingRead& transfer)                                 \
     {                                                                                                  \
         TransferClassRoot(*this, GetClassStringStatic(), transfer);                                    \
-    }
+    }                                                                                                  \
+    template void ClassName::Transfer(BinaryWriteTransfer&);                                           \
+    template void ClassName::Transfer(BinaryReadTransfer&);                                            \
+    template void ClassName::Transfer(InstanceIdRemapTransfer&);                                       \
+    template void ClassName::Transfer(TypeTreeBuildTransfer&);                                         \
+    template void ClassName::Transfer(SwappedBinaryReadTransfer&);                                     \
+    template void ClassName::Transfer(TypeTreeConvertingRead&);
 
 // The base of every engine object: game objects, components, assets, settings managers. Holds the
 // instance id, the flags word (memory label, hide flags, persistent bit, class id), the head of
@@ -177,6 +184,8 @@ public:
     void SetClassBits();
 
     EventEntry* GetEventIndex() const { return m_EventIndex; }
+    // The head of the object's event list; only the event functions (EventManager.h) write it.
+    void SetEventIndex(EventEntry* head) { m_EventIndex = head; }
     uint64_t GetScriptingObjectHandle() const { return m_ScriptingObjectHandle; }
     ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
 

@@ -1,8 +1,13 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 
 // Every registered class: id, name, base id (-1: none) and whether it is abstract. The ids are
@@ -140,8 +145,60 @@ const RegisteredClass* FindRegisteredClass(ClassID classID)
     return nullptr;
 }
 
+// The listed classes that have a C++ type: their size, factory (null for abstract ones) and the
+// callbacks they contribute to start-up and shut-down.
+struct ImplementedClass
+{
+    ClassID classID;
+    int32_t size;
+    ObjectFactory factory;
+    ClassCallback init;
+    ClassCallback postInit;
+    ClassCallback cleanup;
+};
+
+template <class T>
+Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreationMode)
+{
+    return MIREL_NEW(T, label, label);
+}
+
+template <class T>
+constexpr ImplementedClass Abstract(ClassCallback init = nullptr, ClassCallback cleanup = nullptr)
+{
+    return {T::kClassID, int32_t(sizeof(T)), nullptr, init, nullptr, cleanup};
+}
+
+template <class T>
+constexpr ImplementedClass Concrete(ClassCallback init = nullptr, ClassCallback cleanup = nullptr)
+{
+    return {T::kClassID, int32_t(sizeof(T)), &ProduceObjectOfClass<T>, init, nullptr, cleanup};
+}
+
+const ImplementedClass kImplementedClasses[] = {
+    Abstract<Object>(),
+    Concrete<GameObject>(&GameObject::InitializeClass, &GameObject::CleanupClass),
+    Concrete<Component>(),
+    Abstract<LevelGameManager>(),
+    Concrete<Transform>(),
+    Abstract<GlobalGameManager>(),
+    Abstract<GameManager>(),
+    Concrete<EditorExtension>(),
+    Abstract<NamedObject>(),
+};
+
+const ImplementedClass* FindImplementedClass(ClassID classID)
+{
+    for (const ImplementedClass& entry : kImplementedClasses)
+    {
+        if (entry.classID == classID)
+            return &entry;
+    }
+    return nullptr;
+}
+
 // Bases first, recursively down to Object, so that every record links to its base's record.
-void RegisterListedClass(ClassID classID, int32_t size)
+void RegisterListedClass(ClassID classID)
 {
     const RegisteredClass* entry = FindRegisteredClass(classID);
     MIREL_ASSERT(entry != nullptr);
@@ -154,32 +211,13 @@ void RegisterListedClass(ClassID classID, int32_t size)
         if (base != nullptr)
             base->registerFunction();
     }
-    AddClassRecord(entry->classID, entry->baseClassID, entry->name, size, nullptr, entry->isAbstract);
+    const ImplementedClass* implemented = FindImplementedClass(classID);
+    AddClassRecord(entry->classID, entry->baseClassID, entry->name, implemented ? implemented->size : 0,
+                   implemented ? implemented->factory : nullptr, entry->isAbstract);
 }
 
-// The instance size of the listed classes that have a C++ type; 0 for the others.
-constexpr int32_t ListedClassSize(ClassID classID)
-{
-    switch (classID)
-    {
-    case Object::kClassID:
-        return int32_t(sizeof(Object));
-    case NamedObject::kClassID:
-        return int32_t(sizeof(NamedObject));
-    case GameManager::kClassID:
-        return int32_t(sizeof(GameManager));
-    case LevelGameManager::kClassID:
-        return int32_t(sizeof(LevelGameManager));
-    case GlobalGameManager::kClassID:
-        return int32_t(sizeof(GlobalGameManager));
-    default:
-        return 0;
-    }
-}
-
-// The listed classes with a C++ type so far are abstract and have no factory.
 #define MIREL_DEFINE_REGISTER_FUNCTION(id, Name, base, abstract)                                      \
-    void Register##Name##Class() { RegisterListedClass(id, ListedClassSize(id)); }
+    void Register##Name##Class() { RegisterListedClass(id); }
 MIREL_REGISTERED_CLASSES(MIREL_DEFINE_REGISTER_FUNCTION)
 #undef MIREL_DEFINE_REGISTER_FUNCTION
 }
@@ -188,7 +226,11 @@ void RegisterAllClasses()
 {
     for (const RegisteredClass& entry : kRegisteredClasses)
     {
-        if (entry.classID != 0)
-            AddClassRegistration(entry.classID, entry.registerFunction, nullptr, nullptr, nullptr);
+        if (entry.classID == 0)
+            continue;
+        const ImplementedClass* implemented = FindImplementedClass(entry.classID);
+        AddClassRegistration(entry.classID, entry.registerFunction, implemented ? implemented->init : nullptr,
+                             implemented ? implemented->postInit : nullptr,
+                             implemented ? implemented->cleanup : nullptr);
     }
 }

@@ -147,8 +147,9 @@ TEST(ClassRegistry, EveryListedClassHasItsIdNameBaseAndAbstractFlag)
             EXPECT_EQ(record->base, FindClassRecord(expected.base));
         EXPECT_STREQ(ClassIdToName(expected.id), expected.name);
         EXPECT_EQ(ClassNameToId(expected.name), expected.id);
-        // No listed class has a C++ type with a factory yet.
-        EXPECT_EQ(record->factory, nullptr);
+        // Only the concrete classes that have a C++ type so far can be produced.
+        const bool producible = expected.id == 1 || expected.id == 2 || expected.id == 4 || expected.id == 18;
+        EXPECT_EQ(record->factory != nullptr, producible);
     }
 }
 
@@ -335,7 +336,7 @@ TEST_F(ProduceObjectTest, GivenIdsAreKeptAndLoadingThreadObjectsStayUnregistered
 TEST_F(ProduceObjectTest, ClassesThatCannotBeProducedYieldNullAndConsumeNoId)
 {
     const InstanceID before = TakeNextRuntimeInstanceId();
-    const ClassID ids[] = {8, 0, 4, 7, kRefusingClassID, -1, kClassIdCount, 100000};
+    const ClassID ids[] = {8, 0, 12, 7, kRefusingClassID, -1, kClassIdCount, 100000};
     for (ClassID id : ids)
     {
         EXPECT_EQ(ProduceObject(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << id;

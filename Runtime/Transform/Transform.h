@@ -1,0 +1,168 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cstdint>
+
+struct SceneRecord;
+
+// TransformType bits of a scale: 0 no scale.
+enum TransformType : uint8_t
+{
+    kNoScaleTransform = 0,
+    kUniformScaleTransform = 1,
+    kNonUniformScaleTransform = 2,
+    kOddNegativeScaleTransform = 4,
+};
+
+// TransformChangeMask bits: the int parameter of "OnTransformChanged".
+enum TransformChangeMask : uint32_t
+{
+    kPositionChanged = 0x01,
+    kRotationChanged = 0x02,
+    kScaleChanged = 0x08,
+    kPositionRotationChanged = 0x03,
+    kTRSChanged = 0x0B,
+    kParentChanged = 0x20,
+    kSetupAfterLoad = 0x40,
+    kSiblingOrderChanged = 0x80,
+    kChangedByAncestor = 0x100,
+};
+
+// Every game object's place in space and in the scene hierarchy: a local position, rotation and
+// scale relative to the parent, the ordered children, a cached local-to-world matrix and the
+// change notification to the components of its game object. Parent and children are plain
+// pointers that are never owned. Main thread only: even the world-matrix getters write the cache.
+class Transform : public Component
+{
+    MIREL_DECLARE_OBJECT_CLASS(Transform, Component, 4)
+
+public:
+    using TransformList = dynamic_array<Transform*>;
+
+    // Links a root transform into its scene's list of roots.
+    struct RootListNode
+    {
+        RootListNode* next = nullptr;
+        RootListNode* previous = nullptr;
+        Transform* owner = nullptr;
+
+        bool IsLinked() const { return next != nullptr; }
+    };
+
+    explicit Transform(MemoryLabel label);
+    ~Transform() override;
+
+    void CleanupBeforeDestroy() override;
+    void InitializeAfterLoad(int awakeMode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    uint32_t GetMessageInterestBits() const override;
+    void OnGameObjectChanged(uint32_t supportedMessages) override;
+
+    // Copies rotation, position, scale and local type; no notification.
+    void CopyLocalValues(const Transform& other);
+
+    // --- Local values ---
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalEulerAngles(const Vector3f& degrees, RotationOrder order);
+    Vector3f GetLocalEulerAngles(RotationOrder order) const;
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    void RotateAround(const Vector3f& worldAxis, float angle);
+
+    // --- World values ---
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    // Returns the combined world TransformType.
+    uint8_t GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationNoNormalize(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationNoNotify(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionNoNotify(const Vector3f& position);
+    void SetRotationNoNotify(const Quaternionf& rotation);
+    Matrix3x3f GetWorldRotationAndScale() const;
+    Matrix3x3f GetWorldScaleMatrix() const;
+    Vector3f GetLossyScale() const;
+
+    // --- Matrices ---
+    // Fills the world matrix, rebuilding only the invalid part of the chain; returns its type.
+    uint8_t GetCachedWorldMatrix(Matrix4x4f& out) const;
+    Matrix4x4f GetLocalToWorldMatrix() const
+    {
+        Matrix4x4f m;
+        GetCachedWorldMatrix(m);
+        return m;
+    }
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    uint8_t GetWorldScaleAndShearMatrix(Matrix4x4f& out) const;
+    // Fills out with T*R or T*R*S and returns the local type.
+    uint8_t GetLocalTRSMatrix(Matrix4x4f& out) const;
+
+    // --- Notification ---
+    void SendTransformChanged(uint32_t mask);
+    void InvalidateHierarchy();
+    void SendMessageToHierarchy(const MessageDescriptor& message, MessagePayload& data);
+    void SetLocalPositionSilently(const Vector3f& position);
+    void SetLocalRotationSilently(const Quaternionf& rotation);
+    void SetLocalScaleSilently(const Vector3f& scale);
+    void FlushPendingChanges();
+
+    // Recomputes m_LocalTransformType from m_LocalScale.
+    void UpdateTransformType();
+    uint8_t GetLocalTransformType() const { return m_LocalTransformType; }
+    uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
+    // Raises pending change bits without sending (repairs and merges).
+    void RaisePendingChanges(uint8_t mask) { m_PendingChangeMask |= mask; }
+    bool GetSendTransformChangedMessages() const { return m_SendTransformChangedMessages != 0; }
+    void SetSendTransformChangedMessages(bool send) { m_SendTransformChangedMessages = send ? 1 : 0; }
+    bool IsCachedMatrixValid() const { return m_CachedMatrixValid != 0; }
+
+    // --- Hierarchy (its editing operations come with the hierarchy code) ---
+    Transform* GetParent() const { return m_Father; }
+    int GetChildrenCount() const { return int(m_Children.size()); }
+    Transform& GetChild(int index) const { return *m_Children[index]; }
+    TransformList& GetChildrenInternal() { return m_Children; }
+    const TransformList& GetChildrenInternal() const { return m_Children; }
+    void SetParentInternal(Transform* parent) { m_Father = parent; }
+    Transform* GetRoot();
+    RootListNode& GetRootListNode() { return m_RootNode; }
+    SceneRecord* GetScene() const { return m_Scene; }
+    void SetScene(SceneRecord* scene) { m_Scene = scene; }
+
+    // The TransformType of a scale, with the tolerance 1e-4.
+    static uint8_t ComputeTransformType(const Vector3f& scale);
+
+protected:
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    uint8_t m_SendTransformChangedMessages = 0;
+    mutable Matrix4x4f m_CachedLocalToWorld;
+    mutable uint8_t m_CachedWorldTransformType = 0;
+    mutable uint8_t m_CachedMatrixValid = 0;
+    uint8_t m_PendingChangeMask = kTRSChanged;
+    uint8_t m_LocalTransformType = kNoScaleTransform;
+    TransformList m_Children;
+    Transform* m_Father = nullptr;
+    RootListNode m_RootNode;
+    SceneRecord* m_Scene = nullptr;
+};
