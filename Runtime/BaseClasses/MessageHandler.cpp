@@ -295,13 +295,7 @@ bool MessageRegistry::SendMessageToObject(Object& receiver, int32_t messageIndex
     const ClassID classID = receiver.GetClassID();
     if (!HasMessageCallback(classID, messageIndex))
         return false;
-    const ClassEntry* entry = BuiltEntry(classID);
-    MessageHandlerFunction handler = nullptr;
-    if (size_t(messageIndex) < entry->handlers.size())
-        handler = entry->handlers[size_t(messageIndex)];
-    if (handler == nullptr)
-        handler = entry->genericHandler;
-    handler(receiver, messageIndex, data);
+    GetSupportedHandler(classID, messageIndex)(receiver, messageIndex, data);
     return true;
 }
 

@@ -71,6 +71,19 @@ public:
         return (m_SupportMatrix[bit >> 5] >> (bit & 31)) & 1u;
     }
 
+    // The handler that answers a supported message: the class's own or inherited one, else its
+    // generic handler. Only for a class and message whose support bit is set.
+    MessageHandlerFunction GetSupportedHandler(ClassID classID, int32_t messageIndex) const
+    {
+        const ClassEntry& entry = *m_Classes[size_t(classID)];
+        if (size_t(messageIndex) < entry.handlers.size())
+        {
+            if (MessageHandlerFunction handler = entry.handlers[size_t(messageIndex)])
+                return handler;
+        }
+        return entry.genericHandler;
+    }
+
     // Calls the receiver's class handler for the message (its generic handler when it has no
     // specific one) when the class supports it; returns whether a handler ran.
     bool SendMessageToObject(Object& receiver, int32_t messageIndex, MessagePayload& data) const;

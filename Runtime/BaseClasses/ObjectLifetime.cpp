@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 
+#include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace
@@ -11,9 +11,12 @@ bool s_ImmediateDestructionDisabled = false;
 
 void Object::PrepareForDelete(Object& object)
 {
-    // The per-object event list is filled only by the component event system, which invokes and
-    // returns its entries before this point; none can exist without it.
-    MIREL_ASSERT(object.m_EventIndex == nullptr);
+    // Listeners hear of the destruction while the object is still whole and registered.
+    if (object.m_EventIndex != nullptr)
+    {
+        InvokeEvent(object, kObjectEventWillDestroy);
+        ReleaseAllEvents(object);
+    }
     EraseFromInstanceIDMap(object);
     object.CleanupBeforeDestroy();
     object.m_InstanceID = 0;

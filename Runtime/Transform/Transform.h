@@ -152,6 +152,17 @@ public:
     static uint8_t ComputeTransformType(const Vector3f& scale);
 
 protected:
+    // The longest invalid chain GetCachedWorldMatrix rebuilds from its stack buffer; above it the
+    // rest of the chain is folded into one uncached product.
+    static constexpr int kMaxCachedPathLength = 31;
+
+    // Fills only this transform's cache from the nearest valid ancestor cache (or the root); the
+    // ancestors in between stay invalid.
+    void ComputeWorldMatrixUncached() const;
+    // Makes the odd-negative bit the parity over this transform and its ancestors, and drops the
+    // uniform bit under a non-uniform one.
+    uint8_t CombineTransformType(uint8_t type) const;
+
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;

@@ -1,0 +1,136 @@
+// One message sent to 1,000 game objects of 4 components each, of which only one per game object
+// handles it: GameObject::SendMessage (one support-bit test per component, a handler call for the
+// one that takes it) against a virtual call on every component that decides for itself whether to
+// act. Both walk the same game objects in the same run; "ratio" = ours / virtual dispatch.
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+constexpr int kGameObjects = 1000;
+// The class that handles the message, then three that do not.
+constexpr ClassID kComponentClasses[] = {33, 54, 102, 222};
+
+// Every component also answers the reference's virtual call.
+class BenchComponent : public Component
+{
+public:
+    BenchComponent(MemoryLabel label, ClassID classID) : Component(label), m_ClassID(classID) {}
+    ClassID GetDynamicClassID() const override { return m_ClassID; }
+    virtual void Receive(int32_t messageIndex, MessagePayload& data) = 0;
+
+    int64_t m_Received = 0;
+
+private:
+    ClassID m_ClassID;
+};
+
+class HandlingComponent final : public BenchComponent
+{
+public:
+    using BenchComponent::BenchComponent;
+    void Receive(int32_t messageIndex, MessagePayload& data) override
+    {
+        if (messageIndex == kOnApplicationPause.messageIndex)
+            m_Received += data.value.boolValue ? 1 : 0;
+    }
+};
+
+class IdleComponent final : public BenchComponent
+{
+public:
+    using BenchComponent::BenchComponent;
+    void Receive(int32_t, MessagePayload&) override {}
+};
+
+void HandlePause(Object& receiver, int32_t, MessagePayload& data)
+{
+    static_cast<BenchComponent&>(receiver).m_Received += data.value.boolValue ? 1 : 0;
+}
+
+void MessageDispatch(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    if (FindClassRecord(GameObject::kClassID) == nullptr)
+    {
+        RegisterAllClasses();
+        InitializeClassRegistry();
+    }
+    const bool ownHandler = GetMessageHandler() == nullptr;
+    if (ownHandler)
+        MessageRegistry::Initialize();
+    RegisterClassMessageHandler(kComponentClasses[0], kOnApplicationPause, &HandlePause, kMessageParamBool);
+    GetMessageHandler()->BuildTables();
+
+    std::vector<GameObject*> gameObjects;
+    std::vector<Object*> objects;
+    for (int i = 0; i < kGameObjects; ++i)
+    {
+        GameObject* gameObject = MIREL_NEW(GameObject, kMemBaseObject, kMemBaseObject);
+        Object::AssignNewInstanceId(*gameObject);
+        for (ClassID classID : kComponentClasses)
+        {
+            BenchComponent* component =
+                classID == kComponentClasses[0]
+                    ? static_cast<BenchComponent*>(MIREL_NEW(HandlingComponent, kMemBaseObject, kMemBaseObject, classID))
+                    : static_cast<BenchComponent*>(MIREL_NEW(IdleComponent, kMemBaseObject, kMemBaseObject, classID));
+            Object::AssignNewInstanceId(*component);
+            gameObject->AppendComponentEntry(*component);
+            objects.push_back(component);
+        }
+        gameObjects.push_back(gameObject);
+        objects.push_back(gameObject);
+    }
+
+    double oursSeconds = 0;
+    double referenceSeconds = 0;
+    const int32_t messageIndex = kOnApplicationPause.messageIndex;
+    for (auto _ : state)
+    {
+        MessagePayload data = MessagePayload::Bool(true);
+        const Clock::time_point start = Clock::now();
+        for (GameObject* gameObject : gameObjects)
+            gameObject->SendMessage(kOnApplicationPause, data);
+        const Clock::time_point middle = Clock::now();
+        for (GameObject* gameObject : gameObjects)
+        {
+            for (const GameObject::ComponentPair& entry : gameObject->GetComponentContainer())
+                static_cast<BenchComponent*>(entry.component)->Receive(messageIndex, data);
+        }
+        const Clock::time_point end = Clock::now();
+        benchmark::ClobberMemory();
+        oursSeconds += std::chrono::duration<double>(middle - start).count();
+        referenceSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+
+    int64_t received = 0;
+    for (GameObject* gameObject : gameObjects)
+    {
+        received += static_cast<BenchComponent&>(gameObject->GetComponentAtIndex(0)).m_Received;
+        gameObject->GetComponentContainerInternal().clear();
+    }
+    for (Object* object : objects)
+        DestroySingleObject(object);
+    if (ownHandler)
+        MessageRegistry::Cleanup();
+
+    const double sends = double(state.iterations()) * double(kGameObjects);
+    state.counters["received"] = double(received);
+    state.counters["ours_ns"] = oursSeconds * 1e9 / sends;
+    state.counters["virtual_dispatch_ns"] = referenceSeconds * 1e9 / sends;
+    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
+}
+}
+
+BENCHMARK(MessageDispatch);

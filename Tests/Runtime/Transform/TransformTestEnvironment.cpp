@@ -1,0 +1,162 @@
+#include "Tests/Runtime/Transform/TransformTestEnvironment.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <algorithm>
+
+template <class TransferFunction>
+void TransformListener::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+MIREL_IMPLEMENT_OBJECT_TRANSFERS(TransformListener)
+
+std::vector<TransformDelivery>& TransformDeliveries()
+{
+    static std::vector<TransformDelivery> deliveries;
+    return deliveries;
+}
+
+namespace
+{
+Object* ProduceTransformListener(MemoryLabel label, ObjectCreationMode)
+{
+    return MIREL_NEW(TransformListener, label, label);
+}
+
+void RegisterTransformListenerClass()
+{
+    AddClassRecord(TransformListener::kClassID, Component::kClassID, "TransformListener",
+                   int32_t(sizeof(TransformListener)), &ProduceTransformListener, false);
+}
+
+void RecordTransformChanged(Object& receiver, int32_t, MessagePayload& data)
+{
+    const auto& listener = static_cast<const TransformListener&>(receiver);
+    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnTransformChanged", data.value.intValue});
+}
+
+void RecordParentChanged(Object& receiver, int32_t, MessagePayload&)
+{
+    const auto& listener = static_cast<const TransformListener&>(receiver);
+    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnTransformParentChanged", -1});
+}
+
+// The engine's start-up order: classes, the message handler with the listener's handlers, then
+// the class init callbacks (the active game-object lists).
+class TransformEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        AddClassRegistration(TransformListener::kClassID, &RegisterTransformListenerClass, nullptr, nullptr, nullptr);
+        InitializeClassRegistry();
+        if (GetMessageHandler() == nullptr)
+            MessageRegistry::Initialize();
+        RegisterClassMessageHandler(TransformListener::kClassID, kOnTransformChanged, &RecordTransformChanged,
+                                    kMessageParamInt);
+        RegisterClassMessageHandler(TransformListener::kClassID, kOnTransformParentChanged, &RecordParentChanged, 0);
+        GetMessageHandler()->BuildTables();
+        RunClassInitCallbacks();
+    }
+    void TearDown() override
+    {
+        RunClassCleanupCallbacks();
+        if (GetMessageHandler() != nullptr)
+            MessageRegistry::Cleanup();
+    }
+};
+
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new TransformEnvironment);
+}
+
+TransformTest::~TransformTest()
+{
+    for (Object* object : m_Objects)
+    {
+        if (object->GetClassID() == Transform::kClassID)
+        {
+            auto* transform = static_cast<Transform*>(object);
+            transform->GetChildrenInternal().clear();
+            transform->SetParentInternal(nullptr);
+        }
+    }
+    std::reverse(m_Objects.begin(), m_Objects.end());
+    for (Object* object : m_Objects)
+        DestroySingleObject(object);
+    TransformDeliveries().clear();
+}
+
+Transform& TransformTest::Make(Transform* parent, bool listen)
+{
+    auto* gameObject = static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject,
+                                                              kCreateObjectDefault));
+    auto* transform = static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemTransform,
+                                                            kCreateObjectDefault));
+    m_Objects.push_back(gameObject);
+    m_Objects.push_back(transform);
+    gameObject->AddComponentInternal(*transform);
+    if (listen)
+    {
+        Object* listener = ProduceObject(TransformListener::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Objects.push_back(listener);
+        gameObject->AddComponentInternal(*static_cast<Component*>(listener));
+    }
+    if (parent != nullptr)
+        Link(*transform, *parent);
+    TransformDeliveries().clear();
+    return *transform;
+}
+
+std::vector<Transform*> TransformTest::MakeChain(int length, const Vector3f& position, const Quaternionf& rotation,
+                                                 const Vector3f& scale, bool listen)
+{
+    std::vector<Transform*> chain;
+    for (int i = 0; i < length; ++i)
+    {
+        Transform& t = Make(chain.empty() ? nullptr : chain.back(), listen);
+        t.SetLocalTRS(position, rotation, scale);
+        chain.push_back(&t);
+    }
+    TransformDeliveries().clear();
+    return chain;
+}
+
+void TransformTest::Link(Transform& child, Transform& parent)
+{
+    child.SetParentInternal(&parent);
+    parent.GetChildrenInternal().push_back(&child);
+}
+
+void TransformTest::Unlink(Transform& child)
+{
+    Transform* parent = child.GetParent();
+    if (parent == nullptr)
+        return;
+    Transform::TransformList& children = parent->GetChildrenInternal();
+    Transform::TransformList remaining(kMemTempAlloc);
+    for (Transform* sibling : children)
+    {
+        if (sibling != &child)
+            remaining.push_back(sibling);
+    }
+    children.clear();
+    for (Transform* sibling : remaining)
+        children.push_back(sibling);
+    child.SetParentInternal(nullptr);
+}
+
+std::vector<TransformDelivery> TransformTest::TakeDeliveries()
+{
+    std::vector<TransformDelivery> taken;
+    taken.swap(TransformDeliveries());
+    return taken;
+}

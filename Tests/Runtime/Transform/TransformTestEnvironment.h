@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// A component that records the transform messages its game object receives. Registered by the
+// tests' global environment at an id the engine leaves free, with handlers for
+// "OnTransformChanged" and "OnTransformParentChanged" in the process's message handler.
+class TransformListener : public Component
+{
+    MIREL_DECLARE_OBJECT_CLASS(TransformListener, Component, 326)
+
+public:
+    explicit TransformListener(MemoryLabel label) : Component(label) {}
+};
+
+struct TransformDelivery
+{
+    const GameObject* gameObject;
+    std::string message;
+    // The int parameter of "OnTransformChanged"; -1 for a message without one.
+    int32_t mask;
+
+    bool operator==(const TransformDelivery& other) const
+    {
+        return gameObject == other.gameObject && message == other.message && mask == other.mask;
+    }
+};
+
+inline void PrintTo(const TransformDelivery& d, std::ostream* os)
+{
+    *os << "{" << d.gameObject << " " << d.message << " 0x" << std::hex << d.mask << std::dec << "}";
+}
+
+std::vector<TransformDelivery>& TransformDeliveries();
+
+// Builds small scenes of game objects with transforms and destroys them with the fixture.
+class TransformTest : public testing::Test
+{
+protected:
+    ~TransformTest() override;
+
+    // A new game object with a transform (and a listener when asked), linked under the parent
+    // when one is given.
+    Transform& Make(Transform* parent = nullptr, bool listen = true);
+    // A chain of the given length under nothing, each link with the same local values.
+    std::vector<Transform*> MakeChain(int length, const Vector3f& position, const Quaternionf& rotation,
+                                      const Vector3f& scale, bool listen = false);
+    static void Link(Transform& child, Transform& parent);
+    static void Unlink(Transform& child);
+    // The deliveries since the last call.
+    static std::vector<TransformDelivery> TakeDeliveries();
+
+    static TransformDelivery Changed(const Transform& t, int32_t mask)
+    {
+        return {t.GetGameObjectPtr(), "OnTransformChanged", mask};
+    }
+    static TransformDelivery ParentChanged(const Transform& t)
+    {
+        return {t.GetGameObjectPtr(), "OnTransformParentChanged", -1};
+    }
+
+private:
+    std::vector<Object*> m_Objects;
+};
