@@ -1,0 +1,192 @@
+#include "Runtime/Files/AsyncReadManager.h"
+
+#include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Player/Log.h"
+
+namespace
+{
+constexpr size_t kReservedRequests = 16;
+
+AsyncReadManager* g_AsyncReadManager = nullptr;
+}
+
+AsyncReadManager::AsyncReadManager() : m_Pending(kMemDynamicArray)
+{
+    m_Pending.reserve(kReservedRequests);
+    m_WakeUp.Create();
+    m_Thread.SetName("AsyncReadManager");
+    m_Thread.Run(&ThreadEntry, this);
+}
+
+AsyncReadManager::~AsyncReadManager()
+{
+    m_Thread.SignalQuit();
+    m_WakeUp.Signal();
+    m_Thread.WaitForExit();
+    for (CachedFile& slot : m_Cache)
+        CloseSlot(slot);
+    m_WakeUp.Destroy();
+}
+
+void AsyncReadManager::Request(AsyncReadRequest* request)
+{
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        request->status.store(kAsyncReadQueued);
+        m_Pending.push_back(request);
+    }
+    m_WakeUp.Signal();
+}
+
+void AsyncReadManager::WaitForCompletion(AsyncReadRequest* request)
+{
+    if (request->status.load() != kAsyncReadQueued)
+        return;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (request->status.load() != kAsyncReadQueued)
+            return;
+        request->waiting = true;
+    }
+    request->completion.WaitForSignal();
+    request->waiting = false;
+}
+
+void AsyncReadManager::CloseCachedFile(const core::string& path)
+{
+    AsyncReadRequest request;
+    request.path = path;
+    request.kind = kAsyncReadKindCloseFile;
+    Request(&request);
+    WaitForCompletion(&request);
+}
+
+void AsyncReadManager::Complete(AsyncReadRequest* request, AsyncReadStatus status)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    // Read before the status is stored: a caller that polls the status may free the request the
+    // moment it sees it complete. One that waits cannot, until it is signalled.
+    const bool wake = request->waiting;
+    request->status.store(status);
+    if (wake)
+        request->completion.Signal();
+}
+
+void* AsyncReadManager::ThreadEntry(void* self)
+{
+    AsyncReadManager* manager = static_cast<AsyncReadManager*>(self);
+    dynamic_array<AsyncReadRequest*> batch(kMemFile);
+    batch.reserve(kReservedRequests);
+    while (!manager->m_Thread.IsQuitSignaled())
+    {
+        manager->m_WakeUp.WaitForSignal();
+        {
+            Mutex::AutoLock lock(manager->m_Mutex);
+            for (AsyncReadRequest* request : manager->m_Pending)
+                batch.push_back(request);
+            manager->m_Pending.clear();
+        }
+        manager->ProcessRequests(batch);
+        batch.clear();
+    }
+    return nullptr;
+}
+
+void AsyncReadManager::ProcessRequests(dynamic_array<AsyncReadRequest*>& batch)
+{
+    for (AsyncReadRequest* request : batch)
+    {
+        switch (request->kind)
+        {
+            case kAsyncReadKindCloseAllFiles:
+                for (CachedFile& slot : m_Cache)
+                    CloseSlot(slot);
+                Complete(request, kAsyncReadDone);
+                break;
+            case kAsyncReadKindCloseFile:
+                for (CachedFile& slot : m_Cache)
+                {
+                    if (!slot.path.empty() && slot.path == request->path)
+                    {
+                        CloseSlot(slot);
+                        break;
+                    }
+                }
+                Complete(request, kAsyncReadDone);
+                break;
+            case kAsyncReadKindRead:
+            {
+                File* file = OpenCached(request->path);
+                if (file == nullptr)
+                {
+                    Complete(request, kAsyncReadFailed);
+                    break;
+                }
+                const uint64_t read = file->Read(request->buffer, request->offset, request->size);
+                Complete(request, read == request->size ? kAsyncReadDone : kAsyncReadFailed);
+                break;
+            }
+            default:
+                Complete(request, kAsyncReadFailed);
+                break;
+        }
+    }
+}
+
+File* AsyncReadManager::OpenCached(const core::string& path)
+{
+    ++m_UseCounter;
+    for (CachedFile& slot : m_Cache)
+    {
+        if (!slot.path.empty() && slot.path == path)
+        {
+            slot.lastUse = m_UseCounter;
+            return &slot.file;
+        }
+    }
+
+    // Unused slots have stamp 0; on a tie the lower slot wins.
+    CachedFile* victim = &m_Cache[0];
+    for (CachedFile& slot : m_Cache)
+    {
+        if (slot.lastUse < victim->lastUse)
+            victim = &slot;
+    }
+    victim->file.Close();
+    if (!victim->file.Open(path, File::kReadMode, 0))
+    {
+        MIREL_LOG_ERROR("Could not open file %s for read", path.data());
+        victim->lastUse = 0;
+        victim->path.clear();
+        return nullptr;
+    }
+    victim->lastUse = m_UseCounter;
+    victim->path = path;
+    return &victim->file;
+}
+
+void AsyncReadManager::CloseSlot(CachedFile& slot)
+{
+    slot.file.Close();
+    slot.path.clear();
+    slot.lastUse = 0;
+}
+
+void CreateAsyncReadManager()
+{
+    MIREL_ASSERT(g_AsyncReadManager == nullptr);
+    if (g_AsyncReadManager == nullptr)
+        g_AsyncReadManager = MIREL_NEW(AsyncReadManager, kMemNewDelete);
+}
+
+void DestroyAsyncReadManager()
+{
+    MIREL_DELETE(g_AsyncReadManager, kMemNewDelete);
+    g_AsyncReadManager = nullptr;
+}
+
+AsyncReadManager* GetAsyncReadManager()
+{
+    return g_AsyncReadManager;
+}
