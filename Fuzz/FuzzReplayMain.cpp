@@ -12,6 +12,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target's own set-up, as libFuzzer would run it; targets without one get the runtime only.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 namespace
 {
@@ -33,8 +35,15 @@ bool Replay(const std::filesystem::path& file)
 
 int main(int argc, char** argv)
 {
-    SetupCommandLine(argc, argv);
-    RuntimeInitialize();
+    if (LLVMFuzzerInitialize != nullptr)
+    {
+        LLVMFuzzerInitialize(&argc, &argv);
+    }
+    else
+    {
+        SetupCommandLine(argc, argv);
+        RuntimeInitialize();
+    }
 
     int replayed = 0;
     int failed = 0;
