@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the whole suite in the default build, then
-# the core tests again under ASan+UBSan.
+# the whole suite again under ASan+UBSan.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 mirel_install_missing_packages
@@ -11,4 +11,4 @@ ctest --test-dir "$MIREL_ROOT/build/default" -j "$MIREL_JOBS" --output-on-failur
 
 mirel_build_preset asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$MIREL_ROOT/build/asan" -j "$MIREL_JOBS" -L core --output-on-failure
+    ctest --test-dir "$MIREL_ROOT/build/asan" -j "$MIREL_JOBS" --output-on-failure
