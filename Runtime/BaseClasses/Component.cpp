@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Player/Log.h"
+#include "Runtime/Serialize/ReachableObjectMarker.h"
 
 #include <cstdio>
 
@@ -28,6 +29,11 @@ void Component::SetName(const char* name)
 {
     if (m_GameObject != nullptr)
         m_GameObject->SetName(name);
+}
+
+void Component::MarkGameObjectReachable(ReachableObjectMarker& marker) const
+{
+    MarkInstanceIdReachable(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0, marker);
 }
 
 void Component::SendMessageToGameObject(const MessageDescriptor& message, MessagePayload& data)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class GameObject;
+class ReachableObjectMarker;
 
 // The base of everything attached to a game object. Holds the link to its game object and the
 // four operations through which the game object informs its components. A component is detached
@@ -50,6 +51,9 @@ public:
         MessagePayload none;
         SendMessageToGameObject(message, none);
     }
+
+    // Marks the game object (id 0 when detached) for the collection of unused assets.
+    void MarkGameObjectReachable(ReachableObjectMarker& marker) const;
 
 private:
     GameObject* m_GameObject = nullptr;

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/InitializeAfterLoadQueue.h"
+#include "Runtime/Serialize/ReachableObjectMarker.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstdarg>
@@ -307,6 +308,12 @@ void GameObject::WillDestroyGameObject()
     m_IsDestroying = true;
     for (size_t i = 0; i < m_Component.size(); ++i)
         m_Component[i].component->WillDestroyComponent();
+}
+
+void GameObject::MarkComponentsReachable(ReachableObjectMarker& marker) const
+{
+    for (const ComponentPair& entry : m_Component)
+        MarkInstanceIdReachable(entry.component->GetInstanceID(), marker);
 }
 
 // --- Activity ---

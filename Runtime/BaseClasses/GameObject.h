@@ -10,6 +10,7 @@
 class Component;
 class Transform;
 class InitializeAfterLoadQueue;
+class ReachableObjectMarker;
 
 // The named node of a scene: an ordered list of components (the first of which is always its
 // transform once the game object is consistent), a layer, a tag and an active flag. Whether it is
@@ -88,6 +89,8 @@ public:
     int CountDerivedComponents(ClassID classID) const;
     Component* FindConflictingComponent(ClassID classID) const;
     void WillDestroyGameObject();
+    // Marks every component for the collection of unused assets.
+    void MarkComponentsReachable(ReachableObjectMarker& marker) const;
     bool IsDestroying() const { return m_IsDestroying; }
 
     int GetComponentCount() const { return int(m_Component.size()); }

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Serialize/ReachableObjectMarker.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/Runtime/Player/LogCapture.h"
@@ -158,5 +159,26 @@ TEST_F(ComponentTest, RemappingRewritesTheGameObjectLink)
     EXPECT_EQ(functor.m_Visited.size(), 1u);
     // Detach before the teardown: the original still lists it.
     component.SetGameObjectInternal(&original);
+}
+
+TEST_F(ComponentTest, ReachabilityMarksGameObjectAndComponentsOnce)
+{
+    Transform& transform = MakeTransform();
+    RecordingComponent& filter = MakeComponent(kMeshFilterId);
+    ReachableObjectMarker marker;
+    filter.MarkGameObjectReachable(marker);
+    EXPECT_EQ(marker.GetMarkedCount(), 0u) << "a detached component marks id 0, which names nothing";
+
+    GameObject& gameObject = MakeGameObject("Crane");
+    gameObject.AddComponentInternal(transform);
+    gameObject.AddComponentInternal(filter);
+    filter.MarkGameObjectReachable(marker);
+    transform.MarkGameObjectReachable(marker);
+    gameObject.MarkComponentsReachable(marker);
+    EXPECT_EQ(marker.GetMarkedCount(), 3u);
+    EXPECT_TRUE(marker.IsMarked(gameObject.GetInstanceID()));
+    EXPECT_TRUE(marker.IsMarked(transform.GetInstanceID()));
+    EXPECT_TRUE(marker.IsMarked(filter.GetInstanceID()));
+    EXPECT_FALSE(MarkInstanceIdReachable(filter.GetInstanceID(), marker));
 }
 }
