@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the whole suite in the default build, then
-# the whole suite again under ASan+UBSan.
+# the whole suite again under ASan+UBSan, then the threaded suites under TSan.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 mirel_install_missing_packages
@@ -12,3 +12,8 @@ ctest --test-dir "$MIREL_ROOT/build/default" -j "$MIREL_JOBS" --output-on-failur
 mirel_build_preset asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$MIREL_ROOT/build/asan" -j "$MIREL_JOBS" --output-on-failure
+
+# The suites whose code shares memory between threads.
+mirel_build_preset tsan --target CoreThreadsTests CoreJobsTests FilesTests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$MIREL_ROOT/build/tsan" -j "$MIREL_JOBS" -R "^(CoreThreadsTests|CoreJobsTests|FilesTests)$" --output-on-failure

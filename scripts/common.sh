@@ -13,6 +13,7 @@ MIREL_PACKAGES=(
     libsparsehash-dev
     clang
     libclang-rt-14-dev
+    libtbb-dev
 )
 
 mirel_install_missing_packages() {

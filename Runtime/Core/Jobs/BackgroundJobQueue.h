@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+// A second job queue, at the lowest scheduler priority with one worker per processor, for work that
+// must not compete with the frame's jobs, and a list of callbacks that run on the main thread once
+// per frame. A process-wide singleton (GetBackgroundJobQueue) created on first use; engine clean-up
+// stops it before the job system is destroyed, because both share the record pools. Any thread
+// may schedule and add callbacks; Start, Stop and RunMainThreadCallbacks belong to the main thread.
+class BackgroundJobQueue
+{
+public:
+    struct MainThreadCallback
+    {
+        JobFunction function;
+        void* userData;
+    };
+
+    BackgroundJobQueue();
+    ~BackgroundJobQueue();
+    BackgroundJobQueue(const BackgroundJobQueue&) = delete;
+    BackgroundJobQueue& operator=(const BackgroundJobQueue&) = delete;
+
+    // False when already running.
+    bool Start();
+    void Stop();
+    bool IsRunning() const { return m_Running; }
+
+    // Runs the callbacks added so far, in order, outside the lock; callbacks they add run next time.
+    void RunMainThreadCallbacks();
+    void AddMainThreadCallback(JobFunction function, void* userData);
+
+    // One job on the background workers; only while running.
+    JobGroupHandle ScheduleJob(JobFunction function, void* userData);
+    void SyncJob(JobGroupHandle& handle);
+    JobQueue* GetJobQueue() const { return m_JobQueue; }
+
+private:
+    JobQueue* m_JobQueue = nullptr;
+    dynamic_array<MainThreadCallback> m_MainThreadCallbacks{kMemDynamicArray};
+    Mutex m_CallbacksMutex;
+    bool m_Running = false;
+};
+
+BackgroundJobQueue& GetBackgroundJobQueue();

@@ -1,0 +1,834 @@
+#include "Runtime/Core/Jobs/JobQueue.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/LockFreeQueue.h"
+#include "Runtime/Core/Threads/LockFreeStack.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+namespace
+{
+// Shared by every queue: a record freed by one queue's job may be reused by another's.
+LockFreeStack s_GroupPool;
+LockFreeStack s_JobPool;
+
+// The blocking half of a wait; made once per thread that needs it and never freed.
+struct JobWaiterRecord
+{
+    Semaphore semaphore;
+};
+thread_local JobWaiterRecord* t_WaiterRecord = nullptr;
+
+// How many jobs the calling thread is inside. A thread that waits from inside a job runs only jobs
+// of the group it waits for and of that group's dependencies: any other job might wait for a
+// group whose last job is the very one suspended lower on this thread's stack, and then neither
+// could ever finish.
+thread_local int t_JobDepth = 0;
+
+// Dependency chains are followed this far when a nested waiter picks a job; deeper chains are left
+// to the threads that run jobs from their loop.
+constexpr int kMaxDependencyLevels = 16;
+
+void WaiterSignal(void* userData)
+{
+    static_cast<Semaphore*>(userData)->Signal();
+}
+
+Semaphore* GetWaiterSemaphore()
+{
+    if (t_WaiterRecord == nullptr)
+    {
+        void* memory = MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobWaiterRecord), 16);
+        t_WaiterRecord = new (memory) JobWaiterRecord();
+        t_WaiterRecord->semaphore.Create();
+    }
+    return &t_WaiterRecord->semaphore;
+}
+
+JobInfo* TakeJobRecord()
+{
+    JobInfo* job = static_cast<JobInfo*>(s_JobPool.Pop());
+    if (job == nullptr)
+        job = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16)) JobInfo();
+    return job;
+}
+
+uint32_t Generation(uint64_t tag)
+{
+    return static_cast<uint32_t>(tag);
+}
+
+JobGroup* GroupOfNode(const AtomicQueueNode* node)
+{
+    return reinterpret_cast<JobGroup*>(node->GetPayload(0));
+}
+
+bool IsPendingOrStarted(JobGroup* group, uint32_t generation)
+{
+    const uint32_t tag = Generation(LoadJobGroupTag(group));
+    return tag == generation - 2 || tag == generation - 1;
+}
+}
+
+// --- Worker semaphore ---
+
+void JobWorkerSemaphore::Create(uint64_t maximum)
+{
+    m_Count.store(0, std::memory_order_relaxed);
+    m_Maximum = maximum;
+    m_Semaphore.Create();
+}
+
+void JobWorkerSemaphore::Destroy()
+{
+    m_Semaphore.Destroy();
+}
+
+void JobWorkerSemaphore::Release(uint32_t n)
+{
+    // The read is a read-modify-write so that it is also the full barrier: the jobs published
+    // before it are visible to whoever this wakes.
+    int32_t old = m_Count.fetch_add(0);
+    int32_t updated;
+    for (;;)
+    {
+        const int64_t sum = int64_t(old) + int64_t(n);
+        // Compared unsigned: a sum still negative (more blocked than released) wakes them all.
+        updated = uint64_t(sum) > m_Maximum ? int32_t(m_Maximum) : int32_t(sum);
+        if (updated == old)
+            return;
+        if (m_Count.compare_exchange_weak(old, updated, std::memory_order_seq_cst))
+            break;
+    }
+    for (int32_t v = old; v < updated; ++v)
+    {
+        if (v < 0)
+            m_Semaphore.Signal();
+    }
+}
+
+void JobWorkerSemaphore::Wait()
+{
+    int32_t old = m_Count.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        if (old == INT32_MIN + 1)
+            return;
+        if (m_Count.compare_exchange_weak(old, old - 1, std::memory_order_seq_cst))
+            break;
+    }
+    if (old <= 0)
+        m_Semaphore.WaitForSignal();
+    // Full barrier before the woken worker looks for work.
+    m_Count.fetch_add(0);
+}
+
+// --- Queue ---
+
+JobQueue::JobQueue(uint32_t threadCount, int firstProcessor, uint32_t /*flags*/, const char* groupName,
+                   const char* threadName)
+    : m_ThreadCount(threadCount), m_GroupName(groupName), m_ThreadName(threadName)
+{
+    m_WorkerSemaphore.Create(threadCount);
+    m_ReadyStack = CreateLockFreeStack();
+    m_PendingGroups = CreateLockFreeQueue();
+    m_MainThreadGroups = CreateLockFreeQueue();
+    m_Sentinel = CreateGroup(0, nullptr, 0);
+    m_SentinelGeneration = Generation(LoadJobGroupTag(m_Sentinel)) + 2;
+
+    if (threadCount == 0)
+        return;
+    m_Threads = static_cast<Thread*>(MIREL_MALLOC_ALIGNED(kMemThread, sizeof(Thread) * threadCount, 16));
+    for (uint32_t i = 0; i < threadCount; ++i)
+        new (&m_Threads[i]) Thread();
+    for (uint32_t i = 0; i < threadCount; ++i)
+    {
+        m_Threads[i].SetName(threadName);
+        const int mask = firstProcessor < 0 ? -1 : int(1u << ((uint32_t(firstProcessor) + i) % 32));
+        m_Threads[i].Run(&WorkerLoop, this, 0, mask);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown();
+    m_WorkerSemaphore.Destroy();
+}
+
+void JobQueue::Shutdown()
+{
+    if (m_Quit.load() != 0)
+        return;
+    m_Quit.store(1);
+
+    for (uint32_t i = 0; i < m_ThreadCount; ++i)
+        m_WorkerSemaphore.Release(1);
+    for (uint32_t i = 0; i < m_ThreadCount; ++i)
+        m_Threads[i].WaitForExit(true);
+    if (m_Threads != nullptr)
+    {
+        for (uint32_t i = m_ThreadCount; i-- > 0;)
+            m_Threads[i].~Thread();
+        MIREL_FREE(kMemThread, m_Threads);
+        m_Threads = nullptr;
+    }
+
+    while (ExecuteOneMainThreadJob())
+    {
+    }
+
+    // Dropped work goes back to the pools, so that emptying them below frees it.
+    while (AtomicQueueNode* node = m_PendingGroups->Dequeue())
+    {
+        JobGroup* group = GroupOfNode(node);
+        group->poolNode = node;
+        const AtomicTaggedList::Value value = group->head.Load();
+        if (value.list != nullptr && (value.tag & 1) == 0 && group->head.TryClaim(value.list, value.tag))
+        {
+            s_JobPool.PushRange(value.list, group->lastJob);
+            group->head.ExchangeList(value.tag + 2);
+            s_GroupPool.Push(node);
+        }
+        else
+        {
+            ClearQueuedMark(group);
+        }
+    }
+    while (AtomicNode* job = m_ReadyStack->Pop())
+        s_JobPool.Push(job);
+
+    s_GroupPool.Push(m_Sentinel->poolNode);
+    m_Sentinel = nullptr;
+    while (AtomicQueueNode* node = static_cast<AtomicQueueNode*>(s_GroupPool.Pop()))
+    {
+        JobGroup* group = GroupOfNode(node);
+        group->~JobGroup();
+        MIREL_FREE(kMemThread, group);
+        MIREL_FREE(kMemThread, node);
+    }
+    while (AtomicNode* job = s_JobPool.Pop())
+        MIREL_FREE(kMemThread, job);
+
+    DestroyLockFreeQueue(m_PendingGroups);
+    DestroyLockFreeStack(m_ReadyStack);
+    DestroyLockFreeQueue(m_MainThreadGroups);
+    m_PendingGroups = nullptr;
+    m_ReadyStack = nullptr;
+    m_MainThreadGroups = nullptr;
+}
+
+void JobQueue::SetThreadPriority(int level)
+{
+    for (uint32_t i = 0; i < m_ThreadCount; ++i)
+        m_Threads[i].SetPriority(level);
+}
+
+// --- Groups ---
+
+JobGroup* JobQueue::CreateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyGeneration)
+{
+    AtomicQueueNode* node = static_cast<AtomicQueueNode*>(s_GroupPool.Pop());
+    JobGroup* group;
+    if (node != nullptr)
+    {
+        group = GroupOfNode(node);
+    }
+    else
+    {
+        node = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16)) AtomicQueueNode();
+        group = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), 16)) JobGroup();
+        group->head.Clear();
+        node->SetPayload(0, reinterpret_cast<uint64_t>(group));
+    }
+    group->poolNode = node;
+    SetNodeNext(node, nullptr);
+
+    if (count == 0)
+    {
+        group->lastJob = nullptr;
+        group->count.store(0, std::memory_order_relaxed);
+    }
+    else
+    {
+        JobInfo* first = TakeJobRecord();
+        first->group = group;
+        JobInfo* last = first;
+        for (uint32_t i = 1; i < count; ++i)
+        {
+            JobInfo* job = TakeJobRecord();
+            job->group = group;
+            SetNodeNext(last, job);
+            last = job;
+        }
+        SetNodeNext(last, nullptr);
+        group->lastJob = last;
+        group->count.store(count, std::memory_order_relaxed);
+        group->head.Store(first, LoadJobGroupTag(group));
+    }
+    group->combine = nullptr;
+    group->combineUserData = nullptr;
+    group->dependencyGroup.store(dependency, std::memory_order_relaxed);
+    group->dependencyGeneration.store(dependencyGeneration, std::memory_order_relaxed);
+    return group;
+}
+
+JobGroup* JobQueue::CreateForEachGroup(JobForEachFunction function, void* userData, uint32_t count, JobFunction combine,
+                                       JobGroup* dependency, uint32_t dependencyGeneration)
+{
+    JobGroup* group = CreateGroup(count, dependency, dependencyGeneration);
+    JobInfo* job = static_cast<JobInfo*>(group->head.LoadList());
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        job->function.forEach = function;
+        job->userData = userData;
+        job->index = i | kJobForEachIndexBit;
+        job = static_cast<JobInfo*>(GetNodeNext(job));
+    }
+    group->combine = combine;
+    group->combineUserData = userData;
+    if (combine != nullptr)
+        group->count.store(count + 1, std::memory_order_relaxed);
+    return group;
+}
+
+JobGroupHandle JobQueue::ScheduleGroup(JobGroup* group, uint32_t kind)
+{
+    const AtomicTaggedList::Value value = group->head.Load();
+    if (value.list == nullptr)
+        return JobGroupHandle();
+
+    const JobGroupHandle handle{group, Generation(value.tag) + 2};
+    const uint32_t n = (group->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) -
+                       (group->combine != nullptr ? 1 : 0);
+    m_PendingJobs.fetch_add(int32_t(n));
+    group->kind.store(kind, std::memory_order_relaxed);
+
+    if (kind == kJobScheduleImmediate)
+    {
+        JobInfo* last = group->lastJob;
+        group->head.Store(nullptr, value.tag + 1);
+        JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
+        if (dependency != nullptr && dependency != m_Sentinel)
+            ParkChain(group, static_cast<JobInfo*>(value.list), last);
+        else
+            PushReady(static_cast<JobInfo*>(value.list), last);
+    }
+    else if (kind == kJobScheduleMainThread)
+    {
+        group->count.fetch_or(kJobGroupQueuedMark);
+        m_MainThreadGroups->Enqueue(group->poolNode);
+        WakeMainThread();
+        return handle;
+    }
+    else
+    {
+        group->count.fetch_or(kJobGroupQueuedMark);
+        m_PendingGroups->Enqueue(group->poolNode);
+    }
+    m_WorkerSemaphore.Release(std::min(m_ThreadCount, n));
+    return handle;
+}
+
+void JobQueue::EnqueuePendingGroups(JobGroup* first, JobGroup* last)
+{
+    // Summed before the hand-over: from then on the groups may finish and be reused.
+    uint32_t sum = 0;
+    AtomicQueueNode* lastNode = last->poolNode;
+    for (AtomicQueueNode* node = first->poolNode;; node = static_cast<AtomicQueueNode*>(GetNodeNext(node)))
+    {
+        const JobGroup* group = GroupOfNode(node);
+        sum += (group->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) - (group->combine != nullptr ? 1 : 0);
+        if (node == lastNode)
+            break;
+    }
+    m_PendingJobs.fetch_add(int32_t(sum));
+    m_PendingGroups->EnqueueRange(first->poolNode, lastNode);
+    m_WorkerSemaphore.Release(std::min(m_ThreadCount, sum));
+}
+
+void JobQueue::PushReady(JobInfo* first, JobInfo* last)
+{
+    m_ReadyStack->PushRange(first, last);
+}
+
+void JobQueue::ClearQueuedMark(JobGroup* group)
+{
+    if (group->count.fetch_add(kJobGroupQueuedMark) + kJobGroupQueuedMark != 0)
+        return;
+    // The job that finished the group may not have published the finish yet.
+    while ((LoadJobGroupTag(group) & 1) != 0)
+        CpuYield();
+    s_GroupPool.Push(group->poolNode);
+}
+
+int JobQueue::StartGroup(JobGroup* group, AtomicNode* first, uint64_t tag, uint32_t countDecrement, bool runOneInline)
+{
+    if (first != nullptr && group->head.TryClaim(first, tag) != nullptr)
+    {
+        JobInfo* firstJob = static_cast<JobInfo*>(first);
+        JobInfo* last = group->lastJob;
+        JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
+        if (dependency != nullptr && dependency != m_Sentinel)
+        {
+            ParkChain(group, firstJob, last);
+        }
+        else if (runOneInline)
+        {
+            int result = 1;
+            if (firstJob != last)
+            {
+                PushReady(static_cast<JobInfo*>(GetNodeNext(firstJob)), last);
+                result = -1;
+            }
+            ExecuteJob(firstJob, tag + 2, countDecrement);
+            return result;
+        }
+        else
+        {
+            PushReady(firstJob, last);
+            return -1;
+        }
+    }
+    if ((countDecrement & kJobGroupQueuedMark) != 0)
+        ClearQueuedMark(group);
+    return 0;
+}
+
+void JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
+{
+    for (;;)
+    {
+        JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
+        const uint32_t generation = group->dependencyGeneration.load(std::memory_order_relaxed);
+        // A main-thread group stays at its pending tag while it runs and is run only by the main
+        // thread: never claimed here. The jobs wait for it when they run.
+        if (dependency == nullptr || dependency == m_Sentinel ||
+            dependency->kind.load(std::memory_order_relaxed) == kJobScheduleMainThread)
+        {
+            PushReady(first, last);
+            return;
+        }
+        const AtomicTaggedList::Value value = dependency->head.Load();
+        const uint32_t tag = Generation(value.tag);
+        if (tag == generation - 2)
+        {
+            if (value.list != nullptr && dependency->head.TryClaim(value.list, value.tag) != nullptr)
+            {
+                // The dependency's jobs are ours, so it cannot finish before the chain is added.
+                dependency->head.TryAddChain(first, last, value.tag + 1);
+                group = dependency;
+                first = static_cast<JobInfo*>(value.list);
+                last = dependency->lastJob;
+                continue;
+            }
+            if (!dependency->head.TryAddChain(first, last, value.tag + 1))
+                PushReady(first, last);
+            return;
+        }
+        if (tag == generation - 1)
+        {
+            if (!dependency->head.TryAddChain(first, last, value.tag))
+                PushReady(first, last);
+            return;
+        }
+        PushReady(first, last);
+        return;
+    }
+}
+
+// --- Running jobs ---
+
+uint32_t JobQueue::ExecuteJob(JobInfo* job, uint64_t doneTag, uint32_t countDecrement)
+{
+    m_PendingJobs.fetch_sub(1);
+    JobGroup* group = job->group;
+    JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
+    if (dependency != nullptr && dependency != m_Sentinel)
+        WaitForDependency(group);
+
+    // Read before the count drops: after that the group may finish and be reused at any moment.
+    const JobFunction combine = group->combine;
+    void* const combineUserData = group->combineUserData;
+
+    ++t_JobDepth;
+    if ((job->index & kJobForEachIndexBit) != 0)
+        job->function.forEach(job->userData, job->index & ~kJobForEachIndexBit);
+    else
+        job->function.plain(job->userData);
+
+    uint32_t result = 0;
+    uint32_t count = group->count.fetch_sub(countDecrement) - countDecrement;
+    bool finished = true;
+    if (combine != nullptr && (count & ~kJobGroupQueuedMark) == 1)
+    {
+        combine(combineUserData);
+        count = group->count.fetch_sub(1) - 1;
+    }
+    else if ((count & ~kJobGroupQueuedMark) != 0)
+    {
+        finished = false;
+    }
+    --t_JobDepth;
+
+    if (finished)
+    {
+        ReleaseFinishedList(group->head.ExchangeList(doneTag));
+        // With the queued mark still set, the thread that dequeues the group's node owns the
+        // record (and rewrites its pool node); only a count of 0 leaves it to this thread.
+        if (count == 0)
+            s_GroupPool.Push(group->poolNode);
+        result = 1;
+    }
+    s_JobPool.Push(job);
+    return result;
+}
+
+void JobQueue::ReleaseFinishedList(AtomicNode* list)
+{
+    JobInfo* readyFirst = nullptr;
+    JobInfo* readyLast = nullptr;
+    uint32_t readyCount = 0;
+    JobInfo* waitersFirst = nullptr;
+    JobInfo* waitersLast = nullptr;
+    for (AtomicNode* node = list; node != nullptr;)
+    {
+        AtomicNode* next = GetNodeNext(node);
+        JobInfo* job = static_cast<JobInfo*>(node);
+        if (job->group == nullptr && job->function.plain == &WaiterSignal)
+        {
+            SetNodeNext(job, waitersFirst);
+            waitersFirst = job;
+            if (waitersLast == nullptr)
+                waitersLast = job;
+            WaiterSignal(job->userData);
+        }
+        else
+        {
+            if (readyLast != nullptr)
+                SetNodeNext(readyLast, job);
+            else
+                readyFirst = job;
+            readyLast = job;
+            ++readyCount;
+        }
+        node = next;
+    }
+    if (readyFirst != nullptr)
+    {
+        PushReady(readyFirst, readyLast);
+        m_WorkerSemaphore.Release(std::min(m_ThreadCount, readyCount));
+    }
+    if (waitersFirst != nullptr)
+        s_JobPool.PushRange(waitersFirst, waitersLast);
+}
+
+bool JobQueue::BelongsToWait(const JobGroup* jobGroup, JobGroup* group, uint32_t generation) const
+{
+    for (int level = 0; level < kMaxDependencyLevels; ++level)
+    {
+        if (group == nullptr || group == m_Sentinel)
+            return false;
+        if (jobGroup == group)
+            return Generation(LoadJobGroupTag(group)) == generation - 1;
+        // The fields are this use's only if the group has not finished since they were read; the
+        // acquires keep the tag check after them.
+        JobGroup* next = group->dependencyGroup.load(std::memory_order_acquire);
+        const uint32_t nextGeneration = group->dependencyGeneration.load(std::memory_order_acquire);
+        if (!IsPendingOrStarted(group, generation))
+            return false;
+        group = next;
+        generation = nextGeneration;
+    }
+    return false;
+}
+
+JobInfo* JobQueue::PopReadyJobFor(JobGroup* group, uint32_t generation)
+{
+    if (t_JobDepth == 0)
+        return static_cast<JobInfo*>(m_ReadyStack->Pop());
+
+    AtomicNode* chain = m_ReadyStack->PopAll();
+    if (chain == nullptr)
+        return nullptr;
+    JobInfo* found = nullptr;
+    AtomicNode* keptFirst = nullptr;
+    AtomicNode* keptLast = nullptr;
+    for (AtomicNode* node = chain; node != nullptr;)
+    {
+        AtomicNode* next = GetNodeNext(node);
+        JobInfo* job = static_cast<JobInfo*>(node);
+        if (found == nullptr && BelongsToWait(job->group, group, generation))
+        {
+            found = job;
+        }
+        else
+        {
+            if (keptLast != nullptr)
+                SetNodeNext(keptLast, node);
+            else
+                keptFirst = node;
+            keptLast = node;
+        }
+        node = next;
+    }
+    // Everything else goes back before the job runs: that job may itself wait for one of them.
+    if (keptFirst != nullptr)
+        m_ReadyStack->PushRange(keptFirst, keptLast);
+    return found;
+}
+
+void JobQueue::WaitForDependency(JobGroup* group)
+{
+    JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
+    const uint32_t generation = group->dependencyGeneration.load(std::memory_order_relaxed);
+
+    if (dependency->kind.load(std::memory_order_relaxed) == kJobScheduleMainThread)
+    {
+        // Finishes straight from its pending tag; nothing of it can be run here.
+        while (IsPendingOrStarted(dependency, generation))
+        {
+            JobInfo* job = PopReadyJobFor(dependency, generation);
+            if (job != nullptr)
+                ExecuteJob(job, LoadJobGroupTag(job->group) + 1, 1);
+            else
+                CpuYield();
+        }
+        return;
+    }
+
+    const AtomicTaggedList::Value value = dependency->head.Load();
+    if (Generation(value.tag) == generation - 2 && StartGroup(dependency, value.list, value.tag, 1, true) > 0)
+        return;
+    while (Generation(LoadJobGroupTag(dependency)) == generation - 1)
+    {
+        JobInfo* job = PopReadyJobFor(dependency, generation);
+        if (job == nullptr)
+        {
+            CpuYield();
+            continue;
+        }
+        JobGroup* jobGroup = job->group;
+        if (ExecuteJob(job, LoadJobGroupTag(jobGroup) + 1, 1) != 0 && jobGroup == dependency)
+            return;
+    }
+}
+
+bool JobQueue::ReleaseOnePendingGroup()
+{
+    AtomicQueueNode* node = m_PendingGroups->Dequeue();
+    if (node == nullptr)
+        return false;
+    JobGroup* group = GroupOfNode(node);
+    group->poolNode = node;
+    const AtomicTaggedList::Value value = group->head.Load();
+    if (value.list != nullptr && (value.tag & 1) == 0)
+        StartGroup(group, value.list, value.tag, kJobGroupQueuedMark | 1, true);
+    else
+        ClearQueuedMark(group);
+    return true;
+}
+
+void JobQueue::ReleasePendingGroupWithoutDependencies()
+{
+    AtomicQueueNode* node = m_PendingGroups->Dequeue();
+    if (node == nullptr)
+        return;
+    JobGroup* group = GroupOfNode(node);
+    group->poolNode = node;
+    const AtomicTaggedList::Value value = group->head.Load();
+    JobInfo* last = group->lastJob;
+    if (value.list != nullptr && (value.tag & 1) == 0 && group->head.TryClaim(value.list, value.tag) != nullptr)
+        PushReady(static_cast<JobInfo*>(value.list), last);
+    ClearQueuedMark(group);
+}
+
+bool JobQueue::HelpExecuteOneJob()
+{
+    if (JobInfo* job = static_cast<JobInfo*>(m_ReadyStack->Pop()))
+    {
+        ExecuteJob(job, LoadJobGroupTag(job->group) + 1, 1);
+        return true;
+    }
+    return ReleaseOnePendingGroup();
+}
+
+bool JobQueue::ExecuteOneMainThreadJob()
+{
+    AtomicQueueNode* node = m_MainThreadGroups->Dequeue();
+    if (node == nullptr)
+        return false;
+    JobGroup* group = GroupOfNode(node);
+    group->poolNode = node;
+    const AtomicTaggedList::Value value = group->head.Load();
+    group->head.Store(nullptr, value.tag);
+    ExecuteJob(static_cast<JobInfo*>(value.list), value.tag + 2, kJobGroupQueuedMark | 1);
+    return true;
+}
+
+void JobQueue::WakeMainThread()
+{
+    // A read-modify-write after the enqueue, paired with the sleeper's one before it looks at the
+    // queue: either the sleeper sees the queued group, or this sees the sleeper's flag.
+    if (m_MainThreadSleeping.exchange(false))
+        m_MainThreadWaiter.load()->Signal();
+}
+
+void* JobQueue::WorkerLoop(void* userData)
+{
+    JobQueue* queue = static_cast<JobQueue*>(userData);
+    queue->m_ActiveWorkers.fetch_add(1);
+    while (queue->m_Quit.load() != 1)
+    {
+        if (JobInfo* job = static_cast<JobInfo*>(queue->m_ReadyStack->Pop()))
+        {
+            queue->ExecuteJob(job, LoadJobGroupTag(job->group) + 1, 1);
+            continue;
+        }
+        if (queue->ReleaseOnePendingGroup())
+            continue;
+        if (queue->m_PendingJobs.load() < queue->m_ActiveWorkers.load())
+        {
+            queue->m_ActiveWorkers.fetch_sub(1);
+            queue->m_WorkerSemaphore.Wait();
+            queue->m_ActiveWorkers.fetch_add(1);
+        }
+        else
+        {
+            Thread::Sleep(0);
+        }
+    }
+    queue->m_ActiveWorkers.fetch_sub(1);
+    return nullptr;
+}
+
+// --- Waiting ---
+
+void JobQueue::WaitForGroup(JobGroup* group, uint32_t generation, bool helpMainThreadQueue)
+{
+    if (group != nullptr)
+    {
+        const bool mainThread = CurrentThreadIsMainThread();
+        if (group->kind.load(std::memory_order_relaxed) == kJobScheduleMainThread && IsPendingOrStarted(group, generation))
+        {
+            while (IsPendingOrStarted(group, generation))
+            {
+                if (mainThread)
+                {
+                    if (!ExecuteOneMainThreadJob())
+                        CpuYield();
+                    continue;
+                }
+                JobInfo* job = PopReadyJobFor(group, generation);
+                if (job == nullptr)
+                {
+                    CpuYield();
+                    continue;
+                }
+                JobGroup* jobGroup = job->group;
+                if (ExecuteJob(job, LoadJobGroupTag(jobGroup) + 1, 1) != 0 && jobGroup == group)
+                    break;
+            }
+        }
+        else
+        {
+            const AtomicTaggedList::Value value = group->head.Load();
+            bool done = false;
+            if (Generation(value.tag) == generation - 2)
+                done = StartGroup(group, value.list, value.tag, 1, true) >= 1;
+            if (!done)
+                WaitForStartedGroup(group, generation, mainThread, helpMainThreadQueue);
+        }
+    }
+
+    if (m_ThreadCount == 0)
+        ReleasePendingGroupWithoutDependencies();
+}
+
+void JobQueue::WaitForStartedGroup(JobGroup* group, uint32_t generation, bool mainThread, bool helpMainThreadQueue)
+{
+    // Signals the main thread's semaphore will still receive for this wait: one from the waiter
+    // node once the group finishes, one per wake-up that a main-thread schedule claimed. All are
+    // taken before returning, so that no stale signal cuts a later wait short.
+    int owedSignals = 0;
+    bool waiterAdded = false;
+    Semaphore* semaphore = nullptr;
+    for (;;)
+    {
+        const uint64_t tag = LoadJobGroupTag(group);
+        if (Generation(tag) != generation - 1)
+            break;
+        if (mainThread && helpMainThreadQueue && ExecuteOneMainThreadJob())
+            continue;
+        if (JobInfo* job = PopReadyJobFor(group, generation))
+        {
+            JobGroup* jobGroup = job->group;
+            if (ExecuteJob(job, LoadJobGroupTag(jobGroup) + 1, 1) != 0 && jobGroup == group)
+                break;
+            continue;
+        }
+        // Inside a job the main thread keeps polling: the jobs it is allowed to run may be released
+        // after this look, and the workers that wait from inside jobs would leave them alone.
+        if (!mainThread || t_JobDepth != 0)
+        {
+            CpuYield();
+            continue;
+        }
+
+        if (semaphore == nullptr)
+            semaphore = GetWaiterSemaphore();
+        if (!waiterAdded)
+        {
+            if (!AddWaiter(group, tag, semaphore))
+                continue;
+            waiterAdded = true;
+            ++owedSignals;
+        }
+        else if (owedSignals == 0)
+        {
+            // The waiter's signal was taken, so the group has finished.
+            continue;
+        }
+
+        if (helpMainThreadQueue)
+        {
+            // A worker may be waiting for a main-thread group that is scheduled while this thread
+            // sleeps; the schedule then wakes it.
+            m_MainThreadWaiter.store(semaphore);
+            m_MainThreadSleeping.exchange(true);
+            if (!m_MainThreadGroups->IsEmpty())
+            {
+                if (!m_MainThreadSleeping.exchange(false))
+                    ++owedSignals;
+                continue;
+            }
+        }
+        semaphore->WaitForSignal();
+        --owedSignals;
+        if (helpMainThreadQueue && !m_MainThreadSleeping.exchange(false))
+            ++owedSignals;
+    }
+    for (; owedSignals > 0; --owedSignals)
+        semaphore->WaitForSignal();
+}
+
+bool JobQueue::AddWaiter(JobGroup* group, uint64_t startedTag, Semaphore* semaphore)
+{
+    JobInfo* waiter = TakeJobRecord();
+    waiter->function.plain = &WaiterSignal;
+    waiter->userData = semaphore;
+    waiter->index = 0;
+    waiter->group = nullptr;
+    if (group->head.TryAddChain(waiter, waiter, startedTag))
+        return true;
+    s_JobPool.Push(waiter);
+    return false;
+}
+
+Thread* JobQueue::GetThread(uint32_t i) const
+{
+    return &m_Threads[i];
+}

@@ -1,0 +1,477 @@
+#include "Runtime/Core/Jobs/JobSystem.h"
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Each test owns the job system for its duration.
+class JobSystemTest : public testing::Test
+{
+protected:
+    void TearDown() override { DestroyJobSystem(); }
+    void Create(uint32_t workers) { CreateJobSystemWithWorkerCount(workers, "Mirel Job System", "Worker Thread"); }
+};
+
+int CountThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string line;
+        std::getline(comm, line);
+        if (line == name)
+            ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+void Increment(void* userData)
+{
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+
+// Three jobs and a combine that records what it saw.
+struct CombineProbe
+{
+    std::atomic<int> jobsDone{0};
+    std::atomic<int> combines{0};
+    int jobsSeenByCombine = -1;
+    bool groupDoneSeenByCombine = true;
+    ThreadId jobThreads[3]{};
+    ThreadId combineThread{};
+    // Published before the jobs may go on, so that the combine can look at its own group.
+    JobGroupHandle handle;
+    std::atomic<bool> go{false};
+};
+
+void ProbeJob(void* userData, uint32_t index)
+{
+    CombineProbe* probe = static_cast<CombineProbe*>(userData);
+    while (!probe->go.load())
+        CpuYield();
+    // Spread the jobs over the workers.
+    for (int i = 0; i < 1000; ++i)
+        CpuYield();
+    probe->jobThreads[index] = GetCurrentThreadId();
+    probe->jobsDone.fetch_add(1);
+}
+
+void ProbeCombine(void* userData)
+{
+    CombineProbe* probe = static_cast<CombineProbe*>(userData);
+    probe->jobsSeenByCombine = probe->jobsDone.load();
+    probe->groupDoneSeenByCombine = IsJobGroupDone(probe->handle);
+    probe->combineThread = GetCurrentThreadId();
+    probe->combines.fetch_add(1);
+}
+}
+
+TEST_F(JobSystemTest, CreateJobSystemStartsOneWorkerPerProcessorButOne)
+{
+    CreateJobSystem("Mirel Job System", "Worker Thread");
+    const uint32_t expected = std::min<uint32_t>(GetProcessorCount() - 1, 128);
+    EXPECT_EQ(GetJobQueueWorkerCount(), expected);
+    EXPECT_STREQ(GetJobSystem()->GetGroupName(), "Mirel Job System");
+
+    std::atomic<int> ran{0};
+    JobGroupHandle handle;
+    ScheduleJobForEach(handle, [](void* userData, uint32_t) { Increment(userData); }, &ran, 64, nullptr);
+    SyncJobGroup(handle);
+    EXPECT_EQ(ran.load(), 64);
+
+    // A worker names itself when it starts running; give the last ones a moment to get there.
+    int named = CountThreadsNamed("Worker Thread");
+    for (int attempt = 0; attempt < 2000 && named != int(expected); ++attempt)
+    {
+        Thread::Sleep(0.001);
+        named = CountThreadsNamed("Worker Thread");
+    }
+    EXPECT_EQ(named, int(expected));
+
+    DestroyJobSystem();
+    EXPECT_EQ(GetJobSystem(), nullptr);
+    EXPECT_EQ(CountThreadsNamed("Worker Thread"), 0);
+}
+
+TEST_F(JobSystemTest, CombineRunsOnceAfterTheJobsOnAJobsThread)
+{
+    struct Case { uint32_t workers; uint32_t flags; };
+    const Case cases[] = {{0, kJobScheduleDeferred}, {0, kJobScheduleImmediate}, {1, kJobScheduleDeferred},
+                          {3, kJobScheduleDeferred}, {3, kJobScheduleImmediate | 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "workers " << c.workers << " flags " << c.flags);
+        Create(c.workers);
+        for (int round = 0; round < 20; ++round)
+        {
+            CombineProbe probe;
+            JobGroupHandle handle;
+            ScheduleJobForEach(handle, &ProbeJob, &probe, 3, &ProbeCombine, c.flags);
+            probe.handle = handle;
+            probe.go = true;
+            const JobGroupHandle watched = handle;
+            SyncJobGroup(handle);
+            EXPECT_EQ(handle.group, nullptr);
+            EXPECT_TRUE(IsJobGroupDone(watched));
+            EXPECT_EQ(probe.combines.load(), 1);
+            EXPECT_EQ(probe.jobsSeenByCombine, 3);
+            EXPECT_FALSE(probe.groupDoneSeenByCombine);
+            // Whichever thread finished the last job runs the combine.
+            EXPECT_TRUE(probe.combineThread == probe.jobThreads[0] || probe.combineThread == probe.jobThreads[1] ||
+                        probe.combineThread == probe.jobThreads[2]);
+        }
+        DestroyJobSystem();
+    }
+}
+
+TEST_F(JobSystemTest, SyncFinishesEveryKindWithoutWorkers)
+{
+    Create(0);
+    std::atomic<int> ran{0};
+    const uint32_t flags[] = {kJobScheduleDeferred, kJobScheduleImmediate};
+    for (uint32_t flag : flags)
+    {
+        ran = 0;
+        JobGroupHandle single, forEach, different;
+        ScheduleJob(single, &Increment, &ran, flag);
+        ScheduleJobForEach(forEach, [](void* userData, uint32_t) { Increment(userData); }, &ran, 5, nullptr, flag);
+        const JobFunctionAndData pairs[] = {{&Increment, &ran}, {&Increment, &ran}};
+        ScheduleDifferentJobsDepends(different, pairs, 2, forEach, flag);
+        EXPECT_EQ(ran.load(), 0);
+        SyncJobGroup(different);
+        SyncJobGroup(single);
+        SyncJobGroup(forEach);
+        EXPECT_EQ(ran.load(), 8);
+    }
+}
+
+namespace
+{
+struct OrderProbe
+{
+    std::atomic<int> dependencyJobsDone{0};
+    std::atomic<int> violations{0};
+    std::atomic<int> dependentJobsDone{0};
+};
+
+void DependencyJob(void* userData, uint32_t)
+{
+    for (int i = 0; i < 2000; ++i)
+        CpuYield();
+    static_cast<OrderProbe*>(userData)->dependencyJobsDone.fetch_add(1);
+}
+
+void DependentJob(void* userData)
+{
+    OrderProbe* probe = static_cast<OrderProbe*>(userData);
+    if (probe->dependencyJobsDone.load() != 8)
+        probe->violations.fetch_add(1);
+    probe->dependentJobsDone.fetch_add(1);
+}
+}
+
+TEST_F(JobSystemTest, DependentJobsRunOnlyAfterTheDependencyFinished)
+{
+    struct Case { uint32_t workers; uint32_t dependencyFlags; uint32_t flags; };
+    const Case cases[] = {{0, kJobScheduleDeferred, kJobScheduleDeferred}, {2, kJobScheduleDeferred, kJobScheduleImmediate},
+                          {2, kJobScheduleImmediate, kJobScheduleDeferred}, {3, kJobScheduleDeferred, kJobScheduleDeferred}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "workers " << c.workers);
+        Create(c.workers);
+        for (int round = 0; round < 20; ++round)
+        {
+            OrderProbe probe;
+            JobGroupHandle dependency, dependent;
+            ScheduleJobForEach(dependency, &DependencyJob, &probe, 8, nullptr, c.dependencyFlags);
+            ScheduleJobDepends(dependent, &DependentJob, &probe, dependency, c.flags);
+            // Syncing the dependent group starts the dependency first when nobody has.
+            SyncJobGroup(dependent);
+            EXPECT_EQ(probe.dependentJobsDone.load(), 1);
+            EXPECT_EQ(probe.violations.load(), 0);
+            EXPECT_TRUE(IsJobGroupDone(dependency));
+        }
+        DestroyJobSystem();
+    }
+}
+
+TEST_F(JobSystemTest, SchedulingIntoAHandleSyncsItsGroupFirst)
+{
+    Create(0);
+    std::atomic<int> first{0};
+    std::atomic<int> second{0};
+    JobGroupHandle handle;
+    ScheduleJob(handle, &Increment, &first, kJobScheduleDeferred);
+    const JobGroupHandle previous = handle;
+    EXPECT_FALSE(IsJobGroupDone(previous));
+    ScheduleJob(handle, &Increment, &second, kJobScheduleDeferred);
+    EXPECT_TRUE(IsJobGroupDone(previous));
+    EXPECT_EQ(first.load(), 1);
+    EXPECT_EQ(second.load(), 0);
+    SyncJobGroup(handle);
+    EXPECT_EQ(second.load(), 1);
+}
+
+TEST_F(JobSystemTest, EmptySchedulesLeaveHandlesAlone)
+{
+    Create(1);
+    std::atomic<int> ran{0};
+    JobGroupHandle handle;
+    ScheduleJob(handle, &Increment, &ran);
+    const JobGroupHandle before = handle;
+    ScheduleDifferentJobs(handle, nullptr, 0);
+    EXPECT_EQ(handle.group, before.group);
+    EXPECT_EQ(handle.generation, before.generation);
+
+    std::atomic<int> combines{0};
+    ScheduleJobForEach(handle, [](void*, uint32_t) {}, &combines, 0, &Increment);
+    EXPECT_EQ(handle.group, nullptr);
+    EXPECT_TRUE(IsJobGroupDone(handle));
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(combines.load(), 0);
+}
+
+TEST_F(JobSystemTest, AHandleOfAReusedGroupRecordIsDone)
+{
+    Create(0);
+    std::atomic<int> ran{0};
+    JobGroupHandle handle;
+    ScheduleJob(handle, &Increment, &ran);
+    const JobGroupHandle stale = handle;
+    SyncJobGroup(handle);
+    // The pool hands the same record back, one use (a tag step of 2) later.
+    ScheduleJob(handle, &Increment, &ran, kJobScheduleDeferred);
+    ASSERT_EQ(handle.group, stale.group);
+    EXPECT_EQ(handle.generation, stale.generation + 2);
+    EXPECT_TRUE(IsJobGroupDone(stale));
+    EXPECT_FALSE(IsJobGroupDone(handle));
+    JobGroupHandle staleCopy = stale;
+    SyncJobGroup(staleCopy);
+    EXPECT_FALSE(IsJobGroupDone(handle));
+    SyncJobGroup(handle);
+    EXPECT_EQ(ran.load(), 2);
+}
+
+TEST_F(JobSystemTest, MainThreadGroupsRunOnlyOnTheMainThread)
+{
+    Create(2);
+    std::atomic<int> ran{0};
+    static std::atomic<bool> onMainThread;
+    onMainThread = false;
+    JobGroupHandle handle;
+    ScheduleJob(handle, [](void* userData) {
+        onMainThread = CurrentThreadIsMainThread();
+        Increment(userData);
+    }, &ran, kJobScheduleMainThread);
+    EXPECT_FALSE(IsJobGroupDone(handle));
+    EXPECT_TRUE(ExecuteOneMainThreadJob());
+    EXPECT_FALSE(ExecuteOneMainThreadJob());
+    EXPECT_TRUE(IsJobGroupDone(handle));
+    EXPECT_TRUE(onMainThread.load());
+    SyncJobGroup(handle);
+    EXPECT_EQ(ran.load(), 1);
+}
+
+namespace
+{
+// A worker job that waits for a main-thread group which another thread schedules only once the
+// main thread is asleep in its own wait.
+std::atomic<JobGroup*> s_MainGroup;
+std::atomic<uint32_t> s_MainGeneration;
+std::atomic<bool> s_MainGroupReady;
+std::atomic<bool> s_WaiterRunning;
+
+void WaitForMainThreadGroup(void*)
+{
+    s_WaiterRunning = true;
+    while (!s_MainGroupReady.load())
+        CpuYield();
+    JobGroupHandle handle{s_MainGroup.load(), s_MainGeneration.load()};
+    SyncJobGroup(handle);
+}
+}
+
+TEST_F(JobSystemTest, AWorkerWaitingForAMainThreadGroupIsNotLeftSpinning)
+{
+    Create(1);
+    for (int round = 0; round < 10; ++round)
+    {
+        s_MainGroupReady = false;
+        s_WaiterRunning = false;
+        std::atomic<int> ran{0};
+        JobGroupHandle worker;
+        ScheduleJob(worker, &WaitForMainThreadGroup, nullptr, kJobScheduleImmediate);
+        while (!s_WaiterRunning.load())
+            CpuYield();
+        std::thread scheduler([&ran] {
+            Thread::Sleep(0.002);
+            JobGroupHandle handle;
+            ScheduleJob(handle, &Increment, &ran, kJobScheduleMainThread);
+            s_MainGroup = handle.group;
+            s_MainGeneration = handle.generation;
+            s_MainGroupReady = true;
+        });
+        SyncJobGroup(worker);
+        scheduler.join();
+        EXPECT_EQ(ran.load(), 1);
+    }
+}
+
+namespace
+{
+// The nested-wait trap: the only worker runs a job of X that waits for G; a job of another group
+// that itself waits for X lies on the ready stack above G's work. Running it there would suspend
+// X's job beneath a wait for X.
+struct NestedTrap
+{
+    JobGroupHandle x;
+    JobGroupHandle g;
+    JobGroupHandle h;
+    std::atomic<bool> xRunning{false};
+    std::atomic<bool> gScheduled{false};
+    std::atomic<bool> kRan{false};
+    std::atomic<bool> kRanInsideX{false};
+};
+NestedTrap* s_Trap = nullptr;
+
+void TrapK(void*)
+{
+    s_Trap->kRanInsideX = !IsJobGroupDone(s_Trap->x) && !CurrentThreadIsMainThread();
+    // Waiting for X from inside X's own job would never return.
+    if (s_Trap->kRanInsideX)
+        return;
+    JobGroupHandle x = s_Trap->x;
+    SyncJobGroup(x);
+    s_Trap->kRan = true;
+}
+
+void TrapG(void*)
+{
+    // Runs on the main thread: put k on top of the ready stack, then let X's job wait for G.
+    ScheduleJob(s_Trap->h, &TrapK, nullptr, kJobScheduleImmediate);
+    s_Trap->gScheduled = true;
+    for (int i = 0; i < 200 && !s_Trap->kRan.load(); ++i)
+        Thread::Sleep(0.0005);
+}
+
+void TrapX(void*)
+{
+    s_Trap->xRunning = true;
+    while (!s_Trap->gScheduled.load())
+        CpuYield();
+    JobGroupHandle g = s_Trap->g;
+    SyncJobGroup(g);
+}
+}
+
+TEST_F(JobSystemTest, ANestedWaitDoesNotRunJobsThatMayWaitForItsOwnGroup)
+{
+    Create(1);
+    NestedTrap trap;
+    s_Trap = &trap;
+    ScheduleJob(trap.x, &TrapX, nullptr, kJobScheduleImmediate);
+    while (!trap.xRunning.load())
+        CpuYield();
+    ScheduleJob(trap.g, &TrapG, nullptr, kJobScheduleImmediate);
+    // The worker is busy in X's job, so the main thread takes G's job.
+    ASSERT_TRUE(HelpExecuteOneJob());
+    SyncJobGroup(trap.h);
+    SyncJobGroup(trap.x);
+    EXPECT_TRUE(trap.kRan.load());
+    EXPECT_FALSE(trap.kRanInsideX.load());
+    s_Trap = nullptr;
+}
+
+namespace
+{
+void ScheduleAndSyncAMix(std::atomic<int>& ran)
+{
+    JobGroupHandle forEach, single, dependent, deferred;
+    ScheduleJobForEach(forEach, [](void* userData, uint32_t) { Increment(userData); }, &ran, 32, &Increment,
+                       kJobScheduleImmediate);
+    ScheduleJob(single, &Increment, &ran, kJobScheduleDeferred);
+    ScheduleJobDepends(dependent, &Increment, &ran, forEach, kJobScheduleDeferred);
+    const JobFunctionAndData pairs[] = {{&Increment, &ran}, {&Increment, &ran}, {&Increment, &ran}};
+    ScheduleDifferentJobsDepends(deferred, pairs, 3, single, kJobScheduleImmediate);
+    SyncJobGroup(dependent);
+    SyncJobGroup(deferred);
+    SyncJobGroup(forEach);
+    SyncJobGroup(single);
+}
+}
+
+TEST_F(JobSystemTest, ASteadyScheduleAllocatesNoRecords)
+{
+    // Without workers the peak number of live records is the same every round.
+    Create(0);
+    std::atomic<int> ran{0};
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
+    ScheduleAndSyncAMix(ran);
+    ScheduleAndSyncAMix(ran);
+    const uint32_t warm = allocator->GetAllocationCount();
+    for (int round = 0; round < 50; ++round)
+        ScheduleAndSyncAMix(ran);
+    EXPECT_EQ(allocator->GetAllocationCount(), warm);
+    EXPECT_EQ(ran.load(), 52 * 38);
+}
+
+TEST(JobQueue, ShutdownTwiceDoesTheWorkOnce)
+{
+    JobQueue queue(2, -1, 0, "Test Jobs", "Test Worker");
+    std::atomic<int> ran{0};
+    JobGroup* group = JobQueue::CreateGroup(1, nullptr, 0);
+    group->lastJob->function.plain = &Increment;
+    group->lastJob->userData = &ran;
+    group->lastJob->index = 0;
+    const JobGroupHandle handle = queue.ScheduleGroup(group, kJobScheduleDeferred);
+    queue.WaitForGroup(handle.group, handle.generation, false);
+    EXPECT_EQ(ran.load(), 1);
+    queue.Shutdown();
+    EXPECT_EQ(queue.GetSentinel(), nullptr);
+    queue.Shutdown();
+}
+
+TEST(JobWorkerSemaphore, ReleaseNeverCountsAboveTheMaximum)
+{
+    JobWorkerSemaphore semaphore;
+    semaphore.Create(3);
+    semaphore.Release(2);
+    EXPECT_EQ(semaphore.GetCount(), 2);
+    semaphore.Release(5);
+    EXPECT_EQ(semaphore.GetCount(), 3);
+    semaphore.Wait();
+    semaphore.Wait();
+    EXPECT_EQ(semaphore.GetCount(), 1);
+
+    // Two blocked waiters and a release of 1: both wake, the count goes to the maximum.
+    semaphore.Wait();
+    std::thread a([&] { semaphore.Wait(); });
+    std::thread b([&] { semaphore.Wait(); });
+    while (semaphore.GetCount() != -2)
+        CpuYield();
+    semaphore.Release(1);
+    a.join();
+    b.join();
+    EXPECT_EQ(semaphore.GetCount(), 3);
+    semaphore.Destroy();
+}
