@@ -1,0 +1,337 @@
+#include "Runtime/Files/MemoryFileSystem.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/FilePathNames.h"
+#include "Runtime/Files/MemoryFile.h"
+
+#include <cstring>
+
+struct MemoryFileSystem::MemoryFileEntry
+{
+    enum State : int32_t
+    {
+        kOpenForReading = 1,
+        kOpenForWriting = 2,
+        kClosed = 8,
+    };
+
+    // Null for a directory; one reference held otherwise.
+    MemoryFileData* data = nullptr;
+    DateTime time;
+    int32_t state = kClosed;
+};
+
+namespace
+{
+MemoryFile* FileOf(const FileEntry& entry)
+{
+    return static_cast<MemoryFile*>(entry.file);
+}
+}
+
+MemoryFileSystem::MemoryFileSystem(const char* root) : m_Root(root)
+{
+    if (!m_Root.empty() && m_Root[m_Root.size() - 1] == '/')
+        m_Root.resize(m_Root.size() - 1);
+    GetOrCreateEntry(core::string(), true);
+}
+
+MemoryFileSystem::~MemoryFileSystem()
+{
+    for (auto& [key, entry] : m_Entries)
+    {
+        if (entry->data != nullptr)
+            entry->data->Release();
+        MIREL_DELETE(entry, kMemFile);
+    }
+}
+
+core::string MemoryFileSystem::MakeKey(const char* path) const
+{
+    const char* start = path;
+    if (!m_Root.empty())
+    {
+        if (const char* found = std::strstr(path, m_Root.c_str()))
+            start = found + m_Root.size();
+    }
+    while (*start == '/')
+        ++start;
+    size_t length = std::strlen(start);
+    if (length != 0 && start[length - 1] == '/')
+        --length;
+    return core::ToLower(core::string(start, length));
+}
+
+MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::FindEntry(const core::string& key)
+{
+    const EntryMap::iterator it = m_Entries.find(key);
+    return it != m_Entries.end() ? it->second : nullptr;
+}
+
+MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::GetOrCreateEntry(const core::string& key, bool isDirectory)
+{
+    if (MemoryFileEntry* existing = FindEntry(key))
+        return existing;
+    MemoryFileEntry* entry = MIREL_NEW(MemoryFileEntry, kMemFile);
+    if (!isDirectory)
+        entry->data = MIREL_NEW(MemoryFileData, kMemFile, kMemFile);
+    m_Entries.emplace(key, entry);
+    return entry;
+}
+
+void MemoryFileSystem::EraseEntry(EntryMap::iterator it)
+{
+    if (it->second->data != nullptr)
+        it->second->data->Release();
+    MIREL_DELETE(it->second, kMemFile);
+    m_Entries.erase(it);
+}
+
+bool MemoryFileSystem::Open(FileEntry& entry, FileMode mode, uint32_t)
+{
+    // Reopening an entry would otherwise lose its open file.
+    if (entry.file != nullptr && entry.accessor != nullptr)
+        entry.accessor->Close(entry);
+
+    MemoryFile* file = nullptr;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        const core::string key = MakeKey(entry.path);
+        if (mode == kFileModeRead)
+        {
+            MemoryFileEntry* found = FindEntry(key);
+            if (found == nullptr || found->state == MemoryFileEntry::kOpenForWriting)
+                return false;
+            found->state = MemoryFileEntry::kOpenForReading;
+            if (found->data != nullptr)
+            {
+                file = MIREL_NEW(MemoryFile, kMemFile, found->data, mode);
+            }
+            else
+            {
+                // A directory reads as an empty file of its own.
+                MemoryFileData* empty = MIREL_NEW(MemoryFileData, kMemFile, kMemFile);
+                file = MIREL_NEW(MemoryFile, kMemFile, empty, mode);
+                empty->Release();
+            }
+        }
+        else if (mode == kFileModeWrite || mode == kFileModeReadWrite || mode == kFileModeAppend)
+        {
+            MemoryFileEntry* found = GetOrCreateEntry(key, false);
+            if (found->data == nullptr || found->state == MemoryFileEntry::kOpenForWriting)
+                return false;
+            found->state = MemoryFileEntry::kOpenForWriting;
+            file = MIREL_NEW(MemoryFile, kMemFile, found->data, mode);
+            const bool ready = mode == kFileModeWrite    ? file->SetLength(0)
+                               : mode == kFileModeAppend ? file->Seek(0, kFileOriginEnd)
+                                                         : true;
+            if (!ready)
+                file->Close();
+        }
+        else
+        {
+            return false;
+        }
+    }
+    if (!file->IsOpen())
+    {
+        MIREL_DELETE(file, kMemFile);
+        entry.status = kFileStatusError;
+        return false;
+    }
+    BindEntry(entry);
+    entry.file = file;
+    return true;
+}
+
+bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
+{
+    MemoryFile* file = FileOf(entry);
+    return file != nullptr && file->ReadAt(position, size, buffer, count);
+}
+
+bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count)
+{
+    MemoryFile* file = FileOf(entry);
+    return file != nullptr && file->Read(size, buffer, count);
+}
+
+bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data,
+                               uint64_t* count)
+{
+    MemoryFile* file = FileOf(entry);
+    return file != nullptr && file->WriteAt(position, size, data, count);
+}
+
+bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count)
+{
+    MemoryFile* file = FileOf(entry);
+    return file != nullptr && file->Write(size, data, count);
+}
+
+bool MemoryFileSystem::Close(FileEntry& entry)
+{
+    MemoryFile* file = FileOf(entry);
+    if (file == nullptr)
+        return false;
+    MIREL_DELETE(file, kMemFile);
+    entry.file = nullptr;
+    entry.status = kFileStatusOk;
+
+    Mutex::AutoLock lock(m_Mutex);
+    // The entry is closed once no other file holds its bytes.
+    if (MemoryFileEntry* found = FindEntry(MakeKey(entry.path)))
+    {
+        if (found->data == nullptr || found->data->GetReferenceCount() == 1)
+            found->state = MemoryFileEntry::kClosed;
+    }
+    return true;
+}
+
+bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
+{
+    MemoryFile* file = FileOf(entry);
+    return file != nullptr && file->Seek(uint64_t(offset), origin);
+}
+
+uint64_t MemoryFileSystem::Position(FileEntry& entry)
+{
+    MemoryFile* file = FileOf(entry);
+    return file != nullptr ? file->Position() : 0;
+}
+
+bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t length)
+{
+    MemoryFile* file = FileOf(entry);
+    return file != nullptr && file->SetLength(length);
+}
+
+uint64_t MemoryFileSystem::Size(FileEntry& entry)
+{
+    if (MemoryFile* file = FileOf(entry))
+        return file->Size();
+    Mutex::AutoLock lock(m_Mutex);
+    const MemoryFileEntry* found = FindEntry(MakeKey(entry.path));
+    return found != nullptr && found->data != nullptr ? found->data->GetLength() : 0;
+}
+
+bool MemoryFileSystem::IsHandled(const char* path)
+{
+    return std::strstr(path, m_Root.c_str()) != nullptr;
+}
+
+core::string MemoryFileSystem::ToAbsolutePath(const char* path)
+{
+    return FilePathNames::AppendPathName(m_Root.c_str(), path);
+}
+
+bool MemoryFileSystem::IsAbsolutePath(const char* path)
+{
+    return FilePathNames::BeginsWith(path, m_Root.c_str());
+}
+
+void MemoryFileSystem::BindEntry(FileEntry& entry)
+{
+    entry.handler = this;
+    entry.accessor = this;
+}
+
+void MemoryFileSystem::ReleaseEntry(FileEntry&)
+{
+}
+
+const char* MemoryFileSystem::GetName() const
+{
+    return "Memory";
+}
+
+const char* MemoryFileSystem::GetFileName(const char* path)
+{
+    return FilePathNames::LastPathComponent(path);
+}
+
+bool MemoryFileSystem::IsDirectory(FileEntry& entry)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const MemoryFileEntry* found = FindEntry(MakeKey(entry.path));
+    return found != nullptr && found->data == nullptr;
+}
+
+bool MemoryFileSystem::ReservedEntryQuery(FileEntry&)
+{
+    return false;
+}
+
+bool MemoryFileSystem::IsSymbolicLink(FileEntry&)
+{
+    return false;
+}
+
+bool MemoryFileSystem::CreateAsFile(FileEntry& entry)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const core::string key = MakeKey(entry.path);
+    if (FindEntry(key) != nullptr)
+        return false;
+    GetOrCreateEntry(key, false);
+    return true;
+}
+
+bool MemoryFileSystem::CreateDirectory(FileEntry& entry)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const core::string key = MakeKey(entry.path);
+    if (FindEntry(key) != nullptr)
+        return false;
+    GetOrCreateEntry(key, true);
+    return true;
+}
+
+bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const core::string key = MakeKey(entry.path);
+    if (key.empty())
+        return false;
+    const EntryMap::iterator it = m_Entries.find(key);
+    if (it == m_Entries.end())
+        return false;
+    if (it->second->data == nullptr)
+    {
+        // Children are the keys "<key>/...", one run in key order from "<key>/" on (not right after
+        // the directory: "a-b" sorts between "a" and "a/b").
+        core::string childPrefix(key);
+        childPrefix.append("/", 1);
+        EntryMap::iterator child = m_Entries.lower_bound(childPrefix);
+        const auto isChild = [&](EntryMap::iterator c) {
+            return c != m_Entries.end() && c->first.size() >= childPrefix.size() &&
+                   std::memcmp(c->first.data(), childPrefix.data(), childPrefix.size()) == 0;
+        };
+        if (isChild(child) && !recursive)
+            return false;
+        while (isChild(child))
+        {
+            const EntryMap::iterator next = std::next(child);
+            EraseEntry(child);
+            child = next;
+        }
+    }
+    EraseEntry(it);
+    return true;
+}
+
+bool MemoryFileSystem::DeleteRecursive(FileEntry&)
+{
+    return false;
+}
+
+bool MemoryFileSystem::Enumerate(FileEntry&, dynamic_array<EnumeratedEntry>&, bool, void*, uint32_t)
+{
+    return false;
+}
+
+bool MemoryFileSystem::Exists(FileEntry& entry)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return FindEntry(MakeKey(entry.path)) != nullptr;
+}

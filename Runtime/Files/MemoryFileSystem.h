@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Files/FileSystemHandler.h"
+
+#include <map>
+
+class MemoryFileData;
+
+// Files and directories held in memory under a root such as "mem:/". Entries are keyed by the
+// lower-cased path after the root, without leading or trailing '/'; the empty key is the root
+// directory. Several readers may share a file; a writer excludes other writers and new readers.
+// Any thread: the entry table is guarded by the handler's mutex, each file's bytes by their own.
+//
+// Served so far: open in the four modes, the open-file operations, sizes, existence, creating
+// files and directories and deleting them. Moving, listing, locking and modification times
+// answer false for now.
+class MemoryFileSystem : public FileSystemHandler
+{
+public:
+    // root keeps at most one trailing '/' removed: "mem:/" gives "mem:".
+    explicit MemoryFileSystem(const char* root);
+    ~MemoryFileSystem() override;
+    MemoryFileSystem(const MemoryFileSystem&) = delete;
+    MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+    bool Open(FileEntry& entry, FileMode mode, uint32_t options) override;
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
+    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count) override;
+    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
+    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count) override;
+    bool Close(FileEntry& entry) override;
+    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
+    uint64_t Position(FileEntry& entry) override;
+    bool SetLength(FileEntry& entry, uint64_t length) override;
+    uint64_t Size(FileEntry& entry) override;
+
+    bool IsHandled(const char* path) override;
+    core::string ToAbsolutePath(const char* path) override;
+    bool IsAbsolutePath(const char* path) override;
+    void BindEntry(FileEntry& entry) override;
+    void ReleaseEntry(FileEntry& entry) override;
+    const char* GetName() const override;
+    const char* GetFileName(const char* path) override;
+    bool IsDirectory(FileEntry& entry) override;
+    bool ReservedEntryQuery(FileEntry& entry) override;
+    bool IsSymbolicLink(FileEntry& entry) override;
+    bool CreateAsFile(FileEntry& entry) override;
+    bool CreateDirectory(FileEntry& entry) override;
+    bool Delete(FileEntry& entry, bool recursive) override;
+    bool DeleteRecursive(FileEntry& entry) override;
+    bool Enumerate(FileEntry& entry, dynamic_array<EnumeratedEntry>& entries, bool recursive, void* userData,
+                   uint32_t filter) override;
+    bool Exists(FileEntry& entry) override;
+
+    const core::string& GetRoot() const { return m_Root; }
+    core::string MakeKey(const char* path) const;
+
+private:
+    struct MemoryFileEntry;
+    using EntryMap = std::map<core::string, MemoryFileEntry*>;
+
+    // Under m_Mutex.
+    MemoryFileEntry* FindEntry(const core::string& key);
+    MemoryFileEntry* GetOrCreateEntry(const core::string& key, bool isDirectory);
+    void EraseEntry(EntryMap::iterator it);
+
+    EntryMap m_Entries;
+    Mutex m_Mutex;
+    core::string m_Root;
+};
