@@ -1,0 +1,137 @@
+// Reads the input as the stored form of a float, a vector and a rotation curve, in native and in
+// byte-swapped order. Whatever was read must stay within the input's size, evaluate through every
+// path (both caches, every wrap mode the stored data names) without reading outside its keys, and,
+// when the read was not flagged, write bytes that read back to the same bytes.
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/Log.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+int DropPrint(int, const char*, va_list)
+{
+    return 0;
+}
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+template <class Curve>
+dynamic_array<uint8_t> Write(Curve& curve)
+{
+    dynamic_array<uint8_t> data;
+    MemoryCacheWriter sink(data);
+    BinaryWriteTransfer transfer;
+    transfer.Begin(sink);
+    transfer.TransferRoot(curve, "AnimationCurve");
+    Require(transfer.Finish());
+    return data;
+}
+
+struct ReadResult
+{
+    uint64_t consumed;
+    bool corrupted;
+};
+
+template <bool kSwap, class Curve>
+ReadResult Read(const dynamic_array<uint8_t>& data, Curve& curve)
+{
+    MemoryCacheReader source(data);
+    StreamedBinaryRead<kSwap> transfer;
+    transfer.Init(source, 0, data.size());
+    transfer.TransferRoot(curve, "AnimationCurve");
+    return {transfer.GetCachedReader().End(), transfer.IsCorrupted()};
+}
+
+template <class Curve>
+void Evaluate(Curve& curve)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float times[] = {-kInf, -1e30f, -10.0f, -1.0f, 0.0f, 0.5f, 1.0f, 2.5f, 10.0f, 1e30f, kInf,
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (float t : times)
+        {
+            curve.EvaluateClamp(t);
+            if constexpr (Curve::kIsFloat)
+            {
+                curve.Evaluate(t);
+                curve.EvaluateWithoutCache(t);
+            }
+        }
+        // Key times too, where segments begin and end.
+        for (int i = 0; i < curve.GetKeyCount() && i < 64; ++i)
+        {
+            const float t = curve.GetKey(i).time;
+            curve.EvaluateClamp(t);
+            if constexpr (Curve::kIsFloat)
+                curve.Evaluate(t);
+            curve.FindClosestKeyIndex(t);
+            curve.FindSegmentIndex(t);
+        }
+    }
+}
+
+template <bool kSwap, class Curve>
+void CheckRead(const dynamic_array<uint8_t>& input)
+{
+    Curve first;
+    const ReadResult result = Read<kSwap>(input, first);
+    Require(uint64_t(first.GetKeyCount()) * Curve::Keyframe::kMinimumStoredSize <= input.size());
+    Evaluate(first);
+    if (result.corrupted)
+        return;
+    Require(result.consumed <= input.size());
+
+    // Bytes are compared rather than keys: a stored NaN never equals itself.
+    const dynamic_array<uint8_t> written = Write(first);
+    Curve second;
+    const ReadResult again = Read<false>(written, second);
+    Require(!again.corrupted && again.consumed == written.size());
+    const dynamic_array<uint8_t> rewritten = Write(second);
+    Require(rewritten.size() == written.size());
+    Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+}
+
+template <bool kSwap>
+void CheckEveryValueType(const dynamic_array<uint8_t>& input)
+{
+    CheckRead<kSwap, AnimationCurve>(input);
+    CheckRead<kSwap, AnimationCurveVec3>(input);
+    CheckRead<kSwap, AnimationCurveQuat>(input);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    SetupCommandLine(*argc, *argv);
+    RuntimeInitialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
+    (void)s_Quiet;
+    dynamic_array<uint8_t> input;
+    input.assign(data, data + size);
+    CheckEveryValueType<false>(input);
+    CheckEveryValueType<true>(input);
+    return 0;
+}

@@ -1,0 +1,123 @@
+// Reads the input as a stored gradient through the native, byte-swapped and converting reads. Every
+// read must leave key counts the bake can use (2 to 8); the bake must stay inside its table with
+// ascending times; and a read that was not flagged gives a gradient whose written form reads back
+// to the same bytes.
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/Log.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+int DropPrint(int, const char*, va_list)
+{
+    return 0;
+}
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+dynamic_array<uint8_t> Write(Gradient& gradient)
+{
+    dynamic_array<uint8_t> data;
+    MemoryCacheWriter sink(data);
+    BinaryWriteTransfer transfer;
+    transfer.Begin(sink);
+    transfer.TransferRoot(gradient, "Gradient");
+    Require(transfer.Finish());
+    return data;
+}
+
+template <bool kSwap>
+bool Read(const dynamic_array<uint8_t>& data, Gradient& gradient)
+{
+    MemoryCacheReader source(data);
+    StreamedBinaryRead<kSwap> transfer;
+    transfer.Init(source, 0, data.size());
+    transfer.TransferRoot(gradient, "Gradient");
+    return !transfer.IsCorrupted();
+}
+
+bool ConvertingRead(const dynamic_array<uint8_t>& data, Gradient& gradient, bool swapped)
+{
+    static const TypeTree s_Tree = [] {
+        Gradient layout;
+        TypeTree tree;
+        BuildTypeTree(layout, "Gradient", tree, kNoTransferOptions);
+        return tree;
+    }();
+    MemoryCacheReader source(data);
+    TypeTreeConvertingRead read(swapped ? kSwapEndianess : kNoTransferOptions);
+    read.Init(source, 0, data.size(), s_Tree.Root());
+    read.TransferRoot(gradient, "Gradient");
+    return !read.IsCorrupted();
+}
+
+void CheckGradient(Gradient& gradient, bool readCleanly)
+{
+    Require(gradient.m_NumColorKeys >= 2 && gradient.m_NumColorKeys <= kGradientMaxNumKeys);
+    Require(gradient.m_NumAlphaKeys >= 2 && gradient.m_NumAlphaKeys <= kGradientMaxNumKeys);
+
+    OptimizedGradient baked;
+    BakeOptimizedGradient(gradient, &baked);
+    Require(baked.count >= 1 && baked.count <= uint32_t(OptimizedGradient::kMaxTimes));
+    for (uint32_t i = 1; i < baked.count; ++i)
+        Require(baked.times[i - 1] < baked.times[i] && baked.times[i] <= 65535);
+
+    if (!readCleanly)
+        return;
+    const dynamic_array<uint8_t> written = Write(gradient);
+    Gradient again;
+    Require(Read<false>(written, again));
+    const dynamic_array<uint8_t> rewritten = Write(again);
+    Require(rewritten.size() == written.size());
+    Require(std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    SetupCommandLine(*argc, *argv);
+    RuntimeInitialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
+    (void)s_Quiet;
+    dynamic_array<uint8_t> input;
+    input.assign(data, data + size);
+    {
+        Gradient gradient;
+        const bool clean = Read<false>(input, gradient);
+        CheckGradient(gradient, clean);
+    }
+    {
+        Gradient gradient;
+        const bool clean = Read<true>(input, gradient);
+        CheckGradient(gradient, clean);
+    }
+    for (bool swapped : {false, true})
+    {
+        Gradient gradient;
+        const bool clean = ConvertingRead(input, gradient, swapped);
+        CheckGradient(gradient, clean);
+    }
+    return 0;
+}
