@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// Seams for the tests of the device facts: the facts are cached for the life of the process, so a
+// test that changes the environment or the sources must drop the caches first. Not for the player.
+namespace Mirel::Host
+{
+
+// Frees every cached answer; pointers handed out earlier become invalid.
+void ResetDeviceInfoCachesForTesting();
+
+// The file the machine id is read from; null restores the system's files.
+void SetMachineIdPathForTesting(const char* path);
+
+// The processor-count query; null restores the system's.
+void SetProcessorCountQueryForTesting(int32_t (*query)());
+
+} // namespace Mirel::Host

@@ -1,0 +1,7 @@
+#include "Runtime/Misc/WeakPtrSharedData.h"
+
+WeakPtrSharedData::WeakPtrSharedData(MemoryLabel label) : ThreadSharedObject(label)
+{
+}
+
+WeakPtrSharedData::~WeakPtrSharedData() = default;

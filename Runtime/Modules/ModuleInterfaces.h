@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <cstdint>
+#include <new>
+
+// The engine's optional modules (physics, 2D physics, audio, animation, particles, terrain, text
+// rendering, immediate-mode GUI, realtime global illumination) are reached through one global slot
+// each. A module installs its interface object when it starts and clears the slot when it shuts
+// down; a null slot means the module is absent, and every caller takes its path without it.
+//
+// The slots are written only by the modules' start-up and shut-down callbacks on the main thread,
+// and read without a lock by anyone in between. Each interface is declared by its module.
+
+class IAnimationStateNetworkProvider;
+class IAnimation;
+class IEnlighten;
+class IIMGUI;
+class IPhysics2D;
+class IPhysics;
+namespace TextRendering
+{
+class ITextRendering;
+}
+class IRaycast;
+class ITerrainManager;
+class IAudio;
+class IParticleSystem;
+
+IAnimationStateNetworkProvider* GetAnimationStateNetworkProvider();
+void SetAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
+IAnimation* GetAnimationModule();
+void SetAnimationModule(IAnimation* module);
+IEnlighten* GetEnlightenModule();
+void SetEnlightenModule(IEnlighten* module);
+IIMGUI* GetIMGUIModule();
+void SetIMGUIModule(IIMGUI* module);
+IPhysics2D* GetPhysics2DModule();
+void SetPhysics2DModule(IPhysics2D* module);
+IPhysics* GetPhysicsModule();
+void SetPhysicsModule(IPhysics* module);
+TextRendering::ITextRendering* GetTextRenderingModule();
+void SetTextRenderingModule(TextRendering::ITextRendering* module);
+IRaycast* GetRaycastInterface();
+void SetRaycastInterface(IRaycast* raycast);
+ITerrainManager* GetTerrainManager();
+void SetTerrainManager(ITerrainManager* manager);
+IAudio* GetAudioModule();
+void SetAudioModule(IAudio* module);
+IParticleSystem* GetParticleSystemModule();
+void SetParticleSystemModule(IParticleSystem* module);
+
+// Slots that no module of this player fills: they always hold null, and their callers (audio pause
+// and global-illumination update, terrain creation, culling, frame pacing, stereo display) always
+// take the path without them.
+class IPauseHook;
+class ITerrainPhysics;
+class ICulling;
+class IFrameTiming;
+
+// A stereo display that may take over pausing.
+class IVRDisplay
+{
+public:
+    virtual bool IsActive() const = 0;
+    virtual bool HandlesPause() const = 0;
+    // True while the display must keep running even though the application asked to pause.
+    virtual bool MustKeepRunning() const = 0;
+    virtual void Pause() = 0;
+
+protected:
+    ~IVRDisplay() = default;
+};
+
+IPauseHook* GetPauseHookInterface();
+ITerrainPhysics* GetTerrainPhysicsInterface();
+ICulling* GetCullingInterface();
+IFrameTiming* GetFrameTimingInterface();
+IVRDisplay* GetVRDisplayInterface();
+
+// The pause state the player loop applies for a requested one: the request itself unless an
+// active stereo display handles pausing.
+int FilterPauseThroughVRDisplay(int requestedPause);
+
+// The start-up half of the install protocol: the module's interface object (no data of its own
+// beyond its table pointer) under the module's label, aligned to 16, stored in the slot.
+template <class Implementation, class Interface>
+void InstallModuleInterface(void (*setter)(Interface*), MemoryLabel label)
+{
+    void* memory = MallocWithLabel(sizeof(Implementation), label, 16, __FILE__, __LINE__);
+    setter(new (memory) Implementation());
+}
+
+// The shut-down half: frees what the slot holds under the same label and clears the slot.
+template <class Implementation, class Interface>
+void UninstallModuleInterface(Interface* (*getter)(), void (*setter)(Interface*), MemoryLabel label)
+{
+    if (Interface* installed = getter())
+    {
+        Implementation* object = static_cast<Implementation*>(installed);
+        object->~Implementation();
+        FreeWithLabel(object, label);
+    }
+    setter(nullptr);
+}

@@ -1,0 +1,156 @@
+#include "Runtime/Plugins/NativePlugins.h"
+#include "Runtime/Plugins/PluginInterfaces.h"
+#include "Tests/Runtime/Player/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> g_Calls;
+
+void RecordEventA(int32_t type) { g_Calls.push_back("A" + std::to_string(type)); }
+void RecordEventB(int32_t type) { g_Calls.push_back("B" + std::to_string(type)); }
+void Ignore(int32_t) {}
+
+// Unregisters what a test registered, whether or not it passed.
+struct ScopedDeviceEventCallbacks
+{
+    std::vector<GfxDeviceEventCallback> registered;
+    void Add(GfxDeviceEventCallback callback)
+    {
+        RegisterDeviceEventCallback(callback);
+        registered.push_back(callback);
+    }
+    ~ScopedDeviceEventCallbacks()
+    {
+        for (GfxDeviceEventCallback callback : registered)
+            UnregisterDeviceEventCallback(callback);
+    }
+};
+
+} // namespace
+
+TEST(PluginInterfaces, GraphicsInterfaceIsRegisteredAtStartUp)
+{
+    IPluginInterfaces& interfaces = GetPluginInterfaces();
+    auto* graphics = static_cast<IPluginGraphics*>(
+        interfaces.GetInterface({0x7CBA0A9CA4DDB544ull, 0x8C5AD4926EB17B11ull}));
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(graphics->GetRenderer, &GetRenderer);
+    EXPECT_EQ(graphics->RegisterDeviceEventCallback, &RegisterDeviceEventCallback);
+    EXPECT_EQ(graphics->UnregisterDeviceEventCallback, &UnregisterDeviceEventCallback);
+}
+
+TEST(PluginInterfaces, FirstRegistrationOfAnIdentifierStays)
+{
+    IPluginInterface first, second;
+    const PluginInterfaceGUID guid = {1, 2};
+    // Same high half, other low half: a different identifier.
+    const PluginInterfaceGUID neighbour = {1, 3};
+    EXPECT_EQ(GetInterface(guid), nullptr);
+    RegisterInterface(guid, &first);
+    RegisterInterface(guid, &second);
+    RegisterInterface(neighbour, &second);
+    EXPECT_EQ(GetInterface(guid), &first);
+    EXPECT_EQ(GetInterface(neighbour), &second);
+}
+
+TEST(DeviceEvents, FullListRefusesWithTheMessageUntilOneIsRemoved)
+{
+    ScopedDeviceEventCallbacks callbacks;
+    for (uint32_t i = 0; i < kMaxCallback; ++i)
+        callbacks.Add(&Ignore);
+    {
+        LogCapture log;
+        RegisterDeviceEventCallback(&RecordEventA);
+        EXPECT_NE(log.Text().find("Callback registration failed. Increase kMaxCallback."), std::string::npos);
+    }
+    g_Calls.clear();
+    SendDeviceEvent(8, kGfxDeviceEventShutdown);
+    EXPECT_TRUE(g_Calls.empty());
+
+    UnregisterDeviceEventCallback(&Ignore);
+    callbacks.registered.pop_back();
+    callbacks.Add(&RecordEventA);
+    SendDeviceEvent(8, kGfxDeviceEventShutdown);
+    EXPECT_EQ(g_Calls, std::vector<std::string>({"A1"}));
+}
+
+TEST(DeviceEvents, UnregisterRemovesOnlyTheFirstOfDuplicates)
+{
+    ScopedDeviceEventCallbacks callbacks;
+    callbacks.Add(&RecordEventA);
+    callbacks.Add(&RecordEventB);
+    callbacks.Add(&RecordEventA);
+    UnregisterDeviceEventCallback(&RecordEventA);
+    callbacks.registered.erase(callbacks.registered.begin());
+
+    g_Calls.clear();
+    SendDeviceEvent(11, kGfxDeviceEventShutdown);
+    EXPECT_EQ(g_Calls, std::vector<std::string>({"B1", "A1"}));
+}
+
+namespace
+{
+struct RecordingDevice : IPluginEventDevice
+{
+    void BeginPluginEvent() override { g_Calls.push_back("begin"); }
+    void EndPluginEvent() override { g_Calls.push_back("end"); }
+};
+
+void PluginDeviceEvent(void* device, int32_t renderer, int32_t type)
+{
+    g_Calls.push_back("plugin " + std::to_string(device == nullptr) + " " + std::to_string(renderer) + " " +
+                      std::to_string(type));
+}
+void PluginRenderEvent(int32_t id) { g_Calls.push_back("render " + std::to_string(id)); }
+int32_t PluginAudioEffects(AudioEffectDefinition*** definitions)
+{
+    *definitions = nullptr;
+    return 3;
+}
+}
+
+// The plugin list only grows, so everything that depends on its records is checked in one place.
+TEST(NativePlugins, DeviceRenderAndAudioEntryPoints)
+{
+    const int32_t before = GetNativePluginCount();
+    AddNativePlugin({"events", &PluginDeviceEvent, &PluginRenderEvent, nullptr});
+    AddNativePlugin({"audio", nullptr, nullptr, &PluginAudioEffects});
+    AddNativePlugin({"render", nullptr, &PluginRenderEvent, nullptr});
+    ASSERT_EQ(GetNativePluginCount(), before + 3);
+
+    ScopedDeviceEventCallbacks callbacks;
+    callbacks.Add(&RecordEventA);
+
+    // Initialisation makes the renderer current; shut-down reports it but leaves it.
+    g_Calls.clear();
+    SendDeviceEvent(17, kGfxDeviceEventInitialize);
+    EXPECT_EQ(GetRenderer(), 17);
+    SendDeviceEvent(11, kGfxDeviceEventShutdown);
+    EXPECT_EQ(GetRenderer(), 17);
+    EXPECT_EQ(g_Calls, std::vector<std::string>({"A0", "plugin 1 17 0", "A1", "plugin 1 11 1"}));
+
+    g_Calls.clear();
+    SendPluginRenderEvent(5);
+    EXPECT_TRUE(g_Calls.empty());
+    RecordingDevice device;
+    SetPluginEventDevice(&device);
+    SendPluginRenderEvent(5);
+    SetPluginEventDevice(nullptr);
+    EXPECT_EQ(g_Calls, std::vector<std::string>({"begin", "render 5", "end", "begin", "render 5", "end"}));
+
+    AudioEffectDefinition** definitions = reinterpret_cast<AudioEffectDefinition**>(&device);
+    EXPECT_EQ(GetPluginAudioEffects(before + 1, &definitions), 3);
+    EXPECT_EQ(definitions, nullptr);
+    definitions = reinterpret_cast<AudioEffectDefinition**>(&device);
+    for (int32_t index : {before, before + 3, -1})
+    {
+        EXPECT_EQ(GetPluginAudioEffects(index, &definitions), 0) << index;
+        EXPECT_EQ(definitions, reinterpret_cast<AudioEffectDefinition**>(&device));
+    }
+}
