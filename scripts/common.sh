@@ -14,6 +14,7 @@ MIREL_PACKAGES=(
     clang
     libclang-rt-14-dev
     libtbb-dev
+    zlib1g-dev
 )
 
 mirel_install_missing_packages() {
