@@ -9,12 +9,50 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <sched.h>
 
 namespace
 {
+// A pool head alone on its cache line: every job hands its record back, and that swap must not
+// take the other pool's head, or anything else, along with it.
+struct alignas(kJobCacheLineSize) JobRecordPool
+{
+    LockFreeStack stack;
+};
+
 // Shared by every queue: a record freed by one queue's job may be reused by another's.
-LockFreeStack s_GroupPool;
-LockFreeStack s_JobPool;
+JobRecordPool s_GroupPoolLine;
+JobRecordPool s_JobPoolLine;
+LockFreeStack& s_GroupPool = s_GroupPoolLine.stack;
+LockFreeStack& s_JobPool = s_JobPoolLine.stack;
+
+// What a worker keeps to itself for the life of its loop: the job records it freed, handed to the
+// shared pool a batch at a time, and its slot of the queue's started-jobs count. Other threads
+// (a scheduler, a waiter) use the shared pool and the shared count directly, so nothing is held
+// back once the worker leaves its loop, which it does before its queue empties the pools.
+struct JobWorkerLocal
+{
+    const JobQueue* queue;
+    JobWorkerCounter* started;
+    AtomicNode* freeFirst;
+    AtomicNode* freeLast;
+    uint32_t freeCount;
+};
+thread_local JobWorkerLocal* t_Worker = nullptr;
+
+// Big enough that the shared pool sees one swap for many jobs, small enough that the records a
+// sleeping worker would sit on stay few (it hands them back before it sleeps anyway).
+constexpr uint32_t kWorkerRecordBatch = 128;
+
+// Rounds an idle worker keeps looking for work before it sleeps on the worker semaphore, and the
+// rounds a waiting main thread keeps looking before it blocks. Groups are often scheduled in quick
+// succession (one per system in a frame), and a semaphore wake-up costs more than a whole small
+// job; after the order of a hundred microseconds the thread gives its core back.
+constexpr int kIdleSpinRounds = 256;
+constexpr int kIdleSpinPauses = 16;
+// The pending-group queue is looked at less often: its emptiness test is a swap on its head.
+constexpr int kIdleSpinPendingCheckMask = 31;
+constexpr int kIdleSpinYieldMask = 7;
 
 // The blocking half of a wait; made once per thread that needs it and never freed.
 struct JobWaiterRecord
@@ -49,8 +87,42 @@ Semaphore* GetWaiterSemaphore()
     return &t_WaiterRecord->semaphore;
 }
 
+void FlushWorkerRecords(JobWorkerLocal* worker)
+{
+    if (worker->freeFirst == nullptr)
+        return;
+    s_JobPool.PushRange(worker->freeFirst, worker->freeLast);
+    worker->freeFirst = nullptr;
+    worker->freeLast = nullptr;
+    worker->freeCount = 0;
+}
+
+void ReleaseJobRecord(JobInfo* job)
+{
+    JobWorkerLocal* worker = t_Worker;
+    if (worker == nullptr)
+    {
+        s_JobPool.Push(job);
+        return;
+    }
+    SetNodeNext(job, worker->freeFirst);
+    if (worker->freeFirst == nullptr)
+        worker->freeLast = job;
+    worker->freeFirst = job;
+    if (++worker->freeCount >= kWorkerRecordBatch)
+        FlushWorkerRecords(worker);
+}
+
 JobInfo* TakeJobRecord()
 {
+    JobWorkerLocal* worker = t_Worker;
+    if (worker != nullptr && worker->freeFirst != nullptr)
+    {
+        JobInfo* job = static_cast<JobInfo*>(worker->freeFirst);
+        worker->freeFirst = GetNodeNext(job);
+        --worker->freeCount;
+        return job;
+    }
     JobInfo* job = static_cast<JobInfo*>(s_JobPool.Pop());
     if (job == nullptr)
         job = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16)) JobInfo();
@@ -134,7 +206,9 @@ JobQueue::JobQueue(uint32_t threadCount, int firstProcessor, uint32_t /*flags*/,
     : m_ThreadCount(threadCount), m_GroupName(groupName), m_ThreadName(threadName)
 {
     m_WorkerSemaphore.Create(threadCount);
-    m_ReadyStack = CreateLockFreeStack();
+    // Alone on its line: every job is popped from it.
+    static_assert(sizeof(LockFreeStack) <= kJobCacheLineSize, "the ready stack fits its line");
+    m_ReadyStack = new (MIREL_MALLOC_ALIGNED(kMemThread, kJobCacheLineSize, kJobCacheLineSize)) LockFreeStack();
     m_PendingGroups = CreateLockFreeQueue();
     m_MainThreadGroups = CreateLockFreeQueue();
     m_Sentinel = CreateGroup(0, nullptr, 0);
@@ -142,6 +216,10 @@ JobQueue::JobQueue(uint32_t threadCount, int firstProcessor, uint32_t /*flags*/,
 
     if (threadCount == 0)
         return;
+    m_WorkerCounters = static_cast<JobWorkerCounter*>(
+        MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobWorkerCounter) * threadCount, kJobCacheLineSize));
+    for (uint32_t i = 0; i < threadCount; ++i)
+        new (&m_WorkerCounters[i]) JobWorkerCounter();
     m_Threads = static_cast<Thread*>(MIREL_MALLOC_ALIGNED(kMemThread, sizeof(Thread) * threadCount, 16));
     for (uint32_t i = 0; i < threadCount; ++i)
         new (&m_Threads[i]) Thread();
@@ -175,6 +253,14 @@ void JobQueue::Shutdown()
             m_Threads[i].~Thread();
         MIREL_FREE(kMemThread, m_Threads);
         m_Threads = nullptr;
+    }
+    if (m_WorkerCounters != nullptr)
+    {
+        // Folded back, so that the pending count stays right for the waits that follow.
+        for (uint32_t i = 0; i < m_ThreadCount; ++i)
+            m_PendingJobs.fetch_sub(m_WorkerCounters[i].jobs.load());
+        MIREL_FREE(kMemThread, m_WorkerCounters);
+        m_WorkerCounters = nullptr;
     }
 
     while (ExecuteOneMainThreadJob())
@@ -214,7 +300,8 @@ void JobQueue::Shutdown()
         MIREL_FREE(kMemThread, job);
 
     DestroyLockFreeQueue(m_PendingGroups);
-    DestroyLockFreeStack(m_ReadyStack);
+    m_ReadyStack->~LockFreeStack();
+    MIREL_FREE(kMemThread, m_ReadyStack);
     DestroyLockFreeQueue(m_MainThreadGroups);
     m_PendingGroups = nullptr;
     m_ReadyStack = nullptr;
@@ -240,7 +327,7 @@ JobGroup* JobQueue::CreateGroup(uint32_t count, JobGroup* dependency, uint32_t d
     else
     {
         node = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16)) AtomicQueueNode();
-        group = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), 16)) JobGroup();
+        group = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup))) JobGroup();
         group->head.Clear();
         node->SetPayload(0, reinterpret_cast<uint64_t>(group));
     }
@@ -444,7 +531,17 @@ void JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
 
 uint32_t JobQueue::ExecuteJob(JobInfo* job, uint64_t doneTag, uint32_t countDecrement)
 {
-    m_PendingJobs.fetch_sub(1);
+    JobWorkerLocal* worker = t_Worker;
+    if (worker != nullptr && worker->queue == this)
+    {
+        // Only this worker writes its slot: a plain increment, no shared line taken.
+        worker->started->jobs.store(worker->started->jobs.load(std::memory_order_relaxed) + 1,
+                                    std::memory_order_relaxed);
+    }
+    else
+    {
+        m_PendingJobs.fetch_sub(1);
+    }
     JobGroup* group = job->group;
     JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
     if (dependency != nullptr && dependency != m_Sentinel)
@@ -483,7 +580,7 @@ uint32_t JobQueue::ExecuteJob(JobInfo* job, uint64_t doneTag, uint32_t countDecr
             s_GroupPool.Push(group->poolNode);
         result = 1;
     }
-    s_JobPool.Push(job);
+    ReleaseJobRecord(job);
     return result;
 }
 
@@ -677,9 +774,50 @@ void JobQueue::WakeMainThread()
         m_MainThreadWaiter.load()->Signal();
 }
 
+int32_t JobQueue::GetPendingJobs() const
+{
+    uint32_t pending = uint32_t(m_PendingJobs.load());
+    for (uint32_t i = 0; i < m_ThreadCount; ++i)
+        pending -= uint32_t(m_WorkerCounters[i].jobs.load());
+    return int32_t(pending);
+}
+
+bool JobQueue::RunReadyJob()
+{
+    // Popping from an empty stack only reads its head, so polling it takes no line for writing.
+    if (JobInfo* job = static_cast<JobInfo*>(m_ReadyStack->Pop()))
+    {
+        ExecuteJob(job, LoadJobGroupTag(job->group) + 1, 1);
+        return true;
+    }
+    return false;
+}
+
+bool JobQueue::SpinForWork()
+{
+    for (int round = 0; round < kIdleSpinRounds; ++round)
+    {
+        if (m_Quit.load(std::memory_order_relaxed) == 1 || RunReadyJob())
+            return true;
+        if ((round & kIdleSpinPendingCheckMask) == kIdleSpinPendingCheckMask && !m_PendingGroups->IsEmpty())
+            return true;
+        // Now and then the core is offered to other threads: when the machine is busier than the
+        // pool, a spinning worker must not keep the thread that runs the last job off it. A plain
+        // yield, not Thread::Sleep (0): that one is a timed sleep, and the timer's slack makes it
+        // tens of microseconds, longer than the jobs the spin is there to catch.
+        if ((round & kIdleSpinYieldMask) == kIdleSpinYieldMask)
+            sched_yield();
+        for (int i = 0; i < kIdleSpinPauses; ++i)
+            CpuYield();
+    }
+    return false;
+}
+
 void* JobQueue::WorkerLoop(void* userData)
 {
     JobQueue* queue = static_cast<JobQueue*>(userData);
+    JobWorkerLocal local{queue, &queue->m_WorkerCounters[queue->m_NextWorkerSlot.fetch_add(1)], nullptr, nullptr, 0};
+    t_Worker = &local;
     queue->m_ActiveWorkers.fetch_add(1);
     while (queue->m_Quit.load() != 1)
     {
@@ -690,8 +828,12 @@ void* JobQueue::WorkerLoop(void* userData)
         }
         if (queue->ReleaseOnePendingGroup())
             continue;
-        if (queue->m_PendingJobs.load() < queue->m_ActiveWorkers.load())
+        if (queue->GetPendingJobs() < queue->m_ActiveWorkers.load())
         {
+            // The records go back before any sleep, so that schedulers reuse them.
+            FlushWorkerRecords(&local);
+            if (queue->SpinForWork() || queue->GetPendingJobs() >= queue->m_ActiveWorkers.load())
+                continue;
             queue->m_ActiveWorkers.fetch_sub(1);
             queue->m_WorkerSemaphore.Wait();
             queue->m_ActiveWorkers.fetch_add(1);
@@ -701,6 +843,8 @@ void* JobQueue::WorkerLoop(void* userData)
             Thread::Sleep(0);
         }
     }
+    FlushWorkerRecords(&local);
+    t_Worker = nullptr;
     queue->m_ActiveWorkers.fetch_sub(1);
     return nullptr;
 }
@@ -754,6 +898,7 @@ void JobQueue::WaitForStartedGroup(JobGroup* group, uint32_t generation, bool ma
     // node once the group finishes, one per wake-up that a main-thread schedule claimed. All are
     // taken before returning, so that no stale signal cuts a later wait short.
     int owedSignals = 0;
+    int idleRounds = 0;
     bool waiterAdded = false;
     Semaphore* semaphore = nullptr;
     for (;;)
@@ -765,6 +910,7 @@ void JobQueue::WaitForStartedGroup(JobGroup* group, uint32_t generation, bool ma
             continue;
         if (JobInfo* job = PopReadyJobFor(group, generation))
         {
+            idleRounds = 0;
             JobGroup* jobGroup = job->group;
             if (ExecuteJob(job, LoadJobGroupTag(jobGroup) + 1, 1) != 0 && jobGroup == group)
                 break;
@@ -775,6 +921,15 @@ void JobQueue::WaitForStartedGroup(JobGroup* group, uint32_t generation, bool ma
         if (!mainThread || t_JobDepth != 0)
         {
             CpuYield();
+            continue;
+        }
+        // The last jobs are usually running on workers and about to finish: a short poll costs
+        // less than being woken from the semaphore.
+        if (!waiterAdded && idleRounds < kIdleSpinRounds)
+        {
+            ++idleRounds;
+            for (int i = 0; i < kIdleSpinPauses; ++i)
+                CpuYield();
             continue;
         }
 
@@ -824,7 +979,7 @@ bool JobQueue::AddWaiter(JobGroup* group, uint64_t startedTag, Semaphore* semaph
     waiter->group = nullptr;
     if (group->head.TryAddChain(waiter, waiter, startedTag))
         return true;
-    s_JobPool.Push(waiter);
+    ReleaseJobRecord(waiter);
     return false;
 }
 

@@ -34,6 +34,9 @@ constexpr uint32_t kJobScheduleFlagMask = 2;
 constexpr uint32_t kJobGroupQueuedMark = 0x80000000u;
 // Bit 31 of a job's index: a for-each job whose index is the low 31 bits.
 constexpr uint32_t kJobForEachIndexBit = 0x80000000u;
+// What the hot shared words are spaced by, so that threads updating one do not stall readers of
+// its neighbours.
+constexpr size_t kJobCacheLineSize = 64;
 
 // One job of a group, a waiter node (group null) in a finished group's release list, or a free
 // record in the job pool. Records are recycled, never freed while a queue lives.
@@ -57,8 +60,6 @@ struct JobInfo : AtomicNode
 struct JobGroup
 {
     AtomicTaggedList head;
-    // Unfinished steps (jobs, plus 1 for a combine), bit 31 the queued mark.
-    std::atomic<uint32_t> count;
     JobInfo* lastJob;
     JobFunction combine;
     void* combineUserData;
@@ -67,6 +68,10 @@ struct JobGroup
     std::atomic<JobGroup*> dependencyGroup;
     std::atomic<uint32_t> dependencyGeneration;
     std::atomic<uint32_t> kind;
+    // Unfinished steps (jobs, plus 1 for a combine), bit 31 the queued mark. Every job of the
+    // group updates it, so it lives on its own line: the fields above are read by every job and
+    // every polling waiter and stay shared in their caches.
+    alignas(kJobCacheLineSize) std::atomic<uint32_t> count;
 };
 
 static_assert(sizeof(AtomicTaggedList) == sizeof(DoubleWord), "the head is its 16-byte word alone");
@@ -93,6 +98,12 @@ struct JobGroupHandle
     uint32_t generation = 0;
 
     void Clear() { group = nullptr; }
+};
+
+// One worker's count of the jobs it has started, on its own line; only that worker writes it.
+struct alignas(kJobCacheLineSize) JobWorkerCounter
+{
+    std::atomic<int32_t> jobs{0};
 };
 
 // The worker semaphore: a count (negative values count blocked workers) in front of a Semaphore,
@@ -180,6 +191,12 @@ private:
     bool BelongsToWait(const JobGroup* jobGroup, JobGroup* group, uint32_t generation) const;
     void PushReady(JobInfo* first, JobInfo* last);
     void WakeMainThread();
+    // Jobs scheduled and not yet started: the shared count less what the workers counted alone.
+    int32_t GetPendingJobs() const;
+    // Runs one ready job if there is one.
+    bool RunReadyJob();
+    // Polls for a while; true when work showed up (or the queue is stopping) before it ran out.
+    bool SpinForWork();
 
     LockFreeStack* m_ReadyStack = nullptr;
     LockFreeQueue* m_PendingGroups = nullptr;
@@ -188,10 +205,13 @@ private:
     uint32_t m_SentinelGeneration = 0;
     uint32_t m_ThreadCount = 0;
     Thread* m_Threads = nullptr;
+    // One per worker; a worker counts the jobs it starts there instead of in the pending count.
+    JobWorkerCounter* m_WorkerCounters = nullptr;
+    std::atomic<uint32_t> m_NextWorkerSlot{0};
     JobWorkerSemaphore m_WorkerSemaphore;
-    // Changed by every job: kept off the lines the workers only read.
-    alignas(64) std::atomic<int32_t> m_PendingJobs{0};
-    alignas(64) std::atomic<int32_t> m_ActiveWorkers{0};
+    // Scheduling adds to it; threads other than this queue's workers take their started jobs off.
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_ActiveWorkers{0};
     std::atomic<int32_t> m_Quit{0};
     // Set by the main thread while it sleeps in a wait that helps the main-thread queue, so that
     // scheduling a main-thread group wakes it: a worker may be waiting for that group.

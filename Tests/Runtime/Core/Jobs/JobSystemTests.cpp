@@ -435,6 +435,55 @@ TEST_F(JobSystemTest, ASteadyScheduleAllocatesNoRecords)
     EXPECT_EQ(ran.load(), 52 * 38);
 }
 
+namespace
+{
+// A for-each job that schedules and syncs a small for-each of its own, so that workers take job
+// records as well as hand them back.
+void ScheduleNestedForEach(void* userData, uint32_t)
+{
+    JobGroupHandle inner;
+    ScheduleJobForEach(inner, [](void* ran, uint32_t) { Increment(ran); }, userData, 8, nullptr,
+                       kJobScheduleImmediate);
+    SyncJobGroup(inner);
+}
+
+// The main thread helps instead of syncing, so that it never blocks: its first block makes the
+// thread's waiter record, which lives on by design and would show up in the byte count.
+void RunNestedRounds(std::atomic<int>& ran, int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        JobGroupHandle outer;
+        ScheduleJobForEach(outer, &ScheduleNestedForEach, &ran, 64, nullptr,
+                           round % 2 == 0 ? kJobScheduleImmediate : kJobScheduleDeferred);
+        while (!IsJobGroupDone(outer))
+            HelpExecuteOneJob();
+        SyncJobGroup(outer);
+    }
+}
+}
+
+TEST_F(JobSystemTest, DestroyFreesEveryRecordWorkersHeld)
+{
+    // Workers keep the records they free for a while before handing them back; shutting down must
+    // still free all of them, however the work was spread.
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
+    std::atomic<int> ran{0};
+    Create(3);
+    RunNestedRounds(ran, 2);
+    DestroyJobSystem();
+    const uint64_t before = allocator->GetUsedBytes();
+
+    for (uint32_t workers : {1u, 3u})
+    {
+        Create(workers);
+        RunNestedRounds(ran, 20);
+        DestroyJobSystem();
+        EXPECT_EQ(allocator->GetUsedBytes(), before) << workers << " workers";
+    }
+    EXPECT_EQ(ran.load(), 42 * 64 * 8);
+}
+
 TEST(JobQueue, ShutdownTwiceDoesTheWorkOnce)
 {
     JobQueue queue(2, -1, 0, "Test Jobs", "Test Worker");
