@@ -15,6 +15,8 @@ MIREL_PACKAGES=(
     libclang-rt-14-dev
     libtbb-dev
     zlib1g-dev
+    liblz4-dev
+    lzma-dev
 )
 
 mirel_install_missing_packages() {

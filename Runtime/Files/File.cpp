@@ -1,51 +1,111 @@
 #include "Runtime/Files/File.h"
 
-#include <cerrno>
-#include <climits>
-#include <fcntl.h>
-#include <unistd.h>
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Files/FileAccessor.h"
+#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Player/Log.h"
 
-bool File::Open(const core::string& path, int32_t mode, uint32_t flags)
+namespace
 {
-    Close();
-    if (mode != kReadMode || flags != 0)
-        return false;
-    int descriptor;
-    do
-        descriptor = ::open(path.data(), O_RDONLY | O_CLOEXEC);
-    while (descriptor < 0 && errno == EINTR);
-    m_Descriptor = descriptor;
-    return descriptor >= 0;
+constexpr int kRetryAttempts = 5;
+constexpr double kRetryInterval = 0.2;
 }
 
-uint64_t File::Read(void* buffer, uint64_t position, uint64_t size)
+bool File::Open(const FileEntry& entry, FileMode mode, uint32_t options)
 {
-    if (m_Descriptor < 0)
-        return 0;
-    // pread takes a signed offset and returns a signed count; anything beyond them cannot be read.
-    if (position > uint64_t(INT64_MAX))
-        return 0;
-    uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    uint64_t done = 0;
-    while (done < size && position + done <= uint64_t(INT64_MAX))
+    // Released silently: whoever reopens no longer cares how the previous file ended.
+    if (m_Accessor != nullptr)
     {
-        // The system reads at most about 2 GB at once on Linux; ask in pieces it accepts.
-        const uint64_t want = size - done < uint64_t(1) << 30 ? size - done : uint64_t(1) << 30;
-        const ssize_t got = ::pread(m_Descriptor, bytes + done, size_t(want), off_t(position + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += uint64_t(got);
+        m_Accessor->Close();
+        MIREL_DELETE(m_Accessor, kMemResource);
+        m_Accessor = nullptr;
     }
-    return done;
+    if (m_Entry != nullptr)
+    {
+        m_Entry->Release();
+        MIREL_DELETE(m_Entry, kMemResource);
+        m_Entry = nullptr;
+    }
+
+    m_Entry = MIREL_NEW(FileEntry, kMemResource);
+    m_Entry->CopyFrom(entry);
+    m_Accessor = MIREL_NEW(FileAccessor, kMemResource);
+    m_Position = 0;
+
+    const int attempts = (options & kRetryOpen) != 0 ? kRetryAttempts : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (attempt != 0)
+            Thread::Sleep(kRetryInterval);
+        if (m_Accessor->Open(*m_Entry, mode, options))
+            return true;
+    }
+    Close();
+    return false;
 }
 
-void File::Close()
+bool File::Open(const core::string& path, FileMode mode, uint32_t options)
 {
-    if (m_Descriptor < 0)
-        return;
-    // The descriptor is gone whatever close reports; retrying on EINTR could close another file's.
-    ::close(m_Descriptor);
-    m_Descriptor = -1;
+    const FileEntry entry(path.c_str());
+    return Open(entry, mode, options);
+}
+
+bool File::Close()
+{
+    bool closed = true;
+    if (m_Accessor != nullptr && !m_Accessor->Close())
+    {
+        core::string message("Closing file ");
+        message.append(m_Entry != nullptr ? m_Entry->path : "");
+        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogError, 0, 0, 0);
+        closed = false;
+    }
+    if (m_Entry != nullptr)
+    {
+        m_Entry->Release();
+        MIREL_DELETE(m_Entry, kMemResource);
+        m_Entry = nullptr;
+    }
+    if (m_Accessor != nullptr)
+    {
+        MIREL_DELETE(m_Accessor, kMemResource);
+        m_Accessor = nullptr;
+    }
+    return closed;
+}
+
+bool File::Lock(int32_t mode)
+{
+    return m_Accessor != nullptr && m_Accessor->GetEntry().Lock(mode);
+}
+
+uint64_t File::ReadAt(uint64_t offset, void* buffer, uint64_t size)
+{
+    if (!IsOpen())
+        return 0;
+    uint64_t count = 0;
+    m_Accessor->ReadAt(offset, size, buffer, &count);
+    m_Position = offset + count;
+    return count;
+}
+
+uint64_t File::Read(void* buffer, uint64_t size)
+{
+    return ReadAt(m_Position, buffer, size);
+}
+
+bool File::Write(const void* data, uint64_t size)
+{
+    if (!IsOpen())
+        return false;
+    uint64_t count = 0;
+    const bool written = m_Accessor->Write(size, data, &count);
+    m_Position += count;
+    return written && count == size;
+}
+
+uint64_t File::GetFileLength()
+{
+    return IsOpen() ? m_Accessor->Size() : 0;
 }

@@ -1,9 +1,18 @@
 #include "Runtime/Files/LocalFileSystem.h"
 
 #include "Runtime/Files/CurrentDirectory.h"
+#include "Platform/Host/DeviceInfo.h"
+#include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FilePathNames.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Player/Log.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -259,19 +268,387 @@ bool LocalFileSystemPosix::CreateDirectory(FileEntry& entry)
     return false;
 }
 
-bool LocalFileSystemPosix::Delete(FileEntry& entry, bool)
+namespace
 {
-    entry.status = kFileStatusNotSupported;
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(const char* text, const char* other)
+{
+    for (; *text != 0 && *other != 0; ++text, ++other)
+    {
+        if (AsciiLower(*text) != AsciiLower(*other))
+            return false;
+    }
+    return *text == *other;
+}
+
+bool EndsWithIgnoringCase(const char* text, const char* suffix)
+{
+    const size_t length = std::strlen(text);
+    const size_t suffixLength = std::strlen(suffix);
+    return length >= suffixLength && EqualsIgnoringCase(text + length - suffixLength, suffix);
+}
+
+// Whether the filter drops an item of that name and kind.
+bool IsFilteredOut(const char* name, bool isDirectory, uint32_t filter)
+{
+    if (filter == 0)
+        return false;
+    const bool hidden = name[0] == '.';
+    const uint32_t kindBit = isDirectory ? (hidden ? kEnumerateExcludeHiddenDirectories : kEnumerateExcludeDirectories)
+                                         : (hidden ? kEnumerateExcludeHiddenFiles : kEnumerateExcludeFiles);
+    if ((filter & kindBit) != 0)
+        return true;
+    const size_t length = std::strlen(name);
+    if ((filter & kEnumerateExcludeVersionControlAndBackups) != 0 &&
+        (hidden || EqualsIgnoringCase(name, "cvs") || (length != 0 && name[length - 1] == '~')))
+        return true;
+    return (filter & kEnumerateExcludeTemporaryFiles) != 0 && !isDirectory && EndsWithIgnoringCase(name, ".tmp");
+}
+
+bool IsDirectoryPath(const char* path)
+{
+    struct stat status;
+    return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsRegularFilePath(const char* path)
+{
+    struct stat status;
+    return ::stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+core::string TextOrEmpty(const char* text)
+{
+    return text != nullptr ? core::string(text) : core::string();
+}
+}
+
+bool LocalFileSystemPosix::GetParentDirectory(const char* path, core::string& parent)
+{
+    core::string text(path);
+    for (char& c : text)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    size_t length = text.size();
+    while (length != 0 && text[length - 1] == '/')
+        --length;
+    size_t slash = length;
+    while (slash != 0 && text[slash - 1] != '/')
+        --slash;
+    if (slash == 0)
+        return false;
+    parent = core::string(text.c_str(), slash - 1);
+    return true;
+}
+
+bool LocalFileSystemPosix::ReservedEntryQuery(FileEntry&)
+{
     return false;
 }
 
-bool LocalFileSystemPosix::Enumerate(FileEntry& entry, dynamic_array<EnumeratedEntry>&, bool, void*, uint32_t)
+DateTime LocalFileSystemPosix::GetModificationTime(FileEntry& entry)
 {
-    entry.status = kFileStatusNotSupported;
+    struct stat status;
+    if (::stat(entry.path, &status) != 0)
+        return DateTime();
+    return DateTime::FromSeconds(int64_t(status.st_mtime));
+}
+
+bool LocalFileSystemPosix::IsLocked(FileEntry& entry)
+{
+    if (IsDirectoryPath(entry.path))
+    {
+        dynamic_array<EnumeratedEntry> items(kMemTempAlloc);
+        EnumerateInto(entry.path, items, false, 0);
+        for (EnumeratedEntry& item : items)
+        {
+            if (IsLocked(item.entry))
+                return true;
+        }
+        return false;
+    }
+    if (!IsRegularFilePath(entry.path))
+        return false;
+
+    // A file of its own, so that a lock this process holds through another entry counts too.
+    FILE* stream = std::fopen(entry.path, "rb");
+    if (stream == nullptr)
+        return true;
+    const int descriptor = fileno(stream);
+    const bool refused = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+    if (!refused)
+        ::flock(descriptor, LOCK_UN);
+    std::fclose(stream);
+    return refused;
+}
+
+bool LocalFileSystemPosix::SetFileFlags(FileEntry&, uint32_t, uint32_t)
+{
+    return true;
+}
+
+bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
+{
+    FILE* stream = std::fopen(entry.path, "w");
+    if (stream == nullptr)
+    {
+        entry.status = FileStatusFromErrno(errno);
+        return false;
+    }
+    std::fclose(stream);
+    return true;
+}
+
+bool LocalFileSystemPosix::Delete(FileEntry& entry, bool recursive)
+{
+    const bool isLink = IsSymbolicLink(entry);
+    // Links, also links to folders, are removed themselves: nothing behind them is touched.
+    if (!isLink && IsDirectory(entry))
+    {
+        if (recursive)
+        {
+            dynamic_array<EnumeratedEntry> items(kMemTempAlloc);
+            EnumerateInto(entry.path, items, false, 0);
+            for (EnumeratedEntry& item : items)
+                Delete(item.entry, true);
+        }
+        if (::rmdir(entry.path) == 0)
+            return true;
+        entry.status = FileStatusFromErrno(errno);
+        return false;
+    }
+    if (::unlink(entry.path) == 0)
+        return true;
+    entry.status = FileStatusFromErrno(errno);
     return false;
+}
+
+bool LocalFileSystemPosix::ResolveSymbolicLink(FileEntry& entry, FileEntry& resolved)
+{
+    if (!IsSymbolicLink(entry))
+    {
+        resolved.BindPath(entry.path);
+        return true;
+    }
+    char target[1024];
+    const ssize_t length = ::readlink(entry.path, target, sizeof(target));
+    if (length < 0 || size_t(length) >= sizeof(target))
+        return false;
+    target[length] = 0;
+    resolved.BindPath(target);
+    return true;
+}
+
+bool LocalFileSystemPosix::Lock(FileEntry& entry, int32_t mode)
+{
+    if (mode == kFileLockRelease)
+    {
+        FILE* stream = StreamOf(entry);
+        if (stream == nullptr || ::flock(fileno(stream), LOCK_UN) != 0)
+            return false;
+        return Close(entry);
+    }
+    if (mode != kFileLockShared && mode != kFileLockExclusive)
+        return false;
+    if (StreamOf(entry) == nullptr && !Open(entry, kFileModeReadWrite, 0))
+        return false;
+    const int operation = (mode == kFileLockShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    if (::flock(fileno(StreamOf(entry)), operation) == 0)
+        return true;
+    Close(entry);
+    return false;
+}
+
+bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& destination)
+{
+    FileAccessor reader;
+    FileAccessor writer;
+    if (!reader.Open(source, kFileModeRead, 0) || !writer.Open(destination, kFileModeWrite, 0))
+        return false;
+    return CopyFileContents(reader, writer);
+}
+
+bool LocalFileSystemPosix::Move(FileEntry& source, FileEntry& destination)
+{
+    const core::string from = ToAbsolutePath(source.path);
+    const core::string to = ToAbsolutePath(destination.path);
+    const int result = std::rename(from.c_str(), to.c_str());
+    source.status = result == 0 ? kFileStatusOk : FileStatusFromErrno(errno);
+    return source.status == kFileStatusOk;
+}
+
+bool LocalFileSystemPosix::CheckAccess(FileEntry& entry, uint32_t options)
+{
+    return (options & 1) == 0 && Exists(entry);
+}
+
+bool LocalFileSystemPosix::Enumerate(FileEntry& entry, dynamic_array<EnumeratedEntry>& entries, bool recursive,
+                                     void*, uint32_t filter)
+{
+    return EnumerateInto(entry.path, entries, recursive, filter);
+}
+
+bool LocalFileSystemPosix::EnumerateInto(const char* directory, dynamic_array<EnumeratedEntry>& entries,
+                                         bool recursive, uint32_t filter)
+{
+    DIR* listing = ::opendir(directory);
+    if (listing == nullptr)
+        return false;
+    core::string prefix(directory);
+    if (prefix.empty() || prefix[prefix.size() - 1] != '/')
+        prefix.append("/");
+
+    bool ok = true;
+    while (const dirent* item = ::readdir(listing))
+    {
+        const char* name = item->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        core::string itemPath(prefix);
+        itemPath.append(name);
+
+        EnumeratedEntry record;
+        record.entry.SetPath(itemPath.c_str());
+        BindEntry(record.entry);
+        record.isHidden = name[0] == '.';
+        // stat follows links: a link to a folder lists as a folder. An item whose status cannot
+        // be read counts as a plain file of unknown time. Only lstat can tell a link.
+        struct stat status;
+        if (::stat(record.entry.path, &status) == 0)
+        {
+            record.isDirectory = S_ISDIR(status.st_mode);
+            record.modificationTime = DateTime::FromSeconds(int64_t(status.st_mtime));
+        }
+        struct stat linkStatus;
+        record.isSymbolicLink = ::lstat(record.entry.path, &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
+        if (IsFilteredOut(name, record.isDirectory, filter))
+            continue;
+        entries.push_back(record);
+        if (recursive && record.isDirectory && !EnumerateInto(record.entry.path, entries, true, filter))
+        {
+            ok = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return ok;
 }
 
 bool LocalFileSystemPosix::Exists(FileEntry& entry)
 {
     return ::access(entry.path, F_OK) == 0;
+}
+
+core::string LocalFileSystemPosix::GetApplicationContentsPath()
+{
+    char executable[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    if (length <= 0)
+        return core::string();
+    return core::string(executable, size_t(length));
+}
+
+core::string LocalFileSystemPosix::GetApplicationPath()
+{
+    core::string parent;
+    const core::string contents = GetApplicationContentsPath();
+    GetParentDirectory(contents.c_str(), parent);
+    return parent;
+}
+
+core::string LocalFileSystemPosix::GetManagedPath()
+{
+    return FilePathNames::AppendPathName(GetDataPath().c_str(), "Managed");
+}
+
+core::string LocalFileSystemPosix::GetDataPath()
+{
+    return FilePathNames::AppendPathName(GetApplicationPath().c_str(), "Data");
+}
+
+core::string LocalFileSystemPosix::GetCachesPath()
+{
+    const core::string base = GetUserDataPath();
+    if (base.empty())
+        return base;
+    const core::string caches = FilePathNames::AppendPathName(base.c_str(), "Caches");
+    CreateDirectoryAtPath(caches.c_str());
+    return caches;
+}
+
+core::string LocalFileSystemPosix::GetUserDataPath()
+{
+    return GetUserConfigFolder();
+}
+
+core::string LocalFileSystemPosix::GetUserConfigFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == 0)
+        return core::string();
+    const core::string folder = FilePathNames::AppendPathName(home, ".config/mirel3d");
+    if (!IsDirectoryPath(folder.c_str()))
+    {
+        LogPrintf("Creating user config folder: %s\n", folder.c_str());
+        // A fresh home may not have the config folder itself yet.
+        const core::string config = FilePathNames::AppendPathName(home, ".config");
+        if (!IsDirectoryPath(config.c_str()))
+            ::mkdir(config.c_str(), 0700);
+        ::mkdir(folder.c_str(), 0700);
+    }
+    return folder;
+}
+
+core::string LocalFileSystemPosix::GetLastErrorText()
+{
+    return core::string();
+}
+
+bool LocalFileSystemPosix::ReservedLocalQuery()
+{
+    return false;
+}
+
+bool LocalFileSystemPosix::GetFreeSpace(const char* path, uint64_t& bytes)
+{
+    struct statvfs volume;
+    if (::statvfs(path, &volume) != 0)
+    {
+        LogPrintf("statvfs failed with errno=%d; path was %s\n", errno, path);
+        return false;
+    }
+    bytes = uint64_t(volume.f_bavail) * uint64_t(volume.f_frsize);
+    return true;
+}
+
+bool LocalFileSystemiPhone::SetFileFlags(FileEntry& entry, uint32_t mask, uint32_t values)
+{
+    if (!LocalFileSystemPosix::SetFileFlags(entry, mask, values))
+        return false;
+    const uint32_t backupFlags = kFileFlagTemporary | kFileFlagExcludedFromBackup;
+    const bool excluded = (values & backupFlags) != 0;
+    if ((mask & backupFlags) == 0 || ((mask & kFileFlagExcludedFromBackup) == 0 && !excluded))
+        return true;
+    return Mirel::Host::SetNoBackupFlagForPath(entry.path, excluded);
+}
+
+core::string LocalFileSystemiPhone::GetApplicationContentsPath()
+{
+    return TextOrEmpty(Mirel::Host::GetBundlePath());
+}
+
+core::string LocalFileSystemiPhone::GetApplicationPath()
+{
+    return GetApplicationContentsPath();
+}
+
+core::string LocalFileSystemiPhone::GetCachesPath()
+{
+    return TextOrEmpty(Mirel::Host::GetCachesPath());
 }

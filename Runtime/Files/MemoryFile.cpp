@@ -1,63 +1,15 @@
 #include "Runtime/Files/MemoryFile.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/IFileAdapter.h"
 
-#include <cstring>
-
-MemoryFileData::MemoryFileData(MemoryLabel label) : m_Label(label), m_Bytes(label)
-{
-}
-
-void MemoryFileData::Release()
-{
-    if (m_References.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    const MemoryLabel label = m_Label;
-    this->~MemoryFileData();
-    FreeWithLabel(this, label);
-}
-
-uint64_t MemoryFileData::Read(uint64_t offset, uint64_t size, void* buffer)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    const uint64_t length = m_Bytes.size();
-    if (offset >= length || size == 0)
-        return 0;
-    const uint64_t count = size < length - offset ? size : length - offset;
-    std::memcpy(buffer, m_Bytes.data() + offset, size_t(count));
-    return count;
-}
-
-uint64_t MemoryFileData::Write(uint64_t offset, uint64_t size, const void* source)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    uint64_t end;
-    if (__builtin_add_overflow(offset, size, &end) || end > SIZE_MAX)
-        return 0;
-    if (end > m_Bytes.size() && !m_Bytes.resize(size_t(end), 0, true))
-        return 0;
-    if (size != 0)
-        std::memcpy(m_Bytes.data() + offset, source, size_t(size));
-    return size;
-}
-
-bool MemoryFileData::SetLength(uint64_t length)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return length <= SIZE_MAX && m_Bytes.resize(size_t(length), 0);
-}
-
-uint64_t MemoryFileData::GetLength()
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Bytes.size();
-}
-
-MemoryFile::MemoryFile(MemoryFileData* data, int32_t mode) : m_Data(data), m_Mode(mode)
+MemoryFile::MemoryFile(MemoryFileData* data, int32_t mode, MemoryLabel label)
+    : m_Data(data), m_Mode(mode), m_Label(label)
 {
     if (m_Data != nullptr)
-        m_Data->Retain();
+        m_Data->AddRef();
+    else
+        m_Data = MIREL_NEW(MultiBlocksMemoryFileData, label, label, MultiBlocksMemoryFileData::kDefaultBlockSize);
 }
 
 MemoryFile::~MemoryFile()
@@ -102,11 +54,10 @@ bool MemoryFile::WriteAt(uint64_t position, uint64_t size, const void* data, uin
 {
     if (count != nullptr)
         *count = 0;
-    if (m_Data == nullptr || m_Mode == kFileModeRead)
+    uint64_t end;
+    if (m_Data == nullptr || m_Mode == kFileModeRead || __builtin_add_overflow(position, size, &end))
         return false;
     const uint64_t put = m_Data->Write(position, size, data);
-    if (put != size)
-        return false;
     m_Position = position + put;
     if (count != nullptr)
         *count = put;
@@ -151,4 +102,16 @@ uint64_t MemoryFile::Size()
 bool MemoryFile::IsUsable()
 {
     return true;
+}
+
+FileEntry CreateMemoryFileEntry(MemoryLabel label, FileMode mode, void* buffer, uint64_t size, bool handOver)
+{
+    SingleBlockMemoryFileData* data = MIREL_NEW(SingleBlockMemoryFileData, label, label, buffer, size, handOver);
+    MemoryFile* file = MIREL_NEW(MemoryFile, label, data, mode, label);
+    // The file keeps the only reference.
+    data->Release();
+    FileEntry entry;
+    entry.accessor = MIREL_NEW(IFileAdapter, label, label, file, true);
+    entry.file = file;
+    return entry;
 }

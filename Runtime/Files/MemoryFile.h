@@ -1,58 +1,27 @@
 #pragma once
 
-#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryLabel.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/IFile.h"
+#include "Runtime/Files/MemoryFileData.h"
 
-#include <atomic>
 #include <cstdint>
 
-// The bytes of one memory file, shared by the file system's entry and every file open on it, so
-// that deleting the entry never pulls the bytes from under an open file. Reference-counted (the
-// creator holds the first reference); every operation takes the data's own lock, so files on
-// different threads may share it. Held in one contiguous block for now.
-class MemoryFileData
-{
-public:
-    explicit MemoryFileData(MemoryLabel label);
-    MemoryFileData(const MemoryFileData&) = delete;
-    MemoryFileData& operator=(const MemoryFileData&) = delete;
-
-    void Retain() { m_References.fetch_add(1, std::memory_order_relaxed); }
-    // Destroys the data with its label when the last reference goes.
-    void Release();
-    int32_t GetReferenceCount() const { return m_References.load(std::memory_order_acquire); }
-
-    // The bytes copied: the size cut to the length minus the offset, 0 at or beyond the end.
-    uint64_t Read(uint64_t offset, uint64_t size, void* buffer);
-    // The bytes written; the length grows to cover them. 0 when offset + size does not fit.
-    uint64_t Write(uint64_t offset, uint64_t size, const void* source);
-    bool SetLength(uint64_t length);
-    uint64_t GetLength();
-
-private:
-    ~MemoryFileData() = default;
-
-    MemoryLabel m_Label;
-    std::atomic<int32_t> m_References{1};
-    dynamic_array<uint8_t> m_Bytes;
-    Mutex m_Mutex;
-};
-
 // One open memory file: a reference to its data, the open mode and its own position. Reads are
-// refused in the write-only modes and writes in read mode.
+// refused in the write-only modes and writes in read mode. The data may be shared with other
+// files on other threads; the file itself is used by one thread at a time.
 class MemoryFile : public IFile
 {
 public:
-    // Takes a reference to data.
-    MemoryFile(MemoryFileData* data, int32_t mode);
+    // Takes a reference to data; without data the file makes a growable one of its own under label.
+    MemoryFile(MemoryFileData* data, int32_t mode, MemoryLabel label = kMemFile);
     ~MemoryFile() override;
 
     bool IsOpen() override;
     bool Close() override;
     bool ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
     bool Read(uint64_t size, void* buffer, uint64_t* count) override;
+    // Refused when position + size does not fit 64 bits.
     bool WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
     bool Write(uint64_t size, const void* data, uint64_t* count) override;
     bool Seek(uint64_t offset, int32_t origin) override;
@@ -62,9 +31,18 @@ public:
     bool IsUsable() override;
 
     MemoryFileData* GetData() const { return m_Data; }
+    // The label the file was allocated under, for whoever frees it.
+    MemoryLabel GetMemoryLabel() const { return m_Label; }
 
 private:
     MemoryFileData* m_Data;
     int32_t m_Mode;
+    MemoryLabel m_Label;
     uint64_t m_Position = 0;
 };
+
+// An entry, bound to no handler, whose accessor reads and writes the size bytes at buffer in
+// place through a memory file opened with mode. The memory stays the caller's unless handOver is
+// set, in which case it must have been allocated under label and is freed with the data. Closing
+// the entry through its accessor frees the file and the accessor.
+FileEntry CreateMemoryFileEntry(MemoryLabel label, FileMode mode, void* buffer, uint64_t size, bool handOver);

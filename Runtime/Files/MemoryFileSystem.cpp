@@ -3,6 +3,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/FilePathNames.h"
 #include "Runtime/Files/MemoryFile.h"
+#include "Runtime/Files/MemoryFileData.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstring>
 
@@ -23,9 +25,50 @@ struct MemoryFileSystem::MemoryFileEntry
 
 namespace
 {
+// Filter bits of Enumerate that this handler can meet: its entries are never hidden.
+constexpr uint32_t kSkipFiles = 0x08;
+constexpr uint32_t kSkipDirectories = 0x10;
+constexpr uint32_t kSkipDotCvsAndBackupNames = 0x20;
+constexpr uint32_t kSkipTemporaryFiles = 0x40;
+
 MemoryFile* FileOf(const FileEntry& entry)
 {
     return static_cast<MemoryFile*>(entry.file);
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(const char* text, size_t length, const char* lower)
+{
+    if (std::strlen(lower) != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (LowerAscii(text[i]) != lower[i])
+            return false;
+    }
+    return true;
+}
+
+bool EndsWithIgnoringCase(const char* text, size_t length, const char* lower)
+{
+    const size_t suffix = std::strlen(lower);
+    return length >= suffix && EqualsIgnoringCase(text + length - suffix, suffix, lower);
+}
+
+bool IsFilteredOut(const char* path, bool isDirectory, uint32_t filter)
+{
+    if ((filter & (isDirectory ? kSkipDirectories : kSkipFiles)) != 0)
+        return true;
+    const char* name = FilePathNames::LastPathComponent(path);
+    const size_t length = std::strlen(name);
+    if ((filter & kSkipDotCvsAndBackupNames) != 0 &&
+        (name[0] == '.' || EqualsIgnoringCase(name, length, "cvs") || (length != 0 && name[length - 1] == '~')))
+        return true;
+    return (filter & kSkipTemporaryFiles) != 0 && !isDirectory && EndsWithIgnoringCase(name, length, ".tmp");
 }
 }
 
@@ -74,9 +117,27 @@ MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::GetOrCreateEntry(const core
         return existing;
     MemoryFileEntry* entry = MIREL_NEW(MemoryFileEntry, kMemFile);
     if (!isDirectory)
-        entry->data = MIREL_NEW(MemoryFileData, kMemFile, kMemFile);
+        entry->data = MIREL_NEW(MultiBlocksMemoryFileData, kMemFile, kMemFile,
+                                MultiBlocksMemoryFileData::kDefaultBlockSize);
     m_Entries.emplace(key, entry);
     return entry;
+}
+
+bool MemoryFileSystem::IsBelow(const core::string& childKey, const core::string& key)
+{
+    if (key.empty())
+        return !childKey.empty();
+    return childKey.size() > key.size() && childKey[key.size()] == '/' &&
+           std::memcmp(childKey.data(), key.data(), key.size()) == 0;
+}
+
+MemoryFileSystem::EntryMap::iterator MemoryFileSystem::FirstChild(const core::string& key)
+{
+    if (key.empty())
+        return m_Entries.upper_bound(key);
+    core::string childPrefix(key);
+    childPrefix.append("/", 1);
+    return m_Entries.lower_bound(childPrefix);
 }
 
 void MemoryFileSystem::EraseEntry(EntryMap::iterator it)
@@ -103,17 +164,8 @@ bool MemoryFileSystem::Open(FileEntry& entry, FileMode mode, uint32_t)
             if (found == nullptr || found->state == MemoryFileEntry::kOpenForWriting)
                 return false;
             found->state = MemoryFileEntry::kOpenForReading;
-            if (found->data != nullptr)
-            {
-                file = MIREL_NEW(MemoryFile, kMemFile, found->data, mode);
-            }
-            else
-            {
-                // A directory reads as an empty file of its own.
-                MemoryFileData* empty = MIREL_NEW(MemoryFileData, kMemFile, kMemFile);
-                file = MIREL_NEW(MemoryFile, kMemFile, empty, mode);
-                empty->Release();
-            }
+            // A directory has no data: the file makes an empty one of its own.
+            file = MIREL_NEW(MemoryFile, kMemFile, found->data, mode, kMemFile);
         }
         else if (mode == kFileModeWrite || mode == kFileModeReadWrite || mode == kFileModeAppend)
         {
@@ -121,7 +173,7 @@ bool MemoryFileSystem::Open(FileEntry& entry, FileMode mode, uint32_t)
             if (found->data == nullptr || found->state == MemoryFileEntry::kOpenForWriting)
                 return false;
             found->state = MemoryFileEntry::kOpenForWriting;
-            file = MIREL_NEW(MemoryFile, kMemFile, found->data, mode);
+            file = MIREL_NEW(MemoryFile, kMemFile, found->data, mode, kMemFile);
             const bool ready = mode == kFileModeWrite    ? file->SetLength(0)
                                : mode == kFileModeAppend ? file->Seek(0, kFileOriginEnd)
                                                          : true;
@@ -182,7 +234,7 @@ bool MemoryFileSystem::Close(FileEntry& entry)
     // The entry is closed once no other file holds its bytes.
     if (MemoryFileEntry* found = FindEntry(MakeKey(entry.path)))
     {
-        if (found->data == nullptr || found->data->GetReferenceCount() == 1)
+        if (found->data == nullptr || found->data->GetRefCount() == 1)
             found->state = MemoryFileEntry::kClosed;
     }
     return true;
@@ -245,6 +297,13 @@ const char* MemoryFileSystem::GetName() const
     return "Memory";
 }
 
+bool MemoryFileSystem::GetParentDirectory(const char* path, core::string& parent)
+{
+    parent = DeleteLastPathNameComponent(core::string(path));
+    Mutex::AutoLock lock(m_Mutex);
+    return FindEntry(MakeKey(parent.c_str())) != nullptr;
+}
+
 const char* MemoryFileSystem::GetFileName(const char* path)
 {
     return FilePathNames::LastPathComponent(path);
@@ -265,6 +324,20 @@ bool MemoryFileSystem::ReservedEntryQuery(FileEntry&)
 bool MemoryFileSystem::IsSymbolicLink(FileEntry&)
 {
     return false;
+}
+
+DateTime MemoryFileSystem::GetModificationTime(FileEntry& entry)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const MemoryFileEntry* found = FindEntry(MakeKey(entry.path));
+    return found != nullptr ? found->time : DateTime();
+}
+
+bool MemoryFileSystem::IsLocked(FileEntry& entry)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const MemoryFileEntry* found = FindEntry(MakeKey(entry.path));
+    return found != nullptr && found->data != nullptr && found->state == MemoryFileEntry::kOpenForWriting;
 }
 
 bool MemoryFileSystem::CreateAsFile(FileEntry& entry)
@@ -298,15 +371,8 @@ bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive)
         return false;
     if (it->second->data == nullptr)
     {
-        // Children are the keys "<key>/...", one run in key order from "<key>/" on (not right after
-        // the directory: "a-b" sorts between "a" and "a/b").
-        core::string childPrefix(key);
-        childPrefix.append("/", 1);
-        EntryMap::iterator child = m_Entries.lower_bound(childPrefix);
-        const auto isChild = [&](EntryMap::iterator c) {
-            return c != m_Entries.end() && c->first.size() >= childPrefix.size() &&
-                   std::memcmp(c->first.data(), childPrefix.data(), childPrefix.size()) == 0;
-        };
+        EntryMap::iterator child = FirstChild(key);
+        const auto isChild = [&](EntryMap::iterator c) { return c != m_Entries.end() && IsBelow(c->first, key); };
         if (isChild(child) && !recursive)
             return false;
         while (isChild(child))
@@ -325,8 +391,92 @@ bool MemoryFileSystem::DeleteRecursive(FileEntry&)
     return false;
 }
 
-bool MemoryFileSystem::Enumerate(FileEntry&, dynamic_array<EnumeratedEntry>&, bool, void*, uint32_t)
+bool MemoryFileSystem::ResolveSymbolicLink(FileEntry&, FileEntry&)
 {
+    return false;
+}
+
+bool MemoryFileSystem::Lock(FileEntry&, int32_t)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return false;
+}
+
+bool MemoryFileSystem::Copy(FileEntry&, FileEntry&)
+{
+    return false;
+}
+
+bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const core::string sourceKey = MakeKey(source.path);
+    if (sourceKey.empty())
+        return false;
+    const EntryMap::iterator from = m_Entries.find(sourceKey);
+    if (from == m_Entries.end() || from->second->data == nullptr)
+        return false;
+    const core::string destinationKey = MakeKey(destination.path);
+    MemoryFileEntry* to = FindEntry(destinationKey);
+    if (to != nullptr)
+    {
+        if (to == from->second || to->data == nullptr || to->state == MemoryFileEntry::kOpenForWriting)
+            return false;
+        to->data->Release();
+    }
+    else
+    {
+        // Made without data of its own: it takes the source's.
+        to = GetOrCreateEntry(destinationKey, true);
+    }
+    to->data = from->second->data;
+    from->second->data = nullptr;
+    EraseEntry(from);
+    return true;
+}
+
+bool MemoryFileSystem::CheckAccess(FileEntry&, uint32_t)
+{
+    return false;
+}
+
+bool MemoryFileSystem::Enumerate(FileEntry& entry, dynamic_array<EnumeratedEntry>& entries, bool recursive, void*,
+                                 uint32_t filter)
+{
+    const bool absolute = IsAbsolutePath(entry.path);
+    const core::string key = MakeKey(entry.path);
+    Mutex::AutoLock lock(m_Mutex);
+    if (FindEntry(key) == nullptr)
+        return false;
+    const size_t prefixLength = key.empty() ? 0 : key.size() + 1;
+    for (EntryMap::iterator it = FirstChild(key); it != m_Entries.end() && IsBelow(it->first, key); ++it)
+    {
+        const core::string& childKey = it->first;
+        if (!recursive && std::memchr(childKey.data() + prefixLength, '/', childKey.size() - prefixLength) != nullptr)
+            continue;
+        const MemoryFileEntry* child = it->second;
+        const bool isDirectory = child->data == nullptr;
+        core::string path;
+        if (absolute)
+        {
+            path = m_Root;
+            path.append("/", 1);
+        }
+        path.append(childKey.c_str());
+        if (IsFilteredOut(path.c_str(), isDirectory, filter))
+            continue;
+        EnumeratedEntry& listed = entries.push_back();
+        listed = EnumeratedEntry();
+        listed.entry.SetPath(path.c_str());
+        listed.modificationTime = child->time;
+        listed.isDirectory = isDirectory;
+    }
+    return true;
+}
+
+bool MemoryFileSystem::ReservedEntryOperation(FileEntry&)
+{
+    Mutex::AutoLock lock(m_Mutex);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Files/File.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -39,4 +41,33 @@ public:
     virtual void WaitForRead(FileReadCommand& command) = 0;
     // Closes the reader's handle to the file; called once nothing is pending any more.
     virtual void Close() = 0;
+};
+
+// A file opened through the file system (so through whichever handler claims the path: the local
+// disk, a mounted archive, memory files), read in place: a submitted read is done before
+// SubmitRead returns. Length 0 and every read failed when the file did not open.
+class FileSystemReadSource : public FileReadSource
+{
+public:
+    explicit FileSystemReadSource(const char* path) : m_Path(path)
+    {
+        if (m_File.Open(m_Path, kFileModeRead))
+            m_Length = m_File.GetFileLength();
+    }
+
+    bool IsOpen() const { return m_File.IsOpen(); }
+    const char* GetPath() const override { return m_Path.c_str(); }
+    uint64_t GetLength() const override { return m_Length; }
+    void SubmitRead(FileReadCommand& command) override
+    {
+        const uint64_t read = m_File.ReadAt(command.offset, command.buffer, command.size);
+        command.status.store(read == command.size ? kFileReadComplete : kFileReadFailed, std::memory_order_release);
+    }
+    void WaitForRead(FileReadCommand&) override {}
+    void Close() override { m_File.Close(); }
+
+private:
+    core::string m_Path;
+    File m_File;
+    uint64_t m_Length = 0;
 };

@@ -11,7 +11,9 @@ TEST(FileEntry, CutsThePathAndTurnsBackslashesIntoSlashes)
 {
     const FileEntry entry("res:a\\b\\c");
     EXPECT_STREQ(entry.path, "res:a/b/c");
-    EXPECT_EQ(entry.handler, nullptr);
+    // Without a file system every entry binds to the stand-alone local handler.
+    ASSERT_NE(entry.handler, nullptr);
+    EXPECT_STREQ(entry.handler->GetName(), "Local");
     EXPECT_EQ(entry.status, kFileStatusOk);
 
     const std::string longPath(2000, 'x');

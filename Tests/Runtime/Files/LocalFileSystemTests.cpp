@@ -1,13 +1,17 @@
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Files/CurrentDirectory.h"
 #include "Runtime/Files/LocalFileSystem.h"
 
 #include "Tests/Runtime/Files/TempFolder.h"
+#include "Tests/Runtime/Player/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 TEST(LocalFileSystem, OpensReadsAndClosesWithStatuses)
@@ -123,4 +127,313 @@ TEST(LocalFileSystem, ToAbsolutePathUsesHomeAndCurrentDirectory)
         EXPECT_EQ(std::string(local.ToAbsolutePath("~/x").c_str()), homeText + "/x");
     }
     SetCurrentDirectory(saved.c_str());
+}
+
+namespace
+{
+std::set<std::string> ListedNames(LocalFileSystemPosix& local, const std::string& folder, bool recursive,
+                                  uint32_t filter)
+{
+    dynamic_array<EnumeratedEntry> listed(kMemFile);
+    FileEntry entry(folder.c_str());
+    EXPECT_TRUE(local.Enumerate(entry, listed, recursive, nullptr, filter));
+    const size_t prefix = folder.back() == '/' ? folder.size() : folder.size() + 1;
+    std::set<std::string> names;
+    for (const EnumeratedEntry& item : listed)
+        names.insert(std::string(item.entry.path).substr(prefix));
+    return names;
+}
+}
+
+TEST(LocalFileSystem, EnumerateFiltersByKindAndName)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    for (const char* name : {"plain", ".hidden", "notes~", "CVS", "a.TMP"})
+        folder.Write(name, CountingBytes(1));
+    for (const char* name : {"dir", ".git", "b.TMP"})
+        std::filesystem::create_directory(folder.PathOf(name));
+    folder.Write("dir/inner", CountingBytes(1));
+    LocalFileSystemPosix local;
+
+    struct Case
+    {
+        uint32_t filter;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, {"plain", ".hidden", "notes~", "CVS", "a.TMP", "dir", ".git", "b.TMP"}},
+        {kEnumerateExcludeHiddenFiles, {"plain", "notes~", "CVS", "a.TMP", "dir", ".git", "b.TMP"}},
+        {kEnumerateExcludeHiddenDirectories, {"plain", ".hidden", "notes~", "CVS", "a.TMP", "dir", "b.TMP"}},
+        {kEnumerateExcludeFiles, {".hidden", "dir", ".git", "b.TMP"}},
+        {kEnumerateExcludeDirectories, {"plain", ".hidden", "notes~", "CVS", "a.TMP", ".git"}},
+        {kEnumerateExcludeVersionControlAndBackups, {"plain", "a.TMP", "dir", "b.TMP"}},
+        {kEnumerateExcludeTemporaryFiles, {"plain", ".hidden", "notes~", "CVS", "dir", ".git", "b.TMP"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListedNames(local, folder.PathOf(""), false, c.filter), c.expected) << c.filter;
+
+    // Recursive walks descend only into kept folders.
+    EXPECT_EQ(ListedNames(local, folder.PathOf(""), true, kEnumerateExcludeFiles | kEnumerateExcludeHiddenFiles),
+              (std::set<std::string>{"dir", ".git", "b.TMP"}));
+    EXPECT_EQ(ListedNames(local, folder.PathOf(""), true, kEnumerateExcludeHiddenDirectories).count("dir/inner"), 1u);
+
+    // Records carry what the listing learnt; the array is appended to, never cleared.
+    std::filesystem::create_directory_symlink(folder.PathOf("dir"), folder.PathOf("link"));
+    dynamic_array<EnumeratedEntry> listed(kMemFile);
+    listed.push_back().entry.SetPath("kept");
+    FileEntry entry(folder.PathOf("").c_str());
+    ASSERT_TRUE(local.Enumerate(entry, listed, false, nullptr, 0));
+    EXPECT_STREQ(listed[0].entry.path, "kept");
+    for (const EnumeratedEntry& item : listed)
+    {
+        const std::string name = item.entry.GetFileName();
+        if (name == "link")
+        {
+            EXPECT_TRUE(item.isDirectory && item.isSymbolicLink);
+        }
+        else if (name == ".git")
+        {
+            EXPECT_TRUE(item.isDirectory && item.isHidden && !item.isSymbolicLink);
+        }
+        else if (name == "plain")
+        {
+            EXPECT_TRUE(!item.isDirectory && !item.isHidden && !item.modificationTime.IsEmpty());
+        }
+    }
+    FileEntry missing(folder.PathOf("missing").c_str());
+    EXPECT_FALSE(local.Enumerate(missing, listed, false, nullptr, 0));
+}
+
+TEST(LocalFileSystem, DeleteRemovesFilesTreesAndLinksButNotWhatLinksPointTo)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    std::filesystem::create_directories(folder.PathOf("tree/sub"));
+    folder.Write("tree/a", CountingBytes(1));
+    folder.Write("tree/sub/b", CountingBytes(1));
+    std::filesystem::create_directory(folder.PathOf("target"));
+    folder.Write("target/keep", CountingBytes(1));
+    std::filesystem::create_directory_symlink(folder.PathOf("target"), folder.PathOf("tree/link"));
+    LocalFileSystemPosix local;
+
+    FileEntry tree(folder.PathOf("tree").c_str());
+    EXPECT_FALSE(local.Delete(tree, false));
+    EXPECT_TRUE(local.Exists(tree));
+    EXPECT_TRUE(local.Delete(tree, true));
+    EXPECT_FALSE(local.Exists(tree));
+    EXPECT_TRUE(std::filesystem::exists(folder.PathOf("target/keep")));
+
+    FileEntry missing(folder.PathOf("missing").c_str());
+    EXPECT_FALSE(local.Delete(missing, false));
+    EXPECT_EQ(missing.status, kFileStatusNotFound);
+    EXPECT_TRUE(local.DeleteRecursive(missing));
+}
+
+TEST(LocalFileSystem, LocksHeldThroughOneEntryAreSeenByEveryOther)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.PathOf("bundle.lock");
+    LocalFileSystemPosix local;
+    FileEntry first(path.c_str());
+    FileEntry second(path.c_str());
+    FileEntry third(path.c_str());
+
+    EXPECT_FALSE(local.IsLocked(first));
+    // Locking creates the missing lock file.
+    ASSERT_TRUE(local.Lock(first, kFileLockExclusive));
+    EXPECT_TRUE(local.Exists(first));
+    EXPECT_TRUE(local.IsLocked(second));
+    // The same process asking again through another entry is refused, exactly as another
+    // process would be, and the refused entry keeps no file open.
+    EXPECT_FALSE(local.Lock(second, kFileLockExclusive));
+    EXPECT_EQ(second.file, nullptr);
+    EXPECT_FALSE(local.Lock(second, kFileLockShared));
+    EXPECT_TRUE(local.Lock(first, kFileLockRelease));
+    EXPECT_EQ(first.file, nullptr);
+    EXPECT_FALSE(local.IsLocked(second));
+    EXPECT_FALSE(local.Lock(first, kFileLockRelease));
+
+    // Shared locks share; an exclusive one waits for none of them.
+    ASSERT_TRUE(local.Lock(first, kFileLockShared));
+    EXPECT_TRUE(local.Lock(second, kFileLockShared));
+    EXPECT_FALSE(local.Lock(third, kFileLockExclusive));
+    EXPECT_FALSE(local.Lock(third, 3));
+    EXPECT_TRUE(local.Lock(first, kFileLockRelease));
+    EXPECT_TRUE(local.Lock(second, kFileLockRelease));
+
+    // A folder is in use when anything inside it is.
+    std::filesystem::create_directories(folder.PathOf("dir/sub"));
+    FileEntry inner(folder.PathOf("dir/sub/f").c_str());
+    FileEntry dir(folder.PathOf("dir").c_str());
+    EXPECT_FALSE(local.IsLocked(dir));
+    ASSERT_TRUE(local.Lock(inner, kFileLockShared));
+    EXPECT_TRUE(local.IsLocked(dir));
+    EXPECT_TRUE(local.Lock(inner, kFileLockRelease));
+
+    FileEntry missing(folder.PathOf("missing").c_str());
+    EXPECT_FALSE(local.IsLocked(missing));
+}
+
+TEST(LocalFileSystem, UnreadableFilesCountAsLocked)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.Write("secret", CountingBytes(1));
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    LocalFileSystemPosix local;
+    FileEntry entry(path.c_str());
+    EXPECT_TRUE(local.IsLocked(entry));
+}
+
+TEST(LocalFileSystem, CopyMoveCreateAndResolve)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::vector<unsigned char> bytes = CountingBytes(200000);
+    const std::string path = folder.Write("source", bytes);
+    LocalFileSystemPosix local;
+
+    FileEntry source(path.c_str());
+    FileEntry copy(folder.PathOf("copy").c_str());
+    ASSERT_TRUE(local.Copy(source, copy));
+    EXPECT_EQ(local.Size(copy), bytes.size());
+    FileEntry empty(folder.Write("empty", {}).c_str());
+    FileEntry emptyCopy(folder.PathOf("empty-copy").c_str());
+    EXPECT_TRUE(local.Copy(empty, emptyCopy));
+    EXPECT_TRUE(local.Exists(emptyCopy));
+
+    FileEntry moved(folder.PathOf("moved").c_str());
+    EXPECT_TRUE(local.Move(copy, moved));
+    EXPECT_FALSE(local.Exists(copy));
+    EXPECT_EQ(local.Size(moved), bytes.size());
+    EXPECT_FALSE(local.Move(copy, moved));
+    EXPECT_EQ(copy.status, kFileStatusNotFound);
+
+    // CreateAsFile makes a file or empties an existing one.
+    EXPECT_TRUE(local.CreateAsFile(moved));
+    EXPECT_EQ(local.Size(moved), 0u);
+    FileEntry nowhere(folder.PathOf("no/such/file").c_str());
+    EXPECT_FALSE(local.CreateAsFile(nowhere));
+
+    EXPECT_TRUE(local.CheckAccess(source, 0));
+    EXPECT_FALSE(local.CheckAccess(source, 1));
+    EXPECT_FALSE(local.CheckAccess(nowhere, 0));
+
+    std::filesystem::create_symlink("source", folder.PathOf("link"));
+    FileEntry link(folder.PathOf("link").c_str());
+    FileEntry resolved;
+    ASSERT_TRUE(local.ResolveSymbolicLink(link, resolved));
+    EXPECT_STREQ(resolved.path, "source");
+    ASSERT_TRUE(local.ResolveSymbolicLink(source, resolved));
+    EXPECT_STREQ(resolved.path, source.path);
+    const std::string longTarget(1500, 'x');
+    std::filesystem::create_symlink(longTarget, folder.PathOf("long"));
+    FileEntry longLink(folder.PathOf("long").c_str());
+    EXPECT_FALSE(local.ResolveSymbolicLink(longLink, resolved));
+
+    EXPECT_FALSE(local.GetModificationTime(source).IsEmpty());
+    EXPECT_TRUE(local.GetModificationTime(nowhere).IsEmpty());
+}
+
+TEST(LocalFileSystem, ParentDirectories)
+{
+    LocalFileSystemPosix local;
+    struct Case
+    {
+        const char* path;
+        bool found;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"/", false, "unchanged"}, {"a/b/", true, "a"},   {"/a", true, ""},
+        {"a\\b\\c", true, "a/b"},  {"plain", false, "unchanged"}, {"/x/y//", true, "/x"},
+    };
+    for (const Case& c : cases)
+    {
+        core::string parent("unchanged");
+        EXPECT_EQ(local.GetParentDirectory(c.path, parent), c.found) << c.path;
+        EXPECT_STREQ(parent.c_str(), c.parent) << c.path;
+    }
+}
+
+TEST(LocalFileSystem, FoldersOfTheUserAndTheApplication)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const char* savedHome = std::getenv("HOME");
+    const std::string homeText = savedHome != nullptr ? savedHome : "";
+    setenv("HOME", folder.PathOf("").c_str(), 1);
+    LocalFileSystemPosix local;
+    {
+        LogCapture capture;
+        const std::string config = local.GetUserConfigFolder().c_str();
+        EXPECT_EQ(config, folder.PathOf(".config/mirel3d"));
+        EXPECT_TRUE(std::filesystem::is_directory(config));
+        EXPECT_NE(capture.Text().find("Creating user config folder: " + config + "\n"), std::string::npos);
+        EXPECT_EQ(std::filesystem::status(config).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        // Only the first call creates it.
+        local.GetUserConfigFolder();
+        EXPECT_EQ(capture.Text().find("Creating user config folder", capture.Text().find('\n')), std::string::npos);
+        EXPECT_EQ(std::string(local.GetCachesPath().c_str()), config + "/Caches");
+        EXPECT_TRUE(std::filesystem::is_directory(config + "/Caches"));
+    }
+    setenv("HOME", "", 1);
+    EXPECT_TRUE(local.GetUserConfigFolder().empty());
+    EXPECT_TRUE(local.GetCachesPath().empty());
+    if (savedHome != nullptr)
+        setenv("HOME", homeText.c_str(), 1);
+    else
+        unsetenv("HOME");
+
+    EXPECT_EQ(std::string(local.GetDataPath().c_str()), std::string(local.GetApplicationPath().c_str()) + "/Data");
+    EXPECT_EQ(std::string(local.GetManagedPath().c_str()), std::string(local.GetDataPath().c_str()) + "/Managed");
+    EXPECT_TRUE(local.GetLastErrorText().empty());
+
+    // The device handler knows the application by its bundle folder.
+    LocalFileSystemiPhone device;
+    ASSERT_NE(Mirel::Host::GetBundlePath(), nullptr);
+    EXPECT_STREQ(device.GetApplicationPath().c_str(), Mirel::Host::GetBundlePath());
+    EXPECT_STREQ(local.GetApplicationPath().c_str(), Mirel::Host::GetBundlePath());
+
+    uint64_t bytes = 0;
+    EXPECT_TRUE(local.GetFreeSpace(folder.PathOf("").c_str(), bytes));
+    EXPECT_GT(bytes, 0u);
+    LogCapture capture;
+    EXPECT_FALSE(local.GetFreeSpace(folder.PathOf("missing").c_str(), bytes));
+    EXPECT_EQ(capture.Text(), "statvfs failed with errno=2; path was " + folder.PathOf("missing") + "\n");
+}
+
+TEST(LocalFileSystem, DeviceFlagsTouchTheBackupAttributeOnlyWhenAsked)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    LocalFileSystemiPhone device;
+    LocalFileSystemPosix posix;
+    // A missing file shows whether the attribute was touched: changing it fails there.
+    FileEntry missing(folder.PathOf("missing").c_str());
+    struct Case
+    {
+        uint32_t mask;
+        uint32_t values;
+        bool touched;
+    };
+    const Case cases[] = {
+        {kFileFlagHidden, kFileFlagHidden, false},
+        {kFileFlagTemporary, 0, false},
+        {kFileFlagTemporary, kFileFlagTemporary, true},
+        {kFileFlagExcludedFromBackup, 0, true},
+        {kFileFlagTemporary | kFileFlagHidden | kFileFlagExcludedFromBackup, kFileFlagTemporary | kFileFlagHidden,
+         true},
+        {0, kFileFlagExcludedFromBackup, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(device.SetFileFlags(missing, c.mask, c.values), !c.touched) << c.mask << "/" << c.values;
+        EXPECT_TRUE(posix.SetFileFlags(missing, c.mask, c.values));
+    }
 }

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -548,4 +550,44 @@ TEST(ResourceFileBuffer, HoldsTheWholeFileOrNothing)
         EXPECT_EQ(buffer.GetData(), nullptr);
         EXPECT_NE(capture.Text().find("Failed to read resource file '/data/level0'"), std::string::npos);
     }
+}
+
+TEST(FileCacherRead, ReadsAFileThroughTheFileSystem)
+{
+    char pattern[] = "/tmp/mirel-cacher-XXXXXX";
+    const int descriptor = mkstemp(pattern);
+    ASSERT_GE(descriptor, 0);
+    std::vector<uint8_t> bytes(20000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 13 + 5);
+    ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    close(descriptor);
+
+    {
+        FileSystemReadSource file(pattern);
+        ASSERT_TRUE(file.IsOpen());
+        FileCacherRead source(file, 7168);
+        EXPECT_EQ(source.GetTotalLength(), bytes.size());
+        EXPECT_STREQ(source.GetSourceName(), pattern);
+        const uint8_t* start = nullptr;
+        const uint8_t* end = nullptr;
+        ASSERT_TRUE(source.AcquireBlock(2, &start, &end));
+        ASSERT_EQ(size_t(end - start), bytes.size() - 2 * 7168);
+        EXPECT_EQ(std::memcmp(start, bytes.data() + 2 * 7168, size_t(end - start)), 0);
+        source.ReleaseBlock(2);
+        std::vector<uint8_t> range(10000);
+        ASSERT_TRUE(source.ReadRange(range.data(), 5000, range.size()));
+        EXPECT_EQ(std::memcmp(range.data(), bytes.data() + 5000, range.size()), 0);
+    }
+    unlink(pattern);
+
+    // A file that does not open is empty, and nothing can be read from it.
+    FileSystemReadSource missing(pattern);
+    EXPECT_FALSE(missing.IsOpen());
+    FileCacherRead source(missing, 7168);
+    EXPECT_EQ(source.GetTotalLength(), 0u);
+    const uint8_t* start = nullptr;
+    const uint8_t* end = nullptr;
+    EXPECT_TRUE(source.AcquireBlock(0, &start, &end));
+    EXPECT_EQ(start, end);
 }

@@ -1,0 +1,168 @@
+// Reading a 64 MiB archive of 128 KiB LZ4 blocks through the storage reader and its block cache,
+// against LZ4 decompression of the same blocks straight from memory and against a plain copy of
+// the output, in the same run. "vs_lz4" = LZ4 time / reader time (1 means the reader costs
+// nothing beyond the decompression), "vs_memcpy" likewise against the copy, the ceiling.
+// Argument 0 reads the archive from the local disk, 1 from a memory file holding its bytes.
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/Archive/ArchiveWriter.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/MemoryFile.h"
+
+#include <benchmark/benchmark.h>
+#include <lz4.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr size_t kDataSize = 64u << 20;
+constexpr uint32_t kBlockSize = 0x20000;
+
+std::vector<uint8_t> MakeData()
+{
+    // Text-like runs with noise: LZ4 shrinks it to about half, as it does real asset data.
+    std::vector<uint8_t> data(kDataSize);
+    uint32_t x = 12345;
+    for (size_t i = 0; i < data.size(); ++i)
+    {
+        x = x * 1103515245u + 12345u;
+        data[i] = (i % 64) < 40 ? uint8_t("vertex normal uv tangent "[i % 25]) : uint8_t(x >> 24);
+    }
+    return data;
+}
+
+struct Fixture
+{
+    std::string path;
+    std::vector<uint8_t> data;
+    // The archive's stored blocks, copied from the file, for the reference.
+    std::vector<uint8_t> stored;
+    std::vector<ArchiveBlock> blocks;
+    std::vector<uint8_t> archive;
+};
+
+bool Build(Fixture& fixture)
+{
+    fixture.path = "/tmp/mirel-archive-bench-" + std::to_string(getpid()) + ".bin";
+    fixture.data = MakeData();
+    std::vector<ArchiveWriterFile> files(1);
+    files[0].path = "CAB-bench/CAB-bench";
+    files[0].data = fixture.data;
+    ArchiveWriterSettings settings;
+    settings.compressionType = kCompressionLz4;
+    settings.chunkSize = kBlockSize;
+    if (!WriteArchive(fixture.path.c_str(), files, settings))
+        return false;
+
+    ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+    const bool read = reader->Initialize(fixture.path.c_str(), 0) == 0;
+    if (read)
+    {
+        fixture.blocks.assign(reader->GetBlocks().begin(), reader->GetBlocks().end());
+        const uint64_t storedSize = reader->GetCompressedOffsets()[fixture.blocks.size()];
+        fixture.stored.resize(size_t(storedSize));
+        if (FILE* f = std::fopen(fixture.path.c_str(), "rb"))
+        {
+            std::fseek(f, 0, SEEK_END);
+            fixture.archive.resize(size_t(std::ftell(f)));
+            std::fseek(f, 0, SEEK_SET);
+            if (std::fread(fixture.archive.data(), 1, fixture.archive.size(), f) != fixture.archive.size())
+                fixture.archive.clear();
+            std::fclose(f);
+        }
+        if (fixture.archive.size() >= reader->GetDataStart() + storedSize)
+            std::memcpy(fixture.stored.data(), fixture.archive.data() + reader->GetDataStart(), size_t(storedSize));
+        else
+            fixture.stored.clear();
+        reader->CloseFile();
+    }
+    reader->Release();
+    return read && !fixture.stored.empty();
+}
+
+void BM_ArchiveReadLz4Blocks(benchmark::State& state)
+{
+    CreateFileSystem();
+    Fixture fixture;
+    if (!Build(fixture))
+    {
+        state.SkipWithError("could not write the archive");
+        DestroyFileSystem();
+        return;
+    }
+    ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+    const int opened =
+        state.range(0) == 0
+            ? reader->Initialize(fixture.path.c_str(), 0)
+            : reader->ReadHeader(CreateMemoryFileEntry(kMemFile, kFileModeRead, fixture.archive.data(),
+                                                       fixture.archive.size(), false),
+                                 0);
+    if (opened != 0)
+    {
+        state.SkipWithError("could not read the archive");
+        reader->Release();
+        DestroyFileSystem();
+        return;
+    }
+    std::vector<uint8_t> out(kBlockSize);
+    std::vector<uint8_t> copyOut(kBlockSize);
+
+    double readerSeconds = 0;
+    double lz4Seconds = 0;
+    double copySeconds = 0;
+    bool correct = true;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (uint64_t offset = 0; offset < kDataSize; offset += kBlockSize)
+        {
+            uint64_t count = 0;
+            reader->Read(offset, kBlockSize, out.data(), &count);
+            correct = correct && count == kBlockSize;
+        }
+        benchmark::DoNotOptimize(out.data());
+        const auto t1 = std::chrono::steady_clock::now();
+        size_t at = 0;
+        for (const ArchiveBlock& block : fixture.blocks)
+        {
+            const char* source = reinterpret_cast<const char*>(fixture.stored.data() + at);
+            if (block.compressedSize == block.uncompressedSize)
+                std::memcpy(out.data(), source, block.uncompressedSize);
+            else
+                LZ4_decompress_safe(source, reinterpret_cast<char*>(out.data()), int(block.compressedSize),
+                                    int(block.uncompressedSize));
+            at += block.compressedSize;
+        }
+        benchmark::DoNotOptimize(out.data());
+        const auto t2 = std::chrono::steady_clock::now();
+        for (uint64_t offset = 0; offset < kDataSize; offset += kBlockSize)
+            std::memcpy(copyOut.data(), fixture.data.data() + offset, kBlockSize);
+        benchmark::DoNotOptimize(copyOut.data());
+        const auto t3 = std::chrono::steady_clock::now();
+        readerSeconds += std::chrono::duration<double>(t1 - t0).count();
+        lz4Seconds += std::chrono::duration<double>(t2 - t1).count();
+        copySeconds += std::chrono::duration<double>(t3 - t2).count();
+    }
+    if (!correct)
+        state.SkipWithError("short read");
+    const double bytes = double(kDataSize) * double(state.iterations());
+    state.counters["reader_GBps"] = readerSeconds > 0 ? bytes / readerSeconds / 1e9 : 0;
+    state.counters["lz4_GBps"] = lz4Seconds > 0 ? bytes / lz4Seconds / 1e9 : 0;
+    state.counters["memcpy_GBps"] = copySeconds > 0 ? bytes / copySeconds / 1e9 : 0;
+    state.counters["vs_lz4"] = readerSeconds > 0 ? lz4Seconds / readerSeconds : 0;
+    state.counters["vs_memcpy"] = readerSeconds > 0 ? copySeconds / readerSeconds : 0;
+    state.counters["blocks"] = double(fixture.blocks.size());
+
+    reader->CloseFile();
+    reader->Release();
+    std::remove(fixture.path.c_str());
+    DestroyFileSystem();
+}
+BENCHMARK(BM_ArchiveReadLz4Blocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+}

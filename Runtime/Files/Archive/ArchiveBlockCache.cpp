@@ -1,0 +1,544 @@
+// The data path of ArchiveStorageReader: finding the blocks of a byte range, raw reads, and the
+// block cache that holds decompressed blocks and the windows of streamed ones.
+
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/Compression/Compressor.h"
+#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/MemoryFile.h"
+#include "Runtime/Files/MemoryFileData.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+constexpr uint32_t kNoBlock = ~uint32_t(0);
+// Window and read-ahead size of streamed blocks.
+constexpr uint32_t kStreamWindowSize = 0x20000;
+// A whole block is decompressed into one buffer of its uncompressed size. LZ4 cannot expand a
+// byte into more than 255, so an LZ4 block that claims more is corrupt; other types are held to a
+// fixed ceiling far above what the writer produces.
+constexpr uint64_t kMaxLz4Expansion = 255;
+constexpr uint64_t kMaxWholeBlockSize = 256u << 20;
+
+uint32_t SecondsSinceStartup()
+{
+    static const std::chrono::steady_clock::time_point s_Start = std::chrono::steady_clock::now();
+    return uint32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - s_Start).count());
+}
+
+}
+
+// Storage that only grows and is never cleared: every byte handed out is written before it is
+// read, so a claimed size costs an allocation, not a fill.
+struct CachedBytes
+{
+    uint8_t* data = nullptr;
+    size_t capacity = 0;
+
+    CachedBytes() = default;
+    CachedBytes(const CachedBytes&) = delete;
+    CachedBytes& operator=(const CachedBytes&) = delete;
+    ~CachedBytes() { Free(); }
+
+    bool GrowTo(size_t size)
+    {
+        if (size <= capacity)
+            return true;
+        Free();
+        data = static_cast<uint8_t*>(MIREL_MALLOC(kMemDynamicArray, size));
+        capacity = data != nullptr ? size : 0;
+        return data != nullptr;
+    }
+    void Free()
+    {
+        if (data != nullptr)
+            MIREL_FREE(kMemDynamicArray, data);
+        data = nullptr;
+        capacity = 0;
+    }
+};
+
+// One entry of a reader's block cache: a whole decompressed block, or the current window of a
+// streamed block with its decoder state. Shared by the readers that copy from it (reference
+// count); owned by one thread while busy.
+struct CachedBlock
+{
+    uint32_t block = kNoBlock;
+    uint32_t windowStart = kNoBlock;
+    uint32_t windowLength = 0;
+    // Kept at the largest size used, so a reused entry does not allocate again.
+    CachedBytes window;
+    std::atomic<int32_t> references{0};
+    std::atomic<int32_t> busy{0};
+    std::atomic<uint32_t> useStamp{0};
+    void* streamState = nullptr;
+    uint32_t streamStateType = 0;
+    CachedBytes input;
+    uint32_t inputLength = 0;
+    uint32_t inputConsumed = 0;
+    uint32_t compressedRead = 0;
+
+    bool TryClaim()
+    {
+        int32_t expected = 0;
+        return busy.compare_exchange_strong(expected, 1, std::memory_order_acquire);
+    }
+    void Unclaim() { busy.store(0, std::memory_order_release); }
+};
+
+bool ArchiveStorageReader::IsStreamedBlock(uint32_t block) const
+{
+    return block < m_BlockInfo.blocks.size() && (m_BlockInfo.blocks[block].flags & kArchiveBlockStreamed) != 0;
+}
+
+IDecompressor* ArchiveStorageReader::GetDecompressor(uint32_t type)
+{
+    if (type >= kDecompressorSlots)
+        return nullptr;
+    Mutex::AutoLock lock(m_CacheLock);
+    if (m_Decompressors[type] == nullptr)
+        m_Decompressors[type] = CreateDecompressor(type, kMemFile);
+    return m_Decompressors[type];
+}
+
+bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* count)
+{
+    if (count != nullptr)
+        *count = 0;
+    const size_t blockCount = m_BlockInfo.blocks.size();
+    if (blockCount == 0 || m_UncompressedOffsets.size() != blockCount + 1 || offset >= m_UncompressedOffsets[blockCount])
+        return false;
+    const uint64_t* first = m_UncompressedOffsets.begin();
+    const size_t found = size_t(std::upper_bound(first, first + blockCount + 1, offset) - first) - 1;
+
+    uint8_t* destination = static_cast<uint8_t*>(buffer);
+    uint64_t copied = 0;
+    for (size_t block = found; block < blockCount && copied < size; ++block)
+    {
+        const uint64_t position = block == found ? offset - m_UncompressedOffsets[block] : 0;
+        const uint64_t available = m_BlockInfo.blocks[block].uncompressedSize - position;
+        const uint32_t n = uint32_t(std::min(size - copied, available));
+        // An empty block holds nothing to copy; it must not end the read early.
+        if (n == 0)
+            continue;
+        uint32_t got = 0;
+        if (!ReadFromBlock(uint32_t(block), uint32_t(position), n, destination + copied, got))
+            return false;
+        if (got == 0)
+            break;
+        copied += got;
+    }
+
+    if (copied > 0 && !IsDirectoryKnown())
+        TryLoadDirectoryFromData(offset, buffer, copied);
+    if (count != nullptr)
+        *count = copied;
+    return true;
+}
+
+bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t position, uint32_t size, uint8_t* destination,
+                                         uint32_t& count)
+{
+    count = 0;
+    if ((m_BlockInfo.blocks[block].flags & kArchiveBlockCompressionTypeMask) == kCompressionNone)
+    {
+        uint64_t got = 0;
+        const bool ok = ReadRaw(m_CompressedOffsets[block] + position, size, destination, got);
+        count = uint32_t(got);
+        return ok;
+    }
+
+    int result = 0;
+    CachedBlock* entry = FindCachedBlock(block, position);
+    if (entry == nullptr)
+        entry = AcquireCachedBlock(block, result);
+    if (entry == nullptr)
+        return result >= 0;
+
+    uint32_t copied = 0;
+    uint64_t p = position;
+    while (copied < size)
+    {
+        const uint64_t windowEnd = uint64_t(entry->windowStart) + entry->windowLength;
+        if (p >= entry->windowStart && p < windowEnd)
+        {
+            const uint32_t n = uint32_t(std::min<uint64_t>(size - copied, windowEnd - p));
+            std::memcpy(destination + copied, entry->window.data + (p - entry->windowStart), n);
+            copied += n;
+            p += n;
+        }
+        else
+        {
+            result = DecompressNextWindow(*entry);
+            if (result != 0)
+                break;
+        }
+    }
+    ReleaseCachedBlock(*entry);
+    count = copied;
+    return result >= 0;
+}
+
+uint64_t ArchiveStorageReader::GetFileSize(uint64_t needed)
+{
+    // Asking the accessor may cost a file-system query, and the file only ever grows (an archive
+    // still arriving), so the size is asked again only when a block seems to lie beyond it.
+    Mutex::AutoLock lock(m_FileLock);
+    if (!m_FileOpen)
+        return 0;
+    if (m_KnownFileSize < needed)
+        m_KnownFileSize = m_Entry.accessor->Size(m_Entry);
+    return m_KnownFileSize;
+}
+
+bool ArchiveStorageReader::ReadRaw(uint64_t dataPosition, uint64_t size, void* destination, uint64_t& count)
+{
+    count = 0;
+    Mutex::AutoLock lock(m_FileLock);
+    if (!m_FileOpen)
+        return false;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    if (m_WebHeaderAdjustment)
+    {
+        // Data positions 0-4 are the LZMA property bytes; everything after them lies past the
+        // 8-byte length that follows them in the file.
+        if (dataPosition <= 4 && size > 0)
+        {
+            const uint64_t head = std::min<uint64_t>(size, 5 - dataPosition);
+            uint64_t got = 0;
+            const bool ok = m_Entry.accessor->ReadAt(m_Entry, m_DataStart + dataPosition, head, out, &got);
+            count += got;
+            m_BytesRead.fetch_add(got, std::memory_order_relaxed);
+            if (!ok)
+                return false;
+            if (got < head)
+                return true;
+            out += head;
+            size -= head;
+            dataPosition += head;
+        }
+        dataPosition += 8;
+    }
+    if (size == 0)
+        return true;
+    uint64_t got = 0;
+    const bool ok = m_Entry.accessor->ReadAt(m_Entry, m_DataStart + dataPosition, size, out, &got);
+    count += got;
+    m_BytesRead.fetch_add(got, std::memory_order_relaxed);
+    // A read that stops at the end of the file is short, not failed.
+    return ok || got > 0 || m_Entry.status == kFileStatusOk;
+}
+
+CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t position)
+{
+    const bool streamed = IsStreamedBlock(block);
+    Mutex::AutoLock lock(m_CacheLock);
+    for (size_t i = 0; i < m_BlockCache.size(); ++i)
+    {
+        CachedBlock* entry = m_BlockCache[i];
+        if (entry->block != block)
+            continue;
+        if (!streamed)
+        {
+            // The reference is taken before the cache lock is left, so that nobody reuses the
+            // entry for another block while this thread waits for its decompression.
+            entry->references.fetch_add(1, std::memory_order_acq_rel);
+            m_CacheLock.Unlock();
+            while (entry->busy.load(std::memory_order_acquire) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            m_CacheLock.Lock();
+            if (entry->block != block)
+            {
+                entry->references.fetch_sub(1, std::memory_order_acq_rel);
+                return nullptr;
+            }
+            entry->useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+            return entry;
+        }
+        if (!entry->TryClaim())
+            continue;
+        if (entry->windowStart <= position && uint64_t(position) <= uint64_t(entry->windowStart) + entry->windowLength)
+        {
+            entry->references.fetch_add(1, std::memory_order_acq_rel);
+            entry->useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+            return entry;
+        }
+        entry->Unclaim();
+    }
+    return nullptr;
+}
+
+CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t block, int& result)
+{
+    result = 0;
+    CachedBlock* chosen = nullptr;
+    {
+        Mutex::AutoLock lock(m_CacheLock);
+        for (size_t i = 0; i < m_BlockCache.size(); ++i)
+        {
+            CachedBlock* entry = m_BlockCache[i];
+            if (entry->references.load(std::memory_order_acquire) != 0 || !entry->TryClaim())
+                continue;
+            if (entry->references.load(std::memory_order_acquire) != 0)
+            {
+                entry->Unclaim();
+                continue;
+            }
+            if (chosen == nullptr ||
+                entry->useStamp.load(std::memory_order_relaxed) < chosen->useStamp.load(std::memory_order_relaxed))
+            {
+                if (chosen != nullptr)
+                    chosen->Unclaim();
+                chosen = entry;
+            }
+            else
+            {
+                entry->Unclaim();
+            }
+        }
+        if (chosen == nullptr)
+        {
+            chosen = MIREL_NEW(CachedBlock, kMemFile);
+            chosen->busy.store(1, std::memory_order_relaxed);
+            chosen->useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+            m_BlockCache.push_back(chosen);
+        }
+        ResetCachedBlock(*chosen, block);
+        chosen->references.store(1, std::memory_order_release);
+    }
+
+    const bool streamed = IsStreamedBlock(block);
+    result = streamed ? DecompressNextWindow(*chosen) : DecompressWholeBlock(*chosen);
+    if (result < 0 || (result == 1 && !streamed))
+    {
+        Mutex::AutoLock lock(m_CacheLock);
+        ResetCachedBlock(*chosen, kNoBlock);
+        chosen->references.fetch_sub(1, std::memory_order_acq_rel);
+        chosen->Unclaim();
+        return nullptr;
+    }
+    if (!streamed)
+        chosen->Unclaim();
+    return chosen;
+}
+
+int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry)
+{
+    const ArchiveBlock& block = m_BlockInfo.blocks[entry.block];
+    const uint32_t type = block.flags & kArchiveBlockCompressionTypeMask;
+    const uint64_t start = m_CompressedOffsets[entry.block];
+    const uint64_t blockStart = m_DataStart + start;
+    const uint64_t fileSize = GetFileSize(blockStart + block.compressedSize);
+    const uint64_t inFile = blockStart < fileSize ? fileSize - blockStart : 0;
+
+    entry.windowStart = 0;
+    entry.windowLength = 0;
+    // The sizes come from the file: a block is never given more memory than its stored bytes can
+    // fill. One that lies past the end of the file is a short read (the file may still be arriving).
+    if (block.compressedSize > inFile)
+        return 1;
+    const bool stored = block.compressedSize == block.uncompressedSize;
+    const bool lz4 = type == kCompressionLz4 || type == kCompressionLz4HC;
+    if (!stored && (block.uncompressedSize > kMaxWholeBlockSize ||
+                    (lz4 && block.uncompressedSize > uint64_t(block.compressedSize) * kMaxLz4Expansion)))
+        return -1;
+    if (!entry.window.GrowTo(block.uncompressedSize))
+        return -1;
+
+    uint64_t got = 0;
+    if (stored)
+    {
+        if (!ReadRaw(start, block.compressedSize, entry.window.data, got))
+            return -2;
+        if (got != block.compressedSize)
+            return 1;
+        entry.windowLength = block.uncompressedSize;
+        return 0;
+    }
+
+    IDecompressor* decompressor = GetDecompressor(type);
+    if (decompressor == nullptr)
+        return -1;
+    if (!entry.input.GrowTo(block.compressedSize))
+        return -1;
+    if (!ReadRaw(start, block.compressedSize, entry.input.data, got))
+        return -2;
+    if (got != block.compressedSize)
+        return 1;
+    uint64_t consumed = block.compressedSize;
+    uint64_t produced = block.uncompressedSize;
+    if (!decompressor->Decompress(entry.input.data, &consumed, entry.window.data, &produced) ||
+        produced != block.uncompressedSize)
+        return -1;
+    entry.windowLength = block.uncompressedSize;
+    return 0;
+}
+
+int ArchiveStorageReader::DecompressNextWindow(CachedBlock& entry)
+{
+    const ArchiveBlock& block = m_BlockInfo.blocks[entry.block];
+    const uint32_t type = block.flags & kArchiveBlockCompressionTypeMask;
+    entry.windowStart += entry.windowLength;
+    entry.windowLength = 0;
+    const uint32_t want = std::min<uint32_t>(block.uncompressedSize - entry.windowStart, kStreamWindowSize);
+    if (want == 0)
+        return 0;
+    IDecompressor* decompressor = GetDecompressor(type);
+    if (decompressor == nullptr || entry.streamState == nullptr || !entry.window.GrowTo(want) ||
+        !entry.input.GrowTo(kStreamWindowSize))
+        return -1;
+
+    int result = 0;
+    uint32_t produced = 0;
+    while (produced < want)
+    {
+        if (entry.inputConsumed == entry.inputLength && entry.compressedRead < block.compressedSize)
+        {
+            const uint32_t n = std::min<uint32_t>(block.compressedSize - entry.compressedRead, kStreamWindowSize);
+            uint64_t got = 0;
+            if (!ReadRaw(m_CompressedOffsets[entry.block] + entry.compressedRead, n, entry.input.data, got))
+            {
+                result = -2;
+                break;
+            }
+            entry.inputLength = uint32_t(got);
+            entry.inputConsumed = 0;
+            entry.compressedRead += uint32_t(got);
+        }
+        const uint32_t available = entry.inputLength - entry.inputConsumed;
+        const bool final = uint64_t(available) + entry.compressedRead == block.compressedSize &&
+                           uint64_t(entry.windowStart) + want == block.uncompressedSize;
+        if (available == 0 && !final)
+        {
+            result = 1;
+            break;
+        }
+        uint64_t consumed = available;
+        uint64_t room = want - produced;
+        if (!decompressor->DecompressStream(entry.streamState,
+                                            available != 0 ? entry.input.data + entry.inputConsumed : nullptr,
+                                            &consumed, entry.window.data + produced, &room, final))
+        {
+            result = -1;
+            break;
+        }
+        if (consumed == 0 && room == 0)
+        {
+            result = 1;
+            break;
+        }
+        entry.inputConsumed += uint32_t(std::min<uint64_t>(consumed, available));
+        produced += uint32_t(std::min<uint64_t>(room, want - produced));
+    }
+    entry.windowLength = produced;
+    return result;
+}
+
+void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock& entry)
+{
+    const bool streamed = IsStreamedBlock(entry.block);
+    entry.useStamp.store(SecondsSinceStartup(), std::memory_order_relaxed);
+    entry.references.fetch_sub(1, std::memory_order_acq_rel);
+    if (streamed)
+        entry.Unclaim();
+}
+
+void ArchiveStorageReader::ResetCachedBlock(CachedBlock& entry, uint32_t block)
+{
+    const bool streamed = IsStreamedBlock(block);
+    const uint32_t type = block < m_BlockInfo.blocks.size()
+                              ? uint32_t(m_BlockInfo.blocks[block].flags & kArchiveBlockCompressionTypeMask)
+                              : 0;
+    if (entry.streamState != nullptr && (!streamed || type != entry.streamStateType))
+    {
+        // Called with the cache lock held; the slot already exists because the state came from it.
+        if (entry.streamStateType < kDecompressorSlots && m_Decompressors[entry.streamStateType] != nullptr)
+            m_Decompressors[entry.streamStateType]->DestroyStreamState(entry.streamState);
+        entry.streamState = nullptr;
+    }
+    entry.block = block;
+    entry.windowStart = 0;
+    entry.windowLength = 0;
+    if (streamed)
+    {
+        if (IDecompressor* decompressor = GetDecompressor(type))
+        {
+            if (!decompressor->CreateStreamState(&entry.streamState))
+            {
+                decompressor->DestroyStreamState(entry.streamState);
+                entry.streamState = nullptr;
+            }
+            entry.streamStateType = type;
+        }
+    }
+    entry.inputLength = 0;
+    entry.inputConsumed = 0;
+    entry.compressedRead = 0;
+    entry.useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+}
+
+void ArchiveStorageReader::DestroyCachedBlock(CachedBlock* entry)
+{
+    if (entry->streamState != nullptr && entry->streamStateType < kDecompressorSlots &&
+        m_Decompressors[entry->streamStateType] != nullptr)
+        m_Decompressors[entry->streamStateType]->DestroyStreamState(entry->streamState);
+    entry->streamState = nullptr;
+    MIREL_DELETE(entry, kMemFile);
+}
+
+void ArchiveStorageReader::DestroyBlockCache()
+{
+    Mutex::AutoLock lock(m_CacheLock);
+    for (CachedBlock* entry : m_BlockCache)
+        DestroyCachedBlock(entry);
+    m_BlockCache.clear();
+}
+
+void ArchiveStorageReader::TryLoadDirectoryFromData(uint64_t offset, const void* data, uint64_t count)
+{
+    Mutex::AutoLock lock(m_FileLock);
+    if (IsDirectoryKnown())
+        return;
+    if (offset == 0 && m_Collector == nullptr)
+    {
+        MemoryFileData* bytes =
+            MIREL_NEW(SingleBlockMemoryFileData, kMemFile, kMemFile, const_cast<void*>(data), count, false);
+        const bool loaded = ReadDirectoryFromData(*bytes);
+        bytes->Release();
+        if (loaded)
+            return;
+    }
+    if (m_Collector == nullptr)
+        m_Collector = MIREL_NEW(MultiBlocksMemoryFileData, kMemFile, kMemFile,
+                                MultiBlocksMemoryFileData::kDefaultBlockSize);
+    // Only bytes that continue the collected ones are kept: a directory read across a gap
+    // would be read from zeros.
+    if (offset != m_Collector->GetLength())
+        return;
+    if (m_Collector->Write(offset, count, data) != count)
+        return;
+    if (ReadDirectoryFromData(*m_Collector))
+    {
+        m_Collector->Release();
+        m_Collector = nullptr;
+    }
+}
+
+bool ArchiveStorageReader::ReadDirectoryFromData(MemoryFileData& data)
+{
+    MemoryFile file(&data, kFileModeRead, kMemFile);
+    if (!file.Seek(0, kFileOriginBegin))
+        return false;
+    ArchiveNodes nodes;
+    const int result = IsOldStreamedLayout(m_Header) ? ReadOldDirectory(file, nodes) : ReadDirectory(file, nodes);
+    if (result != 0)
+        return false;
+    m_Nodes = std::move(nodes);
+    m_DirectoryKnown.store(true, std::memory_order_release);
+    return true;
+}

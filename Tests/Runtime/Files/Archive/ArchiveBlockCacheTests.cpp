@@ -1,0 +1,242 @@
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Tests/Runtime/Files/Archive/ArchiveLzmaFixtures.h"
+#include "Tests/Runtime/Files/Archive/ArchiveTestBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+uint8_t StreamedByte(size_t i)
+{
+    return uint8_t((i % 251) ^ ((i >> 14) & 0xFF));
+}
+
+std::vector<uint8_t> Concatenate(const std::vector<std::vector<uint8_t>>& pieces)
+{
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>& piece : pieces)
+        all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+}
+
+class ArchiveBlockCacheTest : public testing::Test
+{
+protected:
+    ArchiveStorageReader* Open(const std::vector<uint8_t>& bytes)
+    {
+        int result = 0;
+        ArchiveStorageReader* reader = files.Open(bytes, result);
+        EXPECT_EQ(result, 0);
+        return reader;
+    }
+    static void Done(ArchiveStorageReader* reader)
+    {
+        reader->CloseFile();
+        reader->Release();
+    }
+
+    ArchiveFixtureFiles files;
+};
+}
+
+TEST_F(ArchiveBlockCacheTest, ReadAcrossBlocksOfDifferentTypesKeepsTheOrder)
+{
+    const std::vector<uint8_t> stored = PatternBytes(300, 1);
+    const std::vector<uint8_t> packed = PatternBytes(5000, 2);
+    // Not streamed and as long stored as read: copied as it is whatever its type says.
+    const std::vector<uint8_t> asIs = PatternBytes(64, 3);
+    const std::vector<uint8_t> compressed = Lz4Compress(packed);
+    ASSERT_LT(compressed.size(), packed.size());
+    ArchiveStorageReader* reader = Open(MakeFSArchive(
+        {{stored, 300, 0}, {compressed, 5000, kCompressionLz4}, {asIs, 64, kCompressionLz4HC}}, {}));
+    ASSERT_NE(reader, nullptr);
+    const std::vector<uint8_t> all = Concatenate({stored, packed, asIs});
+
+    struct Case
+    {
+        uint64_t offset;
+        uint64_t size;
+    };
+    const Case cases[] = {{0, 5364}, {299, 5002}, {250, 100}, {5299, 65}, {5363, 1}, {4000, 10000}};
+    for (const Case& c : cases)
+    {
+        const uint64_t expected = std::min<uint64_t>(c.size, all.size() - c.offset);
+        EXPECT_EQ(ReadAll(*reader, c.offset, c.size),
+                  std::vector<uint8_t>(all.begin() + c.offset, all.begin() + c.offset + expected))
+            << c.offset << " " << c.size;
+    }
+    Done(reader);
+}
+
+TEST_F(ArchiveBlockCacheTest, ReadsOutsideTheDataAnswerFalse)
+{
+    ArchiveStorageReader* reader = Open(MakeFSArchive({{{1, 2, 3}, 3, 0}}, {}));
+    ASSERT_NE(reader, nullptr);
+    bool ok = true;
+    ReadAll(*reader, 3, 1, &ok);
+    EXPECT_FALSE(ok);
+    ReadAll(*reader, 2, 1, &ok);
+    EXPECT_TRUE(ok);
+    Done(reader);
+
+    reader = Open(MakeFSArchive({}, {}));
+    ASSERT_NE(reader, nullptr);
+    ReadAll(*reader, 0, 1, &ok);
+    EXPECT_FALSE(ok);
+    Done(reader);
+}
+
+TEST_F(ArchiveBlockCacheTest, EmptyBlockInsideARangeDoesNotEndTheRead)
+{
+    ArchiveStorageReader* reader = Open(MakeFSArchive({{{1, 2}, 2, 0}, {{}, 0, 0}, {{3, 4}, 2, 0}}, {}));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(ReadAll(*reader, 1, 3), (std::vector<uint8_t>{2, 3, 4}));
+    Done(reader);
+}
+
+TEST_F(ArchiveBlockCacheTest, TwoThreadsReadingOneBlockDecompressItOnce)
+{
+    const std::vector<uint8_t> data = PatternBytes(4u << 20, 7);
+    const std::vector<uint8_t> compressed = Lz4Compress(data);
+    ArchiveStorageReader* reader = Open(MakeFSArchive({{compressed, uint32_t(data.size()), kCompressionLz4}}, {}));
+    ASSERT_NE(reader, nullptr);
+
+    for (int round = 0; round < 8; ++round)
+    {
+        // The last close drops the cache, so each round starts without the block.
+        reader->CloseFile();
+        ASSERT_TRUE(reader->OpenFile());
+        const uint64_t before = reader->GetBytesRead();
+        std::atomic<int> ready{0};
+        std::vector<uint8_t> results[2];
+        std::thread threads[2];
+        for (int t = 0; t < 2; ++t)
+        {
+            threads[t] = std::thread([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < 2)
+                {
+                }
+                results[t] = ReadAll(*reader, uint64_t(t) * 1000, data.size() - 1000);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        // The raw reads are the only way to the block: one decompression reads it once.
+        EXPECT_EQ(reader->GetBytesRead() - before, compressed.size()) << round;
+        EXPECT_TRUE(std::equal(results[0].begin(), results[0].end(), data.begin())) << round;
+        EXPECT_TRUE(std::equal(results[1].begin(), results[1].end(), data.begin() + 1000)) << round;
+    }
+    Done(reader);
+}
+
+TEST_F(ArchiveBlockCacheTest, ManyThreadsOverManyBlocksReadTheRightBytes)
+{
+    const std::vector<uint8_t> data = PatternBytes(24 * 0x4000, 9);
+    std::vector<FixtureBlock> blocks;
+    for (size_t i = 0; i < 24; ++i)
+    {
+        const std::vector<uint8_t> chunk(data.begin() + i * 0x4000, data.begin() + (i + 1) * 0x4000);
+        blocks.push_back({Lz4Compress(chunk), 0x4000, kCompressionLz4});
+    }
+    ArchiveStorageReader* reader = Open(MakeFSArchive(blocks, {}));
+    ASSERT_NE(reader, nullptr);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&, t] {
+            uint32_t x = t + 1;
+            for (int i = 0; i < 200; ++i)
+            {
+                x = x * 1664525u + 1013904223u;
+                const uint64_t offset = x % data.size();
+                const uint64_t size = std::min<uint64_t>((x >> 8) % 0x9000 + 1, data.size() - offset);
+                const std::vector<uint8_t> got = ReadAll(*reader, offset, size);
+                if (got.size() != size || !std::equal(got.begin(), got.end(), data.begin() + offset))
+                    mismatches.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    Done(reader);
+}
+
+TEST_F(ArchiveBlockCacheTest, StreamedBlockReadBackwardsStartsAgain)
+{
+    ArchiveStorageReader* reader =
+        Open(MakeFSArchive({{kStreamedBlockData, kStreamedDataSize, uint16_t(kArchiveBlockStreamed | uint16_t(kCompressionLzma))}}, {}));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(reader->HasStreamedCompressedBlocks());
+    const uint64_t start = reader->GetBytesRead();
+
+    auto check = [&](uint64_t offset, uint64_t size) {
+        const std::vector<uint8_t> got = ReadAll(*reader, offset, size);
+        ASSERT_EQ(got.size(), size) << offset;
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], StreamedByte(offset + i)) << offset + i;
+    };
+    // Forward across the windows, then within the window held: the block is read once.
+    check(200000, 100);
+    check(200100, 62044);
+    check(262144, 100);
+    EXPECT_EQ(reader->GetBytesRead() - start, kStreamedBlockData.size());
+    // Backwards: decompression starts again from the block's start.
+    check(10, 20);
+    EXPECT_EQ(reader->GetBytesRead() - start, 2 * kStreamedBlockData.size());
+    check(0, kStreamedDataSize);
+    Done(reader);
+}
+
+TEST_F(ArchiveBlockCacheTest, CorruptBlocksFailTheReadAndAreTriedAgain)
+{
+    std::vector<uint8_t> garbage(64, 0xFF);
+    struct Case
+    {
+        const char* what;
+        FixtureBlock block;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"LZ4 that does not decode", {garbage, 1000, kCompressionLz4}, false},
+        {"LZ4 claiming 4 GiB", {garbage, 0xFFFFFFFF, kCompressionLz4}, false},
+        {"LZMA claiming 4 GiB", {garbage, 0xFFFFFFFF, kCompressionLzma}, false},
+        {"streamed LZMA that does not decode", {garbage, 0xFFFFFFFF, uint16_t(kArchiveBlockStreamed | uint16_t(kCompressionLzma))}, false},
+        {"streamed LZ4", {garbage, 1000, uint16_t(kArchiveBlockStreamed | uint16_t(kCompressionLz4))}, false},
+        {"unknown type", {garbage, 1000, 5}, false},
+    };
+    for (const Case& c : cases)
+    {
+        ArchiveStorageReader* reader = Open(MakeFSArchive({c.block}, {}));
+        ASSERT_NE(reader, nullptr) << c.what;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            bool ok = !c.ok;
+            EXPECT_TRUE(ReadAll(*reader, 0, 100, &ok).empty()) << c.what;
+            EXPECT_EQ(ok, c.ok) << c.what;
+        }
+        Done(reader);
+    }
+}
+
+TEST_F(ArchiveBlockCacheTest, BlockPastTheEndOfTheFileIsAShortRead)
+{
+    // The table claims 100000 stored bytes; the file holds 64 of them.
+    ArchiveBytes bytes;
+    bytes.Raw(MakeFSArchive({{std::vector<uint8_t>(64, 1), 100000, kCompressionLz4}}, {}));
+    // The compressed size of the first block: after the 46-byte header, 20 bytes of table head and
+    // the uncompressed size.
+    bytes.PatchU32(46 + 20 + 4, 100000);
+    ArchiveStorageReader* reader = Open(bytes.Bytes());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->GetBlocks()[0].compressedSize, 100000u);
+    bool ok = false;
+    EXPECT_TRUE(ReadAll(*reader, 0, 100, &ok).empty());
+    EXPECT_TRUE(ok);
+    Done(reader);
+}
