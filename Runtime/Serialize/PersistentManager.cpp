@@ -1,0 +1,813 @@
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Player/Log.h"
+#include "Runtime/Serialize/ConversionFunctions.h"
+#include "Runtime/Serialize/FileReadSource.h"
+#include "Runtime/Serialize/ResourceFileBuffer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+PersistentManager* s_PersistentManager = nullptr;
+
+constexpr const char kDefaultResourcesPath[] = "library/mirel default resources";
+constexpr const char kEditorResourcesPath[] = "library/mirel editor resources";
+constexpr const char kArchiveRoot[] = "archive:/";
+// Reader option of the built-in resource files.
+constexpr uint32_t kBuiltinResourcesFileOption = 0x1000000;
+
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualsCaseInsensitive(const core::string& a, const char* b)
+{
+    return ComparePathsCaseInsensitive(a, core::string(b)) == 0;
+}
+
+// A regular file the file system can see; directories do not count.
+bool IsExistingFile(const core::string& path)
+{
+    FileEntry entry(path.c_str());
+    return entry.Exists() && !entry.IsDirectory();
+}
+
+// A resource image held whole in memory, served as a block source.
+class ResourceImageReader : public CacheReaderBase
+{
+public:
+    static constexpr uint64_t kBlockSize = 256;
+
+    explicit ResourceImageReader(const core::string& path) : m_Source(path.c_str())
+    {
+        m_Buffer = std::make_unique<ResourceFileBuffer>(m_Source);
+    }
+
+    bool ReadRange(void* destination, uint64_t position, uint64_t size) override
+    {
+        const uint64_t length = m_Buffer->GetSize();
+        if (position > length || size > length - position)
+        {
+            if (size != 0)
+                std::memset(destination, 0, size_t(size));
+            return false;
+        }
+        if (size != 0)
+            std::memcpy(destination, m_Buffer->GetData() + position, size_t(size));
+        return true;
+    }
+    bool AcquireBlock(int32_t block, const uint8_t** start, const uint8_t** end) override
+    {
+        *start = *end = nullptr;
+        const uint64_t length = m_Buffer->GetSize();
+        const uint64_t blockStart = uint64_t(block < 0 ? 0 : block) * kBlockSize;
+        if (block < 0 || blockStart >= length)
+            return true;
+        *start = m_Buffer->GetData() + blockStart;
+        *end = *start + std::min(kBlockSize, length - blockStart);
+        return true;
+    }
+    void ReleaseBlock(int32_t) override {}
+    uint64_t GetBlockSize() const override { return kBlockSize; }
+    const char* GetSourceName() const override { return m_Source.GetPath(); }
+    uint64_t GetTotalLength() const override { return m_Buffer->GetSize(); }
+    const void* GetAddressOfMemory() const override { return m_Buffer->GetData(); }
+
+private:
+    FileSystemReadSource m_Source;
+    std::unique_ptr<ResourceFileBuffer> m_Buffer;
+};
+
+// True when a path component is "..".
+bool HasParentComponent(const core::string& path)
+{
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = start;
+        while (end < path.size() && path[end] != '/' && path[end] != '\\')
+            ++end;
+        if (end - start == 2 && path[start] == '.' && path[start + 1] == '.')
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+}
+
+core::string ToLowerPath(const core::string& path)
+{
+    core::string lower(path);
+    for (char& c : lower)
+        c = FoldAscii(c);
+    return lower;
+}
+
+int ComparePathsCaseInsensitive(const core::string& a, const core::string& b)
+{
+    const size_t count = std::min(a.size(), b.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned char ca = (unsigned char)FoldAscii(a[i]);
+        const unsigned char cb = (unsigned char)FoldAscii(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// --- PersistentIDTable ---
+
+InstanceID PersistentIDTable::GetOrCreateInstanceID(const FileObjectKey& key)
+{
+    if (key.serializedFileIndex == -1)
+        return 0;
+    if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex)
+        return InstanceID(uint32_t(m_RangeStart) + 2u * uint32_t(key.localIdentifier));
+    const auto found = m_KeyToID.find(key);
+    if (found != m_KeyToID.end())
+        return found->second;
+    m_HighestID += 2;
+    m_KeyToID.emplace(key, m_HighestID);
+    m_IDToKey.emplace(m_HighestID, key);
+    return m_HighestID;
+}
+
+bool PersistentIDTable::LookupKey(InstanceID instanceID, FileObjectKey& key) const
+{
+    if (m_RangeFileIndex != -1 && m_RangeStart <= instanceID && instanceID <= m_RangeEnd)
+    {
+        key = FileObjectKey{m_RangeFileIndex, (instanceID - m_RangeStart) / 2};
+        return true;
+    }
+    const auto found = m_IDToKey.find(instanceID);
+    if (found == m_IDToKey.end())
+    {
+        key = FileObjectKey{};
+        return false;
+    }
+    key = found->second;
+    return true;
+}
+
+void PersistentIDTable::ForgetInstanceID(InstanceID instanceID)
+{
+    const auto found = m_IDToKey.find(instanceID);
+    if (found == m_IDToKey.end())
+        return;
+    m_KeyToID.erase(found->second);
+    m_IDToKey.erase(found);
+}
+
+void PersistentIDTable::ForgetFile(int32_t serializedFileIndex, dynamic_array<InstanceID>* removed)
+{
+    const auto first = m_KeyToID.lower_bound(FileObjectKey{serializedFileIndex, INT64_MIN});
+    const auto last = m_KeyToID.upper_bound(FileObjectKey{serializedFileIndex, INT64_MAX});
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->first.serializedFileIndex != serializedFileIndex)
+            LogMessage("i->first.serializedFileIndex != serializedFileIndex", 0, __FILE__, __LINE__, kLogError, 0, 0,
+                       0);
+        m_IDToKey.erase(it->second);
+        if (removed != nullptr)
+            removed->push_back(it->second);
+    }
+    m_KeyToID.erase(first, last);
+}
+
+InstanceID PersistentIDTable::BeginRange(int32_t serializedFileIndex, int64_t largestLocalIdentifier)
+{
+    m_RangeStart = InstanceID(uint32_t(m_HighestID) + 2u);
+    m_RangeEnd = InstanceID(uint32_t(m_RangeStart) + 2u * uint32_t(largestLocalIdentifier));
+    m_HighestID = m_RangeEnd;
+    m_RangeFileIndex = serializedFileIndex;
+    return m_RangeStart;
+}
+
+void PersistentIDTable::EndRange()
+{
+    m_RangeStart = 0;
+    m_RangeEnd = 0;
+    m_RangeFileIndex = -1;
+}
+
+void PersistentIDTable::RaiseHighestID(InstanceID minimum)
+{
+    m_HighestID = std::max(m_HighestID, minimum);
+}
+
+// --- FileIndexMap ---
+
+bool FileIndexMap::Find(int32_t key, int32_t& value) const
+{
+    const auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                                     [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
+    if (it == m_Pairs.end() || it->first != key)
+        return false;
+    value = it->second;
+    return true;
+}
+
+void FileIndexMap::Set(int32_t key, int32_t value)
+{
+    const auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                                     [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
+    if (it != m_Pairs.end() && it->first == key)
+        it->second = value;
+    else
+        m_Pairs.insert(it, std::make_pair(key, value));
+}
+
+// --- PersistentManager ---
+
+PersistentManager::PersistentManager()
+{
+    m_IDTable = MIREL_NEW(PersistentIDTable, kMemSerialization);
+    RegisterPrimitiveConversions();
+}
+
+PersistentManager::~PersistentManager()
+{
+    {
+        Mutex::AutoLock lock(m_ManagerLock);
+        for (size_t i = 0; i < m_Streams.size(); ++i)
+            ReleaseSlotFile(int32_t(i), true);
+        MIREL_DELETE(m_IDTable, kMemSerialization);
+        m_IDTable = nullptr;
+        ClearConversions();
+    }
+}
+
+void PersistentManager::AddStreamSlot()
+{
+    m_Streams.push_back(StreamSlot());
+    m_GlobalToLocal.emplace_back();
+    m_LocalToGlobal.emplace_back();
+}
+
+void PersistentManager::ReleaseSlotFile(int32_t index, bool discardDestroyedList)
+{
+    StreamSlot& slot = m_Streams[size_t(index)];
+    if (slot.file != nullptr)
+    {
+        slot.file->Release();
+        slot.file = nullptr;
+    }
+    slot.externalStream = false;
+    if (discardDestroyedList && slot.destroyedLocalIdentifiers != nullptr)
+    {
+        MIREL_DELETE(slot.destroyedLocalIdentifiers, kMemSerialization);
+        slot.destroyedLocalIdentifiers = nullptr;
+    }
+}
+
+const std::pair<core::string, core::string>* PersistentManager::FindRemap(const core::string& path) const
+{
+    const auto it = std::lower_bound(m_Remaps.begin(), m_Remaps.end(), path,
+                                     [](const std::pair<core::string, core::string>& entry, const core::string& key)
+                                     { return ComparePathsCaseInsensitive(entry.first, key) < 0; });
+    if (it == m_Remaps.end() || ComparePathsCaseInsensitive(it->first, path) != 0)
+        return nullptr;
+    return &*it;
+}
+
+void PersistentManager::SetPathRemap(const core::string& path, const core::string& absolutePath)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const auto it = std::lower_bound(m_Remaps.begin(), m_Remaps.end(), path,
+                                     [](const std::pair<core::string, core::string>& entry, const core::string& key)
+                                     { return ComparePathsCaseInsensitive(entry.first, key) < 0; });
+    const bool present = it != m_Remaps.end() && ComparePathsCaseInsensitive(it->first, path) == 0;
+    if (absolutePath.empty())
+    {
+        if (present)
+            m_Remaps.erase(it);
+        return;
+    }
+    if (present)
+        *it = std::make_pair(path, absolutePath);
+    else
+        m_Remaps.insert(it, std::make_pair(path, absolutePath));
+}
+
+core::string PersistentManager::ResolveFilePath(const core::string& path)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    if (const auto* remap = FindRemap(path))
+        return remap->second;
+    return PathToAbsolutePath(path.c_str());
+}
+
+bool PersistentManager::IsExternalPathAllowed(const core::string& path) const
+{
+    // Remapped names (the built-in resources) are known to the engine, whatever they look like.
+    if (FindRemap(path) != nullptr)
+        return true;
+    if (path.empty() || HasParentComponent(path))
+        return false;
+    const size_t rootLength = sizeof(kArchiveRoot) - 1;
+    const bool inArchive = std::strncmp(path.c_str(), kArchiveRoot, rootLength) == 0;
+    const size_t rest = inArchive ? rootLength : 0;
+    if (rest < path.size() && (path[rest] == '/' || path[rest] == '\\'))
+        return false;
+    // A drive letter, a second scheme or a scheme other than the archive root.
+    return std::strchr(path.c_str() + rest, ':') == nullptr;
+}
+
+void PersistentManager::ResolveExternalReferences(int32_t index)
+{
+    AssetDataFile* file = m_Streams[size_t(index)].file;
+    const dynamic_array<ObjectEntry>& objects = file->GetObjects();
+    const int64_t last = objects.empty() ? 0 : objects[objects.size() - 1].pathID;
+    m_Streams[size_t(index)].highestLocalIdentifier = std::max(m_Streams[size_t(index)].highestLocalIdentifier, last);
+
+    const size_t count = file->GetExternalCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ExternalReference& reference = file->GetExternal(i);
+        // The names come from the file: one that leaves the data folder would let a file make the
+        // engine open anything on the disk, so only data names, archive paths and remaps are
+        // followed. A refused reference maps to nothing and reads as null.
+        if (!IsExternalPathAllowed(reference.filePath))
+        {
+            LogFormatted(kLogError, __FILE__, __LINE__,
+                         "Refusing external reference '%s' of '%s': only data file names, archive paths and known "
+                         "resource names may be referenced.",
+                         reference.filePath.c_str(), file->GetPath());
+            continue;
+        }
+        const int32_t global = RegisterFileReference(reference, true);
+        if (global < 0)
+            continue;
+        const int32_t local = int32_t(i + 1);
+        m_GlobalToLocal[size_t(index)].Set(global, local);
+        m_LocalToGlobal[size_t(index)].Set(local, global);
+    }
+    m_GlobalToLocal[size_t(index)].Set(index, 0);
+    m_LocalToGlobal[size_t(index)].Set(0, index);
+}
+
+StreamSlot& PersistentManager::OpenStreamSlot(int32_t index)
+{
+    MIREL_ASSERT(index >= 0 && size_t(index) < m_Streams.size());
+    if (m_Streams[size_t(index)].file != nullptr)
+        return m_Streams[size_t(index)];
+
+    const core::string path = GetRegisteredPath(index);
+    if (path.empty())
+        return m_Streams[size_t(index)];
+    const core::string absolute = ResolveFilePath(path);
+    if (!IsExistingFile(absolute))
+        return m_Streams[size_t(index)];
+
+    const uint32_t options =
+        (EqualsCaseInsensitive(path, kDefaultResourcesPath) || EqualsCaseInsensitive(path, kEditorResourcesPath))
+            ? kBuiltinResourcesFileOption
+            : 0;
+
+    AssetDataFile* file = MIREL_NEW(AssetDataFile, kMemSerialization);
+    m_Streams[size_t(index)].file = file;
+
+    // Image slot 2 ("resS") stays empty: its data is streamed on demand elsewhere.
+    std::vector<std::unique_ptr<CacheReaderBase>> images(3);
+    const char* const suffixes[] = {"resG", "res"};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        core::string imagePath(absolute);
+        imagePath.append(".");
+        imagePath.append(suffixes[i]);
+        if (IsExistingFile(imagePath))
+            images[i] = std::make_unique<ResourceImageReader>(imagePath);
+    }
+
+    const int result = file->Open(absolute.c_str(), std::move(images), kSerializedFileCacheSize, options, 0, -1);
+    m_Streams[size_t(index)].loadResult = result;
+    if (result != kSerializedFileOpened)
+    {
+        file->Release();
+        m_Streams[size_t(index)].file = nullptr;
+        return m_Streams[size_t(index)];
+    }
+    ResolveExternalReferences(index);
+    // Registering the external files appended slots: look the slot up again.
+    return m_Streams[size_t(index)];
+}
+
+AssetDataFile* PersistentManager::GetAssetDataFile(const core::string& path)
+{
+    const int32_t index = RegisterFilePath(path, true);
+    if (index < 0)
+        return nullptr;
+    return OpenStreamSlot(index).file;
+}
+
+bool PersistentManager::IsFileOpen(const core::string& path)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(path, false);
+    return index >= 0 && m_Streams[size_t(index)].file != nullptr;
+}
+
+bool PersistentManager::OpenFileUnderName(const core::string& pathName, const core::string& absolutePath,
+                                          uint32_t options, uint32_t startOffset, int64_t length)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(pathName, true);
+    if (index < 0)
+        return false;
+    if (m_Streams[size_t(index)].file != nullptr)
+    {
+        LogMessage("Tryng to load a stream which is already loaded.", 0, __FILE__, __LINE__, kLogError, 0, 0, 0);
+        return false;
+    }
+    if (!IsExistingFile(absolutePath))
+        return false;
+
+    AssetDataFile* file = MIREL_NEW(AssetDataFile, kMemSerialization);
+    m_Streams[size_t(index)].file = file;
+    const int result = file->Open(absolutePath.c_str(), std::vector<std::unique_ptr<CacheReaderBase>>(),
+                                  kSerializedFileCacheSize, options, startOffset, length);
+    if (result != kSerializedFileOpened)
+    {
+        file->Release();
+        m_Streams[size_t(index)].file = nullptr;
+        return false;
+    }
+    m_Streams[size_t(index)].externalStream = true;
+    ResolveExternalReferences(index);
+    Mutex::AutoLock setLock(m_ExternalSetLock);
+    m_ExternalStreams.insert(pathName);
+    return true;
+}
+
+void PersistentManager::CloseFile(const core::string& path, bool discardDestroyedList)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(path, false);
+    if (index < 0 || m_Streams[size_t(index)].file == nullptr)
+        return;
+    ReleaseSlotFile(index, discardDestroyedList);
+    m_GlobalToLocal[size_t(index)].Clear();
+    m_LocalToGlobal[size_t(index)].Clear();
+    Mutex::AutoLock setLock(m_ExternalSetLock);
+    m_ExternalStreams.erase(path);
+}
+
+bool PersistentManager::IsOpenedUnderName(const core::string& path)
+{
+    Mutex::AutoLock setLock(m_ExternalSetLock);
+    return m_ExternalStreams.count(path) != 0;
+}
+
+void PersistentManager::CloseUnusedFiles()
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    int unloaded = 0;
+    int loaded = 0;
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        StreamSlot& slot = m_Streams[i];
+        if (slot.file == nullptr)
+            continue;
+        // A file with destroyed objects keeps its list only while open, so it stays open.
+        if (slot.externalStream || (slot.destroyedLocalIdentifiers != nullptr && !slot.destroyedLocalIdentifiers->empty()))
+        {
+            ++loaded;
+            continue;
+        }
+        ReleaseSlotFile(int32_t(i), true);
+        m_GlobalToLocal[i].Clear();
+        m_LocalToGlobal[i].Clear();
+        ++unloaded;
+    }
+    LogPrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded, loaded);
+}
+
+core::string PersistentManager::DescribeOpenFailure(const core::string& path)
+{
+    const int32_t index = RegisterFilePath(path, true);
+    if (index < 0)
+        return core::string();
+    const int result = OpenStreamSlot(index).loadResult;
+    if (result == kSerializedFileOpened)
+        return core::string();
+    char text[1200];
+    std::snprintf(text, sizeof(text), GetSerializedFileOpenMessageFormat(result), path.c_str());
+    return core::string(text);
+}
+
+// --- Instance ids ---
+
+InstanceID PersistentManager::InstanceIDForPathObject(const core::string& path, int64_t localIdentifier)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(path, true);
+    return m_IDTable->GetOrCreateInstanceID(FileObjectKey{index, localIdentifier});
+}
+
+bool PersistentManager::LookupFileObjectKey(InstanceID instanceID, FileObjectKey& key)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    return m_IDTable->LookupKey(instanceID, key);
+}
+
+bool PersistentManager::IsDestroyed(const StreamSlot& slot, int64_t localIdentifier)
+{
+    const dynamic_array<int64_t>* destroyed = slot.destroyedLocalIdentifiers;
+    return destroyed != nullptr && std::find(destroyed->begin(), destroyed->end(), localIdentifier) != destroyed->end();
+}
+
+AssetDataFile* PersistentManager::FindFileOfObject(const FileObjectKey& key)
+{
+    if (key.serializedFileIndex < 0 || size_t(key.serializedFileIndex) >= m_Streams.size())
+        return nullptr;
+    const StreamSlot& slot = OpenStreamSlot(key.serializedFileIndex);
+    if (slot.file == nullptr || !slot.file->HasObject(key.localIdentifier) || IsDestroyed(slot, key.localIdentifier))
+        return nullptr;
+    return slot.file;
+}
+
+ClassID PersistentManager::StoredClassIDOfInstance(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    FileObjectKey key;
+    if (!m_IDTable->LookupKey(instanceID, key))
+        return -1;
+    AssetDataFile* file = FindFileOfObject(key);
+    return file != nullptr ? file->GetClassID(key.localIdentifier) : -1;
+}
+
+ClassID PersistentManager::StoredClassIDAtPath(const core::string& path, int64_t localIdentifier)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(path, true);
+    AssetDataFile* file = FindFileOfObject(FileObjectKey{index, localIdentifier});
+    return file != nullptr ? file->GetClassID(localIdentifier) : -1;
+}
+
+bool PersistentManager::CanLoadObject(InstanceID instanceID)
+{
+    const ClassRecord* record = FindClassRecord(StoredClassIDOfInstance(instanceID));
+    return record != nullptr && !record->isAbstract;
+}
+
+void PersistentManager::StoredReferenceToInstanceID(int32_t fileID, int64_t pathID, InstanceID& instanceID)
+{
+    instanceID = 0;
+    if (pathID == 0)
+        return;
+    int32_t index = m_ReadingFileIndex;
+    if (fileID != 0)
+    {
+        if (m_ReadingFileIndex < 0 || size_t(m_ReadingFileIndex) >= m_LocalToGlobal.size() ||
+            !m_LocalToGlobal[size_t(m_ReadingFileIndex)].Find(fileID, index))
+            return;
+    }
+    instanceID = m_IDTable->GetOrCreateInstanceID(FileObjectKey{index, pathID});
+}
+
+void PersistentManager::InstanceIDToStoredReference(InstanceID instanceID, int32_t& fileID, int64_t& pathID)
+{
+    fileID = 0;
+    pathID = 0;
+    FileObjectKey key;
+    if (instanceID == 0 || !m_IDTable->LookupKey(instanceID, key))
+        return;
+    // Outside a write to a registered file there is no table to name the file in.
+    const int32_t writing = m_WritingFileIndex;
+    if (writing < 0 || size_t(writing) >= m_Streams.size())
+        return;
+    int32_t local = 0;
+    if (!m_GlobalToLocal[size_t(writing)].Find(key.serializedFileIndex, local))
+    {
+        AssetDataFile* file = m_Streams[size_t(writing)].file;
+        if (file == nullptr)
+            return;
+        file->AddExternalRef(GetFileReference(key.serializedFileIndex));
+        local = int32_t(file->GetExternalCount());
+        m_GlobalToLocal[size_t(writing)].Set(key.serializedFileIndex, local);
+        m_LocalToGlobal[size_t(writing)].Set(local, key.serializedFileIndex);
+    }
+    fileID = local;
+    pathID = key.localIdentifier;
+}
+
+void PersistentManager::DetachObjectFromFile(InstanceID instanceID, bool markDestroyed)
+{
+    Object* object = nullptr;
+    {
+        Mutex::AutoLock objectLock(GetObjectMutex());
+        object = FindObjectInInstanceIDMap(instanceID);
+    }
+    if (object != nullptr && !object->IsPersistent())
+        return;
+    {
+        Mutex::AutoLock lock(m_ManagerLock);
+        FileObjectKey key;
+        if (markDestroyed && m_IDTable->LookupKey(instanceID, key) && key.serializedFileIndex >= 0 &&
+            size_t(key.serializedFileIndex) < m_Streams.size())
+        {
+            StreamSlot& slot = OpenStreamSlot(key.serializedFileIndex);
+            if (slot.file != nullptr)
+            {
+                if (slot.destroyedLocalIdentifiers == nullptr)
+                    slot.destroyedLocalIdentifiers = MIREL_NEW(dynamic_array<int64_t>, kMemSerialization,
+                                                               kMemDynamicArray);
+                slot.destroyedLocalIdentifiers->push_back(key.localIdentifier);
+            }
+        }
+        m_IDTable->ForgetInstanceID(instanceID);
+    }
+    if (object != nullptr)
+        object->SetIsPersistent(false);
+}
+
+bool PersistentManager::ForgetFileObjects(const core::string& path)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(path, false);
+    if (index < 0)
+        return false;
+    m_IDTable->ForgetFile(index, nullptr);
+    return true;
+}
+
+void PersistentManager::CollectLoadedObjectsOfFile(const core::string& path, std::set<InstanceID>& instanceIDs)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(path, false);
+    if (index < 0)
+        return;
+    Mutex::AutoLock objectLock(GetObjectMutex());
+    m_IDTable->ForEachInstanceIDOfFile(index,
+                                       [&instanceIDs](InstanceID instanceID)
+                                       {
+                                           if (FindObjectInInstanceIDMap(instanceID) != nullptr)
+                                               instanceIDs.insert(instanceID);
+                                       });
+}
+
+void PersistentManager::ListObjectsInFile(const core::string& path, dynamic_array<int64_t>& localIdentifiers)
+{
+    dynamic_array<ClassID> classIDs;
+    ListObjectsInFileWithClass(path, localIdentifiers, classIDs);
+}
+
+void PersistentManager::ListObjectsInFileWithClass(const core::string& path, dynamic_array<int64_t>& localIdentifiers,
+                                                   dynamic_array<ClassID>& classIDs)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(path, true);
+    if (index < 0)
+        return;
+    const StreamSlot& slot = OpenStreamSlot(index);
+    if (slot.file == nullptr)
+        return;
+    for (const ObjectEntry& entry : slot.file->GetObjects())
+    {
+        const ClassID classID = slot.file->GetClassID(entry.pathID);
+        const ClassRecord* record = FindClassRecord(classID);
+        if (record == nullptr || record->factory == nullptr || IsDestroyed(slot, entry.pathID))
+            continue;
+        localIdentifiers.push_back(entry.pathID);
+        classIDs.push_back(classID);
+    }
+}
+
+void PersistentManager::ReserveStartupInstanceIDs()
+{
+    RaiseNextInstanceID(kPersistentInstanceIdFloorAfterStartup);
+    LowerRuntimeInstanceIdCounter(kRuntimeInstanceIdFloorAfterStartup);
+}
+
+// --- Interfaces of the object system ---
+
+Object* PersistentManager::LoadObject(InstanceID)
+{
+    return nullptr;
+}
+
+Object* PersistentManager::FindObjectBeingCreated(InstanceID)
+{
+    return nullptr;
+}
+
+Object* PersistentManager::FindObjectFromLoadingThread(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    Mutex::AutoLock objectLock(GetObjectMutex());
+    return FindObjectInInstanceIDMap(instanceID);
+}
+
+void PersistentManager::LoadPreloadedAssets(Object&)
+{
+}
+
+bool PersistentManager::LoadFileCompletely(const char*)
+{
+    return false;
+}
+
+void PersistentManager::RaiseNextInstanceID(InstanceID minimum)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    m_IDTable->RaiseHighestID(minimum);
+}
+
+void PersistentManager::InstanceIDToFileKey(InstanceID instanceID, int32_t& fileID, int64_t& pathID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    InstanceIDToStoredReference(instanceID, fileID, pathID);
+}
+
+InstanceID PersistentManager::FileKeyToInstanceID(int32_t fileID, int64_t pathID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    InstanceID instanceID = 0;
+    StoredReferenceToInstanceID(fileID, pathID, instanceID);
+    return instanceID;
+}
+
+// --- PathNamePersistentManager ---
+
+int32_t PathNamePersistentManager::RegisterFilePath(const core::string& path, bool create)
+{
+    core::string key = ToLowerPath(path);
+    const auto found = m_PathToIndex.find(key);
+    if (found != m_PathToIndex.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int32_t index = int32_t(m_IndexToPath.size());
+    m_PathToIndex.emplace(std::move(key), index);
+    m_IndexToPath.push_back(path);
+    AddStreamSlot();
+    return index;
+}
+
+int32_t PathNamePersistentManager::RegisterFileReference(const ExternalReference& identifier, bool create)
+{
+    return RegisterFilePath(identifier.filePath, create);
+}
+
+core::string PathNamePersistentManager::GetRegisteredPath(int32_t index)
+{
+    if (index < 0 || size_t(index) >= m_IndexToPath.size())
+        return core::string();
+    return m_IndexToPath[size_t(index)];
+}
+
+ExternalReference PathNamePersistentManager::GetFileReference(int32_t index)
+{
+    ExternalReference reference;
+    reference.filePath = GetRegisteredPath(index);
+    return reference;
+}
+
+// --- The singleton ---
+
+void CreatePersistentManager()
+{
+    MIREL_ASSERT(s_PersistentManager == nullptr);
+    if (s_PersistentManager != nullptr)
+        return;
+    s_PersistentManager = MIREL_NEW(PathNamePersistentManager, kMemManager);
+    SetPersistentObjectStore(s_PersistentManager);
+    SetGlobalManagerStore(s_PersistentManager);
+    SetFileKeyRemapper(s_PersistentManager);
+}
+
+PersistentManager& GetPersistentManager()
+{
+    MIREL_ASSERT(s_PersistentManager != nullptr);
+    return *s_PersistentManager;
+}
+
+PersistentManager* GetPersistentManagerPtr()
+{
+    return s_PersistentManager;
+}
+
+void CleanupPersistentManager()
+{
+    if (GetPersistentObjectStore() == s_PersistentManager)
+        SetPersistentObjectStore(nullptr);
+    if (GetGlobalManagerStore() == s_PersistentManager)
+        SetGlobalManagerStore(nullptr);
+    if (GetFileKeyRemapper() == s_PersistentManager)
+        SetFileKeyRemapper(nullptr);
+    MIREL_DELETE(s_PersistentManager, kMemManager);
+    s_PersistentManager = nullptr;
+    DestroyAsyncReadManager();
+}

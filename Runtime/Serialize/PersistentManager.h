@@ -1,0 +1,262 @@
+#pragma once
+
+#include "Runtime/BaseClasses/GlobalManagerLoader.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+// The identity of an object on disk: the persistent manager's file index and the object's local
+// identifier ("m_PathID") in that file. Ordered by file, then local identifier, so that the objects
+// of one file are one contiguous run of an ordered map.
+struct FileObjectKey
+{
+    int32_t serializedFileIndex = -1;
+    int64_t localIdentifier = 0;
+
+    friend auto operator<=>(const FileObjectKey&, const FileObjectKey&) = default;
+};
+
+// The two-way map between persistent instance ids and file keys. Ids are handed out in steps of
+// two from the highest id so far and never handed out twice. While an id range is active, the
+// objects of the range file have ids computed from their local identifiers and no map entries.
+// Owned by the persistent manager and used only under its lock.
+class PersistentIDTable
+{
+public:
+    // 0 for a key of no file.
+    InstanceID GetOrCreateInstanceID(const FileObjectKey& key);
+    // False, with key {-1, 0}, when the id is not persistent.
+    bool LookupKey(InstanceID instanceID, FileObjectKey& key) const;
+    void ForgetInstanceID(InstanceID instanceID);
+    // Removes every entry of the file; the removed ids are appended to removed when given.
+    void ForgetFile(int32_t serializedFileIndex, dynamic_array<InstanceID>* removed);
+    // Calls visit(instanceID) for every mapped id of the file, in local identifier order.
+    template <class Visit>
+    void ForEachInstanceIDOfFile(int32_t serializedFileIndex, Visit visit) const
+    {
+        auto it = m_KeyToID.lower_bound(FileObjectKey{serializedFileIndex, INT64_MIN});
+        for (; it != m_KeyToID.end() && it->first.serializedFileIndex == serializedFileIndex; ++it)
+            visit(it->second);
+    }
+
+    // Starts the range for the file covering local identifiers up to largestLocalIdentifier and
+    // returns its start id.
+    InstanceID BeginRange(int32_t serializedFileIndex, int64_t largestLocalIdentifier);
+    // The range's ids stay handed out but belong to no file any more.
+    void EndRange();
+    bool IsRangeActive() const { return m_RangeFileIndex != -1; }
+    InstanceID GetRangeStart() const { return m_RangeStart; }
+    InstanceID GetRangeEnd() const { return m_RangeEnd; }
+
+    InstanceID GetHighestID() const { return m_HighestID; }
+    // The highest id becomes at least minimum.
+    void RaiseHighestID(InstanceID minimum);
+
+private:
+    std::map<FileObjectKey, InstanceID> m_KeyToID;
+    std::map<InstanceID, FileObjectKey> m_IDToKey;
+    InstanceID m_HighestID = 0;
+    InstanceID m_RangeStart = 0;
+    InstanceID m_RangeEnd = 0;
+    int32_t m_RangeFileIndex = -1;
+};
+
+// One registered file: open (file held, load result 0), closed (no file) or failed (no file, load
+// result 1 or -1).
+struct StreamSlot
+{
+    // One reference held while open.
+    AssetDataFile* file = nullptr;
+    int64_t highestLocalIdentifier = 0;
+    // Objects destroyed at run time that must never be read from the file again; made on first use.
+    dynamic_array<int64_t>* destroyedLocalIdentifiers = nullptr;
+    int32_t loadResult = kSerializedFileOpened;
+    // Opened by OpenFileUnderName: kept open by CloseUnusedFiles.
+    bool externalStream = false;
+};
+
+// Sorted (key, value) pairs searched by binary search: the per-file reference maps are small and
+// read on every object reference, so a flat array beats a tree.
+class FileIndexMap
+{
+public:
+    // False when the key is absent.
+    bool Find(int32_t key, int32_t& value) const;
+    void Set(int32_t key, int32_t value);
+    void Clear() { m_Pairs.clear(); }
+    bool Empty() const { return m_Pairs.empty(); }
+
+private:
+    std::vector<std::pair<int32_t, int32_t>> m_Pairs;
+};
+
+// The one registry of serialized files: which files exist (by index, in registration order), which
+// are open, which engine object stands for which object of which file, and how the references
+// stored in a file map to instance ids. Abstract over how a file is named.
+//
+// Threads: every operation takes the manager lock unless its comment says otherwise; the loading
+// thread holds it around whole load steps. Lock order: the manager lock, then the integration lock,
+// then the object mutex of the id map. The external-set lock is taken inside the manager lock or
+// alone.
+//
+// It also serves the object system's store, the global-manager loader and the reference
+// transfers through their interfaces, so those need no knowledge of files.
+class PersistentManager : public IPersistentObjectStore, public IGlobalManagerStore, public IFileKeyRemapper
+{
+public:
+    PersistentManager();
+    ~PersistentManager() override;
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    // --- File naming ---
+    // The file index of the path, or -1; with create, an unknown path gets the next index.
+    virtual int32_t RegisterFileReference(const ExternalReference& identifier, bool create) = 0;
+    virtual int32_t RegisterFilePath(const core::string& path, bool create) = 0;
+    virtual core::string GetRegisteredPath(int32_t index) = 0;
+    virtual ExternalReference GetFileReference(int32_t index) = 0;
+
+    // --- Path remapping ---
+    // An empty absolutePath removes the entry for path.
+    void SetPathRemap(const core::string& path, const core::string& absolutePath);
+    core::string ResolveFilePath(const core::string& path);
+
+    // --- Streams ---
+    // The slot of the index, opened first when closed. No lock of its own: callers hold the manager
+    // lock. The reference is valid until the next registration.
+    StreamSlot& OpenStreamSlot(int32_t index);
+    // The open file of the path (registered and opened as needed), or null. No lock of its own.
+    AssetDataFile* GetAssetDataFile(const core::string& path);
+    bool IsFileOpen(const core::string& path);
+    // Opens the file at absolutePath and registers it under pathName (files inside archives).
+    bool OpenFileUnderName(const core::string& pathName, const core::string& absolutePath, uint32_t options,
+                           uint32_t startOffset = 0, int64_t length = -1);
+    void CloseFile(const core::string& path, bool discardDestroyedList);
+    // External-set lock only.
+    bool IsOpenedUnderName(const core::string& path);
+    void CloseUnusedFiles();
+    // Empty when the file opened (or does not exist), else the message for the caller to log. No
+    // lock of its own.
+    core::string DescribeOpenFailure(const core::string& path);
+
+    // --- Instance ids ---
+    // Registers the path and hands out an id when needed; checks neither file nor object.
+    InstanceID InstanceIDForPathObject(const core::string& path, int64_t localIdentifier);
+    bool LookupFileObjectKey(InstanceID instanceID, FileObjectKey& key);
+    // The class id the object's file records for it, or -1.
+    ClassID StoredClassIDOfInstance(InstanceID instanceID);
+    ClassID StoredClassIDAtPath(const core::string& path, int64_t localIdentifier);
+    bool CanLoadObject(InstanceID instanceID);
+    // The mappings of stored references while a file is read or written; no lock of their own.
+    void StoredReferenceToInstanceID(int32_t fileID, int64_t pathID, InstanceID& instanceID);
+    void InstanceIDToStoredReference(InstanceID instanceID, int32_t& fileID, int64_t& pathID);
+    void DetachObjectFromFile(InstanceID instanceID, bool markDestroyed);
+    bool ForgetFileObjects(const core::string& path);
+    void CollectLoadedObjectsOfFile(const core::string& path, std::set<InstanceID>& instanceIDs);
+    void ListObjectsInFile(const core::string& path, dynamic_array<int64_t>& localIdentifiers);
+    void ListObjectsInFileWithClass(const core::string& path, dynamic_array<int64_t>& localIdentifiers,
+                                    dynamic_array<ClassID>& classIDs);
+    // Once the global managers are loaded: persistent ids continue above 10000, run-time ids below
+    // -10000.
+    void ReserveStartupInstanceIDs();
+
+    void LockManager() { m_ManagerLock.Lock(); }
+    void UnlockManager() { m_ManagerLock.Unlock(); }
+
+    // The file of the object being read, -1 outside a read; meaningful only under the manager lock.
+    int32_t GetReadingFileIndex() const { return m_ReadingFileIndex; }
+    void SetReadingFileIndex(int32_t index) { m_ReadingFileIndex = index; }
+    int32_t GetWritingFileIndex() const { return m_WritingFileIndex; }
+    void SetWritingFileIndex(int32_t index) { m_WritingFileIndex = index; }
+    PersistentIDTable& GetIDTable() { return *m_IDTable; }
+    // The open file holding the key's object, which is not destroyed; null otherwise. Manager lock.
+    AssetDataFile* FindFileOfObject(const FileObjectKey& key);
+    Mutex& GetManagerLock() { return m_ManagerLock; }
+    Mutex& GetIntegrationLock() { return m_IntegrationLock; }
+
+    // --- IPersistentObjectStore ---
+    // Reading objects from files is not done by the registry: nothing loads here.
+    Object* LoadObject(InstanceID instanceID) override;
+    Object* FindObjectBeingCreated(InstanceID instanceID) override;
+    Object* FindObjectFromLoadingThread(InstanceID instanceID) override;
+    ClassID GetStoredObjectClassID(InstanceID instanceID) override { return StoredClassIDOfInstance(instanceID); }
+    void ForgetInstanceID(InstanceID instanceID, bool recordDestroyed) override
+    {
+        DetachObjectFromFile(instanceID, recordDestroyed);
+    }
+
+    // --- IGlobalManagerStore ---
+    InstanceID GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID) override
+    {
+        return InstanceIDForPathObject(core::string(path), localID);
+    }
+    void LoadPreloadedAssets(Object& preloadData) override;
+    bool LoadFileCompletely(const char* path) override;
+    void RaiseNextInstanceID(InstanceID minimum) override;
+
+    // --- IFileKeyRemapper: the stored-reference mappings under the manager lock ---
+    void InstanceIDToFileKey(InstanceID instanceID, int32_t& fileID, int64_t& pathID) override;
+    InstanceID FileKeyToInstanceID(int32_t fileID, int64_t pathID) override;
+
+protected:
+    // Appends the slot and the two reference maps of a newly registered index.
+    void AddStreamSlot();
+
+private:
+    void ResolveExternalReferences(int32_t index);
+    bool IsExternalPathAllowed(const core::string& path) const;
+    const std::pair<core::string, core::string>* FindRemap(const core::string& path) const;
+    static bool IsDestroyed(const StreamSlot& slot, int64_t localIdentifier);
+    void ReleaseSlotFile(int32_t index, bool discardDestroyedList);
+
+    dynamic_array<StreamSlot> m_Streams{kMemDynamicArray};
+    // Per file index: global file index -> file id inside that file (0 the file itself).
+    std::vector<FileIndexMap> m_GlobalToLocal;
+    // Per file index: file id inside that file ("m_FileID") -> global file index.
+    std::vector<FileIndexMap> m_LocalToGlobal;
+    PersistentIDTable* m_IDTable = nullptr;
+    // Sorted by case-insensitive path.
+    std::vector<std::pair<core::string, core::string>> m_Remaps;
+    int32_t m_ReadingFileIndex = -1;
+    int32_t m_WritingFileIndex = -1;
+    std::set<core::string> m_ExternalStreams;
+    Mutex m_ManagerLock;
+    Mutex m_IntegrationLock;
+    Mutex m_ExternalSetLock;
+};
+
+// Names files by path, compared case-insensitively over ASCII letters; keeps the first spelling.
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    int32_t RegisterFileReference(const ExternalReference& identifier, bool create) override;
+    int32_t RegisterFilePath(const core::string& path, bool create) override;
+    core::string GetRegisteredPath(int32_t index) override;
+    ExternalReference GetFileReference(int32_t index) override;
+
+private:
+    std::map<core::string, int32_t> m_PathToIndex;
+    std::vector<core::string> m_IndexToPath;
+};
+
+// The singleton: created once at start-up before any file is touched (and installed as the object
+// store, the global-manager store and the reference remapper), destroyed at shut-down.
+void CreatePersistentManager();
+PersistentManager& GetPersistentManager();
+PersistentManager* GetPersistentManagerPtr();
+void CleanupPersistentManager();
+
+// ASCII letters only: the case folding of every path comparison of the registry.
+core::string ToLowerPath(const core::string& path);
+int ComparePathsCaseInsensitive(const core::string& a, const core::string& b);
