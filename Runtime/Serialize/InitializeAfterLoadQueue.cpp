@@ -83,6 +83,21 @@ void InitializeAfterLoadQueue::RegisterAllObjects()
     }
 }
 
+void InitializeAfterLoadQueue::InitializeInIDOrder(int awakeMode)
+{
+    for (dynamic_array<Item>& bucket : m_Buckets)
+    {
+        std::sort(bucket.begin(), bucket.end(),
+                  [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        // Looked up before every call: one object's set-up may destroy another queued one.
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))
+                object->InitializeAfterLoad(awakeMode);
+        }
+    }
+}
+
 void InitializeAfterLoadQueue::InitializeInExecutionOrder(int awakeMode, bool checkConsistency)
 {
     // Ascending execution order; among equals descending id, which is creation order for run-time

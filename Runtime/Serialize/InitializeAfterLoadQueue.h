@@ -32,6 +32,9 @@ public:
     void Reserve(size_t count);
     // Under the object mutex, enters every queued object into the id map with its class bits.
     void RegisterAllObjects();
+    // Bucket by bucket, each sorted by ascending id (load order for persistent ids): the set-up of a
+    // load's integration pass.
+    void InitializeInIDOrder(int awakeMode);
     // Bucket by bucket: CheckConsistency first when asked, then InitializeAfterLoad with the mode.
     // Objects destroyed meanwhile (by an earlier object's set-up) are skipped.
     void InitializeInExecutionOrder(int awakeMode, bool checkConsistency);

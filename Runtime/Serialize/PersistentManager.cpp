@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/AsyncReadManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/FileReadSource.h"
+#include "Runtime/Serialize/InitializeAfterLoadQueue.h"
 #include "Runtime/Serialize/ResourceFileBuffer.h"
 
 #include <algorithm>
@@ -691,16 +693,449 @@ void PersistentManager::ReserveStartupInstanceIDs()
     LowerRuntimeInstanceIdCounter(kRuntimeInstanceIdFloorAfterStartup);
 }
 
-// --- Interfaces of the object system ---
+// --- Object loading and integration ---
 
-Object* PersistentManager::LoadObject(InstanceID)
+namespace
 {
-    return nullptr;
+// InitializeAfterLoad mode of objects loaded from files.
+constexpr int kAwakeFromLoad = 3;
+// ReadObject mode of reads on behalf of the loading code.
+constexpr int kReadFromLoadingThread = 1;
 }
 
-Object* PersistentManager::FindObjectBeingCreated(InstanceID)
+Object* PersistentManager::ProduceObjectForFile(AssetDataFile& file, int32_t, int64_t localIdentifier,
+                                                InstanceID instanceID, ObjectCreationMode mode)
 {
-    return nullptr;
+    ClassID classID = -1;
+    ScriptTypeReference script;
+    MemoryLabel label = kMemBaseObject;
+    if (!file.GetObjectInfo(localIdentifier, classID, script, label))
+        return nullptr;
+    Object* object = ProduceObject(classID, instanceID, label, mode);
+    if (object == nullptr)
+    {
+        LogFormatted(kLogError, __FILE__, __LINE__,
+                     "Could not produce class with ID %d.\nThis could be caused by a class being stripped from the "
+                     "build even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
+                     classID);
+        return nullptr;
+    }
+    // A behaviour is bound to its script before its fields are read; this engine has no script
+    // classes yet, so every produced object is complete.
+    return object;
+}
+
+PendingObjectEntry* PersistentManager::FindOrCreatePendingEntry(AssetDataFile& file, int32_t fileIndex,
+                                                                int64_t localIdentifier, InstanceID instanceID,
+                                                                bool request)
+{
+    Mutex::AutoLock lock(m_IntegrationLock);
+    if (PendingObjectEntry* entry = m_Pending.Find(instanceID))
+    {
+        if (request)
+            entry->loadRequested = true;
+        return entry;
+    }
+    Object* object = ProduceObjectForFile(file, fileIndex, localIdentifier, instanceID, kCreateObjectFromLoadingThread);
+    if (object == nullptr)
+        return nullptr;
+    PendingObjectEntry entry;
+    entry.instanceID = instanceID;
+    entry.object = object;
+    entry.loadRequested = request;
+    return &m_Pending.Insert(entry);
+}
+
+void PersistentManager::DropPendingObject(InstanceID instanceID)
+{
+    Object* object = nullptr;
+    {
+        Mutex::AutoLock lock(m_IntegrationLock);
+        if (PendingObjectEntry* entry = m_Pending.Find(instanceID))
+        {
+            object = entry->object;
+            m_Pending.Erase(instanceID);
+        }
+    }
+    // Never in the id map, so deleting it touches no other object's entry.
+    Mutex::AutoLock objectLock(GetObjectMutex());
+    DeleteObjectInternal(object);
+}
+
+Object* PersistentManager::ReadPendingObject(AssetDataFile& file, int64_t localIdentifier, InstanceID instanceID,
+                                             bool persistent)
+{
+    Object* object = nullptr;
+    {
+        Mutex::AutoLock lock(m_IntegrationLock);
+        PendingObjectEntry* entry = m_Pending.Find(instanceID);
+        if (entry == nullptr)
+            return nullptr;
+        object = entry->object;
+    }
+    // Read outside the integration lock: the main thread may integrate other, loaded objects
+    // meanwhile, and the read itself may preallocate entries (which can move this one).
+    const TypeTree* typeTree = nullptr;
+    bool changed = false;
+    const ReadObjectResult result =
+        file.ReadObject(localIdentifier, kReadFromLoadingThread, persistent, &typeTree, &changed, *object);
+    if (result != ReadObjectResult::kRead)
+    {
+        // The read has reported the corruption; an object with half its data must never be set up
+        // or seen, and the file's other objects load as usual.
+        DropPendingObject(instanceID);
+        return nullptr;
+    }
+    Mutex::AutoLock lock(m_IntegrationLock);
+    object->PrepareAfterLoadThreaded();
+    PendingObjectEntry* entry = m_Pending.Find(instanceID);
+    MIREL_ASSERT(entry != nullptr && entry->object == object);
+    if (entry == nullptr)
+        return nullptr;
+    entry->storedTypeTree = typeTree;
+    entry->typeTreeChanged = changed;
+    entry->loaded = true;
+    return object;
+}
+
+Object* PersistentManager::LoadObjectNow(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationLock);
+        if (PendingObjectEntry* entry = m_Pending.Find(instanceID); entry != nullptr && entry->loadRequested)
+            return entry->object;
+    }
+    FileObjectKey key;
+    if (!m_IDTable->LookupKey(instanceID, key))
+        return nullptr;
+    AssetDataFile* file = FindFileOfObject(key);
+    if (file == nullptr)
+        return nullptr;
+    if (FindOrCreatePendingEntry(*file, key.serializedFileIndex, key.localIdentifier, instanceID, true) == nullptr)
+        return nullptr;
+    m_ReadingFileIndex = key.serializedFileIndex;
+    Object* object = ReadPendingObject(*file, key.localIdentifier, instanceID, true);
+    m_ReadingFileIndex = -1;
+    return object;
+}
+
+void PersistentManager::ReadPreallocatedObjects()
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    dynamic_array<InstanceID> unread(kMemTempAlloc);
+    unread.reserve(100);
+    for (;;)
+    {
+        unread.clear();
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationLock);
+            m_Pending.ForEach([&unread](PendingObjectEntry& entry) {
+                if (!entry.loadRequested)
+                    unread.push_back(entry.instanceID);
+            });
+        }
+        if (unread.empty())
+            return;
+        for (InstanceID instanceID : unread)
+        {
+            // An entry that cannot be read (its file closed meanwhile) must not be collected again.
+            if (LoadObjectNow(instanceID) == nullptr)
+                DropPendingObject(instanceID);
+        }
+    }
+}
+
+Object* PersistentManager::IntegrateLoadedObject(InstanceID instanceID)
+{
+    PendingObjectEntry* entry = m_Pending.Find(instanceID);
+    if (entry == nullptr || !entry->loaded)
+    {
+        m_IntegrationLock.Unlock();
+        return nullptr;
+    }
+    Object* object = entry->object;
+    m_Pending.Erase(instanceID);
+    {
+        Mutex::AutoLock objectLock(GetObjectMutex());
+        Object::SetClassBitsAndRegister(*object);
+    }
+    m_IntegrationLock.Unlock();
+    // Outside the lock: set-up code may load further objects.
+    object->InitializeAfterLoad(kAwakeFromLoad);
+    return object;
+}
+
+Object* PersistentManager::LoadObjectByInstanceId(InstanceID instanceID)
+{
+    m_IntegrationLock.Lock();
+    if (Object* object = IntegrateLoadedObject(instanceID))
+        return object;
+
+    Mutex::AutoLock lock(m_ManagerLock);
+    if (m_ReadingFileIndex != -1)
+    {
+        LogMessage("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                   "(Constructors of C# classes may not load objects either eg. EditorGUIUtility.TextContent should "
+                   "be moved to OnEnable. See stacktrace.)",
+                   0, __FILE__, __LINE__, kLogError, 0, 0, 0);
+        return nullptr;
+    }
+    Object* object = LoadObjectNow(instanceID);
+    if (object != nullptr)
+        IntegrateAllPendingObjects();
+    return object;
+}
+
+void PersistentManager::IntegrationPass()
+{
+    InitializeAfterLoadQueue queue(kMemTempAlloc);
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationLock);
+        queue.Reserve(m_Pending.Size());
+        m_Pending.ForEach([&queue](PendingObjectEntry& entry) {
+            if (entry.object != nullptr)
+                queue.Add(*entry.object);
+        });
+        m_Pending.Clear();
+    }
+    queue.RegisterAllObjects();
+    queue.InitializeInIDOrder(kAwakeFromLoad);
+}
+
+void PersistentManager::IntegrateAllPendingObjects()
+{
+    // The manager lock first, as everywhere: reading the unread entries needs it, and taking it
+    // after the integration lock would invert the order against the loading thread.
+    Mutex::AutoLock lock(m_ManagerLock);
+    Mutex::AutoLock integrationLock(m_IntegrationLock);
+    while (!m_Pending.Empty())
+    {
+        ReadPreallocatedObjects();
+        IntegrationPass();
+    }
+}
+
+void PersistentManager::ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress)
+{
+    if (count == 0)
+        return;
+    Mutex::AutoLock lock(m_ManagerLock);
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    ids.assign(instanceIDs, instanceIDs + count);
+    FilterLoadedInstanceIDs(ids.data(), ids.size());
+    for (InstanceID instanceID : ids)
+    {
+        progress.Step();
+        if (instanceID == 0)
+            continue;
+        FileObjectKey key;
+        if (!m_IDTable->LookupKey(instanceID, key))
+            continue;
+        AssetDataFile* file = FindFileOfObject(key);
+        if (file == nullptr ||
+            FindOrCreatePendingEntry(*file, key.serializedFileIndex, key.localIdentifier, instanceID, true) == nullptr)
+            continue;
+        m_ReadingFileIndex = key.serializedFileIndex;
+        Object* object = ReadPendingObject(*file, key.localIdentifier, instanceID, true);
+        m_ReadingFileIndex = -1;
+        if (object != nullptr)
+            progress.NotifyRead(*object);
+    }
+    ReadPreallocatedObjects();
+}
+
+int32_t PersistentManager::ReadWholeFile(const core::string& path, dynamic_array<int64_t>& localIdentifiers,
+                                         dynamic_array<InstanceID>& instanceIDs, int32_t count, bool nonPersistent,
+                                         LoadProgress& progress)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int32_t index = RegisterFilePath(path, true);
+    if (index < 0)
+        return 1;
+    AssetDataFile* file = OpenStreamSlot(index).file;
+    if (file == nullptr)
+        return 1;
+    if (count == -1)
+    {
+        localIdentifiers.clear();
+        ListObjectsInFile(path, localIdentifiers);
+        count = int32_t(localIdentifiers.size());
+        progress.total += float(count);
+        instanceIDs.clear();
+        instanceIDs.resize(size_t(count), 0);
+    }
+    MIREL_ASSERT(localIdentifiers.size() >= size_t(count > 0 ? count : 0) &&
+                 instanceIDs.size() >= size_t(count > 0 ? count : 0));
+    if (nonPersistent)
+    {
+        int64_t largest = 0;
+        for (int32_t i = 0; i < count; ++i)
+            largest = std::max(largest, localIdentifiers[size_t(i)]);
+        const InstanceID start = m_IDTable->BeginRange(index, largest);
+        for (int32_t i = 0; i < count; ++i)
+            instanceIDs[size_t(i)] = InstanceID(uint32_t(start) + 2u * uint32_t(localIdentifiers[size_t(i)]));
+    }
+    else if (count > 0)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            instanceIDs[size_t(i)] = m_IDTable->GetOrCreateInstanceID(FileObjectKey{index, localIdentifiers[size_t(i)]});
+        FilterLoadedInstanceIDs(instanceIDs.data(), size_t(count));
+    }
+
+    for (int32_t i = 0; i < count; ++i)
+    {
+        progress.Step();
+        const InstanceID instanceID = instanceIDs[size_t(i)];
+        if (instanceID == 0)
+            continue;
+        // Looked up per object: an earlier read may have registered files and moved the slots.
+        file = m_Streams[size_t(index)].file;
+        if (file == nullptr ||
+            FindOrCreatePendingEntry(*file, index, localIdentifiers[size_t(i)], instanceID, true) == nullptr)
+            continue;
+        m_ReadingFileIndex = index;
+        Object* object = ReadPendingObject(*file, localIdentifiers[size_t(i)], instanceID, !nonPersistent);
+        m_ReadingFileIndex = -1;
+        if (object != nullptr)
+            progress.NotifyRead(*object);
+    }
+    ReadPreallocatedObjects();
+    if (nonPersistent)
+        m_IDTable->EndRange();
+    return 0;
+}
+
+int32_t PersistentManager::LoadWholeFile(const core::string& path)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    LoadProgress progress;
+    dynamic_array<int64_t> localIdentifiers(kMemTempAlloc);
+    dynamic_array<InstanceID> instanceIDs(kMemTempAlloc);
+    const int32_t result = ReadWholeFile(path, localIdentifiers, instanceIDs, -1, false, progress);
+    IntegrationPass();
+    return result;
+}
+
+Object* PersistentManager::ReserveObject(InstanceID instanceID)
+{
+    // Reached only from inside a read, whose thread holds the manager lock already; taking it
+    // here keeps the order for any other caller.
+    Mutex::AutoLock lock(m_ManagerLock);
+    Mutex::AutoLock integrationLock(m_IntegrationLock);
+    {
+        Mutex::AutoLock objectLock(GetObjectMutex());
+        if (Object* object = FindObjectInInstanceIDMap(instanceID))
+            return object;
+    }
+    if (PendingObjectEntry* entry = m_Pending.Find(instanceID))
+        return entry->object;
+    FileObjectKey key;
+    if (!m_IDTable->LookupKey(instanceID, key))
+        return nullptr;
+    AssetDataFile* file = FindFileOfObject(key);
+    if (file == nullptr)
+        return nullptr;
+    PendingObjectEntry* entry =
+        FindOrCreatePendingEntry(*file, key.serializedFileIndex, key.localIdentifier, instanceID, false);
+    return entry != nullptr ? entry->object : nullptr;
+}
+
+Object* PersistentManager::FindPendingObject(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationLock);
+    PendingObjectEntry* entry = m_Pending.Find(instanceID);
+    return entry != nullptr ? entry->object : nullptr;
+}
+
+Object* PersistentManager::FindLoadedPendingObject(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationLock);
+    PendingObjectEntry* entry = m_Pending.Find(instanceID);
+    return entry != nullptr && entry->loaded ? entry->object : nullptr;
+}
+
+void PersistentManager::FilterLoadedInstanceIDs(InstanceID* instanceIDs, size_t count)
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationLock);
+        dynamic_array<InstanceID> pending(kMemTempAlloc);
+        pending.reserve(m_Pending.Size());
+        m_Pending.ForEach([&pending](PendingObjectEntry& entry) { pending.push_back(entry.instanceID); });
+        std::sort(pending.begin(), pending.end());
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (std::binary_search(pending.begin(), pending.end(), instanceIDs[i]))
+                instanceIDs[i] = 0;
+        }
+    }
+    Mutex::AutoLock objectLock(GetObjectMutex());
+    FilterLoadedInstanceIds(instanceIDs, count);
+}
+
+void PersistentManager::MovePendingToQueue(const InstanceID* instanceIDs, size_t count, InitializeAfterLoadQueue& queue)
+{
+    Mutex::AutoLock lock(m_IntegrationLock);
+    queue.Reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        PendingObjectEntry* entry = m_Pending.Find(instanceIDs[i]);
+        if (entry == nullptr)
+            continue;
+        if (entry->object != nullptr)
+            queue.Add(*entry->object);
+        m_Pending.Erase(instanceIDs[i]);
+    }
+}
+
+void PersistentManager::CollectPendingInstanceIDs(dynamic_array<InstanceID>& instanceIDs)
+{
+    Mutex::AutoLock lock(m_IntegrationLock);
+    m_Pending.ForEach([&instanceIDs](PendingObjectEntry& entry) { instanceIDs.push_back(entry.instanceID); });
+}
+
+bool PersistentManager::RereadObject(Object& object)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    FileObjectKey key;
+    if (!m_IDTable->LookupKey(object.GetInstanceID(), key))
+    {
+        LogMessage("Trying to reload asset from disk that is not stored on disk", 0, __FILE__, __LINE__, kLogError,
+                   object.GetInstanceID(), 0, 0);
+        return false;
+    }
+    AssetDataFile* file = FindFileOfObject(key);
+    if (file == nullptr)
+    {
+        LogMessage("Trying to reload asset but can't find object on disk", 0, __FILE__, __LINE__, kLogError,
+                   object.GetInstanceID(), 0, 0);
+        return false;
+    }
+    m_ReadingFileIndex = key.serializedFileIndex;
+    file->ReadObject(key.localIdentifier, kReadFromLoadingThread, true, nullptr, nullptr, object);
+    object.PrepareAfterLoadThreaded();
+    m_ReadingFileIndex = -1;
+    object.InitializeAfterLoad(kAwakeFromLoad);
+    IntegrateAllPendingObjects();
+    return true;
+}
+
+size_t PersistentManager::GetPendingObjectCount()
+{
+    Mutex::AutoLock lock(m_IntegrationLock);
+    return m_Pending.Size();
+}
+
+// --- Interfaces of the object system ---
+
+Object* PersistentManager::LoadObject(InstanceID instanceID)
+{
+    return LoadObjectByInstanceId(instanceID);
+}
+
+Object* PersistentManager::FindObjectBeingCreated(InstanceID instanceID)
+{
+    return FindLoadedPendingObject(instanceID);
 }
 
 Object* PersistentManager::FindObjectFromLoadingThread(InstanceID instanceID)
@@ -714,9 +1149,9 @@ void PersistentManager::LoadPreloadedAssets(Object&)
 {
 }
 
-bool PersistentManager::LoadFileCompletely(const char*)
+bool PersistentManager::LoadFileCompletely(const char* path)
 {
-    return false;
+    return LoadWholeFile(core::string(path)) == 0;
 }
 
 void PersistentManager::RaiseNextInstanceID(InstanceID minimum)

@@ -6,8 +6,12 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/PendingObjectTable.h"
 #include "Runtime/Serialize/SerializedFile.h"
+
+class InitializeAfterLoadQueue;
 
 #include <compare>
 #include <cstdint>
@@ -185,8 +189,49 @@ public:
     Mutex& GetManagerLock() { return m_ManagerLock; }
     Mutex& GetIntegrationLock() { return m_IntegrationLock; }
 
+    // --- Object loading and integration ---
+    // Objects are read into the pending table, where only the loading code sees them, and are
+    // entered into the id map and set up (InitializeAfterLoad mode 3) on the main thread.
+
+    // Dereferencing a reference to an object the id map lacks: a loaded pending object is
+    // integrated at once, anything else read and integrated now. Null while this thread reads an
+    // object (recursive reads are refused) and for ids that name no readable object.
+    Object* LoadObjectByInstanceId(InstanceID instanceID);
+    // Reads the object on this thread into the pending table unless it is requested already.
+    Object* LoadObjectNow(InstanceID instanceID);
+    // Entered with the integration lock held, which it releases: moves one loaded entry into the
+    // id map and sets it up. Null when there is no loaded entry.
+    Object* IntegrateLoadedObject(InstanceID instanceID);
+    // Reads whatever is still unread, then integrates every pending object in bucket order.
+    void IntegrateAllPendingObjects();
+    // Loading thread: reads the listed objects (skipping ids alive or pending) into the table.
+    void ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress);
+    // Reads all objects of the file (count -1) or the listed ones into the pending table. A
+    // non-persistent load gives the objects fresh ids that stay tied to no file. 0 read, 1 the file
+    // is not available.
+    int32_t ReadWholeFile(const core::string& path, dynamic_array<int64_t>& localIdentifiers,
+                          dynamic_array<InstanceID>& instanceIDs, int32_t count, bool nonPersistent,
+                          LoadProgress& progress);
+    // Reads every object of the file and integrates them at once.
+    int32_t LoadWholeFile(const core::string& path);
+    // Reads every entry made only to be pointed at, and what those reads preallocate in turn.
+    void ReadPreallocatedObjects();
+    // The object for the id without reading it: alive, pending, or created as a preallocated entry.
+    Object* ReserveObject(InstanceID instanceID);
+    Object* FindPendingObject(InstanceID instanceID);
+    Object* FindLoadedPendingObject(InstanceID instanceID);
+    // Sets to 0 every id that is pending or alive.
+    void FilterLoadedInstanceIDs(InstanceID* instanceIDs, size_t count);
+    // Hands the listed entries' objects to the queue and removes the entries.
+    void MovePendingToQueue(const InstanceID* instanceIDs, size_t count, InitializeAfterLoadQueue& queue);
+    // Appends the id of every pending entry, in table order.
+    void CollectPendingInstanceIDs(dynamic_array<InstanceID>& instanceIDs);
+    // Reads an alive object's data again from its file.
+    bool RereadObject(Object& object);
+    // For tests and reports; integration lock.
+    size_t GetPendingObjectCount();
+
     // --- IPersistentObjectStore ---
-    // Reading objects from files is not done by the registry: nothing loads here.
     Object* LoadObject(InstanceID instanceID) override;
     Object* FindObjectBeingCreated(InstanceID instanceID) override;
     Object* FindObjectFromLoadingThread(InstanceID instanceID) override;
@@ -214,6 +259,16 @@ protected:
     void AddStreamSlot();
 
 private:
+    Object* ProduceObjectForFile(AssetDataFile& file, int32_t fileIndex, int64_t localIdentifier,
+                                 InstanceID instanceID, ObjectCreationMode mode);
+    // Integration lock inside; the entry pointer is valid until the table next changes.
+    PendingObjectEntry* FindOrCreatePendingEntry(AssetDataFile& file, int32_t fileIndex, int64_t localIdentifier,
+                                                 InstanceID instanceID, bool request);
+    // Reads the entry's object (manager lock held, reading file index set by the caller) and marks
+    // it loaded; a corrupted object is dropped and destroyed. The object, or null.
+    Object* ReadPendingObject(AssetDataFile& file, int64_t localIdentifier, InstanceID instanceID, bool persistent);
+    void DropPendingObject(InstanceID instanceID);
+    void IntegrationPass();
     void ResolveExternalReferences(int32_t index);
     bool IsExternalPathAllowed(const core::string& path) const;
     const std::pair<core::string, core::string>* FindRemap(const core::string& path) const;
@@ -231,6 +286,8 @@ private:
     int32_t m_ReadingFileIndex = -1;
     int32_t m_WritingFileIndex = -1;
     std::set<core::string> m_ExternalStreams;
+    // Guarded by the integration lock.
+    PendingObjectTable m_Pending;
     Mutex m_ManagerLock;
     Mutex m_IntegrationLock;
     Mutex m_ExternalSetLock;
