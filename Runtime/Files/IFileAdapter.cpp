@@ -85,3 +85,10 @@ uint64_t IFileAdapter::Size(FileEntry& entry)
     IFile* file = FileOf(entry);
     return file != nullptr ? file->Size() : 0;
 }
+
+FileEntry CreateFileEntryForIFile(MemoryLabel label, IFile* file, bool closeOnRelease)
+{
+    FileEntry entry;
+    entry.accessor = MIREL_NEW(IFileAdapter, label, label, file, closeOnRelease);
+    return entry;
+}

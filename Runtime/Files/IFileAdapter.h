@@ -35,3 +35,8 @@ private:
     MemoryLabel m_Label;
     bool m_OwnsFile;
 };
+
+// An entry with no path whose accessor is a new adapter over file: opening the entry makes the
+// file its open file, and closing it destroys the adapter and, with closeOnRelease, closes and
+// destroys the file too (which must then have been allocated under label).
+FileEntry CreateFileEntryForIFile(MemoryLabel label, IFile* file, bool closeOnRelease);

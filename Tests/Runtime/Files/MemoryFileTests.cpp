@@ -1,5 +1,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/IFileAdapter.h"
 #include "Runtime/Files/MemoryFile.h"
 
 #include <gtest/gtest.h>
@@ -339,4 +340,33 @@ TEST(MemoryFileEntry, OwnsHandedOverMemory)
     EXPECT_TRUE(entry.accessor->Open(entry, kFileModeRead, 0));
     EXPECT_EQ(entry.file, file);
     EXPECT_TRUE(entry.accessor->Close(entry));
+}
+
+TEST(FileEntryForIFile, ForwardsToTheFileAndKeepsItUnlessAskedToCloseIt)
+{
+    char bytes[] = "abcdef";
+    for (const bool closeOnRelease : {false, true})
+    {
+        SingleBlockMemoryFileData* data =
+            MIREL_NEW(SingleBlockMemoryFileData, kMemFile, kMemFile, bytes, 6, false);
+        MemoryFile* file = MIREL_NEW(MemoryFile, kMemFile, data, kFileModeRead, kMemFile);
+        data->Release();
+
+        FileEntry entry = CreateFileEntryForIFile(kMemFile, file, closeOnRelease);
+        EXPECT_EQ(entry.file, nullptr) << "the file becomes the entry's open file when it is opened";
+        ASSERT_TRUE(entry.accessor->Open(entry, kFileModeRead, 0));
+        EXPECT_EQ(entry.file, file);
+        char buffer[3] = {};
+        uint64_t count = 0;
+        EXPECT_TRUE(entry.accessor->ReadAt(entry, 2, 3, buffer, &count));
+        EXPECT_EQ(std::string(buffer, size_t(count)), "cde");
+        EXPECT_EQ(entry.accessor->Size(entry), 6u);
+        EXPECT_TRUE(entry.accessor->Close(entry));
+        EXPECT_EQ(entry.accessor, nullptr);
+        if (!closeOnRelease)
+        {
+            EXPECT_TRUE(file->IsOpen()) << "a file the entry does not own outlives it";
+            MIREL_DELETE(file, kMemFile);
+        }
+    }
 }
