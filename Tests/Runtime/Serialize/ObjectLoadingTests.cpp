@@ -647,12 +647,12 @@ TEST_F(ObjectLoading, ProgressWithTotalZeroReadsOne)
 
 TEST_F(ObjectLoading, NonPersistentLoadGivesFreshIdsTiedToNoFile)
 {
-    Write("scene.unity", ProbeFile({{12, LoadProbe::kClassID, 12}, {1, LoadProbe::kClassID, 1}, {5}}));
+    Write("level.scene", ProbeFile({{12, LoadProbe::kClassID, 12}, {1, LoadProbe::kClassID, 1}, {5}}));
     LoadProgress progress;
     dynamic_array<int64_t> localIDs;
     dynamic_array<InstanceID> ids;
     const InstanceID before = m_Manager.GetIDTable().GetHighestID();
-    EXPECT_EQ(m_Manager.ReadWholeFile(S("scene.unity"), localIDs, ids, -1, true, progress), 0);
+    EXPECT_EQ(m_Manager.ReadWholeFile(S("level.scene"), localIDs, ids, -1, true, progress), 0);
     EXPECT_EQ(progress.total, 3.0f);
     const InstanceID start = before + 2;
     ASSERT_EQ(ids.size(), 3u);
