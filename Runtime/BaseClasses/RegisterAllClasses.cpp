@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 
@@ -185,6 +186,7 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<GameManager>(),
     Concrete<EditorExtension>(),
     Abstract<NamedObject>(),
+    Concrete<TimeManager>(),
 };
 
 const ImplementedClass* FindImplementedClass(ClassID classID)
