@@ -398,6 +398,41 @@ TEST(VertexKernels, SpriteVerticesExpandWithConstantColour)
         }
 }
 
+// The kernels work through several vertices per step where they can and finish the rest one at a
+// time; every count must give each vertex exactly what a single-vertex call gives it, reading only
+// the source range and writing only the destination range.
+TEST(VertexKernels, SpriteVerticesMatchSingleVertexCallsAtEveryCount)
+{
+    std::mt19937 random(31);
+    const Matrix4x4f m = RandomMatrix(random);
+    const uint32_t color = 0x7FC01234u;
+    const size_t strides[kSpriteVertexFormatCount] = {24, 36, 52};
+    std::vector<size_t> counts;
+    for (size_t count = 1; count <= 9; ++count)
+        counts.push_back(count);
+    for (size_t count : {size_t(67), size_t(68), size_t(69), size_t(70), size_t(71), size_t(131)})
+        counts.push_back(count);
+    for (int format = 0; format < kSpriteVertexFormatCount; ++format)
+        for (size_t count : counts)
+        {
+            SCOPED_TRACE(::testing::Message() << "format " << format << " count " << count);
+            const size_t stride = strides[format];
+            Bytes source(count * sizeof(SpriteVertex));
+            FillRandom(random, source);
+            Bytes dst = GuardedDestination(count * stride);
+            TransformSpriteVertices[format](source.data(), source.data() + source.size(), m, dst.data(), color);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Bytes one(source.begin() + std::ptrdiff_t(i * sizeof(SpriteVertex)),
+                                source.begin() + std::ptrdiff_t((i + 1) * sizeof(SpriteVertex)));
+                Bytes expected = GuardedDestination(stride);
+                TransformSpriteVertices[format](one.data(), one.data() + one.size(), m, expected.data(), color);
+                EXPECT_EQ(std::memcmp(dst.data() + i * stride, expected.data(), stride), 0) << "vertex " << i;
+            }
+            EXPECT_TRUE(GuardIntact(dst, count * stride));
+        }
+}
+
 TEST(VertexKernels, EmptyRangesWriteNothing)
 {
     const Matrix4x4f m = Matrix4x4f::Identity();
