@@ -154,9 +154,17 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t position, uint
     }
 
     int result = 0;
-    CachedBlock* entry = FindCachedBlock(block, position);
-    if (entry == nullptr)
-        entry = AcquireCachedBlock(block, result);
+    CachedBlock* entry = nullptr;
+    for (;;)
+    {
+        entry = FindCachedBlock(block, position);
+        if (entry != nullptr)
+            break;
+        bool retry = false;
+        entry = AcquireCachedBlock(block, result, retry);
+        if (!retry)
+            break;
+    }
     if (entry == nullptr)
         return result >= 0;
 
@@ -273,12 +281,26 @@ CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t posi
     return nullptr;
 }
 
-CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t block, int& result)
+CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t block, int& result, bool& retry)
 {
     result = 0;
+    retry = false;
     CachedBlock* chosen = nullptr;
     {
         Mutex::AutoLock lock(m_CacheLock);
+        // The lookup left the lock before this thread got here: another reader may have started
+        // on the same whole block meanwhile, and then this one waits for it instead.
+        if (!IsStreamedBlock(block))
+        {
+            for (const CachedBlock* entry : m_BlockCache)
+            {
+                if (entry->block == block)
+                {
+                    retry = true;
+                    return nullptr;
+                }
+            }
+        }
         for (size_t i = 0; i < m_BlockCache.size(); ++i)
         {
             CachedBlock* entry = m_BlockCache[i];

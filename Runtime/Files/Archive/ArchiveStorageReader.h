@@ -72,7 +72,8 @@ private:
     // The file's size, asked again when it is below needed.
     uint64_t GetFileSize(uint64_t needed);
     CachedBlock* FindCachedBlock(uint32_t block, uint32_t position);
-    CachedBlock* AcquireCachedBlock(uint32_t block, int& result);
+    // Null with retry set when another thread cached the whole block since the lookup missed.
+    CachedBlock* AcquireCachedBlock(uint32_t block, int& result, bool& retry);
     int DecompressWholeBlock(CachedBlock& entry);
     int DecompressNextWindow(CachedBlock& entry);
     void ReleaseCachedBlock(CachedBlock& entry);
