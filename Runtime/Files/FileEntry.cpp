@@ -4,6 +4,7 @@
 #include "Runtime/Files/FilePathNames.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <cerrno>
 #include <cstring>
@@ -122,4 +123,21 @@ FileStatus FileStatusFromErrno(int error)
         case EXDEV: return kFileStatusDifferentFileSystems;
         default: return kFileStatusError;
     }
+}
+
+bool IsExcludedByEnumerateFilter(const char* name, bool isDirectory, uint32_t filter)
+{
+    if (filter == 0)
+        return false;
+    const bool hidden = name[0] == '.';
+    const uint32_t kindBit = isDirectory ? (hidden ? kEnumerateExcludeHiddenDirectories : kEnumerateExcludeDirectories)
+                                         : (hidden ? kEnumerateExcludeHiddenFiles : kEnumerateExcludeFiles);
+    if ((filter & kindBit) != 0)
+        return true;
+    const size_t length = std::strlen(name);
+    if ((filter & kEnumerateExcludeVersionControlAndBackups) != 0 &&
+        (hidden || CompareCaseInsensitive(name, "cvs") == 0 || (length != 0 && name[length - 1] == '~')))
+        return true;
+    return (filter & kEnumerateExcludeTemporaryFiles) != 0 && !isDirectory &&
+           EndsWithCaseInsensitive(name, length, ".tmp", 4);
 }

@@ -68,6 +68,9 @@ enum EnumerateFilter : uint32_t
     kEnumerateExcludeTemporaryFiles = 0x40,
 };
 
+// Whether the Enumerate filter drops an item of that name (the last path component) and kind.
+bool IsExcludedByEnumerateFilter(const char* name, bool isDirectory, uint32_t filter);
+
 // A modification time in whole seconds since the epoch; zero is the empty time.
 struct DateTime
 {

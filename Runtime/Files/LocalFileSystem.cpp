@@ -270,45 +270,6 @@ bool LocalFileSystemPosix::CreateDirectory(FileEntry& entry)
 
 namespace
 {
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(const char* text, const char* other)
-{
-    for (; *text != 0 && *other != 0; ++text, ++other)
-    {
-        if (AsciiLower(*text) != AsciiLower(*other))
-            return false;
-    }
-    return *text == *other;
-}
-
-bool EndsWithIgnoringCase(const char* text, const char* suffix)
-{
-    const size_t length = std::strlen(text);
-    const size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && EqualsIgnoringCase(text + length - suffixLength, suffix);
-}
-
-// Whether the filter drops an item of that name and kind.
-bool IsFilteredOut(const char* name, bool isDirectory, uint32_t filter)
-{
-    if (filter == 0)
-        return false;
-    const bool hidden = name[0] == '.';
-    const uint32_t kindBit = isDirectory ? (hidden ? kEnumerateExcludeHiddenDirectories : kEnumerateExcludeDirectories)
-                                         : (hidden ? kEnumerateExcludeHiddenFiles : kEnumerateExcludeFiles);
-    if ((filter & kindBit) != 0)
-        return true;
-    const size_t length = std::strlen(name);
-    if ((filter & kEnumerateExcludeVersionControlAndBackups) != 0 &&
-        (hidden || EqualsIgnoringCase(name, "cvs") || (length != 0 && name[length - 1] == '~')))
-        return true;
-    return (filter & kEnumerateExcludeTemporaryFiles) != 0 && !isDirectory && EndsWithIgnoringCase(name, ".tmp");
-}
-
 bool IsDirectoryPath(const char* path)
 {
     struct stat status;
@@ -527,7 +488,7 @@ bool LocalFileSystemPosix::EnumerateInto(const char* directory, dynamic_array<En
         }
         struct stat linkStatus;
         record.isSymbolicLink = ::lstat(record.entry.path, &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
-        if (IsFilteredOut(name, record.isDirectory, filter))
+        if (IsExcludedByEnumerateFilter(name, record.isDirectory, filter))
             continue;
         entries.push_back(record);
         if (recursive && record.isDirectory && !EnumerateInto(record.entry.path, entries, true, filter))

@@ -17,45 +17,6 @@ ArchiveReadFile* FileOf(const FileEntry& entry)
     return static_cast<ArchiveReadFile*>(entry.file);
 }
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(const char* text, const char* other)
-{
-    for (; *text != 0 && *other != 0; ++text, ++other)
-    {
-        if (AsciiLower(*text) != AsciiLower(*other))
-            return false;
-    }
-    return *text == *other;
-}
-
-bool EndsWithIgnoringCase(const char* text, const char* suffix)
-{
-    const size_t length = std::strlen(text);
-    const size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && EqualsIgnoringCase(text + length - suffixLength, suffix);
-}
-
-// The listing filter shared by every handler; a name beginning with '.' counts as hidden.
-bool IsFilteredOut(const char* name, bool isDirectory, uint32_t filter)
-{
-    if (filter == 0)
-        return false;
-    const bool hidden = name[0] == '.';
-    const uint32_t kindBit = isDirectory ? (hidden ? kEnumerateExcludeHiddenDirectories : kEnumerateExcludeDirectories)
-                                         : (hidden ? kEnumerateExcludeHiddenFiles : kEnumerateExcludeFiles);
-    if ((filter & kindBit) != 0)
-        return true;
-    const size_t length = std::strlen(name);
-    if ((filter & kEnumerateExcludeVersionControlAndBackups) != 0 &&
-        (hidden || EqualsIgnoringCase(name, "cvs") || (length != 0 && name[length - 1] == '~')))
-        return true;
-    return (filter & kEnumerateExcludeTemporaryFiles) != 0 && !isDirectory && EndsWithIgnoringCase(name, ".tmp");
-}
-
 core::string NodeKey(const ArchiveStorageReader& reader, const ArchiveNode& node)
 {
     core::string key(reader.GetNodePrefix().c_str());
@@ -424,7 +385,7 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, dynamic_array<EnumeratedEntr
             listed.entry.SetPath(key.c_str());
         }
         listed.isDirectory = isDirectory;
-        if (IsFilteredOut(FilePathNames::LastPathComponent(key.c_str()), isDirectory, filter))
+        if (IsExcludedByEnumerateFilter(FilePathNames::LastPathComponent(key.c_str()), isDirectory, filter))
             entries.pop_back();
     }
     return true;
