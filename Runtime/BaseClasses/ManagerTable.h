@@ -66,12 +66,6 @@ bool HasGlobalManager(int slot);
 // Stores a manager (or null) in the slot.
 void SetGlobalManager(int slot, Object* manager);
 
-// The tag and layer manager, or null; typed once its class exists.
-inline Object* GetTagManager()
-{
-    return GetGlobalManager(kManagerTagManager);
-}
-
 // The mapping from built-in scripts to their managed classes, or null; typed once its class exists.
 inline Object* GetScriptMapper()
 {

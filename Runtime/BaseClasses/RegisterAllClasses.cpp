@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -187,6 +188,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<EditorExtension>(),
     Abstract<NamedObject>(),
     Concrete<TimeManager>(),
+    Concrete<TagManager>(),
 };
 
 const ImplementedClass* FindImplementedClass(ClassID classID)

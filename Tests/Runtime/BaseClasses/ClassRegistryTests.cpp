@@ -124,6 +124,16 @@ const ExpectedClass kExpectedClasses[] = {
         {300, "RuntimeInitializeOnLoadManager", 6, false},
         {320, "DirectorPlayer", 8, true},};
 
+// The concrete classes that have a C++ type so far.
+constexpr ClassID kProducibleClasses[] = {
+    1,  // GameObject
+    2,  // Component
+    4,  // Transform
+    5,  // TimeManager
+    18, // EditorExtension
+    78, // TagManager
+};
+
 // Through the lifetime steps, so that no freed object stays in the id map.
 void DeleteProduced(Object* object)
 {
@@ -148,7 +158,7 @@ TEST(ClassRegistry, EveryListedClassHasItsIdNameBaseAndAbstractFlag)
         EXPECT_STREQ(ClassIdToName(expected.id), expected.name);
         EXPECT_EQ(ClassNameToId(expected.name), expected.id);
         // Only the concrete classes that have a C++ type so far can be produced.
-        const bool producible = expected.id == 1 || expected.id == 2 || expected.id == 4 || expected.id == 5 || expected.id == 18;
+        const bool producible = std::count(std::begin(kProducibleClasses), std::end(kProducibleClasses), expected.id) != 0;
         EXPECT_EQ(record->factory != nullptr, producible);
     }
 }

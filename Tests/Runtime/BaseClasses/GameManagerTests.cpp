@@ -189,7 +189,6 @@ TEST_F(ManagerSlots, SlotsStartNullAndAreSetAndReadBack)
     Object* tags = MakeManager<TestTagManager>();
     SetGlobalManager(kManagerTagManager, tags);
     EXPECT_EQ(GetGlobalManager(kManagerTagManager), tags);
-    EXPECT_EQ(GetTagManager(), tags);
     EXPECT_EQ(GetManagerTable().managers[kManagerTagManager], tags);
     EXPECT_TRUE(HasGlobalManager(kManagerTagManager));
     EXPECT_EQ(GetScriptMapper(), nullptr);
