@@ -5,9 +5,5 @@
 // Object.h, which names the kinds without pulling them in.
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/InstanceIdRemapTransfer.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TransferBase.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TransferKinds.h"
+

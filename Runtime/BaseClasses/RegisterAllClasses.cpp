@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
@@ -189,6 +190,7 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<NamedObject>(),
     Concrete<TimeManager>(),
     Concrete<TagManager>(),
+    Concrete<QualitySettings>(),
 };
 
 const ImplementedClass* FindImplementedClass(ClassID classID)

@@ -1,11 +1,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Serialize/InstanceIdRemapTransfer.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TransferKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -549,14 +545,6 @@ void AnimationCurveTpl<T>::SetPostInfinity(int scriptWrapMode)
     ResetCaches();
 }
 
-#define MIREL_INSTANTIATE_CURVE_TRANSFERS(Type)                                                        \
-    template void Type::Transfer(BinaryWriteTransfer&);                                               \
-    template void Type::Transfer(BinaryReadTransfer&);                                                \
-    template void Type::Transfer(SwappedBinaryReadTransfer&);                                         \
-    template void Type::Transfer(InstanceIdRemapTransfer&);                                           \
-    template void Type::Transfer(TypeTreeBuildTransfer&);                                             \
-    template void Type::Transfer(TypeTreeConvertingRead&);
-
 template class AnimationCurveTpl<float>;
 // Member by member for the other value types: not every compiler leaves the float-only members
 // out of a whole-class instantiation.
@@ -573,11 +561,10 @@ template class AnimationCurveTpl<float>;
 MIREL_INSTANTIATE_CURVE_MEMBERS(Vector3f)
 MIREL_INSTANTIATE_CURVE_MEMBERS(Quaternionf)
 #undef MIREL_INSTANTIATE_CURVE_MEMBERS
-MIREL_INSTANTIATE_CURVE_TRANSFERS(AnimationCurveTpl<float>)
-MIREL_INSTANTIATE_CURVE_TRANSFERS(AnimationCurveTpl<Vector3f>)
-MIREL_INSTANTIATE_CURVE_TRANSFERS(AnimationCurveTpl<Quaternionf>)
-MIREL_INSTANTIATE_CURVE_TRANSFERS(KeyframeTpl<float>)
-MIREL_INSTANTIATE_CURVE_TRANSFERS(KeyframeTpl<Vector3f>)
-MIREL_INSTANTIATE_CURVE_TRANSFERS(KeyframeTpl<Quaternionf>)
+MIREL_INSTANTIATE_TRANSFERS(AnimationCurveTpl<float>)
+MIREL_INSTANTIATE_TRANSFERS(AnimationCurveTpl<Vector3f>)
+MIREL_INSTANTIATE_TRANSFERS(AnimationCurveTpl<Quaternionf>)
+MIREL_INSTANTIATE_TRANSFERS(KeyframeTpl<float>)
+MIREL_INSTANTIATE_TRANSFERS(KeyframeTpl<Vector3f>)
+MIREL_INSTANTIATE_TRANSFERS(KeyframeTpl<Quaternionf>)
 
-#undef MIREL_INSTANTIATE_CURVE_TRANSFERS

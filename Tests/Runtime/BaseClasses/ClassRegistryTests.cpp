@@ -131,6 +131,7 @@ constexpr ClassID kProducibleClasses[] = {
     4,  // Transform
     5,  // TimeManager
     18, // EditorExtension
+    47, // QualitySettings
     78, // TagManager
 };
 

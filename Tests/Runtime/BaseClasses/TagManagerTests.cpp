@@ -4,10 +4,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -71,46 +69,12 @@ MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredTagsVersion1)
 
 namespace
 {
-dynamic_array<uint8_t> Write(Object& object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    object.TransferWrite(transfer);
-    EXPECT_TRUE(transfer.Finish());
-    return data;
-}
+using ObjectTransferTesting::BuildTree;
+using ObjectTransferTesting::Write;
 
-TypeTree BuildTree(Object& object, size_t size)
-{
-    TypeTree tree;
-    tree.Reset();
-    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &object, size);
-    object.TransferGenerateTypeTree(transfer);
-    return tree;
-}
-
-// Reads the stored object into the manager, through its tree when given one.
 void Read(TagManager& manager, Object& stored, size_t storedSize, bool converting)
 {
-    const dynamic_array<uint8_t> data = Write(stored);
-    MemoryCacheReader reader(data);
-    if (converting)
-    {
-        const TypeTree tree = BuildTree(stored, storedSize);
-        TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
-        read.Init(reader, 0, data.size(), TypeTreeIterator(&tree, 0));
-        static_cast<Object&>(manager).TransferSafeRead(read);
-        EXPECT_FALSE(read.IsCorrupted());
-    }
-    else
-    {
-        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
-        read.Init(reader, 0, data.size());
-        static_cast<Object&>(manager).TransferRead(read);
-        EXPECT_FALSE(read.IsCorrupted());
-    }
+    ObjectTransferTesting::Read(manager, stored, storedSize, converting);
 }
 
 size_t Count(const std::string& text, const std::string& needle)
