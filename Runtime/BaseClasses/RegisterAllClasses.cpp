@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -188,6 +189,7 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<GameManager>(),
     Concrete<EditorExtension>(),
     Abstract<NamedObject>(),
+    Abstract<Behaviour>(&Behaviour::InitializeClass, &Behaviour::CleanupClass),
     Concrete<TimeManager>(),
     Concrete<TagManager>(),
     Concrete<QualitySettings>(),
