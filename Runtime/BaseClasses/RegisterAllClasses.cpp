@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -192,6 +193,7 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<Behaviour>(&Behaviour::InitializeClass, &Behaviour::CleanupClass),
     Concrete<TimeManager>(),
     Concrete<TagManager>(),
+    Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),
 };
 

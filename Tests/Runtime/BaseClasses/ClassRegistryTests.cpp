@@ -133,6 +133,7 @@ constexpr ClassID kProducibleClasses[] = {
     18, // EditorExtension
     47, // QualitySettings
     78, // TagManager
+    98, // DelayedCallManager
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Runtime/BaseClasses/GameManager.h"
+
+#include <cstdint>
+#include <map>
+
+// Which passes may make a delayed call, which clock measures its delay, and its extras.
+namespace DelayedCallMode
+{
+enum : uint32_t
+{
+    // The pass at the end of each fixed step; the delay runs on the fixed-step clock.
+    FixedStep = 1,
+    // The passes after Update and after LateUpdate; the delay runs on the frame clock (with
+    // FixedStep, on the earlier of the two).
+    Frame = 2,
+    // The pass early in the frame, before the fixed steps.
+    FrameStart = 4,
+    // Not made before the frame after the one it was scheduled or last made in.
+    NextFrame = 8,
+    // The pass at the end of a scene load.
+    AfterSceneLoad = 16,
+    // The end-of-frame pass after rendering.
+    EndOfFrame = 32,
+    // Made once more when the manager is cleared, if its object still exists.
+    OnClearAll = 64,
+};
+}
+
+using DelayedCallback = void (*)(Object* object, void* userData);
+using DelayedCallCleanup = void (*)(void* userData);
+// Whether an entry's user data matches what the caller is looking for.
+using DelayedCallPredicate = bool (*)(void* entryUserData, void* callerData);
+
+// The time-ordered schedule of callbacks bound to objects, on which coroutines, Invoke, the first
+// "Start" call and delayed destruction are built. The player loop and the scene loader run passes
+// over it at fixed points of the frame; each pass makes the due entries whose mode matches.
+// Global manager slot 8; stores nothing. Main thread only.
+class DelayedCallManager : public GlobalGameManager
+{
+    MIREL_DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager, 98)
+
+public:
+    explicit DelayedCallManager(MemoryLabel label);
+    // Frees the entries without running anything; EndAllCalls runs the clean-ups before that.
+    ~DelayedCallManager() override;
+
+    // Ends every entry (EndAllCalls), then clears the manager's slots.
+    void CleanupBeforeDestroy() override;
+
+    // The one operation added after the manager's: makes the due entries whose mode shares a bit
+    // with the mask. Entries scheduled during the pass wait for a later pass; callbacks may cancel
+    // any entry meanwhile.
+    virtual void RunPass(uint32_t modeMask);
+
+    void Schedule(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
+                  uint32_t mode, float delay, float repeatRate);
+    // Removes every entry of the object with the callback (and, with a predicate, whose user data
+    // it accepts), running their clean-ups but not their callbacks.
+    void CancelCalls(InstanceID object, DelayedCallback callback, DelayedCallPredicate predicate = nullptr,
+                     void* callerData = nullptr);
+    void CancelCallsEither(InstanceID object, DelayedCallback first, DelayedCallback second);
+    bool IsScheduled(InstanceID object, DelayedCallback callback, DelayedCallPredicate predicate = nullptr,
+                     void* callerData = nullptr) const;
+    // In time order: the OnClearAll callbacks of objects that still exist, every clean-up; then
+    // the schedule is empty.
+    void EndAllCalls();
+
+    size_t GetScheduledCount() const { return m_Calls.size(); }
+    int32_t GetPassCounter() const { return m_PassCounter; }
+
+private:
+    struct DelayedCall
+    {
+        int32_t earliestFrame = -1;
+        float repeatRate = 0.0f;
+        bool repeat = false;
+        void* userData = nullptr;
+        DelayedCallback callback = nullptr;
+        DelayedCallCleanup cleanup = nullptr;
+        InstanceID object = 0;
+        uint32_t mode = 0;
+        int32_t passStamp = 0;
+    };
+    // Equal times keep their insertion order: a multimap inserts at the end of an equal range.
+    using CallSchedule = std::multimap<double, DelayedCall>;
+
+    // Keeps the running pass's next position valid.
+    void Remove(CallSchedule::iterator entry);
+
+    CallSchedule m_Calls;
+    CallSchedule::iterator m_Next;
+    int32_t m_PassCounter = 0;
+};
+
+// The manager in global manager slot 8; it must be loaded.
+DelayedCallManager& GetDelayedCallManager();
+DelayedCallManager* GetDelayedCallManagerPtr();
+
+// Schedules on the loaded manager. A negative delay makes the call due at once; a repeat rate of
+// 0 makes it a one-shot call.
+void ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
+                         uint32_t mode, float delay, float repeatRate = 0.0f);

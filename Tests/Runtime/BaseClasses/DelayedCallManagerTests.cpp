@@ -1,0 +1,239 @@
+#include "Runtime/BaseClasses/DelayedCallManager.h"
+
+#include "Platform/Host/TimeSinceStartup.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Misc/TimeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+double s_Now = 0.0;
+double TestClock()
+{
+    return s_Now;
+}
+
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// User data of a test call: its name, and test code its callback runs.
+struct Call
+{
+    std::string name;
+    std::function<void()> action;
+};
+
+void RecordCall(Object*, void* userData)
+{
+    Call& call = *static_cast<Call*>(userData);
+    Log().push_back(call.name);
+    if (call.action)
+        call.action();
+}
+
+void OtherCallback(Object*, void*) {}
+
+void RecordCleanup(void* userData)
+{
+    Log().push_back(static_cast<Call*>(userData)->name + ".cleanup");
+}
+
+bool SameName(void* entryUserData, void* callerData)
+{
+    return static_cast<Call*>(entryUserData)->name == *static_cast<std::string*>(callerData);
+}
+
+// A time manager on a hand-driven clock and a delayed-call manager in their slots, and the frame
+// as the player loop runs it, with the pass of each point logged.
+class DelayedCallTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Now = 10.0;
+        m_PreviousClock = Mirel::Host::SetTimeSinceStartupSourceForTesting(&TestClock);
+        m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->ResetToDefaults();
+        m_Time->InitializeAfterLoad(0);
+        SetGlobalManager(kManagerTimeManager, m_Time);
+        m_Manager = static_cast<DelayedCallManager*>(
+            ProduceObject(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerDelayedCallManager, m_Manager);
+        m_Target = ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        if (m_Manager != nullptr)
+            DestroySingleObject(m_Manager);
+        if (m_Target != nullptr)
+            DestroySingleObject(m_Target);
+        DestroySingleObject(m_Time);
+        Mirel::Host::SetTimeSinceStartupSourceForTesting(m_PreviousClock);
+        Log().clear();
+    }
+
+    // One frame of 0.1 s: the passes at the frame start, after each fixed step, after Update
+    // (where onUpdate runs), after LateUpdate and at the end of the frame.
+    void Frame(const std::function<void()>& onUpdate = nullptr)
+    {
+        s_Now += 0.1;
+        m_Time->Update();
+        Pass("start", 4);
+        while (m_Time->StepFixedTime())
+            Pass("fixed", 1);
+        if (onUpdate)
+            onUpdate();
+        Pass("update", 2);
+        Pass("late", 2);
+        Pass("end", 32);
+    }
+    void Pass(const char* name, uint32_t mask)
+    {
+        Log().push_back(std::string("[") + name + "]");
+        m_Manager->RunPass(mask);
+    }
+    void Schedule(Call& call, uint32_t mode, float delay, float repeatRate = 0.0f, bool cleanup = true)
+    {
+        ScheduleDelayedCall(&RecordCall, m_Target->GetInstanceID(), &call, cleanup ? &RecordCleanup : nullptr, mode,
+                            delay, repeatRate);
+    }
+    // The log without the pass markers that had nothing after them.
+    static std::vector<std::string> Made()
+    {
+        std::vector<std::string> made;
+        const std::vector<std::string>& log = Log();
+        for (size_t i = 0; i < log.size(); ++i)
+        {
+            if (log[i][0] == '[' && (i + 1 == log.size() || log[i + 1][0] == '['))
+                continue;
+            made.push_back(log[i]);
+        }
+        Log().clear();
+        return made;
+    }
+
+    using Strings = std::vector<std::string>;
+    Mirel::Host::TimeSinceStartupSource m_PreviousClock = nullptr;
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Manager = nullptr;
+    Object* m_Target = nullptr;
+};
+
+TEST_F(DelayedCallTest, IsAGlobalManagerInSlotEight)
+{
+    const ClassRecord* record = FindClassRecord(98);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->name, "DelayedCallManager");
+    EXPECT_EQ(GetSuperClassId(98), 6);
+    EXPECT_EQ(&GetDelayedCallManager(), m_Manager);
+    // An empty pass still counts.
+    const int32_t before = m_Manager->GetPassCounter();
+    m_Manager->RunPass(2);
+    EXPECT_EQ(m_Manager->GetPassCounter(), before + 1);
+}
+
+TEST_F(DelayedCallTest, EachModeIsMadeInItsPass)
+{
+    Frame();
+    Frame();
+    Made();
+    Call start{"start"}, nextFrame{"next"}, endOfFrame{"endOfFrame"};
+    // Scheduled during Update: the first "Start" call comes in the pass right after Update, a
+    // coroutine's plain yield in the next frame.
+    Frame([&] {
+        Schedule(start, 7, -10.0f);
+        Schedule(nextFrame, 10, 0.0f);
+        Schedule(endOfFrame, 32, -1.0f);
+    });
+    EXPECT_EQ(Made(), (Strings{"[update]", "start", "start.cleanup", "[end]", "endOfFrame", "endOfFrame.cleanup"}));
+    Frame();
+    EXPECT_EQ(Made(), (Strings{"[update]", "next", "next.cleanup"}));
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, EqualTimesKeepTheirOrderAndACancelledNextEntryIsSkipped)
+{
+    Frame();
+    Made();
+    Call a{"a"}, b{"b"}, c{"c"};
+    std::string victim = "b";
+    a.action = [&] { m_Manager->CancelCalls(m_Target->GetInstanceID(), &RecordCall, &SameName, &victim); };
+    Schedule(a, 2, -1.0f);
+    Schedule(b, 2, -1.0f);
+    Schedule(c, 2, -1.0f);
+    EXPECT_TRUE(m_Manager->IsScheduled(m_Target->GetInstanceID(), &RecordCall, &SameName, &victim));
+    Pass("update", 2);
+    EXPECT_EQ(Made(), (Strings{"[update]", "a", "b.cleanup", "a.cleanup", "c", "c.cleanup"}));
+}
+
+TEST_F(DelayedCallTest, ACallWhoseObjectIsGoneEndsWithoutItsCallback)
+{
+    Call gone{"gone"};
+    Schedule(gone, 2, -1.0f);
+    // A pass of another mode leaves it alone.
+    Pass("fixed", 1);
+    DestroySingleObject(m_Target);
+    m_Target = nullptr;
+    Pass("update", 2);
+    EXPECT_EQ(Made(), (Strings{"[update]", "gone.cleanup"}));
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, RepeatingCallsCatchUpAndCleanUpOnceWhenCancelled)
+{
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    Made();
+    Call invoke{"invoke"};
+    // Due at once, then every 0.04 s of the earlier clock; the copy is not due yet.
+    Schedule(invoke, 3, 0.0f, 0.04f);
+    Pass("update", 2);
+    EXPECT_EQ(Made(), (Strings{"[update]", "invoke"}));
+    // A 0.1 s frame owes two or three intervals, made one call at a time across its passes.
+    Frame();
+    const Strings made = Made();
+    EXPECT_GE(std::count(made.begin(), made.end(), "invoke"), 2);
+    EXPECT_LE(std::count(made.begin(), made.end(), "invoke"), 3);
+    m_Manager->CancelCallsEither(m_Target->GetInstanceID(), &OtherCallback, &RecordCall);
+    EXPECT_EQ(Made(), Strings{"invoke.cleanup"});
+    EXPECT_FALSE(m_Manager->IsScheduled(m_Target->GetInstanceID(), &RecordCall));
+}
+
+TEST_F(DelayedCallTest, NextFrameRepeatsPollOncePerFrame)
+{
+    Frame();
+    Made();
+    Call poll{"poll"};
+    Schedule(poll, 10, 0.0f, -1.0f);
+    Frame();
+    Frame();
+    EXPECT_EQ(Made(), (Strings{"[update]", "poll", "[update]", "poll"}));
+    m_Manager->CancelCalls(m_Target->GetInstanceID(), &RecordCall);
+    EXPECT_EQ(Made(), Strings{"poll.cleanup"});
+}
+
+TEST_F(DelayedCallTest, ClearingMakesTheOnClearCallsOfLiveObjectsAndEveryCleanUp)
+{
+    Call destroy{"destroy"}, other{"other"}, bare{"bare"};
+    Schedule(destroy, 67, 100.0f);
+    Schedule(other, 2, 50.0f);
+    Schedule(bare, 2, 60.0f, 0.0f, false);
+    // The schedule is ended when the manager is destroyed.
+    DestroySingleObject(m_Manager);
+    m_Manager = nullptr;
+    EXPECT_EQ(Made(), (Strings{"other.cleanup", "destroy", "destroy.cleanup"}));
+}
+} // namespace
