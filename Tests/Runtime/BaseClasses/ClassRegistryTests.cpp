@@ -176,6 +176,9 @@ TEST(ClassRegistry, OnlyListedAndTestClassesAreRegistered)
     std::vector<ClassID> expected;
     for (const ExpectedClass& c : kExpectedClasses)
         expected.push_back(c.id);
+    // In ascending id order, as the walk above finds them.
+    expected.push_back(TestAsset::kClassID);
+    expected.push_back(TestLinkComponent::kClassID);
     expected.push_back(kRefusingClassID);
     expected.push_back(TestWidget::kClassID);
     EXPECT_EQ(registered, expected);
@@ -262,6 +265,9 @@ TEST(ClassRegistry, FindAllDerivedClassesInAscendingOrder)
         if (!c.isAbstract)
             expectedConcrete.push_back(c.id);
     }
+    // The tests' own component class, above every listed id.
+    expectedAll.push_back(TestLinkComponent::kClassID);
+    expectedConcrete.push_back(TestLinkComponent::kClassID);
     EXPECT_EQ(std::vector<ClassID>(concrete.begin(), concrete.end()), expectedConcrete);
     EXPECT_EQ(std::vector<ClassID>(all.begin(), all.end()), expectedAll);
     ASSERT_FALSE(concrete.empty());

@@ -16,11 +16,48 @@ void TestWidget::Transfer(TransferFunction& transfer)
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(TestWidget)
 
+template <class TransferFunction>
+void TestLinkComponent::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_Link);
+    TRANSFER(m_Value);
+}
+
+MIREL_IMPLEMENT_OBJECT_TRANSFERS(TestLinkComponent)
+
+template <class TransferFunction>
+void TestAsset::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_Value);
+}
+
+MIREL_IMPLEMENT_OBJECT_TRANSFERS(TestAsset)
+
 namespace
 {
 Object* ProduceTestWidget(MemoryLabel label, ObjectCreationMode)
 {
     return MIREL_NEW(TestWidget, label, label);
+}
+
+template <class T>
+Object* ProduceTestObject(MemoryLabel label, ObjectCreationMode)
+{
+    return MIREL_NEW(T, label, label);
+}
+
+void RegisterTestLinkComponentClass()
+{
+    AddClassRecord(TestLinkComponent::kClassID, Component::kClassID, "TestLinkComponent",
+                   int32_t(sizeof(TestLinkComponent)), &ProduceTestObject<TestLinkComponent>, false);
+}
+
+void RegisterTestAssetClass()
+{
+    AddClassRecord(TestAsset::kClassID, NamedObject::kClassID, "TestAsset", int32_t(sizeof(TestAsset)),
+                   &ProduceTestObject<TestAsset>, false);
 }
 
 Object* ProduceNothing(MemoryLabel, ObjectCreationMode)
@@ -48,6 +85,8 @@ public:
         RegisterAllClasses();
         AddClassRegistration(TestWidget::kClassID, &RegisterTestWidgetClass, nullptr, nullptr, nullptr);
         AddClassRegistration(kRefusingClassID, &RegisterRefusingClass, nullptr, nullptr, nullptr);
+        AddClassRegistration(TestLinkComponent::kClassID, &RegisterTestLinkComponentClass, nullptr, nullptr, nullptr);
+        AddClassRegistration(TestAsset::kClassID, &RegisterTestAssetClass, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
     }
     void TearDown() override { RunClassCleanupCallbacks(); }

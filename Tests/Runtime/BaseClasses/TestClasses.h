@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
 
 #include <cstdint>
@@ -19,6 +22,29 @@ public:
 
     int32_t m_Count = 0;
     core::string m_Name;
+};
+
+// A component with a stored reference to any object and a stored number.
+class TestLinkComponent : public Component
+{
+    MIREL_DECLARE_OBJECT_CLASS(TestLinkComponent, Component, 323)
+
+public:
+    explicit TestLinkComponent(MemoryLabel label) : Component(label) {}
+
+    PPtr<Object> m_Link;
+    int32_t m_Value = 0;
+};
+
+// A named asset with one stored number.
+class TestAsset : public NamedObject
+{
+    MIREL_DECLARE_OBJECT_CLASS(TestAsset, NamedObject, 322)
+
+public:
+    explicit TestAsset(MemoryLabel label) : NamedObject(label) {}
+
+    int32_t m_Value = 0;
 };
 
 // A registered class with a factory that yields nothing.
