@@ -91,6 +91,8 @@ public:
     State GetState() const { return State(m_State.load(std::memory_order_acquire)); }
     void SetState(State state) { m_State.store(state, std::memory_order_release); }
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_relaxed); }
+    // Where a bulk read on the loading thread reports its progress.
+    std::atomic<float>* GetProgressStorage() { return &m_Progress; }
 
 private:
     std::atomic<int32_t> m_State{kQueued};

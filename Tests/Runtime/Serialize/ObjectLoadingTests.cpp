@@ -597,7 +597,7 @@ TEST_F(ObjectLoading, ReadObjectListSkipsAliveAndPendingIdsButStepsForEach)
     Object* pendingObject = m_Manager.FindPendingObject(pending);
 
     std::vector<InstanceID> seen;
-    float out = -1.0f;
+    std::atomic<float> out{-1.0f};
     LoadProgress progress;
     progress.progressOut = &out;
     progress.scale = 0.9f;
@@ -609,7 +609,7 @@ TEST_F(ObjectLoading, ReadObjectListSkipsAliveAndPendingIdsButStepsForEach)
     const InstanceID list[] = {alive, pending, 0, IdOf("a.assets", 3), IdOf("a.assets", 4)};
     m_Manager.ReadObjectList(list, 5, progress);
     EXPECT_EQ(progress.done, 5.0f);
-    EXPECT_FLOAT_EQ(out, 0.9f);
+    EXPECT_FLOAT_EQ(out.load(), 0.9f);
     EXPECT_EQ(seen, (std::vector<InstanceID>{list[3], list[4]}));
     // Not read again: the same object, still pending.
     EXPECT_EQ(m_Manager.FindPendingObject(pending), pendingObject);
@@ -637,11 +637,11 @@ TEST_F(ObjectLoading, ReadObjectListSkipsAliveAndPendingIdsButStepsForEach)
 
 TEST_F(ObjectLoading, ProgressWithTotalZeroReadsOne)
 {
-    float out = -1.0f;
+    std::atomic<float> out{-1.0f};
     LoadProgress progress;
     progress.progressOut = &out;
     progress.Step();
-    EXPECT_EQ(out, 1.0f);
+    EXPECT_EQ(out.load(), 1.0f);
     EXPECT_EQ(progress.done, 0.0f);
 }
 
