@@ -192,7 +192,7 @@ public:
     const TransformList& GetChildrenInternal() const { return m_Children; }
     void SetParentInternal(Transform* parent) { m_Father = parent; }
     Transform* GetRoot();
-    // True for other itself and for every ancestor of this transform.
+    // True when other is this transform or one of its ancestors.
     bool IsChildOf(const Transform& other) const;
     // The number of ancestors.
     int GetDepth() const;
