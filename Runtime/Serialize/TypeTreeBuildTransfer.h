@@ -81,6 +81,8 @@ public:
     void EndArrayTransfer();
 
     void SetVersion(int version);
+    // Adds meta flags to the current node alone: children closed before keep theirs.
+    void AddMetaFlag(uint32_t metaFlags) { m_Tree->EditNode(m_Current).m_MetaFlag |= metaFlags; }
     // Marks the last closed child of the current node for padding to 4.
     void Align();
 

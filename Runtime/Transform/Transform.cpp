@@ -1,10 +1,14 @@
 #include "Runtime/Transform/Transform.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Player/Log.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -60,13 +64,8 @@ void Transform::CleanupBeforeDestroy()
 {
     Super::CleanupBeforeDestroy();
     // A child is never in a root list; its parent's hierarchy code takes it out of m_Children.
-    if (m_Father != nullptr || !m_RootNode.IsLinked())
-        return;
-    m_RootNode.previous->next = m_RootNode.next;
-    m_RootNode.next->previous = m_RootNode.previous;
-    m_RootNode.next = nullptr;
-    m_RootNode.previous = nullptr;
-    m_Scene = nullptr;
+    if (m_Father == nullptr)
+        LeaveSceneRootList();
 }
 
 void Transform::InitializeAfterLoad(int awakeMode)
@@ -78,13 +77,133 @@ void Transform::InitializeAfterLoad(int awakeMode)
         UpdateTransformType();
         SendTransformChanged(kTRSChanged | kSetupAfterLoad);
     }
-    // Joining a scene's root list needs the runtime scene manager; until one exists a loaded root
-    // stays unlisted.
+    if (m_Father == nullptr && !m_RootNode.IsLinked())
+    {
+        if (ISceneRootLists* scenes = GetSceneRootLists())
+        {
+            SceneRecord* scene = scenes->GetLoadingScene();
+            JoinSceneRootList(scene != nullptr ? scene : scenes->GetActiveScene());
+        }
+    }
+}
+
+namespace
+{
+void LogTransformError(const char* message, InstanceID instanceID)
+{
+    LogMessage(message, 0, __FILE__, __LINE__, kLogError, instanceID, 0, 0);
+}
+
+// Infinite and NaN components (all exponent bits set) become 0.
+void ZeroNonFinite(float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof(bits));
+        if ((bits & 0x7F800000u) == 0x7F800000u)
+            values[i] = 0.0f;
+    }
+}
+
+void EraseAt(Transform::TransformList& list, size_t index)
+{
+    std::memmove(list.data() + index, list.data() + index + 1, (list.size() - index - 1) * sizeof(Transform*));
+    list.pop_back();
+}
+
+void EraseAll(Transform::TransformList& list, const Transform* transform)
+{
+    for (size_t i = 0; i < list.size();)
+    {
+        if (list[i] == transform)
+            EraseAt(list, i);
+        else
+            ++i;
+    }
+}
 }
 
 void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
+
+    ZeroNonFinite(&m_LocalRotation.x, 4);
+    ZeroNonFinite(&m_LocalPosition.x, 3);
+    ZeroNonFinite(&m_LocalScale.x, 3);
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+
+    // Before the parent learns of this child: a cycle must not be closed through the lists too.
+    BreakAncestorCycle();
+
+    if (m_Father != nullptr && m_Father->IndexOfChild(this) < 0)
+        m_Father->m_Children.push_back(this);
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+        {
+            LogTransformError("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            EraseAt(m_Children, i);
+            continue;
+        }
+        // A child that names no parent at all does not belong here either.
+        if (child->m_Father != this)
+        {
+            EraseAt(m_Children, i);
+            LogTransformError("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            continue;
+        }
+        bool removed = false;
+        for (size_t j = i + 1; j < m_Children.size();)
+        {
+            if (m_Children[j] == child)
+            {
+                EraseAt(m_Children, j);
+                removed = true;
+            }
+            else
+            {
+                ++j;
+            }
+        }
+        if (removed)
+            LogTransformError("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                              "extraneous links from parent",
+                              child->GetInstanceID());
+        ++i;
+    }
+}
+
+void Transform::BreakAncestorCycle()
+{
+    // Floyd's walk: a hare at double speed meets the tortoise only inside a cycle.
+    Transform* slow = this;
+    Transform* fast = this;
+    for (;;)
+    {
+        if (fast->m_Father == nullptr || fast->m_Father->m_Father == nullptr)
+            return;
+        slow = slow->m_Father;
+        fast = fast->m_Father->m_Father;
+        if (slow == fast)
+            break;
+    }
+    // Both walks, one from the start and one from the meeting point, reach the cycle's entry
+    // together.
+    Transform* entry = this;
+    while (entry != fast)
+    {
+        entry = entry->m_Father;
+        fast = fast->m_Father;
+    }
+    Transform* parent = entry->m_Father;
+    EraseAll(parent->m_Children, entry);
+    entry->m_Father = nullptr;
+    LogTransformError("CheckConsistency: Transform parent chain loops back to itself; removed the link to its "
+                      "parent",
+                      entry->GetInstanceID());
 }
 
 void Transform::ResetToDefaults()
@@ -621,10 +740,146 @@ Transform* Transform::GetRoot()
     return t;
 }
 
+// --- Stored form ---
+
+namespace
+{
+constexpr uint32_t kLocalValueMetaFlags = 0x800;
+// Carried by the value's own node only, not by its components.
+constexpr uint32_t kLocalValueNodeFlag = 0x200000;
+constexpr uint32_t kChildrenMetaFlags = 0x10041;
+constexpr uint32_t kFatherMetaFlags = 0x10001;
+
+template <class TransferFunction>
+void MarkValueNode(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsBuildingTypeTree())
+        transfer.AddMetaFlag(kLocalValueNodeFlag);
+}
+
+// The stored "Vector3f" and "Quaternionf" fields, transferred through the components of the value
+// they stand for.
+struct StoredVector3f
+{
+    static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr size_t kMinimumStoredSize = 12;
+    Vector3f* value;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value->x, "x");
+        transfer.Transfer(value->y, "y");
+        transfer.Transfer(value->z, "z");
+        MarkValueNode(transfer);
+    }
+};
+
+struct StoredQuaternionf
+{
+    static const char* GetTypeString() { return "Quaternionf"; }
+    static constexpr size_t kMinimumStoredSize = 16;
+    Quaternionf* value;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value->x, "x");
+        transfer.Transfer(value->y, "y");
+        transfer.Transfer(value->z, "z");
+        transfer.Transfer(value->w, "w");
+        MarkValueNode(transfer);
+    }
+};
+
+InstanceID InstanceIDOf(const Transform* transform)
+{
+    return transform != nullptr ? transform->GetInstanceID() : 0;
+}
+
+// Null for an id that names no transform.
+Transform* AsTransform(Object* object)
+{
+    if (object == nullptr || !IsDerivedFrom(*object, Transform::kClassID))
+        return nullptr;
+    return static_cast<Transform*>(object);
+}
+}
+
+template <>
+struct SerializeTraits<StoredVector3f>
+{
+    static const char* GetTypeString() { return StoredVector3f::GetTypeString(); }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr uint64_t MinimumStoredSize() { return StoredVector3f::kMinimumStoredSize; }
+    template <class TransferFunction>
+    static void Transfer(StoredVector3f& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+template <>
+struct SerializeTraits<StoredQuaternionf>
+{
+    static const char* GetTypeString() { return StoredQuaternionf::GetTypeString(); }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr uint64_t MinimumStoredSize() { return StoredQuaternionf::kMinimumStoredSize; }
+    template <class TransferFunction>
+    static void Transfer(StoredQuaternionf& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
 template <class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+
+    StoredQuaternionf rotation{&m_LocalRotation};
+    StoredVector3f position{&m_LocalPosition};
+    StoredVector3f scale{&m_LocalScale};
+    transfer.Transfer(rotation, "m_LocalRotation", kLocalValueMetaFlags);
+    transfer.Transfer(position, "m_LocalPosition", kLocalValueMetaFlags);
+    transfer.Transfer(scale, "m_LocalScale", kLocalValueMetaFlags);
+
+    // Memory round trips copy a transform without its place in the hierarchy.
+    if (!transfer.HasOption(kMemoryRoundTrip))
+    {
+        dynamic_array<PPtr<Transform>> children(kMemTempAlloc);
+        PPtr<Transform> father(InstanceIDOf(m_Father));
+        // A converting read that finds no list keeps the current one.
+        if constexpr (!TransferFunction::IsReading() || TransferFunction::IsConvertingRead())
+        {
+            children.reserve(m_Children.size());
+            for (const Transform* child : m_Children)
+                children.push_back(PPtr<Transform>(InstanceIDOf(child)));
+        }
+
+        transfer.Transfer(children, "m_Children", kChildrenMetaFlags);
+        transfer.Transfer(father, "m_Father", kFatherMetaFlags);
+
+        if constexpr (TransferFunction::IsReading())
+        {
+            const bool loadingThread =
+                transfer.HasOption(kReadWriteFromSerializedFile) && transfer.HasOption(kLoadPathRead);
+            m_Children.clear();
+            for (const PPtr<Transform>& child : children)
+                m_Children.push_back(AsTransform(ResolveLoadedReference(child.GetInstanceID(), loadingThread)));
+            m_Father = AsTransform(ResolveLoadedReference(father.GetInstanceID(), loadingThread));
+        }
+        else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        {
+            if (transfer.IsWritingBack())
+            {
+                for (size_t i = 0; i < children.size(); ++i)
+                    m_Children[i] = AsTransform(DereferenceInstanceID(children[i].GetInstanceID()));
+                m_Father = AsTransform(DereferenceInstanceID(father.GetInstanceID()));
+            }
+        }
+    }
+
+    if constexpr (TransferFunction::IsReading())
+        UpdateTransformType();
 }
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(Transform)

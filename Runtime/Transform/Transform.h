@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 struct SceneRecord;
+class Transform;
 
 // TransformType bits of a scale: 0 no scale.
 enum TransformType : uint8_t
@@ -33,6 +35,37 @@ enum TransformChangeMask : uint32_t
     kSiblingOrderChanged = 0x80,
     kChangedByAncestor = 0x100,
 };
+
+// Options of Transform::SetParent.
+enum SetParentOption : uint32_t
+{
+    // The world position, rotation and (as far as the diagonal allows) scale stay.
+    kWorldPositionStays = 1,
+    // The local values stay, so the world pose follows the new parent.
+    kLocalPositionStays = 2,
+};
+
+// What the transform code needs of the runtime scene manager: the scene a root joins and the
+// joining itself. Installed by the scene manager, faked by tests; null until then, and then roots
+// join no list. Leaving a list needs no manager (the node unlinks itself). Main thread.
+class ISceneRootLists
+{
+public:
+    virtual ~ISceneRootLists() = default;
+    // The active scene, or null when there is none.
+    virtual SceneRecord* GetActiveScene() = 0;
+    // The top of the stack of scenes being loaded, or null when none is.
+    virtual SceneRecord* GetLoadingScene() = 0;
+    // Links the root into the scene's list and records the scene; nothing when already linked.
+    virtual void AddRootTransform(SceneRecord& scene, Transform& root) = 0;
+};
+ISceneRootLists* GetSceneRootLists();
+void SetSceneRootLists(ISceneRootLists* lists);
+
+// The absolute path lookup: the first path component names an active game object (tagged ones
+// first), the rest is looked up below it through only active children. A leading "/" admits only
+// roots. Null when nothing matches.
+Transform* FindGameObjectTransformByPath(const char* path);
 
 // Every game object's place in space and in the scene hierarchy: a local position, rotation and
 // scale relative to the parent, the ordered children, a cached local-to-world matrix and the
@@ -136,7 +169,22 @@ public:
     void SetSendTransformChangedMessages(bool send) { m_SendTransformChangedMessages = send ? 1 : 0; }
     bool IsCachedMatrixValid() const { return m_CachedMatrixValid != 0; }
 
-    // --- Hierarchy (its editing operations come with the hierarchy code) ---
+    // --- Hierarchy ---
+    // Moves the transform under newParent (null: make it a root) at the end of its children.
+    // False, with nothing changed, when newParent is this transform or one of its descendants,
+    // when either game object is being destroyed, or (logged) when either parent's game object is
+    // being activated or deactivated. options: SetParentOption.
+    bool SetParent(Transform* newParent, uint32_t options = kWorldPositionStays);
+    // The destroy path's detach: takes the transform out of its parent's children but keeps
+    // m_Father, since the transform is about to go.
+    void RemoveFromParent(bool notify);
+    // Moves the transform within its parent's children; indices past the end, and every negative
+    // one, mean the last place.
+    void SetSiblingIndex(int index, bool notify = true);
+    void SetAsFirstSibling() { SetSiblingIndex(0, true); }
+    void SetAsLastSibling() { SetSiblingIndex(-1, true); }
+    // 0 for a root; the child count when the parent does not list it.
+    int GetSiblingIndex() const;
     Transform* GetParent() const { return m_Father; }
     int GetChildrenCount() const { return int(m_Children.size()); }
     Transform& GetChild(int index) const { return *m_Children[index]; }
@@ -144,6 +192,21 @@ public:
     const TransformList& GetChildrenInternal() const { return m_Children; }
     void SetParentInternal(Transform* parent) { m_Father = parent; }
     Transform* GetRoot();
+    // True when other is this transform or one of its ancestors.
+    bool IsChildOf(const Transform& other) const;
+    // The number of ancestors.
+    int GetDepth() const;
+    // A path of child names joined by "/", relative to this transform; ".." is the parent and a
+    // leading "/" makes the path absolute. With onlyActive, children on the first level whose game
+    // object is not active in the hierarchy are skipped. Null when nothing matches.
+    Transform* Find(const char* path, bool onlyActive);
+    // The names below ancestor down to this transform, joined by "/"; "" for ancestor itself.
+    core::string CalculateTransformPath(const Transform* ancestor) const;
+    // List maintenance for replacing the transform component of a game object: no messages.
+    void RemoveChild(Transform* child);
+    int IndexOfChild(const Transform* child) const;
+    // "OnBeforeTransformParentChanged" to the game objects of the subtree, pre-order.
+    void SendBeforeParentChangedToHierarchy();
     RootListNode& GetRootListNode() { return m_RootNode; }
     SceneRecord* GetScene() const { return m_Scene; }
     void SetScene(SceneRecord* scene) { m_Scene = scene; }
@@ -152,6 +215,32 @@ public:
     static uint8_t ComputeTransformType(const Vector3f& scale);
 
 protected:
+    // What a RectTransform keeps across a keep-world re-parent.
+    struct KeptRect
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        Vector3f worldPosition;
+    };
+    // Called by SetParent for a RectTransform (exact class 224) around a keep-world re-parent;
+    // a plain transform keeps nothing.
+    virtual void RememberRect(KeptRect& kept) const { (void)kept; }
+    virtual void RestoreRect(const KeptRect& kept) { (void)kept; }
+
+    // Local scale that keeps the remembered world rotation-and-scale matrix as far as its diagonal
+    // allows under the current parent and rotation.
+    void SetWorldScaleKeepingMatrix(const Matrix3x3f& worldRotationAndScale);
+    // Unlinks a root from its scene's list.
+    void LeaveSceneRootList();
+    // Links a parentless, non-persistent transform into the scene's list (no effect without a
+    // scene manager or a scene).
+    void JoinSceneRootList(SceneRecord* scene);
+    // A loaded parent chain that runs into a cycle is cut where the chain enters the cycle, so
+    // that every walk towards the root ends.
+    void BreakAncestorCycle();
+
     // The longest invalid chain GetCachedWorldMatrix rebuilds from its stack buffer; above it the
     // rest of the chain is folded into one uncached product.
     static constexpr int kMaxCachedPathLength = 31;

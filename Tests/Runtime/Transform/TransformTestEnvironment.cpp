@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 
@@ -16,6 +17,12 @@ void TransformListener::Transfer(TransferFunction& transfer)
 }
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(TransformListener)
+
+std::function<void(TransformListener&)>& TransformListener::OnDeactivate()
+{
+    static std::function<void(TransformListener&)> action;
+    return action;
+}
 
 std::vector<TransformDelivery>& TransformDeliveries()
 {
@@ -48,6 +55,33 @@ void RecordParentChanged(Object& receiver, int32_t, MessagePayload&)
     TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnTransformParentChanged", -1});
 }
 
+void RecordBeforeParentChanged(Object& receiver, int32_t, MessagePayload&)
+{
+    const auto& listener = static_cast<const TransformListener&>(receiver);
+    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnBeforeTransformParentChanged", -1});
+}
+
+void RecordChildrenChanged(Object& receiver, int32_t, MessagePayload&)
+{
+    const auto& listener = static_cast<const TransformListener&>(receiver);
+    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnTransformChildrenChanged", -1});
+}
+
+std::vector<LoggedEntries::Entry> s_LoggedEntries;
+LogEntryHook s_PreviousEntryHook = nullptr;
+LogPrintHook s_PreviousPrintHook = nullptr;
+
+void RecordLogEntry(const char* message, std::string&, std::string&, int, std::string&, int*, uint32_t,
+                    int instanceID)
+{
+    s_LoggedEntries.push_back({message, instanceID});
+}
+
+int SwallowPrint(int, const char*, va_list)
+{
+    return 0;
+}
+
 // The engine's start-up order: classes, the message handler with the listener's handlers, then
 // the class init callbacks (the active game-object lists).
 class TransformEnvironment : public testing::Environment
@@ -63,6 +97,10 @@ public:
         RegisterClassMessageHandler(TransformListener::kClassID, kOnTransformChanged, &RecordTransformChanged,
                                     kMessageParamInt);
         RegisterClassMessageHandler(TransformListener::kClassID, kOnTransformParentChanged, &RecordParentChanged, 0);
+        RegisterClassMessageHandler(TransformListener::kClassID, kOnBeforeTransformParentChanged,
+                                    &RecordBeforeParentChanged, 0);
+        RegisterClassMessageHandler(TransformListener::kClassID, kOnTransformChildrenChanged, &RecordChildrenChanged,
+                                    0);
         GetMessageHandler()->BuildTables();
         RunClassInitCallbacks();
     }
@@ -78,6 +116,27 @@ public:
     testing::AddGlobalTestEnvironment(new TransformEnvironment);
 }
 
+LoggedEntries::LoggedEntries()
+{
+    s_LoggedEntries.clear();
+    s_PreviousEntryHook = SetLogEntryHook(&RecordLogEntry);
+    s_PreviousPrintHook = SetLogPrintHook(&SwallowPrint);
+}
+
+LoggedEntries::~LoggedEntries()
+{
+    SetLogEntryHook(s_PreviousEntryHook);
+    SetLogPrintHook(s_PreviousPrintHook);
+    s_LoggedEntries.clear();
+}
+
+std::vector<LoggedEntries::Entry> LoggedEntries::Take()
+{
+    std::vector<Entry> taken;
+    taken.swap(s_LoggedEntries);
+    return taken;
+}
+
 TransformTest::~TransformTest()
 {
     for (Object* object : m_Objects)
@@ -89,6 +148,7 @@ TransformTest::~TransformTest()
             transform->SetParentInternal(nullptr);
         }
     }
+    TransformListener::OnDeactivate() = nullptr;
     std::reverse(m_Objects.begin(), m_Objects.end());
     for (Object* object : m_Objects)
         DestroySingleObject(object);
@@ -114,6 +174,13 @@ Transform& TransformTest::Make(Transform* parent, bool listen)
         Link(*transform, *parent);
     TransformDeliveries().clear();
     return *transform;
+}
+
+Transform& TransformTest::MakeNamed(const char* name, Transform* parent, bool listen)
+{
+    Transform& transform = Make(parent, listen);
+    transform.GetGameObject().SetName(name);
+    return transform;
 }
 
 std::vector<Transform*> TransformTest::MakeChain(int length, const Vector3f& position, const Quaternionf& rotation,

@@ -6,19 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 // A component that records the transform messages its game object receives. Registered by the
 // tests' global environment at an id the engine leaves free, with handlers for
-// "OnTransformChanged" and "OnTransformParentChanged" in the process's message handler.
+// "OnTransformChanged", "OnTransformParentChanged", "OnBeforeTransformParentChanged" and
+// "OnTransformChildrenChanged" in the process's message handler.
 class TransformListener : public Component
 {
     MIREL_DECLARE_OBJECT_CLASS(TransformListener, Component, 326)
 
 public:
     explicit TransformListener(MemoryLabel label) : Component(label) {}
+
+    // Runs the installed action, if any, when the game object deactivates the listener.
+    void DeactivateComponent(uint32_t) override
+    {
+        if (OnDeactivate())
+            OnDeactivate()(*this);
+    }
+    static std::function<void(TransformListener&)>& OnDeactivate();
 };
 
 struct TransformDelivery
@@ -40,6 +50,32 @@ inline void PrintTo(const TransformDelivery& d, std::ostream* os)
 }
 
 std::vector<TransformDelivery>& TransformDeliveries();
+
+// Records the message and instance id of every log entry while it lives, and keeps them off
+// standard output.
+class LoggedEntries
+{
+public:
+    struct Entry
+    {
+        std::string message;
+        int32_t instanceID;
+        bool operator==(const Entry& other) const = default;
+    };
+
+    LoggedEntries();
+    ~LoggedEntries();
+    LoggedEntries(const LoggedEntries&) = delete;
+    LoggedEntries& operator=(const LoggedEntries&) = delete;
+
+    // The entries since the last call.
+    std::vector<Entry> Take();
+};
+
+inline void PrintTo(const LoggedEntries::Entry& e, std::ostream* os)
+{
+    *os << "{\"" << e.message << "\" " << e.instanceID << "}";
+}
 
 // Builds small scenes of game objects with transforms and destroys them with the fixture.
 class TransformTest : public testing::Test
@@ -66,6 +102,16 @@ protected:
     {
         return {t.GetGameObjectPtr(), "OnTransformParentChanged", -1};
     }
+    static TransformDelivery BeforeParentChanged(const Transform& t)
+    {
+        return {t.GetGameObjectPtr(), "OnBeforeTransformParentChanged", -1};
+    }
+    static TransformDelivery ChildrenChanged(const Transform& t)
+    {
+        return {t.GetGameObjectPtr(), "OnTransformChildrenChanged", -1};
+    }
+    // A transform made by Make, with its game object named.
+    Transform& MakeNamed(const char* name, Transform* parent = nullptr, bool listen = true);
 
 private:
     std::vector<Object*> m_Objects;
