@@ -14,6 +14,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     ctest --test-dir "$MIREL_ROOT/build/asan" -j "$MIREL_JOBS" --output-on-failure
 
 # The suites whose code shares memory between threads.
-mirel_build_preset tsan --target CoreThreadsTests CoreJobsTests FilesTests ArchiveTests ArchiveFileSystemTests SerializedFileTests
+mirel_build_preset tsan --target CoreThreadsTests CoreJobsTests FilesTests ArchiveTests ArchiveFileSystemTests SerializedFileTests BaseClassesTests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir "$MIREL_ROOT/build/tsan" -j "$MIREL_JOBS" -R "^(CoreThreadsTests|CoreJobsTests|FilesTests|ArchiveTests|ArchiveFileSystemTests|SerializedFileTests)$" --output-on-failure
+    ctest --test-dir "$MIREL_ROOT/build/tsan" -j "$MIREL_JOBS" -R "^(CoreThreadsTests|CoreJobsTests|FilesTests|ArchiveTests|ArchiveFileSystemTests|SerializedFileTests|BaseClassesTests)$" --output-on-failure
