@@ -137,6 +137,16 @@ const ClassRecord* FindClassRecord(ClassID classID)
     return s_Tables->records[classID];
 }
 
+ObjectFactory SetClassFactory(ClassID classID, ObjectFactory factory)
+{
+    if (s_Tables == nullptr || !IsValidClassId(classID) || s_Tables->records[classID] == nullptr)
+        return nullptr;
+    ClassRecord* record = s_Tables->records[classID];
+    const ObjectFactory previous = record->factory;
+    record->factory = factory;
+    return previous;
+}
+
 const char* ClassIdToName(ClassID classID)
 {
     const ClassRecord* record = FindClassRecord(classID);

@@ -36,6 +36,9 @@ void AddClassRecord(ClassID classID, ClassID baseClassID, const char* name, int3
                     bool isAbstract);
 
 const ClassRecord* FindClassRecord(ClassID classID);
+// Replaces the factory of a registered class and returns the previous one (null for an unknown id,
+// which changes nothing). For stand-ins of classes whose own type is not built in.
+ObjectFactory SetClassFactory(ClassID classID, ObjectFactory factory);
 // "" for an unknown id.
 const char* ClassIdToName(ClassID classID);
 // Exact, case-sensitive; -1 for an unknown name.

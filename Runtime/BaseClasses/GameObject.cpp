@@ -151,6 +151,14 @@ GameObject::~GameObject()
     UnlinkActiveNode();
 }
 
+// The active lists belong to the main thread, and the batch deletion runs destructors on its own
+// thread: the node leaves its list while the game object is unregistered.
+void GameObject::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    UnlinkActiveNode();
+}
+
 // Running the init pass again keeps the lists and the game objects linked into them.
 void GameObject::InitializeClass()
 {

@@ -56,6 +56,7 @@ public:
     explicit GameObject(MemoryLabel label);
     ~GameObject() override;
 
+    void CleanupBeforeDestroy() override;
     void InitializeAfterLoad(int awakeMode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;

@@ -26,7 +26,9 @@ void GameObjectTest::TearDown()
     for (InstanceID id : m_Objects)
     {
         Object* object = FindObjectInInstanceIDMap(id);
-        if (object != nullptr && object->GetClassID() == GameObject::kClassID)
+        // A game object a test marked as being destroyed is left to the low-level destroy below.
+        if (object != nullptr && object->GetClassID() == GameObject::kClassID &&
+            !static_cast<GameObject*>(object)->IsDestroying())
             DestroyObjectHighLevel(object);
     }
     for (InstanceID id : m_Objects)

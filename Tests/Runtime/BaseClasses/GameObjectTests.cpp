@@ -576,8 +576,12 @@ TEST_F(GameObjectTest, OldStoredPrefabsReadAsActive)
 
 TEST_F(GameObjectTest, CreateGameObjectAddsTheNamedComponents)
 {
+    LogCapture log;
     GameObject& gameObject = CreateGameObject("Made", "Transform", "Transform", nullptr);
     m_Objects.push_back(gameObject.GetInstanceID());
+    EXPECT_TRUE(Contains(log.Text(), "Can't add component 'Transform' to Made because such a component is already "
+                                     "added to the game object!"));
+    EXPECT_TRUE(gameObject.IsActiveInHierarchy());
     EXPECT_LT(gameObject.GetInstanceID(), 0);
     EXPECT_STREQ(gameObject.GetName(), "Made");
     EXPECT_EQ(gameObject.GetMemoryLabel(), kMemBaseObject);
@@ -816,10 +820,15 @@ TEST_F(MessageDeliveryTest, ScriptsTakeScriptMessagesThroughTheGenericHandler)
 
 TEST_F(MessageDeliveryTest, SendMessageToAllGameObjectsReachesEveryGameObject)
 {
-    GameObject& first = MakeGameObject("First");
+    GameObject& first = MakeNode("First", nullptr);
     RecordingComponent& a = AddRecording(first, kMeshFilterId);
-    GameObject& second = MakeGameObject("Second");
+    GameObject& second = MakeNode("Second", nullptr);
     RecordingComponent& b = AddRecording(second, kMeshFilterId);
+    // Inactive game objects are left out.
+    GameObject& idle = MakeNode("Idle", nullptr);
+    AddRecording(idle, kMeshFilterId);
+    first.Activate();
+    second.Activate();
     ComponentCalls().clear();
 
     MessagePayload data = MessagePayload::Bool(true);

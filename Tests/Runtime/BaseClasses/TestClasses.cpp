@@ -1,5 +1,6 @@
 #include "Tests/Runtime/BaseClasses/TestClasses.h"
 
+#include "Runtime/BaseClasses/BatchDelete.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -75,8 +76,8 @@ void RegisterRefusingClass()
     AddClassRecord(kRefusingClassID, 0, "TestRefusing", int32_t(sizeof(Object)), &ProduceNothing, false);
 }
 
-// The engine's start-up order: the list, the registry, then the init callbacks; the clean-up pass
-// at the end frees the registration table.
+// The engine's start-up order: the list, the registry, then the init callbacks, and the batch
+// deletion thread; the clean-up pass at the end frees the registration table.
 class ClassRegistryEnvironment : public testing::Environment
 {
 public:
@@ -88,8 +89,13 @@ public:
         AddClassRegistration(TestLinkComponent::kClassID, &RegisterTestLinkComponentClass, nullptr, nullptr, nullptr);
         AddClassRegistration(TestAsset::kClassID, &RegisterTestAssetClass, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
+        StartBatchDeleteThread();
     }
-    void TearDown() override { RunClassCleanupCallbacks(); }
+    void TearDown() override
+    {
+        StopBatchDeleteThread();
+        RunClassCleanupCallbacks();
+    }
 };
 
 [[maybe_unused]] testing::Environment* const s_Environment =

@@ -17,6 +17,7 @@ public:
     {
         RegisterAllClasses();
         InitializeClassRegistry();
+        RunClassInitCallbacks();
     }
     void TearDown() override { RunClassCleanupCallbacks(); }
 };
