@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
@@ -195,6 +196,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<TagManager>(),
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),
+    Concrete<ResourceManager>(),
 };
 
 const ImplementedClass* FindImplementedClass(ClassID classID)

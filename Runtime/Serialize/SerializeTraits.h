@@ -154,6 +154,21 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
     }
 };
 
+// Stored exactly as a map; entries with equal keys keep their stored order.
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+{
+    static const char* GetTypeString() { return "map"; }
+    static constexpr bool kMightContainPPtr =
+        SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
+    static constexpr uint64_t MinimumStoredSize() { return 4; }
+    template <class TransferFunction>
+    static void Transfer(std::multimap<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
+    {
+        transfer.TransferMap(data, kNoTransferFlags);
+    }
+};
+
 // Object references: "m_FileID" (int) then "m_PathID" (SInt64), 12 bytes with no padding.
 template <class T>
 struct SerializeTraits<PPtr<T>>
@@ -173,6 +188,19 @@ namespace serialize_detail
 // Map entries are read into a pair whose key is not const.
 template <class Map>
 using MapEntry = std::pair<typename Map::key_type, typename Map::mapped_type>;
+
+// A read adds each stored entry in turn: a map keeps the last value stored under a key, a
+// multimap every value, after those already under its key.
+template <class Map, class Entry>
+void InsertMapEntry(Map& data, Entry& entry)
+{
+    data.insert_or_assign(std::move(entry.first), std::move(entry.second));
+}
+template <class Key, class Value, class Compare, class Allocator, class Entry>
+void InsertMapEntry(std::multimap<Key, Value, Compare, Allocator>& data, Entry& entry)
+{
+    data.emplace(std::move(entry.first), std::move(entry.second));
+}
 
 // An array filled by a read takes the transfer's label when it has no storage of its own yet.
 template <class Container>

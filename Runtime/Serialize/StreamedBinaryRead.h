@@ -151,7 +151,7 @@ public:
         {
             Entry entry{};
             SerializeTraits<Entry>::Transfer(entry, *this);
-            data.insert_or_assign(std::move(entry.first), std::move(entry.second));
+            serialize_detail::InsertMapEntry(data, entry);
         }
     }
 

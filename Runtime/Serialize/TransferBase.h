@@ -33,7 +33,7 @@
 //         strings, dynamic_array, std::vector
 //                               -> transfer.TransferArray(data, arrayMetaFlags)
 //                                  (strings then call transfer.Align())
-//         std::map              -> transfer.TransferMap(data)
+//         std::map, std::multimap -> transfer.TransferMap(data)
 //         std::pair             -> "first" and "second" as two fields
 //         PPtr<T>               -> transfer.TransferPPtr(instanceID)
 //   void Align();

@@ -283,7 +283,7 @@ void TypeTreeConvertingRead::TransferMap(Map& data, uint32_t metaFlags)
         // An entry whose stored form is absent keeps its default key and value.
         Entry entry{};
         Transfer(entry, "data");
-        data.insert_or_assign(std::move(entry.first), std::move(entry.second));
+        serialize_detail::InsertMapEntry(data, entry);
     }
     EndArrayTransfer();
 }

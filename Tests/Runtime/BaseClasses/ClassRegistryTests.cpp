@@ -134,6 +134,7 @@ constexpr ClassID kProducibleClasses[] = {
     47, // QualitySettings
     78, // TagManager
     98, // DelayedCallManager
+    147, // ResourceManager
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
