@@ -750,6 +750,7 @@ void Builder::ApplyReference(StoredValue& value, const Json& json, const std::st
 bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built, std::string& error)
 {
     built = BuiltContent();
+    error.clear();
     ScopedFileKeyRemapper remapper(&m_Keys);
     bool produced = false;
     try
@@ -780,6 +781,14 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
     catch (const ContentError& e)
     {
         error = e.message;
+    }
+    catch (const Json::exception& e)
+    {
+        // Every JSON access is checked first; this only keeps a missed one from ending the build.
+        error = std::string("unexpected JSON content: ") + e.what();
+    }
+    if (!error.empty())
+    {
         if (produced)
             ReleaseObjects();
         built = BuiltContent();
