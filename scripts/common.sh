@@ -17,6 +17,7 @@ MIREL_PACKAGES=(
     zlib1g-dev
     liblz4-dev
     lzma-dev
+    nlohmann-json3-dev
 )
 
 mirel_install_missing_packages() {

@@ -1,0 +1,558 @@
+#include "Tools/ContentBuilder/ContentBuilder.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/Archive/ArchiveFileSystem.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Files/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// --- A class with every kind of stored field ---
+
+struct SampleInner
+{
+    static const char* GetTypeString() { return "SampleInner"; }
+
+    int32_t m_Count = 0;
+    std::vector<float> m_Weights;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Count);
+        TRANSFER(m_Weights);
+    }
+};
+
+class BuilderSample : public Object
+{
+    MIREL_DECLARE_OBJECT_CLASS(BuilderSample, Object, 321)
+
+public:
+    explicit BuilderSample(MemoryLabel label) : Object(label) {}
+
+    bool m_Enabled = false;
+    int8_t m_Small = -1;
+    uint8_t m_Byte = 7;
+    int16_t m_Short = 0;
+    uint16_t m_UShort = 0;
+    int32_t m_Value = 5;
+    uint32_t m_Flags = 0;
+    int64_t m_Big = 0;
+    uint64_t m_UBig = 0;
+    float m_Scale = 1.0f;
+    double m_Precise = 2.5;
+    core::string m_Label;
+    std::vector<int32_t> m_List{9, 9};
+    SampleInner m_Inner;
+    std::vector<SampleInner> m_Inners;
+    PPtr<Object> m_Target;
+    PPtr<GameObject> m_Owner;
+    // Kept within 0 to 100 by the read, so that a value outside is one the class does not keep.
+    int32_t m_Percent = 50;
+};
+
+template <class TransferFunction>
+void BuilderSample::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_Enabled);
+    TRANSFER(m_Small);
+    TRANSFER(m_Byte);
+    TRANSFER(m_Short);
+    TRANSFER(m_UShort);
+    transfer.Align();
+    TRANSFER(m_Value);
+    TRANSFER(m_Flags);
+    TRANSFER(m_Big);
+    TRANSFER(m_UBig);
+    TRANSFER(m_Scale);
+    TRANSFER(m_Precise);
+    TRANSFER(m_Label);
+    TRANSFER(m_List);
+    TRANSFER(m_Inner);
+    TRANSFER(m_Inners);
+    TRANSFER(m_Target);
+    TRANSFER(m_Owner);
+    TRANSFER(m_Percent);
+    if constexpr (TransferFunction::IsReading())
+        m_Percent = std::clamp(m_Percent, 0, 100);
+}
+
+MIREL_IMPLEMENT_OBJECT_TRANSFERS(BuilderSample)
+
+namespace
+{
+Object* ProduceSample(MemoryLabel label, ObjectCreationMode)
+{
+    return MIREL_NEW(BuilderSample, label, label);
+}
+
+void RegisterSample()
+{
+    AddClassRecord(BuilderSample::kClassID, 0, "BuilderSample", int32_t(sizeof(BuilderSample)), &ProduceSample, false);
+}
+
+class ContentBuilderEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        AddClassRegistration(BuilderSample::kClassID, &RegisterSample, nullptr, nullptr, nullptr);
+        InitializeClassRegistry();
+        RunClassInitCallbacks();
+    }
+    void TearDown() override { RunClassCleanupCallbacks(); }
+};
+
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ContentBuilderEnvironment);
+
+core::string S(const std::string& text)
+{
+    return core::string(text.c_str());
+}
+
+ContentSource Source(const std::string& dataName, const std::string& text)
+{
+    return ContentSource{dataName + ".json", dataName, text};
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+const BuiltSerializedFile* FindBuilt(const BuiltContent& built, const std::string& dataName)
+{
+    for (const BuiltSerializedFile& file : built.serializedFiles)
+    {
+        if (file.dataName == dataName)
+            return &file;
+    }
+    return nullptr;
+}
+
+// A persistent manager installed as the object store and reference mapping, reading the built
+// files from a fresh folder under their data names; every object it loaded is deleted afterwards.
+class ContentBuilderLoading : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Folder.IsValid());
+        m_PreviousStore = GetPersistentObjectStore();
+        m_PreviousRemapper = GetFileKeyRemapper();
+        SetPersistentObjectStore(&m_Manager);
+        SetFileKeyRemapper(&m_Manager);
+    }
+
+    void TearDown() override
+    {
+        for (InstanceID id : m_Loaded)
+        {
+            if (Object* object = FindObjectInInstanceIDMap(id))
+            {
+                if (object->GetClassID() == Transform::kClassID)
+                {
+                    static_cast<Transform*>(object)->GetChildrenInternal().clear();
+                    static_cast<Transform*>(object)->SetParentInternal(nullptr);
+                }
+            }
+        }
+        {
+            Mutex::AutoLock lock(GetObjectMutex());
+            for (InstanceID id : m_Loaded)
+                DeleteObjectInternal(FindObjectInInstanceIDMap(id));
+        }
+        SetPersistentObjectStore(m_PreviousStore);
+        SetFileKeyRemapper(m_PreviousRemapper);
+    }
+
+    void Install(const BuiltContent& built)
+    {
+        std::string error;
+        ASSERT_TRUE(WriteBuiltContent(built, m_Folder.PathOf(""), error)) << error;
+        for (const BuiltSerializedFile& file : built.serializedFiles)
+            m_Manager.SetPathRemap(S(file.dataName), S(m_Folder.PathOf(file.dataName)));
+    }
+
+    template <class T>
+    T* Load(const std::string& dataName, int64_t pathID)
+    {
+        const InstanceID id = m_Manager.InstanceIDForPathObject(S(dataName), pathID);
+        Object* object = LoadObjectByInstanceId(id);
+        if (object == nullptr)
+            return nullptr;
+        m_Loaded.push_back(id);
+        EXPECT_EQ(object->GetClassID(), T::kClassID);
+        return static_cast<T*>(object);
+    }
+
+    PathNamePersistentManager m_Manager;
+    TempFolder m_Folder;
+    std::vector<InstanceID> m_Loaded;
+    IPersistentObjectStore* m_PreviousStore = nullptr;
+    IFileKeyRemapper* m_PreviousRemapper = nullptr;
+};
+
+const char kSampleObjects[] = R"(
+    "objects": [
+        {"name": "Target", "class": "BuilderSample", "pathID": 40, "fields": {"m_Value": -7}},
+        {"name": "Owner", "class": "GameObject"},
+        {"name": "Sample", "class": "BuilderSample", "pathID": 3, "fields": {
+            "m_Enabled": true, "m_Small": -128, "m_Byte": 255, "m_Short": -32768, "m_UShort": 65535,
+            "m_Value": 2147483647, "m_Flags": 4294967295, "m_Big": -9223372036854775808,
+            "m_UBig": 18446744073709551615, "m_Scale": -0.25,
+            "m_Label": "a label longer than twenty-two characters",
+            "m_List": [], "m_Inner": {"m_Count": 3, "m_Weights": [0.5, 1.5]},
+            "m_Inners": [{"m_Count": 1}, {"m_Weights": [2]}],
+            "m_Target": "Target", "m_Owner": "Owner", "m_Percent": 100}}
+    ])";
+} // namespace
+
+// --- Round trips through the engine's reader ---
+
+TEST_F(ContentBuilderLoading, EveryFieldKindRoundTripsInEveryLayout)
+{
+    struct Case { int version; bool typeTrees; bool bigEndian; };
+    const Case cases[] = {
+        {17, true, false}, {17, true, true}, {17, false, false}, {17, false, true},
+        {9, true, false},  {9, false, true}, {14, true, true},   {15, false, false},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " trees " << c.typeTrees << " big-endian "
+                                        << c.bigEndian);
+        const std::string name = "case" + std::to_string(index++) + ".assets";
+        std::ostringstream text;
+        text << "{\"formatVersion\": " << c.version << ", \"typeTrees\": " << (c.typeTrees ? "true" : "false")
+             << ", \"bigEndian\": " << (c.bigEndian ? "true" : "false") << "," << kSampleObjects << "}";
+        BuiltContent built;
+        std::string error;
+        ASSERT_TRUE(BuildContent({Source(name, text.str())}, built, error)) << error;
+        ASSERT_EQ(built.serializedFiles.size(), 1u);
+
+        // The reader sees the layout asked for, objects in path-id order at aligned starts.
+        dynamic_array<uint8_t> bytes;
+        bytes.assign(built.serializedFiles[0].bytes.data(),
+                     built.serializedFiles[0].bytes.data() + built.serializedFiles[0].bytes.size());
+        AssetDataFile file;
+        ASSERT_EQ(file.Open(std::make_unique<MemoryCacheReader>(bytes), name.c_str(), 0), kSerializedFileOpened);
+        EXPECT_EQ(file.HasTypeTrees(), c.typeTrees);
+        EXPECT_EQ(file.IsSwapped(), c.bigEndian);
+        ASSERT_EQ(file.GetObjects().size(), 3u);
+        EXPECT_EQ(file.GetObjects()[0].pathID, 1);
+        EXPECT_EQ(file.GetObjects()[1].pathID, 3);
+        EXPECT_EQ(file.GetObjects()[2].pathID, 40);
+        for (const ObjectEntry& entry : file.GetObjects())
+            EXPECT_EQ(entry.byteStart % 8, 0u);
+
+        Install(built);
+        BuilderSample* sample = Load<BuilderSample>(name, 3);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_TRUE(sample->m_Enabled);
+        EXPECT_EQ(sample->m_Small, -128);
+        EXPECT_EQ(sample->m_Byte, 255);
+        EXPECT_EQ(sample->m_Short, -32768);
+        EXPECT_EQ(sample->m_UShort, 65535);
+        EXPECT_EQ(sample->m_Value, 2147483647);
+        EXPECT_EQ(sample->m_Flags, 4294967295u);
+        EXPECT_EQ(sample->m_Big, INT64_MIN);
+        EXPECT_EQ(sample->m_UBig, UINT64_MAX);
+        EXPECT_EQ(sample->m_Scale, -0.25f);
+        // Not named: the class's default.
+        EXPECT_EQ(sample->m_Precise, 2.5);
+        EXPECT_EQ(sample->m_Label, S("a label longer than twenty-two characters"));
+        EXPECT_TRUE(sample->m_List.empty());
+        EXPECT_EQ(sample->m_Inner.m_Count, 3);
+        EXPECT_EQ(sample->m_Inner.m_Weights, (std::vector<float>{0.5f, 1.5f}));
+        ASSERT_EQ(sample->m_Inners.size(), 2u);
+        EXPECT_EQ(sample->m_Inners[0].m_Count, 1);
+        EXPECT_TRUE(sample->m_Inners[0].m_Weights.empty());
+        EXPECT_EQ(sample->m_Inners[1].m_Count, 0);
+        EXPECT_EQ(sample->m_Inners[1].m_Weights, std::vector<float>{2.0f});
+        EXPECT_EQ(sample->m_Percent, 100);
+
+        // References land on the named objects, loaded on demand.
+        Object* target = DereferenceInstanceID(sample->m_Target.GetInstanceID());
+        ASSERT_NE(target, nullptr);
+        m_Loaded.push_back(target->GetInstanceID());
+        EXPECT_EQ(static_cast<BuilderSample*>(target)->m_Value, -7);
+        EXPECT_EQ(sample->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S(name), 40));
+        Object* owner = DereferenceInstanceID(sample->m_Owner.GetInstanceID());
+        ASSERT_NE(owner, nullptr);
+        m_Loaded.push_back(owner->GetInstanceID());
+        // The object's name went into its stored name.
+        EXPECT_STREQ(owner->GetName(), "Owner");
+    }
+}
+
+TEST_F(ContentBuilderLoading, ReferencesReachObjectsOfOtherFilesThroughTheExternals)
+{
+    const std::string shared = R"({"objects": [{"name": "Shared", "class": "BuilderSample", "fields": {"m_Value": 11}}]})";
+    const std::string scene = R"({"externals": ["other.assets", "shared.assets"], "objects": [
+        {"name": "User", "class": "BuilderSample", "fields": {
+            "m_Target": {"file": "shared.assets", "name": "Shared"},
+            "m_Inners": [{"m_Count": 2}]}},
+        {"name": "Local", "class": "BuilderSample", "fields": {"m_Target": {"file": "other.assets", "pathID": 9}}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("scene", scene), Source("shared.assets", shared)}, built, error)) << error;
+    Install(built);
+
+    BuilderSample* user = Load<BuilderSample>("scene", 1);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("shared.assets"), 1));
+    Object* shared1 = DereferenceInstanceID(user->m_Target.GetInstanceID());
+    ASSERT_NE(shared1, nullptr);
+    m_Loaded.push_back(shared1->GetInstanceID());
+    EXPECT_EQ(static_cast<BuilderSample*>(shared1)->m_Value, 11);
+
+    // An object the build does not make is named by its path id.
+    BuilderSample* local = Load<BuilderSample>("scene", 2);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("other.assets"), 9));
+}
+
+TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
+{
+    std::vector<ContentSource> sources;
+    for (const char* name : {"globalgamemanagers", "level0", "sharedassets0.assets"})
+    {
+        const std::string path = std::string(MIREL_CONTENT_DIR) + "/" + name + ".json";
+        sources.push_back({path, DataNameOfContentPath(path), ReadText(path)});
+        ASSERT_FALSE(sources.back().text.empty()) << path;
+    }
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent(sources, built, error)) << error;
+    Install(built);
+
+    // The time manager sits where its manager slot says (slot 7, local id 8).
+    TimeManager* time = Load<TimeManager>("globalgamemanagers", 8);
+    ASSERT_NE(time, nullptr);
+    EXPECT_FLOAT_EQ(time->GetFixedTime().deltaTime, 0.02f);
+    EXPECT_FLOAT_EQ(time->GetTimeScale(), 1.0f);
+
+    // Every game object of the scene holds its transform first, and the transform points back.
+    // A read resolves references against the objects already loaded, so the components are loaded
+    // first and read once more when their game objects are there.
+    dynamic_array<int64_t> ids;
+    m_Manager.ListObjectsInFile(S("level0"), ids);
+    std::stable_partition(ids.begin(), ids.end(), [this](int64_t pathID) {
+        return m_Manager.StoredClassIDAtPath(S("level0"), pathID) != GameObject::kClassID;
+    });
+    std::vector<Object*> objects;
+    for (int64_t pathID : ids)
+    {
+        Object* object = LoadObjectByInstanceId(m_Manager.InstanceIDForPathObject(S("level0"), pathID));
+        ASSERT_NE(object, nullptr) << pathID;
+        m_Loaded.push_back(object->GetInstanceID());
+        objects.push_back(object);
+    }
+    int gameObjects = 0;
+    for (Object* object : objects)
+    {
+        if (object->GetClassID() != GameObject::kClassID)
+        {
+            EXPECT_TRUE(m_Manager.RereadObject(*object));
+        }
+    }
+    for (Object* object : objects)
+    {
+        if (object->GetClassID() != GameObject::kClassID)
+            continue;
+        ++gameObjects;
+        GameObject* gameObject = static_cast<GameObject*>(object);
+        EXPECT_GT(std::strlen(gameObject->GetName()), 0u);
+        ASSERT_GE(gameObject->GetComponentCount(), 1);
+        ASSERT_NE(&gameObject->GetComponentAtIndex(0), nullptr);
+        Component& first = gameObject->GetComponentAtIndex(0);
+        EXPECT_EQ(first.GetClassID(), Transform::kClassID);
+        EXPECT_EQ(first.GetGameObjectPtr(), gameObject);
+    }
+    EXPECT_GE(gameObjects, 2);
+}
+
+// --- Refusals ---
+
+TEST(ContentBuilder, RefusesBadContentNamingFileObjectAndField)
+{
+    struct Case
+    {
+        std::string fields;
+        std::string expected;
+    };
+    const std::string at = "bad.json: object 'S': field ";
+    const Case cases[] = {
+        {R"({"m_Missing": 1})", at + "'m_Missing': unknown field (the fields here: m_Enabled, m_Small"},
+        {R"({"m_Inner": {"m_Cuont": 1}})", at + "'m_Inner.m_Cuont': unknown field (the fields here: m_Count, m_Weights)"},
+        {R"({"m_Inners": [{}, {"m_Weights": [1, "x"]}]})", at + "'m_Inners[1].m_Weights[1]': expected a number, not string"},
+        {R"({"m_Value": "12"})", at + "'m_Value': expected an integer (the field is a 'int'), not string"},
+        {R"({"m_Value": 1.5})", at + "'m_Value': expected an integer (the field is a 'int'), not 1.5"},
+        {R"({"m_Enabled": 1})", at + "'m_Enabled': expected true or false, not number"},
+        {R"({"m_List": {"a": 1}})", at + "'m_List': expected an array, not object"},
+        {R"({"m_Inner": 3})", at + "'m_Inner': expected an object (the field is a 'SampleInner'), not number"},
+        {R"({"m_Label": 3})", at + "'m_Label': expected a string, not number"},
+        {R"({"m_Byte": 256})", at + "'m_Byte': 256 is out of range for a 'UInt8'"},
+        {R"({"m_Small": -129})", at + "'m_Small': -129 is out of range for a 'SInt8'"},
+        {R"({"m_UShort": -1})", at + "'m_UShort': -1 is out of range for a 'UInt16'"},
+        {R"({"m_Value": 2147483648})", at + "'m_Value': 2147483648 is out of range for a 'int'"},
+        {R"({"m_Big": 9223372036854775808})", at + "'m_Big': 9223372036854775808 is out of range for a 'SInt64'"},
+        {R"({"m_UBig": -1})", at + "'m_UBig': -1 is out of range for a 'UInt64'"},
+        {R"({"m_Scale": 1e39})", at + "'m_Scale': 1e+39 is out of range for a 'float'"},
+        {R"({"m_Target": "Nobody"})", at + "'m_Target': no object named 'Nobody' in 'bad'"},
+        {R"({"m_Owner": "Other"})", at + "'m_Owner': 'Other' is a BuilderSample, not a GameObject"},
+        {R"({"m_Target": {"file": "elsewhere", "name": "X"}})", at + "'m_Target': 'elsewhere' is not among the file's externals"},
+        {R"({"m_Target": 5})", at + "'m_Target': expected a reference"},
+        {R"({"m_Percent": 150})", at + "'m_Percent': the class does not keep the value 150 (it reads back as 100)"},
+    };
+    const size_t objectsBefore = GetInstanceIDMapSize();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fields);
+        const std::string text = R"({"objects": [{"name": "Other", "class": "BuilderSample"},
+            {"name": "S", "class": "BuilderSample", "fields": )" + c.fields + "}]}";
+        BuiltContent built;
+        std::string error;
+        EXPECT_FALSE(BuildContent({Source("bad", text)}, built, error));
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+        EXPECT_TRUE(built.serializedFiles.empty());
+        // Nothing the failed build made is left behind.
+        EXPECT_EQ(GetInstanceIDMapSize(), objectsBefore);
+    }
+}
+
+TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
+{
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{{"bad", "{"}}, "bad.json: not valid JSON"},
+        {{{"bad", "[]"}}, "bad.json: expected a JSON object at the top"},
+        {{{"bad", R"({"object": []})"}}, "bad.json: unknown key 'object'"},
+        {{{"bad", R"({"formatVersion": 8})"}}, "bad.json: 'formatVersion' must be an integer from 9 to 17"},
+        {{{"bad", R"({"bigEndian": "yes"})"}}, "bad.json: 'bigEndian' must be true or false"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "Nothing"}]})"}}, "bad.json: object 'A': unknown class 'Nothing'"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "GameManager"}]})"}},
+         "bad.json: object 'A': the class 'GameManager' cannot be made"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "Camera"}]})"}}, "bad.json: object 'A': the class 'Camera' cannot be made"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject"}, {"name": "A", "class": "GameObject"}]})"}},
+         "bad.json: object 'A': the name is used twice in the file"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "pathID": 2},
+                                  {"name": "B", "class": "GameObject", "pathID": 2}]})"}},
+         "bad.json: object 'B': the path id 2 is used twice in the file"},
+        {{{"bad", R"({"objects": [{"class": "GameObject"}]})"}}, "bad.json: object 0: needs a 'name'"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "field": {}}]})"}},
+         "bad.json: object 0: unknown key 'field'"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "T"}]}},
+                                  {"name": "T", "class": "GameObject"}]})"}},
+         "bad.json: object 'A': field 'm_Component[0].second': 'T' is a GameObject, not a Component"},
+        {{{"bad", R"({"archive": {"files": ["missing"]}})"}}, "bad.json: the archive's file 'missing' is not a serialized file"},
+        {{{"bad", R"({"archive": {"files": [], "compression": "lzma"}})"}}, "bad.json: 'compression' must be \"none\" or \"lz4\""},
+        {{{"bad", "{}"}, {"bad", "{}"}}, "bad.json: the data file 'bad' is described twice"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        std::vector<ContentSource> sources;
+        for (const auto& [name, text] : c.files)
+            sources.push_back(Source(name, text));
+        BuiltContent built;
+        std::string error;
+        EXPECT_FALSE(BuildContent(sources, built, error));
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+    }
+}
+
+// --- Archives ---
+
+TEST(ContentBuilder, AnArchiveOfTheBuiltFilesReadsBackThroughTheArchiveFileSystem)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    CreateFileSystem();
+    for (const char* compression : {"none", "lz4"})
+    {
+        SCOPED_TRACE(compression);
+        const std::string managers =
+            R"({"objects": [{"name": "Time", "class": "TimeManager", "pathID": 8, "fields": {"m_TimeScale": 0.5}}]})";
+        const std::string level = R"({"bigEndian": true, "objects": [{"name": "A", "class": "GameObject"}]})";
+        const std::string archive =
+            std::string(R"({"archive": {"files": ["level0", "globalgamemanagers"], "compression": ")") + compression +
+            "\"}}";
+        BuiltContent built;
+        std::string error;
+        ASSERT_TRUE(BuildContent({Source("globalgamemanagers", managers), Source("level0", level),
+                                  Source(std::string("data-") + compression + ".mirel3d", archive)},
+                                 built, error))
+            << error;
+        ASSERT_TRUE(WriteBuiltContent(built, folder.PathOf(""), error)) << error;
+
+        ArchiveFileSystem archives("/player/Data/");
+        const std::string archivePath = folder.PathOf(std::string("data-") + compression + ".mirel3d");
+        ASSERT_TRUE(archives.MountArchive(archivePath.c_str(), nullptr));
+        for (const char* member : {"level0", "globalgamemanagers"})
+        {
+            SCOPED_TRACE(member);
+            FileEntry entry;
+            entry.SetPath((std::string("/player/Data/") + member).c_str());
+            archives.BindEntry(entry);
+            ASSERT_TRUE(archives.Open(entry, kFileModeRead, 0));
+            const uint64_t size = archives.Size(entry);
+            std::vector<uint8_t> bytes(size_t(size), 0);
+            uint64_t count = 0;
+            ASSERT_TRUE(archives.Read(entry, size, bytes.data(), &count));
+            archives.Close(entry);
+            ASSERT_EQ(count, size);
+            EXPECT_EQ(bytes, FindBuilt(built, member)->bytes);
+
+            // And the node is a serialized file the reader opens.
+            dynamic_array<uint8_t> data;
+            data.assign(bytes.data(), bytes.data() + bytes.size());
+            AssetDataFile file;
+            ASSERT_EQ(file.Open(std::make_unique<MemoryCacheReader>(data), member, 0), kSerializedFileOpened);
+            EXPECT_EQ(file.GetObjects().size(), 1u);
+            if (std::string(member) == "globalgamemanagers")
+            {
+                TimeManager* time = static_cast<TimeManager*>(
+                    ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+                time->ResetToDefaults();
+                EXPECT_EQ(file.ReadObject(8, 1, false, nullptr, nullptr, *time), ReadObjectResult::kRead);
+                EXPECT_FLOAT_EQ(time->GetTimeScale(), 0.5f);
+                Mutex::AutoLock lock(GetObjectMutex());
+                DeleteObjectInternal(time);
+            }
+        }
+    }
+    DestroyFileSystem();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The content builder: turns the readable descriptions in Content/ into the player's data files.
+//
+// One JSON text describes one data file, named by its data name ("level0", "globalgamemanagers",
+// "sharedassets0.assets", "data.mirel3d"). A serialized file:
+//
+//   { "formatVersion": 17, "bigEndian": false, "typeTrees": true,       (all optional)
+//     "externals": ["sharedassets0.assets"],                             (optional)
+//     "objects": [ { "name": "Player", "class": "GameObject", "pathID": 3, "fields": { ... } } ] }
+//
+// Each object is produced through the class registry, so it starts with its class's defaults;
+// "fields" then sets stored fields by their stored names, found through the class's own type
+// tree: numbers, bools, strings, arrays (replacing the whole array), nested structures, and
+// object references, given as null, as the name of an object of the same file, or as
+// {"file": <external data name>, "name": <object name>} (or "pathID" for an object the build
+// does not make). An object whose class stores "m_Name" gets its name there unless the fields say
+// otherwise. Path ids default to the next free one from 1 on, in listing order.
+//
+// The set bytes are read back into the object through its own read and written again, so that
+// values the class does not keep are refused as well as unknown names, wrong JSON types and
+// integers out of range.
+//
+// An archive:   { "archive": { "files": ["globalgamemanagers", "level0"], "compression": "lz4" } }
+// packs serialized files of the same build (node flag 4), in the order given.
+//
+// Needs the runtime started and the classes registered; an archive also needs the file system.
+// Main thread; installs its own reference mapping for the time of a build.
+
+struct ContentSource
+{
+    // Where the text came from, for messages.
+    std::string path;
+    // The data file it describes.
+    std::string dataName;
+    std::string text;
+};
+
+struct BuiltSerializedFile
+{
+    std::string dataName;
+    std::vector<uint8_t> bytes;
+};
+
+struct BuiltArchive
+{
+    std::string dataName;
+    // Data names of serialized files of the same build.
+    std::vector<std::string> files;
+    uint32_t compressionType = 0;
+};
+
+struct BuiltContent
+{
+    std::vector<BuiltSerializedFile> serializedFiles;
+    std::vector<BuiltArchive> archives;
+};
+
+// Builds every source. False with a message naming the source, object and field path.
+bool BuildContent(const std::vector<ContentSource>& sources, BuiltContent& built, std::string& error);
+
+// Writes the built files into the folder (which must exist), archives last.
+bool WriteBuiltContent(const BuiltContent& built, const std::string& folder, std::string& error);
+
+// The data name a content file stands for: its file name without ".json".
+std::string DataNameOfContentPath(const std::string& path);

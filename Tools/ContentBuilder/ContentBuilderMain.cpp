@@ -1,0 +1,97 @@
+// The content builder's command line: MirelContentBuilder --output <folder> <content.json>...
+// Each content file describes the data file named after it; all of them are built together so
+// that references between them resolve. Exit status 0 when every file was written, 1 otherwise,
+// with one line on standard error naming the file, object and field.
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Player/CommandLine.h"
+#include "Tools/ContentBuilder/ContentBuilder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: MirelContentBuilder --output <folder> <content.json>...\n");
+    return 2;
+}
+
+bool ReadText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+int Build(const std::string& output, const std::vector<std::string>& inputs)
+{
+    std::vector<ContentSource> sources;
+    for (const std::string& path : inputs)
+    {
+        ContentSource source;
+        source.path = path;
+        source.dataName = DataNameOfContentPath(path);
+        if (!ReadText(path, source.text))
+        {
+            std::fprintf(stderr, "error: %s: cannot be read\n", path.c_str());
+            return 1;
+        }
+        sources.push_back(std::move(source));
+    }
+
+    std::error_code ignored;
+    std::filesystem::create_directories(output, ignored);
+    BuiltContent built;
+    std::string error;
+    if (!BuildContent(sources, built, error) || !WriteBuiltContent(built, output, error))
+    {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string output;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc)
+            output = argv[++i];
+        else if (argv[i][0] == '-')
+            return Usage();
+        else
+            inputs.emplace_back(argv[i]);
+    }
+    if (output.empty() || inputs.empty())
+        return Usage();
+
+    SetupCommandLine(argc, argv);
+    RuntimeInitialize();
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    RunClassInitCallbacks();
+    CreateFileSystem();
+
+    const int status = Build(output, inputs);
+
+    DestroyFileSystem();
+    RunClassCleanupCallbacks();
+    RuntimeCleanup();
+    return status;
+}
