@@ -432,37 +432,6 @@ GameObject& CreateGameObjectFromList(const char* name, bool activate, uint32_t h
 
 // --- Destroying ---
 
-// Detaches the transform from its parent's child list. The transform keeps its parent link: it is
-// on its way out (callers that keep the transform clear it).
-void RemoveFromParent(Transform& transform, bool notify)
-{
-    Transform* parent = transform.GetParent();
-    if (parent == nullptr)
-        return;
-    const bool tell = notify && transform.GetGameObjectPtr() != nullptr;
-    if (tell)
-    {
-        MessagePayload none;
-        transform.SendMessageToHierarchy(kOnBeforeTransformParentChanged, none);
-    }
-    Transform::TransformList& siblings = parent->GetChildrenInternal();
-    for (size_t i = 0; i < siblings.size(); ++i)
-    {
-        if (siblings[i] != &transform)
-            continue;
-        if (i + 1 < siblings.size())
-            std::memmove(siblings.data() + i, siblings.data() + i + 1, (siblings.size() - i - 1) * sizeof(Transform*));
-        siblings.pop_back();
-        break;
-    }
-    if (tell)
-    {
-        transform.SendTransformChanged(kParentChanged);
-        if (GameObject* parentObject = parent->GetGameObjectPtr())
-            parentObject->SendMessage(kOnTransformChildrenChanged);
-    }
-}
-
 // Parents before children: a component told of its destruction still finds its children whole.
 void MarkHierarchyForDestruction(GameObject& gameObject, size_t& count)
 {
@@ -516,7 +485,7 @@ void CollectHierarchyForDeletion(GameObject& gameObject, dynamic_array<Object*>&
     {
         if (transform != nullptr)
         {
-            RemoveFromParent(*transform, true);
+            transform->RemoveFromParent(true);
             // It stays alive while its parent goes.
             transform->SetParentInternal(nullptr);
         }
@@ -873,7 +842,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     MarkHierarchyForDestruction(gameObject, count);
 
     if (Transform* transform = gameObject.GetTransformPtr())
-        RemoveFromParent(*transform, true);
+        transform->RemoveFromParent(true);
 
     if (count == 0)
         return;

@@ -1140,9 +1140,10 @@ Object* PersistentManager::FindObjectBeingCreated(InstanceID instanceID)
 
 Object* PersistentManager::FindObjectFromLoadingThread(InstanceID instanceID)
 {
-    Mutex::AutoLock lock(m_ManagerLock);
-    Mutex::AutoLock objectLock(GetObjectMutex());
-    return FindObjectInInstanceIDMap(instanceID);
+    // A reference read on the loading thread points at the object whether it is alive, pending or
+    // not read yet: the last is preallocated here and read before the load step ends. Game objects
+    // and their components name each other, so neither can wait for the other to be read first.
+    return ReserveObject(instanceID);
 }
 
 void PersistentManager::LoadPreloadedAssets(Object&)

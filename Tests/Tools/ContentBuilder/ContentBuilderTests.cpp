@@ -360,30 +360,21 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     EXPECT_FLOAT_EQ(time->GetFixedTime().deltaTime, 0.02f);
     EXPECT_FLOAT_EQ(time->GetTimeScale(), 1.0f);
 
-    // Every game object of the scene holds its transform first, and the transform points back.
-    // A read resolves references against the objects already loaded, so the components are loaded
-    // first and read once more when their game objects are there.
+    // Every game object of the scene holds its transform first, and the transform points back:
+    // the whole scene file loads in one step, each reference resolving to its object however the
+    // objects are ordered in the file.
+    ASSERT_EQ(m_Manager.LoadWholeFile(S("level0")), 0);
     dynamic_array<int64_t> ids;
     m_Manager.ListObjectsInFile(S("level0"), ids);
-    std::stable_partition(ids.begin(), ids.end(), [this](int64_t pathID) {
-        return m_Manager.StoredClassIDAtPath(S("level0"), pathID) != GameObject::kClassID;
-    });
     std::vector<Object*> objects;
     for (int64_t pathID : ids)
     {
-        Object* object = LoadObjectByInstanceId(m_Manager.InstanceIDForPathObject(S("level0"), pathID));
+        Object* object = FindObjectInInstanceIDMap(m_Manager.InstanceIDForPathObject(S("level0"), pathID));
         ASSERT_NE(object, nullptr) << pathID;
         m_Loaded.push_back(object->GetInstanceID());
         objects.push_back(object);
     }
     int gameObjects = 0;
-    for (Object* object : objects)
-    {
-        if (object->GetClassID() != GameObject::kClassID)
-        {
-            EXPECT_TRUE(m_Manager.RereadObject(*object));
-        }
-    }
     for (Object* object : objects)
     {
         if (object->GetClassID() != GameObject::kClassID)
