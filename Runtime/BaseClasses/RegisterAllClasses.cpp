@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
@@ -171,9 +173,10 @@ constexpr ImplementedClass Abstract(ClassCallback init = nullptr, ClassCallback 
 }
 
 template <class T>
-constexpr ImplementedClass Concrete(ClassCallback init = nullptr, ClassCallback cleanup = nullptr)
+constexpr ImplementedClass Concrete(ClassCallback init = nullptr, ClassCallback cleanup = nullptr,
+                                    ClassCallback postInit = nullptr)
 {
-    return {T::kClassID, int32_t(sizeof(T)), &ProduceObjectOfClass<T>, init, nullptr, cleanup};
+    return {T::kClassID, int32_t(sizeof(T)), &ProduceObjectOfClass<T>, init, postInit, cleanup};
 }
 
 const ImplementedClass kImplementedClasses[] = {
@@ -187,6 +190,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<EditorExtension>(),
     Abstract<NamedObject>(),
     Concrete<TimeManager>(),
+    Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
+    Concrete<BuildSettings>(),
 };
 
 const ImplementedClass* FindImplementedClass(ClassID classID)
