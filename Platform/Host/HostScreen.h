@@ -20,7 +20,7 @@ struct ScreenCallbacks
     float (*getDPI)(void* userData);
     bool (*isIdleTimerEnabled)(void* userData);
     void (*setIdleTimerEnabled)(void* userData, bool enabled);
-    // A new drawing size in pixels, already in the orientation's order.
+    // A new drawing size in pixels, already in the orientation's order; -1 keeps a dimension.
     void (*requestSize)(void* userData, int32_t width, int32_t height);
     // The orientation the interface shows now, 1 ... 4.
     int32_t (*getOrientation)(void* userData);

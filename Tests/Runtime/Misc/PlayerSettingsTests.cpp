@@ -451,9 +451,9 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsHandedOverOnlyWithAGraphicsDevice)
     Load(data, settings);
     EXPECT_FALSE(HasDefaultCursorBeenSet());
 
-    // The graphics start-up hook applies it once the settings are loaded.
+    // The class's graphics start-up hook applies it once the settings are loaded.
     SetGlobalManager(kManagerPlayerSettings, &settings);
-    PlayerSettings::InitializeGraphicsClass();
+    RunClassPostInitCallbacks();
     EXPECT_TRUE(HasDefaultCursorBeenSet());
     EXPECT_EQ(GetDefaultCursorTextureID(), texture->GetInstanceID());
     EXPECT_EQ(GetDefaultCursorHotspot(), Vector2f(2.0f, 3.0f));
