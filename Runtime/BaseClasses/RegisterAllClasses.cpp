@@ -12,6 +12,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
@@ -176,9 +178,10 @@ constexpr ImplementedClass Abstract(ClassCallback init = nullptr, ClassCallback 
 }
 
 template <class T>
-constexpr ImplementedClass Concrete(ClassCallback init = nullptr, ClassCallback cleanup = nullptr)
+constexpr ImplementedClass Concrete(ClassCallback init = nullptr, ClassCallback cleanup = nullptr,
+                                    ClassCallback postInit = nullptr)
 {
-    return {T::kClassID, int32_t(sizeof(T)), &ProduceObjectOfClass<T>, init, nullptr, cleanup};
+    return {T::kClassID, int32_t(sizeof(T)), &ProduceObjectOfClass<T>, init, postInit, cleanup};
 }
 
 const ImplementedClass kImplementedClasses[] = {
@@ -197,6 +200,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),
     Concrete<ResourceManager>(),
+    Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
+    Concrete<BuildSettings>(),
 };
 
 const ImplementedClass* FindImplementedClass(ClassID classID)

@@ -1,15 +1,9 @@
 #pragma once
 
+#include "Runtime/Utilities/Hash128.h"
+
 #include <cstddef>
 #include <cstdint>
-
-// A 128-bit content hash: the two halves of a SpookyHash result.
-struct Hash128
-{
-    uint64_t u64[2] = {0, 0};
-
-    friend bool operator==(const Hash128&, const Hash128&) = default;
-};
 
 // Bob Jenkins' SpookyHash V2, the 128-bit form. Raw bytes, no allocation, any thread.
 namespace SpookyHash

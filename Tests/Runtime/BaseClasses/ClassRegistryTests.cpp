@@ -134,6 +134,8 @@ constexpr ClassID kProducibleClasses[] = {
     47, // QualitySettings
     78, // TagManager
     98, // DelayedCallManager
+    129, // PlayerSettings
+    141, // BuildSettings
     147, // ResourceManager
 };
 

@@ -1,4 +1,11 @@
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Utilities/Hash.h"
+#include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/SpookyHash.h"
 
 #include <gtest/gtest.h>
@@ -108,3 +115,60 @@ TEST(Hash, SpookyHashChainsFields)
     EXPECT_EQ(chained.u64[0], h1);
     EXPECT_EQ(chained.u64[1], h2);
 }
+
+TEST(Hash, Hash128IsStoredAsItsSixteenBytesInEveryTransferKind)
+{
+    Hash128 hash;
+    hash.u64[0] = 0x0706050403020100ull;
+    hash.u64[1] = 0x0F0E0D0C0B0A0908ull;
+    EXPECT_STREQ(Hash128ToString(hash).c_str(), "000102030405060708090a0b0c0d0e0f");
+    EXPECT_STREQ(Hash128ToString(Hash128()).c_str(), "00000000000000000000000000000000");
+
+    TypeTree tree;
+    BuildTypeTree(hash, "Hash128", tree, kNoTransferOptions);
+    ASSERT_EQ(tree.GetNodeCount(), 17u);
+    for (size_t i = 0; i < 16; ++i)
+    {
+        const TypeTreeIterator node(&tree, i + 1);
+        EXPECT_STREQ(node.GetType(), "UInt8");
+        EXPECT_EQ(std::string(node.GetName()), "bytes[" + std::to_string(i) + "]");
+        EXPECT_EQ(tree.GetByteOffset(node), int32_t(i));
+    }
+
+    dynamic_array<uint8_t> data;
+    {
+        MemoryCacheWriter sink(data);
+        BinaryWriteTransfer write(kNoTransferOptions);
+        write.Begin(sink);
+        write.TransferRoot(hash, "Hash128");
+        ASSERT_TRUE(write.Finish());
+    }
+    ASSERT_EQ(data.size(), 16u);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(data[i], uint8_t(i));
+
+    // Single bytes read the same in either byte order, and through the stored tree.
+    Hash128 plain, swapped, converted;
+    {
+        MemoryCacheReader reader(data);
+        BinaryReadTransfer read;
+        read.Init(reader, 0, data.size());
+        read.TransferRoot(plain, "Hash128");
+    }
+    {
+        MemoryCacheReader reader(data);
+        SwappedBinaryReadTransfer read;
+        read.Init(reader, 0, data.size());
+        read.TransferRoot(swapped, "Hash128");
+    }
+    {
+        MemoryCacheReader reader(data);
+        TypeTreeConvertingRead read;
+        read.Init(reader, 0, data.size(), tree.Root());
+        read.TransferRoot(converted, "Hash128");
+    }
+    EXPECT_EQ(plain, hash);
+    EXPECT_EQ(swapped, hash);
+    EXPECT_EQ(converted, hash);
+}
+

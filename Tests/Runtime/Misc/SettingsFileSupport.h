@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// Settings managers go through the same files the player reads: written by the serialized-file
+// writer (with type trees, in either byte order) and read back by AssetDataFile, which picks the
+// plain, the swapped or the converting read as the player would.
+namespace settings_test
+{
+constexpr int64_t kPathID = 1;
+
+inline dynamic_array<uint8_t> WriteFile(Object& object, bool bigEndian)
+{
+    SerializedFileWriteSettings settings;
+    settings.bigEndian = bigEndian;
+    SerializedFileWriter writer(settings);
+    EXPECT_TRUE(writer.AddObject(kPathID, object));
+    dynamic_array<uint8_t> bytes;
+    EXPECT_TRUE(writer.Write(bytes));
+    return bytes;
+}
+
+struct ReadOutcome
+{
+    ReadObjectResult result = ReadObjectResult::kNotFound;
+    bool throughTree = false;
+};
+
+// Reads the object at kPathID into object, then repairs and sets it up as loading does.
+inline ReadOutcome ReadFile(const dynamic_array<uint8_t>& bytes, Object& object)
+{
+    AssetDataFile file;
+    EXPECT_EQ(file.Open(std::make_unique<MemoryCacheReader>(bytes), "globalgamemanagers", 0), kSerializedFileOpened);
+    // The file compares layouts only for an object that carries its class id.
+    object.SetClassBits();
+    ReadOutcome outcome;
+    const TypeTree* tree = nullptr;
+    outcome.result = file.ReadObject(kPathID, 1, true, &tree, &outcome.throughTree, object);
+    if (outcome.result == ReadObjectResult::kRead)
+    {
+        object.CheckConsistency();
+        object.InitializeAfterLoad(3);
+    }
+    return outcome;
+}
+
+// The native stored bytes of the object, without a file around them.
+inline dynamic_array<uint8_t> WriteData(Object& object)
+{
+    dynamic_array<uint8_t> data;
+    MemoryCacheWriter sink(data);
+    BinaryWriteTransfer transfer(kNoTransferOptions);
+    transfer.Begin(sink);
+    object.TransferWrite(transfer);
+    EXPECT_TRUE(transfer.Finish());
+    return data;
+}
+
+inline TypeTree BuildTree(Object& object, size_t size)
+{
+    TypeTree tree;
+    tree.Reset();
+    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &object, size);
+    object.TransferGenerateTypeTree(transfer);
+    return tree;
+}
+
+// One line per node: indentation by depth, type, name, and " align" for nodes padded to 4.
+inline std::string Dump(const TypeTree& tree)
+{
+    std::string text;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator it(&tree, i);
+        char line[256];
+        std::snprintf(line, sizeof(line), "%*s%s %s%s\n", int(it.GetNode().m_Depth) * 2, "", it.GetType(),
+                      it.GetName(), (it.GetNode().m_MetaFlag & kAlignBytesFlag) != 0 ? " align" : "");
+        text += line;
+    }
+    return text;
+}
+} // namespace settings_test
