@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Graphics/LODGroupManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -320,18 +321,9 @@ QualitySettings& GetQualitySettings()
     return *settings;
 }
 
-namespace
-{
-void (*s_DisplaySettingsHandler)() = nullptr;
-}
-
-void SetReapplyDisplaySettingsHandler(void (*handler)())
-{
-    s_DisplaySettingsHandler = handler;
-}
-
 void ReapplyDisplaySettings()
 {
-    if (s_DisplaySettingsHandler != nullptr)
-        s_DisplaySettingsHandler();
+    // No stereo display interface exists on this platform, so the screen is all there is to ask.
+    if (ScreenManager* screen = GetScreenManager())
+        screen->RerequestResolution();
 }

@@ -108,6 +108,5 @@ QualitySettings& GetQualitySettings();
 QualitySettings* GetQualitySettingsIfLoaded();
 
 // Asks the screen for its current mode again, so that a new multisample count or vertical sync
-// reaches the drawing surface, through the handler the screen installed (none: nothing happens).
+// reaches the drawing surface; nothing while there is no screen.
 void ReapplyDisplaySettings();
-void SetReapplyDisplaySettingsHandler(void (*handler)());

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Graphics/LODGroupManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
@@ -22,27 +23,30 @@ using ObjectTransferTesting::Read;
 
 namespace
 {
-int s_Reapplied = 0;
-void CountReapply()
-{
-    ++s_Reapplied;
-}
-
-// Preferences in memory and a counted display re-apply, for the life of each test.
+// Preferences in memory and a screen whose requests show the display re-applies, for the life of
+// each test.
 class QualitySettingsTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         PlayerPrefs::SetStoreForTesting(&m_Store);
-        s_Reapplied = 0;
-        SetReapplyDisplaySettingsHandler(&CountReapply);
+        CreateScreenManager();
     }
     void TearDown() override
     {
-        SetReapplyDisplaySettingsHandler(nullptr);
+        ReleaseScreenManager();
         PlayerPrefs::SetStoreForTesting(nullptr);
         DestroyLODGroupManager();
+    }
+
+    // Whether the screen was asked for its mode again since the last look; the look applies it.
+    static bool Reapplied()
+    {
+        ScreenManager& screen = *GetScreenManager();
+        const bool pending = screen.GetRequestedWidth() != -1;
+        screen.ApplyPendingResolution();
+        return pending;
     }
 
     Mirel::Host::DefaultsStore m_Store{""};
@@ -302,17 +306,17 @@ TEST_F(QualitySettingsTest, ChangingTheLevelRemembersItAndReappliesTheDisplayOnl
     settings.ResetToDefaults();
     // Fantastic (multisampling 2, vertical sync 1) to Simple (0, 0).
     settings.SetCurrentIndex(2, true);
-    EXPECT_EQ(s_Reapplied, 1);
+    EXPECT_TRUE(Reapplied());
     EXPECT_EQ(PlayerPrefs::GetInt("MirelGraphicsQuality", -1), 2);
 
     settings.SetCurrentIndex(5, false);
-    EXPECT_EQ(s_Reapplied, 1);
+    EXPECT_FALSE(Reapplied());
     EXPECT_EQ(PlayerPrefs::GetInt("MirelGraphicsQuality", -1), 5);
 
     // The same level again is still remembered; nothing expensive differs.
     PlayerPrefs::DeleteAll();
     settings.SetCurrentIndex(5, true);
-    EXPECT_EQ(s_Reapplied, 1);
+    EXPECT_FALSE(Reapplied());
     EXPECT_EQ(PlayerPrefs::GetInt("MirelGraphicsQuality", -1), 5);
 
     settings.SetCurrentIndex(99, false);
@@ -350,11 +354,12 @@ TEST_F(QualitySettingsTest, TheCurrentLevelReachesTexturesAndLevelOfDetail)
     settings.SetAnisotropicTextures(7);
     EXPECT_EQ(settings.GetCurrent().anisotropicTextures, 2);
     EXPECT_EQ(Texture::GetGlobalAnisotropicMode(), 2);
+    Reapplied();
     settings.SetVSyncCount(3);
     EXPECT_EQ(settings.GetCurrent().vSyncCount, 2);
-    EXPECT_EQ(s_Reapplied, 1);
+    EXPECT_TRUE(Reapplied());
     settings.SetVSyncCount(2);
-    EXPECT_EQ(s_Reapplied, 1);
+    EXPECT_FALSE(Reapplied());
     settings.SetShadowDistance(-4.0f);
     EXPECT_EQ(settings.GetShadowDistance(), 0.0f);
 }
