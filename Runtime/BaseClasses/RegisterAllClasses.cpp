@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
@@ -187,6 +188,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<EditorExtension>(),
     Abstract<NamedObject>(),
     Concrete<TimeManager>(),
+    Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
 };
 
 const ImplementedClass* FindImplementedClass(ClassID classID)
