@@ -148,7 +148,8 @@ TEST(ClassRegistry, EveryListedClassHasItsIdNameBaseAndAbstractFlag)
         EXPECT_STREQ(ClassIdToName(expected.id), expected.name);
         EXPECT_EQ(ClassNameToId(expected.name), expected.id);
         // Only the concrete classes that have a C++ type so far can be produced.
-        const bool producible = expected.id == 1 || expected.id == 2 || expected.id == 4 || expected.id == 5 || expected.id == 18;
+        const bool producible = expected.id == 1 || expected.id == 2 || expected.id == 4 || expected.id == 5 ||
+                                expected.id == 13 || expected.id == 18;
         EXPECT_EQ(record->factory != nullptr, producible);
     }
 }
