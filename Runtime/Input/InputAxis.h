@@ -3,6 +3,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Serialize/TransferBase.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class InputManager;
@@ -39,6 +40,8 @@ public:
     explicit InputAxis(const char* name);
     InputAxis(const InputAxis&) = default;
     InputAxis& operator=(const InputAxis&) = default;
+    InputAxis(InputAxis&&) noexcept = default;
+    InputAxis& operator=(InputAxis&&) noexcept = default;
     virtual ~InputAxis() = default;
 
     // Four keys that push toward +1 and -1, sensitivity and gravity 3, snap on.
@@ -60,6 +63,7 @@ public:
     // gravity and sensitivity 0 to the largest float, joystick 0 to 11. A NaN takes the default.
     void ClampSettings();
 
+    // Keys are stored by name. Instantiated for the six transfer kinds in InputAxis.cpp.
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 

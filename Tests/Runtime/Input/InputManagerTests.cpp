@@ -907,14 +907,14 @@ TEST_F(InputManagerTest, CorruptStoredListsAreRefusedBeforeAnythingIsSized)
         Bytes longName;
         longName.Int(1);
         longName.Int(0x40000000);
-        longName.data.resize(longName.data.size() + 60, 'a');
+        longName.data.insert(longName.data.end(), 60, uint8_t('a'));
         cases.push_back({"name longer than the data", longName.data});
     }
     {
         Bytes truncated;
         truncated.Int(1);
         PutAxis(truncated, {"Horizontal", "", "right"});
-        truncated.data.resize(truncated.data.size() - 6);
+        truncated.data.erase(truncated.data.end() - 6, truncated.data.end());
         cases.push_back({"truncated axis", truncated.data});
     }
     for (const Case& c : cases)
