@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -34,8 +35,10 @@ void Require(bool condition)
     if (!condition)
         std::abort();
 }
+} // namespace
 
-// The settings' layout before the submit and cancel axes.
+// The settings' layout before the submit and cancel axes. Outside the anonymous namespace: its
+// class id would otherwise count as an unused constant.
 class InputManagerVersionOne : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT_CLASS(InputManagerVersionOne, GlobalGameManager, 13)
@@ -44,7 +47,6 @@ public:
     explicit InputManagerVersionOne(MemoryLabel label) : GlobalGameManager(label) {}
     std::vector<InputAxis> m_Axes;
 };
-} // namespace
 
 template <class TransferFunction>
 void InputManagerVersionOne::Transfer(TransferFunction& transfer)
@@ -74,7 +76,8 @@ void CheckRepaired(const InputManager& manager, size_t dataSize, size_t appended
     for (const InputAxis& axis : manager.GetAxes())
     {
         Require(axis.GetNameHash() == HashName(axis.GetName().c_str()));
-        Require(axis.GetName().size() <= dataSize);
+        // No longer than the data, or one of the built-in axes ("Mouse ScrollWheel" is the longest).
+        Require(axis.GetName().size() <= std::max<size_t>(dataSize, 17));
         Require(axis.dead >= 0.0f && axis.dead < 1.0f);
         Require(axis.gravity >= 0.0f && std::isfinite(axis.gravity));
         Require(axis.sensitivity >= 0.0f && std::isfinite(axis.sensitivity));
