@@ -14,6 +14,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
@@ -202,6 +203,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<ResourceManager>(),
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),
+    Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
 };
 
 const ImplementedClass* FindImplementedClass(ClassID classID)

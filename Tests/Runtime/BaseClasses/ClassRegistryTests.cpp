@@ -130,6 +130,7 @@ constexpr ClassID kProducibleClasses[] = {
     2,  // Component
     4,  // Transform
     5,  // TimeManager
+    13, // InputManager
     18, // EditorExtension
     47, // QualitySettings
     78, // TagManager
