@@ -89,7 +89,14 @@ void InitializeAfterLoadQueue::InitializeInIDOrder(int awakeMode)
     {
         std::sort(bucket.begin(), bucket.end(),
                   [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
-        // Looked up before every call: one object's set-up may destroy another queued one.
+        // Loaded data is repaired before anything is set up with it: settings come back into
+        // their ranges and broken hierarchies are mended. Looked up before every call: one
+        // object's set-up may destroy another queued one.
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))
+                object->CheckConsistency();
+        }
         for (size_t i = 0; i < bucket.size(); ++i)
         {
             if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))

@@ -33,7 +33,7 @@ public:
     // Under the object mutex, enters every queued object into the id map with its class bits.
     void RegisterAllObjects();
     // Bucket by bucket, each sorted by ascending id (load order for persistent ids): the set-up of a
-    // load's integration pass.
+    // load's integration pass, each bucket's repairs (CheckConsistency) before its set-up.
     void InitializeInIDOrder(int awakeMode);
     // Bucket by bucket: CheckConsistency first when asked, then InitializeAfterLoad with the mode.
     // Objects destroyed meanwhile (by an earlier object's set-up) are skipped.

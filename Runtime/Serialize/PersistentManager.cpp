@@ -861,7 +861,9 @@ Object* PersistentManager::IntegrateLoadedObject(InstanceID instanceID)
         Object::SetClassBitsAndRegister(*object);
     }
     m_IntegrationLock.Unlock();
-    // Outside the lock: set-up code may load further objects.
+    // Outside the lock: set-up code may load further objects. Repaired first, as every loaded
+    // object is.
+    object->CheckConsistency();
     object->InitializeAfterLoad(kAwakeFromLoad);
     return object;
 }

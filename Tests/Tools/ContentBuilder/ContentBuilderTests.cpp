@@ -1,5 +1,6 @@
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
+#include "Platform/Host/DefaultsStore.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -9,7 +10,11 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -546,4 +551,40 @@ TEST(ContentBuilder, AnArchiveOfTheBuiltFilesReadsBackThroughTheArchiveFileSyste
         }
     }
     DestroyFileSystem();
+}
+
+// Settings written with values out of their ranges load clamped into them, never refused.
+TEST_F(ContentBuilderLoading, SettingsLoadFromBuiltFilesClampedIntoTheirRanges)
+{
+    Mirel::Host::DefaultsStore preferences("");
+    PlayerPrefs::SetStoreForTesting(&preferences);
+    const std::string managers = R"({"objects": [
+        {"name": "PlayerSettings", "class": "PlayerSettings", "pathID": 1,
+         "fields": {"m_ActiveColorSpace": 7, "productName": "Clamped"}},
+        {"name": "InputManager", "class": "InputManager", "pathID": 2,
+         "fields": {"m_Axes": [{"m_Name": "Steer", "dead": 2.0, "gravity": -3.0, "sensitivity": 1.0}]}},
+        {"name": "TimeManager", "class": "TimeManager", "pathID": 8,
+         "fields": {"Fixed Timestep": 0.0, "m_TimeScale": 500.0}},
+        {"name": "QualitySettings", "class": "QualitySettings", "pathID": 12, "fields": {"m_CurrentQuality": 40}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("globalgamemanagers", managers)}, built, error)) << error;
+    Install(built);
+
+    PlayerSettings* player = Load<PlayerSettings>("globalgamemanagers", 1);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetStoredColorSpace(), 1);
+    InputManager* input = Load<InputManager>("globalgamemanagers", 2);
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->GetAxes().size(), 1u);
+    EXPECT_LT(input->GetAxes()[0].dead, 1.0f);
+    EXPECT_EQ(input->GetAxes()[0].gravity, 0.0f);
+    TimeManager* time = Load<TimeManager>("globalgamemanagers", 8);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetTimeScale(), 100.0f);
+    EXPECT_EQ(time->GetFixedDeltaTime(), 0.0001f);
+    QualitySettings* quality = Load<QualitySettings>("globalgamemanagers", 12);
+    ASSERT_NE(quality, nullptr);
+    EXPECT_EQ(quality->GetCurrentIndex(), int32_t(quality->GetLevels().size()) - 1);
+    PlayerPrefs::SetStoreForTesting(nullptr);
 }
