@@ -292,27 +292,13 @@ struct SpriteConstants
     __m128 block[13];
 };
 
-template <int kFormat>
-SpriteConstants MakeSpriteConstants(const Matrix4x4f& matrix, uint32_t color)
+// Everything but block, which only the normal-tangent groups use.
+void InitSpriteConstants(SpriteConstants& c, const Matrix4x4f& matrix, uint32_t color)
 {
-    SpriteConstants c;
     c.m = LoadColumns(matrix);
     c.normal = _mm_xor_ps(c.m.c2, _mm_set1_ps(-0.0f));
     c.tangent = _mm_or_ps(_mm_and_ps(c.m.c0, MaskXYZ()), _mm_and_ps(_mm_set1_ps(-1.0f), MaskW()));
     c.color = _mm_castsi128_ps(_mm_cvtsi32_si128(int(color)));
-    if constexpr (kFormat == kSpriteVertexWithNormalTangent)
-    {
-        Byte group[4 * kSpriteStride<kFormat>] = {};
-        for (Byte* out = group; out != group + sizeof(group); out += kSpriteStride<kFormat>)
-        {
-            Store3<true>(out + 12, c.normal);
-            std::memcpy(out + 24, &color, sizeof(color));
-            Store4(out + 36, c.tangent);
-        }
-        for (size_t j = 0; j < sizeof(group) / 16; ++j)
-            c.block[j] = Load4(group + 16 * j);
-    }
-    return c;
 }
 
 template <int kFormat, bool kLast>
@@ -341,15 +327,6 @@ VERTEX_KERNEL_INLINE void SpriteVertexOut(const SpriteConstants& c, const Byte* 
         Store4(dst + offset, c.tangent);
 }
 
-template <bool kStream>
-VERTEX_KERNEL_INLINE void StoreBlock(Byte* p, __m128 v)
-{
-    if constexpr (kStream)
-        _mm_stream_ps(reinterpret_cast<float*>(p), v);
-    else
-        _mm_storeu_ps(reinterpret_cast<float*>(p), v);
-}
-
 // Texture coordinate (u, v) in the low lanes, zero above.
 VERTEX_KERNEL_INLINE __m128i LoadUV(const Byte* vertex)
 {
@@ -369,13 +346,45 @@ VERTEX_KERNEL_INLINE __m128 ShiftUp(__m128 v)
     return ShiftUp<kBytes>(_mm_castps_si128(v));
 }
 
-// Four vertices with normal and tangent as 13 whole 16-byte blocks that nothing overwrites, all inside
-// the group: no store reaches past the fourth vertex and no load past the fourth source vertex. The
-// positions are the lanes TransformPoint gives a single vertex, so the bytes match the
+template <int kBytes>
+VERTEX_KERNEL_INLINE __m128 ShiftDown(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(v), kBytes));
+}
+
+void InitNormalTangentBlocks(SpriteConstants& c)
+{
+    const __m128 n = c.normal;
+    const __m128 t = c.tangent;
+    const __m128 color = c.color;
+    __m128* k = c.block;
+    k[0] = ShiftUp<12>(n);                                        // 0 0 0 n0
+    k[1] = _mm_movelh_ps(ShiftDown<4>(n), color);                 // n1 n2 colour 0
+    k[2] = ShiftUp<4>(t);                                         // 0 t0 t1 t2
+    k[3] = ShiftDown<12>(t);                                      // -1 0 0 0
+    k[4] = _mm_or_ps(_mm_and_ps(n, MaskXYZ()), ShiftUp<12>(color)); // n0 n1 n2 colour
+    k[5] = ShiftUp<8>(t);                                         // 0 0 t0 t1
+    k[6] = ShiftDown<8>(t);                                       // t2 -1 0 0
+    k[7] = ShiftUp<4>(n);                                         // 0 n0 n1 n2
+    k[8] = _mm_or_ps(color, ShiftUp<12>(t));                      // colour 0 0 t0
+    k[9] = ShiftDown<4>(t);                                       // t1 t2 -1 0
+    k[10] = ShiftUp<8>(n);                                        // 0 0 n0 n1
+    k[11] = _mm_unpacklo_ps(ShiftDown<12>(ShiftUp<4>(n)), color); // n2 colour 0 0
+    k[12] = t;                                                    // t0 t1 t2 -1
+}
+
+// dst is 16-byte aligned.
+VERTEX_KERNEL_INLINE void StreamBlock(Byte* dst, __m128 v)
+{
+    _mm_stream_ps(reinterpret_cast<float*>(dst), v);
+}
+
+// Four vertices with normal and tangent as 13 whole 16-byte blocks streamed to an aligned dst, all
+// inside the group: no store reaches past the fourth vertex and no load past the fourth source
+// vertex. The positions are the lanes TransformPoint gives a single vertex, so the bytes match the
 // vertex-by-vertex path. Per vertex: x y z, normal, colour u v, tangent: 13 floats, so vertex i
 // starts in lane i of block 3i.
-template <bool kStream>
-VERTEX_KERNEL_INLINE void NormalTangentGroupOut(const SpriteConstants& c, const Byte* src, Byte* dst)
+VERTEX_KERNEL_INLINE void StreamNormalTangentGroup(const SpriteConstants& c, const Byte* src, Byte* dst)
 {
     constexpr size_t kSrc = sizeof(SpriteVertex);
     const __m128 p0 = TransformPoint(c.m, Load4(src));
@@ -387,50 +396,49 @@ VERTEX_KERNEL_INLINE void NormalTangentGroupOut(const SpriteConstants& c, const 
     const __m128i uv2 = LoadUV(src + 2 * kSrc);
     const __m128i uv3 = LoadUV(src + 3 * kSrc);
     const __m128* k = c.block;
-    StoreBlock<kStream>(dst, _mm_or_ps(_mm_and_ps(p0, MaskXYZ()), k[0]));
-    StoreBlock<kStream>(dst + 16, _mm_or_ps(k[1], ShiftUp<12>(uv0)));
-    StoreBlock<kStream>(dst + 32, _mm_or_ps(k[2], _mm_castsi128_ps(_mm_srli_si128(uv0, 4))));
-    StoreBlock<kStream>(dst + 48, _mm_or_ps(k[3], ShiftUp<4>(p1)));
-    StoreBlock<kStream>(dst + 64, k[4]);
-    StoreBlock<kStream>(dst + 80, _mm_or_ps(k[5], _mm_castsi128_ps(uv1)));
-    StoreBlock<kStream>(dst + 96, _mm_movelh_ps(k[6], p2));
-    StoreBlock<kStream>(dst + 112, _mm_move_ss(k[7], _mm_movehl_ps(p2, p2)));
-    StoreBlock<kStream>(dst + 128, _mm_or_ps(k[8], ShiftUp<4>(uv2)));
-    StoreBlock<kStream>(dst + 144, _mm_or_ps(k[9], ShiftUp<12>(p3)));
-    StoreBlock<kStream>(dst + 160, _mm_shuffle_ps(p3, k[10], _MM_SHUFFLE(3, 2, 2, 1)));
-    StoreBlock<kStream>(dst + 176, _mm_movelh_ps(k[11], _mm_castsi128_ps(uv3)));
-    StoreBlock<kStream>(dst + 192, k[12]);
+    StreamBlock(dst, _mm_or_ps(_mm_and_ps(p0, MaskXYZ()), k[0]));
+    StreamBlock(dst + 16, _mm_or_ps(k[1], ShiftUp<12>(uv0)));
+    StreamBlock(dst + 32, _mm_or_ps(k[2], _mm_castsi128_ps(_mm_srli_si128(uv0, 4))));
+    StreamBlock(dst + 48, _mm_or_ps(k[3], ShiftUp<4>(p1)));
+    StreamBlock(dst + 64, k[4]);
+    StreamBlock(dst + 80, _mm_or_ps(k[5], _mm_castsi128_ps(uv1)));
+    StreamBlock(dst + 96, _mm_movelh_ps(k[6], p2));
+    StreamBlock(dst + 112, _mm_move_ss(k[7], _mm_movehl_ps(p2, p2)));
+    StreamBlock(dst + 128, _mm_or_ps(k[8], ShiftUp<4>(uv2)));
+    StreamBlock(dst + 144, _mm_or_ps(k[9], ShiftUp<12>(p3)));
+    StreamBlock(dst + 160, _mm_shuffle_ps(p3, k[10], _MM_SHUFFLE(3, 2, 2, 1)));
+    StreamBlock(dst + 176, _mm_movelh_ps(k[11], _mm_castsi128_ps(uv3)));
+    StreamBlock(dst + 192, k[12]);
 }
 
 constexpr size_t kNormalTangentGroupBytes = 4 * kSpriteStride<kSpriteVertexWithNormalTangent>;
 
-template <bool kStream>
-void NormalTangentGroupsOut(const SpriteConstants& c, const Byte* src, Byte* dst, size_t groups)
+void StreamNormalTangentGroups(const SpriteConstants& c, const Byte* src, Byte* dst, size_t groups)
 {
     for (size_t g = 0; g < groups; ++g)
     {
-        NormalTangentGroupOut<kStream>(c, src, dst);
+        StreamNormalTangentGroup(c, src, dst);
         src += 4 * sizeof(SpriteVertex);
         dst += kNormalTangentGroupBytes;
     }
     // Streaming stores are weakly ordered: fence them before the caller hands the output on.
-    if constexpr (kStream)
-        _mm_sfence();
+    _mm_sfence();
 }
 
 // An output this large is mostly out of the cache again by the time it is read (a vertex buffer
 // upload, the next pass), and writing it through the cache first reads every destination line and
-// pushes the source and the caller's data out. Its groups are therefore written with streaming
-// stores. Smaller outputs go through the cache, where their reader finds them; measured on an 8 MiB
-// last-level cache, streaming a 2 MiB output was slower and a 5 MiB one much faster.
+// pushes the source and the caller's data out. It is therefore streamed past the cache, in groups
+// of whole aligned blocks as streaming stores need. Smaller outputs go through the cache, where
+// their reader finds them. Measured on an 8 MiB last-level cache: streaming a 2 MiB output was
+// slower, a 5 MiB one took half the time; grouping alone, without streaming, gained nothing
+// reliable at any size.
 constexpr size_t kStreamingOutputBytes = size_t(4) << 20;
 
-// Vertices stored one by one until dst is on a 16-byte boundary: the 52-byte stride is 4 modulo 16,
-// so any 4-aligned destination gets there within three vertices; others never do.
+// Vertices stored one by one until a 4-aligned dst is on a 16-byte boundary: the 52-byte stride is
+// 4 modulo 16, so it takes at most three.
 size_t NormalTangentVerticesToAlign(const void* dst)
 {
-    const size_t misalignment = size_t(reinterpret_cast<uintptr_t>(dst) % 16);
-    return misalignment % 4 != 0 ? 0 : (16 - misalignment) % 16 / 4;
+    return (16 - size_t(reinterpret_cast<uintptr_t>(dst) % 16)) % 16 / 4;
 }
 
 template <int kFormat>
@@ -441,30 +449,27 @@ void TransformSpriteVerticesImpl(const void* srcBegin, const void* srcEnd, const
     const size_t count = CountVertices(srcBegin, srcEnd, sizeof(SpriteVertex));
     if (count == 0)
         return;
-    const SpriteConstants c = MakeSpriteConstants<kFormat>(matrix, color);
+    SpriteConstants c;
+    InitSpriteConstants(c, matrix, color);
     const Byte* src = static_cast<const Byte*>(srcBegin);
     Byte* out = static_cast<Byte*>(dst);
     size_t remaining = count;
-    // The plain and normal formats are stored vertex by vertex: grouping them saved stores but cost
-    // more shuffles than it saved, and measured no faster.
-    if constexpr (kFormat == kSpriteVertexWithNormalTangent)
+    // Only the normal-tangent format streams: grouping the plain format's 24-byte vertices into
+    // aligned blocks costs more shuffles than it saves stores, and streaming it measured no faster.
+    const bool alignable = reinterpret_cast<uintptr_t>(out) % 4 == 0;
+    if (kFormat == kSpriteVertexWithNormalTangent && count * kStride >= kStreamingOutputBytes && alignable)
     {
+        InitNormalTangentBlocks(c);
         // Each single vertex before the groups writes 4 bytes into the next one, which its group
-        // then overwrites; one vertex is always left for the exact last store.
-        size_t head = NormalTangentVerticesToAlign(out);
-        if (head > remaining - 1)
-            head = remaining - 1;
-        for (; head > 0; --head, --remaining)
+        // then overwrites.
+        for (size_t head = NormalTangentVerticesToAlign(out); head > 0; --head, --remaining)
         {
             SpriteVertexOut<kFormat, false>(c, src, out);
             src += sizeof(SpriteVertex);
             out += kStride;
         }
         const size_t groups = remaining / 4;
-        if (reinterpret_cast<uintptr_t>(out) % 16 == 0 && count * kStride >= kStreamingOutputBytes)
-            NormalTangentGroupsOut<true>(c, src, out, groups);
-        else
-            NormalTangentGroupsOut<false>(c, src, out, groups);
+        StreamNormalTangentGroups(c, src, out, groups);
         src += groups * 4 * sizeof(SpriteVertex);
         out += groups * kNormalTangentGroupBytes;
         remaining -= groups * 4;

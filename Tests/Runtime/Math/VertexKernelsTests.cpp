@@ -399,10 +399,9 @@ TEST(VertexKernels, SpriteVerticesExpandWithConstantColour)
         }
 }
 
-// The kernels work through several vertices per step where they can, after single vertices that
-// bring the destination to a 16-byte boundary, and finish the rest one at a time; every count and
-// every destination alignment must give each vertex exactly what a single-vertex call gives it,
-// reading only the source range and writing only the destination range.
+// The kernels may work through several vertices per step and finish the rest one at a time; every
+// count and every destination alignment must give each vertex exactly what a single-vertex call
+// gives it, reading only the source range and writing only the destination range.
 TEST(VertexKernels, SpriteVerticesMatchSingleVertexCallsAtEveryCountAndAlignment)
 {
     std::mt19937 random(31);
@@ -442,8 +441,9 @@ TEST(VertexKernels, SpriteVerticesMatchSingleVertexCallsAtEveryCountAndAlignment
             }
 }
 
-// Outputs of several MiB take another store path than small ones; an output that large must hold
-// the same bytes as the same vertices expanded in small calls.
+// Outputs of several MiB take another store path than small ones, in groups of vertices from the
+// first 16-byte boundary on (or not at all where the destination never reaches one); an output that
+// large must hold the same bytes as the same vertices expanded in small calls, at every alignment.
 TEST(VertexKernels, LargeSpriteOutputsMatchSmallCalls)
 {
     std::mt19937 random(37);
@@ -455,23 +455,24 @@ TEST(VertexKernels, LargeSpriteOutputsMatchSmallCalls)
     Bytes source(kCount * sizeof(SpriteVertex));
     FillVertices(random, source.data(), sizeof(SpriteVertex), kCount);
     for (int format = 0; format < kSpriteVertexFormatCount; ++format)
-        for (size_t misalignment : {0, 4})
+        for (size_t misalignment : {0, 4, 8, 12, 2})
         {
             SCOPED_TRACE(::testing::Message() << "format " << format << " misalignment " << misalignment);
             const size_t size = kCount * strides[format];
-            Bytes whole = GuardedDestination(misalignment + size);
-            Bytes chunked = GuardedDestination(misalignment + size);
-            TransformSpriteVertices[format](source.data(), source.data() + source.size(), m,
-                                            whole.data() + misalignment, color);
+            Bytes whole = GuardedDestination(15 + misalignment + size);
+            const size_t offset = (16 - reinterpret_cast<uintptr_t>(whole.data()) % 16) % 16 + misalignment;
+            TransformSpriteVertices[format](source.data(), source.data() + source.size(), m, whole.data() + offset,
+                                            color);
+            Bytes chunked = GuardedDestination(size);
             for (size_t first = 0; first < kCount; first += kChunk)
             {
                 const size_t end = std::min(first + kChunk, kCount);
                 TransformSpriteVertices[format](source.data() + first * sizeof(SpriteVertex),
                                                 source.data() + end * sizeof(SpriteVertex), m,
-                                                chunked.data() + misalignment + first * strides[format], color);
+                                                chunked.data() + first * strides[format], color);
             }
-            EXPECT_TRUE(whole == chunked);
-            EXPECT_TRUE(GuardIntact(whole, misalignment + size));
+            EXPECT_EQ(std::memcmp(whole.data() + offset, chunked.data(), size), 0);
+            EXPECT_TRUE(GuardIntact(whole, offset + size));
         }
 }
 
