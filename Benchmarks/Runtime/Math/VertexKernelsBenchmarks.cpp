@@ -59,7 +59,12 @@ void WriteVector(unsigned char* p, const Vector3f& v)
     std::memcpy(p, &v, 12);
 }
 
+#if defined(__clang__)
+// Clang has no per-function switch for its vectorisers; the figures are taken from GCC builds.
+#define SCALAR_REFERENCE __attribute__((noinline))
+#else
 #define SCALAR_REFERENCE __attribute__((noinline, optimize("no-tree-vectorize")))
+#endif
 
 template <typename Kernel, typename Reference>
 void Compare(benchmark::State& state, size_t items, Kernel&& kernel, Reference&& reference)
