@@ -277,13 +277,29 @@ void SkinVerticesImpl(const Matrix4x4f* bones, const void* srcBegin, const void*
 
 // ---- Sprites -------------------------------------------------------------------------------------
 
+template <int kFormat>
+constexpr size_t kSpriteStride = kFormat == kSpriteVertexPlain ? 24 : kFormat == kSpriteVertexWithNormal ? 36 : 52;
+
 struct SpriteConstants
 {
     MatrixColumns m;
     __m128 normal;
     __m128 tangent;
     __m128 color;
+    // Four vertices with normal and tangent are 208 bytes, 13 whole 16-byte blocks. block[j] holds
+    // block j of four such vertices with every constant field filled in and zero in the position and
+    // texture coordinate lanes, so each block leaves as block[j] | its varying lanes.
+    __m128 block[13];
 };
+
+// Everything but block, which only the normal-tangent groups use.
+void InitSpriteConstants(SpriteConstants& c, const Matrix4x4f& matrix, uint32_t color)
+{
+    c.m = LoadColumns(matrix);
+    c.normal = _mm_xor_ps(c.m.c2, _mm_set1_ps(-0.0f));
+    c.tangent = _mm_or_ps(_mm_and_ps(c.m.c0, MaskXYZ()), _mm_and_ps(_mm_set1_ps(-1.0f), MaskW()));
+    c.color = _mm_castsi128_ps(_mm_cvtsi32_si128(int(color)));
+}
 
 template <int kFormat, bool kLast>
 VERTEX_KERNEL_INLINE void SpriteVertexOut(const SpriteConstants& c, const Byte* src, Byte* dst)
@@ -311,22 +327,156 @@ VERTEX_KERNEL_INLINE void SpriteVertexOut(const SpriteConstants& c, const Byte* 
         Store4(dst + offset, c.tangent);
 }
 
+// Texture coordinate (u, v) in the low lanes, zero above.
+VERTEX_KERNEL_INLINE __m128i LoadUV(const Byte* vertex)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vertex + 12));
+}
+
+// The lanes moved up by kBytes, zeros below, as floats.
+template <int kBytes>
+VERTEX_KERNEL_INLINE __m128 ShiftUp(__m128i v)
+{
+    return _mm_castsi128_ps(_mm_slli_si128(v, kBytes));
+}
+
+template <int kBytes>
+VERTEX_KERNEL_INLINE __m128 ShiftUp(__m128 v)
+{
+    return ShiftUp<kBytes>(_mm_castps_si128(v));
+}
+
+template <int kBytes>
+VERTEX_KERNEL_INLINE __m128 ShiftDown(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(v), kBytes));
+}
+
+void InitNormalTangentBlocks(SpriteConstants& c)
+{
+    const __m128 n = c.normal;
+    const __m128 t = c.tangent;
+    const __m128 color = c.color;
+    __m128* k = c.block;
+    k[0] = ShiftUp<12>(n);                                        // 0 0 0 n0
+    k[1] = _mm_movelh_ps(ShiftDown<4>(n), color);                 // n1 n2 colour 0
+    k[2] = ShiftUp<4>(t);                                         // 0 t0 t1 t2
+    k[3] = ShiftDown<12>(t);                                      // -1 0 0 0
+    k[4] = _mm_or_ps(_mm_and_ps(n, MaskXYZ()), ShiftUp<12>(color)); // n0 n1 n2 colour
+    k[5] = ShiftUp<8>(t);                                         // 0 0 t0 t1
+    k[6] = ShiftDown<8>(t);                                       // t2 -1 0 0
+    k[7] = ShiftUp<4>(n);                                         // 0 n0 n1 n2
+    k[8] = _mm_or_ps(color, ShiftUp<12>(t));                      // colour 0 0 t0
+    k[9] = ShiftDown<4>(t);                                       // t1 t2 -1 0
+    k[10] = ShiftUp<8>(n);                                        // 0 0 n0 n1
+    k[11] = _mm_unpacklo_ps(ShiftDown<12>(ShiftUp<4>(n)), color); // n2 colour 0 0
+    k[12] = t;                                                    // t0 t1 t2 -1
+}
+
+// dst is 16-byte aligned.
+VERTEX_KERNEL_INLINE void StreamBlock(Byte* dst, __m128 v)
+{
+    _mm_stream_ps(reinterpret_cast<float*>(dst), v);
+}
+
+// Four vertices with normal and tangent as 13 whole 16-byte blocks streamed to an aligned dst, all
+// inside the group: no store reaches past the fourth vertex and no load past the fourth source
+// vertex. The positions are the lanes TransformPoint gives a single vertex, so the bytes match the
+// vertex-by-vertex path. Per vertex: x y z, normal, colour u v, tangent: 13 floats, so vertex i
+// starts in lane i of block 3i.
+VERTEX_KERNEL_INLINE void StreamNormalTangentGroup(const SpriteConstants& c, const Byte* src, Byte* dst)
+{
+    constexpr size_t kSrc = sizeof(SpriteVertex);
+    const __m128 p0 = TransformPoint(c.m, Load4(src));
+    const __m128 p1 = TransformPoint(c.m, Load4(src + kSrc));
+    const __m128 p2 = TransformPoint(c.m, Load4(src + 2 * kSrc));
+    const __m128 p3 = TransformPoint(c.m, Load4(src + 3 * kSrc));
+    const __m128i uv0 = LoadUV(src);
+    const __m128i uv1 = LoadUV(src + kSrc);
+    const __m128i uv2 = LoadUV(src + 2 * kSrc);
+    const __m128i uv3 = LoadUV(src + 3 * kSrc);
+    const __m128* k = c.block;
+    StreamBlock(dst, _mm_or_ps(_mm_and_ps(p0, MaskXYZ()), k[0]));
+    StreamBlock(dst + 16, _mm_or_ps(k[1], ShiftUp<12>(uv0)));
+    StreamBlock(dst + 32, _mm_or_ps(k[2], _mm_castsi128_ps(_mm_srli_si128(uv0, 4))));
+    StreamBlock(dst + 48, _mm_or_ps(k[3], ShiftUp<4>(p1)));
+    StreamBlock(dst + 64, k[4]);
+    StreamBlock(dst + 80, _mm_or_ps(k[5], _mm_castsi128_ps(uv1)));
+    StreamBlock(dst + 96, _mm_movelh_ps(k[6], p2));
+    StreamBlock(dst + 112, _mm_move_ss(k[7], _mm_movehl_ps(p2, p2)));
+    StreamBlock(dst + 128, _mm_or_ps(k[8], ShiftUp<4>(uv2)));
+    StreamBlock(dst + 144, _mm_or_ps(k[9], ShiftUp<12>(p3)));
+    StreamBlock(dst + 160, _mm_shuffle_ps(p3, k[10], _MM_SHUFFLE(3, 2, 2, 1)));
+    StreamBlock(dst + 176, _mm_movelh_ps(k[11], _mm_castsi128_ps(uv3)));
+    StreamBlock(dst + 192, k[12]);
+}
+
+constexpr size_t kNormalTangentGroupBytes = 4 * kSpriteStride<kSpriteVertexWithNormalTangent>;
+
+void StreamNormalTangentGroups(const SpriteConstants& c, const Byte* src, Byte* dst, size_t groups)
+{
+    for (size_t g = 0; g < groups; ++g)
+    {
+        StreamNormalTangentGroup(c, src, dst);
+        src += 4 * sizeof(SpriteVertex);
+        dst += kNormalTangentGroupBytes;
+    }
+    // Streaming stores are weakly ordered: fence them before the caller hands the output on.
+    _mm_sfence();
+}
+
+// An output this large is mostly out of the cache again by the time it is read (a vertex buffer
+// upload, the next pass), and writing it through the cache first reads every destination line and
+// pushes the source and the caller's data out. It is therefore streamed past the cache, in groups
+// of whole aligned blocks as streaming stores need. Smaller outputs go through the cache, where
+// their reader finds them. Measured on an 8 MiB last-level cache: streaming a 2 MiB output was
+// slower, a 5 MiB one took half the time; grouping alone, without streaming, gained nothing
+// reliable at any size.
+constexpr size_t kStreamingOutputBytes = size_t(4) << 20;
+
+// Vertices stored one by one until a 4-aligned dst is on a 16-byte boundary: the 52-byte stride is
+// 4 modulo 16, so it takes at most three.
+size_t NormalTangentVerticesToAlign(const void* dst)
+{
+    return (16 - size_t(reinterpret_cast<uintptr_t>(dst) % 16)) % 16 / 4;
+}
+
 template <int kFormat>
 void TransformSpriteVerticesImpl(const void* srcBegin, const void* srcEnd, const Matrix4x4f& matrix, void* dst,
                                  uint32_t color)
 {
-    constexpr size_t kStride = kFormat == kSpriteVertexPlain ? 24 : kFormat == kSpriteVertexWithNormal ? 36 : 52;
+    constexpr size_t kStride = kSpriteStride<kFormat>;
     const size_t count = CountVertices(srcBegin, srcEnd, sizeof(SpriteVertex));
     if (count == 0)
         return;
     SpriteConstants c;
-    c.m = LoadColumns(matrix);
-    c.normal = _mm_xor_ps(c.m.c2, _mm_set1_ps(-0.0f));
-    c.tangent = _mm_or_ps(_mm_and_ps(c.m.c0, MaskXYZ()), _mm_and_ps(_mm_set1_ps(-1.0f), MaskW()));
-    c.color = _mm_castsi128_ps(_mm_cvtsi32_si128(int(color)));
+    InitSpriteConstants(c, matrix, color);
     const Byte* src = static_cast<const Byte*>(srcBegin);
     Byte* out = static_cast<Byte*>(dst);
-    for (size_t i = 1; i < count; ++i)
+    size_t remaining = count;
+    // Only the normal-tangent format streams: grouping the plain format's 24-byte vertices into
+    // aligned blocks costs more shuffles than it saves stores, and streaming it measured no faster.
+    const bool alignable = reinterpret_cast<uintptr_t>(out) % 4 == 0;
+    if (kFormat == kSpriteVertexWithNormalTangent && count * kStride >= kStreamingOutputBytes && alignable)
+    {
+        InitNormalTangentBlocks(c);
+        // Each single vertex before the groups writes 4 bytes into the next one, which its group
+        // then overwrites.
+        for (size_t head = NormalTangentVerticesToAlign(out); head > 0; --head, --remaining)
+        {
+            SpriteVertexOut<kFormat, false>(c, src, out);
+            src += sizeof(SpriteVertex);
+            out += kStride;
+        }
+        const size_t groups = remaining / 4;
+        StreamNormalTangentGroups(c, src, out, groups);
+        src += groups * 4 * sizeof(SpriteVertex);
+        out += groups * kNormalTangentGroupBytes;
+        remaining -= groups * 4;
+        if (remaining == 0)
+            return;
+    }
+    for (; remaining > 1; --remaining)
     {
         SpriteVertexOut<kFormat, false>(c, src, out);
         src += sizeof(SpriteVertex);

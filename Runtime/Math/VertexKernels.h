@@ -109,6 +109,8 @@ enum SpriteVertexFormat
 };
 
 // Expands sprite vertices from srcBegin to srcEnd (a whole number of SpriteVertex) with one colour.
+// An output with normal and tangent of 4 MiB or more (4-byte aligned) is written with streaming
+// stores, fenced before the call returns, so it is not left in the cache; smaller outputs are.
 using TransformSpriteVerticesFunction = void (*)(const void* srcBegin, const void* srcEnd, const Matrix4x4f& matrix,
                                                  void* dst, uint32_t color);
 extern const TransformSpriteVerticesFunction TransformSpriteVertices[kSpriteVertexFormatCount];

@@ -1,6 +1,12 @@
 // Each vertex kernel family over 100,000 vertices (the matrix products over a 1,024-entry bone
 // palette) against a plain scalar loop producing the same output, both timed in the same run;
 // "speedup" = scalar time / kernel time.
+//
+// At -O2 GCC turns parts of the vertex reference loops into two-lane vector code (paired products
+// and stores), and then they are no longer the scalar loops the kernels are measured against. So
+// the reference loops alone are built without tree vectorisation, each in its own function; they
+// are otherwise built like the rest of the file (same -O level) and still load and store every
+// field through memcpy.
 #include "Runtime/Math/VertexKernels.h"
 
 #include <benchmark/benchmark.h>
@@ -53,6 +59,13 @@ void WriteVector(unsigned char* p, const Vector3f& v)
     std::memcpy(p, &v, 12);
 }
 
+#if defined(__clang__)
+// Clang has no per-function switch for its vectorisers; the figures are taken from GCC builds.
+#define SCALAR_REFERENCE __attribute__((noinline))
+#else
+#define SCALAR_REFERENCE __attribute__((noinline, optimize("no-tree-vectorize")))
+#endif
+
 template <typename Kernel, typename Reference>
 void Compare(benchmark::State& state, size_t items, Kernel&& kernel, Reference&& reference)
 {
@@ -79,6 +92,35 @@ void Compare(benchmark::State& state, size_t items, Kernel&& kernel, Reference&&
 
 // ---- Stream transforms: source vertex = position, normal, 8 bytes of uv, tangent ----------------
 
+SCALAR_REFERENCE void ScalarTransform(const Bytes& source, const Matrix4x4f& m, Bytes& dst, VertexLayout layout,
+                                      size_t copySize)
+{
+    const bool hasNormal = layout != kVertexLayoutP;
+    const bool hasTangent = layout == kVertexLayoutPNT;
+    const size_t copyOffset = hasNormal ? 24 : 12;
+    const size_t tangentOffset = copyOffset + copySize;
+    const size_t stride = tangentOffset + (hasTangent ? 16 : 0);
+    const size_t dstStride = (hasNormal ? 24 : 12) + copySize + (hasTangent ? 16 : 0);
+    for (size_t i = 0; i < kVertexCount; ++i)
+    {
+        const unsigned char* in = source.data() + i * stride;
+        unsigned char* out = dst.data() + i * dstStride;
+        WriteVector(out, m.MultiplyPoint3(ReadVector(in)));
+        size_t offset = 12;
+        if (hasNormal)
+        {
+            WriteVector(out + 12, m.MultiplyVector3(ReadVector(in + 12)));
+            offset = 24;
+        }
+        std::memcpy(out + offset, in + copyOffset, copySize);
+        if (hasTangent)
+        {
+            WriteVector(out + offset + copySize, m.MultiplyVector3(ReadVector(in + tangentOffset)));
+            std::memcpy(out + offset + copySize + 12, in + tangentOffset + 12, 4);
+        }
+    }
+}
+
 void TransformStream(benchmark::State& state, VertexLayout layout, size_t copySize)
 {
     std::mt19937 random(1);
@@ -99,26 +141,7 @@ void TransformStream(benchmark::State& state, VertexLayout layout, size_t copySi
             transform(source.data(), source.data() + source.size(), source.data() + copyOffset, m, dst.data(), stride,
                       source.data() + tangentOffset);
         },
-        [&] {
-            for (size_t i = 0; i < kVertexCount; ++i)
-            {
-                const unsigned char* in = source.data() + i * stride;
-                unsigned char* out = dst.data() + i * dstStride;
-                WriteVector(out, m.MultiplyPoint3(ReadVector(in)));
-                size_t offset = 12;
-                if (hasNormal)
-                {
-                    WriteVector(out + 12, m.MultiplyVector3(ReadVector(in + 12)));
-                    offset = 24;
-                }
-                std::memcpy(out + offset, in + copyOffset, copySize);
-                if (hasTangent)
-                {
-                    WriteVector(out + offset + copySize, m.MultiplyVector3(ReadVector(in + tangentOffset)));
-                    std::memcpy(out + offset + copySize + 12, in + tangentOffset + 12, 4);
-                }
-            }
-        });
+        [&] { ScalarTransform(source, m, dst, layout, copySize); });
 }
 
 void TransformP(benchmark::State& state)
@@ -135,6 +158,44 @@ void TransformPNTCopy8(benchmark::State& state)
 }
 
 // ---- Skinning ------------------------------------------------------------------------------------
+
+// influences holds kVertexCount records of the kind bonesPerVertex names.
+SCALAR_REFERENCE void ScalarSkin(const std::vector<Matrix4x4f>& bones, const Bytes& source, const void* influences,
+                                 Bytes& dst, int bonesPerVertex, VertexLayout layout)
+{
+    const size_t stride = layout == kVertexLayoutP ? 12 : layout == kVertexLayoutPN ? 24 : 40;
+    const uint32_t* oneBone = static_cast<const uint32_t*>(influences);
+    const BoneInfluence2* twoBones = static_cast<const BoneInfluence2*>(influences);
+    const BoneInfluence4* fourBones = static_cast<const BoneInfluence4*>(influences);
+    for (size_t i = 0; i < kVertexCount; ++i)
+    {
+        Matrix4x4f s;
+        if (bonesPerVertex == 1)
+        {
+            s = bones[oneBone[i]];
+        }
+        else
+        {
+            const float* w = bonesPerVertex == 2 ? twoBones[i].weight : fourBones[i].weight;
+            const uint32_t* b = bonesPerVertex == 2 ? twoBones[i].boneIndex : fourBones[i].boneIndex;
+            for (int e = 0; e < 16; ++e)
+                s[e] = w[0] * bones[b[0]][e];
+            for (int k = 1; k < bonesPerVertex; ++k)
+                for (int e = 0; e < 16; ++e)
+                    s[e] += w[k] * bones[b[k]][e];
+        }
+        const unsigned char* in = source.data() + i * stride;
+        unsigned char* out = dst.data() + i * stride;
+        WriteVector(out, s.MultiplyPoint3(ReadVector(in)));
+        if (layout != kVertexLayoutP)
+            WriteVector(out + 12, s.MultiplyVector3(ReadVector(in + 12)));
+        if (layout == kVertexLayoutPNT)
+        {
+            WriteVector(out + 24, s.MultiplyVector3(ReadVector(in + 24)));
+            std::memcpy(out + 36, in + 36, 4);
+        }
+    }
+}
 
 void Skin(benchmark::State& state, int bonesPerVertex, VertexLayout layout)
 {
@@ -164,36 +225,7 @@ void Skin(benchmark::State& state, int bonesPerVertex, VertexLayout layout)
     Compare(
         state, kVertexCount,
         [&] { skin(bones.data(), source.data(), source.data() + source.size(), influences, dst.data()); },
-        [&] {
-            for (size_t i = 0; i < kVertexCount; ++i)
-            {
-                Matrix4x4f s;
-                if (bonesPerVertex == 1)
-                {
-                    s = bones[oneBone[i]];
-                }
-                else
-                {
-                    const float* w = bonesPerVertex == 2 ? twoBones[i].weight : fourBones[i].weight;
-                    const uint32_t* b = bonesPerVertex == 2 ? twoBones[i].boneIndex : fourBones[i].boneIndex;
-                    for (int e = 0; e < 16; ++e)
-                        s[e] = w[0] * bones[b[0]][e];
-                    for (int k = 1; k < bonesPerVertex; ++k)
-                        for (int e = 0; e < 16; ++e)
-                            s[e] += w[k] * bones[b[k]][e];
-                }
-                const unsigned char* in = source.data() + i * stride;
-                unsigned char* out = dst.data() + i * stride;
-                WriteVector(out, s.MultiplyPoint3(ReadVector(in)));
-                if (layout != kVertexLayoutP)
-                    WriteVector(out + 12, s.MultiplyVector3(ReadVector(in + 12)));
-                if (layout == kVertexLayoutPNT)
-                {
-                    WriteVector(out + 24, s.MultiplyVector3(ReadVector(in + 24)));
-                    std::memcpy(out + 36, in + 36, 4);
-                }
-            }
-        });
+        [&] { ScalarSkin(bones, source, influences, dst, bonesPerVertex, layout); });
 }
 
 void Skin1BonePN(benchmark::State& state)
@@ -215,6 +247,36 @@ void Skin4BonesPNT(benchmark::State& state)
 
 // ---- Sprites -------------------------------------------------------------------------------------
 
+SCALAR_REFERENCE void ScalarSprites(const Bytes& source, const Matrix4x4f& m, Bytes& dst, uint32_t color,
+                                    SpriteVertexFormat format)
+{
+    const bool hasNormal = format != kSpriteVertexPlain;
+    const bool hasTangent = format == kSpriteVertexWithNormalTangent;
+    const size_t stride = 24 + (hasNormal ? 12 : 0) + (hasTangent ? 16 : 0);
+    const Vector3f normal = -m.GetAxisZ();
+    const Vector3f tangent = m.GetAxisX();
+    const float tangentW = -1.0f;
+    for (size_t i = 0; i < kVertexCount; ++i)
+    {
+        const unsigned char* in = source.data() + i * sizeof(SpriteVertex);
+        unsigned char* out = dst.data() + i * stride;
+        WriteVector(out, m.MultiplyPoint3(ReadVector(in)));
+        size_t offset = 12;
+        if (hasNormal)
+        {
+            WriteVector(out + 12, normal);
+            offset = 24;
+        }
+        std::memcpy(out + offset, &color, 4);
+        std::memcpy(out + offset + 4, in + 12, 8);
+        if (hasTangent)
+        {
+            WriteVector(out + 36, tangent);
+            std::memcpy(out + 48, &tangentW, 4);
+        }
+    }
+}
+
 void Sprites(benchmark::State& state, SpriteVertexFormat format)
 {
     std::mt19937 random(3);
@@ -229,30 +291,7 @@ void Sprites(benchmark::State& state, SpriteVertexFormat format)
     Compare(
         state, kVertexCount,
         [&] { expand(source.data(), source.data() + source.size(), m, dst.data(), color); },
-        [&] {
-            const Vector3f normal = -m.GetAxisZ();
-            const Vector3f tangent = m.GetAxisX();
-            const float tangentW = -1.0f;
-            for (size_t i = 0; i < kVertexCount; ++i)
-            {
-                const unsigned char* in = source.data() + i * sizeof(SpriteVertex);
-                unsigned char* out = dst.data() + i * stride;
-                WriteVector(out, m.MultiplyPoint3(ReadVector(in)));
-                size_t offset = 12;
-                if (hasNormal)
-                {
-                    WriteVector(out + 12, normal);
-                    offset = 24;
-                }
-                std::memcpy(out + offset, &color, 4);
-                std::memcpy(out + offset + 4, in + 12, 8);
-                if (hasTangent)
-                {
-                    WriteVector(out + 36, tangent);
-                    std::memcpy(out + 48, &tangentW, 4);
-                }
-            }
-        });
+        [&] { ScalarSprites(source, m, dst, color, format); });
 }
 
 void SpritesPlain(benchmark::State& state)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -398,10 +399,10 @@ TEST(VertexKernels, SpriteVerticesExpandWithConstantColour)
         }
 }
 
-// The kernels work through several vertices per step where they can and finish the rest one at a
-// time; every count must give each vertex exactly what a single-vertex call gives it, reading only
-// the source range and writing only the destination range.
-TEST(VertexKernels, SpriteVerticesMatchSingleVertexCallsAtEveryCount)
+// The kernels may work through several vertices per step and finish the rest one at a time; every
+// count and every destination alignment must give each vertex exactly what a single-vertex call
+// gives it, reading only the source range and writing only the destination range.
+TEST(VertexKernels, SpriteVerticesMatchSingleVertexCallsAtEveryCountAndAlignment)
 {
     std::mt19937 random(31);
     const Matrix4x4f m = RandomMatrix(random);
@@ -414,22 +415,64 @@ TEST(VertexKernels, SpriteVerticesMatchSingleVertexCallsAtEveryCount)
         counts.push_back(count);
     for (int format = 0; format < kSpriteVertexFormatCount; ++format)
         for (size_t count : counts)
-        {
-            SCOPED_TRACE(::testing::Message() << "format " << format << " count " << count);
-            const size_t stride = strides[format];
-            Bytes source(count * sizeof(SpriteVertex));
-            FillRandom(random, source);
-            Bytes dst = GuardedDestination(count * stride);
-            TransformSpriteVertices[format](source.data(), source.data() + source.size(), m, dst.data(), color);
-            for (size_t i = 0; i < count; ++i)
+            for (size_t misalignment : {0, 4, 8, 12, 2})
             {
-                const Bytes one(source.begin() + std::ptrdiff_t(i * sizeof(SpriteVertex)),
-                                source.begin() + std::ptrdiff_t((i + 1) * sizeof(SpriteVertex)));
-                Bytes expected = GuardedDestination(stride);
-                TransformSpriteVertices[format](one.data(), one.data() + one.size(), m, expected.data(), color);
-                EXPECT_EQ(std::memcmp(dst.data() + i * stride, expected.data(), stride), 0) << "vertex " << i;
+                SCOPED_TRACE(::testing::Message()
+                             << "format " << format << " count " << count << " misalignment " << misalignment);
+                const size_t stride = strides[format];
+                Bytes source(count * sizeof(SpriteVertex));
+                FillRandom(random, source);
+                // Bytes before the destination, from a 16-aligned start, must stay as they were too.
+                Bytes buffer = GuardedDestination(misalignment + count * stride + 15);
+                const size_t start = (16 - reinterpret_cast<uintptr_t>(buffer.data()) % 16) % 16;
+                unsigned char* dst = buffer.data() + start + misalignment;
+                TransformSpriteVertices[format](source.data(), source.data() + source.size(), m, dst, color);
+                for (size_t i = 0; i < count; ++i)
+                {
+                    const Bytes one(source.begin() + std::ptrdiff_t(i * sizeof(SpriteVertex)),
+                                    source.begin() + std::ptrdiff_t((i + 1) * sizeof(SpriteVertex)));
+                    Bytes expected = GuardedDestination(stride);
+                    TransformSpriteVertices[format](one.data(), one.data() + one.size(), m, expected.data(), color);
+                    EXPECT_EQ(std::memcmp(dst + i * stride, expected.data(), stride), 0) << "vertex " << i;
+                }
+                for (size_t i = 0; i < start + misalignment; ++i)
+                    EXPECT_EQ(buffer[i], kGuardByte) << "byte " << i << " before the destination was written";
+                EXPECT_TRUE(GuardIntact(buffer, start + misalignment + count * stride));
             }
-            EXPECT_TRUE(GuardIntact(dst, count * stride));
+}
+
+// Outputs of several MiB take another store path than small ones, in groups of vertices from the
+// first 16-byte boundary on (or not at all where the destination never reaches one); an output that
+// large must hold the same bytes as the same vertices expanded in small calls, at every alignment.
+TEST(VertexKernels, LargeSpriteOutputsMatchSmallCalls)
+{
+    std::mt19937 random(37);
+    const Matrix4x4f m = RandomMatrix(random);
+    const uint32_t color = 0x01FE7F80u;
+    const size_t strides[kSpriteVertexFormatCount] = {24, 36, 52};
+    constexpr size_t kCount = 100003;
+    constexpr size_t kChunk = 1000;
+    Bytes source(kCount * sizeof(SpriteVertex));
+    FillVertices(random, source.data(), sizeof(SpriteVertex), kCount);
+    for (int format = 0; format < kSpriteVertexFormatCount; ++format)
+        for (size_t misalignment : {0, 4, 8, 12, 2})
+        {
+            SCOPED_TRACE(::testing::Message() << "format " << format << " misalignment " << misalignment);
+            const size_t size = kCount * strides[format];
+            Bytes whole = GuardedDestination(15 + misalignment + size);
+            const size_t offset = (16 - reinterpret_cast<uintptr_t>(whole.data()) % 16) % 16 + misalignment;
+            TransformSpriteVertices[format](source.data(), source.data() + source.size(), m, whole.data() + offset,
+                                            color);
+            Bytes chunked = GuardedDestination(size);
+            for (size_t first = 0; first < kCount; first += kChunk)
+            {
+                const size_t end = std::min(first + kChunk, kCount);
+                TransformSpriteVertices[format](source.data() + first * sizeof(SpriteVertex),
+                                                source.data() + end * sizeof(SpriteVertex), m,
+                                                chunked.data() + first * strides[format], color);
+            }
+            EXPECT_EQ(std::memcmp(whole.data() + offset, chunked.data(), size), 0);
+            EXPECT_TRUE(GuardIntact(whole, offset + size));
         }
 }
 
