@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
@@ -200,6 +201,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<TagManager>(),
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),
+    Concrete<PreloadData>(),
     Concrete<ResourceManager>(),
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),

@@ -9,11 +9,27 @@
 using LogCallback = void (*)(const char* message, const char* stackTrace, LogType type, bool isMainThread);
 using LogCallbackArray = CallbackArray<LogCallback>;
 
+struct SceneRecord;
+class InitializeAfterLoadQueue;
+
+// Scene hooks: the active scene changed (previous, new); a scene is being unloaded (its handle); a
+// loaded scene's objects are in their queue, before and after they were woken (handle, queue, load
+// mode); a single-mode load finished.
+using ActiveSceneChangedCallback = void (*)(SceneRecord* previous, SceneRecord* current);
+using SceneUnloadingCallback = void (*)(int32_t sceneHandle);
+using SceneObjectsCallback = void (*)(int32_t sceneHandle, InitializeAfterLoadQueue& queue, int32_t loadMode);
+using LevelLoadedCallback = void (*)();
+
 // The engine-wide record of hook arrays through which modules attach to the engine's hook points.
 // One process-wide instance, all arrays empty at program start; see CallbackArray for threads.
 struct GlobalCallbacks
 {
     LogCallbackArray logMessage;
+    CallbackArray<ActiveSceneChangedCallback> activeSceneChanged;
+    CallbackArray<SceneUnloadingCallback> sceneUnloading;
+    CallbackArray<SceneObjectsCallback> sceneObjectsLoaded;
+    CallbackArray<SceneObjectsCallback> sceneAwakened;
+    CallbackArray<LevelLoadedCallback> levelLoaded;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -138,6 +138,7 @@ constexpr ClassID kProducibleClasses[] = {
     129, // PlayerSettings
     141, // BuildSettings
     147, // ResourceManager
+    150, // PreloadData
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
