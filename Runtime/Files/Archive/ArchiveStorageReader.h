@@ -74,7 +74,18 @@ private:
     CachedBlock* FindCachedBlock(uint32_t block, uint32_t position);
     // Null with retry set when another thread cached the whole block since the lookup missed.
     CachedBlock* AcquireCachedBlock(uint32_t block, int& result, bool& retry);
-    int DecompressWholeBlock(CachedBlock& entry);
+    // Under the cache lock: whether an entry holds the block or is being filled with it.
+    bool IsBlockCachedLocked(uint32_t block) const;
+    // Under the cache lock: the least recently used idle entry (or a new one), reset for the
+    // block, busy and referenced once.
+    CachedBlock* ClaimCachedBlockLocked(uint32_t block);
+    // A whole, not streamed block that no entry holds: decompressed straight into destination
+    // through a claimed entry, which is filled from destination only when other readers came
+    // for the block meanwhile. False (nothing done) when an entry already holds the block.
+    bool ReadWholeBlockDirect(uint32_t block, uint8_t* destination, int& result);
+    // Into destination when given, else into the entry's window. 0, 1 short read, -1 bad data,
+    // -2 read failure.
+    int DecompressWholeBlock(CachedBlock& entry, uint8_t* destination);
     int DecompressNextWindow(CachedBlock& entry);
     void ReleaseCachedBlock(CachedBlock& entry);
     void ResetCachedBlock(CachedBlock& entry, uint32_t block);
