@@ -385,10 +385,12 @@ bool ArchiveStorageReader::ReadWholeBlockDirect(uint32_t block, uint8_t* destina
     {
         Mutex::AutoLock lock(m_CacheLock);
         // Readers take their reference under the cache lock, so with none beside this one nobody
-        // waits for the block, and the entry is let go without the block ever being copied.
+        // waits for the block, and the entry is let go without the block ever being copied. It
+        // holds nothing now, so it is the first to be reused.
         if (result != 0 || entry->references.load(std::memory_order_acquire) == 1)
         {
             ResetCachedBlock(*entry, kNoBlock);
+            entry->useStamp.store(0, std::memory_order_relaxed);
             entry->references.fetch_sub(1, std::memory_order_acq_rel);
             entry->Unclaim();
             return true;
