@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -331,6 +332,39 @@ TEST_F(ArchiveBlockCacheTest, BlockPastTheEndOfTheFileIsAShortRead)
         bool ok = false;
         EXPECT_TRUE(ReadAll(*reader, 0, size, &ok).empty()) << size;
         EXPECT_TRUE(ok) << size;
+    }
+    Done(reader);
+}
+
+TEST_F(ArchiveBlockCacheTest, FileCutShortAfterOpeningGivesShortReadsOfTheBlocksItLost)
+{
+    // Another writer truncates the archive while it is open: the blocks still in the file read as
+    // before, the one it cut reads nothing, whole or in part, and nothing reads past the file.
+    const std::vector<uint8_t> first = PatternBytes(40000, 4);
+    const std::vector<uint8_t> second = PatternBytes(40000, 5);
+    const std::vector<uint8_t> firstStored = Lz4Compress(first);
+    const std::vector<uint8_t> secondStored = Lz4Compress(second);
+    const std::string path = files.Write(MakeFSArchive(
+        {{firstStored, 40000, kCompressionLz4}, {secondStored, 40000, kCompressionLz4}}, {}));
+    ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+    ASSERT_EQ(reader->ReadHeader(files.EntryFor(path), 0), 0);
+    EXPECT_EQ(ReadAll(*reader, 0, 80000).size(), 80000u);
+
+    ASSERT_EQ(::truncate(path.c_str(), off_t(reader->GetDataStart() + firstStored.size() + 100)), 0);
+    struct Case
+    {
+        uint64_t offset;
+        uint64_t size;
+        size_t expected;
+    };
+    const Case cases[] = {{40000, 40000, 0}, {40100, 50, 0}, {0, 80000, 40000}, {0, 40000, 40000}, {10, 5, 5}};
+    for (const Case& c : cases)
+    {
+        bool ok = false;
+        const std::vector<uint8_t> got = ReadAll(*reader, c.offset, c.size, &ok);
+        EXPECT_TRUE(ok) << c.offset << " " << c.size;
+        ASSERT_EQ(got.size(), c.expected) << c.offset << " " << c.size;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), first.begin() + c.offset)) << c.offset << " " << c.size;
     }
     Done(reader);
 }
