@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/MemoryFile.h"
 #include "Runtime/Files/MemoryFileData.h"
 
@@ -211,6 +212,14 @@ uint64_t ArchiveStorageReader::GetFileSize(uint64_t needed)
     return m_KnownFileSize;
 }
 
+bool ArchiveStorageReader::ReadFileAt(uint64_t position, uint64_t size, void* destination, uint64_t& count)
+{
+    count = 0;
+    if (m_LocalFile != nullptr)
+        return m_LocalFile->ReadAtKeepingPosition(m_Entry, position, size, destination, &count);
+    return m_Entry.accessor->ReadAt(m_Entry, position, size, destination, &count);
+}
+
 bool ArchiveStorageReader::ReadRaw(uint64_t dataPosition, uint64_t size, void* destination, uint64_t& count)
 {
     count = 0;
@@ -226,7 +235,7 @@ bool ArchiveStorageReader::ReadRaw(uint64_t dataPosition, uint64_t size, void* d
         {
             const uint64_t head = std::min<uint64_t>(size, 5 - dataPosition);
             uint64_t got = 0;
-            const bool ok = m_Entry.accessor->ReadAt(m_Entry, m_DataStart + dataPosition, head, out, &got);
+            const bool ok = ReadFileAt(m_DataStart + dataPosition, head, out, got);
             count += got;
             m_BytesRead.fetch_add(got, std::memory_order_relaxed);
             if (!ok)
@@ -242,7 +251,7 @@ bool ArchiveStorageReader::ReadRaw(uint64_t dataPosition, uint64_t size, void* d
     if (size == 0)
         return true;
     uint64_t got = 0;
-    const bool ok = m_Entry.accessor->ReadAt(m_Entry, m_DataStart + dataPosition, size, out, &got);
+    const bool ok = ReadFileAt(m_DataStart + dataPosition, size, out, got);
     count += got;
     m_BytesRead.fetch_add(got, std::memory_order_relaxed);
     // A read that stops at the end of the file is short, not failed.

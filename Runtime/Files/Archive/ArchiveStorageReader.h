@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class IDecompressor;
+class LocalFileSystemPosix;
 class MemoryFileData;
 struct CachedBlock;
 
@@ -68,6 +69,8 @@ private:
     int ReadCurrentLayoutBlockInfo(IFile& stream, uint64_t archiveStart);
 
     bool ReadFromBlock(uint32_t block, uint32_t position, uint32_t size, uint8_t* destination, uint32_t& count);
+    // Under the file lock: the accessor's ReadAt, or the local disk's positional read.
+    bool ReadFileAt(uint64_t position, uint64_t size, void* destination, uint64_t& count);
     bool ReadRaw(uint64_t dataPosition, uint64_t size, void* destination, uint64_t& count);
     // The file's size, asked again when it is below needed.
     uint64_t GetFileSize(uint64_t needed);
@@ -112,6 +115,8 @@ private:
     Mutex m_FileLock;
     int32_t m_OpenCount = 0;
     bool m_FileOpen = false;
+    // The entry's accessor when it is the local disk, whose positional reads need no seek.
+    LocalFileSystemPosix* m_LocalFile = nullptr;
     uint64_t m_KnownFileSize = 0;
     core::file_string m_NodePrefix;
 
