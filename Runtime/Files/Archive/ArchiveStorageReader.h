@@ -18,7 +18,11 @@ struct CachedBlock;
 // The reader of one archive: its header, block table and directory, and the uncompressed bytes
 // of its data, read through the blocks. Compressed blocks are decompressed on demand into a
 // block cache shared by every thread that reads the archive, so that a block several threads want
-// at once is decompressed once.
+// at once is decompressed once. A read that covers a whole block no entry holds decompresses it
+// straight into the caller's buffer, still through a claimed entry, so that readers who come for
+// the block meanwhile wait for it there. Blocks of local files are read with one positional read
+// each; the file is never mapped, so an archive cut short while open gives short reads, not a
+// fault.
 //
 // Created with MIREL_NEW under kMemFile and shared through its reference count (the archive file
 // system, open archive files and asset bundles keep it). ReadHeader runs once, on the creating
