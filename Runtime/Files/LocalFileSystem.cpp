@@ -14,9 +14,11 @@
 #include <sys/file.h>
 #include <sys/statvfs.h>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,49 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t 
     if (count != nullptr)
         *count = got;
     return TakeStreamStatus(entry, stream);
+}
+
+bool LocalFileSystemPosix::ReadAtKeepingPosition(FileEntry& entry, uint64_t position, uint64_t size, void* buffer,
+                                                 uint64_t* count)
+{
+    if (count != nullptr)
+        *count = 0;
+    FILE* stream = StreamOf(entry);
+    if (stream == nullptr)
+        return false;
+    if (position > uint64_t(INT64_MAX) || size > uint64_t(INT64_MAX) - position)
+    {
+        entry.status = kFileStatusError;
+        return false;
+    }
+    // Bytes the stream still holds for writing would be missed by a read past it.
+    if (__fwriting(stream) != 0 && std::fflush(stream) != 0)
+    {
+        entry.status = FileStatusFromErrno(errno);
+        return false;
+    }
+    const int descriptor = fileno(stream);
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint64_t got = 0;
+    entry.status = kFileStatusOk;
+    while (got < size)
+    {
+        const size_t chunk = size_t(std::min<uint64_t>(size - got, uint64_t(SSIZE_MAX)));
+        const ssize_t n = ::pread(descriptor, out + got, chunk, off_t(position + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            entry.status = FileStatusFromErrno(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        got += uint64_t(n);
+    }
+    if (count != nullptr)
+        *count = got;
+    return entry.status == kFileStatusOk;
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count)

@@ -90,6 +90,12 @@ public:
     bool ReservedLocalQuery() override;
     bool GetFreeSpace(const char* path, uint64_t& bytes) override;
 
+    // ReadAt in one positional read of the open file (pread) that leaves the stream's position
+    // where it was: for readers that name the position of every read, such as the archive reader,
+    // whose blocks would otherwise cost a seek and a read through the stream's buffer each. Status
+    // and result as ReadAt; a read that stops at the end of the file is short, not failed.
+    bool ReadAtKeepingPosition(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count);
+
 private:
     const core::string& GetHomeDirectory();
     bool EnumerateInto(const char* directory, dynamic_array<EnumeratedEntry>& entries, bool recursive,

@@ -3,7 +3,10 @@
 // the output, in the same run. "vs_lz4" = LZ4 time / reader time (1 means the reader costs
 // nothing beyond the decompression), "vs_memcpy" likewise against the copy, the ceiling.
 // Argument 0 reads the archive from the local disk, 1 from a memory file holding its bytes.
+// BM_ArchiveReadLz4Blocks asks the storage reader itself; BM_ArchiveFileSystemReadLz4Blocks reads
+// the archive's one node through the archive file system, as the engine's loaders do.
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
@@ -86,32 +89,42 @@ bool Build(Fixture& fixture)
     return read && !fixture.stored.empty();
 }
 
-void BM_ArchiveReadLz4Blocks(benchmark::State& state)
+// Opens a reader on the fixture's archive: from its file (argument 0) or from a memory file holding
+// its bytes (argument 1). Null when it cannot be read.
+ArchiveStorageReader* OpenReader(const Fixture& fixture, int64_t source)
 {
-    CreateFileSystem();
-    Fixture fixture;
-    if (!Build(fixture))
-    {
-        state.SkipWithError("could not write the archive");
-        DestroyFileSystem();
-        return;
-    }
     ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
     const int opened =
-        state.range(0) == 0
-            ? reader->Initialize(fixture.path.c_str(), 0)
-            : reader->ReadHeader(CreateMemoryFileEntry(kMemFile, kFileModeRead, fixture.archive.data(),
-                                                       fixture.archive.size(), false),
-                                 0);
+        source == 0 ? reader->Initialize(fixture.path.c_str(), 0)
+                    : reader->ReadHeader(CreateMemoryFileEntry(kMemFile, kFileModeRead,
+                                                               const_cast<uint8_t*>(fixture.archive.data()),
+                                                               fixture.archive.size(), false),
+                                         0);
     if (opened != 0)
     {
-        state.SkipWithError("could not read the archive");
         reader->Release();
-        DestroyFileSystem();
-        return;
+        return nullptr;
     }
+    return reader;
+}
+
+// Times readBlock over the whole data against LZ4 and memcpy of the same blocks, interleaved per
+// iteration so that all three see the same machine load.
+template <typename ReadBlock>
+void MeasureAgainstLz4(benchmark::State& state, const Fixture& fixture, ReadBlock readBlock)
+{
     std::vector<uint8_t> out(kBlockSize);
     std::vector<uint8_t> copyOut(kBlockSize);
+
+    // One checked pass first: a reader that skipped work or read wrong bytes is not timed.
+    for (uint64_t offset = 0; offset < kDataSize; offset += kBlockSize)
+    {
+        if (!readBlock(offset, out.data()) || std::memcmp(out.data(), fixture.data.data() + offset, kBlockSize) != 0)
+        {
+            state.SkipWithError("wrong bytes read");
+            return;
+        }
+    }
 
     double readerSeconds = 0;
     double lz4Seconds = 0;
@@ -121,11 +134,7 @@ void BM_ArchiveReadLz4Blocks(benchmark::State& state)
     {
         const auto t0 = std::chrono::steady_clock::now();
         for (uint64_t offset = 0; offset < kDataSize; offset += kBlockSize)
-        {
-            uint64_t count = 0;
-            reader->Read(offset, kBlockSize, out.data(), &count);
-            correct = correct && count == kBlockSize;
-        }
+            correct = readBlock(offset, out.data()) && correct;
         benchmark::DoNotOptimize(out.data());
         const auto t1 = std::chrono::steady_clock::now();
         size_t at = 0;
@@ -158,11 +167,68 @@ void BM_ArchiveReadLz4Blocks(benchmark::State& state)
     state.counters["vs_lz4"] = readerSeconds > 0 ? lz4Seconds / readerSeconds : 0;
     state.counters["vs_memcpy"] = readerSeconds > 0 ? copySeconds / readerSeconds : 0;
     state.counters["blocks"] = double(fixture.blocks.size());
+}
 
+void BM_ArchiveReadLz4Blocks(benchmark::State& state)
+{
+    CreateFileSystem();
+    Fixture fixture;
+    ArchiveStorageReader* reader = Build(fixture) ? OpenReader(fixture, state.range(0)) : nullptr;
+    if (reader == nullptr)
+    {
+        state.SkipWithError("could not write or read the archive");
+        std::remove(fixture.path.c_str());
+        DestroyFileSystem();
+        return;
+    }
+    MeasureAgainstLz4(state, fixture, [&](uint64_t offset, uint8_t* out) {
+        uint64_t count = 0;
+        return reader->Read(offset, kBlockSize, out, &count) && count == kBlockSize;
+    });
     reader->CloseFile();
     reader->Release();
     std::remove(fixture.path.c_str());
     DestroyFileSystem();
 }
 BENCHMARK(BM_ArchiveReadLz4Blocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ArchiveFileSystemReadLz4Blocks(benchmark::State& state)
+{
+    CreateFileSystem();
+    Fixture fixture;
+    ArchiveStorageReader* reader = Build(fixture) ? OpenReader(fixture, state.range(0)) : nullptr;
+    if (reader == nullptr)
+    {
+        state.SkipWithError("could not write or read the archive");
+        std::remove(fixture.path.c_str());
+        DestroyFileSystem();
+        return;
+    }
+    {
+        ArchiveFileSystem archive("bench:");
+        archive.AddStorage(reader);
+        // Open as the engine opens a node: an entry bound to the archive file system.
+        FileEntry entry("bench:/CAB-bench/CAB-bench");
+        archive.BindEntry(entry);
+        if (!archive.Open(entry, kFileModeRead, 0))
+        {
+            state.SkipWithError("could not open the node");
+        }
+        else
+        {
+            MeasureAgainstLz4(state, fixture, [&](uint64_t offset, uint8_t* out) {
+                uint64_t count = 0;
+                return archive.ReadAt(entry, offset, kBlockSize, out, &count) && count == kBlockSize;
+            });
+            archive.Close(entry);
+        }
+        archive.RemoveStorage(reader);
+    }
+    // The header read left the archive open once.
+    reader->CloseFile();
+    reader->Release();
+    std::remove(fixture.path.c_str());
+    DestroyFileSystem();
+}
+BENCHMARK(BM_ArchiveFileSystemReadLz4Blocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }

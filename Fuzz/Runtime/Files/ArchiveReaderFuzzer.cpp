@@ -1,6 +1,6 @@
 // Treats the input as an archive file in any layout: the reader reads its header, block table and
-// directory, then every node's bytes and, for an old web archive, its data from the start until
-// the directory is found. Whatever the bytes, the reader answers and logs; it never reads outside
+// directory, then every node's bytes, every block whole and, for an old web archive, its data from
+// the start until the directory is found. Whatever the bytes, the reader answers and logs; it never reads outside
 // its buffers, never allocates on a count the input cannot back, and never hangs.
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -61,8 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ArchiveNodes& nodes = reader->GetNodes();
         for (size_t i = 0; i < nodes.size() && i < kMaxNodesRead; ++i)
             ReadRange(*reader, nodes[i].offset, nodes[i].size, buffer);
-        // Backwards over the data once, for the streamed blocks' restarts.
         const dynamic_array<uint64_t>& offsets = reader->GetUncompressedOffsets();
+        // Each block whole, as a large read hands its inner blocks to the reader: these are
+        // decompressed straight into the caller's buffer.
+        for (size_t i = 0; i + 1 < offsets.size() && i < kMaxNodesRead; ++i)
+        {
+            if (offsets[i + 1] - offsets[i] <= kMaxReadPerNode)
+                ReadRange(*reader, offsets[i], offsets[i + 1] - offsets[i], buffer);
+        }
+        // Backwards over the data once, for the streamed blocks' restarts.
         if (!offsets.empty())
         {
             const uint64_t total = offsets[offsets.size() - 1];

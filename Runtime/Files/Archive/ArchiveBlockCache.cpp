@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/MemoryFile.h"
 #include "Runtime/Files/MemoryFileData.h"
 
@@ -154,6 +155,13 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t position, uint
     }
 
     int result = 0;
+    if (position == 0 && size == m_BlockInfo.blocks[block].uncompressedSize && !IsStreamedBlock(block) &&
+        ReadWholeBlockDirect(block, destination, result))
+    {
+        count = result == 0 ? size : 0;
+        return result >= 0;
+    }
+
     CachedBlock* entry = nullptr;
     for (;;)
     {
@@ -204,6 +212,14 @@ uint64_t ArchiveStorageReader::GetFileSize(uint64_t needed)
     return m_KnownFileSize;
 }
 
+bool ArchiveStorageReader::ReadFileAt(uint64_t position, uint64_t size, void* destination, uint64_t& count)
+{
+    count = 0;
+    if (m_LocalFile != nullptr)
+        return m_LocalFile->ReadAtKeepingPosition(m_Entry, position, size, destination, &count);
+    return m_Entry.accessor->ReadAt(m_Entry, position, size, destination, &count);
+}
+
 bool ArchiveStorageReader::ReadRaw(uint64_t dataPosition, uint64_t size, void* destination, uint64_t& count)
 {
     count = 0;
@@ -219,7 +235,7 @@ bool ArchiveStorageReader::ReadRaw(uint64_t dataPosition, uint64_t size, void* d
         {
             const uint64_t head = std::min<uint64_t>(size, 5 - dataPosition);
             uint64_t got = 0;
-            const bool ok = m_Entry.accessor->ReadAt(m_Entry, m_DataStart + dataPosition, head, out, &got);
+            const bool ok = ReadFileAt(m_DataStart + dataPosition, head, out, got);
             count += got;
             m_BytesRead.fetch_add(got, std::memory_order_relaxed);
             if (!ok)
@@ -235,7 +251,7 @@ bool ArchiveStorageReader::ReadRaw(uint64_t dataPosition, uint64_t size, void* d
     if (size == 0)
         return true;
     uint64_t got = 0;
-    const bool ok = m_Entry.accessor->ReadAt(m_Entry, m_DataStart + dataPosition, size, out, &got);
+    const bool ok = ReadFileAt(m_DataStart + dataPosition, size, out, got);
     count += got;
     m_BytesRead.fetch_add(got, std::memory_order_relaxed);
     // A read that stops at the end of the file is short, not failed.
@@ -281,61 +297,72 @@ CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t posi
     return nullptr;
 }
 
+bool ArchiveStorageReader::IsBlockCachedLocked(uint32_t block) const
+{
+    for (const CachedBlock* entry : m_BlockCache)
+    {
+        if (entry->block == block)
+            return true;
+    }
+    return false;
+}
+
+CachedBlock* ArchiveStorageReader::ClaimCachedBlockLocked(uint32_t block)
+{
+    CachedBlock* chosen = nullptr;
+    for (size_t i = 0; i < m_BlockCache.size(); ++i)
+    {
+        CachedBlock* entry = m_BlockCache[i];
+        if (entry->references.load(std::memory_order_acquire) != 0 || !entry->TryClaim())
+            continue;
+        if (entry->references.load(std::memory_order_acquire) != 0)
+        {
+            entry->Unclaim();
+            continue;
+        }
+        if (chosen == nullptr ||
+            entry->useStamp.load(std::memory_order_relaxed) < chosen->useStamp.load(std::memory_order_relaxed))
+        {
+            if (chosen != nullptr)
+                chosen->Unclaim();
+            chosen = entry;
+        }
+        else
+        {
+            entry->Unclaim();
+        }
+    }
+    if (chosen == nullptr)
+    {
+        chosen = MIREL_NEW(CachedBlock, kMemFile);
+        chosen->busy.store(1, std::memory_order_relaxed);
+        chosen->useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+        m_BlockCache.push_back(chosen);
+    }
+    ResetCachedBlock(*chosen, block);
+    chosen->references.store(1, std::memory_order_release);
+    return chosen;
+}
+
 CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t block, int& result, bool& retry)
 {
     result = 0;
     retry = false;
+    const bool streamed = IsStreamedBlock(block);
     CachedBlock* chosen = nullptr;
     {
         Mutex::AutoLock lock(m_CacheLock);
         // The lookup left the lock before this thread got here: another reader may have started
         // on the same whole block meanwhile, and then this one waits for it instead.
-        if (!IsStreamedBlock(block))
+        if (!streamed && IsBlockCachedLocked(block))
         {
-            for (const CachedBlock* entry : m_BlockCache)
-            {
-                if (entry->block == block)
-                {
-                    retry = true;
-                    return nullptr;
-                }
-            }
+            retry = true;
+            return nullptr;
         }
-        for (size_t i = 0; i < m_BlockCache.size(); ++i)
-        {
-            CachedBlock* entry = m_BlockCache[i];
-            if (entry->references.load(std::memory_order_acquire) != 0 || !entry->TryClaim())
-                continue;
-            if (entry->references.load(std::memory_order_acquire) != 0)
-            {
-                entry->Unclaim();
-                continue;
-            }
-            if (chosen == nullptr ||
-                entry->useStamp.load(std::memory_order_relaxed) < chosen->useStamp.load(std::memory_order_relaxed))
-            {
-                if (chosen != nullptr)
-                    chosen->Unclaim();
-                chosen = entry;
-            }
-            else
-            {
-                entry->Unclaim();
-            }
-        }
-        if (chosen == nullptr)
-        {
-            chosen = MIREL_NEW(CachedBlock, kMemFile);
-            chosen->busy.store(1, std::memory_order_relaxed);
-            chosen->useStamp.store(++m_UseCounter, std::memory_order_relaxed);
-            m_BlockCache.push_back(chosen);
-        }
-        ResetCachedBlock(*chosen, block);
-        chosen->references.store(1, std::memory_order_release);
+        chosen = ClaimCachedBlockLocked(block);
     }
 
-    const bool streamed = IsStreamedBlock(block);
-    result = streamed ? DecompressNextWindow(*chosen) : DecompressWholeBlock(*chosen);
+    result = streamed ? DecompressNextWindow(*chosen) : DecompressWholeBlock(*chosen, nullptr);
     if (result < 0 || (result == 1 && !streamed))
     {
         Mutex::AutoLock lock(m_CacheLock);
@@ -349,7 +376,57 @@ CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t block, int& resul
     return chosen;
 }
 
-int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry)
+bool ArchiveStorageReader::ReadWholeBlockDirect(uint32_t block, uint8_t* destination, int& result)
+{
+    result = 0;
+    CachedBlock* entry = nullptr;
+    {
+        Mutex::AutoLock lock(m_CacheLock);
+        // Cached or being decompressed by another reader: copied from its entry like any read.
+        if (IsBlockCachedLocked(block))
+            return false;
+        // The entry is claimed as for a cached decompression, so that readers who come for the
+        // block meanwhile find it and wait for this one instead of decompressing it again.
+        entry = ClaimCachedBlockLocked(block);
+    }
+
+    result = DecompressWholeBlock(*entry, destination);
+    {
+        Mutex::AutoLock lock(m_CacheLock);
+        // Readers take their reference under the cache lock, so with none beside this one nobody
+        // waits for the block, and the entry is let go without the block ever being copied. It
+        // holds nothing now, so it is the first to be reused.
+        if (result != 0 || entry->references.load(std::memory_order_acquire) == 1)
+        {
+            ResetCachedBlock(*entry, kNoBlock);
+            entry->useStamp.store(0, std::memory_order_relaxed);
+            entry->references.fetch_sub(1, std::memory_order_acq_rel);
+            entry->Unclaim();
+            return true;
+        }
+    }
+
+    // Still busy and referenced by its waiters: nobody else touches the entry while it is filled.
+    const uint32_t size = m_BlockInfo.blocks[block].uncompressedSize;
+    if (entry->window.GrowTo(size))
+    {
+        std::memcpy(entry->window.data, destination, size);
+        entry->windowStart = 0;
+        entry->windowLength = size;
+    }
+    else
+    {
+        // The waiters find no block and decompress it themselves.
+        Mutex::AutoLock lock(m_CacheLock);
+        ResetCachedBlock(*entry, kNoBlock);
+    }
+    entry->useStamp.store(SecondsSinceStartup(), std::memory_order_relaxed);
+    entry->references.fetch_sub(1, std::memory_order_acq_rel);
+    entry->Unclaim();
+    return true;
+}
+
+int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry, uint8_t* destination)
 {
     const ArchiveBlock& block = m_BlockInfo.blocks[entry.block];
     const uint32_t type = block.flags & kArchiveBlockCompressionTypeMask;
@@ -369,17 +446,23 @@ int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry)
     if (!stored && (block.uncompressedSize > kMaxWholeBlockSize ||
                     (lz4 && block.uncompressedSize > uint64_t(block.compressedSize) * kMaxLz4Expansion)))
         return -1;
-    if (!entry.window.GrowTo(block.uncompressedSize))
-        return -1;
+    uint8_t* out = destination;
+    if (out == nullptr)
+    {
+        if (!entry.window.GrowTo(block.uncompressedSize))
+            return -1;
+        out = entry.window.data;
+    }
 
     uint64_t got = 0;
     if (stored)
     {
-        if (!ReadRaw(start, block.compressedSize, entry.window.data, got))
+        if (!ReadRaw(start, block.compressedSize, out, got))
             return -2;
         if (got != block.compressedSize)
             return 1;
-        entry.windowLength = block.uncompressedSize;
+        if (destination == nullptr)
+            entry.windowLength = block.uncompressedSize;
         return 0;
     }
 
@@ -394,10 +477,10 @@ int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry)
         return 1;
     uint64_t consumed = block.compressedSize;
     uint64_t produced = block.uncompressedSize;
-    if (!decompressor->Decompress(entry.input.data, &consumed, entry.window.data, &produced) ||
-        produced != block.uncompressedSize)
+    if (!decompressor->Decompress(entry.input.data, &consumed, out, &produced) || produced != block.uncompressedSize)
         return -1;
-    entry.windowLength = block.uncompressedSize;
+    if (destination == nullptr)
+        entry.windowLength = block.uncompressedSize;
     return 0;
 }
 

@@ -5,9 +5,12 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/IFile.h"
+#include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/MemoryFile.h"
 #include "Runtime/Files/MemoryFileData.h"
 #include "Runtime/Player/Log.h"
+
+#include <typeinfo>
 
 namespace
 {
@@ -122,6 +125,11 @@ bool ArchiveStorageReader::OpenFile()
         return false;
     }
     m_FileOpen = true;
+    // Only the local handlers themselves: a handler derived from them may read its own way.
+    const std::type_info& accessor = typeid(*m_Entry.accessor);
+    m_LocalFile = accessor == typeid(LocalFileSystemiPhone) || accessor == typeid(LocalFileSystemPosix)
+                      ? static_cast<LocalFileSystemPosix*>(m_Entry.accessor)
+                      : nullptr;
     m_KnownFileSize = 0;
     return true;
 }
@@ -135,6 +143,7 @@ void ArchiveStorageReader::CloseFile()
     if (m_FileOpen && m_Entry.accessor != nullptr)
         m_Entry.accessor->Close(m_Entry);
     m_FileOpen = false;
+    m_LocalFile = nullptr;
     DestroyBlockCache();
 }
 

@@ -11,13 +11,18 @@
 #include <cstdint>
 
 class IDecompressor;
+class LocalFileSystemPosix;
 class MemoryFileData;
 struct CachedBlock;
 
 // The reader of one archive: its header, block table and directory, and the uncompressed bytes
 // of its data, read through the blocks. Compressed blocks are decompressed on demand into a
 // block cache shared by every thread that reads the archive, so that a block several threads want
-// at once is decompressed once.
+// at once is decompressed once. A read that covers a whole block no entry holds decompresses it
+// straight into the caller's buffer, still through a claimed entry, so that readers who come for
+// the block meanwhile wait for it there. Blocks of local files are read with one positional read
+// each; the file is never mapped, so an archive cut short while open gives short reads, not a
+// fault.
 //
 // Created with MIREL_NEW under kMemFile and shared through its reference count (the archive file
 // system, open archive files and asset bundles keep it). ReadHeader runs once, on the creating
@@ -68,13 +73,26 @@ private:
     int ReadCurrentLayoutBlockInfo(IFile& stream, uint64_t archiveStart);
 
     bool ReadFromBlock(uint32_t block, uint32_t position, uint32_t size, uint8_t* destination, uint32_t& count);
+    // Under the file lock: the accessor's ReadAt, or the local disk's positional read.
+    bool ReadFileAt(uint64_t position, uint64_t size, void* destination, uint64_t& count);
     bool ReadRaw(uint64_t dataPosition, uint64_t size, void* destination, uint64_t& count);
     // The file's size, asked again when it is below needed.
     uint64_t GetFileSize(uint64_t needed);
     CachedBlock* FindCachedBlock(uint32_t block, uint32_t position);
     // Null with retry set when another thread cached the whole block since the lookup missed.
     CachedBlock* AcquireCachedBlock(uint32_t block, int& result, bool& retry);
-    int DecompressWholeBlock(CachedBlock& entry);
+    // Under the cache lock: whether an entry holds the block or is being filled with it.
+    bool IsBlockCachedLocked(uint32_t block) const;
+    // Under the cache lock: the least recently used idle entry (or a new one), reset for the
+    // block, busy and referenced once.
+    CachedBlock* ClaimCachedBlockLocked(uint32_t block);
+    // A whole, not streamed block that no entry holds: decompressed straight into destination
+    // through a claimed entry, which is filled from destination only when other readers came
+    // for the block meanwhile. False (nothing done) when an entry already holds the block.
+    bool ReadWholeBlockDirect(uint32_t block, uint8_t* destination, int& result);
+    // Into destination when given, else into the entry's window. 0, 1 short read, -1 bad data,
+    // -2 read failure.
+    int DecompressWholeBlock(CachedBlock& entry, uint8_t* destination);
     int DecompressNextWindow(CachedBlock& entry);
     void ReleaseCachedBlock(CachedBlock& entry);
     void ResetCachedBlock(CachedBlock& entry, uint32_t block);
@@ -101,6 +119,8 @@ private:
     Mutex m_FileLock;
     int32_t m_OpenCount = 0;
     bool m_FileOpen = false;
+    // The entry's accessor when it is the local disk, whose positional reads need no seek.
+    LocalFileSystemPosix* m_LocalFile = nullptr;
     uint64_t m_KnownFileSize = 0;
     core::file_string m_NodePrefix;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -52,6 +53,54 @@ TEST(LocalFileSystem, OpensReadsAndClosesWithStatuses)
     EXPECT_FALSE(local.Open(missing, kFileModeRead, 0));
     EXPECT_EQ(missing.status, kFileStatusNotFound);
     EXPECT_FALSE(local.Open(entry, FileMode(7), 0));
+}
+
+TEST(LocalFileSystem, ReadAtKeepingPositionLeavesTheStreamWhereItWas)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::vector<unsigned char> bytes = CountingBytes(64);
+    const std::string path = folder.Write("data.bin", bytes);
+    LocalFileSystemiPhone local;
+    FileEntry entry(path.c_str());
+    ASSERT_TRUE(local.Open(entry, kFileModeRead, 0));
+    std::vector<unsigned char> out(64);
+    uint64_t count = 0;
+    ASSERT_TRUE(local.Read(entry, 3, out.data(), &count));
+
+    struct Case
+    {
+        uint64_t position;
+        uint64_t size;
+        uint64_t expected;
+    };
+    // Inside, cut at the end, at the end and past it: short reads without an error.
+    const Case cases[] = {{10, 20, 20}, {60, 10, 4}, {64, 1, 0}, {1000, 1, 0}};
+    for (const Case& c : cases)
+    {
+        count = 99;
+        EXPECT_TRUE(local.ReadAtKeepingPosition(entry, c.position, c.size, out.data(), &count)) << c.position;
+        EXPECT_EQ(entry.status, kFileStatusOk) << c.position;
+        ASSERT_EQ(count, c.expected) << c.position;
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + count, bytes.begin() + c.position)) << c.position;
+    }
+    EXPECT_FALSE(local.ReadAtKeepingPosition(entry, ~uint64_t(0) - 4, 8, out.data(), &count));
+    EXPECT_EQ(count, 0u);
+    // The stream goes on where its own read stopped.
+    EXPECT_EQ(local.Position(entry), 3u);
+    ASSERT_TRUE(local.Read(entry, 2, out.data(), &count));
+    EXPECT_EQ(out[0], bytes[3]);
+    EXPECT_TRUE(local.Close(entry));
+    EXPECT_FALSE(local.ReadAtKeepingPosition(entry, 0, 1, out.data(), &count));
+
+    // Bytes written through the stream and not yet flushed are read too.
+    ASSERT_TRUE(local.Open(entry, kFileModeReadWrite, 0));
+    const unsigned char written[] = {200, 201};
+    ASSERT_TRUE(local.WriteAt(entry, 5, 2, written, &count));
+    ASSERT_TRUE(local.ReadAtKeepingPosition(entry, 4, 4, out.data(), &count));
+    EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + 4),
+              (std::vector<unsigned char>{bytes[4], 200, 201, bytes[7]}));
+    EXPECT_TRUE(local.Close(entry));
 }
 
 TEST(LocalFileSystem, WriteModesCreateTruncateAndAppend)

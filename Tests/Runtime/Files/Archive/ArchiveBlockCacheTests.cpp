@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -21,6 +25,49 @@ std::vector<uint8_t> Concatenate(const std::vector<std::vector<uint8_t>>& pieces
         all.insert(all.end(), piece.begin(), piece.end());
     return all;
 }
+
+// The local disk, holding back every read of at least gateSize bytes until the test lets them go,
+// so that a test can have one reader stop inside a block's raw read while others come for it.
+class GatedLocalFileSystem : public LocalFileSystemiPhone
+{
+public:
+    explicit GatedLocalFileSystem(uint64_t gateSize) : m_GateSize(gateSize) {}
+
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override
+    {
+        if (size >= m_GateSize)
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            ++m_Held;
+            m_Changed.notify_all();
+            m_Changed.wait(lock, [&] { return m_Open; });
+        }
+        return LocalFileSystemiPhone::ReadAt(entry, position, size, buffer, count);
+    }
+    void WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Held > 0; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Open = true;
+        m_Changed.notify_all();
+    }
+    int Held()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Held;
+    }
+
+private:
+    uint64_t m_GateSize;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Held = 0;
+    bool m_Open = false;
+};
 
 class ArchiveBlockCacheTest : public testing::Test
 {
@@ -133,6 +180,49 @@ TEST_F(ArchiveBlockCacheTest, TwoThreadsReadingOneBlockDecompressItOnce)
     Done(reader);
 }
 
+TEST_F(ArchiveBlockCacheTest, ReaderWaitingForAWholeBlockReadStraightToItsCallerGetsItWithoutASecondDecompression)
+{
+    // The first reader asks for the whole block, which goes straight into its own buffer; a
+    // second one comes for the same block while the first is still reading it.
+    const std::vector<uint8_t> data = PatternBytes(1u << 20, 11);
+    const std::vector<uint8_t> compressed = Lz4Compress(data);
+    const std::vector<uint8_t> archive = MakeFSArchive({{compressed, uint32_t(data.size()), kCompressionLz4}}, {});
+    struct Case
+    {
+        const char* what;
+        uint64_t offset;
+        uint64_t size;
+    };
+    const Case cases[] = {{"whole block", 0, data.size()}, {"part of it", 777, 4096}};
+    for (const Case& c : cases)
+    {
+        GatedLocalFileSystem local(compressed.size());
+        FileEntry entry(files.Write(archive).c_str());
+        local.BindEntry(entry);
+        ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+        ASSERT_EQ(reader->ReadHeader(entry, 0), 0) << c.what;
+        const uint64_t before = reader->GetBytesRead();
+
+        std::vector<uint8_t> first;
+        std::vector<uint8_t> second;
+        std::thread whole([&] { first = ReadAll(*reader, 0, data.size()); });
+        local.WaitUntilHeld();
+        std::thread other([&] { second = ReadAll(*reader, c.offset, c.size); });
+        // Time for the second reader to find the block taken and wait for it; had it read the
+        // block itself, its raw read would be held here too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(local.Held(), 1) << c.what;
+        local.Open();
+        whole.join();
+        other.join();
+
+        EXPECT_EQ(reader->GetBytesRead() - before, compressed.size()) << c.what;
+        EXPECT_EQ(first, data) << c.what;
+        EXPECT_EQ(second, std::vector<uint8_t>(data.begin() + c.offset, data.begin() + c.offset + c.size)) << c.what;
+        Done(reader);
+    }
+}
+
 TEST_F(ArchiveBlockCacheTest, ManyThreadsOverManyBlocksReadTheRightBytes)
 {
     const std::vector<uint8_t> data = PatternBytes(24 * 0x4000, 9);
@@ -214,11 +304,13 @@ TEST_F(ArchiveBlockCacheTest, CorruptBlocksFailTheReadAndAreTriedAgain)
     {
         ArchiveStorageReader* reader = Open(MakeFSArchive({c.block}, {}));
         ASSERT_NE(reader, nullptr) << c.what;
-        for (int attempt = 0; attempt < 2; ++attempt)
+        // A part of the block goes through the cache, the whole of it straight to the caller.
+        const uint64_t wholeSize = c.block.uncompressedSize <= 1000 ? c.block.uncompressedSize : 100;
+        for (uint64_t size : {uint64_t(100), wholeSize, uint64_t(100), wholeSize})
         {
             bool ok = !c.ok;
-            EXPECT_TRUE(ReadAll(*reader, 0, 100, &ok).empty()) << c.what;
-            EXPECT_EQ(ok, c.ok) << c.what;
+            EXPECT_TRUE(ReadAll(*reader, 0, size, &ok).empty()) << c.what << " " << size;
+            EXPECT_EQ(ok, c.ok) << c.what << " " << size;
         }
         Done(reader);
     }
@@ -235,8 +327,44 @@ TEST_F(ArchiveBlockCacheTest, BlockPastTheEndOfTheFileIsAShortRead)
     ArchiveStorageReader* reader = Open(bytes.Bytes());
     ASSERT_NE(reader, nullptr);
     ASSERT_EQ(reader->GetBlocks()[0].compressedSize, 100000u);
-    bool ok = false;
-    EXPECT_TRUE(ReadAll(*reader, 0, 100, &ok).empty());
-    EXPECT_TRUE(ok);
+    for (uint64_t size : {uint64_t(100), uint64_t(100000)})
+    {
+        bool ok = false;
+        EXPECT_TRUE(ReadAll(*reader, 0, size, &ok).empty()) << size;
+        EXPECT_TRUE(ok) << size;
+    }
+    Done(reader);
+}
+
+TEST_F(ArchiveBlockCacheTest, FileCutShortAfterOpeningGivesShortReadsOfTheBlocksItLost)
+{
+    // Another writer truncates the archive while it is open: the blocks still in the file read as
+    // before, the one it cut reads nothing, whole or in part, and nothing reads past the file.
+    const std::vector<uint8_t> first = PatternBytes(40000, 4);
+    const std::vector<uint8_t> second = PatternBytes(40000, 5);
+    const std::vector<uint8_t> firstStored = Lz4Compress(first);
+    const std::vector<uint8_t> secondStored = Lz4Compress(second);
+    const std::string path = files.Write(MakeFSArchive(
+        {{firstStored, 40000, kCompressionLz4}, {secondStored, 40000, kCompressionLz4}}, {}));
+    ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+    ASSERT_EQ(reader->ReadHeader(files.EntryFor(path), 0), 0);
+    EXPECT_EQ(ReadAll(*reader, 0, 80000).size(), 80000u);
+
+    ASSERT_EQ(::truncate(path.c_str(), off_t(reader->GetDataStart() + firstStored.size() + 100)), 0);
+    struct Case
+    {
+        uint64_t offset;
+        uint64_t size;
+        size_t expected;
+    };
+    const Case cases[] = {{40000, 40000, 0}, {40100, 50, 0}, {0, 80000, 40000}, {0, 40000, 40000}, {10, 5, 5}};
+    for (const Case& c : cases)
+    {
+        bool ok = false;
+        const std::vector<uint8_t> got = ReadAll(*reader, c.offset, c.size, &ok);
+        EXPECT_TRUE(ok) << c.offset << " " << c.size;
+        ASSERT_EQ(got.size(), c.expected) << c.offset << " " << c.size;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), first.begin() + c.offset)) << c.offset << " " << c.size;
+    }
     Done(reader);
 }
