@@ -182,9 +182,8 @@ void LoadSceneOperation::RunOnLoadingThread()
 
     if (!sharedAssets.empty())
     {
+        // Every object of the file; its count joins the progress total.
         dynamic_array<int64_t> sharedIDs(kMemTempAlloc);
-        manager.ListObjectsInFile(sharedAssets, sharedIDs);
-        progress.total += float(sharedIDs.size());
         dynamic_array<InstanceID> sharedInstances(kMemTempAlloc);
         manager.ReadWholeFile(sharedAssets, sharedIDs, sharedInstances, -1, false, progress);
     }
@@ -193,6 +192,7 @@ void LoadSceneOperation::RunOnLoadingThread()
     {
         Mutex::AutoLock lock(manager.GetManagerLock());
         dynamic_array<InstanceID> instanceIDs(kMemSerialization);
+        instanceIDs.resize(loadList.size(), 0);
         manager.ReadWholeFile(scenePath, loadList, instanceIDs, int32_t(loadList.size()), true, progress);
         dynamic_array<InstanceID> awake(kMemTempAlloc);
         for (size_t position : awakePositions)

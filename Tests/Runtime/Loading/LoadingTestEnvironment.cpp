@@ -1,5 +1,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +17,20 @@ public:
     {
         RegisterAllClasses();
         InitializeClassRegistry();
+        FillManagerClassIds();
+        if (GetMessageHandler() == nullptr)
+            MessageRegistry::Initialize();
+        GetMessageHandler()->BuildTables();
+        RunClassInitCallbacks();
+        CreatePersistentManager();
     }
-    void TearDown() override { RunClassCleanupCallbacks(); }
+    void TearDown() override
+    {
+        DestroyPreloadManager();
+        CleanupPersistentManager();
+        RunClassCleanupCallbacks();
+        MessageRegistry::Cleanup();
+    }
 };
 
 [[maybe_unused]] testing::Environment* const s_Environment =
