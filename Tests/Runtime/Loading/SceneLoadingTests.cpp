@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/SceneRecord.h"
@@ -73,6 +74,15 @@ protected:
     static void TearDownTestSuite()
     {
         GetPreloadManager().StopLoadingThread();
+        // The assets and settings the loads brought in stay loaded, as assets do; they go here.
+        PersistentManager& manager = GetPersistentManager();
+        SetGlobalManager(kManagerBuildSettings, nullptr);
+        for (const auto& [file, pathID] : {std::pair<const char*, int64_t>{"globalgamemanagers", 11},
+                                           std::pair<const char*, int64_t>{"sharedassets0.assets", 1}})
+        {
+            if (Object* object = FindObjectInInstanceIDMap(manager.InstanceIDForPathObject(S(file), pathID)))
+                DestroySingleObject(object);
+        }
         delete s_Folder;
     }
 

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -178,6 +179,20 @@ protected:
 
     void TearDown() override
     {
+        // Repairs on load may have given a loaded game object components of its own.
+        std::set<InstanceID> loaded(m_Loaded.begin(), m_Loaded.end());
+        for (InstanceID id : std::vector<InstanceID>(m_Loaded))
+        {
+            auto* gameObject = dynamic_cast<GameObject*>(FindObjectInInstanceIDMap(id));
+            if (gameObject == nullptr)
+                continue;
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            {
+                const InstanceID component = gameObject->GetComponentAtIndex(i).GetInstanceID();
+                if (loaded.insert(component).second)
+                    m_Loaded.push_back(component);
+            }
+        }
         for (InstanceID id : m_Loaded)
         {
             if (Object* object = FindObjectInInstanceIDMap(id))
