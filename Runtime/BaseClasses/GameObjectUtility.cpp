@@ -737,6 +737,11 @@ GameObject& CreateGameObject(const char* name, const char* componentClassName, .
     return gameObject;
 }
 
+GameObject& CreateGameObjectFromScript(const char* name)
+{
+    return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
+}
+
 GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, uint32_t hideFlags,
                                           const char* componentClassName, ...)
 {

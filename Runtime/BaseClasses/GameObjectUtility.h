@@ -34,6 +34,8 @@ Component* AddComponentByName(GameObject& gameObject, const char* className, cor
 // named by the null-terminated list of class names, in order; each refusal is logged and the next
 // name tried.
 GameObject& CreateGameObject(const char* name, const char* componentClassName, ...);
+// What a script's new game object is: the name (null gives "New Game Object") with one Transform.
+GameObject& CreateGameObjectFromScript(const char* name);
 // The same with the hide flags set first; without activate the game object is set up but left
 // inactive.
 GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, uint32_t hideFlags,

@@ -422,6 +422,16 @@ TEST_F(ComponentRulesTest, CreateGameObjectAddsWhatItCanAndLogsTheRest)
     EXPECT_EQ(hidden.GetTransform().GetHideFlags(), 1u);
 }
 
+TEST_F(ComponentRulesTest, AScriptsNewGameObjectHasItsNameOrTheDefaultAndOneTransform)
+{
+    GameObject& unnamed = Keep(CreateGameObjectFromScript(nullptr));
+    EXPECT_STREQ(unnamed.GetName(), "New Game Object");
+    EXPECT_EQ(ClassesOf(unnamed), std::vector<ClassID>{Transform::kClassID});
+    GameObject& named = Keep(CreateGameObjectFromScript("Girder"));
+    EXPECT_STREQ(named.GetName(), "Girder");
+    EXPECT_EQ(ClassesOf(named), std::vector<ClassID>{Transform::kClassID});
+}
+
 TEST_F(ComponentRulesTest, ScriptValidityRefusesWithTheScriptsName)
 {
     struct Case
