@@ -1,6 +1,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
 #include <algorithm>
@@ -111,35 +112,6 @@ int UpperBound(const Container& keys, float time)
     return int(it - keys.begin());
 }
 
-// The stored "Vector3f" and "Quaternionf" fields of a key, transferred through the components of
-// the value they stand for.
-struct StoredVector3f
-{
-    static const char* GetTypeString() { return "Vector3f"; }
-    Vector3f* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->x, "x");
-        transfer.Transfer(value->y, "y");
-        transfer.Transfer(value->z, "z");
-    }
-};
-
-struct StoredQuaternionf
-{
-    static const char* GetTypeString() { return "Quaternionf"; }
-    Quaternionf* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->x, "x");
-        transfer.Transfer(value->y, "y");
-        transfer.Transfer(value->z, "z");
-        transfer.Transfer(value->w, "w");
-    }
-};
-
 template <class TransferFunction>
 void TransferCurveValue(float& value, const char* name, TransferFunction& transfer)
 {
@@ -149,14 +121,14 @@ void TransferCurveValue(float& value, const char* name, TransferFunction& transf
 template <class TransferFunction>
 void TransferCurveValue(Vector3f& value, const char* name, TransferFunction& transfer)
 {
-    StoredVector3f stored{&value};
+    StoredVector3f<> stored{&value};
     transfer.Transfer(stored, name);
 }
 
 template <class TransferFunction>
 void TransferCurveValue(Quaternionf& value, const char* name, TransferFunction& transfer)
 {
-    StoredQuaternionf stored{&value};
+    StoredQuaternionf<> stored{&value};
     transfer.Transfer(stored, name);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
 #include <algorithm>
@@ -19,20 +20,6 @@ constexpr const char* kBuiltinNames[QualitySettings::kBuiltinLevelCount] = {
 
 // Stored fields of a level carry this meta flag in type trees.
 constexpr uint32_t kLevelFieldFlags = 0x800;
-
-// The stored "Vector3f" of a level, through the components of the value it stands for.
-struct StoredVector3f
-{
-    static const char* GetTypeString() { return "Vector3f"; }
-    Vector3f* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->x, "x");
-        transfer.Transfer(value->y, "y");
-        transfer.Transfer(value->z, "z");
-    }
-};
 
 template <class TransferFunction>
 bool WasPresent(TransferFunction& transfer)
@@ -97,8 +84,9 @@ void QualitySetting::Transfer(TransferFunction& transfer)
     transfer.Transfer(shadowDistance, "shadowDistance", kLevelFieldFlags);
     transfer.Transfer(shadowNearPlaneOffset, "shadowNearPlaneOffset", kLevelFieldFlags);
     transfer.Transfer(shadowCascade2Split, "shadowCascade2Split", kLevelFieldFlags);
-    StoredVector3f split{&shadowCascade4Split};
-    transfer.Transfer(split, "shadowCascade4Split", kLevelFieldFlags | 0x200000);
+    // The split node carries 0x200000 of its own; its components do not.
+    StoredVector3f<0x200000> split{&shadowCascade4Split};
+    transfer.Transfer(split, "shadowCascade4Split", kLevelFieldFlags);
     transfer.Transfer(blendWeights, "blendWeights", kLevelFieldFlags);
     transfer.Transfer(textureQuality, "textureQuality", kLevelFieldFlags);
     transfer.Transfer(anisotropicTextures, "anisotropicTextures", kLevelFieldFlags);

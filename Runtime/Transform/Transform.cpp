@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Player/Log.h"
 
 #include <cmath>
@@ -750,46 +751,6 @@ constexpr uint32_t kLocalValueNodeFlag = 0x200000;
 constexpr uint32_t kChildrenMetaFlags = 0x10041;
 constexpr uint32_t kFatherMetaFlags = 0x10001;
 
-template <class TransferFunction>
-void MarkValueNode(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsBuildingTypeTree())
-        transfer.AddMetaFlag(kLocalValueNodeFlag);
-}
-
-// The stored "Vector3f" and "Quaternionf" fields, transferred through the components of the value
-// they stand for.
-struct StoredVector3f
-{
-    static const char* GetTypeString() { return "Vector3f"; }
-    static constexpr size_t kMinimumStoredSize = 12;
-    Vector3f* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->x, "x");
-        transfer.Transfer(value->y, "y");
-        transfer.Transfer(value->z, "z");
-        MarkValueNode(transfer);
-    }
-};
-
-struct StoredQuaternionf
-{
-    static const char* GetTypeString() { return "Quaternionf"; }
-    static constexpr size_t kMinimumStoredSize = 16;
-    Quaternionf* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->x, "x");
-        transfer.Transfer(value->y, "y");
-        transfer.Transfer(value->z, "z");
-        transfer.Transfer(value->w, "w");
-        MarkValueNode(transfer);
-    }
-};
-
 InstanceID InstanceIDOf(const Transform* transform)
 {
     return transform != nullptr ? transform->GetInstanceID() : 0;
@@ -804,40 +765,14 @@ Transform* AsTransform(Object* object)
 }
 }
 
-template <>
-struct SerializeTraits<StoredVector3f>
-{
-    static const char* GetTypeString() { return StoredVector3f::GetTypeString(); }
-    static constexpr bool kMightContainPPtr = false;
-    static constexpr uint64_t MinimumStoredSize() { return StoredVector3f::kMinimumStoredSize; }
-    template <class TransferFunction>
-    static void Transfer(StoredVector3f& data, TransferFunction& transfer)
-    {
-        data.Transfer(transfer);
-    }
-};
-
-template <>
-struct SerializeTraits<StoredQuaternionf>
-{
-    static const char* GetTypeString() { return StoredQuaternionf::GetTypeString(); }
-    static constexpr bool kMightContainPPtr = false;
-    static constexpr uint64_t MinimumStoredSize() { return StoredQuaternionf::kMinimumStoredSize; }
-    template <class TransferFunction>
-    static void Transfer(StoredQuaternionf& data, TransferFunction& transfer)
-    {
-        data.Transfer(transfer);
-    }
-};
-
 template <class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 
-    StoredQuaternionf rotation{&m_LocalRotation};
-    StoredVector3f position{&m_LocalPosition};
-    StoredVector3f scale{&m_LocalScale};
+    StoredQuaternionf<kLocalValueNodeFlag> rotation{&m_LocalRotation};
+    StoredVector3f<kLocalValueNodeFlag> position{&m_LocalPosition};
+    StoredVector3f<kLocalValueNodeFlag> scale{&m_LocalScale};
     transfer.Transfer(rotation, "m_LocalRotation", kLocalValueMetaFlags);
     transfer.Transfer(position, "m_LocalPosition", kLocalValueMetaFlags);
     transfer.Transfer(scale, "m_LocalScale", kLocalValueMetaFlags);

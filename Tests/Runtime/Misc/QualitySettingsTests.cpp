@@ -389,6 +389,7 @@ TEST_F(QualitySettingsTest, StoredFormMatchesTheFileLayout)
     ASSERT_GE(split, 0);
     EXPECT_STREQ(TypeTreeIterator(&tree, size_t(split)).GetType(), "Vector3f");
     EXPECT_EQ(TypeTreeIterator(&tree, size_t(split)).GetNode().m_MetaFlag & 0x200000u, 0x200000u);
+    EXPECT_EQ(TypeTreeIterator(&tree, size_t(split) + 1).GetNode().m_MetaFlag & 0x200000u, 0u);
     // vSyncCount follows the four bools.
     EXPECT_EQ(FindNode(tree, "vSyncCount"), FindNode(tree, "billboardsFaceCameraPosition") + 1);
 

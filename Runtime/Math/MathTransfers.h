@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The stored "Vector3f" and "Quaternionf": the components of the value they stand for, so that
+// the math types themselves stay plain. kValueNodeFlags are meta flags of the value's own node in
+// built type trees, set on it alone and not on its components.
+template <uint32_t kValueNodeFlags = 0>
+struct StoredVector3f
+{
+    static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr size_t kMinimumStoredSize = 12;
+    Vector3f* value;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value->x, "x");
+        transfer.Transfer(value->y, "y");
+        transfer.Transfer(value->z, "z");
+        if constexpr (kValueNodeFlags != 0 && TransferFunction::IsBuildingTypeTree())
+            transfer.AddMetaFlag(kValueNodeFlags);
+    }
+};
+
+template <uint32_t kValueNodeFlags = 0>
+struct StoredQuaternionf
+{
+    static const char* GetTypeString() { return "Quaternionf"; }
+    static constexpr size_t kMinimumStoredSize = 16;
+    Quaternionf* value;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value->x, "x");
+        transfer.Transfer(value->y, "y");
+        transfer.Transfer(value->z, "z");
+        transfer.Transfer(value->w, "w");
+        if constexpr (kValueNodeFlags != 0 && TransferFunction::IsBuildingTypeTree())
+            transfer.AddMetaFlag(kValueNodeFlags);
+    }
+};
+
+// Plain numbers: never a reference for the remap kind to visit.
+template <uint32_t kValueNodeFlags>
+struct SerializeTraits<StoredVector3f<kValueNodeFlags>>
+{
+    static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr uint64_t MinimumStoredSize() { return 12; }
+    template <class TransferFunction>
+    static void Transfer(StoredVector3f<kValueNodeFlags>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+template <uint32_t kValueNodeFlags>
+struct SerializeTraits<StoredQuaternionf<kValueNodeFlags>>
+{
+    static const char* GetTypeString() { return "Quaternionf"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr uint64_t MinimumStoredSize() { return 16; }
+    template <class TransferFunction>
+    static void Transfer(StoredQuaternionf<kValueNodeFlags>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
