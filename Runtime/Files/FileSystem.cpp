@@ -234,6 +234,11 @@ void DestroyFileSystem()
     MIREL_DELETE(fileSystem, kMemFile);
 }
 
+FileSystem* GetFileSystemPtr()
+{
+    return s_FileSystem.load();
+}
+
 FileSystem& GetFileSystem()
 {
     FileSystem* fileSystem = s_FileSystem.load();

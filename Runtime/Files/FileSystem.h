@@ -89,6 +89,8 @@ void SetPlayerDataArchiveMounter(PlayerDataArchiveMounter mounter);
 void CreateFileSystem();
 void DestroyFileSystem();
 FileSystem& GetFileSystem();
+// Null outside those steps.
+FileSystem* GetFileSystemPtr();
 
 // The handler a new entry for the path binds to: the file system's choice, or before the file
 // system exists a process-wide local handler. Any thread.

@@ -1,0 +1,212 @@
+#include "Runtime/Player/PlayerStartup.h"
+
+#include "Runtime/BaseClasses/BatchDelete.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GlobalManagerLoader.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Files/Archive/ArchiveFileSystem.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/Log.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#ifndef MIREL_BUILD_REVISION
+#define MIREL_BUILD_REVISION "000000000000"
+#endif
+
+namespace
+{
+constexpr const char* kGlobalManagersFile = "globalgamemanagers";
+constexpr const char* kGlobalManagersAssets = "globalgamemanagers.assets";
+constexpr const char* kPlayerDataArchive = "data.mirel3d";
+
+bool s_EngineStarted = false;
+bool s_GraphicsStarted = false;
+
+bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string Join(const char* folder, const char* name)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
+// Classes, messages, the screen and the class callbacks: once per process.
+void InitializeEngineNoGraphics()
+{
+    if (s_EngineStarted)
+        return;
+    s_EngineStarted = true;
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+    if (GetMessageHandler() == nullptr)
+        MessageRegistry::Initialize();
+    FillManagerClassIds();
+    CreateScreenManager();
+    RunClassInitCallbacks();
+}
+
+// Game objects first (so that their components go with them), then everything else, the global
+// managers last.
+void CleanupAllObjects()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(GameObject::kClassID, found, false);
+    std::vector<InstanceID> gameObjects;
+    for (Object* object : found)
+        gameObjects.push_back(object->GetInstanceID());
+    for (InstanceID id : gameObjects)
+    {
+        if (Object* object = FindObjectInInstanceIDMap(id))
+            DestroyObjectHighLevel(object);
+    }
+    for (int slot = kManagerCount - 1; slot >= 0; --slot)
+        SetGlobalManager(slot, nullptr);
+    found.clear();
+    Object::FindObjectsOfType(0, found, false);
+    std::vector<InstanceID> rest;
+    for (Object* object : found)
+        rest.push_back(object->GetInstanceID());
+    for (InstanceID id : rest)
+    {
+        if (Object* object = FindObjectInInstanceIDMap(id))
+            DestroySingleObject(object);
+    }
+}
+} // namespace
+
+const char* GetEngineVersionText()
+{
+    return "5.3.7f1 (" MIREL_BUILD_REVISION ")";
+}
+
+bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot)
+{
+    if (GetFileSystemPtr() == nullptr)
+        CreateFileSystem();
+    SetCurrentDirectoryPath(dataFolder);
+    if (GetPersistentManagerPtr() == nullptr)
+        CreatePersistentManager();
+    PersistentManager& persistent = GetPersistentManager();
+    persistent.SetPathRemap("library/mirel default resources",
+                            core::string(Join(bundleRoot, "Data/mirel default resources").c_str()));
+    persistent.SetPathRemap("resources/mirel_builtin_extra", "Resources/mirel_builtin_extra");
+
+    InitializeEngineNoGraphics();
+    StartBatchDeleteThread();
+
+    InstallPlayerDataArchiveMounter();
+    GetFileSystem().MountPlayerData(dataFolder, Join(dataFolder, kPlayerDataArchive).c_str());
+
+    const std::string managers = Join(dataFolder, kGlobalManagersFile);
+    if (!FileExists(managers) && GetFileSystem().GetPlayerData() == nullptr)
+    {
+        LogPrintf("No GlobalGameManagers file was found, quitting player!\n");
+        return false;
+    }
+    const core::string error = LoadGlobalManagersNoGraphics(kGlobalManagersFile);
+    if (!error.empty())
+    {
+        LogPrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    persistent.ReserveStartupInstanceIDs();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!s_GraphicsStarted)
+    {
+        s_GraphicsStarted = true;
+        LogPrintf("Initialize engine version: %s\n", GetEngineVersionText());
+        if (GetJobQueueWorkerCount() == 0)
+            CreateJobSystem("Mirel Job System", "Worker Thread");
+        RunClassPostInitCallbacks();
+        GetMessageHandler()->BuildTables();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+    }
+    const core::string error = LoadGlobalManagersWithGraphics(kGlobalManagersFile, kGlobalManagersAssets, -1);
+    if (!error.empty())
+    {
+        LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PlayerLoadFirstScene()
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (scenes == nullptr)
+        return;
+    scenes->CreateAndActivateEmptyScene();
+    if (TimeManager* time = GetTimeManager())
+        time->ResetTime(true);
+    const BuildSettings* build = GetBuildSettings();
+    const core::string scenePath = build != nullptr && !build->GetScenes().empty() ? build->GetScenes()[0] : core::string();
+    scenes->LoadSceneBlocking(scenePath, "level0", "sharedassets0.assets", GUIDBytes{}, 0, 2);
+}
+
+bool PlayerCleanup(bool forceQuit)
+{
+    if (InputManager* input = GetInputManager())
+    {
+        input->SetQuitRequested(true);
+        SendMessageToAllGameObjects(kOnApplicationQuit);
+        if (!forceQuit && !input->GetQuitRequested())
+            return false;
+    }
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->StopLoadingThread();
+    DestroyPreloadManager();
+    PlayerPrefs::Sync();
+
+    CleanupAllObjects();
+    if (s_GraphicsStarted)
+        GetResourceManagerBuiltins().UnloadBuiltinResources();
+    RunClassCleanupCallbacks();
+    StopBatchDeleteThread();
+    if (s_GraphicsStarted)
+    {
+        DestroyBuiltinResources();
+        DestroyJobSystem();
+    }
+    ReleaseScreenManager();
+    if (GetMessageHandler() != nullptr)
+        MessageRegistry::Cleanup();
+    CleanupPersistentManager();
+    s_EngineStarted = false;
+    s_GraphicsStarted = false;
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The engine's own start-up and shut-down below the host interface: the engine without graphics
+// (classes, managers, the global settings from the player data), the rest of the engine, the
+// first scene, and the clean-up in reverse. Main thread only; each step runs once.
+
+// Starts the engine on the player data in dataFolder. False, after one printed line naming the
+// reason, when the data cannot be used (no "globalgamemanagers", or its managers fail to load).
+bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot);
+
+// The job system, the class post-init callbacks, the message tables, the built-in resources and
+// the remaining global managers. False, after one printed line, when the managers fail to load.
+bool PlayerInitEngineGraphics();
+
+// An empty active scene, then the first scene of the build ("level0" with
+// "sharedassets0.assets") loaded and waited for.
+void PlayerLoadFirstScene();
+
+// Quits: "OnApplicationQuit" to every game object, then the engine goes down. Without force a
+// script that clears the quit request keeps the player running, and false is returned.
+bool PlayerCleanup(bool forceQuit);
+
+// The engine version the start-up prints: "5.3.7f1" and the build's revision in parentheses.
+const char* GetEngineVersionText();
