@@ -19,3 +19,8 @@ TSAN_SUITES=(CoreThreadsTests CoreJobsTests FilesTests ArchiveTests ArchiveFileS
 mirel_build_preset tsan --target "${TSAN_SUITES[@]}"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir "$MIREL_ROOT/build/tsan" -j "$MIREL_JOBS" -R "^($(IFS='|'; echo "${TSAN_SUITES[*]}"))$" --output-on-failure
+
+# The script runtime's suite with a collection at every managed allocation.
+GCSTRESS_SUITES=(ScriptRuntimeTests)
+mirel_build_preset gcstress --target "${GCSTRESS_SUITES[@]}"
+ctest --test-dir "$MIREL_ROOT/build/gcstress" -j "$MIREL_JOBS" -R "^($(IFS='|'; echo "${GCSTRESS_SUITES[*]}"))$" --output-on-failure

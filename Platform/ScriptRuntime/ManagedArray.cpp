@@ -19,7 +19,8 @@ static System::Array* AllocateArray(RuntimeClass* arrayClass, int64_t length, in
     System::Array* array;
     {
         ConstructionScope scope(arrayClass);
-        array = new (memory) System::Array(UninitializedTag{});
+        arrayClass->constructUninitialized(memory);
+        array = static_cast<System::Array*>(memory);
     }
     array->m_Length = static_cast<int32_t>(length);
     array->m_Bounds = nullptr;

@@ -47,6 +47,10 @@ public:
 namespace Mirel::ScriptRuntime
 {
 
+// Arrays made after a C++ array type first named their class are objects of that C++ type, so
+// typed access to them is a plain down-cast.
+RuntimeClass* TypedArrayClass(RuntimeClass* elementClass, int32_t rank, ConstructFunction construct);
+
 static_assert(sizeof(System::Array) == System::Array::kDataOffset, "array elements start at offset 32");
 
 // A one-dimensional array of T (T[]): references are Ref<U>, values are stored packed.
@@ -54,10 +58,18 @@ template <class T>
 class ManagedArray final : public System::Array
 {
 public:
-    static RuntimeClass* StaticClass() { return RuntimeApiClassGetArrayClass(ResolveClass<T>(), 1); }
+    explicit ManagedArray(UninitializedTag tag)
+        : System::Array(tag)
+    {
+    }
+    static RuntimeClass* StaticClass()
+    {
+        return TypedArrayClass(ResolveClass<T>(), 1, [](void* memory) { new (memory) ManagedArray(UninitializedTag{}); });
+    }
 
     static ManagedArray* New(int32_t length)
     {
+        StaticClass();
         return static_cast<ManagedArray*>(RuntimeApiArrayNew(ResolveClass<T>(), length));
     }
 
@@ -78,10 +90,18 @@ template <class T>
 class ManagedArray2D final : public System::Array
 {
 public:
-    static RuntimeClass* StaticClass() { return RuntimeApiClassGetArrayClass(ResolveClass<T>(), 2); }
+    explicit ManagedArray2D(UninitializedTag tag)
+        : System::Array(tag)
+    {
+    }
+    static RuntimeClass* StaticClass()
+    {
+        return TypedArrayClass(ResolveClass<T>(), 2, [](void* memory) { new (memory) ManagedArray2D(UninitializedTag{}); });
+    }
 
     static ManagedArray2D* New(int32_t rows, int32_t columns)
     {
+        StaticClass();
         const int32_t lengths[2] = {rows, columns};
         return static_cast<ManagedArray2D*>(RuntimeApiArrayNewMultiDimensional(ResolveClass<T>(), lengths, 2));
     }

@@ -337,6 +337,18 @@ RuntimeClass* RuntimeApiClassGetArrayClass(RuntimeClass* elementClass, int32_t r
     return klass;
 }
 
+RuntimeClass* TypedArrayClass(RuntimeClass* elementClass, int32_t rank, ConstructFunction construct)
+{
+    RuntimeClass* klass = RuntimeApiClassGetArrayClass(elementClass, rank);
+    if (klass != nullptr && !klass->hasTypedConstructor.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+        klass->constructUninitialized = construct;
+        klass->hasTypedConstructor.store(true, std::memory_order_release);
+    }
+    return klass;
+}
+
 RuntimeClass* GetGenericInstanceClass(std::atomic<RuntimeClass*>& slot, const GenericInstanceDescription& description)
 {
     std::lock_guard<std::recursive_mutex> lock(MetadataMutex());

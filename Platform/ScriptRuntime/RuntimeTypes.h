@@ -182,6 +182,7 @@ struct RuntimeClass
     RuntimeClass* elementClass = nullptr;
     int32_t rank = 0;
     std::atomic<RuntimeClass*> arrayClasses[2] = {nullptr, nullptr};
+    std::atomic<bool> hasTypedConstructor{false};
 
     // Generic instances.
     RuntimeClass* genericDefinition = nullptr;

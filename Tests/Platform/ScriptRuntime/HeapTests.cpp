@@ -153,7 +153,7 @@ TEST_F(ScriptRuntimeHeap, ObjectGraphsSurviveThroughFieldsStaticsAndAttachedThre
         int batches = 0;
     } found;
     LivenessState* state = RuntimeApiLivenessBegin(
-        TestGame::Mover::StaticClass(), 16,
+        TestGame::Mover::StaticClass(), 2,
         [](System::Object** objects, int32_t count, void* user) {
             auto* f = static_cast<Found*>(user);
             ++f->batches;
