@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -65,7 +66,33 @@ RuntimeClass* MetadataClass(AssemblyImage* image, const char* nameSpace, const c
     PublishClass(klass, code);
     return klass;
 }
+constexpr size_t kMaxDelegateParameters = 8;
+RuntimeClass* s_Actions[kMaxDelegateParameters + 1];
+RuntimeClass* s_Funcs[kMaxDelegateParameters + 1];
+
+RuntimeClass* DefineDelegate(AssemblyImage* image, const char* name, size_t arity)
+{
+    const std::string fullName = arity == 0 ? std::string(name) : std::string(name) + "`" + std::to_string(arity);
+    RuntimeClass* klass = NewClassRecord(image, "System", strdup(fullName.c_str()), s_Core.multicastDelegate, nullptr);
+    klass->flags = kTypePublic | kTypeSealed | kTypeSerializable;
+    klass->isGenericDefinition = arity > 0;
+    klass->valueSize = sizeof(void*);
+    PublishClass(klass, kTypeClass);
+    return klass;
+}
 } // namespace
+
+void* AllocateClosure(size_t size)
+{
+    return AllocateRawBlock(size);
+}
+
+RuntimeClass* DelegateDefinition(bool returnsValue, size_t parameterCount)
+{
+    if (parameterCount > kMaxDelegateParameters)
+        return s_Core.multicastDelegate;
+    return returnsValue ? s_Funcs[parameterCount] : s_Actions[parameterCount];
+}
 
 const CoreClasses& GetCoreClasses()
 {
@@ -175,6 +202,14 @@ void RegisterCoreLibrary(AssemblyImage* image)
     dictionary->valueSize = sizeof(void*);
     PublishClass(dictionary, kTypeClass);
     core.dictionaryDefinition = dictionary;
+
+    core.delegate = RegisterClass<System::Delegate>(image);
+    core.multicastDelegate = RegisterClass<System::MulticastDelegate>(image);
+    for (size_t i = 0; i < kMaxDelegateParameters + 1; ++i)
+    {
+        s_Actions[i] = DefineDelegate(image, "Action", i);
+        s_Funcs[i] = DefineDelegate(image, "Func", i + 1);
+    }
 
     core.exception = RegisterClass<System::Exception>(image);
     RegisterClass<System::SystemException>(image);
