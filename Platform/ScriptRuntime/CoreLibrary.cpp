@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
@@ -188,6 +189,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     core.attribute = RegisterClass<System::Attribute>(image);
     RegisterClass<System::IDisposable>(image);
     RegisterClass<System::Collections::IEnumerator>(image);
+    RegisterClass<CoroutineEnumerator>(image);
 
     RuntimeClass* list = NewClassRecord(image, "System.Collections.Generic", "List`1", object, nullptr);
     list->flags = kTypePublic | kTypeSerializable;
