@@ -189,7 +189,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     core.attribute = RegisterClass<System::Attribute>(image);
     RegisterClass<System::IDisposable>(image);
     RegisterClass<System::Collections::IEnumerator>(image);
-    RegisterClass<CoroutineEnumerator>(image);
+    RegisterClass<System::Runtime::CompilerServices::CoroutineEnumerator>(image);
 
     RuntimeClass* list = NewClassRecord(image, "System.Collections.Generic", "List`1", object, nullptr);
     list->flags = kTypePublic | kTypeSerializable;

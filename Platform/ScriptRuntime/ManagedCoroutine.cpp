@@ -10,6 +10,12 @@ void* AllocateCoroutineFrame(size_t size)
     return AllocateRawBlock(size);
 }
 
+} // namespace Mirel::ScriptRuntime
+
+namespace System::Runtime::CompilerServices
+{
+using namespace Mirel::ScriptRuntime;
+
 bool CoroutineEnumerator::MoveNext()
 {
     if (m_Frame == nullptr)
@@ -38,4 +44,4 @@ void CoroutineEnumerator::Reset()
     Raise<System::InvalidOperationException>("A coroutine cannot be reset.");
 }
 
-} // namespace Mirel::ScriptRuntime
+} // namespace System::Runtime::CompilerServices

@@ -19,8 +19,11 @@
 //   }
 namespace Mirel::ScriptRuntime
 {
-
 void* AllocateCoroutineFrame(size_t size);
+}
+
+namespace System::Runtime::CompilerServices
+{
 
 class CoroutineEnumerator final : public System::Object, public System::Collections::IEnumerator
 {
@@ -39,6 +42,11 @@ class CoroutineEnumerator final : public System::Object, public System::Collecti
     bool m_Running = false;
 };
 
+} // namespace System::Runtime::CompilerServices
+
+namespace Mirel::ScriptRuntime
+{
+
 struct EnumeratorPromise
 {
     Ref<System::Object> current;
@@ -50,7 +58,7 @@ struct EnumeratorPromise
 
     Ref<System::Collections::IEnumerator> get_return_object()
     {
-        CoroutineEnumerator* enumerator = New<CoroutineEnumerator>();
+        auto* enumerator = New<System::Runtime::CompilerServices::CoroutineEnumerator>();
         enumerator->m_Frame = std::coroutine_handle<EnumeratorPromise>::from_promise(*this).address();
         return Ref<System::Collections::IEnumerator>(enumerator);
     }

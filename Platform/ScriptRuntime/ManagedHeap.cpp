@@ -249,9 +249,11 @@ bool DecodeHandle(GCHandle handle, uint32_t& kind, uint32_t& slot, HandleTable*&
     return slot < table->capacity && table->used[slot];
 }
 
+// A cleared link holds 0, not a hidden null.
 void* ReadWeakSlot(void* slotAddress)
 {
-    return GC_REVEAL_POINTER(*static_cast<GC_hidden_pointer*>(slotAddress));
+    const GC_hidden_pointer hidden = *static_cast<GC_hidden_pointer*>(slotAddress);
+    return hidden == 0 ? nullptr : GC_REVEAL_POINTER(hidden);
 }
 } // namespace
 
