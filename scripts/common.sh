@@ -18,6 +18,7 @@ MIREL_PACKAGES=(
     liblz4-dev
     lzma-dev
     nlohmann-json3-dev
+    libgc-dev
 )
 
 mirel_install_missing_packages() {

@@ -1,0 +1,691 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/CoreClasses.h"
+#include "Platform/ScriptRuntime/ManagedObject.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+#include <cstddef>
+#include <functional>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// How C++ classes become managed classes. Inside the class body:
+//
+//   class Player : public MirelEngine::MonoBehaviour
+//   {
+//       MIREL_CLASS(Player, MirelEngine::MonoBehaviour, "Game", "Player")
+//   public:
+//       MIREL_FIELD(float, m_Speed) = 3.0f;           // one macro per stored field, in order
+//       MIREL_FIELD_F(Ref<Transform>, m_Target, kFieldPrivate, SerializeField);
+//       MIREL_METHOD(Jump)                            // a method called by name
+//       void Jump();
+//       void Update();                                // standard messages are found by probes
+//   };
+//
+// and the assembly's one registration list calls RegisterClass<Player>(image) at start-up. The
+// macros only declare; nothing runs before registration. MIREL_CLASS leaves the access public.
+// Field types the collector cannot see into (std::string, std::vector, std::function, raw native
+// pointers) are refused at compile time; use String, arrays, List, Dictionary and delegates.
+// Types with a comma need an alias (using Map = Dictionary<int, float>).
+namespace Mirel::ScriptRuntime
+{
+
+template <class>
+inline constexpr bool kAlwaysFalse = false;
+
+template <class T>
+struct IsRef : std::false_type
+{
+};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type
+{
+    using Target = T;
+};
+
+// --- Managed type of a C++ type -----------------------------------------------------------------
+
+struct EnumInfo
+{
+    const char* nameSpace;
+    const char* name;
+    RuntimeClass* klass;
+};
+
+template <class T>
+concept DeclaredManagedClass = requires { T::StaticClass(); };
+
+template <class T>
+concept DeclaredManagedEnum = std::is_enum_v<T> && requires { MirelEnumInfo(static_cast<T*>(nullptr)); };
+
+template <class T>
+struct ManagedTypeTraits
+{
+    static RuntimeClass* Class()
+    {
+        if constexpr (DeclaredManagedEnum<T>)
+            return MirelEnumInfo(static_cast<T*>(nullptr)).klass;
+        else if constexpr (DeclaredManagedClass<T> && !std::is_base_of_v<System::Object, T>)
+            return T::StaticClass(); // a value type or an interface
+        else if constexpr (std::is_pointer_v<T>)
+            static_assert(kAlwaysFalse<T>, "raw pointers are invisible to the collector: use Ref<T> or System::IntPtr");
+        else if constexpr (std::is_base_of_v<System::Object, T>)
+            static_assert(kAlwaysFalse<T>, "managed objects are held through Ref<T>, never by value");
+        else
+            static_assert(kAlwaysFalse<T>, "not a managed type");
+        return nullptr;
+    }
+};
+
+template <class C, class Tr, class A>
+struct ManagedTypeTraits<std::basic_string<C, Tr, A>>
+{
+    static_assert(kAlwaysFalse<C>, "std::string is invisible to the collector: use Ref<System::String>");
+};
+template <class T, class A>
+struct ManagedTypeTraits<std::vector<T, A>>
+{
+    static_assert(kAlwaysFalse<T>, "std::vector is invisible to the collector: use a managed array or List");
+};
+template <class F>
+struct ManagedTypeTraits<std::function<F>>
+{
+    static_assert(kAlwaysFalse<F>, "std::function is invisible to the collector: use a delegate");
+};
+
+#define MIREL_CORE_TYPE(CppType, member)                                                                     \
+    template <>                                                                                              \
+    struct ManagedTypeTraits<CppType>                                                                        \
+    {                                                                                                        \
+        static RuntimeClass* Class() { return GetCoreClasses().member; }                                     \
+    };
+MIREL_CORE_TYPE(void, voidClass)
+MIREL_CORE_TYPE(bool, boolean)
+MIREL_CORE_TYPE(char16_t, charClass)
+MIREL_CORE_TYPE(int8_t, sbyte)
+MIREL_CORE_TYPE(uint8_t, byte)
+MIREL_CORE_TYPE(int16_t, int16)
+MIREL_CORE_TYPE(uint16_t, uint16)
+MIREL_CORE_TYPE(int32_t, int32)
+MIREL_CORE_TYPE(uint32_t, uint32)
+MIREL_CORE_TYPE(int64_t, int64)
+MIREL_CORE_TYPE(uint64_t, uint64)
+MIREL_CORE_TYPE(float, single)
+MIREL_CORE_TYPE(double, doubleClass)
+MIREL_CORE_TYPE(System::IntPtr, intPtr)
+#undef MIREL_CORE_TYPE
+
+template <class T>
+struct ManagedTypeTraits<Ref<T>>
+{
+    static RuntimeClass* Class() { return T::StaticClass(); }
+};
+
+// The signature type of a parameter: const references travel by value, other references by
+// reference (ref and out parameters).
+template <class P>
+struct ParameterKind
+{
+    using Value = std::remove_cv_t<P>;
+    static constexpr bool kByRef = false;
+};
+template <class P>
+struct ParameterKind<const P&>
+{
+    using Value = std::remove_cv_t<P>;
+    static constexpr bool kByRef = false;
+};
+template <class P>
+struct ParameterKind<P&>
+{
+    using Value = P;
+    static constexpr bool kByRef = true;
+};
+
+template <class P>
+RuntimeType* ResolveType()
+{
+    using Kind = ParameterKind<P>;
+    RuntimeClass* klass = ManagedTypeTraits<typename Kind::Value>::Class();
+    if (klass == nullptr)
+        return nullptr;
+    return Kind::kByRef ? &klass->byRefType : &klass->byValType;
+}
+
+template <class T>
+RuntimeClass* ResolveClass()
+{
+    return ManagedTypeTraits<T>::Class();
+}
+
+// --- Allocation -------------------------------------------------------------------------------
+
+// Sets the class that the root constructor stores into the header, for the constructions of
+// this scope; scopes nest.
+class ConstructionScope
+{
+public:
+    explicit ConstructionScope(RuntimeClass* klass);
+    ~ConstructionScope();
+    ConstructionScope(const ConstructionScope&) = delete;
+    ConstructionScope& operator=(const ConstructionScope&) = delete;
+
+private:
+    RuntimeClass* m_Previous;
+};
+
+// Zeroed memory for one object of the class; out of memory is fatal.
+void* AllocateObjectMemory(RuntimeClass* klass, size_t size);
+// Registers the finaliser of a constructed object whose class has one.
+void FinishObject(System::Object* object);
+
+// Allocates and constructs a managed object with the given constructor arguments.
+template <class T, class... A>
+T* New(A&&... arguments)
+{
+    RuntimeClass* klass = T::StaticClass();
+    if (klass == nullptr)
+        ThrowNullReference();
+    void* memory = AllocateObjectMemory(klass, klass->instanceSize);
+    T* object;
+    {
+        ConstructionScope scope(klass);
+        object = new (memory) T(std::forward<A>(arguments)...);
+    }
+    FinishObject(object);
+    return object;
+}
+
+// A checked down-cast ("as"): null when the object is not of that class.
+template <class T, class U>
+Ref<T> RefCast(const Ref<U>& from)
+{
+    System::Object* object = from.GetObject();
+    if (object == nullptr)
+        return nullptr;
+    if (!RuntimeApiClassIsSubclassOf(object->GetRuntimeClass(), T::StaticClass(), true))
+        return nullptr;
+    if constexpr (std::is_base_of_v<System::Object, T>)
+        return Ref<T>(static_cast<T*>(object));
+    else
+        return Ref<T>(dynamic_cast<T*>(object));
+}
+
+// --- Invokers ---------------------------------------------------------------------------------
+
+template <class F>
+struct FunctionTraits;
+template <class R, class... A>
+struct FunctionTraits<R (*)(A...)>
+{
+    using Class = void;
+    using Return = R;
+    static constexpr bool kStatic = true;
+    template <template <class...> class L>
+    using Parameters = L<A...>;
+};
+template <class R, class... A>
+struct FunctionTraits<R (*)(A...) noexcept> : FunctionTraits<R (*)(A...)>
+{
+};
+template <class C, class R, class... A>
+struct FunctionTraits<R (C::*)(A...)>
+{
+    using Class = C;
+    using Return = R;
+    static constexpr bool kStatic = false;
+    template <template <class...> class L>
+    using Parameters = L<A...>;
+};
+template <class C, class R, class... A>
+struct FunctionTraits<R (C::*)(A...) const> : FunctionTraits<R (C::*)(A...)>
+{
+};
+template <class C, class R, class... A>
+struct FunctionTraits<R (C::*)(A...) noexcept> : FunctionTraits<R (C::*)(A...)>
+{
+};
+template <class C, class R, class... A>
+struct FunctionTraits<R (C::*)(A...) const noexcept> : FunctionTraits<R (C::*)(A...)>
+{
+};
+
+template <class... A>
+struct TypeList
+{
+};
+
+template <class P>
+decltype(auto) UnpackArgument(void* argument)
+{
+    using Kind = ParameterKind<P>;
+    using V = typename Kind::Value;
+    if constexpr (Kind::kByRef)
+        return *static_cast<V*>(argument);
+    else if constexpr (IsRef<V>::value)
+        return V::FromObject(static_cast<System::Object*>(argument));
+    else
+        return V(*static_cast<V*>(argument));
+}
+
+template <class R>
+System::Object* BoxResult(R&& value)
+{
+    using V = std::remove_cvref_t<R>;
+    if constexpr (IsRef<V>::value)
+        return value.GetObject();
+    else
+        return RuntimeApiObjectBox(ManagedTypeTraits<V>::Class(), &value);
+}
+
+template <class C>
+C* CastTarget(void* target)
+{
+    System::Object* object = static_cast<System::Object*>(target);
+    if constexpr (std::is_base_of_v<System::Object, C>)
+        return static_cast<C*>(object);
+    else
+        return dynamic_cast<C*>(object);
+}
+
+template <auto Function>
+struct Invoker
+{
+    using Traits = FunctionTraits<decltype(Function)>;
+
+    template <class... A, size_t... I>
+    static System::Object* Call(void* target, void** arguments, TypeList<A...>, std::index_sequence<I...>)
+    {
+        using R = typename Traits::Return;
+        if constexpr (Traits::kStatic)
+        {
+            (void)target;
+            if constexpr (std::is_void_v<R>)
+            {
+                Function(UnpackArgument<A>(arguments[I])...);
+                return nullptr;
+            }
+            else
+                return BoxResult(Function(UnpackArgument<A>(arguments[I])...));
+        }
+        else
+        {
+            auto* self = CastTarget<typename Traits::Class>(target);
+            if (self == nullptr)
+                ThrowNullReference();
+            if constexpr (std::is_void_v<R>)
+            {
+                (self->*Function)(UnpackArgument<A>(arguments[I])...);
+                return nullptr;
+            }
+            else
+                return BoxResult((self->*Function)(UnpackArgument<A>(arguments[I])...));
+        }
+    }
+
+    static System::Object* Invoke(const MethodRecord*, void* target, void** arguments)
+    {
+        using Params = typename Traits::template Parameters<TypeList>;
+        return Call(target, arguments, Params{}, MakeSequence(Params{}));
+    }
+
+    template <class... A>
+    static constexpr auto MakeSequence(TypeList<A...>)
+    {
+        return std::index_sequence_for<A...>{};
+    }
+};
+
+// --- Building a class record ------------------------------------------------------------------
+
+enum class ClassKind
+{
+    Reference,
+    ValueType,
+    Interface,
+};
+
+FieldRecord* AddFieldRecord(RuntimeClass* klass, const char* name, uint32_t flags, int32_t offset,
+                            void* staticAddress, TypeResolver type);
+MethodRecord* AddMethodRecord(RuntimeClass* klass, const char* name, uint32_t flags, TypeResolver returnType,
+                              std::vector<TypeResolver> parameters, MethodInvoker invoker);
+bool ClassHasOwnMethod(const RuntimeClass* klass, const char* name);
+RuntimeClass* NewClassRecord(AssemblyImage* image, const char* nameSpace, const char* name, RuntimeClass* parent,
+                             RuntimeClass* declaringClass);
+void PublishClass(RuntimeClass* klass, int32_t typeCode);
+void ReportRegistrationError(const char* className, const char* message);
+
+template <class A>
+System::Object* CreateAttribute()
+{
+    return New<A>();
+}
+
+template <class... Attributes>
+std::vector<AttributeRecord> MakeAttributes()
+{
+    return {AttributeRecord{&ResolveClass<Ref<Attributes>>, &CreateAttribute<Attributes>}...};
+}
+
+template <class T>
+constexpr void CheckFieldType()
+{
+    using V = std::remove_cv_t<T>;
+    static_assert(!std::is_reference_v<V>, "a field cannot be a reference");
+    static_assert(std::is_trivially_destructible_v<V>,
+                  "field types must be managed: the collector cannot see into this member");
+    (void)&ResolveType<V>;
+}
+
+class ClassBuilder
+{
+public:
+    ClassBuilder(RuntimeClass* klass, bool valueType)
+        : m_Class(klass)
+        , m_ValueType(valueType)
+    {
+    }
+
+    template <class T, class... Attributes>
+    void Field(const char* name, size_t offset, uint32_t flags)
+    {
+        CheckFieldType<T>();
+        // Field offsets count the object header, also for value types whose unboxed data has none.
+        const int32_t headerOffset = m_ValueType ? 16 : 0;
+        FieldRecord* field = AddFieldRecord(m_Class, name, flags, static_cast<int32_t>(offset) + headerOffset,
+                                            nullptr, &ResolveType<T>);
+        field->attributes = MakeAttributes<Attributes...>();
+        if constexpr (IsRef<T>::value)
+            m_HasReferences = true;
+        else if constexpr (DeclaredManagedClass<T>)
+        {
+            RuntimeClass* fieldClass = T::StaticClass();
+            if (fieldClass == nullptr || fieldClass->hasReferences)
+                m_HasReferences = true;
+        }
+    }
+
+    template <class T, class... Attributes>
+    void StaticField(const char* name, void* address, uint32_t flags)
+    {
+        CheckFieldType<T>();
+        FieldRecord* field = AddFieldRecord(m_Class, name, flags | kFieldStatic, -1, address, &ResolveType<T>);
+        field->attributes = MakeAttributes<Attributes...>();
+    }
+
+    template <auto Function, class... Attributes>
+    void Method(const char* name, uint32_t flags = 0)
+    {
+        using Traits = FunctionTraits<decltype(Function)>;
+        std::vector<TypeResolver> parameters = Traits::template Parameters<ParameterResolvers>::Get();
+        MethodRecord* method =
+            AddMethodRecord(m_Class, name, flags | kMethodPublic | (Traits::kStatic ? kMethodStatic : 0u),
+                            &ResolveType<typename Traits::Return>, std::move(parameters), &Invoker<Function>::Invoke);
+        method->attributes = MakeAttributes<Attributes...>();
+    }
+
+    template <class I>
+    void Interface()
+    {
+        m_Class->interfaces.push_back(&ResolveClass<I>);
+    }
+
+    template <class A>
+    void ClassAttribute()
+    {
+        m_Class->attributes.push_back(AttributeRecord{&ResolveClass<Ref<A>>, &CreateAttribute<A>});
+    }
+
+    void AddTypeFlags(uint32_t flags) { m_Class->flags |= flags; }
+
+    RuntimeClass* GetClass() const { return m_Class; }
+    bool HasReferences() const { return m_HasReferences; }
+
+private:
+    template <class... A>
+    struct ParameterResolvers
+    {
+        static std::vector<TypeResolver> Get() { return {&ResolveType<A>...}; }
+    };
+
+    RuntimeClass* m_Class;
+    bool m_ValueType;
+    bool m_HasReferences = false;
+};
+
+// The member class of a member function pointer: a probe records a message method only in the
+// class that declares it.
+template <class F>
+using MemberClassOf = typename FunctionTraits<F>::Class;
+
+constexpr int kMaxDeclaredMembers = 160;
+
+// The standard messages the engine sends, found by probing each class at registration.
+#define MIREL_STANDARD_MESSAGES(X)                                                                           \
+    X(Update) X(LateUpdate) X(FixedUpdate) X(Awake) X(Start) X(Main) X(Reset) X(OnEnable) X(OnDisable)      \
+    X(OnDisableINTERNAL) X(OnDestroy) X(OnGUI) X(OnValidate) X(OnRenderObject) X(OnRenderImage)             \
+    X(OnDrawGizmos) X(OnDrawGizmosSelected) X(OnAudioFilterRead) X(OnDidApplyAnimationProperties)           \
+    X(OnSerializeNetworkView) X(OnNetworkInstantiate) X(OnApplicationPause) X(OnApplicationFocus)           \
+    X(OnApplicationQuit) X(OnCollisionEnter) X(OnCollisionExit) X(OnCollisionStay) X(OnTriggerEnter)        \
+    X(OnTriggerExit) X(OnTriggerStay) X(OnCollisionEnter2D) X(OnCollisionExit2D) X(OnCollisionStay2D)       \
+    X(OnTriggerEnter2D) X(OnTriggerExit2D) X(OnTriggerStay2D) X(OnJointBreak) X(OnJointBreak2D)             \
+    X(OnControllerColliderHit) X(OnParticleCollision) X(OnBecameVisible) X(OnBecameInvisible)               \
+    X(OnWillRenderObject) X(OnPreCull) X(OnPreRender) X(OnPostRender) X(OnAnimatorMove) X(OnAnimatorIK)      \
+    X(OnLevelWasLoaded) X(OnMouseDown) X(OnMouseUp) X(OnMouseUpAsButton) X(OnMouseEnter) X(OnMouseExit)     \
+    X(OnMouseOver) X(OnMouseDrag) X(OnTransformParentChanged) X(OnTransformChildrenChanged)                 \
+    X(OnBeforeTransformParentChanged) X(OnRectTransformDimensionsChange) X(OnRectTransformRemoved)          \
+    X(OnCanvasGroupChanged) X(OnCanvasHierarchyChanged) X(OnConnectedToServer) X(OnDisconnectedFromServer)  \
+    X(OnFailedToConnect) X(OnServerInitialized) X(OnPlayerConnected) X(OnPlayerDisconnected)                \
+    X(OnMasterServerEvent) X(OnFailedToConnectToMasterServer) X(OnStateEnter) X(OnStateExit)                \
+    X(OnStateUpdate) X(OnStateMove) X(OnStateIK) X(OnStateMachineEnter) X(OnStateMachineExit)
+
+template <class Self>
+struct ClassRegistrar
+{
+    template <int N>
+    static void Member(ClassBuilder& builder)
+    {
+        if constexpr (requires { Self::MirelMember(typename Self::template MirelMemberTag<N>{}, builder); })
+            Self::MirelMember(typename Self::template MirelMemberTag<N>{}, builder);
+    }
+
+    template <int... N>
+    static void Members(ClassBuilder& builder, std::integer_sequence<int, N...>)
+    {
+        (Member<N + 1>(builder), ...);
+    }
+
+    static void Messages(ClassBuilder& builder)
+    {
+#define MIREL_PROBE_MESSAGE(Name)                                                                            \
+    if constexpr (requires { &Self::Name; })                                                                 \
+    {                                                                                                        \
+        if constexpr (std::is_same_v<MemberClassOf<decltype(&Self::Name)>, Self>)                            \
+        {                                                                                                    \
+            if (!ClassHasOwnMethod(builder.GetClass(), #Name))                                               \
+                builder.Method<&Self::Name>(#Name);                                                          \
+        }                                                                                                    \
+    }
+        MIREL_STANDARD_MESSAGES(MIREL_PROBE_MESSAGE)
+#undef MIREL_PROBE_MESSAGE
+    }
+
+    static RuntimeClass* Register(AssemblyImage* image)
+    {
+        if (Self::s_MirelClass != nullptr)
+            return Self::s_MirelClass;
+        constexpr ClassKind kind = Self::kMirelKind;
+        RuntimeClass* parent = nullptr;
+        if constexpr (kind == ClassKind::Reference)
+        {
+            parent = Self::MirelBase::StaticClass();
+            if (parent == nullptr)
+            {
+                ReportRegistrationError(Self::kMirelName, "its base class is not registered yet");
+                return nullptr;
+            }
+        }
+        else if constexpr (kind == ClassKind::ValueType)
+            parent = GetCoreClasses().valueType;
+
+        RuntimeClass* declaring = Self::MirelDeclaringClass();
+        RuntimeClass* klass = NewClassRecord(image, Self::kMirelNamespace, Self::kMirelName, parent, declaring);
+        klass->flags = declaring ? kTypeNestedPublic : kTypePublic;
+        int32_t typeCode = kTypeClass;
+        if constexpr (kind == ClassKind::Reference)
+        {
+            klass->instanceSize = sizeof(Self);
+            klass->valueSize = sizeof(void*);
+            klass->isEngineTwin = std::is_base_of_v<EngineObjectWrapper, Self>;
+            klass->hasFinalizer = !std::is_same_v<MemberClassOf<decltype(&Self::Finalize)>, System::Object>;
+            if constexpr (std::is_abstract_v<Self>)
+                klass->flags |= kTypeAbstract;
+            else
+            {
+                klass->constructUninitialized = [](void* memory) { new (memory) Self(UninitializedTag{}); };
+                if constexpr (std::is_default_constructible_v<Self>)
+                    // Default-initialisation: "Self()" would zero the object first, and with it the twin
+                    // fields the engine bound before the constructor runs.
+                    klass->constructDefault = [](void* memory) { new (memory) Self; };
+            }
+            if constexpr (std::is_final_v<Self>)
+                klass->flags |= kTypeSealed;
+        }
+        else if constexpr (kind == ClassKind::ValueType)
+        {
+            static_assert(std::is_trivially_destructible_v<Self>, "value types must be trivially destructible");
+            klass->isValueType = true;
+            klass->flags |= kTypeSealed;
+            klass->instanceSize = static_cast<uint32_t>(16 + sizeof(Self));
+            klass->valueSize = sizeof(Self);
+            typeCode = kTypeValueType;
+        }
+        else
+        {
+            klass->isInterface = true;
+            klass->flags |= kTypeInterface | kTypeAbstract;
+            klass->valueSize = sizeof(void*);
+        }
+        Self::s_MirelClass = klass;
+
+        ClassBuilder builder(klass, kind == ClassKind::ValueType);
+        Members(builder, std::make_integer_sequence<int, kMaxDeclaredMembers>{});
+        if constexpr (kind != ClassKind::ValueType)
+            Messages(builder);
+        if constexpr (kind == ClassKind::ValueType)
+            klass->hasReferences = builder.HasReferences();
+        PublishClass(klass, typeCode);
+        return klass;
+    }
+};
+
+template <class Self>
+RuntimeClass* RegisterClass(AssemblyImage* image)
+{
+    return ClassRegistrar<Self>::Register(image);
+}
+
+// Registers an enumeration declared with MIREL_ENUM.
+RuntimeClass* RegisterEnumRecord(AssemblyImage* image, EnumInfo& info, RuntimeClass* underlying, uint32_t size);
+
+template <class E>
+RuntimeClass* RegisterEnum(AssemblyImage* image)
+{
+    EnumInfo& info = MirelEnumInfo(static_cast<E*>(nullptr));
+    using U = std::underlying_type_t<E>;
+    return RegisterEnumRecord(image, info, ManagedTypeTraits<U>::Class(), sizeof(U));
+}
+
+} // namespace Mirel::ScriptRuntime
+
+#define MIREL_CLASS_COMMON_(Self, Namespace, Name)                                                           \
+public:                                                                                                      \
+    using MirelSelf = Self;                                                                                  \
+    static inline ::Mirel::ScriptRuntime::RuntimeClass* s_MirelClass = nullptr;                             \
+    static ::Mirel::ScriptRuntime::RuntimeClass* StaticClass() { return s_MirelClass; }                      \
+    static constexpr const char* kMirelNamespace = Namespace;                                                \
+    static constexpr const char* kMirelName = Name;                                                          \
+    template <int N>                                                                                         \
+    struct MirelMemberTag                                                                                    \
+    {                                                                                                        \
+    };                                                                                                       \
+    static constexpr int kMirelCounterBase = __COUNTER__;                                                    \
+    template <class>                                                                                         \
+    friend struct ::Mirel::ScriptRuntime::ClassRegistrar;
+
+#define MIREL_REFERENCE_CLASS_(Self, Base)                                                                   \
+    using MirelBase = Base;                                                                                  \
+    static constexpr ::Mirel::ScriptRuntime::ClassKind kMirelKind = ::Mirel::ScriptRuntime::ClassKind::Reference; \
+    explicit Self(::Mirel::ScriptRuntime::UninitializedTag tag)                                              \
+        : Base(tag)                                                                                          \
+    {                                                                                                        \
+    }
+
+// A reference class with an implicit parameterless constructor.
+#define MIREL_CLASS(Self, Base, Namespace, Name)                                                             \
+    MIREL_CLASS_COMMON_(Self, Namespace, Name)                                                               \
+    MIREL_REFERENCE_CLASS_(Self, Base)                                                                       \
+    static ::Mirel::ScriptRuntime::RuntimeClass* MirelDeclaringClass() { return nullptr; }                   \
+    Self() = default;
+
+// The same for a class that declares its own constructors.
+#define MIREL_CLASS_CUSTOM_CONSTRUCTORS(Self, Base, Namespace, Name)                                         \
+    MIREL_CLASS_COMMON_(Self, Namespace, Name)                                                               \
+    MIREL_REFERENCE_CLASS_(Self, Base)                                                                       \
+    static ::Mirel::ScriptRuntime::RuntimeClass* MirelDeclaringClass() { return nullptr; }
+
+// A class nested in Outer (registered after Outer); its namespace is empty.
+#define MIREL_NESTED_CLASS(Self, Base, Outer, Name)                                                          \
+    MIREL_CLASS_COMMON_(Self, "", Name)                                                                      \
+    MIREL_REFERENCE_CLASS_(Self, Base)                                                                       \
+    static ::Mirel::ScriptRuntime::RuntimeClass* MirelDeclaringClass() { return Outer::StaticClass(); }      \
+    Self() = default;
+
+#define MIREL_VALUE_TYPE(Self, Namespace, Name)                                                              \
+    MIREL_CLASS_COMMON_(Self, Namespace, Name)                                                               \
+    static constexpr ::Mirel::ScriptRuntime::ClassKind kMirelKind = ::Mirel::ScriptRuntime::ClassKind::ValueType; \
+    static ::Mirel::ScriptRuntime::RuntimeClass* MirelDeclaringClass() { return nullptr; }
+
+#define MIREL_INTERFACE(Self, Namespace, Name)                                                               \
+    MIREL_CLASS_COMMON_(Self, Namespace, Name)                                                               \
+    static constexpr ::Mirel::ScriptRuntime::ClassKind kMirelKind = ::Mirel::ScriptRuntime::ClassKind::Interface; \
+    static ::Mirel::ScriptRuntime::RuntimeClass* MirelDeclaringClass() { return nullptr; }
+
+#define MIREL_MEMBER_(...)                                                                                   \
+    static void MirelMember(MirelMemberTag<__COUNTER__ - kMirelCounterBase>, ::Mirel::ScriptRuntime::ClassBuilder& builder) \
+    {                                                                                                        \
+        __VA_ARGS__;                                                                                         \
+    }
+
+// A stored instance field; MIREL_FIELD is public, MIREL_FIELD_F takes ECMA field flags and
+// attribute classes. Write the initialiser after the macro: MIREL_FIELD(int, m_Count) = 3;
+#define MIREL_FIELD_F(Type, name, flags, ...)                                                                \
+    MIREL_MEMBER_(builder.Field<decltype(MirelSelf::name) __VA_OPT__(, ) __VA_ARGS__>(#name, offsetof(MirelSelf, name), (flags))) \
+    Type name
+#define MIREL_FIELD(Type, name) MIREL_FIELD_F(Type, name, ::Mirel::ScriptRuntime::kFieldPublic)
+
+// A static field: script statics are roots of the collector and of the reachability walk.
+#define MIREL_STATIC_FIELD_F(Type, name, flags, ...)                                                         \
+    MIREL_MEMBER_(builder.StaticField<decltype(MirelSelf::name) __VA_OPT__(, ) __VA_ARGS__>(#name, &MirelSelf::name, (flags))) \
+    static inline Type name
+#define MIREL_STATIC_FIELD(Type, name) MIREL_STATIC_FIELD_F(Type, name, ::Mirel::ScriptRuntime::kFieldPublic)
+
+// A method called by name; MIREL_METHOD_SIG picks one overload by its pointer type.
+#define MIREL_METHOD(name) MIREL_MEMBER_(builder.Method<&MirelSelf::name>(#name))
+#define MIREL_METHOD_SIG(name, Signature) MIREL_MEMBER_(builder.Method<static_cast<Signature>(&MirelSelf::name)>(#name))
+#define MIREL_METHOD_ATTRIBUTES(name, ...) MIREL_MEMBER_(builder.Method<&MirelSelf::name, __VA_ARGS__>(#name))
+
+#define MIREL_IMPLEMENTS(InterfaceType) MIREL_MEMBER_(builder.Interface<InterfaceType>())
+#define MIREL_CLASS_ATTRIBUTE(Attribute) MIREL_MEMBER_(builder.ClassAttribute<Attribute>())
+#define MIREL_TYPE_FLAGS(flags) MIREL_MEMBER_(builder.AddTypeFlags(flags))
+
+// At namespace scope, in the enumeration's own namespace.
+#define MIREL_ENUM(Enum, Namespace, Name)                                                                    \
+    inline ::Mirel::ScriptRuntime::EnumInfo& MirelEnumInfo(Enum*)                                            \
+    {                                                                                                        \
+        static ::Mirel::ScriptRuntime::EnumInfo info{Namespace, Name, nullptr};                              \
+        return info;                                                                                         \
+    }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/RuntimeTypes.h"
+
+// The classes of the core library that the runtime itself needs, filled when the runtime starts.
+namespace Mirel::ScriptRuntime
+{
+
+struct CoreClasses
+{
+    AssemblyImage* coreImage = nullptr;
+    AssemblyImage* engineImage = nullptr;
+    RuntimeClass* object = nullptr;
+    RuntimeClass* valueType = nullptr;
+    RuntimeClass* enumClass = nullptr;
+    RuntimeClass* voidClass = nullptr;
+    RuntimeClass* boolean = nullptr;
+    RuntimeClass* charClass = nullptr;
+    RuntimeClass* sbyte = nullptr;
+    RuntimeClass* byte = nullptr;
+    RuntimeClass* int16 = nullptr;
+    RuntimeClass* uint16 = nullptr;
+    RuntimeClass* int32 = nullptr;
+    RuntimeClass* uint32 = nullptr;
+    RuntimeClass* int64 = nullptr;
+    RuntimeClass* uint64 = nullptr;
+    RuntimeClass* single = nullptr;
+    RuntimeClass* doubleClass = nullptr;
+    RuntimeClass* intPtr = nullptr;
+    RuntimeClass* string = nullptr;
+    RuntimeClass* array = nullptr;
+    RuntimeClass* type = nullptr;
+    RuntimeClass* attribute = nullptr;
+    RuntimeClass* listDefinition = nullptr;
+    RuntimeClass* dictionaryDefinition = nullptr;
+    RuntimeClass* delegate = nullptr;
+    RuntimeClass* multicastDelegate = nullptr;
+    RuntimeClass* exception = nullptr;
+};
+
+const CoreClasses& GetCoreClasses();
+
+} // namespace Mirel::ScriptRuntime

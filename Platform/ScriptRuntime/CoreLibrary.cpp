@@ -1,0 +1,347 @@
+// The core library's registration list, the assemblies of the domain, and start-up.
+#include "Platform/ScriptRuntime/CoreLibrary.h"
+
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedHeapInternal.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace Mirel::ScriptRuntime
+{
+
+struct RuntimeDomain
+{
+    std::string name;
+};
+
+namespace
+{
+CoreClasses s_Core;
+RuntimeDomain s_Domain;
+bool s_Initialized = false;
+std::vector<std::string> s_CommandLine;
+std::string s_DataFolder;
+std::string s_ConfigFolder;
+
+std::mutex& ImageMutex()
+{
+    static std::mutex s_Mutex;
+    return s_Mutex;
+}
+std::vector<AssemblyImage*>& Images()
+{
+    static std::vector<AssemblyImage*> s_Images;
+    return s_Images;
+}
+
+AssemblyImage* FindOrAddImage(const char* fileName)
+{
+    for (AssemblyImage* image : Images())
+    {
+        if (std::strcmp(image->name, fileName) == 0)
+            return image;
+    }
+    auto* image = new AssemblyImage;
+    image->name = strdup(fileName);
+    Images().push_back(image);
+    return image;
+}
+
+RuntimeClass* MetadataClass(AssemblyImage* image, const char* nameSpace, const char* name, RuntimeClass* parent,
+                            int32_t code, uint32_t size)
+{
+    RuntimeClass* klass = NewClassRecord(image, nameSpace, name, parent, nullptr);
+    klass->flags = kTypePublic | kTypeSealed | kTypeSerializable;
+    klass->isValueType = true;
+    klass->hasReferences = false;
+    klass->valueSize = size;
+    klass->instanceSize = 16 + size;
+    klass->constructUninitialized = [](void* memory) { new (memory) BoxedValue(UninitializedTag{}); };
+    PublishClass(klass, code);
+    return klass;
+}
+constexpr size_t kMaxDelegateParameters = 8;
+RuntimeClass* s_Actions[kMaxDelegateParameters + 1];
+RuntimeClass* s_Funcs[kMaxDelegateParameters + 1];
+
+RuntimeClass* DefineDelegate(AssemblyImage* image, const char* name, size_t arity)
+{
+    const std::string fullName = arity == 0 ? std::string(name) : std::string(name) + "`" + std::to_string(arity);
+    RuntimeClass* klass = NewClassRecord(image, "System", strdup(fullName.c_str()), s_Core.multicastDelegate, nullptr);
+    klass->flags = kTypePublic | kTypeSealed | kTypeSerializable;
+    klass->isGenericDefinition = arity > 0;
+    klass->valueSize = sizeof(void*);
+    PublishClass(klass, kTypeClass);
+    return klass;
+}
+} // namespace
+
+void* AllocateClosure(size_t size)
+{
+    return AllocateRawBlock(size);
+}
+
+RuntimeClass* DelegateDefinition(bool returnsValue, size_t parameterCount)
+{
+    if (parameterCount > kMaxDelegateParameters)
+        return s_Core.multicastDelegate;
+    return returnsValue ? s_Funcs[parameterCount] : s_Actions[parameterCount];
+}
+
+const CoreClasses& GetCoreClasses()
+{
+    return s_Core;
+}
+
+CoreClasses& GetMutableCoreClasses()
+{
+    return s_Core;
+}
+
+bool BoxedValue::Equals(System::Object* other)
+{
+    if (other == nullptr || other->GetRuntimeClass() != GetRuntimeClass())
+        return false;
+    return std::memcmp(GetValue(), static_cast<BoxedValue*>(other)->GetValue(), GetRuntimeClass()->valueSize) == 0;
+}
+
+int32_t BoxedValue::GetHashCode()
+{
+    uint32_t hash = 2166136261u;
+    const auto* bytes = static_cast<const unsigned char*>(GetValue());
+    for (uint32_t i = 0; i < GetRuntimeClass()->valueSize; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return static_cast<int32_t>(hash);
+}
+
+void RegisterCoreLibrary(AssemblyImage* image)
+{
+    CoreClasses& core = s_Core;
+    core.coreImage = image;
+
+    RuntimeClass* object = NewClassRecord(image, "System", "Object", nullptr, nullptr);
+    object->flags = kTypePublic | kTypeSerializable;
+    object->instanceSize = sizeof(System::Object);
+    object->valueSize = sizeof(void*);
+    object->constructUninitialized = [](void* memory) { new (memory) System::Object(UninitializedTag{}); };
+    object->constructDefault = [](void* memory) { new (memory) System::Object(); };
+    PublishClass(object, kTypeObject);
+    core.object = object;
+
+    RuntimeClass* valueType = NewClassRecord(image, "System", "ValueType", object, nullptr);
+    valueType->flags = kTypePublic | kTypeAbstract | kTypeSerializable;
+    valueType->instanceSize = 16;
+    valueType->valueSize = sizeof(void*);
+    PublishClass(valueType, kTypeClass);
+    core.valueType = valueType;
+
+    RuntimeClass* enumClass = NewClassRecord(image, "System", "Enum", valueType, nullptr);
+    enumClass->flags = kTypePublic | kTypeAbstract | kTypeSerializable;
+    enumClass->instanceSize = 16;
+    enumClass->valueSize = sizeof(void*);
+    PublishClass(enumClass, kTypeClass);
+    core.enumClass = enumClass;
+
+    core.voidClass = MetadataClass(image, "System", "Void", valueType, kTypeVoid, 0);
+    core.boolean = MetadataClass(image, "System", "Boolean", valueType, kTypeBoolean, 1);
+    core.charClass = MetadataClass(image, "System", "Char", valueType, kTypeChar, 2);
+    core.sbyte = MetadataClass(image, "System", "SByte", valueType, kTypeI1, 1);
+    core.byte = MetadataClass(image, "System", "Byte", valueType, kTypeU1, 1);
+    core.int16 = MetadataClass(image, "System", "Int16", valueType, kTypeI2, 2);
+    core.uint16 = MetadataClass(image, "System", "UInt16", valueType, kTypeU2, 2);
+    core.int32 = MetadataClass(image, "System", "Int32", valueType, kTypeI4, 4);
+    core.uint32 = MetadataClass(image, "System", "UInt32", valueType, kTypeU4, 4);
+    core.int64 = MetadataClass(image, "System", "Int64", valueType, kTypeI8, 8);
+    core.uint64 = MetadataClass(image, "System", "UInt64", valueType, kTypeU8, 8);
+    core.single = MetadataClass(image, "System", "Single", valueType, kTypeR4, 4);
+    core.doubleClass = MetadataClass(image, "System", "Double", valueType, kTypeR8, 8);
+    core.intPtr = MetadataClass(image, "System", "IntPtr", valueType, kTypeI, sizeof(void*));
+    MetadataClass(image, "System", "UIntPtr", valueType, kTypeU, sizeof(void*));
+    MetadataClass(image, "System", "DateTime", valueType, kTypeValueType, 8);
+
+    RuntimeClass* string = NewClassRecord(image, "System", "String", object, nullptr);
+    string->flags = kTypePublic | kTypeSealed | kTypeSerializable;
+    string->instanceSize = offsetof(System::String, m_FirstChar);
+    string->valueSize = sizeof(void*);
+    string->hasReferences = false;
+    PublishClass(string, kTypeString);
+    AddFieldRecord(string, "m_stringLength", kFieldPrivate, offsetof(System::String, m_Length), nullptr,
+                   &ResolveType<int32_t>);
+    AddFieldRecord(string, "m_firstChar", kFieldPrivate, offsetof(System::String, m_FirstChar), nullptr,
+                   &ResolveType<char16_t>);
+    core.string = string;
+
+    RuntimeClass* array = NewClassRecord(image, "System", "Array", object, nullptr);
+    array->flags = kTypePublic | kTypeAbstract | kTypeSerializable;
+    array->instanceSize = System::Array::kDataOffset;
+    array->valueSize = sizeof(void*);
+    PublishClass(array, kTypeClass);
+    core.array = array;
+
+    core.type = RegisterClass<System::Type>(image);
+    core.attribute = RegisterClass<System::Attribute>(image);
+    RegisterClass<System::IDisposable>(image);
+    RegisterClass<System::Collections::IEnumerator>(image);
+    RegisterClass<System::Runtime::CompilerServices::CoroutineEnumerator>(image);
+
+    RuntimeClass* list = NewClassRecord(image, "System.Collections.Generic", "List`1", object, nullptr);
+    list->flags = kTypePublic | kTypeSerializable;
+    list->isGenericDefinition = true;
+    list->valueSize = sizeof(void*);
+    PublishClass(list, kTypeClass);
+    core.listDefinition = list;
+
+    RuntimeClass* dictionary = NewClassRecord(image, "System.Collections.Generic", "Dictionary`2", object, nullptr);
+    dictionary->flags = kTypePublic | kTypeSerializable;
+    dictionary->isGenericDefinition = true;
+    dictionary->valueSize = sizeof(void*);
+    PublishClass(dictionary, kTypeClass);
+    core.dictionaryDefinition = dictionary;
+
+    core.delegate = RegisterClass<System::Delegate>(image);
+    core.multicastDelegate = RegisterClass<System::MulticastDelegate>(image);
+    for (size_t i = 0; i < kMaxDelegateParameters + 1; ++i)
+    {
+        s_Actions[i] = DefineDelegate(image, "Action", i);
+        s_Funcs[i] = DefineDelegate(image, "Func", i + 1);
+    }
+
+    core.exception = RegisterClass<System::Exception>(image);
+    RegisterClass<System::SystemException>(image);
+    RegisterClass<System::NullReferenceException>(image);
+    RegisterClass<System::ArgumentException>(image);
+    RegisterClass<System::ArgumentOutOfRangeException>(image);
+    RegisterClass<System::IndexOutOfRangeException>(image);
+    RegisterClass<System::InvalidOperationException>(image);
+    RegisterClass<System::InvalidCastException>(image);
+    RegisterClass<System::ArithmeticException>(image);
+    RegisterClass<System::OverflowException>(image);
+    RegisterClass<System::MemberAccessException>(image);
+    RegisterClass<System::MissingMemberException>(image);
+    RegisterClass<System::MissingMethodException>(image);
+    RegisterClass<System::KeyNotFoundException>(image);
+    RegisterClass<System::Security::SecurityException>(image);
+}
+
+void RegisterRuntimeEngineClasses(AssemblyImage* image)
+{
+    s_Core.engineImage = image;
+    RegisterClass<MirelEngine::MirelException>(image);
+}
+
+bool RuntimeApiInitialize(const char* domainName)
+{
+    if (s_Initialized)
+        return true;
+    StartCollector();
+    s_Domain.name = domainName ? domainName : "";
+    AssemblyImage* core;
+    AssemblyImage* engine;
+    {
+        std::lock_guard<std::mutex> lock(ImageMutex());
+        core = FindOrAddImage("mscorlib.dll");
+        engine = FindOrAddImage("MirelEngine.dll");
+    }
+    if (s_Core.object == nullptr)
+    {
+        RegisterCoreLibrary(core);
+        core->opened = true;
+        RegisterRuntimeEngineClasses(engine);
+    }
+    s_Initialized = true;
+    return true;
+}
+
+bool RuntimeApiIsInitialized()
+{
+    return s_Initialized;
+}
+
+void RuntimeApiSetCommandLine(int argc, const char* const* argv)
+{
+    s_CommandLine.assign(argv, argv + (argc > 0 ? argc : 0));
+}
+
+void RuntimeApiSetDirectories(const char* dataFolder, const char* configFolder)
+{
+    s_DataFolder = dataFolder ? dataFolder : "";
+    s_ConfigFolder = configFolder ? configFolder : "";
+}
+
+void RuntimeApiShutdown()
+{
+    // The collector cannot be stopped; the records stay valid for whatever still holds them.
+    s_Initialized = false;
+}
+
+RuntimeDomain* RuntimeApiGetDomain()
+{
+    return &s_Domain;
+}
+
+AssemblyImage* RuntimeApiGetCoreImage()
+{
+    return s_Core.coreImage;
+}
+
+AssemblyImage* RuntimeApiRegisterAssembly(const char* fileName, void (*registerClasses)(AssemblyImage*))
+{
+    std::lock_guard<std::mutex> lock(ImageMutex());
+    AssemblyImage* image = FindOrAddImage(fileName);
+    image->registerClasses = registerClasses;
+    return image;
+}
+
+AssemblyImage* RuntimeApiOpenAssembly(RuntimeDomain*, const char* fileName)
+{
+    if (fileName == nullptr)
+        return nullptr;
+    AssemblyImage* found = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ImageMutex());
+        for (AssemblyImage* image : Images())
+        {
+            if (std::strcmp(image->name, fileName) == 0)
+                found = image;
+        }
+        if (found == nullptr || found->opened)
+            return found;
+        if (found->registerClasses == nullptr && found->classes.empty())
+            return nullptr;
+        found->opened = true;
+    }
+    // The registration list runs outside the lock: it may open the assemblies it builds on.
+    if (found->registerClasses != nullptr)
+        found->registerClasses(found);
+    return found;
+}
+
+const char* RuntimeApiImageGetName(const AssemblyImage* image)
+{
+    return image ? image->name : "";
+}
+
+} // namespace Mirel::ScriptRuntime
+
+Mirel::ScriptRuntime::RuntimeClass* System::Object::StaticClass()
+{
+    return Mirel::ScriptRuntime::GetCoreClasses().object;
+}
+
+int32_t System::Object::GetHashCode()
+{
+    // Objects never move, so the address is a stable identity.
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(this) >> 3);
+}
+
+Mirel::ScriptRuntime::RuntimeClass* System::Array::StaticClass()
+{
+    return Mirel::ScriptRuntime::GetCoreClasses().array;
+}

@@ -1,0 +1,466 @@
+// The managed heap over the collector: allocation, GC handles, finalisers, threads, the heap
+// size and the reachability walk.
+#define GC_THREADS
+#include <gc/gc.h>
+#include <gc/gc_mark.h>
+
+#include "Platform/ScriptRuntime/ManagedHeapInternal.h"
+
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace Mirel::ScriptRuntime
+{
+
+namespace
+{
+thread_local RuntimeClass* t_ConstructionClass = nullptr;
+thread_local RuntimeThread* t_CurrentThread = nullptr;
+bool s_CollectorStarted = false;
+} // namespace
+
+struct RuntimeThread
+{
+    bool registeredWithCollector;
+};
+
+RuntimeClass* CurrentConstructionClass()
+{
+    return t_ConstructionClass;
+}
+
+ConstructionScope::ConstructionScope(RuntimeClass* klass)
+    : m_Previous(t_ConstructionClass)
+{
+    t_ConstructionClass = klass;
+}
+
+ConstructionScope::~ConstructionScope()
+{
+    t_ConstructionClass = m_Previous;
+}
+
+void StartCollector()
+{
+    if (s_CollectorStarted)
+        return;
+    // Interior pointers keep objects alive: script code holds element addresses and interface
+    // subobjects, and coroutine frames point into themselves.
+    GC_set_all_interior_pointers(1);
+    // Finalisers wait for the explicit once-a-frame pass on the main thread.
+    GC_set_finalize_on_demand(1);
+    GC_INIT();
+    GC_allow_register_threads();
+    s_CollectorStarted = true;
+    static RuntimeThread s_MainThread{false};
+    t_CurrentThread = &s_MainThread;
+}
+
+bool IsCollectorStarted()
+{
+    return s_CollectorStarted;
+}
+
+[[noreturn]] static void FatalOutOfMemory(size_t size)
+{
+    std::fprintf(stderr, "Out of memory on the managed heap: could not allocate %zu bytes (heap %zu bytes)\n", size,
+                 static_cast<size_t>(GC_get_heap_size()));
+    std::abort();
+}
+
+void* AllocateObjectMemory(RuntimeClass* klass, size_t size)
+{
+#if MIREL_GC_STRESS
+    GC_gcollect();
+#endif
+    void* memory = klass->hasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
+    if (memory == nullptr)
+        FatalOutOfMemory(size);
+    if (!klass->hasReferences)
+        std::memset(memory, 0, size);
+    return memory;
+}
+
+void* TryAllocateObjectMemory(RuntimeClass* klass, size_t size)
+{
+#if MIREL_GC_STRESS
+    GC_gcollect();
+#endif
+    void* memory = klass->hasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
+    if (memory != nullptr && !klass->hasReferences)
+        std::memset(memory, 0, size);
+    return memory;
+}
+
+void* AllocateRawBlock(size_t size)
+{
+#if MIREL_GC_STRESS
+    GC_gcollect();
+#endif
+    auto* memory = static_cast<RawBlockHeader*>(GC_MALLOC(sizeof(RawBlockHeader) + size));
+    if (memory == nullptr)
+        FatalOutOfMemory(size);
+    memory->zero = nullptr;
+    memory->marker = &kRawBlockMarker;
+    return memory + 1;
+}
+
+static void RunFinalizer(void* object, void*)
+{
+    try
+    {
+        static_cast<System::Object*>(object)->Finalize();
+    }
+    catch (const ManagedException&)
+    {
+        // A finaliser's exception ends that finaliser only, as the frame must go on.
+    }
+}
+
+void FinishObject(System::Object* object)
+{
+    if (object->GetRuntimeClass()->hasFinalizer)
+        GC_register_finalizer_no_order(object, &RunFinalizer, nullptr, nullptr, nullptr);
+}
+
+System::Object* RuntimeApiObjectNew(RuntimeClass* klass)
+{
+    if (klass == nullptr || klass->constructUninitialized == nullptr || klass->isInterface ||
+        (klass->flags & kTypeAbstract) != 0 || klass->isGenericDefinition)
+        return nullptr;
+    void* memory = TryAllocateObjectMemory(klass, klass->instanceSize);
+    if (memory == nullptr)
+        return nullptr;
+    try
+    {
+        ConstructionScope scope(klass);
+        klass->constructUninitialized(memory);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+    auto* object = static_cast<System::Object*>(memory);
+    FinishObject(object);
+    return object;
+}
+
+void RuntimeApiCollect()
+{
+    GC_gcollect();
+}
+
+int32_t RuntimeApiRunPendingFinalizers()
+{
+    return GC_invoke_finalizers();
+}
+
+int64_t RuntimeApiGetHeapSize()
+{
+    return static_cast<int64_t>(GC_get_heap_size());
+}
+
+int64_t RuntimeApiGetUsedHeapSize()
+{
+    return static_cast<int64_t>(GC_get_heap_size() - GC_get_free_bytes());
+}
+
+// --- GC handles ---------------------------------------------------------------------------------
+//
+// A handle is (slot index + 1) << 2 | kind. Strong slots hold plain pointers in a table on the
+// collector's heap, reachable from a static pointer, so the collector sees them. Weak slots hold
+// hidden pointers in pointer-free memory and are registered as disappearing links.
+
+namespace
+{
+enum HandleKind : uint32_t
+{
+    kHandleStrong = 1,
+    kHandleWeak = 2,
+    kHandleWeakTrack = 3,
+};
+
+struct HandleTable
+{
+    void** slots = nullptr;
+    uint32_t capacity = 0;
+    std::vector<uint32_t> freeSlots;
+    std::vector<bool> used;
+};
+
+std::mutex s_HandleMutex;
+void** s_StrongSlots = nullptr; // static, so the collector scans the table
+HandleTable s_Strong;
+HandleTable s_Weak;
+
+uint32_t TakeSlot(HandleTable& table, bool weak)
+{
+    if (table.freeSlots.empty())
+    {
+        const uint32_t capacity = table.capacity == 0 ? 256 : table.capacity * 2;
+        void** slots = static_cast<void**>(weak ? GC_MALLOC_ATOMIC(capacity * sizeof(void*))
+                                                : GC_MALLOC(capacity * sizeof(void*)));
+        if (slots == nullptr)
+            FatalOutOfMemory(capacity * sizeof(void*));
+        std::memset(slots, 0, capacity * sizeof(void*));
+        if (table.slots != nullptr)
+        {
+            std::memcpy(slots, table.slots, table.capacity * sizeof(void*));
+            if (weak)
+            {
+                for (uint32_t i = 0; i < table.capacity; ++i)
+                {
+                    if (table.used[i] && table.slots[i] != nullptr)
+                    {
+                        GC_move_disappearing_link(&table.slots[i], &slots[i]);
+                        GC_move_long_link(&table.slots[i], &slots[i]);
+                    }
+                }
+            }
+        }
+        for (uint32_t i = capacity; i > table.capacity; --i)
+            table.freeSlots.push_back(i - 1);
+        table.used.resize(capacity, false);
+        table.slots = slots;
+        table.capacity = capacity;
+        if (!weak)
+            s_StrongSlots = slots;
+    }
+    const uint32_t slot = table.freeSlots.back();
+    table.freeSlots.pop_back();
+    table.used[slot] = true;
+    return slot;
+}
+
+bool DecodeHandle(GCHandle handle, uint32_t& kind, uint32_t& slot, HandleTable*& table)
+{
+    kind = handle & 3u;
+    if (handle == 0 || kind == 0)
+        return false;
+    slot = (handle >> 2) - 1;
+    table = kind == kHandleStrong ? &s_Strong : &s_Weak;
+    return slot < table->capacity && table->used[slot];
+}
+
+// A cleared link holds 0, not a hidden null.
+void* ReadWeakSlot(void* slotAddress)
+{
+    const GC_hidden_pointer hidden = *static_cast<GC_hidden_pointer*>(slotAddress);
+    return hidden == 0 ? nullptr : GC_REVEAL_POINTER(hidden);
+}
+} // namespace
+
+GCHandle RuntimeApiGCHandleNew(System::Object* object, bool)
+{
+    // The collector never moves objects, so every strong handle is pinned as well.
+    std::lock_guard<std::mutex> lock(s_HandleMutex);
+    const uint32_t slot = TakeSlot(s_Strong, false);
+    s_Strong.slots[slot] = object;
+    return ((slot + 1) << 2) | kHandleStrong;
+}
+
+GCHandle RuntimeApiGCHandleNewWeak(System::Object* object, bool trackResurrection)
+{
+    std::lock_guard<std::mutex> lock(s_HandleMutex);
+    const uint32_t slot = TakeSlot(s_Weak, true);
+    void** link = &s_Weak.slots[slot];
+    if (object != nullptr)
+    {
+        *reinterpret_cast<GC_hidden_pointer*>(link) = GC_HIDE_POINTER(object);
+        if (trackResurrection)
+            GC_register_long_link(link, object);
+        else
+            GC_general_register_disappearing_link(link, object);
+    }
+    else
+        *link = nullptr;
+    return ((slot + 1) << 2) | (trackResurrection ? kHandleWeakTrack : kHandleWeak);
+}
+
+System::Object* RuntimeApiGCHandleGetTarget(GCHandle handle)
+{
+    std::lock_guard<std::mutex> lock(s_HandleMutex);
+    uint32_t kind, slot;
+    HandleTable* table;
+    if (!DecodeHandle(handle, kind, slot, table))
+        return nullptr;
+    if (kind == kHandleStrong)
+        return static_cast<System::Object*>(table->slots[slot]);
+    if (table->slots[slot] == nullptr)
+        return nullptr;
+    // The collector clears links under its allocation lock; read under it too.
+    void* target = GC_call_with_alloc_lock(&ReadWeakSlot, &table->slots[slot]);
+    return static_cast<System::Object*>(target);
+}
+
+void RuntimeApiGCHandleFree(GCHandle handle)
+{
+    std::lock_guard<std::mutex> lock(s_HandleMutex);
+    uint32_t kind, slot;
+    HandleTable* table;
+    if (!DecodeHandle(handle, kind, slot, table))
+        return;
+    if (kind == kHandleWeak)
+        GC_unregister_disappearing_link(&table->slots[slot]);
+    else if (kind == kHandleWeakTrack)
+        GC_unregister_long_link(&table->slots[slot]);
+    table->slots[slot] = nullptr;
+    table->used[slot] = false;
+    table->freeSlots.push_back(slot);
+}
+
+// --- Threads ------------------------------------------------------------------------------------
+
+RuntimeThread* RuntimeApiThreadCurrent()
+{
+    return t_CurrentThread;
+}
+
+RuntimeThread* RuntimeApiThreadAttach(RuntimeDomain*)
+{
+    if (t_CurrentThread != nullptr)
+        return t_CurrentThread;
+    GC_stack_base base;
+    GC_get_stack_base(&base);
+    const int result = GC_register_my_thread(&base);
+    auto* thread = new RuntimeThread{result == GC_SUCCESS};
+    t_CurrentThread = thread;
+    return thread;
+}
+
+void RuntimeApiThreadDetach(RuntimeThread* thread)
+{
+    if (thread == nullptr || thread != t_CurrentThread)
+        return;
+    if (thread->registeredWithCollector)
+        GC_unregister_my_thread();
+    t_CurrentThread = nullptr;
+    delete thread;
+}
+
+// --- Reachability walk -------------------------------------------------------------------------
+
+struct LivenessState
+{
+    RuntimeClass* filter;
+    int32_t maxCount;
+    LivenessReport report;
+    void* userData;
+    void (*startWorld)();
+    std::unordered_set<const void*> visited;
+    std::vector<void*> pending;
+    std::vector<System::Object*> batch;
+};
+
+LivenessState* RuntimeApiLivenessBegin(RuntimeClass* filter, int32_t maxCount, LivenessReport report, void* userData,
+                                       void (*stopWorld)(), void (*startWorld)())
+{
+    if (stopWorld != nullptr)
+        stopWorld();
+    // No collection while the walk holds object addresses in native memory.
+    GC_disable();
+    auto* state = new LivenessState{filter, maxCount > 0 ? maxCount : 1, report, userData, startWorld, {}, {}, {}};
+    return state;
+}
+
+static void FlushBatch(LivenessState* state)
+{
+    if (!state->batch.empty() && state->report != nullptr)
+        state->report(state->batch.data(), static_cast<int32_t>(state->batch.size()), state->userData);
+    state->batch.clear();
+}
+
+static void Visit(LivenessState* state, const void* candidate)
+{
+    void* block = GC_base(const_cast<void*>(candidate));
+    if (block == nullptr || !state->visited.insert(block).second)
+        return;
+    state->pending.push_back(block);
+}
+
+static void Drain(LivenessState* state)
+{
+    while (!state->pending.empty())
+    {
+        void* block = state->pending.back();
+        state->pending.pop_back();
+        size_t size = 0;
+        const int kind = GC_get_kind_and_size(block, &size);
+        auto* words = static_cast<void**>(block);
+        const bool isRaw = words[0] == nullptr && size >= sizeof(RawBlockHeader) && words[1] == &kRawBlockMarker;
+        size_t first = 0;
+        if (!isRaw && words[0] != nullptr)
+        {
+            auto* object = static_cast<System::Object*>(block);
+            RuntimeClass* klass = object->GetRuntimeClass();
+            if (klass != nullptr &&
+                (state->filter == nullptr || RuntimeApiClassIsSubclassOf(klass, state->filter, true)))
+            {
+                state->batch.push_back(object);
+                if (static_cast<int32_t>(state->batch.size()) >= state->maxCount)
+                    FlushBatch(state);
+            }
+            first = 2; // the vtable and class pointers lead outside the heap
+        }
+        else if (isRaw)
+            first = 2;
+        if (kind == 0) // pointer-free memory holds no references
+            continue;
+        for (size_t i = first; i < size / sizeof(void*); ++i)
+        {
+            if (words[i] != nullptr)
+                Visit(state, words[i]);
+        }
+    }
+}
+
+void RuntimeApiLivenessFromRoot(LivenessState* state, System::Object* root)
+{
+    if (state == nullptr || root == nullptr)
+        return;
+    Visit(state, root);
+    Drain(state);
+}
+
+void RuntimeApiLivenessFromStatics(LivenessState* state)
+{
+    if (state == nullptr)
+        return;
+    for (FieldRecord* field : AllStaticFields())
+    {
+        RuntimeType* type = field->GetType();
+        if (type == nullptr || field->staticAddress == nullptr)
+            continue;
+        if (type->klass != nullptr && type->klass->isValueType && type->code != kTypeValueType)
+            continue; // primitives and enumerations
+        const size_t size = type->klass && type->klass->isValueType ? type->klass->valueSize : sizeof(void*);
+        auto* words = static_cast<void* const*>(field->staticAddress);
+        for (size_t i = 0; i < size / sizeof(void*); ++i)
+        {
+            if (words[i] != nullptr)
+                Visit(state, words[i]);
+        }
+    }
+    Drain(state);
+}
+
+void RuntimeApiLivenessEnd(LivenessState* state)
+{
+    if (state == nullptr)
+        return;
+    FlushBatch(state);
+    void (*startWorld)() = state->startWorld;
+    delete state;
+    GC_enable();
+    if (startWorld != nullptr)
+        startWorld();
+}
+
+} // namespace Mirel::ScriptRuntime

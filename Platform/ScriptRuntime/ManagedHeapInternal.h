@@ -1,0 +1,31 @@
+#pragma once
+
+// Shared between the runtime's own sources; not part of the layer's contract.
+#include "Platform/ScriptRuntime/RuntimeTypes.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Mirel::ScriptRuntime
+{
+
+// Blocks on the managed heap that are not objects (coroutine frames, closures) start with a zero
+// word and this marker, so the reachability walk scans them without reporting them.
+inline constexpr char kRawBlockMarker = 0;
+struct RawBlockHeader
+{
+    void* zero;
+    const char* marker;
+};
+
+// Managed-heap memory for a non-object block; its contents are scanned by the collector.
+void* AllocateRawBlock(size_t size);
+void* TryAllocateObjectMemory(RuntimeClass* klass, size_t size);
+
+void StartCollector();
+bool IsCollectorStarted();
+
+// Every static field of every registered class.
+const std::vector<FieldRecord*>& AllStaticFields();
+
+} // namespace Mirel::ScriptRuntime

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/ManagedArray.h"
+
+#include <atomic>
+
+namespace Mirel::ScriptRuntime
+{
+
+struct GenericInstanceDescription
+{
+    RuntimeClass* definition;
+    std::vector<RuntimeClass*> arguments;
+    uint32_t instanceSize;
+    ConstructFunction constructUninitialized;
+    ConstructFunction constructDefault;
+    void (*describe)(RuntimeClass* klass);
+};
+
+// The class of one instance of a generic definition, made once (under the metadata lock) into the
+// given slot.
+RuntimeClass* GetGenericInstanceClass(std::atomic<RuntimeClass*>& slot, const GenericInstanceDescription& description);
+
+[[noreturn]] void ThrowArgumentOutOfRange(const char* parameter);
+
+} // namespace Mirel::ScriptRuntime
+
+namespace System::Collections::Generic
+{
+
+// The core library's generic list. Its fields are laid out as compiled scripts and the field
+// serializer expect: after the header the items array (offset 16, the second declared field),
+// the signed 32-bit count (offset 24) and version (offset 28).
+template <class T>
+class List final : public Object
+{
+public:
+    explicit List(Mirel::ScriptRuntime::UninitializedTag tag)
+        : Object(tag)
+    {
+    }
+    List() = default;
+
+    using Items = Mirel::ScriptRuntime::ManagedArray<T>;
+
+    static Mirel::ScriptRuntime::RuntimeClass* StaticClass()
+    {
+        using namespace Mirel::ScriptRuntime;
+        static std::atomic<RuntimeClass*> slot{nullptr};
+        RuntimeClass* klass = slot.load(std::memory_order_acquire);
+        if (klass != nullptr)
+            return klass;
+        return GetGenericInstanceClass(slot, GenericInstanceDescription{
+                                                 GetCoreClasses().listDefinition,
+                                                 {ResolveClass<T>()},
+                                                 sizeof(List),
+                                                 [](void* memory) { new (memory) List(UninitializedTag{}); },
+                                                 [](void* memory) { new (memory) List; },
+                                                 &Describe,
+                                             });
+    }
+
+    static List* New() { return Mirel::ScriptRuntime::New<List>(); }
+
+    int32_t Count() const { return _size; }
+    int32_t get_Count() const { return _size; }
+
+    void Add(const T& item)
+    {
+        if (_items.IsNull() || _size == _items->GetLength())
+            Grow(_size + 1);
+        _items->Data()[_size++] = item;
+        ++_version;
+    }
+    T& operator[](int32_t index)
+    {
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size))
+            Mirel::ScriptRuntime::ThrowArgumentOutOfRange("index");
+        return _items->Data()[index];
+    }
+    void RemoveAt(int32_t index)
+    {
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size))
+            Mirel::ScriptRuntime::ThrowArgumentOutOfRange("index");
+        T* data = _items->Data();
+        for (int32_t i = index; i + 1 < _size; ++i)
+            data[i] = data[i + 1];
+        data[--_size] = T();
+        ++_version;
+    }
+    void Clear()
+    {
+        for (int32_t i = 0; i < _size; ++i)
+            _items->Data()[i] = T();
+        _size = 0;
+        ++_version;
+    }
+    T* begin() { return _items.IsNull() ? nullptr : _items->Data(); }
+    T* end() { return begin() + _size; }
+
+    static constexpr int32_t _defaultCapacity = 4;
+    Ref<Items> _items;
+    int32_t _size = 0;
+    int32_t _version = 0;
+    Ref<Object> _syncRoot;
+    static inline Ref<Items> _emptyArray;
+
+private:
+    void Grow(int32_t minimum)
+    {
+        int32_t capacity = _items.IsNull() ? _defaultCapacity : _items->GetLength() * 2;
+        if (capacity < minimum)
+            capacity = minimum;
+        Ref<Items> items = Items::New(capacity);
+        for (int32_t i = 0; i < _size; ++i)
+            items->Data()[i] = _items->Data()[i];
+        _items = items;
+    }
+
+    static void Describe(Mirel::ScriptRuntime::RuntimeClass* klass)
+    {
+        using namespace Mirel::ScriptRuntime;
+        static int32_t s_DefaultCapacity = _defaultCapacity;
+        AddFieldRecord(klass, "_defaultCapacity", kFieldPrivate | kFieldStatic | kFieldLiteral | kFieldHasDefault, -1,
+                       &s_DefaultCapacity, &ResolveType<int32_t>);
+        AddFieldRecord(klass, "_items", kFieldPrivate, offsetof(List, _items), nullptr, &ResolveType<Ref<Items>>);
+        AddFieldRecord(klass, "_size", kFieldPrivate, offsetof(List, _size), nullptr, &ResolveType<int32_t>);
+        AddFieldRecord(klass, "_version", kFieldPrivate, offsetof(List, _version), nullptr, &ResolveType<int32_t>);
+        AddFieldRecord(klass, "_syncRoot", kFieldPrivate, offsetof(List, _syncRoot), nullptr, &ResolveType<Ref<Object>>);
+        AddFieldRecord(klass, "_emptyArray", kFieldPrivate | kFieldStatic | kFieldInitOnly, -1, &_emptyArray,
+                       &ResolveType<Ref<Items>>);
+        ClassBuilder builder(klass, false);
+        builder.Method<&List::get_Count>("get_Count");
+        builder.Method<&List::Clear>("Clear");
+    }
+};
+
+} // namespace System::Collections::Generic

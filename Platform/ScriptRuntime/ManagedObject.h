@@ -1,0 +1,201 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/RuntimeTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+// The root of every managed object and the handle that script code holds objects through.
+//
+// Layout: every managed object starts with a 16-byte header, the C++ vtable pointer then the
+// RuntimeClass*. Objects live on the collector's heap and are never freed by hand; a managed
+// object is made only through the runtime (New<T>, RuntimeApiObjectNew), never on the stack or
+// with operator new.
+namespace Mirel::ScriptRuntime
+{
+
+// Selects the constructor that installs the vtable and runs no constructor body: allocation
+// without construction. Member initialisers still apply, so they must not depend on order.
+struct UninitializedTag
+{
+};
+
+// The class being constructed on this thread; the root constructor stores it into the header.
+RuntimeClass* CurrentConstructionClass();
+
+[[noreturn]] void ThrowNullReference();
+
+} // namespace Mirel::ScriptRuntime
+
+namespace System
+{
+class String;
+
+class Object
+{
+public:
+    explicit Object(Mirel::ScriptRuntime::UninitializedTag)
+        : m_Class(Mirel::ScriptRuntime::CurrentConstructionClass())
+    {
+    }
+    Object()
+        : m_Class(Mirel::ScriptRuntime::CurrentConstructionClass())
+    {
+    }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    Mirel::ScriptRuntime::RuntimeClass* GetRuntimeClass() const { return m_Class; }
+    static Mirel::ScriptRuntime::RuntimeClass* StaticClass();
+
+    // Run once, on the main thread, by the finaliser pass after the object became unreachable.
+    virtual void Finalize() {}
+    virtual bool Equals(Object* other) { return other == this; }
+    virtual int32_t GetHashCode();
+
+private:
+    Mirel::ScriptRuntime::RuntimeClass* m_Class;
+};
+
+// A pointer-sized integer: the way managed classes hold a native pointer the collector must not
+// follow.
+struct IntPtr
+{
+    void* value = nullptr;
+};
+
+} // namespace System
+
+namespace Mirel::ScriptRuntime
+{
+
+static_assert(sizeof(System::Object) == 16, "the managed object header is 16 bytes");
+
+// The layout of a twin of an engine object: the instance id at offset 16, the native pointer at
+// offset 24. The parameterless constructor leaves both as they are, because the engine binds a
+// twin before it runs the script's constructor.
+class EngineObjectWrapper : public System::Object
+{
+public:
+    explicit EngineObjectWrapper(UninitializedTag tag)
+        : System::Object(tag)
+    {
+    }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+    EngineObjectWrapper() {}
+#pragma GCC diagnostic pop
+
+    // A layout only: the managed class "MirelEngine.Object" derives from it directly.
+    static RuntimeClass* StaticClass() { return System::Object::StaticClass(); }
+
+    int32_t m_InstanceID;
+    System::IntPtr m_CachedPtr;
+
+    bool HasNativeObject() const { return m_CachedPtr.value != nullptr; }
+};
+
+// The test that makes a destroyed engine object compare equal to null.
+bool IsEngineTwinClass(const RuntimeClass* klass);
+
+inline bool IsAliveObject(const System::Object* object)
+{
+    if (object == nullptr)
+        return false;
+    if (IsEngineTwinClass(object->GetRuntimeClass()))
+        return static_cast<const EngineObjectWrapper*>(object)->HasNativeObject();
+    return true;
+}
+
+template <class T>
+concept ManagedClassType = std::is_base_of_v<System::Object, T>;
+
+// A reference held by script code. Dereferencing null raises the managed NullReferenceException;
+// a reference to a twin whose engine object was destroyed compares equal to null. It is exactly
+// one pointer (to the start of the object, also for interfaces), trivially copyable, so the
+// collector sees it wherever it lies on the managed heap, a stack or in static storage.
+template <class T>
+class Ref
+{
+public:
+    constexpr Ref() = default;
+    constexpr Ref(std::nullptr_t) {}
+    Ref(T* object)
+        : m_Object(ToObject(object))
+    {
+    }
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other)
+        : m_Object(other.GetObject())
+    {
+    }
+
+    // From an object known to be of class T (or to implement it).
+    static Ref FromObject(System::Object* object)
+    {
+        Ref result;
+        result.m_Object = object;
+        return result;
+    }
+
+    // The raw object, without the null test.
+    System::Object* GetObject() const { return m_Object; }
+    T* Get() const
+    {
+        if constexpr (ManagedClassType<T>)
+            return static_cast<T*>(m_Object);
+        else
+            return m_Object ? dynamic_cast<T*>(m_Object) : nullptr;
+    }
+    T* operator->() const
+    {
+        if (m_Object == nullptr)
+            ThrowNullReference();
+        return Get();
+    }
+    T& operator*() const { return *operator->(); }
+
+    // False for null and for a twin whose engine object is gone.
+    explicit operator bool() const { return IsAliveObject(m_Object); }
+    bool IsNull() const { return m_Object == nullptr; }
+
+private:
+    static System::Object* ToObject(T* object)
+    {
+        if constexpr (ManagedClassType<T>)
+            return object;
+        else
+            return object ? dynamic_cast<System::Object*>(object) : nullptr;
+    }
+
+    System::Object* m_Object = nullptr;
+};
+
+// Engine-object comparison: two twins are equal when their instance ids are; a twin equals null
+// when its engine object is gone; anything else compares by identity.
+bool ReferenceEquals(const System::Object* a, const System::Object* b);
+
+template <class T, class U>
+bool operator==(const Ref<T>& a, const Ref<U>& b)
+{
+    return ReferenceEquals(a.GetObject(), b.GetObject());
+}
+template <class T>
+bool operator==(const Ref<T>& a, std::nullptr_t)
+{
+    return !IsAliveObject(a.GetObject());
+}
+
+} // namespace Mirel::ScriptRuntime
+
+// Managed namespaces see Ref as their own.
+namespace System
+{
+using Mirel::ScriptRuntime::Ref;
+}
+namespace MirelEngine
+{
+using Mirel::ScriptRuntime::Ref;
+}

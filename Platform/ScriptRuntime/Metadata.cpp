@@ -1,0 +1,614 @@
+// Class, field, method and type records: building them at registration, and every query the
+// bridge makes of them.
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedHeapInternal.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace Mirel::ScriptRuntime
+{
+
+namespace
+{
+std::recursive_mutex& MetadataMutex()
+{
+    static std::recursive_mutex s_Mutex;
+    return s_Mutex;
+}
+
+std::vector<FieldRecord*>& StaticFieldList()
+{
+    static std::vector<FieldRecord*> s_Fields;
+    return s_Fields;
+}
+
+const char* CopyText(const std::string& text)
+{
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+} // namespace
+
+const std::vector<FieldRecord*>& AllStaticFields()
+{
+    return StaticFieldList();
+}
+
+void ReportRegistrationError(const char* className, const char* message)
+{
+    std::fprintf(stderr, "Script class '%s' not registered: %s\n", className ? className : "?", message);
+}
+
+RuntimeType* FieldRecord::GetType() const
+{
+    return typeResolver ? typeResolver() : nullptr;
+}
+
+FieldRecord* AddFieldRecord(RuntimeClass* klass, const char* name, uint32_t flags, int32_t offset, void* staticAddress,
+                            TypeResolver type)
+{
+    auto* field = new FieldRecord;
+    field->name = name;
+    field->parent = klass;
+    field->flags = flags;
+    field->offset = (flags & kFieldStatic) ? -1 : offset;
+    field->staticAddress = staticAddress;
+    field->typeResolver = type;
+    klass->fields.push_back(field);
+    if ((flags & kFieldStatic) && staticAddress != nullptr && (flags & kFieldLiteral) == 0)
+    {
+        std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+        StaticFieldList().push_back(field);
+    }
+    return field;
+}
+
+MethodRecord* AddMethodRecord(RuntimeClass* klass, const char* name, uint32_t flags, TypeResolver returnType,
+                              std::vector<TypeResolver> parameters, MethodInvoker invoker)
+{
+    auto* method = new MethodRecord;
+    method->name = name;
+    method->klass = klass;
+    method->flags = flags;
+    method->returnType = returnType;
+    method->parameterTypes = std::move(parameters);
+    method->invoker = invoker;
+    klass->methods.push_back(method);
+    return method;
+}
+
+bool ClassHasOwnMethod(const RuntimeClass* klass, const char* name)
+{
+    for (const MethodRecord* method : klass->methods)
+    {
+        if (std::strcmp(method->name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+RuntimeClass* NewClassRecord(AssemblyImage* image, const char* nameSpace, const char* name, RuntimeClass* parent,
+                             RuntimeClass* declaringClass)
+{
+    auto* klass = new RuntimeClass;
+    klass->name = name;
+    klass->nameSpace = nameSpace ? nameSpace : "";
+    klass->image = image;
+    klass->parent = parent;
+    klass->declaringClass = declaringClass;
+    if (parent != nullptr)
+        klass->isEngineTwin = parent->isEngineTwin;
+    return klass;
+}
+
+void PublishClass(RuntimeClass* klass, int32_t typeCode)
+{
+    klass->byValType = RuntimeType{typeCode, false, klass};
+    klass->byRefType = RuntimeType{typeCode, true, klass};
+    if (klass->image != nullptr)
+    {
+        std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+        klass->image->classes.push_back(klass);
+    }
+}
+
+RuntimeClass* RegisterEnumRecord(AssemblyImage* image, EnumInfo& info, RuntimeClass* underlying, uint32_t size)
+{
+    if (info.klass != nullptr)
+        return info.klass;
+    RuntimeClass* klass = NewClassRecord(image, info.nameSpace, info.name, GetCoreClasses().enumClass, nullptr);
+    klass->flags = kTypePublic | kTypeSealed;
+    klass->isValueType = true;
+    klass->isEnum = true;
+    klass->hasReferences = false;
+    klass->enumBase = underlying;
+    klass->valueSize = size;
+    klass->instanceSize = 16 + size;
+    klass->constructUninitialized = [](void* memory) { new (memory) BoxedValue(UninitializedTag{}); };
+    AddFieldRecord(klass, "value__", kFieldPublic, 16, nullptr, nullptr);
+    info.klass = klass;
+    PublishClass(klass, kTypeValueType);
+    return klass;
+}
+
+// --- Class queries --------------------------------------------------------------------------------
+
+RuntimeClass* RuntimeApiFindClass(const AssemblyImage* image, const char* nameSpace, const char* name)
+{
+    if (image == nullptr || name == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    for (RuntimeClass* klass : image->classes)
+    {
+        if (klass->declaringClass == nullptr && std::strcmp(klass->name, name) == 0 &&
+            std::strcmp(klass->nameSpace, nameSpace ? nameSpace : "") == 0)
+            return klass;
+    }
+    return nullptr;
+}
+
+const char* RuntimeApiClassGetName(const RuntimeClass* klass)
+{
+    return klass->name;
+}
+const char* RuntimeApiClassGetNamespace(const RuntimeClass* klass)
+{
+    return klass->nameSpace;
+}
+const char* RuntimeApiClassGetAssemblyName(const RuntimeClass* klass)
+{
+    return klass->image ? klass->image->name : "";
+}
+RuntimeClass* RuntimeApiClassGetParent(const RuntimeClass* klass)
+{
+    return klass->parent;
+}
+RuntimeClass* RuntimeApiClassGetDeclaringClass(const RuntimeClass* klass)
+{
+    return klass->declaringClass;
+}
+AssemblyImage* RuntimeApiClassGetImage(const RuntimeClass* klass)
+{
+    return klass->image;
+}
+RuntimeType* RuntimeApiClassGetType(RuntimeClass* klass)
+{
+    return klass ? &klass->byValType : nullptr;
+}
+uint32_t RuntimeApiClassGetFlags(const RuntimeClass* klass)
+{
+    return klass->flags;
+}
+bool RuntimeApiClassIsValueType(const RuntimeClass* klass)
+{
+    return klass->isValueType;
+}
+bool RuntimeApiClassIsEnum(const RuntimeClass* klass)
+{
+    return klass->isEnum;
+}
+bool RuntimeApiClassIsInterface(const RuntimeClass* klass)
+{
+    return klass->isInterface;
+}
+bool RuntimeApiClassIsAbstract(const RuntimeClass* klass)
+{
+    return (klass->flags & kTypeAbstract) != 0;
+}
+bool RuntimeApiClassIsGeneric(const RuntimeClass* klass)
+{
+    return klass->genericDefinition != nullptr || klass->isGenericDefinition;
+}
+bool RuntimeApiClassHasGenericParameters(const RuntimeClass* klass)
+{
+    return klass->isGenericDefinition;
+}
+RuntimeType* RuntimeApiClassGetEnumBaseType(const RuntimeClass* klass)
+{
+    return klass->isEnum && klass->enumBase ? &klass->enumBase->byValType : nullptr;
+}
+int32_t RuntimeApiClassGetElementSize(const RuntimeClass* klass)
+{
+    return static_cast<int32_t>(klass->isValueType ? klass->valueSize : sizeof(void*));
+}
+int32_t RuntimeApiClassGetInstanceSize(const RuntimeClass* klass)
+{
+    return static_cast<int32_t>(klass->instanceSize);
+}
+
+static bool ImplementsInterface(const RuntimeClass* klass, const RuntimeClass* interface)
+{
+    for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
+    {
+        for (ClassResolver resolve : c->interfaces)
+        {
+            const RuntimeClass* implemented = resolve();
+            if (implemented == interface || (implemented && ImplementsInterface(implemented, interface)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool RuntimeApiClassIsSubclassOf(const RuntimeClass* klass, const RuntimeClass* base, bool checkInterfaces)
+{
+    if (klass == nullptr || base == nullptr)
+        return false;
+    for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
+    {
+        if (c == base)
+            return true;
+    }
+    return checkInterfaces && base->isInterface && ImplementsInterface(klass, base);
+}
+
+static bool HasAttribute(const std::vector<AttributeRecord>& attributes, const RuntimeClass* attributeClass)
+{
+    for (const AttributeRecord& attribute : attributes)
+    {
+        if (RuntimeApiClassIsSubclassOf(attribute.klass(), attributeClass, false))
+            return true;
+    }
+    return false;
+}
+
+bool RuntimeApiClassHasAttribute(const RuntimeClass* klass, const RuntimeClass* attributeClass)
+{
+    return klass && HasAttribute(klass->attributes, attributeClass);
+}
+
+void RuntimeApiClassGetMethods(const RuntimeClass* klass, std::vector<MethodRecord*>& out)
+{
+    out.insert(out.end(), klass->methods.begin(), klass->methods.end());
+}
+
+void RuntimeApiClassGetFields(const RuntimeClass* klass, std::vector<FieldRecord*>& out)
+{
+    out.insert(out.end(), klass->fields.begin(), klass->fields.end());
+}
+
+void RuntimeApiClassGetInterfaces(const RuntimeClass* klass, std::vector<RuntimeClass*>& out)
+{
+    for (ClassResolver resolve : klass->interfaces)
+        out.push_back(resolve());
+}
+
+FieldRecord* RuntimeApiClassGetFieldFromName(const RuntimeClass* klass, const char* name)
+{
+    for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
+    {
+        for (FieldRecord* field : c->fields)
+        {
+            if (std::strcmp(field->name, name) == 0)
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+MethodRecord* RuntimeApiClassGetMethodFromName(const RuntimeClass* klass, const char* name, int32_t parameterCount)
+{
+    for (MethodRecord* method : klass->methods)
+    {
+        if (std::strcmp(method->name, name) == 0 &&
+            (parameterCount < 0 || parameterCount == static_cast<int32_t>(method->parameterTypes.size())))
+            return method;
+    }
+    return nullptr;
+}
+
+// --- Arrays and generic instances -----------------------------------------------------------------
+
+RuntimeClass* RuntimeApiClassGetArrayClass(RuntimeClass* elementClass, int32_t rank)
+{
+    if (elementClass == nullptr || rank < 1 || rank > 2)
+        return nullptr;
+    std::atomic<RuntimeClass*>& slot = elementClass->arrayClasses[rank - 1];
+    if (RuntimeClass* existing = slot.load(std::memory_order_acquire))
+        return existing;
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    if (RuntimeClass* existing = slot.load(std::memory_order_relaxed))
+        return existing;
+    const std::string name = std::string(elementClass->name) + (rank == 1 ? "[]" : "[,]");
+    RuntimeClass* klass =
+        NewClassRecord(nullptr, elementClass->nameSpace, CopyText(name), GetCoreClasses().array, nullptr);
+    klass->image = elementClass->image;
+    klass->declaringClass = elementClass->declaringClass;
+    klass->flags = kTypePublic | kTypeSealed | kTypeSerializable;
+    klass->elementClass = elementClass;
+    klass->rank = rank;
+    klass->instanceSize = System::Array::kDataOffset;
+    klass->valueSize = sizeof(void*);
+    klass->isEngineTwin = false;
+    klass->hasReferences = !elementClass->isValueType || elementClass->hasReferences;
+    klass->constructUninitialized = [](void* memory) { new (memory) System::Array(UninitializedTag{}); };
+    klass->byValType = RuntimeType{rank == 1 ? kTypeSZArray : kTypeArray, false, klass};
+    klass->byRefType = RuntimeType{klass->byValType.code, true, klass};
+    slot.store(klass, std::memory_order_release);
+    return klass;
+}
+
+RuntimeClass* TypedArrayClass(RuntimeClass* elementClass, int32_t rank, ConstructFunction construct)
+{
+    RuntimeClass* klass = RuntimeApiClassGetArrayClass(elementClass, rank);
+    if (klass != nullptr && !klass->hasTypedConstructor.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+        klass->constructUninitialized = construct;
+        klass->hasTypedConstructor.store(true, std::memory_order_release);
+    }
+    return klass;
+}
+
+RuntimeClass* GetGenericInstanceClass(std::atomic<RuntimeClass*>& slot, const GenericInstanceDescription& description)
+{
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    if (RuntimeClass* existing = slot.load(std::memory_order_relaxed))
+        return existing;
+    RuntimeClass* definition = description.definition;
+    RuntimeClass* klass =
+        NewClassRecord(definition->image, definition->nameSpace, definition->name, definition->parent, nullptr);
+    klass->flags = definition->flags & ~kTypeAbstract;
+    klass->genericDefinition = definition;
+    klass->genericArguments = description.arguments;
+    klass->instanceSize = description.instanceSize;
+    klass->valueSize = sizeof(void*);
+    klass->constructUninitialized = description.constructUninitialized;
+    klass->constructDefault = description.constructDefault;
+    klass->interfaces = definition->interfaces;
+    klass->byValType = RuntimeType{kTypeGenericInst, false, klass};
+    klass->byRefType = RuntimeType{kTypeGenericInst, true, klass};
+    // Published before the members are described: a list of lists names its own class.
+    slot.store(klass, std::memory_order_release);
+    if (description.describe != nullptr)
+        description.describe(klass);
+    return klass;
+}
+
+// --- Types ------------------------------------------------------------------------------------------
+
+int32_t RuntimeApiTypeGetCode(const RuntimeType* type)
+{
+    return type ? type->code : kTypeEnd;
+}
+
+RuntimeClass* RuntimeApiTypeGetClass(const RuntimeType* type)
+{
+    return type ? type->klass : nullptr;
+}
+
+static void AppendClassName(std::string& out, const RuntimeClass* klass)
+{
+    if (klass->elementClass != nullptr)
+    {
+        AppendClassName(out, klass->elementClass);
+        out += klass->rank == 1 ? "[]" : "[,]";
+        return;
+    }
+    if (klass->declaringClass != nullptr)
+    {
+        AppendClassName(out, klass->declaringClass);
+        out += "/";
+    }
+    else if (klass->nameSpace[0] != '\0')
+    {
+        out += klass->nameSpace;
+        out += ".";
+    }
+    out += klass->name;
+    if (!klass->genericArguments.empty())
+    {
+        out += "<";
+        for (size_t i = 0; i < klass->genericArguments.size(); ++i)
+        {
+            if (i > 0)
+                out += ",";
+            AppendClassName(out, klass->genericArguments[i]);
+        }
+        out += ">";
+    }
+}
+
+char* RuntimeApiTypeGetName(const RuntimeType* type)
+{
+    std::string name;
+    if (type != nullptr && type->klass != nullptr)
+    {
+        AppendClassName(name, type->klass);
+        if (type->byRef)
+            name += "&";
+    }
+    return const_cast<char*>(CopyText(name));
+}
+
+System::Object* RuntimeApiClassGetTypeObject(RuntimeClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (GCHandle handle = klass->typeObjectHandle.load(std::memory_order_acquire))
+        return RuntimeApiGCHandleGetTarget(handle);
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    if (GCHandle handle = klass->typeObjectHandle.load(std::memory_order_relaxed))
+        return RuntimeApiGCHandleGetTarget(handle);
+    System::Type* type = New<System::Type>();
+    type->_impl.value = klass;
+    klass->typeObjectHandle.store(RuntimeApiGCHandleNew(type, false), std::memory_order_release);
+    return type;
+}
+
+RuntimeClass* RuntimeApiClassFromTypeObject(System::Object* typeObject)
+{
+    if (typeObject == nullptr || typeObject->GetRuntimeClass() != System::Type::StaticClass())
+        return nullptr;
+    return static_cast<System::Type*>(typeObject)->GetRuntimeClassOfType();
+}
+
+// --- Methods and fields ----------------------------------------------------------------------------
+
+const char* RuntimeApiMethodGetName(const MethodRecord* method)
+{
+    return method->name;
+}
+RuntimeClass* RuntimeApiMethodGetClass(const MethodRecord* method)
+{
+    return method->klass;
+}
+RuntimeType* RuntimeApiMethodGetReturnType(const MethodRecord* method)
+{
+    return method->returnType ? method->returnType() : nullptr;
+}
+int32_t RuntimeApiMethodGetParameterCount(const MethodRecord* method)
+{
+    return static_cast<int32_t>(method->parameterTypes.size());
+}
+RuntimeType* RuntimeApiMethodGetParameterType(const MethodRecord* method, int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(method->parameterTypes.size()))
+        return nullptr;
+    return method->parameterTypes[index]();
+}
+bool RuntimeApiMethodIsInstance(const MethodRecord* method)
+{
+    return method->IsInstance();
+}
+uint32_t RuntimeApiMethodGetFlags(const MethodRecord* method)
+{
+    return method->flags;
+}
+bool RuntimeApiMethodHasAttribute(const MethodRecord* method, const RuntimeClass* attributeClass)
+{
+    return HasAttribute(method->attributes, attributeClass);
+}
+
+const char* RuntimeApiFieldGetName(const FieldRecord* field)
+{
+    return field->name;
+}
+RuntimeType* RuntimeApiFieldGetType(const FieldRecord* field)
+{
+    if (field->typeResolver == nullptr && field->parent->isEnum)
+        return &field->parent->enumBase->byValType; // an enumeration's value__
+    return field->GetType();
+}
+RuntimeClass* RuntimeApiFieldGetParent(const FieldRecord* field)
+{
+    return field->parent;
+}
+int32_t RuntimeApiFieldGetOffset(const FieldRecord* field)
+{
+    return field->offset;
+}
+uint32_t RuntimeApiFieldGetFlags(const FieldRecord* field)
+{
+    return field->flags;
+}
+bool RuntimeApiFieldHasAttribute(const FieldRecord* field, const RuntimeClass* attributeClass)
+{
+    return HasAttribute(field->attributes, attributeClass);
+}
+void* RuntimeApiFieldGetStaticAddress(const FieldRecord* field)
+{
+    return field->staticAddress;
+}
+
+// --- Objects ----------------------------------------------------------------------------------------
+
+RuntimeClass* RuntimeApiObjectGetClass(const System::Object* object)
+{
+    return object ? object->GetRuntimeClass() : nullptr;
+}
+
+System::Object* RuntimeApiObjectBox(RuntimeClass* klass, const void* value)
+{
+    if (klass == nullptr || !klass->isValueType)
+        return nullptr;
+    void* memory = AllocateObjectMemory(klass, klass->instanceSize);
+    BoxedValue* boxed;
+    {
+        ConstructionScope scope(klass);
+        boxed = new (memory) BoxedValue(UninitializedTag{});
+    }
+    std::memcpy(boxed->GetValue(), value, klass->valueSize);
+    return boxed;
+}
+
+void* RuntimeApiObjectUnbox(System::Object* boxed)
+{
+    return boxed ? reinterpret_cast<char*>(boxed) + 16 : nullptr;
+}
+
+static bool SameSignature(const MethodRecord* a, const MethodRecord* b)
+{
+    if (a->parameterTypes.size() != b->parameterTypes.size())
+        return false;
+    for (size_t i = 0; i < a->parameterTypes.size(); ++i)
+    {
+        const RuntimeType* x = a->parameterTypes[i]();
+        const RuntimeType* y = b->parameterTypes[i]();
+        if (x == nullptr || y == nullptr || x->klass != y->klass || x->byRef != y->byRef)
+            return false;
+    }
+    return true;
+}
+
+MethodRecord* RuntimeApiObjectGetVirtualMethod(const System::Object* object, MethodRecord* method)
+{
+    if (object == nullptr || method == nullptr || !method->IsInstance())
+        return method;
+    RuntimeClass* declaring = method->klass;
+    std::string explicitName;
+    if (declaring->isInterface)
+    {
+        explicitName = declaring->nameSpace[0] ? std::string(declaring->nameSpace) + "." : std::string();
+        explicitName += declaring->name;
+        explicitName += ".";
+        explicitName += method->name;
+    }
+    for (RuntimeClass* c = object->GetRuntimeClass(); c != nullptr; c = c->parent)
+    {
+        if (c == declaring)
+            return method;
+        for (MethodRecord* candidate : c->methods)
+        {
+            if (!candidate->IsInstance())
+                continue;
+            const bool nameMatches = std::strcmp(candidate->name, method->name) == 0 ||
+                                     (!explicitName.empty() && explicitName == candidate->name);
+            if (nameMatches && SameSignature(candidate, method))
+                return candidate;
+        }
+    }
+    // An interface method with no recorded implementation still dispatches virtually in C++.
+    return declaring->isInterface && RuntimeApiClassIsSubclassOf(object->GetRuntimeClass(), declaring, true) ? method
+                                                                                                              : nullptr;
+}
+
+bool IsEngineTwinClass(const RuntimeClass* klass)
+{
+    return klass != nullptr && klass->isEngineTwin;
+}
+
+bool ReferenceEquals(const System::Object* a, const System::Object* b)
+{
+    if (a == b)
+        return a == nullptr || IsAliveObject(a) || IsEngineTwinClass(a->GetRuntimeClass());
+    if (a == nullptr)
+        return !IsAliveObject(b);
+    if (b == nullptr)
+        return !IsAliveObject(a);
+    if (IsEngineTwinClass(a->GetRuntimeClass()) && IsEngineTwinClass(b->GetRuntimeClass()))
+        return static_cast<const EngineObjectWrapper*>(a)->m_InstanceID ==
+               static_cast<const EngineObjectWrapper*>(b)->m_InstanceID;
+    return false;
+}
+
+} // namespace Mirel::ScriptRuntime

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/ManagedObject.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The operations the scripting bridge relies on. Everything here may be called from the main
+// thread and from threads attached with RuntimeApiThreadAttach, unless a comment says otherwise.
+namespace System
+{
+class String;
+class Array;
+class Exception;
+} // namespace System
+
+namespace Mirel::ScriptRuntime
+{
+
+using GCHandle = uint32_t;
+struct RuntimeDomain;
+struct RuntimeThread;
+
+// --- Start and stop -------------------------------------------------------------------------
+
+// Starts the collector and the root domain, attaches the calling (main) thread and registers the
+// core library "mscorlib.dll" and the runtime's classes of "MirelEngine.dll". Idempotent.
+bool RuntimeApiInitialize(const char* domainName);
+void RuntimeApiSetCommandLine(int argc, const char* const* argv);
+void RuntimeApiSetDirectories(const char* dataFolder, const char* configFolder);
+void RuntimeApiShutdown();
+bool RuntimeApiIsInitialized();
+
+RuntimeDomain* RuntimeApiGetDomain();
+AssemblyImage* RuntimeApiGetCoreImage();
+// Declares an assembly whose classes the given function registers when it is first opened.
+AssemblyImage* RuntimeApiRegisterAssembly(const char* fileName, void (*registerClasses)(AssemblyImage*));
+// Opens an assembly of the domain by file name: null when no such assembly was declared.
+AssemblyImage* RuntimeApiOpenAssembly(RuntimeDomain* domain, const char* fileName);
+const char* RuntimeApiImageGetName(const AssemblyImage* image);
+
+// --- Classes ----------------------------------------------------------------------------------
+
+RuntimeClass* RuntimeApiFindClass(const AssemblyImage* image, const char* nameSpace, const char* name);
+const char* RuntimeApiClassGetName(const RuntimeClass* klass);
+const char* RuntimeApiClassGetNamespace(const RuntimeClass* klass);
+const char* RuntimeApiClassGetAssemblyName(const RuntimeClass* klass);
+RuntimeClass* RuntimeApiClassGetParent(const RuntimeClass* klass);
+RuntimeClass* RuntimeApiClassGetDeclaringClass(const RuntimeClass* klass);
+AssemblyImage* RuntimeApiClassGetImage(const RuntimeClass* klass);
+RuntimeType* RuntimeApiClassGetType(RuntimeClass* klass);
+uint32_t RuntimeApiClassGetFlags(const RuntimeClass* klass);
+bool RuntimeApiClassIsValueType(const RuntimeClass* klass);
+bool RuntimeApiClassIsEnum(const RuntimeClass* klass);
+bool RuntimeApiClassIsInterface(const RuntimeClass* klass);
+bool RuntimeApiClassIsAbstract(const RuntimeClass* klass);
+bool RuntimeApiClassIsGeneric(const RuntimeClass* klass);
+bool RuntimeApiClassHasGenericParameters(const RuntimeClass* klass);
+RuntimeType* RuntimeApiClassGetEnumBaseType(const RuntimeClass* klass);
+// Size of one value of the class as an array element or field (8 for references).
+int32_t RuntimeApiClassGetElementSize(const RuntimeClass* klass);
+int32_t RuntimeApiClassGetInstanceSize(const RuntimeClass* klass);
+// Class equals base, derives from it or implements it (interfaces of bases included).
+bool RuntimeApiClassIsSubclassOf(const RuntimeClass* klass, const RuntimeClass* base, bool checkInterfaces);
+RuntimeClass* RuntimeApiClassGetArrayClass(RuntimeClass* elementClass, int32_t rank);
+bool RuntimeApiClassHasAttribute(const RuntimeClass* klass, const RuntimeClass* attributeClass);
+// The class's own methods and fields (not of its bases); fields in declaration order.
+void RuntimeApiClassGetMethods(const RuntimeClass* klass, std::vector<MethodRecord*>& out);
+void RuntimeApiClassGetFields(const RuntimeClass* klass, std::vector<FieldRecord*>& out);
+// Searches the class, then its bases.
+FieldRecord* RuntimeApiClassGetFieldFromName(const RuntimeClass* klass, const char* name);
+// The class's own method of that name and parameter count (-1: any); null when none.
+MethodRecord* RuntimeApiClassGetMethodFromName(const RuntimeClass* klass, const char* name, int32_t parameterCount);
+// The class's interfaces, its own declarations only.
+void RuntimeApiClassGetInterfaces(const RuntimeClass* klass, std::vector<RuntimeClass*>& out);
+
+// --- Types ------------------------------------------------------------------------------------
+
+int32_t RuntimeApiTypeGetCode(const RuntimeType* type);
+RuntimeClass* RuntimeApiTypeGetClass(const RuntimeType* type);
+// "System.Int32", "Game.Outer/Inner", "System.Single[]", "System.Collections.Generic.List`1<System.Int32>",
+// with "&" for by-reference types; the caller frees it with free().
+char* RuntimeApiTypeGetName(const RuntimeType* type);
+// The reflection type object (System.Type) of a class, made once and kept; null for null.
+System::Object* RuntimeApiClassGetTypeObject(RuntimeClass* klass);
+RuntimeClass* RuntimeApiClassFromTypeObject(System::Object* typeObject);
+
+// --- Methods and fields -----------------------------------------------------------------------
+
+const char* RuntimeApiMethodGetName(const MethodRecord* method);
+RuntimeClass* RuntimeApiMethodGetClass(const MethodRecord* method);
+RuntimeType* RuntimeApiMethodGetReturnType(const MethodRecord* method);
+int32_t RuntimeApiMethodGetParameterCount(const MethodRecord* method);
+RuntimeType* RuntimeApiMethodGetParameterType(const MethodRecord* method, int32_t index);
+bool RuntimeApiMethodIsInstance(const MethodRecord* method);
+uint32_t RuntimeApiMethodGetFlags(const MethodRecord* method);
+bool RuntimeApiMethodHasAttribute(const MethodRecord* method, const RuntimeClass* attributeClass);
+
+const char* RuntimeApiFieldGetName(const FieldRecord* field);
+RuntimeType* RuntimeApiFieldGetType(const FieldRecord* field);
+RuntimeClass* RuntimeApiFieldGetParent(const FieldRecord* field);
+int32_t RuntimeApiFieldGetOffset(const FieldRecord* field);
+uint32_t RuntimeApiFieldGetFlags(const FieldRecord* field);
+bool RuntimeApiFieldHasAttribute(const FieldRecord* field, const RuntimeClass* attributeClass);
+// Static storage of a static field (null for instance fields).
+void* RuntimeApiFieldGetStaticAddress(const FieldRecord* field);
+
+// --- Objects ----------------------------------------------------------------------------------
+
+// A zeroed object of the class with its header installed; no constructor body runs. Null when the
+// class cannot be instantiated this way or the allocation fails.
+System::Object* RuntimeApiObjectNew(RuntimeClass* klass);
+// Runs the parameterless constructor; a managed exception it raises is dropped.
+void RuntimeApiObjectInit(System::Object* object);
+// Runs the parameterless constructor; a managed exception goes into the out value.
+void RuntimeApiObjectRunDefaultConstructor(System::Object* object, System::Object** exception);
+RuntimeClass* RuntimeApiObjectGetClass(const System::Object* object);
+System::Object* RuntimeApiObjectBox(RuntimeClass* klass, const void* value);
+void* RuntimeApiObjectUnbox(System::Object* boxed);
+// The method a virtual (or interface) call of the method on the object reaches.
+MethodRecord* RuntimeApiObjectGetVirtualMethod(const System::Object* object, MethodRecord* method);
+
+// --- Strings ----------------------------------------------------------------------------------
+
+System::String* RuntimeApiStringNew(const char* utf8);
+System::String* RuntimeApiStringNewWithLength(const char* utf8, size_t byteCount);
+int32_t RuntimeApiStringLength(const System::String* string);
+const char16_t* RuntimeApiStringChars(const System::String* string);
+
+// --- Arrays -----------------------------------------------------------------------------------
+
+System::Array* RuntimeApiArrayNew(RuntimeClass* elementClass, int32_t length);
+System::Array* RuntimeApiArrayNewMultiDimensional(RuntimeClass* elementClass, const int32_t* lengths, int32_t rank);
+int32_t RuntimeApiArrayLength(const System::Array* array);
+
+// --- Invocation and exceptions ----------------------------------------------------------------
+
+// Calls the method with the argument block (see MethodInvoker). A managed exception goes into the
+// out value, which is cleared first; with no out value it propagates to the caller.
+System::Object* RuntimeApiInvokeMethod(const MethodRecord* method, void* target, void** arguments,
+                                       System::Object** exception);
+// Allocates the exception class found by name, runs its constructor and sets its message; null
+// when the class is missing.
+System::Exception* RuntimeApiCreateExceptionByName(const AssemblyImage* image, const char* nameSpace,
+                                                   const char* name, const char* message);
+// Records the managed stack into the exception when it has none, then raises it.
+[[noreturn]] void RuntimeApiRaiseException(System::Exception* exception);
+
+// The managed stack of the calling thread as text, innermost frame first.
+std::string RuntimeApiGetManagedStackTrace();
+
+// --- GC handles, collection, finalisers -------------------------------------------------------
+
+GCHandle RuntimeApiGCHandleNew(System::Object* object, bool pinned);
+GCHandle RuntimeApiGCHandleNewWeak(System::Object* object, bool trackResurrection);
+System::Object* RuntimeApiGCHandleGetTarget(GCHandle handle);
+void RuntimeApiGCHandleFree(GCHandle handle);
+
+void RuntimeApiCollect();
+// Runs the finalisers of objects found unreachable; main thread, once a frame. Returns how many.
+int32_t RuntimeApiRunPendingFinalizers();
+int64_t RuntimeApiGetHeapSize();
+int64_t RuntimeApiGetUsedHeapSize();
+
+// --- Threads ----------------------------------------------------------------------------------
+
+RuntimeThread* RuntimeApiThreadCurrent();
+RuntimeThread* RuntimeApiThreadAttach(RuntimeDomain* domain);
+void RuntimeApiThreadDetach(RuntimeThread* thread);
+
+// --- Reachability walk ------------------------------------------------------------------------
+
+struct LivenessState;
+using LivenessReport = void (*)(System::Object** objects, int32_t count, void* userData);
+LivenessState* RuntimeApiLivenessBegin(RuntimeClass* filter, int32_t maxCount, LivenessReport report,
+                                       void* userData, void (*stopWorld)(), void (*startWorld)());
+void RuntimeApiLivenessFromRoot(LivenessState* state, System::Object* root);
+void RuntimeApiLivenessFromStatics(LivenessState* state);
+void RuntimeApiLivenessEnd(LivenessState* state);
+
+// --- Internal calls ---------------------------------------------------------------------------
+
+using InternalCallTag = const void*;
+// Enters or replaces an entry; the tag names the function's signature type.
+void RuntimeApiAddInternalCall(const char* name, const void* function, InternalCallTag tag);
+// The full signature first, then the text before "(" ; an entry is returned only when its tag
+// equals the call site's.
+const void* RuntimeApiResolveInternalCall(const char* signature, InternalCallTag tag);
+
+} // namespace Mirel::ScriptRuntime

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The metadata records of the script runtime: classes, types, fields, methods, attributes and
+// assembly images. Records are made at start-up by the registration lists (one per assembly) and
+// live for the process; array and generic-instance classes are made on first use. All lookups
+// may run on any attached thread; records never change once published.
+namespace System
+{
+class Object;
+}
+
+namespace Mirel::ScriptRuntime
+{
+
+struct RuntimeClass;
+struct FieldRecord;
+struct MethodRecord;
+struct AssemblyImage;
+template <class>
+struct ClassRegistrar;
+
+// Element-type codes of the ECMA-335 metadata standard.
+enum ElementType : int32_t
+{
+    kTypeEnd = 0x00,
+    kTypeVoid = 0x01,
+    kTypeBoolean = 0x02,
+    kTypeChar = 0x03,
+    kTypeI1 = 0x04,
+    kTypeU1 = 0x05,
+    kTypeI2 = 0x06,
+    kTypeU2 = 0x07,
+    kTypeI4 = 0x08,
+    kTypeU4 = 0x09,
+    kTypeI8 = 0x0a,
+    kTypeU8 = 0x0b,
+    kTypeR4 = 0x0c,
+    kTypeR8 = 0x0d,
+    kTypeString = 0x0e,
+    kTypePtr = 0x0f,
+    kTypeByRef = 0x10,
+    kTypeValueType = 0x11,
+    kTypeClass = 0x12,
+    kTypeVar = 0x13,
+    kTypeArray = 0x14,
+    kTypeGenericInst = 0x15,
+    kTypeI = 0x18,
+    kTypeU = 0x19,
+    kTypeObject = 0x1c,
+    kTypeSZArray = 0x1d,
+    kTypeMVar = 0x1e,
+};
+
+// ECMA-335 TypeAttributes bits used here.
+enum TypeAttributes : uint32_t
+{
+    kTypeNotPublic = 0x0,
+    kTypePublic = 0x1,
+    kTypeNestedPublic = 0x2,
+    kTypeInterface = 0x20,
+    kTypeAbstract = 0x80,
+    kTypeSealed = 0x100,
+    kTypeSerializable = 0x2000,
+    kTypeBeforeFieldInit = 0x100000,
+};
+
+// ECMA-335 FieldAttributes bits.
+enum FieldAttributes : uint32_t
+{
+    kFieldPrivate = 0x1,
+    kFieldFamily = 0x4,
+    kFieldPublic = 0x6,
+    kFieldAccessMask = 0x7,
+    kFieldStatic = 0x10,
+    kFieldInitOnly = 0x20,
+    kFieldLiteral = 0x40,
+    kFieldNotSerialized = 0x80,
+    kFieldHasDefault = 0x8000,
+};
+
+// ECMA-335 MethodAttributes bits.
+enum MethodAttributes : uint32_t
+{
+    kMethodPrivate = 0x1,
+    kMethodPublic = 0x6,
+    kMethodStatic = 0x10,
+    kMethodVirtual = 0x40,
+    kMethodAbstract = 0x400,
+};
+
+// A type as it appears in a signature: a class, by value or by reference.
+struct RuntimeType
+{
+    int32_t code = kTypeEnd;
+    bool byRef = false;
+    RuntimeClass* klass = nullptr;
+};
+
+// Resolvers let a record name a class that is registered later in the same list.
+using TypeResolver = RuntimeType* (*)();
+using ClassResolver = RuntimeClass* (*)();
+using AttributeFactory = System::Object* (*)();
+
+// An attribute carried by a class, field or method: its class and a factory for an instance.
+struct AttributeRecord
+{
+    ClassResolver klass = nullptr;
+    AttributeFactory create = nullptr;
+};
+
+struct FieldRecord
+{
+    const char* name = nullptr;
+    RuntimeClass* parent = nullptr;
+    uint32_t flags = 0;
+    int32_t offset = 0; // from the object start, header included; -1 for static fields
+    void* staticAddress = nullptr;
+    TypeResolver typeResolver = nullptr;
+    std::vector<AttributeRecord> attributes;
+
+    RuntimeType* GetType() const;
+};
+
+// Invoker convention: one pointer per parameter, each to the raw argument value, except that a
+// reference argument is the managed object itself. The result is boxed for value types, null for
+// void. Managed exceptions leave as ManagedException.
+using MethodInvoker = System::Object* (*)(const MethodRecord* method, void* target, void** arguments);
+
+struct MethodRecord
+{
+    const char* name = nullptr;
+    RuntimeClass* klass = nullptr;
+    uint32_t flags = 0;
+    TypeResolver returnType = nullptr;
+    std::vector<TypeResolver> parameterTypes;
+    MethodInvoker invoker = nullptr;
+    std::vector<AttributeRecord> attributes;
+
+    bool IsInstance() const { return (flags & kMethodStatic) == 0; }
+};
+
+// One assembly: its file name and its classes in registration order.
+struct AssemblyImage
+{
+    const char* name = nullptr;
+    std::vector<RuntimeClass*> classes;
+    void (*registerClasses)(AssemblyImage*) = nullptr;
+    bool opened = false;
+};
+
+using ConstructFunction = void (*)(void* memory);
+
+struct RuntimeClass
+{
+    const char* name = nullptr;
+    const char* nameSpace = "";
+    AssemblyImage* image = nullptr;
+    RuntimeClass* parent = nullptr;
+    RuntimeClass* declaringClass = nullptr;
+    uint32_t flags = 0;
+
+    RuntimeType byValType;
+    RuntimeType byRefType;
+
+    uint32_t instanceSize = 0; // of an object of this class (boxed size for value types)
+    uint32_t valueSize = 0; // of an unboxed value; 8 for reference types
+    bool isValueType = false;
+    bool isEnum = false;
+    bool isInterface = false;
+    bool isGenericDefinition = false;
+    bool isEngineTwin = false;
+    bool hasReferences = true;
+    bool hasFinalizer = false;
+    RuntimeClass* enumBase = nullptr;
+
+    // Arrays.
+    RuntimeClass* elementClass = nullptr;
+    int32_t rank = 0;
+    std::atomic<RuntimeClass*> arrayClasses[2] = {nullptr, nullptr};
+    std::atomic<bool> hasTypedConstructor{false};
+
+    // Generic instances.
+    RuntimeClass* genericDefinition = nullptr;
+    std::vector<RuntimeClass*> genericArguments;
+
+    std::vector<ClassResolver> interfaces;
+    std::vector<FieldRecord*> fields;
+    std::vector<MethodRecord*> methods;
+    std::vector<AttributeRecord> attributes;
+
+    ConstructFunction constructUninitialized = nullptr; // installs the vtable, runs no body
+    ConstructFunction constructDefault = nullptr; // the parameterless constructor
+
+    std::atomic<uint32_t> typeObjectHandle{0};
+};
+
+} // namespace Mirel::ScriptRuntime

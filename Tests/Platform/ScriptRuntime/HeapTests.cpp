@@ -1,0 +1,227 @@
+#include "Tests/Platform/ScriptRuntime/TestScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace Mirel::ScriptRuntime;
+
+namespace
+{
+#if MIREL_GC_STRESS
+constexpr int kObjectCount = 40; // a collection at every allocation
+#else
+constexpr int kObjectCount = 2000;
+#endif
+
+class ScriptRuntimeHeap : public testing::Test
+{
+protected:
+    void SetUp() override { TestGame::OpenTestAssembly(); }
+};
+
+// Allocations in frames of their own, so that no stale stack slot of the test keeps them alive.
+__attribute__((noinline)) void AllocateUnreferenced(int count, std::vector<GCHandle>* weak)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* object = New<TestGame::Finalizable>();
+        object->m_Value = i;
+        if (weak != nullptr)
+            weak->push_back(RuntimeApiGCHandleNewWeak(object, false));
+    }
+}
+
+__attribute__((noinline)) std::vector<GCHandle> AllocateHeld(int count)
+{
+    std::vector<GCHandle> handles;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* object = New<TestGame::Finalizable>();
+        object->m_Value = i;
+        handles.push_back(RuntimeApiGCHandleNew(object, true));
+    }
+    return handles;
+}
+
+__attribute__((noinline)) void ScrubStack()
+{
+    volatile char scratch[16384];
+    for (size_t i = 0; i < sizeof(scratch); ++i)
+        scratch[i] = 0;
+}
+
+void CollectAndFinalize()
+{
+    ScrubStack();
+    RuntimeApiCollect();
+    RuntimeApiRunPendingFinalizers();
+    RuntimeApiCollect();
+    RuntimeApiRunPendingFinalizers();
+}
+} // namespace
+
+TEST_F(ScriptRuntimeHeap, HandleKeepsObjectsAliveAndUnreferencedOnesAreFinalized)
+{
+    CollectAndFinalize();
+    TestGame::Finalizable::s_Finalized = 0;
+    std::vector<GCHandle> held = AllocateHeld(kObjectCount);
+    std::vector<GCHandle> weak;
+    AllocateUnreferenced(kObjectCount, &weak);
+    CollectAndFinalize();
+
+    for (int i = 0; i < kObjectCount; ++i)
+    {
+        auto* object = static_cast<TestGame::Finalizable*>(RuntimeApiGCHandleGetTarget(held[i]));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->m_Value, i);
+        EXPECT_EQ(object->GetRuntimeClass(), TestGame::Finalizable::StaticClass());
+    }
+    // The collector scans conservatively, so a stray word may keep a few alive; nearly all go.
+    int cleared = 0;
+    for (GCHandle handle : weak)
+        cleared += RuntimeApiGCHandleGetTarget(handle) == nullptr ? 1 : 0;
+    EXPECT_GE(cleared, kObjectCount * 9 / 10);
+    EXPECT_GE(TestGame::Finalizable::s_Finalized, kObjectCount * 9 / 10);
+    EXPECT_LE(TestGame::Finalizable::s_Finalized, kObjectCount); // once each, and none of the held
+
+    for (GCHandle handle : held)
+        RuntimeApiGCHandleFree(handle);
+    for (GCHandle handle : weak)
+        RuntimeApiGCHandleFree(handle);
+    EXPECT_EQ(RuntimeApiGCHandleGetTarget(held[0]), nullptr);
+    RuntimeApiGCHandleFree(held[0]); // freeing twice does nothing
+    RuntimeApiGCHandleFree(0);
+    EXPECT_GT(RuntimeApiGetHeapSize(), 0);
+    EXPECT_LE(RuntimeApiGetUsedHeapSize(), RuntimeApiGetHeapSize());
+}
+
+TEST_F(ScriptRuntimeHeap, ObjectGraphsSurviveThroughFieldsStaticsAndAttachedThreads)
+{
+    // A chain reachable only from a static field of a script class.
+    TestGame::Mover::s_Last = nullptr;
+    [] {
+        Ref<TestGame::Mover> head = New<TestGame::Mover>();
+        Ref<TestGame::Mover> current = head;
+        for (int i = 0; i < kObjectCount / 10; ++i)
+        {
+            current->m_Next = New<TestGame::Mover>();
+            current->m_Label = System::String::New("link");
+            current = current->m_Next;
+        }
+        TestGame::Mover::s_Last = head;
+    }();
+
+    // Another thread attaches, builds a list and hands it over through a handle.
+    GCHandle handed = 0;
+    std::thread worker([&handed] {
+        RuntimeThread* thread = RuntimeApiThreadAttach(RuntimeApiGetDomain());
+        EXPECT_EQ(RuntimeApiThreadCurrent(), thread);
+        using IntList = System::Collections::Generic::List<int32_t>;
+        Ref<IntList> list = IntList::New();
+        for (int i = 0; i < kObjectCount; ++i)
+            list->Add(i);
+        handed = RuntimeApiGCHandleNew(list.Get(), false);
+        RuntimeApiThreadDetach(thread);
+        EXPECT_EQ(RuntimeApiThreadCurrent(), nullptr);
+    });
+    worker.join();
+    CollectAndFinalize();
+
+    int links = 0;
+    for (Ref<TestGame::Mover> m = TestGame::Mover::s_Last; !m.IsNull(); m = m->m_Next)
+    {
+        if (!m->m_Next.IsNull())
+        {
+            EXPECT_EQ(m->m_Label->ToUTF8(), "link");
+        }
+        ++links;
+    }
+    EXPECT_EQ(links, kObjectCount / 10 + 1);
+
+    auto* list = static_cast<System::Collections::Generic::List<int32_t>*>(RuntimeApiGCHandleGetTarget(handed));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), kObjectCount);
+    EXPECT_EQ((*list)[kObjectCount - 1], kObjectCount - 1);
+    RuntimeApiGCHandleFree(handed);
+
+    // The reachability walk finds the chain from the statics, reporting only the filter class.
+    struct Found
+    {
+        int movers = 0;
+        int batches = 0;
+    } found;
+    LivenessState* state = RuntimeApiLivenessBegin(
+        TestGame::Mover::StaticClass(), 2,
+        [](System::Object** objects, int32_t count, void* user) {
+            auto* f = static_cast<Found*>(user);
+            ++f->batches;
+            for (int32_t i = 0; i < count; ++i)
+                f->movers += objects[i]->GetRuntimeClass() == TestGame::Mover::StaticClass() ? 1 : 0;
+        },
+        &found, nullptr, nullptr);
+    RuntimeApiLivenessFromStatics(state);
+    RuntimeApiLivenessEnd(state);
+    EXPECT_EQ(found.movers, kObjectCount / 10 + 1);
+    EXPECT_GT(found.batches, 1);
+
+    Found fromRoot;
+    state = RuntimeApiLivenessBegin(
+        TestGame::Mover::StaticClass(), 1000,
+        [](System::Object**, int32_t count, void* user) { static_cast<Found*>(user)->movers += count; }, &fromRoot,
+        nullptr, nullptr);
+    RuntimeApiLivenessFromRoot(state, TestGame::Mover::s_Last->m_Next.Get());
+    RuntimeApiLivenessEnd(state);
+    EXPECT_EQ(fromRoot.movers, kObjectCount / 10);
+    TestGame::Mover::s_Last = nullptr;
+}
+
+TEST_F(ScriptRuntimeHeap, ArraysListsAndBoxes)
+{
+    auto* samples = ManagedArray<float>::New(3);
+    EXPECT_EQ(RuntimeApiArrayLength(samples), 3);
+    EXPECT_EQ(reinterpret_cast<char*>(samples->Data()) - reinterpret_cast<char*>(samples), 32);
+    (*samples)[2] = 1.5f;
+    EXPECT_EQ(samples->Data()[2], 1.5f);
+    EXPECT_THROW((*samples)[3] = 0, ManagedException);
+    try
+    {
+        (*samples)[-1] = 0;
+        FAIL();
+    }
+    catch (const ManagedException& e)
+    {
+        EXPECT_NE(e.As<System::IndexOutOfRangeException>(), nullptr);
+    }
+    EXPECT_EQ(RuntimeApiArrayLength(nullptr), 0);
+
+    auto* grid = ManagedArray2D<TestEngine::Vector3>::New(2, 3);
+    EXPECT_EQ(RuntimeApiArrayLength(grid), 6);
+    EXPECT_EQ(grid->GetLength(1), 3);
+    (*grid)(1, 2).z = 4.0f;
+    EXPECT_EQ(static_cast<TestEngine::Vector3*>(grid->GetData())[5].z, 4.0f);
+    EXPECT_THROW((*grid)(2, 0), ManagedException);
+    EXPECT_THROW(ManagedArray<int32_t>::New(-1), ManagedException);
+
+    auto* movers = ManagedArray<Ref<TestGame::Mover>>::New(2);
+    EXPECT_EQ(RuntimeApiClassGetElementSize(RuntimeApiObjectGetClass(movers)->elementClass), 8);
+    EXPECT_TRUE((*movers)[0].IsNull());
+
+    using IntList = System::Collections::Generic::List<int32_t>;
+    Ref<IntList> list = IntList::New();
+    for (int i = 0; i < 10; ++i)
+        list->Add(i * i);
+    list->RemoveAt(0);
+    EXPECT_EQ(list->Count(), 9);
+    EXPECT_EQ((*list)[0], 1);
+    EXPECT_THROW((*list)[9], ManagedException);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(list.Get()) + 24), 9);
+
+    const int32_t value = 1234;
+    System::Object* boxed = RuntimeApiObjectBox(GetCoreClasses().int32, &value);
+    EXPECT_EQ(RuntimeApiObjectGetClass(boxed), GetCoreClasses().int32);
+    EXPECT_EQ(*static_cast<int32_t*>(RuntimeApiObjectUnbox(boxed)), 1234);
+    EXPECT_TRUE(boxed->Equals(RuntimeApiObjectBox(GetCoreClasses().int32, &value)));
+    EXPECT_EQ(RuntimeApiObjectBox(TestGame::Mover::StaticClass(), &value), nullptr);
+}

@@ -1,0 +1,32 @@
+#include "Tests/Platform/ScriptRuntime/TestScripts.h"
+
+namespace TestGame
+{
+using namespace Mirel::ScriptRuntime;
+
+// The test assembly's one registration list, bases first.
+void RegisterTestAssembly(AssemblyImage* image)
+{
+    RegisterClass<TestEngine::SerializeField>(image);
+    RegisterClass<TestEngine::HideInInspector>(image);
+    RegisterClass<TestEngine::Vector3>(image);
+    RegisterEnum<TestEngine::Mode>(image);
+    RegisterClass<TestEngine::Object>(image);
+    RegisterClass<TestEngine::Behaviour>(image);
+    RegisterClass<Mover>(image);
+    RegisterClass<FastMover>(image);
+    RegisterClass<Outer>(image);
+    RegisterClass<Outer::Inner>(image);
+    RegisterClass<Finalizable>(image);
+    RegisterClass<Constructed>(image);
+    RegisterClass<Counter>(image);
+}
+
+AssemblyImage* OpenTestAssembly()
+{
+    RuntimeApiInitialize("Test Root Domain");
+    RuntimeApiRegisterAssembly("Tests.dll", &RegisterTestAssembly);
+    return RuntimeApiOpenAssembly(RuntimeApiGetDomain(), "Tests.dll");
+}
+
+} // namespace TestGame

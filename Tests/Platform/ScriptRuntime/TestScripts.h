@@ -1,0 +1,145 @@
+#pragma once
+
+// Small script classes of a test assembly "Tests.dll", declared the way game scripts are.
+#include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+
+namespace TestEngine
+{
+using Mirel::ScriptRuntime::Ref;
+
+class SerializeField : public System::Attribute
+{
+    MIREL_CLASS(SerializeField, System::Attribute, "TestEngine", "SerializeField")
+};
+
+class HideInInspector : public System::Attribute
+{
+    MIREL_CLASS(HideInInspector, System::Attribute, "TestEngine", "HideInInspector")
+};
+
+struct Vector3
+{
+    MIREL_VALUE_TYPE(Vector3, "TestEngine", "Vector3")
+    MIREL_FIELD(float, x);
+    MIREL_FIELD(float, y);
+    MIREL_FIELD(float, z);
+};
+
+enum class Mode : int32_t
+{
+    Idle,
+    Driving,
+};
+MIREL_ENUM(Mode, "TestEngine", "Mode")
+
+// The twin layout of an engine object.
+class Object : public Mirel::ScriptRuntime::EngineObjectWrapper
+{
+    MIREL_CLASS(Object, Mirel::ScriptRuntime::EngineObjectWrapper, "TestEngine", "Object")
+};
+
+class Behaviour : public Object
+{
+    MIREL_CLASS(Behaviour, Object, "TestEngine", "Behaviour")
+    virtual int32_t Score() { return 1; }
+    MIREL_METHOD(Score)
+};
+
+} // namespace TestEngine
+
+namespace TestGame
+{
+using Mirel::ScriptRuntime::Ref;
+
+class Mover : public TestEngine::Behaviour
+{
+    MIREL_CLASS(Mover, TestEngine::Behaviour, "TestGame", "Mover")
+    MIREL_FIELD(float, m_Speed) = 2.5f;
+    MIREL_FIELD_F(int32_t, m_Hidden, Mirel::ScriptRuntime::kFieldPrivate, TestEngine::SerializeField);
+    MIREL_FIELD_F(Ref<Mover>, m_Next, Mirel::ScriptRuntime::kFieldPublic | Mirel::ScriptRuntime::kFieldNotSerialized);
+    MIREL_FIELD(TestEngine::Vector3, m_Offset);
+    MIREL_FIELD(TestEngine::Mode, m_Mode);
+    MIREL_FIELD(Ref<System::String>, m_Label);
+    MIREL_FIELD(Ref<Mirel::ScriptRuntime::ManagedArray<float>>, m_Samples);
+    MIREL_FIELD(Ref<System::Collections::Generic::List<int32_t>>, m_Ids);
+    MIREL_STATIC_FIELD(Ref<Mover>, s_Last);
+
+    int32_t m_Updates = 0;
+
+    void Update() { ++m_Updates; }
+    void OnCollisionEnter(Ref<TestEngine::Object> other) { m_Next = Mirel::ScriptRuntime::RefCast<Mover>(Ref<System::Object>(other.GetObject())); }
+    int32_t Score() override { return 10; }
+    MIREL_METHOD(Score)
+
+    float Add(float a, int32_t b) { return a + static_cast<float>(b); }
+    MIREL_METHOD(Add)
+    void Rename(Ref<System::String> label, int32_t& count)
+    {
+        m_Label = label;
+        count = label->GetLength();
+    }
+    MIREL_METHOD(Rename)
+    void Fail() { Mirel::ScriptRuntime::Raise<System::ArgumentException>("bad value %d", 42); }
+    MIREL_METHOD(Fail)
+    static int32_t Twice(int32_t value) { return value * 2; }
+    MIREL_METHOD(Twice)
+};
+
+// Inherits Update without declaring one of its own.
+class FastMover final : public Mover
+{
+    MIREL_CLASS(FastMover, Mover, "TestGame", "FastMover")
+    MIREL_FIELD(double, m_Boost);
+};
+
+class Outer : public System::Object
+{
+    MIREL_CLASS(Outer, System::Object, "TestGame", "Outer")
+
+public:
+    class Inner : public System::Object
+    {
+        MIREL_NESTED_CLASS(Inner, System::Object, Outer, "Inner")
+    };
+};
+
+// Counts its finalisations.
+class Finalizable : public System::Object
+{
+    MIREL_CLASS(Finalizable, System::Object, "TestGame", "Finalizable")
+    MIREL_FIELD(int32_t, m_Value);
+    static inline int s_Finalized = 0;
+    void Finalize() override { ++s_Finalized; }
+};
+
+class Constructed : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(Constructed, System::Object, "TestGame", "Constructed")
+    Constructed()
+    {
+        m_Value = 7;
+        if (s_Throw)
+            Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("constructor failed");
+    }
+    MIREL_FIELD(int32_t, m_Value);
+    static inline bool s_Throw = false;
+};
+
+class Counter : public System::Object, public System::Collections::IEnumerator
+{
+    MIREL_CLASS(Counter, System::Object, "TestGame", "Counter")
+    MIREL_IMPLEMENTS(System::Collections::IEnumerator)
+    MIREL_FIELD(int32_t, m_Step);
+    bool MoveNext() override { return ++m_Step < 3; }
+    Ref<System::Object> get_Current() override { return nullptr; }
+    void Reset() override { m_Step = 0; }
+    MIREL_METHOD(MoveNext)
+};
+
+void RegisterTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);
+Mirel::ScriptRuntime::AssemblyImage* OpenTestAssembly();
+
+} // namespace TestGame
