@@ -19,6 +19,8 @@ using ActiveSceneChangedCallback = void (*)(SceneRecord* previous, SceneRecord* 
 using SceneUnloadingCallback = void (*)(int32_t sceneHandle);
 using SceneObjectsCallback = void (*)(int32_t sceneHandle, InitializeAfterLoadQueue& queue, int32_t loadMode);
 using LevelLoadedCallback = void (*)();
+// The player paused (true) or resumed (false).
+using PauseChangedCallback = void (*)(bool paused);
 
 // The engine-wide record of hook arrays through which modules attach to the engine's hook points.
 // One process-wide instance, all arrays empty at program start; see CallbackArray for threads.
@@ -30,6 +32,7 @@ struct GlobalCallbacks
     CallbackArray<SceneObjectsCallback> sceneObjectsLoaded;
     CallbackArray<SceneObjectsCallback> sceneAwakened;
     CallbackArray<LevelLoadedCallback> levelLoaded;
+    CallbackArray<PauseChangedCallback> pauseChanged;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();
