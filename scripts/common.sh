@@ -18,6 +18,13 @@ MIREL_PACKAGES=(
     liblz4-dev
     lzma-dev
     nlohmann-json3-dev
+    libsdl2-dev
+    libegl-dev
+    libgles-dev
+    libegl-mesa0
+    libgl1-mesa-dri
+    xvfb
+    xauth
 )
 
 mirel_install_missing_packages() {
