@@ -37,9 +37,9 @@ public:
 
     ~HeadlessBackend() override
     {
+        // The display stays initialised for the life of the process: terminating it unloads the
+        // driver, and a later start would load it again.
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglTerminate(m_Display);
-        eglReleaseThread();
     }
 
     const char* Name() const override { return "headless"; }
