@@ -244,3 +244,70 @@ TEST_F(HeadlessShell, PausedFramesPublishNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+// A controller that, once the engine has started, watches every frame's publication.
+class WatchingController : public MirelAppController
+{
+public:
+    void DidBecomeActive() override
+    {
+        MirelAppController::DidBecomeActive();
+        // Queued after the deferred engine start, so it runs right after it.
+        Mirel::Host::DispatchToMainQueue([this] { Mirel::Host::SetRunLoopDisplayLink(&m_Watch); });
+    }
+
+    std::vector<std::vector<std::pair<int, int>>> frames; // per frame: (id, phase) of each touch
+
+private:
+    Mirel::Host::DisplayLink m_Watch{[this] {
+        repaintDisplayLink();
+        std::vector<std::pair<int, int>> touches;
+        TouchRecord r{};
+        for (int i = 0; GetPublishedTouch(i, &r); ++i)
+            touches.emplace_back(r.touchId, r.phase);
+        frames.push_back(touches);
+    }};
+};
+
+TEST(ScriptedTouches, BeginAndEndArePublishedFrameByFrame)
+{
+    const std::string text = "screen 200 100\n"
+                             "4 touch 0 began 10 20\n"
+                             "4 touch 0 ended 10 20\n"
+                             "8 touch 5 began 50 50\n"
+                             "9 touch 5 moved 60 50\n"
+                             "11 touch 5 ended 60 50\n"
+                             "16 quit\n";
+    Mirel::Host::HostScript script;
+    std::string error;
+    ASSERT_TRUE(Mirel::Host::ParseHostScript(text.data(), text.size(), script, error)) << error;
+    Mirel::Host::ApplicationOptions options;
+    options.headless = true;
+    options.script = &script;
+    if (!Mirel::Host::StartApplicationHost(options, error))
+        GTEST_SKIP() << "EGL surfaceless is unavailable: " << error;
+    FillSystemVersionFlags(kReportedSystemVersion);
+
+    WatchingController controller;
+    SetAppController(&controller);
+    EXPECT_EQ(Mirel::Host::ApplicationMain(controller), 0);
+    SetAppController(nullptr);
+    TouchTableReset();
+    ResetShellStateForTesting();
+    Mirel::Host::StopApplicationHost();
+    ResetHostStandIn();
+
+    // One frame a tick from tick 0: the events of tick n are published by frame n.
+    using Frame = std::vector<std::pair<int, int>>;
+    ASSERT_GE(controller.frames.size(), 14u);
+    const std::vector<Frame> expected = {
+        {}, {}, {}, {}, {{0, 0}}, {{0, 3}}, {}, {}, {{0, 0}}, {{0, 1}}, {{0, 2}}, {{0, 3}}, {},
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(controller.frames[i], expected[i]) << "frame " << i;
+}
+
+} // namespace
