@@ -7,7 +7,9 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace Mirel::Host::Detail
 {
@@ -30,8 +32,9 @@ bool HasExtension(const char* list, const char* name)
 class HeadlessBackend final : public Backend
 {
 public:
-    HeadlessBackend(EGLDisplay display, EGLConfig config, const HostScript* script)
-        : m_Display(display), m_Config(config), m_Script(script)
+    HeadlessBackend(EGLDisplay display, EGLConfig config, const HostScript* script, bool realTime)
+        : m_Display(display), m_Config(config), m_Script(script), m_RealTime(realTime),
+          m_Start(std::chrono::steady_clock::now())
     {
     }
 
@@ -126,7 +129,14 @@ public:
         return frameInterval <= 1 || tick % static_cast<uint64_t>(frameInterval) == 0;
     }
 
-    void EndTick(uint64_t, int32_t, bool) override {}
+    void EndTick(uint64_t tick, int32_t, bool) override
+    {
+        if (!m_RealTime)
+            return;
+        const auto due = m_Start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(static_cast<double>(tick + 1) / kVirtualRefreshRate));
+        std::this_thread::sleep_until(due);
+    }
 
     double Now(uint64_t tick) override { return static_cast<double>(tick) / kVirtualRefreshRate; }
 
@@ -134,12 +144,14 @@ private:
     EGLDisplay m_Display;
     EGLConfig m_Config;
     const HostScript* m_Script;
+    bool m_RealTime;
+    std::chrono::steady_clock::time_point m_Start;
     size_t m_Next = 0;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, std::string& error)
+std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, std::string& error)
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
@@ -180,7 +192,7 @@ std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, std::st
             return nullptr;
         }
     }
-    return std::make_unique<HeadlessBackend>(display, config, script);
+    return std::make_unique<HeadlessBackend>(display, config, script, realTime);
 }
 
 } // namespace Mirel::Host::Detail

@@ -2,6 +2,7 @@
 
 #include "Platform/Host/HostBackend.h"
 
+#include <csignal>
 #include <deque>
 #include <map>
 
@@ -28,6 +29,14 @@ struct ApplicationState
 };
 
 ApplicationState g_App;
+
+// SIGINT and SIGTERM end the run the way the system's termination does.
+volatile std::sig_atomic_t g_TerminationSignal = 0;
+
+void OnTerminationSignal(int)
+{
+    g_TerminationSignal = 1;
+}
 
 std::vector<Touch*> AllTouches()
 {
@@ -126,7 +135,7 @@ bool StartApplicationHost(const ApplicationOptions& options, std::string& error)
     if (!options.headless)
         g_App.backend = Detail::CreateWindowedBackend(windowError);
     if (g_App.backend == nullptr)
-        g_App.backend = Detail::CreateHeadlessBackend(options.script, error);
+        g_App.backend = Detail::CreateHeadlessBackend(options.script, options.script == nullptr && options.frameLimit == 0, error);
     if (g_App.backend == nullptr)
     {
         if (!windowError.empty())
@@ -137,11 +146,16 @@ bool StartApplicationHost(const ApplicationOptions& options, std::string& error)
     g_App.tick = g_App.frames = g_App.presents = 0;
     g_App.terminate = false;
     g_App.active = false;
+    g_TerminationSignal = 0;
+    std::signal(SIGINT, OnTerminationSignal);
+    std::signal(SIGTERM, OnTerminationSignal);
     return true;
 }
 
 void StopApplicationHost()
 {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     ForgetFingers();
     g_App.mainQueue.clear();
     g_App.rootView = nullptr;
@@ -179,6 +193,8 @@ int ApplicationMain(ApplicationDelegate& delegate)
     {
         events.clear();
         g_App.backend->PollEvents(g_App.tick, events);
+        if (g_TerminationSignal != 0)
+            events.push_back(Detail::BackendEvent{});
         for (const Detail::BackendEvent& event : events)
         {
             Dispatch(event);

@@ -54,7 +54,9 @@ public:
     virtual void SetSwapInterval(int32_t) {}
 };
 
-std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, std::string& error);
+// realTime paces the virtual display to the wall clock (a run without a script or frame limit);
+// otherwise refreshes follow each other at once.
+std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, std::string& error);
 // Null (with the reason) when there is no display or SDL's video or window cannot start.
 std::unique_ptr<Backend> CreateWindowedBackend(std::string& error);
 
