@@ -54,6 +54,15 @@ void MirelView::LayoutSubviews()
     onUpdateSurfaceSize(bounds);
 }
 
+void MirelView::didRotate()
+{
+    if (!m_RecreateView)
+        return;
+    recreateGLESSurface();
+    if (IsEngineStarted() && !HostIsPaused())
+        ShellFrame();
+}
+
 void MirelView::recreateGLESSurfaceIfNeeded()
 {
     int32_t width = 0, height = 0;

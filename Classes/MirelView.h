@@ -22,6 +22,8 @@ public:
 
     void onUpdateSurfaceSize(Mirel::Host::Size size);
     void LayoutSubviews() override;
+    // After the interface turned: a pending rebuild happens at once, with one frame drawn.
+    void didRotate();
     void recreateGLESSurfaceIfNeeded();
     void recreateGLESSurface();
     int32_t contentOrientation() const { return m_CurOrientation; }

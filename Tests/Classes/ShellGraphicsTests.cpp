@@ -169,6 +169,14 @@ TEST_F(HeadlessShell, BoundsChangeRebuildsAtTheNextRepaint)
     EXPECT_EQ(controller.mainDisplay()->surface()->screenWidth, 320u);
     EXPECT_EQ(ScreenLayer()->PresentedWidth(), 320u);
     EXPECT_EQ(ScreenLayer()->PresentedHeight(), 200u);
+
+    // The same through a rotation: rebuilt and drawn at once.
+    view->bounds = {200.0f, 320.0f};
+    view->LayoutSubviews();
+    view->didRotate();
+    EXPECT_FALSE(view->needsRecreate());
+    EXPECT_EQ(ScreenLayer()->PresentedWidth(), 200u);
+    EXPECT_EQ(ScreenLayer()->PresentedHeight(), 320u);
 }
 
 } // namespace
