@@ -1,16 +1,106 @@
-// Process entry of the player. For now it brings up the engine's core services, reports them and
-// shuts them down again; the application shell grows around this entry.
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
+// Process entry of the player: starts the engine's runtime and the application shell, windowed
+// when a display is there and headless otherwise (or with -batchmode), and runs the application
+// until it terminates.
+//
+// Options of the shell itself: "-hostScript <file>" feeds the headless player its input and
+// lifecycle events; "-frameLimit <n>" terminates the application after n display-link frames.
+#include "Classes/HostInterface.h"
+#include "Classes/MirelAppController.h"
+
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostScript.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+// The engine's matching rule: "-" and the name, ASCII letters folded on both sides.
+bool MatchesOption(const char* argument, const char* name)
+{
+    if (argument[0] != '-')
+        return false;
+    ++argument;
+    for (; *argument != '\0' && *name != '\0'; ++argument, ++name)
+    {
+        char a = *argument, b = *name;
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return *argument == '\0' && *name == '\0';
+}
+
+bool HasOption(int argc, char** argv, const char* name)
+{
+    for (int i = 0; i < argc; ++i)
+        if (MatchesOption(argv[i], name))
+            return true;
+    return false;
+}
+
+const char* OptionValue(int argc, char** argv, const char* name)
+{
+    for (int i = 0; i < argc; ++i)
+        if (MatchesOption(argv[i], name))
+            return i + 1 < argc && argv[i + 1][0] != '-' ? argv[i + 1] : nullptr;
+    return nullptr;
+}
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    std::printf("   %s\n", message.c_str());
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    SetupCommandLine(argc, argv);
-    RuntimeInitialize();
+    FillSystemVersionFlags(kReportedSystemVersion);
+    HostInitialize(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
 
-    LogPrintf("Mirel player: core services started\n");
+    Mirel::Host::ApplicationOptions options;
+    options.headless = HasOption(argc, argv, "batchmode");
 
-    RuntimeCleanup();
-    return 0;
+    Mirel::Host::HostScript script;
+    if (HasOption(argc, argv, "hostScript"))
+    {
+        const char* path = OptionValue(argc, argv, "hostScript");
+        std::string error;
+        if (path == nullptr)
+            Fail("-hostScript needs a file");
+        if (!Mirel::Host::ReadHostScriptFile(path, script, error))
+            Fail(std::string("host script ") + path + ": " + error);
+        options.script = &script;
+    }
+    if (HasOption(argc, argv, "frameLimit"))
+    {
+        const char* value = OptionValue(argc, argv, "frameLimit");
+        char* end = nullptr;
+        const unsigned long long limit = value != nullptr ? std::strtoull(value, &end, 10) : 0;
+        if (value == nullptr || *end != '\0' || limit == 0 || value[0] == '-')
+            Fail("-frameLimit needs a positive number of frames");
+        options.frameLimit = limit;
+    }
+
+    std::string error;
+    if (!Mirel::Host::StartApplicationHost(options, error))
+        Fail("no host graphics: " + error);
+    std::printf("Mirel player: %s\n", Mirel::Host::GetApplicationHostName());
+
+    MirelAppController controller;
+    SetAppController(&controller);
+    const int status = Mirel::Host::ApplicationMain(controller);
+    SetAppController(nullptr);
+    Mirel::Host::StopApplicationHost();
+    return status;
 }

@@ -19,6 +19,13 @@ MIREL_PACKAGES=(
     lzma-dev
     nlohmann-json3-dev
     libgc-dev
+    libsdl2-dev
+    libegl-dev
+    libgles-dev
+    libegl-mesa0
+    libgl1-mesa-dri
+    xvfb
+    xauth
 )
 
 mirel_install_missing_packages() {

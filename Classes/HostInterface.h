@@ -1,0 +1,127 @@
+#pragma once
+
+// The shell's only road into the engine: plain functions, all called on the main thread. The
+// engine calls back through ShellInterface.h.
+#include "Platform/Host/HostApplication.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <vector>
+
+// The engine's own handle of a drawing surface.
+struct RenderSurfaceBase;
+
+// Rendering API codes the shell selects and the engine reads back.
+enum MirelRenderingAPI : int32_t
+{
+    apiNone = 0,
+    apiOpenGLES2 = 2,
+    apiOpenGLES3 = 3,
+    apiMetal = 4,
+};
+
+// What the shell tells the engine about a surface it wraps.
+struct RenderSurfaceDesc
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 1;
+    int32_t samples = 1;
+    int32_t dim2D = 1;
+};
+
+// The engine's per-frame timing record handed to ShellPresent; the shell does not read it.
+struct MirelFrameStats
+{
+    uint64_t timing[7] = {};
+    uint64_t deviceStats[2] = {};
+    int32_t fixedStepCount = 0;
+};
+
+// The common head of every display's surface record (owned by its DisplayConnection). The engine
+// reads it when it copies a display's image into the screen buffers.
+struct MirelDisplaySurfaceBase
+{
+    RenderSurfaceBase* engineColor = nullptr;
+    RenderSurfaceBase* engineDepth = nullptr;
+    RenderSurfaceBase* systemColorBuffer = nullptr;
+    RenderSurfaceBase* systemDepthBuffer = nullptr;
+    void* videoTextureCache = nullptr;
+    void* videoTexture = nullptr;
+    void* videoPixelBuffer = nullptr;
+    uint32_t renderWidth = 0, renderHeight = 0;
+    uint32_t screenWidth = 0, screenHeight = 0;
+    int32_t sampleCount = 0;
+    int32_t useVideoCache = 0;
+    int32_t linearColor = 0;
+    int32_t noDepthStencil = 0;
+    int32_t screenshotAllowed = 0;
+    int32_t api = 0;
+};
+
+using HostLogPrintHook = int (*)(int level, const char* format, va_list args);
+
+// Lifecycle, in the order the shell calls them.
+void HostInitialize(int argc, const char* const* argv);
+void HostStartupCore(const char* bundleRoot);
+int HostSelectRenderingAPIs(int maxCount, int32_t* apis);
+void HostStartupGraphics();
+void HostLoadFirstScene();
+void HostRunFrame();
+void HostUpdateInput();
+void HostSetFocus(bool focused);
+void HostSetPaused(int paused);
+bool HostIsPaused();
+void HostWillResignActive();
+void HostDidBecomeActive();
+void HostShutdown();
+void HostSetLogPrintHook(HostLogPrintHook hook);
+
+// Queries of engine settings.
+int32_t HostGetRenderingAPI();
+bool HostHasGLExtension(const char* name);
+void HostFinishRendering();
+void HostGetScreenSize(int32_t* width, int32_t* height);
+bool HostIsOrientationAllowed(int32_t orientation);
+int32_t HostGetRequestedOrientation();
+bool HostIsAutoRotation();
+// Returns the orientation the engine takes as current.
+int32_t HostSetScreenSize(int32_t width, int32_t height, int32_t orientation);
+bool HostIsDisplayActive(int32_t display);
+int32_t HostGetTargetFrameRate();
+int32_t HostGetMSAASamples(int32_t defaultSamples);
+bool HostIsLinearColorSpace();
+bool HostDisableDepthAndStencil();
+bool HostUseOSAutorotation();
+int32_t HostGetAccelerometerFrequency();
+int32_t HostGetBackgroundBehavior();
+
+// Surfaces, back buffer and present.
+RenderSurfaceBase* HostCreateSurfaceGLES(RenderSurfaceBase* existing, int32_t color, uint32_t texture,
+                                         uint32_t renderbuffer, uint32_t internalFormat, const RenderSurfaceDesc& desc);
+void HostBindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+// target 0 draw, 1 read.
+void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer);
+RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color, const RenderSurfaceDesc& desc);
+void HostDestroySurface(RenderSurfaceBase* surface);
+void HostSurfacesWillBeDestroyed(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+void HostCommitFrame();
+void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* surface, RenderSurfaceBase* systemColor,
+                             RenderSurfaceBase* systemDepth);
+bool HostIsScreenshotPending();
+void HostCaptureScreenshot();
+void HostUpdateDisplayList();
+
+// Glue for the shell's services.
+void HostApplyPendingKeyboard();
+void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
+void HostTouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
+void HostTouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
+void HostTouchesCancelled(const std::vector<Mirel::Host::Touch*>& changed,
+                          const std::vector<Mirel::Host::Touch*>& all);
+
+// The engine's one log routine, through which the shell reports as well (mode 1: error).
+void LogMessage(const char* message, int errorNum, const char* file, int line, uint32_t mode, int instanceID,
+                int identifier, uint64_t extra);

@@ -1,0 +1,421 @@
+// Stand-in of the engine's host-interface functions: replaced as a whole by the engine's own.
+#include "Classes/HostInterfaceStandIn.h"
+
+#include "Classes/HostInterface.h"
+#include "Classes/ShellInterface.h"
+
+#include "Platform/Host/HostGLES.h"
+#include "Platform/Host/HostGraphics.h"
+
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+struct RenderSurfaceBase
+{
+    int32_t color = 0;
+    uint32_t texture = 0;
+    uint32_t renderbuffer = 0;
+    uint32_t format = 0;
+    uint32_t framebuffer = 0;
+    RenderSurfaceDesc desc;
+};
+
+namespace
+{
+
+HostStandInSettings g_Settings;
+uint64_t g_Frames = 0;
+int32_t g_PauseState = 0;
+bool g_ResignMark = false;
+bool g_Focus = false;
+bool g_QuitRequested = false;
+bool g_RuntimeUp = false;
+int32_t g_ScreenWidth = 0, g_ScreenHeight = 0;
+int32_t g_RequestedOrientation = 5;
+RenderSurfaceBase* g_BackColor = nullptr;
+std::vector<RenderSurfaceBase*> g_Surfaces;
+
+[[noreturn]] void StartupFailed(const char* message)
+{
+    LogPrintf("   %s\n", message);
+    std::exit(1);
+}
+
+} // namespace
+
+HostStandInSettings& GetHostStandInSettings()
+{
+    return g_Settings;
+}
+uint64_t GetHostStandInFrameCount()
+{
+    return g_Frames;
+}
+int32_t GetHostStandInPauseState()
+{
+    return g_PauseState;
+}
+bool GetHostStandInFocus()
+{
+    return g_Focus;
+}
+void HostStandInRequestQuit()
+{
+    g_QuitRequested = true;
+}
+
+void ResetHostStandIn()
+{
+    g_Frames = 0;
+    g_PauseState = 0;
+    g_ResignMark = g_Focus = g_QuitRequested = false;
+    g_ScreenWidth = g_ScreenHeight = 0;
+    g_BackColor = nullptr;
+}
+
+void HostInitialize(int argc, const char* const* argv)
+{
+    // The command line first: the memory manager reads its options when it starts.
+    SetupCommandLine(argc, argv);
+    RuntimeInitialize();
+    g_RuntimeUp = true;
+}
+
+void HostStartupCore(const char*)
+{
+}
+
+int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
+{
+    int written = 0;
+    const int n = std::min<int>(maxCount, static_cast<int>(g_Settings.graphicsAPIs.size()));
+    for (int i = 0; i < n; ++i)
+    {
+        const int32_t code = g_Settings.graphicsAPIs[static_cast<size_t>(i)];
+        const int32_t api = code == 16 ? apiMetal : code == 11 ? apiOpenGLES3 : code == 8 ? apiOpenGLES2 : apiNone;
+        if (api != apiNone)
+            apis[written++] = api;
+    }
+    if (written == 0 && apis != nullptr)
+    {
+        apis[0] = apiOpenGLES2;
+        written = 1;
+    }
+    return written;
+}
+
+void HostStartupGraphics()
+{
+    // The OpenGL ES device's platform start: the shell's main context and main screen.
+    if (ShellMainContext() == nullptr)
+        StartupFailed("gfx device intialization failed");
+    ShellInitMainScreenRendering();
+    Mirel::Host::SetCurrentGLContext(ShellMainDisplayContext());
+    ShellGfxInited();
+    TouchTableStart();
+}
+
+void HostLoadFirstScene()
+{
+}
+
+void HostRunFrame()
+{
+    if (g_BackColor != nullptr)
+    {
+        const float* c = g_Settings.clearColor;
+        glViewport(0, 0, g_BackColor->desc.width, g_BackColor->desc.height);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glClearDepthf(1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ++g_Frames;
+    MirelFrameStats stats;
+    ShellPresent(&stats);
+    if (g_QuitRequested)
+    {
+        HostShutdown();
+        ShellQuitApplication();
+    }
+}
+
+void HostUpdateInput()
+{
+    if (g_PauseState == 0)
+        TouchTablePublish();
+}
+
+void HostSetFocus(bool focused)
+{
+    g_Focus = focused;
+}
+
+void HostSetPaused(int paused)
+{
+    g_ResignMark = false;
+    g_PauseState = paused != 0 ? 2 : 0;
+}
+
+bool HostIsPaused()
+{
+    return g_PauseState == 2;
+}
+
+void HostWillResignActive()
+{
+    g_ResignMark = true;
+}
+
+void HostDidBecomeActive()
+{
+    g_ResignMark = true;
+}
+
+void HostShutdown()
+{
+    if (!g_RuntimeUp)
+        return;
+    TouchTableStop();
+    LogPrintf("Mirel player: %llu frames run\n", static_cast<unsigned long long>(g_Frames));
+    RuntimeCleanup();
+    g_RuntimeUp = false;
+}
+
+void HostSetLogPrintHook(HostLogPrintHook hook)
+{
+    SetLogPrintHook(hook);
+}
+
+int32_t HostGetRenderingAPI()
+{
+    return MirelSelectedRenderingAPI();
+}
+
+bool HostHasGLExtension(const char* name)
+{
+    return Mirel::Host::CurrentContextHasGLExtension(name);
+}
+
+void HostFinishRendering()
+{
+    glFinish();
+}
+
+void HostGetScreenSize(int32_t* width, int32_t* height)
+{
+    *width = g_ScreenWidth;
+    *height = g_ScreenHeight;
+}
+
+bool HostIsOrientationAllowed(int32_t orientation)
+{
+    return orientation >= 1 && orientation <= 4;
+}
+
+int32_t HostGetRequestedOrientation()
+{
+    return g_RequestedOrientation;
+}
+
+bool HostIsAutoRotation()
+{
+    return g_RequestedOrientation == 5;
+}
+
+int32_t HostSetScreenSize(int32_t width, int32_t height, int32_t orientation)
+{
+    g_ScreenWidth = width;
+    g_ScreenHeight = height;
+    if (g_RequestedOrientation != 5)
+        return g_RequestedOrientation;
+    if (orientation == 0)
+        return 0;
+    const bool landscape = orientation == 3 || orientation == 4;
+    if (width > height && !landscape)
+        return 3;
+    if (height > width && landscape)
+        return 1;
+    return orientation;
+}
+
+bool HostIsDisplayActive(int32_t display)
+{
+    return display == 0;
+}
+
+int32_t HostGetTargetFrameRate()
+{
+    const int32_t rate = g_Settings.targetFrameRate;
+    return rate <= 0 ? 30 : rate > 60 ? 60 : rate;
+}
+
+int32_t HostGetMSAASamples(int32_t defaultSamples)
+{
+    const int32_t samples = g_Settings.hasQualitySettings ? g_Settings.antiAliasing : defaultSamples;
+    return std::clamp(samples, 0, 4);
+}
+
+bool HostIsLinearColorSpace()
+{
+    return g_Settings.linearColorSpace;
+}
+bool HostDisableDepthAndStencil()
+{
+    return g_Settings.disableDepthAndStencil;
+}
+bool HostUseOSAutorotation()
+{
+    return g_Settings.useOSAutorotation;
+}
+int32_t HostGetAccelerometerFrequency()
+{
+    return g_Settings.accelerometerFrequency;
+}
+int32_t HostGetBackgroundBehavior()
+{
+    return g_Settings.backgroundBehavior;
+}
+
+RenderSurfaceBase* HostCreateSurfaceGLES(RenderSurfaceBase* existing, int32_t color, uint32_t texture,
+                                         uint32_t renderbuffer, uint32_t internalFormat, const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceBase* s = existing;
+    if (s == nullptr)
+    {
+        s = new RenderSurfaceBase;
+        g_Surfaces.push_back(s);
+    }
+    s->color = color;
+    s->texture = texture;
+    s->renderbuffer = renderbuffer;
+    s->format = internalFormat;
+    s->desc = desc;
+    return s;
+}
+
+void HostBindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    if (color != nullptr)
+        color->framebuffer = framebuffer;
+    if (depth != nullptr)
+        depth->framebuffer = framebuffer;
+}
+
+void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer)
+{
+    glBindFramebuffer(target == 0 ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER, framebuffer);
+}
+
+RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color, const RenderSurfaceDesc& desc)
+{
+    return HostCreateSurfaceGLES(existing, color, 0, 0, 0, desc);
+}
+
+void HostDestroySurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (g_BackColor == surface)
+        g_BackColor = nullptr;
+    g_Surfaces.erase(std::remove(g_Surfaces.begin(), g_Surfaces.end(), surface), g_Surfaces.end());
+    delete surface;
+}
+
+void HostSurfacesWillBeDestroyed(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+    glFinish();
+}
+
+void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase*)
+{
+    g_BackColor = color;
+    if (color != nullptr)
+        glBindFramebuffer(GL_FRAMEBUFFER, color->framebuffer);
+    ShellStartFrameRendering();
+}
+
+void HostCommitFrame()
+{
+}
+
+void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase*)
+{
+    g_BackColor = color;
+    if (color == nullptr)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, color->framebuffer);
+    g_ScreenWidth = color->desc.width;
+    g_ScreenHeight = color->desc.height;
+}
+
+void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase* systemColor, RenderSurfaceBase*)
+{
+    if (record == nullptr || record->engineColor == nullptr || systemColor == nullptr)
+        return;
+    // The image to copy is a texture: the engine's colour itself, or the texture its multisampled
+    // colour was resolved into.
+    const RenderSurfaceBase* source = record->engineColor;
+    if (source->texture == 0)
+        for (const RenderSurfaceBase* s : g_Surfaces)
+            if (s->color && s->texture != 0 && s->desc.width == source->desc.width &&
+                s->desc.height == source->desc.height)
+                source = s;
+    if (source->texture == 0)
+        return;
+
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, systemColor->framebuffer);
+    glBlitFramebuffer(0, 0, source->desc.width, source->desc.height, 0, 0, systemColor->desc.width,
+                      systemColor->desc.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+bool HostIsScreenshotPending()
+{
+    return false;
+}
+
+void HostCaptureScreenshot()
+{
+}
+
+void HostUpdateDisplayList()
+{
+}
+
+void HostApplyPendingKeyboard()
+{
+}
+
+void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    TouchTableUpdate(changed, all);
+}
+
+void HostTouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    TouchTableUpdate(changed, all);
+}
+
+void HostTouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    TouchTableUpdate(changed, all);
+}
+
+void HostTouchesCancelled(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    TouchTableUpdate(changed, all);
+}

@@ -1,0 +1,432 @@
+#include "Classes/MirelAppController.h"
+
+#include "Classes/DisplayManager.h"
+#include "Classes/GlesHelper.h"
+#include "Classes/MirelView.h"
+#include "Classes/ShellInterface.h"
+#include "Classes/TouchTable.h"
+
+#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/DeviceInfo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+SystemVersionFlags g_SystemVersionFlags = {};
+
+namespace
+{
+
+MirelAppController* g_AppController = nullptr;
+
+// Shell-wide switches, one byte each.
+bool g_EngineStarted = false;
+bool g_PausedBeforeResign = false;
+bool g_ResignedActive = false;
+bool g_StartRequested = false;
+bool g_PresentSuppressed = false;
+bool g_GraphicsReady = false;
+bool g_AcceptInputEachFrame = false;
+int32_t g_SelectedRenderingAPI = apiNone;
+Mirel::Host::GLContext* g_ProbeContext = nullptr;
+
+// Programming errors of the shell: reported with the source, the caller carries on.
+void ReportAssertion(const char* message, int line)
+{
+    std::fprintf(stderr, "%s (Classes/MirelAppController:%d)\n", message, line);
+}
+
+} // namespace
+
+int CompareVersionNumeric(const char* a, const char* b)
+{
+    // Runs of digits compare by value, everything else character by character.
+    while (*a != '\0' && *b != '\0')
+    {
+        if (*a >= '0' && *a <= '9' && *b >= '0' && *b <= '9')
+        {
+            unsigned long long x = 0, y = 0;
+            while (*a >= '0' && *a <= '9')
+                x = x * 10 + static_cast<unsigned>(*a++ - '0');
+            while (*b >= '0' && *b <= '9')
+                y = y * 10 + static_cast<unsigned>(*b++ - '0');
+            if (x != y)
+                return x < y ? -1 : 1;
+            continue;
+        }
+        if (*a != *b)
+            return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+        ++a;
+        ++b;
+    }
+    if (*a == *b)
+        return 0;
+    return *a == '\0' ? -1 : 1;
+}
+
+void FillSystemVersionFlags(const char* version)
+{
+    auto atLeast = [version](const char* literal) { return CompareVersionNumeric(version, literal) >= 0; };
+    g_SystemVersionFlags = {atLeast("7.0"), atLeast("8.0"), atLeast("8.1"), atLeast("8.2"),
+                            atLeast("9.0"), atLeast("9.1"), atLeast("10.0")};
+}
+
+MirelAppController* GetAppController()
+{
+    return g_AppController;
+}
+
+void SetAppController(MirelAppController* controller)
+{
+    g_AppController = controller;
+}
+
+bool IsEngineStarted()
+{
+    return g_EngineStarted;
+}
+bool IsGraphicsReady()
+{
+    return g_GraphicsReady;
+}
+bool IsResignedActive()
+{
+    return g_ResignedActive;
+}
+bool IsPresentSuppressed()
+{
+    return g_PresentSuppressed;
+}
+void SetPresentSuppressed(bool suppressed)
+{
+    g_PresentSuppressed = suppressed;
+}
+bool AcceptsInputEachFrame()
+{
+    return g_AcceptInputEachFrame;
+}
+
+void ResetShellStateForTesting()
+{
+    g_EngineStarted = g_PausedBeforeResign = g_ResignedActive = g_StartRequested = false;
+    g_PresentSuppressed = g_GraphicsReady = g_AcceptInputEachFrame = false;
+    g_SelectedRenderingAPI = apiNone;
+    if (g_ProbeContext != nullptr)
+        Mirel::Host::DestroyGLContext(g_ProbeContext);
+    g_ProbeContext = nullptr;
+}
+
+int32_t FrameIntervalForFrameRate(int32_t f)
+{
+    if (f < 1)
+        return 1;
+    const int32_t interval = static_cast<int32_t>(60.0f / static_cast<float>(f));
+    return interval < 1 ? 1 : interval;
+}
+
+MirelAppController::MirelAppController() = default;
+
+MirelAppController::~MirelAppController()
+{
+    if (g_AppController == this)
+        g_AppController = nullptr;
+}
+
+std::unique_ptr<MirelView> MirelAppController::createMirelView()
+{
+    return std::make_unique<MirelView>();
+}
+
+void MirelAppController::createUI()
+{
+    m_RootView = m_MirelView.get();
+    Mirel::Host::SetWindowRootView(m_MirelView.get());
+}
+
+void MirelAppController::showGameUI()
+{
+    Mirel::Host::ShowWindow();
+    g_EngineStarted = true;
+    if (!HostIsPaused())
+        ShellFrame();
+}
+
+bool MirelAppController::DidFinishLaunching()
+{
+    g_AppController = this;
+    const char* language = Mirel::Host::GetSystemLanguage();
+    if (language != nullptr)
+        Mirel::Host::GetStandardDefaults().SetText("language", language);
+    else
+        Mirel::Host::GetStandardDefaults().Remove("language");
+    std::puts("-> applicationDidFinishLaunching()");
+
+    const char* bundle = Mirel::Host::GetBundlePath();
+    HostStartupCore(bundle != nullptr ? bundle : ".");
+
+    selectRenderingAPI();
+    MirelRenderingView::InitializeForAPI(renderingAPI());
+
+    m_Window = std::make_unique<Mirel::Host::View>();
+    m_Window->bounds = Mirel::Host::GetMainScreen()->bounds;
+    m_MirelView = createMirelView();
+
+    DisplayManager::Initialize();
+    m_MainDisplay = DisplayManager::Instance()->mainDisplay();
+    m_MainDisplay->createWithWindow(m_Window.get(), m_MirelView.get());
+
+    createUI();
+    preStartMirel();
+    return true;
+}
+
+void MirelAppController::DidBecomeActive()
+{
+    std::puts("-> applicationDidBecomeActive()");
+    if (g_EngineStarted)
+    {
+        if (HostIsPaused() && !g_PausedBeforeResign)
+        {
+            HostDidBecomeActive();
+            HostSetPaused(0);
+        }
+        HostSetFocus(true);
+    }
+    else if (!g_StartRequested)
+    {
+        g_StartRequested = true;
+        Mirel::Host::DispatchToMainQueue([this] { startMirel(); });
+    }
+    g_ResignedActive = false;
+}
+
+void MirelAppController::startMirel()
+{
+    if (g_EngineStarted)
+        ReportAssertion("[MirelAppController startMirel:] called after Mirel has been initialized", __LINE__);
+    HostStartupGraphics();
+    DisplayManager::Instance()->updateDisplayListInMirel();
+    HostLoadFirstScene();
+    showGameUI();
+    createDisplayLink();
+    HostSetFocus(true);
+}
+
+void MirelAppController::WillResignActive()
+{
+    std::puts("-> applicationWillResignActive()");
+    if (g_EngineStarted)
+    {
+        HostSetFocus(false);
+        g_PausedBeforeResign = HostIsPaused();
+        const int32_t behaviour = HostGetBackgroundBehavior();
+        if (!g_PausedBeforeResign && (behaviour == 0 || behaviour == 1))
+        {
+            HostWillResignActive();
+            repaint();
+            HostSetPaused(1);
+            // No snapshot view exists in this player: the window keeps its last frame.
+        }
+    }
+    g_ResignedActive = true;
+}
+
+void MirelAppController::DidEnterBackground()
+{
+    std::puts("-> applicationDidEnterBackground()");
+}
+
+void MirelAppController::WillEnterForeground()
+{
+    std::puts("-> applicationWillEnterForeground()");
+    if (g_EngineStarted && m_MirelView != nullptr)
+        m_MirelView->recreateGLESSurfaceIfNeeded();
+}
+
+void MirelAppController::DidReceiveMemoryWarning()
+{
+    std::puts("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void MirelAppController::WillTerminate()
+{
+    std::puts("-> applicationWillTerminate()");
+    std::fflush(stdout);
+    // The displays' surfaces go while the engine's device still exists.
+    releaseDisplays();
+    HostShutdown();
+}
+
+void MirelAppController::releaseDisplays()
+{
+    Mirel::Host::SetRunLoopDisplayLink(nullptr);
+    DisplayManager::Destroy();
+    m_MainDisplay = nullptr;
+    if (g_ProbeContext != nullptr)
+    {
+        Mirel::Host::DestroyGLContext(g_ProbeContext);
+        g_ProbeContext = nullptr;
+    }
+}
+
+int32_t MirelAppController::renderingAPI() const
+{
+    if (g_SelectedRenderingAPI == apiNone)
+        ReportAssertion("[MirelAppController renderingAPI] called before [MirelAppController selectRenderingApi]",
+                        __LINE__);
+    return g_SelectedRenderingAPI;
+}
+
+void MirelAppController::selectRenderingAPI()
+{
+    if (g_SelectedRenderingAPI != apiNone)
+        ReportAssertion("[MirelAppController selectRenderingApi] called twice", __LINE__);
+
+    int32_t candidates[3] = {};
+    const int count = HostSelectRenderingAPIs(3, candidates);
+    for (int i = 0; i < count && i < 3; ++i)
+    {
+        const int32_t api = candidates[i];
+        if (api == apiOpenGLES2 || (api == apiOpenGLES3 && g_SystemVersionFlags.atLeast7_0))
+        {
+            Mirel::Host::GLContext* context = Mirel::Host::CreateGLContext(api, nullptr);
+            if (context != nullptr)
+            {
+                if (g_ProbeContext != nullptr)
+                    Mirel::Host::DestroyGLContext(g_ProbeContext);
+                g_ProbeContext = context;
+                g_SelectedRenderingAPI = api;
+                return;
+            }
+        }
+        // Metal (4) has no implementation on this platform: its probe always fails.
+    }
+    g_SelectedRenderingAPI = apiNone;
+}
+
+void MirelAppController::createDisplayLink()
+{
+    m_DisplayLink = std::make_unique<Mirel::Host::DisplayLink>([this] { repaintDisplayLink(); });
+    callbackFramerateChange(HostGetTargetFrameRate());
+    Mirel::Host::SetRunLoopDisplayLink(m_DisplayLink.get());
+}
+
+void MirelAppController::repaintDisplayLink()
+{
+    m_DisplayLink->paused = true;
+    if (!g_ResignedActive)
+        repaint();
+    m_DisplayLink->paused = false;
+}
+
+void MirelAppController::repaint()
+{
+    if (m_MirelView != nullptr)
+        m_MirelView->recreateGLESSurfaceIfNeeded();
+    HostApplyPendingKeyboard();
+    if (!HostIsPaused())
+        ShellFrame();
+}
+
+void MirelAppController::callbackGfxInited()
+{
+    InitRenderingGLES();
+    g_GraphicsReady = true;
+    shouldAttachRenderDelegate();
+    if (m_MirelView != nullptr)
+        m_MirelView->recreateGLESSurface();
+    if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)
+        m_MainDisplay->surface()->screenshotAllowed = 1;
+}
+
+void MirelAppController::callbackPresent(const MirelFrameStats*)
+{
+    if (g_PresentSuppressed || g_ResignedActive)
+        return;
+    DisplayManager::Instance()->present();
+}
+
+void MirelAppController::callbackFramerateChange(int32_t f)
+{
+    const int32_t interval = FrameIntervalForFrameRate(f);
+    const int32_t processors = Mirel::Host::GetProcessorCount();
+    g_AcceptInputEachFrame = interval == 1 && processors >= 2 && !g_SystemVersionFlags.atLeast10_0;
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->frameInterval = interval;
+}
+
+void ShellFrame()
+{
+    MirelAppController* controller = GetAppController();
+    DisplayConnection* main = controller != nullptr ? controller->mainDisplay() : nullptr;
+    ContextCurrentGuard guard(main != nullptr ? main->surface() : nullptr);
+    HostUpdateInput();
+    HostSetBackBuffer(ShellMainEngineColorBuffer(), ShellMainEngineDepthBuffer());
+    HostRunFrame();
+    DisplayManager::Instance()->endFrameRendering();
+    HostCommitFrame();
+    // The phone lets its run loop take pending input here; this run loop takes input at the top
+    // of every pass already.
+}
+
+void ShellGfxInited()
+{
+    if (MirelAppController* controller = GetAppController())
+        controller->callbackGfxInited();
+}
+
+void ShellPresent(const MirelFrameStats* stats)
+{
+    if (MirelAppController* controller = GetAppController())
+        controller->callbackPresent(stats);
+}
+
+void ShellFramerateChange(int32_t framesPerSecond)
+{
+    if (MirelAppController* controller = GetAppController())
+        controller->callbackFramerateChange(framesPerSecond);
+}
+
+void ShellInitMainScreenRendering()
+{
+    MirelAppController* controller = GetAppController();
+    if (controller != nullptr && controller->mainDisplay() != nullptr)
+        controller->mainDisplay()->initRendering();
+}
+
+int32_t MirelSelectedRenderingAPI()
+{
+    return g_SelectedRenderingAPI;
+}
+
+Mirel::Host::GLContext* ShellMainContext()
+{
+    return g_ProbeContext;
+}
+
+RenderSurfaceBase* ShellMainEngineColorBuffer()
+{
+    MirelAppController* controller = GetAppController();
+    DisplayConnection* main = controller != nullptr ? controller->mainDisplay() : nullptr;
+    return main != nullptr && main->surface() != nullptr ? main->surface()->engineColor : nullptr;
+}
+
+RenderSurfaceBase* ShellMainEngineDepthBuffer()
+{
+    MirelAppController* controller = GetAppController();
+    DisplayConnection* main = controller != nullptr ? controller->mainDisplay() : nullptr;
+    return main != nullptr && main->surface() != nullptr ? main->surface()->engineDepth : nullptr;
+}
+
+void ShellQuitApplication()
+{
+    g_ResignedActive = true;
+    MirelAppController* controller = GetAppController();
+    if (controller == nullptr || !controller->quitHandler)
+    {
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    controller->quitHandler();
+}

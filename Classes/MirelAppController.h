@@ -1,0 +1,101 @@
+#pragma once
+
+// The application delegate of the player: launch, activation, resign, background, foreground and
+// termination, the engine start on first activation, the display link that drives frames, and the
+// rendering-API choice. It reaches the engine only through HostInterface.h. Main thread only.
+#include "Classes/HostInterface.h"
+
+#include "Platform/Host/HostApplication.h"
+
+#include <functional>
+#include <memory>
+
+class DisplayConnection;
+class MirelView;
+
+class MirelAppController : public Mirel::Host::ApplicationDelegate
+{
+public:
+    MirelAppController();
+    ~MirelAppController() override;
+
+    // Application delegate messages.
+    bool WillFinishLaunching() override { return true; }
+    bool DidFinishLaunching() override;
+    void DidBecomeActive() override;
+    void WillResignActive() override;
+    void DidEnterBackground() override;
+    void WillEnterForeground() override;
+    void DidReceiveMemoryWarning() override;
+    void WillTerminate() override;
+    void SetPausedFromOutside(bool paused) override { setPaused(paused); }
+
+    void startMirel();
+    virtual void preStartMirel() {}
+    virtual void shouldAttachRenderDelegate() {}
+    virtual std::unique_ptr<MirelView> createMirelView();
+    virtual void createUI();
+    void showGameUI();
+
+    // Frame driving and the rendering API.
+    void createDisplayLink();
+    void repaintDisplayLink();
+    void repaint();
+    void callbackGfxInited();
+    void callbackPresent(const MirelFrameStats* stats);
+    void callbackFramerateChange(int32_t framesPerSecond);
+    void selectRenderingAPI();
+
+    bool paused() const { return HostIsPaused(); }
+    void setPaused(bool paused) { HostSetPaused(paused ? 1 : 0); }
+    int32_t renderingAPI() const;
+    MirelView* mirelView() const { return m_MirelView.get(); }
+    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
+    Mirel::Host::DisplayLink* mirelDisplayLink() const { return m_DisplayLink.get(); }
+    Mirel::Host::View* rootView() const { return m_RootView; }
+    Mirel::Host::View* window() const { return m_Window.get(); }
+
+    // Replaces the process exit of a quit; the shell keeps running with frames suppressed.
+    std::function<void()> quitHandler;
+
+    // Releases the displays and the probe context (before the engine shuts its device down).
+    void releaseDisplays();
+
+private:
+    std::unique_ptr<MirelView> m_MirelView;
+    std::unique_ptr<Mirel::Host::DisplayLink> m_DisplayLink;
+    std::unique_ptr<Mirel::Host::View> m_Window;
+    Mirel::Host::View* m_RootView = nullptr;
+    DisplayConnection* m_MainDisplay = nullptr;
+};
+
+// The application delegate (null outside a run).
+MirelAppController* GetAppController();
+void SetAppController(MirelAppController* controller);
+
+// One engine frame framed by the shell's work around it.
+void ShellFrame();
+
+// Shell-wide state.
+struct SystemVersionFlags
+{
+    bool atLeast7_0, atLeast8_0, atLeast8_1, atLeast8_2, atLeast9_0, atLeast9_1, atLeast10_0;
+};
+extern SystemVersionFlags g_SystemVersionFlags;
+// The system version the player reports, as the phone's system would.
+constexpr const char* kReportedSystemVersion = "10.0";
+void FillSystemVersionFlags(const char* version);
+// Version texts compared number by number, as a numeric string search orders them.
+int CompareVersionNumeric(const char* a, const char* b);
+
+bool IsEngineStarted();
+bool IsGraphicsReady();
+bool IsResignedActive();
+bool IsPresentSuppressed();
+void SetPresentSuppressed(bool suppressed);
+bool AcceptsInputEachFrame();
+// Forgets the shell-wide state of a run (for tests that run the controller more than once).
+void ResetShellStateForTesting();
+
+// The display link's frame interval for a target frame rate.
+int32_t FrameIntervalForFrameRate(int32_t framesPerSecond);

@@ -1,0 +1,126 @@
+#include "Classes/MirelView.h"
+
+#include "Classes/DisplayManager.h"
+#include "Classes/GlesHelper.h"
+#include "Classes/HostInterface.h"
+#include "Classes/MirelAppController.h"
+#include "Classes/ShellInterface.h"
+
+using Mirel::Host::Size;
+
+namespace
+{
+int32_t g_LayerAPI = 0;
+}
+
+void MirelRenderingView::InitializeForAPI(int32_t api)
+{
+    g_LayerAPI = api;
+}
+
+MirelView::MirelView()
+{
+    Mirel::Host::Screen* screen = Mirel::Host::GetMainScreen();
+    initImpl(screen->bounds, ScreenScaleFactor(screen));
+}
+
+MirelView::MirelView(Size frame, float scaleFactor)
+{
+    initImpl(frame, scaleFactor);
+}
+
+void MirelView::initImpl(Size frame, float scaleFactor)
+{
+    bounds = frame;
+    multipleTouchEnabled = true;
+    exclusiveTouch = true;
+    contentScaleFactor = scaleFactor;
+    onUpdateSurfaceSize(frame);
+}
+
+void MirelView::onUpdateSurfaceSize(Size size)
+{
+    m_SurfaceSize = size;
+    const uint32_t pixelWidth = static_cast<uint32_t>(size.width * contentScaleFactor);
+    const uint32_t pixelHeight = static_cast<uint32_t>(size.height * contentScaleFactor);
+    m_CurOrientation = HostSetScreenSize(static_cast<int32_t>(pixelWidth), static_cast<int32_t>(pixelHeight),
+                                         contentOrientation());
+}
+
+void MirelView::LayoutSubviews()
+{
+    if (m_SurfaceSize.width != bounds.width || m_SurfaceSize.height != bounds.height)
+        m_RecreateView = true;
+    onUpdateSurfaceSize(bounds);
+}
+
+void MirelView::didRotate()
+{
+    if (!m_RecreateView)
+        return;
+    recreateGLESSurface();
+    if (IsEngineStarted() && !HostIsPaused())
+        ShellFrame();
+}
+
+void MirelView::recreateGLESSurfaceIfNeeded()
+{
+    int32_t width = 0, height = 0;
+    HostGetScreenSize(&width, &height);
+    const int32_t samples = HostGetMSAASamples(0);
+    const int32_t linear = HostIsLinearColorSpace() ? 1 : 0;
+
+    MirelAppController* controller = GetAppController();
+    DisplayConnection* main = controller != nullptr ? controller->mainDisplay() : nullptr;
+    MirelDisplaySurfaceBase* s = main != nullptr ? main->surface() : nullptr;
+    if (!m_RecreateView && s != nullptr && s->renderWidth == static_cast<uint32_t>(width) &&
+        s->renderHeight == static_cast<uint32_t>(height) &&
+        s->noDepthStencil == (HostDisableDepthAndStencil() ? 1 : 0) &&
+        (s->sampleCount == samples || !GLESHasMultisample()) && s->linearColor == linear)
+        return;
+    recreateGLESSurface();
+}
+
+void MirelView::recreateGLESSurface()
+{
+    MirelAppController* controller = GetAppController();
+    if (controller != nullptr && IsGraphicsReady() && controller->mainDisplay() != nullptr)
+    {
+        int32_t width = 0, height = 0;
+        HostGetScreenSize(&width, &height);
+        const RenderingSurfaceParams params = {HostGetMSAASamples(0),      width, height, HostIsLinearColorSpace() ? 1 : 0,
+                                               HostDisableDepthAndStencil() ? 1 : 0, 0};
+        DisplayConnection* main = controller->mainDisplay();
+        main->recreateSurface(params);
+        HostMainSurfaceRebuilt(main->surface()->engineColor, main->surface()->engineDepth);
+        if (IsEngineStarted())
+        {
+            SetPresentSuppressed(true);
+            if (!HostIsPaused())
+                ShellFrame();
+            SetPresentSuppressed(false);
+        }
+    }
+    m_RecreateView = false;
+}
+
+void MirelView::TouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    HostTouchesBegan(changed, all);
+}
+
+void MirelView::TouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    HostTouchesMoved(changed, all);
+}
+
+void MirelView::TouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    HostTouchesEnded(changed, all);
+}
+
+void MirelView::TouchesCancelled(const std::vector<Mirel::Host::Touch*>& changed,
+                                 const std::vector<Mirel::Host::Touch*>& all)
+{
+    HostTouchesCancelled(changed, all);
+}

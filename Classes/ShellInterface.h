@@ -1,0 +1,68 @@
+#pragma once
+
+// The shell's functions that the engine calls (all on the main thread).
+#include "Classes/HostInterface.h"
+
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostGraphics.h"
+
+#include <cstdint>
+#include <vector>
+
+class DisplayConnection;
+
+// The engine's touch record: the leading fields of a touch slot, copied out as they stand.
+struct TouchRecord
+{
+    int32_t touchId;
+    float screenPos[2];
+    float viewPos[2];
+    float screenDelta[2];
+    float timeDelta;
+    int32_t taps;
+    int32_t phase;
+    int32_t kind;
+    float force;
+    float maxForce;
+    float majorRadius;
+    float majorRadiusTolerance;
+    float altitude;
+    float azimuth;
+};
+static_assert(sizeof(TouchRecord) == 68, "the engine reads the touch record by its byte layout");
+
+// Frame driving and the rendering API.
+void ShellGfxInited();
+void ShellPresent(const MirelFrameStats* stats);
+void ShellFramerateChange(int32_t framesPerSecond);
+void ShellInitMainScreenRendering();
+int32_t MirelSelectedRenderingAPI();
+Mirel::Host::GLContext* ShellMainContext();
+RenderSurfaceBase* ShellMainEngineColorBuffer();
+RenderSurfaceBase* ShellMainEngineDepthBuffer();
+// The quit handler the engine calls after it shut down for a script's quit.
+void ShellQuitApplication();
+
+// Displays.
+int32_t ShellDisplayCount();
+bool ShellIsDisplayAvailable(Mirel::Host::Screen* screen);
+void ShellActivateDisplay(DisplayConnection* connection);
+void ShellGetDisplayRenderingSize(Mirel::Host::Screen* screen, int32_t* width, int32_t* height);
+Mirel::Host::GLContext* ShellMainDisplayContext();
+void ShellStartFrameRendering();
+void ShellSetCurrentContext(Mirel::Host::GLContext* context);
+Mirel::Host::GLContext* ShellCurrentContext();
+
+// The touch table.
+void TouchTableUpdate(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
+void TouchTablePublish();
+void TouchTableReset();
+void TouchTableStart();
+void TouchTableStop();
+int32_t GetPublishedTouchCount();
+bool GetPublishedTouch(int32_t index, TouchRecord* out);
+int32_t GetActiveTouchCount();
+bool IsMultiTouchEnabled();
+bool IsMousePresent();
+void SetTouchViewMode(Mirel::Host::View* view, int32_t mode);
+void RemoveTouchView(Mirel::Host::View* view);

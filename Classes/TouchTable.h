@@ -1,0 +1,22 @@
+#pragma once
+
+// The touch table: 128 slots that keep each finger's state between engine frames, filled from
+// the main view's touch callbacks and published once a frame to the engine's input. The slot
+// index is the finger id the engine sees. Main thread only; fixed arrays in static storage.
+#include "Classes/ShellInterface.h"
+
+constexpr int kTouchSlotCount = 128;
+
+struct TouchSlot
+{
+    TouchRecord record;
+    Mirel::Host::Touch* touch; // retained; null = free slot
+    uint32_t lastFrame;
+    double lastTime;
+    int32_t heldEndPhase;
+};
+
+// The frame number of the next publication (starts at 1 when graphics start).
+uint32_t GetTouchFrame();
+int32_t GetUsedTouchSlots();
+const TouchSlot& GetTouchSlot(int32_t index);

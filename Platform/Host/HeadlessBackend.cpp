@@ -1,0 +1,198 @@
+// The headless backend: EGL on Mesa's surfaceless platform (the default display needs a display
+// server), contexts without surfaces, a virtual display refreshing 60 times a virtual second, and
+// the events of the input-and-lifecycle script.
+#include "Platform/Host/HostBackend.h"
+#include "Platform/Host/HostGLES.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace Mirel::Host::Detail
+{
+namespace
+{
+
+constexpr double kVirtualRefreshRate = 60.0;
+
+bool HasExtension(const char* list, const char* name)
+{
+    if (list == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += length)
+        if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
+            return true;
+    return false;
+}
+
+class HeadlessBackend final : public Backend
+{
+public:
+    HeadlessBackend(EGLDisplay display, EGLConfig config, const HostScript* script, bool realTime)
+        : m_Display(display), m_Config(config), m_Script(script), m_RealTime(realTime),
+          m_Start(std::chrono::steady_clock::now())
+    {
+    }
+
+    ~HeadlessBackend() override
+    {
+        // The display stays initialised for the life of the process: terminating it unloads the
+        // driver, and a later start would load it again.
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+
+    const char* Name() const override { return "headless"; }
+
+    void InitScreen(Screen& screen) override
+    {
+        if (m_Script != nullptr)
+        {
+            screen.bounds = {m_Script->screenWidth, m_Script->screenHeight};
+            screen.scale = screen.nativeScale = m_Script->screenScale;
+        }
+        else
+        {
+            screen.bounds = {640.0f, 480.0f};
+            screen.scale = screen.nativeScale = 1.0f;
+        }
+    }
+
+    void* CreateNativeContext(int32_t api, void* shareParent) override
+    {
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
+        EGLContext context = eglCreateContext(m_Display, m_Config,
+                                              shareParent != nullptr ? static_cast<EGLContext>(shareParent) : EGL_NO_CONTEXT,
+                                              attributes);
+        return context != EGL_NO_CONTEXT ? context : nullptr;
+    }
+
+    void DestroyNativeContext(void* context) override
+    {
+        if (context != nullptr)
+            eglDestroyContext(m_Display, static_cast<EGLContext>(context));
+    }
+
+    bool MakeCurrent(void* context) override
+    {
+        return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE,
+                              context != nullptr ? static_cast<EGLContext>(context) : EGL_NO_CONTEXT) == EGL_TRUE;
+    }
+
+    bool Present(uint32_t width, uint32_t height, std::vector<uint8_t>& readBack) override
+    {
+        readBack.resize(static_cast<size_t>(width) * height * 4);
+        GLint packAlignment = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     readBack.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void PollEvents(uint64_t tick, std::vector<BackendEvent>& events) override
+    {
+        if (m_Script == nullptr)
+            return;
+        const std::vector<ScriptEvent>& script = m_Script->events;
+        while (m_Next < script.size() && script[m_Next].tick <= tick)
+        {
+            const ScriptEvent& e = script[m_Next++];
+            BackendEvent event;
+            switch (e.kind)
+            {
+            case ScriptEventKind::Touch:
+                event.kind = BackendEvent::Finger;
+                event.finger = e.finger;
+                event.phase = e.phase;
+                event.x = e.x;
+                event.y = e.y;
+                break;
+            case ScriptEventKind::Focus: event.kind = BackendEvent::Focus; break;
+            case ScriptEventKind::Pause: event.kind = BackendEvent::Pause; break;
+            case ScriptEventKind::Background: event.kind = BackendEvent::Background; break;
+            case ScriptEventKind::Foreground: event.kind = BackendEvent::Foreground; break;
+            case ScriptEventKind::MemoryWarning: event.kind = BackendEvent::MemoryWarning; break;
+            case ScriptEventKind::Quit: event.kind = BackendEvent::Quit; break;
+            }
+            event.on = e.on;
+            events.push_back(event);
+        }
+    }
+
+    bool ShouldFireDisplayLink(uint64_t tick, int32_t frameInterval) override
+    {
+        return frameInterval <= 1 || tick % static_cast<uint64_t>(frameInterval) == 0;
+    }
+
+    void EndTick(uint64_t tick, int32_t, bool) override
+    {
+        if (!m_RealTime)
+            return;
+        const auto due = m_Start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(static_cast<double>(tick + 1) / kVirtualRefreshRate));
+        std::this_thread::sleep_until(due);
+    }
+
+    double Now(uint64_t tick) override { return static_cast<double>(tick) / kVirtualRefreshRate; }
+
+private:
+    EGLDisplay m_Display;
+    EGLConfig m_Config;
+    const HostScript* m_Script;
+    bool m_RealTime;
+    std::chrono::steady_clock::time_point m_Start;
+    size_t m_Next = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, std::string& error)
+{
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    {
+        error = "EGL has no surfaceless platform";
+        return nullptr;
+    }
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+    {
+        error = "EGL has no eglGetPlatformDisplayEXT";
+        return nullptr;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+    {
+        error = "EGL surfaceless display does not initialize";
+        return nullptr;
+    }
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (!HasExtension(extensions, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_ES_API))
+    {
+        eglTerminate(display);
+        error = "EGL cannot make OpenGL ES contexts without surfaces";
+        return nullptr;
+    }
+    EGLConfig config = EGL_NO_CONFIG_KHR;
+    if (!HasExtension(extensions, "EGL_KHR_no_config_context"))
+    {
+        const EGLint want[] = {EGL_SURFACE_TYPE, EGL_DONT_CARE, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(display, want, &config, 1, &count) || count < 1)
+        {
+            eglTerminate(display);
+            error = "EGL has no OpenGL ES configuration";
+            return nullptr;
+        }
+    }
+    return std::make_unique<HeadlessBackend>(display, config, script, realTime);
+}
+
+} // namespace Mirel::Host::Detail

@@ -1,0 +1,326 @@
+#include "Platform/Host/HostApplication.h"
+
+#include "Platform/Host/HostBackend.h"
+
+#include <csignal>
+#include <deque>
+#include <map>
+
+namespace Mirel::Host
+{
+namespace
+{
+
+struct ApplicationState
+{
+    std::unique_ptr<Detail::Backend> backend;
+    ApplicationOptions options;
+    Screen screen;
+    View* rootView = nullptr;
+    DisplayLink* displayLink = nullptr;
+    std::deque<std::function<void()>> mainQueue;
+    std::map<int64_t, Touch*> fingers;
+    ApplicationDelegate* delegate = nullptr;
+    uint64_t tick = 0;
+    uint64_t frames = 0;
+    uint64_t presents = 0;
+    bool active = false;
+    bool terminate = false;
+};
+
+ApplicationState g_App;
+
+// SIGINT and SIGTERM end the run the way the system's termination does.
+volatile std::sig_atomic_t g_TerminationSignal = 0;
+
+void OnTerminationSignal(int)
+{
+    g_TerminationSignal = 1;
+}
+
+std::vector<Touch*> AllTouches()
+{
+    std::vector<Touch*> all;
+    all.reserve(g_App.fingers.size());
+    for (const auto& [finger, touch] : g_App.fingers)
+        all.push_back(touch);
+    return all;
+}
+
+void Resign()
+{
+    if (g_App.active && g_App.delegate != nullptr)
+        g_App.delegate->WillResignActive();
+    g_App.active = false;
+}
+
+void Activate()
+{
+    if (!g_App.active && g_App.delegate != nullptr)
+        g_App.delegate->DidBecomeActive();
+    g_App.active = true;
+}
+
+void Dispatch(const Detail::BackendEvent& event)
+{
+    using Kind = Detail::BackendEvent::Kind;
+    switch (event.kind)
+    {
+    case Kind::Finger: DeliverFingerEvent(event.finger, event.phase, event.x, event.y); break;
+    case Kind::Focus:
+        if (event.on)
+            Activate();
+        else
+            Resign();
+        break;
+    case Kind::Pause:
+        if (g_App.delegate != nullptr)
+            g_App.delegate->SetPausedFromOutside(event.on);
+        break;
+    case Kind::Background:
+        Resign();
+        if (g_App.delegate != nullptr)
+            g_App.delegate->DidEnterBackground();
+        break;
+    case Kind::Foreground:
+        if (g_App.delegate != nullptr)
+            g_App.delegate->WillEnterForeground();
+        Activate();
+        break;
+    case Kind::MemoryWarning:
+        if (g_App.delegate != nullptr)
+            g_App.delegate->DidReceiveMemoryWarning();
+        break;
+    case Kind::Quit: RequestTermination(); break;
+    case Kind::Resize:
+        g_App.screen.bounds = {event.x, event.y};
+        if (g_App.rootView != nullptr)
+        {
+            g_App.rootView->bounds = g_App.screen.bounds;
+            g_App.rootView->LayoutSubviews();
+        }
+        break;
+    }
+}
+
+} // namespace
+
+namespace Detail
+{
+Backend* GetBackend()
+{
+    return g_App.backend.get();
+}
+
+void NotePresent()
+{
+    ++g_App.presents;
+}
+} // namespace Detail
+
+const char* GetApplicationHostName()
+{
+    return g_App.backend != nullptr ? g_App.backend->Name() : nullptr;
+}
+
+bool StartApplicationHost(const ApplicationOptions& options, std::string& error)
+{
+    if (g_App.backend != nullptr)
+    {
+        error = "host already started";
+        return false;
+    }
+    g_App.options = options;
+    std::string windowError;
+    if (!options.headless)
+        g_App.backend = Detail::CreateWindowedBackend(windowError);
+    if (g_App.backend == nullptr)
+        g_App.backend = Detail::CreateHeadlessBackend(options.script, options.script == nullptr && options.frameLimit == 0, error);
+    if (g_App.backend == nullptr)
+    {
+        if (!windowError.empty())
+            error = windowError + "; " + error;
+        return false;
+    }
+    g_App.backend->InitScreen(g_App.screen);
+    g_App.tick = g_App.frames = g_App.presents = 0;
+    g_App.terminate = false;
+    g_App.active = false;
+    g_TerminationSignal = 0;
+    std::signal(SIGINT, OnTerminationSignal);
+    std::signal(SIGTERM, OnTerminationSignal);
+    return true;
+}
+
+void StopApplicationHost()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    ForgetFingers();
+    g_App.mainQueue.clear();
+    g_App.rootView = nullptr;
+    g_App.displayLink = nullptr;
+    g_App.delegate = nullptr;
+    g_App.backend.reset();
+}
+
+Screen* GetMainScreen()
+{
+    return &g_App.screen;
+}
+
+void SetWindowRootView(View* view)
+{
+    g_App.rootView = view;
+}
+
+void ShowWindow()
+{
+    if (g_App.backend != nullptr)
+        g_App.backend->Show();
+}
+
+int ApplicationMain(ApplicationDelegate& delegate)
+{
+    g_App.delegate = &delegate;
+    delegate.WillFinishLaunching();
+    delegate.DidFinishLaunching();
+    if (!g_App.terminate)
+        Activate();
+
+    std::vector<Detail::BackendEvent> events;
+    while (!g_App.terminate && g_App.backend != nullptr)
+    {
+        events.clear();
+        g_App.backend->PollEvents(g_App.tick, events);
+        if (g_TerminationSignal != 0)
+            events.push_back(Detail::BackendEvent{});
+        for (const Detail::BackendEvent& event : events)
+        {
+            Dispatch(event);
+            if (g_App.terminate)
+                break;
+        }
+        if (g_App.terminate)
+            break;
+
+        DrainMainQueue();
+        if (g_App.terminate)
+            break;
+
+        const uint64_t presentsBefore = g_App.presents;
+        DisplayLink* link = g_App.displayLink;
+        const int32_t interval = link != nullptr ? link->frameInterval : 1;
+        if (link != nullptr && !link->paused && g_App.backend->ShouldFireDisplayLink(g_App.tick, interval))
+        {
+            g_App.backend->SetSwapInterval(interval);
+            link->Fire();
+            ++g_App.frames;
+            if (g_App.options.frameLimit != 0 && g_App.frames >= g_App.options.frameLimit)
+                RequestTermination();
+        }
+        g_App.backend->EndTick(g_App.tick, interval, g_App.presents != presentsBefore);
+        ++g_App.tick;
+    }
+
+    delegate.WillTerminate();
+    g_App.delegate = nullptr;
+    return 0;
+}
+
+void RequestTermination()
+{
+    g_App.terminate = true;
+}
+
+bool IsTerminationRequested()
+{
+    return g_App.terminate;
+}
+
+void DispatchToMainQueue(std::function<void()> work)
+{
+    g_App.mainQueue.push_back(std::move(work));
+}
+
+void DrainMainQueue()
+{
+    // Work queued while draining waits for the next pass, as on the phone's main queue.
+    std::deque<std::function<void()>> pending;
+    pending.swap(g_App.mainQueue);
+    for (auto& work : pending)
+        work();
+}
+
+void SetRunLoopDisplayLink(DisplayLink* link)
+{
+    g_App.displayLink = link;
+}
+
+double GetEventTime()
+{
+    return g_App.backend != nullptr ? g_App.backend->Now(g_App.tick) : 0.0;
+}
+
+uint64_t GetFrameCount()
+{
+    return g_App.frames;
+}
+
+void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y)
+{
+    auto it = g_App.fingers.find(finger);
+    const double now = GetEventTime();
+    View* view = g_App.rootView;
+    if (phase == TouchPhase::Began)
+    {
+        // A finger that begins again without having ended: the system lost the old one.
+        if (it != g_App.fingers.end())
+            DeliverFingerEvent(finger, TouchPhase::Cancelled, it->second->location.x, it->second->location.y);
+        Touch* touch = new Touch;
+        touch->phase = TouchPhase::Began;
+        touch->timestamp = now;
+        touch->view = view;
+        touch->location = touch->previousLocation = {x, y};
+        g_App.fingers.emplace(finger, touch);
+        if (view != nullptr)
+            view->TouchesBegan({touch}, AllTouches());
+        return;
+    }
+    if (it == g_App.fingers.end())
+        return;
+    Touch* touch = it->second;
+    touch->phase = phase;
+    touch->timestamp = now;
+    touch->previousLocation = touch->location;
+    touch->location = {x, y};
+    const std::vector<Touch*> all = AllTouches();
+    if (view != nullptr)
+    {
+        if (phase == TouchPhase::Ended)
+            view->TouchesEnded({touch}, all);
+        else if (phase == TouchPhase::Cancelled)
+            view->TouchesCancelled({touch}, all);
+        else
+            view->TouchesMoved({touch}, all);
+    }
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+    {
+        g_App.fingers.erase(it);
+        touch->Release();
+    }
+}
+
+size_t GetActiveFingerCount()
+{
+    return g_App.fingers.size();
+}
+
+void ForgetFingers()
+{
+    for (auto& [finger, touch] : g_App.fingers)
+        touch->Release();
+    g_App.fingers.clear();
+}
+
+} // namespace Mirel::Host

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "Platform/Host/HostGraphics.h"
+#include "Platform/Host/HostScript.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The phone application's frame on Linux: the application object with its delegate and main run
+// loop, the screen, views, touches and the display link. Two backends stand behind it: a window
+// (SDL2 with an OpenGL ES context through EGL; the mouse is finger 0) and a headless one (EGL on
+// Mesa's surfaceless platform, a virtual display refreshing 60 times a virtual second, input and
+// lifecycle from a script). Everything here runs on the main thread.
+namespace Mirel::Host
+{
+
+struct Size
+{
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+struct Point
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// The one screen of the player: its size in points and its scale (pixels per point).
+class Screen
+{
+public:
+    Size bounds;
+    float scale = 1.0f;
+    float nativeScale = 1.0f;
+};
+
+class Touch;
+
+// A rectangle of the window, in points, origin top left. Views do not nest here: every view's
+// frame is in window coordinates.
+class View
+{
+public:
+    virtual ~View() = default;
+
+    Point origin;
+    Size bounds;
+    float contentScaleFactor = 1.0f;
+    bool multipleTouchEnabled = false;
+    bool exclusiveTouch = false;
+    bool hidden = false;
+    Layer* GetLayer() { return &m_Layer; }
+
+    // Touch delivery, as the system hands them to the view under the finger: the touches that
+    // changed and every touch of the event.
+    virtual void TouchesBegan(const std::vector<Touch*>&, const std::vector<Touch*>&) {}
+    virtual void TouchesMoved(const std::vector<Touch*>&, const std::vector<Touch*>&) {}
+    virtual void TouchesEnded(const std::vector<Touch*>&, const std::vector<Touch*>&) {}
+    virtual void TouchesCancelled(const std::vector<Touch*>&, const std::vector<Touch*>&) {}
+    // Called when the window changed the view's size.
+    virtual void LayoutSubviews() {}
+
+private:
+    Layer m_Layer;
+};
+
+// One finger on the glass, from the event that began it to the one that ended it. Reference
+// counted: whoever keeps a touch past the event retains it.
+class Touch
+{
+public:
+    void Retain() { ++m_References; }
+    void Release()
+    {
+        if (--m_References == 0)
+            delete this;
+    }
+
+    TouchPhase phase = TouchPhase::Began;
+    int32_t tapCount = 1;
+    double timestamp = 0.0;
+    int32_t type = 0; // 0 direct
+    float force = 0.0f;
+    float maximumPossibleForce = 0.0f;
+    float majorRadius = 0.0f;
+    float majorRadiusTolerance = 0.0f;
+    View* view = nullptr;
+    Point location;         // window points
+    Point previousLocation; // window points
+
+    Point LocationInView(const View* v) const { return {location.x - v->origin.x, location.y - v->origin.y}; }
+    Point PreviousLocationInView(const View* v) const
+    {
+        return {previousLocation.x - v->origin.x, previousLocation.y - v->origin.y};
+    }
+
+private:
+    int m_References = 1;
+};
+
+// The application delegate's messages, in the order the system sends them.
+class ApplicationDelegate
+{
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool WillFinishLaunching() { return true; }
+    virtual bool DidFinishLaunching() = 0;
+    virtual void DidBecomeActive() {}
+    virtual void WillResignActive() {}
+    virtual void DidEnterBackground() {}
+    virtual void WillEnterForeground() {}
+    virtual void DidReceiveMemoryWarning() {}
+    virtual void WillTerminate() {}
+    // The script's "pause" events: the game is paused or resumed from outside.
+    virtual void SetPausedFromOutside(bool) {}
+};
+
+// Fires its callback on every refresh of the screen that its frame interval selects (the swap
+// interval in a window, the virtual refresh when headless). Created by the shell, driven by the
+// run loop.
+class DisplayLink
+{
+public:
+    explicit DisplayLink(std::function<void()> callback) : m_Callback(std::move(callback)) {}
+    bool paused = false;
+    int32_t frameInterval = 1;
+    void Fire() { m_Callback(); }
+
+private:
+    std::function<void()> m_Callback;
+};
+
+struct ApplicationOptions
+{
+    bool headless = false;          // never try a window
+    const HostScript* script = nullptr; // headless input; none: no events
+    uint64_t frameLimit = 0;        // terminate after this many display-link frames (0: none)
+};
+
+// The backend chosen by StartApplicationHost: "windowed" or "headless" (null before).
+const char* GetApplicationHostName();
+
+// Chooses and starts the backend: a window when options allow one, a display is named
+// (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts; headless otherwise. False, with a reason,
+// when no backend could start (for instance no EGL at all).
+bool StartApplicationHost(const ApplicationOptions& options, std::string& error);
+// Ends the backend; contexts made through it must be destroyed first.
+void StopApplicationHost();
+
+Screen* GetMainScreen();
+
+// The window's root view takes the touches: every touch event goes to it.
+void SetWindowRootView(View* view);
+void ShowWindow();
+
+// The run loop: delegate launch and activation, then passes of events, queued main-queue work and
+// display-link ticks until termination is requested. Returns the exit status 0.
+int ApplicationMain(ApplicationDelegate& delegate);
+
+// Asks the run loop to end after the current pass (sends WillTerminate first).
+void RequestTermination();
+bool IsTerminationRequested();
+
+// Runs the work on a later pass of the main run loop (after the current one returns).
+void DispatchToMainQueue(std::function<void()> work);
+// Runs every work item queued so far; for tests that drive the loop by hand.
+void DrainMainQueue();
+
+// The display link that the run loop fires (at most one, owned by the caller; null removes it).
+void SetRunLoopDisplayLink(DisplayLink* link);
+
+// Seconds of the host's event clock (virtual when headless).
+double GetEventTime();
+// Display-link ticks fired so far.
+uint64_t GetFrameCount();
+
+// For tests: feeds one finger event as a backend would (position in window points).
+void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y);
+// For tests: the number of fingers currently down.
+size_t GetActiveFingerCount();
+// Drops every finger, without events.
+void ForgetFingers();
+
+} // namespace Mirel::Host

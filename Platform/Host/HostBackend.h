@@ -1,0 +1,66 @@
+#pragma once
+
+// Private to Platform/Host: what the application and graphics layers need from a backend.
+#include "Platform/Host/HostApplication.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirel::Host::Detail
+{
+
+struct BackendEvent
+{
+    enum Kind
+    {
+        Finger,
+        Focus,
+        Pause,
+        Background,
+        Foreground,
+        MemoryWarning,
+        Quit,
+        Resize,
+    };
+    Kind kind = Quit;
+    int64_t finger = 0;
+    TouchPhase phase = TouchPhase::Began;
+    float x = 0.0f, y = 0.0f; // Finger: window points; Resize: new size in points
+    bool on = false;
+};
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    virtual void InitScreen(Screen& screen) = 0;
+
+    virtual void* CreateNativeContext(int32_t api, void* shareParent) = 0;
+    virtual void DestroyNativeContext(void* context) = 0;
+    virtual bool MakeCurrent(void* context) = 0;
+
+    // Shows the colour of the read framebuffer (already bound for reading, size w x h): into the
+    // window, or read back into pixels (RGBA8, bottom-up rows).
+    virtual bool Present(uint32_t width, uint32_t height, std::vector<uint8_t>& readBack) = 0;
+
+    virtual void PollEvents(uint64_t tick, std::vector<BackendEvent>& events) = 0;
+    virtual bool ShouldFireDisplayLink(uint64_t tick, int32_t frameInterval) = 0;
+    // Ends one pass of the run loop; presented says whether anything was shown in it.
+    virtual void EndTick(uint64_t tick, int32_t frameInterval, bool presented) = 0;
+    virtual double Now(uint64_t tick) = 0;
+    virtual void Show() {}
+    virtual void SetSwapInterval(int32_t) {}
+};
+
+// realTime paces the virtual display to the wall clock (a run without a script or frame limit);
+// otherwise refreshes follow each other at once.
+std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, std::string& error);
+// Null (with the reason) when there is no display or SDL's video or window cannot start.
+std::unique_ptr<Backend> CreateWindowedBackend(std::string& error);
+
+Backend* GetBackend();
+void NotePresent();
+
+} // namespace Mirel::Host::Detail

@@ -1,0 +1,301 @@
+#include "Platform/Host/HostScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace Mirel::Host
+{
+namespace
+{
+
+// Splits a line at blanks and tabs; at most a handful of fields are ever meaningful.
+constexpr size_t kMaxFields = 8;
+
+size_t SplitFields(std::string_view line, std::string_view (&fields)[kMaxFields], bool& tooMany)
+{
+    size_t count = 0;
+    tooMany = false;
+    size_t i = 0;
+    while (i < line.size())
+    {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (count == kMaxFields)
+        {
+            tooMany = true;
+            return count;
+        }
+        fields[count++] = line.substr(start, i - start);
+    }
+    return count;
+}
+
+bool ParseUnsigned(std::string_view text, uint64_t max, uint64_t& value)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    uint64_t result = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + static_cast<uint64_t>(c - '0');
+        if (result > max)
+            return false;
+    }
+    value = result;
+    return true;
+}
+
+bool ParseFloat(std::string_view text, float minValue, float maxValue, float& value)
+{
+    if (text.empty() || text.size() > 32)
+        return false;
+    char buffer[33];
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = buffer[i];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(buffer, &end);
+    if (end != buffer + text.size() || errno != 0 || !std::isfinite(parsed) || parsed < minValue || parsed > maxValue)
+        return false;
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+bool ParseOnOff(std::string_view text, bool& on)
+{
+    if (text == "on")
+        on = true;
+    else if (text == "off")
+        on = false;
+    else
+        return false;
+    return true;
+}
+
+bool ParsePhase(std::string_view text, TouchPhase& phase)
+{
+    static const struct
+    {
+        const char* name;
+        TouchPhase phase;
+    } kPhases[] = {{"began", TouchPhase::Began},
+                   {"moved", TouchPhase::Moved},
+                   {"stationary", TouchPhase::Stationary},
+                   {"ended", TouchPhase::Ended},
+                   {"cancelled", TouchPhase::Cancelled}};
+    for (const auto& entry : kPhases)
+        if (text == entry.name)
+        {
+            phase = entry.phase;
+            return true;
+        }
+    return false;
+}
+
+// One line's event; the reason of a refusal goes to error.
+bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEvent& event, const char*& error)
+{
+    if (!ParseUnsigned(f[0], kMaxScriptTick, event.tick))
+    {
+        error = "bad tick";
+        return false;
+    }
+    if (n < 2)
+    {
+        error = "missing event";
+        return false;
+    }
+    const std::string_view kind = f[1];
+    size_t expected = 2;
+    if (kind == "touch")
+    {
+        event.kind = ScriptEventKind::Touch;
+        expected = 6;
+        if (n != expected)
+        {
+            error = "touch takes <finger> <phase> <x> <y>";
+            return false;
+        }
+        uint64_t finger = 0;
+        if (!ParseUnsigned(f[2], kMaxScriptFinger, finger))
+        {
+            error = "bad finger";
+            return false;
+        }
+        event.finger = static_cast<int32_t>(finger);
+        if (!ParsePhase(f[3], event.phase))
+        {
+            error = "bad touch phase";
+            return false;
+        }
+        if (!ParseFloat(f[4], -kMaxScriptCoordinate, kMaxScriptCoordinate, event.x) ||
+            !ParseFloat(f[5], -kMaxScriptCoordinate, kMaxScriptCoordinate, event.y))
+        {
+            error = "bad touch position";
+            return false;
+        }
+        return true;
+    }
+    if (kind == "focus" || kind == "pause")
+    {
+        event.kind = kind == "focus" ? ScriptEventKind::Focus : ScriptEventKind::Pause;
+        if (n != 3 || !ParseOnOff(f[2], event.on))
+        {
+            error = "expected on or off";
+            return false;
+        }
+        return true;
+    }
+    if (kind == "background")
+        event.kind = ScriptEventKind::Background;
+    else if (kind == "foreground")
+        event.kind = ScriptEventKind::Foreground;
+    else if (kind == "memorywarning")
+        event.kind = ScriptEventKind::MemoryWarning;
+    else if (kind == "quit")
+        event.kind = ScriptEventKind::Quit;
+    else
+    {
+        error = "unknown event";
+        return false;
+    }
+    if (n != expected)
+    {
+        error = "unexpected arguments";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseHostScript(const char* text, size_t length, HostScript& script, std::string& error)
+{
+    script = HostScript{};
+    error.clear();
+    if (length > kMaxScriptBytes)
+    {
+        error = "line 0: script too large";
+        return false;
+    }
+
+    HostScript result;
+    size_t lineNumber = 0;
+    size_t pos = 0;
+    bool sawEvent = false;
+    auto fail = [&](const char* reason) {
+        error = "line " + std::to_string(lineNumber) + ": " + reason;
+        return false;
+    };
+
+    while (pos < length)
+    {
+        ++lineNumber;
+        size_t end = pos;
+        while (end < length && text[end] != '\n')
+            ++end;
+        std::string_view line(text + pos, end - pos);
+        pos = end + 1;
+
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() > kMaxScriptLineLength)
+            return fail("line too long");
+        if (line.find('\0') != std::string_view::npos)
+            return fail("NUL character");
+        const size_t hash = line.find('#');
+        if (hash != std::string_view::npos)
+            line = line.substr(0, hash);
+
+        std::string_view fields[kMaxFields];
+        bool tooMany = false;
+        const size_t n = SplitFields(line, fields, tooMany);
+        if (tooMany)
+            return fail("too many fields");
+        if (n == 0)
+            continue;
+
+        if (fields[0] == "screen")
+        {
+            if (sawEvent)
+                return fail("screen must come before every event");
+            if (n != 3 && n != 4)
+                return fail("screen takes <width> <height> [<scale>]");
+            if (!ParseFloat(fields[1], 1.0f, kMaxScriptScreenSize, result.screenWidth) ||
+                !ParseFloat(fields[2], 1.0f, kMaxScriptScreenSize, result.screenHeight))
+                return fail("bad screen size");
+            if (n == 4 && !ParseFloat(fields[3], 0.25f, 8.0f, result.screenScale))
+                return fail("bad screen scale");
+            if (result.screenWidth * result.screenScale > kMaxScriptScreenSize ||
+                result.screenHeight * result.screenScale > kMaxScriptScreenSize)
+                return fail("screen too large");
+            sawEvent = true;
+            continue;
+        }
+
+        if (result.events.size() == kMaxScriptEvents)
+            return fail("too many events");
+        ScriptEvent event;
+        const char* reason = nullptr;
+        if (!ParseEventLine(fields, n, event, reason))
+            return fail(reason);
+        if (!result.events.empty() && event.tick < result.events.back().tick)
+            return fail("tick goes backwards");
+        result.events.push_back(event);
+        sawEvent = true;
+    }
+
+    script = std::move(result);
+    return true;
+}
+
+bool ReadHostScriptFile(const char* path, HostScript& script, std::string& error)
+{
+    script = HostScript{};
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+    {
+        error = std::string("cannot open ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+    {
+        if (text.size() + got > kMaxScriptBytes)
+        {
+            std::fclose(file);
+            error = "line 0: script too large";
+            return false;
+        }
+        text.append(buffer, got);
+    }
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError)
+    {
+        error = std::string("cannot read ") + path;
+        return false;
+    }
+    return ParseHostScript(text.data(), text.size(), script, error);
+}
+
+} // namespace Mirel::Host

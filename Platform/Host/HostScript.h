@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The input-and-lifecycle script of the headless player: what a person would do to the phone,
+// written down for tests. A text file, one event a line, each line "<tick> <event> <arguments>";
+// ticks are refreshes of the virtual display (60 a second) counted from the start of the run loop
+// and never go backwards. '#' starts a comment; blank lines are ignored.
+//
+//   screen <width> <height> [<scale>]      first line only (tick omitted): screen size in points
+//   <tick> touch <finger> <phase> <x> <y>  phase: began, moved, stationary, ended, cancelled;
+//                                          position in points from the top-left corner
+//   <tick> focus on|off                    the application becomes active / resigns active
+//   <tick> pause on|off                    the game is paused / resumed from outside
+//   <tick> background | foreground         the application leaves / returns to the foreground
+//   <tick> memorywarning
+//   <tick> quit                            the system terminates the application
+//
+// The file comes from outside the program: every field is checked and the reader refuses the
+// whole file with the line number and the reason of the first fault.
+namespace Mirel::Host
+{
+
+enum class ScriptEventKind : uint8_t
+{
+    Touch,
+    Focus,
+    Pause,
+    Background,
+    Foreground,
+    MemoryWarning,
+    Quit,
+};
+
+// Same numbers as the touch phases the shell publishes.
+enum class TouchPhase : int32_t
+{
+    Began = 0,
+    Moved = 1,
+    Stationary = 2,
+    Ended = 3,
+    Cancelled = 4,
+};
+
+struct ScriptEvent
+{
+    uint64_t tick = 0;
+    ScriptEventKind kind = ScriptEventKind::Quit;
+    int32_t finger = 0;         // Touch
+    TouchPhase phase = TouchPhase::Began;
+    float x = 0.0f, y = 0.0f;   // Touch, points
+    bool on = false;            // Focus, Pause
+};
+
+struct HostScript
+{
+    float screenWidth = 640.0f;   // points
+    float screenHeight = 480.0f;
+    float screenScale = 1.0f;
+    std::vector<ScriptEvent> events; // in tick order
+};
+
+// Limits of what a script may say; beyond them the file is refused.
+constexpr size_t kMaxScriptBytes = 4u << 20;
+constexpr size_t kMaxScriptLineLength = 256;
+constexpr size_t kMaxScriptEvents = 100000;
+constexpr int32_t kMaxScriptFinger = 1023;
+constexpr uint64_t kMaxScriptTick = 100000000;
+constexpr float kMaxScriptScreenSize = 16384.0f;
+constexpr float kMaxScriptCoordinate = 1.0e6f;
+
+// Parses a script text. False with "line <n>: <reason>" in error (and script left empty) on the
+// first fault.
+bool ParseHostScript(const char* text, size_t length, HostScript& script, std::string& error);
+
+// Reads and parses a file (at most kMaxScriptBytes).
+bool ReadHostScriptFile(const char* path, HostScript& script, std::string& error);
+
+} // namespace Mirel::Host

@@ -1,0 +1,264 @@
+// The windowed backend: an SDL2 window with OpenGL ES contexts made through EGL. The mouse is
+// finger 0; touch-screen fingers come as SDL reports them. The display link is the swap
+// interval: each present waits for its refreshes.
+#include "Platform/Host/HostBackend.h"
+#include "Platform/Host/HostGLES.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <unordered_map>
+
+namespace Mirel::Host::Detail
+{
+namespace
+{
+
+constexpr int kDefaultWindowWidth = 960;
+constexpr int kDefaultWindowHeight = 540;
+// SDL fingers get finger keys above the mouse's 0.
+constexpr int64_t kFirstSdlFinger = 1;
+
+class WindowedBackend final : public Backend
+{
+public:
+    explicit WindowedBackend(SDL_Window* window) : m_Window(window) {}
+
+    ~WindowedBackend() override
+    {
+        SDL_GL_MakeCurrent(m_Window, nullptr);
+        SDL_DestroyWindow(m_Window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+
+    const char* Name() const override { return "windowed"; }
+
+    void InitScreen(Screen& screen) override
+    {
+        int w = 0, h = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(m_Window, &w, &h);
+        SDL_GL_GetDrawableSize(m_Window, &pw, &ph);
+        screen.bounds = {static_cast<float>(w), static_cast<float>(h)};
+        screen.scale = screen.nativeScale = (w > 0 && pw > 0) ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    }
+
+    void* CreateNativeContext(int32_t api, void* shareParent) override
+    {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, api);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        // The window's own buffers stay small: the screen is an offscreen framebuffer.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (shareParent != nullptr)
+        {
+            SDL_GL_MakeCurrent(m_Window, static_cast<SDL_GLContext>(shareParent));
+            SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        }
+        else
+        {
+            SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        }
+        SDL_GLContext context = SDL_GL_CreateContext(m_Window);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        return context;
+    }
+
+    void DestroyNativeContext(void* context) override
+    {
+        if (context != nullptr)
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    }
+
+    bool MakeCurrent(void* context) override
+    {
+        if (SDL_GL_MakeCurrent(m_Window, static_cast<SDL_GLContext>(context)) != 0)
+            return false;
+        if (context != nullptr && m_SwapInterval >= 0)
+            SDL_GL_SetSwapInterval(m_SwapInterval);
+        return true;
+    }
+
+    bool Present(uint32_t width, uint32_t height, std::vector<uint8_t>&) override
+    {
+        int pw = 0, ph = 0;
+        SDL_GL_GetDrawableSize(m_Window, &pw, &ph);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool sameSize = static_cast<uint32_t>(pw) == width && static_cast<uint32_t>(ph) == height;
+        glBlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, pw, ph,
+                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+        const bool ok = glGetError() == GL_NO_ERROR;
+        SDL_GL_SwapWindow(m_Window);
+        return ok;
+    }
+
+    void PollEvents(uint64_t, std::vector<BackendEvent>& events) override
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+        {
+            BackendEvent event;
+            switch (e.type)
+            {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                event.kind = BackendEvent::Quit;
+                break;
+            case SDL_APP_LOWMEMORY:
+                event.kind = BackendEvent::MemoryWarning;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                {
+                    event.kind = BackendEvent::Focus;
+                    event.on = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                }
+                else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    event.kind = BackendEvent::Background;
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    event.kind = BackendEvent::Foreground;
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                {
+                    event.kind = BackendEvent::Resize;
+                    event.x = static_cast<float>(e.window.data1);
+                    event.y = static_cast<float>(e.window.data2);
+                }
+                else
+                    continue;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // SDL also reports touch-screen fingers as a mouse; those come as fingers below.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    continue;
+                event.kind = BackendEvent::Finger;
+                event.finger = 0;
+                event.phase = e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended;
+                event.x = static_cast<float>(e.button.x);
+                event.y = static_cast<float>(e.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || (e.motion.state & SDL_BUTTON_LMASK) == 0)
+                    continue;
+                event.kind = BackendEvent::Finger;
+                event.finger = 0;
+                event.phase = TouchPhase::Moved;
+                event.x = static_cast<float>(e.motion.x);
+                event.y = static_cast<float>(e.motion.y);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+            {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(m_Window, &w, &h);
+                event.kind = BackendEvent::Finger;
+                event.finger = FingerKey(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERUP);
+                event.phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                              : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                       : TouchPhase::Moved;
+                event.x = e.tfinger.x * static_cast<float>(w);
+                event.y = e.tfinger.y * static_cast<float>(h);
+                break;
+            }
+            default:
+                continue;
+            }
+            events.push_back(event);
+        }
+    }
+
+    bool ShouldFireDisplayLink(uint64_t, int32_t) override { return true; }
+
+    void EndTick(uint64_t, int32_t frameInterval, bool presented) override
+    {
+        // Without a present no swap paced the pass; wait as long as the refreshes would have.
+        if (!presented)
+            SDL_Delay(static_cast<Uint32>(16 * (frameInterval < 1 ? 1 : frameInterval)));
+    }
+
+    double Now(uint64_t) override { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
+    void Show() override { SDL_ShowWindow(m_Window); }
+
+    void SetSwapInterval(int32_t interval) override
+    {
+        m_SwapInterval = interval;
+        if (SDL_GL_GetCurrentContext() != nullptr)
+            SDL_GL_SetSwapInterval(interval);
+    }
+
+private:
+    int64_t FingerKey(SDL_TouchID device, SDL_FingerID finger, bool last)
+    {
+        const auto key = std::make_pair(device, finger);
+        auto it = m_Fingers.find(key);
+        int64_t id;
+        if (it == m_Fingers.end())
+        {
+            id = kFirstSdlFinger + m_NextFinger++;
+            if (!last)
+                m_Fingers.emplace(key, id);
+        }
+        else
+        {
+            id = it->second;
+            if (last)
+                m_Fingers.erase(it);
+        }
+        return id;
+    }
+
+    struct PairHash
+    {
+        size_t operator()(const std::pair<SDL_TouchID, SDL_FingerID>& p) const
+        {
+            return std::hash<int64_t>()(p.first) * 31u + std::hash<int64_t>()(p.second);
+        }
+    };
+
+    SDL_Window* m_Window;
+    int32_t m_SwapInterval = 1;
+    int64_t m_NextFinger = 0;
+    std::unordered_map<std::pair<SDL_TouchID, SDL_FingerID>, int64_t, PairHash> m_Fingers;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> CreateWindowedBackend(std::string& error)
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || x11[0] == '\0') && (wayland == nullptr || wayland[0] == '\0'))
+    {
+        error = "no display";
+        return nullptr;
+    }
+    // OpenGL ES through EGL on X11 as well, the same road as on Wayland.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window* window = SDL_CreateWindow("Mirel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
+                                          kDefaultWindowHeight,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                                              SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr)
+    {
+        error = std::string("SDL window: ") + SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::make_unique<WindowedBackend>(window);
+}
+
+} // namespace Mirel::Host::Detail

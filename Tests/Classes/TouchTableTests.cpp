@@ -1,0 +1,313 @@
+#include "ShellTestFixture.h"
+
+#include "Tests/Runtime/Player/LogCapture.h"
+
+#include <cmath>
+
+using Mirel::Host::DeliverFingerEvent;
+using Mirel::Host::TouchPhase;
+
+namespace
+{
+
+// The touch table under its own clock: the main view is a plain view of 100 x 50 points over a
+// 200 x 100 pixel screen, and frames are publications.
+class TouchTableTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.bounds = {100.0f, 50.0f};
+        HostSetScreenSize(200, 100, 1);
+        TouchTableStart();
+    }
+    void TearDown() override
+    {
+        for (Mirel::Host::Touch* t : touches)
+            t->Release();
+        TouchTableReset();
+        ResetHostStandIn();
+    }
+
+    Mirel::Host::Touch* NewTouch(float x, float y, double time = 0.0)
+    {
+        auto* t = new Mirel::Host::Touch;
+        t->view = &view;
+        t->location = t->previousLocation = {x, y};
+        t->timestamp = time;
+        touches.push_back(t);
+        return t;
+    }
+
+    void Event(Mirel::Host::Touch* t, TouchPhase phase, float x, float y, double time)
+    {
+        t->phase = phase;
+        t->previousLocation = t->location;
+        t->location = {x, y};
+        t->timestamp = time;
+        std::vector<Mirel::Host::Touch*> all;
+        for (Mirel::Host::Touch* other : touches)
+            all.push_back(other);
+        TouchTableUpdate({t}, all);
+    }
+
+    TouchRecord Published(int index)
+    {
+        TouchRecord record{};
+        EXPECT_TRUE(GetPublishedTouch(index, &record));
+        return record;
+    }
+
+    Mirel::Host::View view;
+    std::vector<Mirel::Host::Touch*> touches;
+};
+
+TEST_F(TouchTableTest, BeganAndEndedInOneFrameArePublishedOnceEach)
+{
+    Mirel::Host::Touch* t = NewTouch(10, 10);
+    Event(t, TouchPhase::Began, 10, 10, 1.0);
+    Event(t, TouchPhase::Ended, 10, 10, 1.01);
+
+    TouchTablePublish();
+    ASSERT_EQ(GetPublishedTouchCount(), 1);
+    EXPECT_EQ(Published(0).phase, 0);
+    EXPECT_EQ(GetActiveTouchCount(), 1);
+
+    TouchTablePublish();
+    ASSERT_EQ(GetPublishedTouchCount(), 1);
+    EXPECT_EQ(Published(0).phase, 3);
+    EXPECT_EQ(GetActiveTouchCount(), 0);
+
+    TouchTablePublish();
+    EXPECT_EQ(GetPublishedTouchCount(), 0);
+    EXPECT_EQ(GetUsedTouchSlots(), 0);
+    TouchRecord none{};
+    EXPECT_FALSE(GetPublishedTouch(0, &none));
+}
+
+TEST_F(TouchTableTest, PhasesWithinOneFrame)
+{
+    struct Case
+    {
+        TouchPhase first, second;
+        int expected;
+    };
+    const Case cases[] = {
+        {TouchPhase::Moved, TouchPhase::Stationary, 1},
+        {TouchPhase::Stationary, TouchPhase::Moved, 1},
+        {TouchPhase::Stationary, TouchPhase::Stationary, 2},
+        {TouchPhase::Moved, TouchPhase::Cancelled, 4},
+    };
+    for (const Case& c : cases)
+    {
+        Mirel::Host::Touch* t = NewTouch(0, 0);
+        Event(t, TouchPhase::Began, 0, 0, 0.0);
+        TouchTablePublish();
+        Event(t, c.first, 5, 5, 0.1);
+        Event(t, c.second, 5, 5, 0.2);
+        TouchTablePublish();
+        EXPECT_EQ(Published(0).phase, c.expected) << int(c.first) << " then " << int(c.second);
+        Event(t, TouchPhase::Ended, 5, 5, 0.3);
+        TouchTablePublish();
+        TouchTablePublish();
+        EXPECT_EQ(GetPublishedTouchCount(), 0);
+    }
+}
+
+TEST_F(TouchTableTest, MovesSumTheirStepsAndIntervals)
+{
+    Mirel::Host::Touch* t = NewTouch(0, 50);
+    Event(t, TouchPhase::Began, 0, 50, 1.0);
+    TouchTablePublish();
+    // Points to pixels: x2 both ways, y up from the bottom.
+    Event(t, TouchPhase::Moved, 10, 40, 1.25);
+    Event(t, TouchPhase::Moved, 30, 30, 1.5);
+    TouchTablePublish();
+    const TouchRecord r = Published(0);
+    EXPECT_EQ(r.phase, 1);
+    EXPECT_FLOAT_EQ(r.screenDelta[0], 60.0f);
+    EXPECT_FLOAT_EQ(r.screenDelta[1], 40.0f);
+    EXPECT_FLOAT_EQ(r.timeDelta, 0.5f);
+    EXPECT_FLOAT_EQ(r.screenPos[0], 60.0f);
+    EXPECT_FLOAT_EQ(r.screenPos[1], 40.0f);
+    EXPECT_FLOAT_EQ(r.viewPos[0], 30.0f);
+
+    // No event in the next frame: stationary with no movement.
+    TouchTablePublish();
+    EXPECT_EQ(Published(0).phase, 2);
+    EXPECT_FLOAT_EQ(Published(0).screenDelta[0], 0.0f);
+}
+
+TEST_F(TouchTableTest, TopLeftPointMapsToScreenHeight)
+{
+    Mirel::Host::Touch* t = NewTouch(0, 0);
+    Event(t, TouchPhase::Began, 0, 0, 0.0);
+    TouchTablePublish();
+    EXPECT_FLOAT_EQ(Published(0).screenPos[0], 0.0f);
+    EXPECT_FLOAT_EQ(Published(0).screenPos[1], 100.0f);
+}
+
+TEST_F(TouchTableTest, IgnoredViewNeverReachesTheTable)
+{
+    Mirel::Host::View toolbar;
+    toolbar.bounds = {10, 10};
+    SetTouchViewMode(&toolbar, 0);
+    Mirel::Host::Touch* t = NewTouch(1, 1);
+    t->view = &toolbar;
+    Event(t, TouchPhase::Began, 1, 1, 0.0);
+    TouchTablePublish();
+    EXPECT_EQ(GetPublishedTouchCount(), 0);
+    RemoveTouchView(&toolbar);
+    Event(t, TouchPhase::Began, 1, 1, 0.1);
+    TouchTablePublish();
+    EXPECT_EQ(GetPublishedTouchCount(), 1);
+}
+
+TEST_F(TouchTableTest, HundredTwentyNinthFingerIsRefusedOthersKeepTheirIds)
+{
+    LogCapture log;
+    for (int i = 0; i < kTouchSlotCount + 1; ++i)
+        NewTouch(float(i % 100), 1);
+    std::vector<Mirel::Host::Touch*> all(touches.begin(), touches.end());
+    for (Mirel::Host::Touch* t : touches)
+    {
+        t->phase = TouchPhase::Began;
+        TouchTableUpdate({t}, all);
+    }
+    EXPECT_NE(log.Text().find("Out of free touches!"), std::string::npos);
+    TouchTablePublish();
+    ASSERT_EQ(GetPublishedTouchCount(), kTouchSlotCount);
+    for (int i = 0; i < kTouchSlotCount; ++i)
+        EXPECT_EQ(Published(i).touchId, i);
+
+    // Finger 5 lifts; its id goes to the next new finger.
+    Event(touches[5], TouchPhase::Ended, 5, 1, 0.1);
+    TouchTablePublish();
+    TouchTablePublish();
+    Mirel::Host::Touch* late = NewTouch(3, 3);
+    Event(late, TouchPhase::Began, 3, 3, 0.2);
+    EXPECT_EQ(GetTouchSlot(5).touch, late);
+}
+
+TEST_F(TouchTableTest, TouchMissingFromItsEventIsCancelledAsStale)
+{
+    LogCapture log;
+    Mirel::Host::Touch* a = NewTouch(1, 1);
+    Mirel::Host::Touch* b = NewTouch(2, 2);
+    a->phase = b->phase = TouchPhase::Began;
+    TouchTableUpdate({a}, {a});
+    TouchTableUpdate({b}, {b}); // a is no longer among the event's touches
+    EXPECT_NE(log.Text().find("Stale touch detected!"), std::string::npos);
+    TouchTablePublish();
+    EXPECT_EQ(Published(0).phase, 4);
+    EXPECT_EQ(Published(1).phase, 0);
+}
+
+// The road of a finger from the host layer: the window's root view, the forwarders, the table,
+// and the publication at the start of each shell frame.
+TEST_F(HeadlessShell, FingerFromTheHostIsPublishedByShellFrames)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    DeliverFingerEvent(0, TouchPhase::Began, 10, 20);
+    DeliverFingerEvent(0, TouchPhase::Ended, 10, 20);
+    ShellFrame();
+    ASSERT_EQ(GetPublishedTouchCount(), 1);
+    TouchRecord r{};
+    ASSERT_TRUE(GetPublishedTouch(0, &r));
+    EXPECT_EQ(r.phase, 0);
+    EXPECT_FLOAT_EQ(r.screenPos[0], 10.0f);
+    EXPECT_FLOAT_EQ(r.screenPos[1], 480.0f - 20.0f);
+    ShellFrame();
+    ASSERT_TRUE(GetPublishedTouch(0, &r));
+    EXPECT_EQ(r.phase, 3);
+    ShellFrame();
+    EXPECT_EQ(GetPublishedTouchCount(), 0);
+    EXPECT_TRUE(IsMultiTouchEnabled());
+    EXPECT_FALSE(IsMousePresent());
+}
+
+// While paused nothing is published; the events keep accumulating in the slots.
+TEST_F(HeadlessShell, PausedFramesPublishNothing)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    controller.setPaused(true);
+    DeliverFingerEvent(0, TouchPhase::Began, 1, 1);
+    HostUpdateInput();
+    EXPECT_EQ(GetPublishedTouchCount(), 0);
+    controller.setPaused(false);
+    HostUpdateInput();
+    EXPECT_EQ(GetPublishedTouchCount(), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+// A controller that, once the engine has started, watches every frame's publication.
+class WatchingController : public MirelAppController
+{
+public:
+    void DidBecomeActive() override
+    {
+        MirelAppController::DidBecomeActive();
+        // Queued after the deferred engine start, so it runs right after it.
+        Mirel::Host::DispatchToMainQueue([this] { Mirel::Host::SetRunLoopDisplayLink(&m_Watch); });
+    }
+
+    std::vector<std::vector<std::pair<int, int>>> frames; // per frame: (id, phase) of each touch
+
+private:
+    Mirel::Host::DisplayLink m_Watch{[this] {
+        repaintDisplayLink();
+        std::vector<std::pair<int, int>> touches;
+        TouchRecord r{};
+        for (int i = 0; GetPublishedTouch(i, &r); ++i)
+            touches.emplace_back(r.touchId, r.phase);
+        frames.push_back(touches);
+    }};
+};
+
+TEST(ScriptedTouches, BeginAndEndArePublishedFrameByFrame)
+{
+    const std::string text = "screen 200 100\n"
+                             "4 touch 0 began 10 20\n"
+                             "4 touch 0 ended 10 20\n"
+                             "8 touch 5 began 50 50\n"
+                             "9 touch 5 moved 60 50\n"
+                             "11 touch 5 ended 60 50\n"
+                             "16 quit\n";
+    Mirel::Host::HostScript script;
+    std::string error;
+    ASSERT_TRUE(Mirel::Host::ParseHostScript(text.data(), text.size(), script, error)) << error;
+    Mirel::Host::ApplicationOptions options;
+    options.headless = true;
+    options.script = &script;
+    if (!Mirel::Host::StartApplicationHost(options, error))
+        GTEST_SKIP() << "EGL surfaceless is unavailable: " << error;
+    FillSystemVersionFlags(kReportedSystemVersion);
+
+    WatchingController controller;
+    SetAppController(&controller);
+    EXPECT_EQ(Mirel::Host::ApplicationMain(controller), 0);
+    SetAppController(nullptr);
+    TouchTableReset();
+    ResetShellStateForTesting();
+    Mirel::Host::StopApplicationHost();
+    ResetHostStandIn();
+
+    // One frame a tick from tick 0: the events of tick n are published by frame n.
+    using Frame = std::vector<std::pair<int, int>>;
+    ASSERT_GE(controller.frames.size(), 14u);
+    const std::vector<Frame> expected = {
+        {}, {}, {}, {}, {{0, 0}}, {{0, 3}}, {}, {}, {{0, 0}}, {{0, 1}}, {{0, 2}}, {{0, 3}}, {},
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(controller.frames[i], expected[i]) << "frame " << i;
+}
+
+} // namespace

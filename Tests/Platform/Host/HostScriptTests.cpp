@@ -1,0 +1,98 @@
+#include "Platform/Host/HostScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Mirel::Host;
+
+namespace
+{
+
+bool Parse(const std::string& text, HostScript& script, std::string& error)
+{
+    return ParseHostScript(text.data(), text.size(), script, error);
+}
+
+TEST(HostScript, ReadsEveryEventKind)
+{
+    const std::string text = "# header\r\n"
+                             "screen 320 200 2\n"
+                             "\n"
+                             "3 touch 7 began 1.5 -2 # comment\n"
+                             "3\ttouch 7 moved 4 5\n"
+                             "4 touch 7 stationary 4 5\n"
+                             "5 touch 7 ended 4 5\n"
+                             "5 touch 8 cancelled 0 0\n"
+                             "6 focus off\n"
+                             "6 focus on\n"
+                             "7 pause on\n"
+                             "8 background\n"
+                             "9 foreground\n"
+                             "9 memorywarning\n"
+                             "10 quit\n";
+    HostScript script;
+    std::string error;
+    ASSERT_TRUE(Parse(text, script, error)) << error;
+    EXPECT_EQ(script.screenWidth, 320.0f);
+    EXPECT_EQ(script.screenHeight, 200.0f);
+    EXPECT_EQ(script.screenScale, 2.0f);
+    ASSERT_EQ(script.events.size(), 12u);
+    const ScriptEvent& first = script.events[0];
+    EXPECT_EQ(first.tick, 3u);
+    EXPECT_EQ(first.kind, ScriptEventKind::Touch);
+    EXPECT_EQ(first.finger, 7);
+    EXPECT_EQ(first.phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(first.x, 1.5f);
+    EXPECT_FLOAT_EQ(first.y, -2.0f);
+    EXPECT_EQ(script.events[4].phase, TouchPhase::Cancelled);
+    EXPECT_EQ(script.events[5].kind, ScriptEventKind::Focus);
+    EXPECT_FALSE(script.events[5].on);
+    EXPECT_TRUE(script.events[6].on);
+    EXPECT_EQ(script.events[7].kind, ScriptEventKind::Pause);
+    EXPECT_EQ(script.events[11].kind, ScriptEventKind::Quit);
+}
+
+TEST(HostScript, RefusesBadLinesWithTheirNumber)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"1 jump", "line 1: unknown event"},
+        {"x quit", "line 1: bad tick"},
+        {"-1 quit", "line 1: bad tick"},
+        {"200000000 quit", "line 1: bad tick"},
+        {"1 quit\n\n0 quit", "line 3: tick goes backwards"},
+        {"1 touch 1024 began 0 0", "line 1: bad finger"},
+        {"1 touch 1 press 0 0", "line 1: bad touch phase"},
+        {"1 touch 1 began nan 0", "line 1: bad touch position"},
+        {"1 touch 1 began 1e30 0", "line 1: bad touch position"},
+        {"1 touch 1 began 0", "line 1: touch takes <finger> <phase> <x> <y>"},
+        {"1 focus maybe", "line 1: expected on or off"},
+        {"1 quit now", "line 1: unexpected arguments"},
+        {"1 quit\nscreen 10 10", "line 2: screen must come before every event"},
+        {"screen 0 10", "line 1: bad screen size"},
+        {"screen 10000 10000 4", "line 1: screen too large"},
+        {"1 a b c d e f g h i", "line 1: too many fields"},
+        {std::string(300, ' ') + "1 quit", "line 1: line too long"},
+        {std::string("1 quit\0", 7), "line 1: NUL character"},
+        {"1", "line 1: missing event"},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        HostScript script;
+        script.events.push_back({});
+        std::string error;
+        EXPECT_FALSE(Parse(text, script, error)) << text;
+        EXPECT_EQ(error, expected) << text;
+        EXPECT_TRUE(script.events.empty());
+    }
+}
+
+TEST(HostScript, MissingFileIsReported)
+{
+    HostScript script;
+    std::string error;
+    EXPECT_FALSE(ReadHostScriptFile("/nonexistent/script.txt", script, error));
+    EXPECT_NE(error.find("cannot open /nonexistent/script.txt"), std::string::npos);
+}
+
+} // namespace
