@@ -13,7 +13,9 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -202,6 +204,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),
     Concrete<PreloadData>(),
+    Concrete<GraphicsSettings>(),
+    Concrete<RuntimeInitializeOnLoadManager>(),
     Concrete<ResourceManager>(),
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),

@@ -149,7 +149,7 @@ bool PlayerInitEngineGraphics()
     {
         s_GraphicsStarted = true;
         LogPrintf("Initialize engine version: %s\n", GetEngineVersionText());
-        if (GetJobQueueWorkerCount() == 0)
+        if (GetJobSystem() == nullptr)
             CreateJobSystem("Mirel Job System", "Worker Thread");
         RunClassPostInitCallbacks();
         GetMessageHandler()->BuildTables();

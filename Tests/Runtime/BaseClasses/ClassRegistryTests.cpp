@@ -132,6 +132,7 @@ constexpr ClassID kProducibleClasses[] = {
     5,  // TimeManager
     13, // InputManager
     18, // EditorExtension
+    30, // GraphicsSettings
     47, // QualitySettings
     78, // TagManager
     98, // DelayedCallManager
@@ -139,6 +140,7 @@ constexpr ClassID kProducibleClasses[] = {
     141, // BuildSettings
     147, // ResourceManager
     150, // PreloadData
+    300, // RuntimeInitializeOnLoadManager
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -1,6 +1,8 @@
 #include "Runtime/Player/PlayerStartup.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Loading/SceneRecord.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/Runtime/Player/LogCapture.h"
 
@@ -27,5 +29,36 @@ TEST(PlayerStartup, AFolderWithoutTheGlobalManagersIsRefused)
     EXPECT_FALSE(HasGlobalManager(kManagerTimeManager));
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_TRUE(Contains(GetEngineVersionText(), "5.3.7f1 ("));
+}
+} // namespace
+
+namespace
+{
+// The whole sequence on the content builder's player data, as the player runs it.
+TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    EXPECT_TRUE(HasGlobalManager(kManagerPlayerSettings));
+    EXPECT_TRUE(HasGlobalManager(kManagerBuildSettings));
+    {
+        LogCapture capture;
+        EXPECT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
+        EXPECT_TRUE(Contains(capture.Text(), std::string("Initialize engine version: ") + GetEngineVersionText() + "\n"))
+            << capture.Text();
+    }
+    EXPECT_TRUE(HasGlobalManager(kManagerTimeManager));
+    {
+        LogCapture capture;
+        EXPECT_TRUE(PlayerInitEngineGraphics());
+        EXPECT_FALSE(Contains(capture.Text(), "Initialize engine version"));
+    }
+    PlayerLoadFirstScene();
+    SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetBuildIndex(), 0);
+    EXPECT_EQ(scene->CountRoots(), 2u);
+
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_FALSE(HasGlobalManager(kManagerTimeManager));
 }
 } // namespace

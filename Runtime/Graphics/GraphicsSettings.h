@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/TransferBase.h"
+
+#include <cstdint>
+
+// Names the classes that graphics settings refer to in stored trees until those classes exist;
+// the references themselves are plain instance ids.
+struct GraphicsSettingsShader
+{
+    static const char* GetClassStringStatic() { return "Shader"; }
+};
+struct GraphicsSettingsVariantCollection
+{
+    static const char* GetClassStringStatic() { return "ShaderVariantCollection"; }
+};
+
+// The shader of one built-in render path, and its mode (only the deferred reflections' mode is
+// read: 0 switches them off).
+struct BuiltinShaderSettings
+{
+    MIREL_DECLARE_SERIALIZE(BuiltinShaderSettings)
+
+    PPtr<GraphicsSettingsShader> shader;
+    int32_t mode = 1;
+};
+
+struct PlatformShaderSettings
+{
+    MIREL_DECLARE_SERIALIZE(PlatformShaderSettings)
+
+    bool useScreenSpaceShadows = false;
+};
+
+// The project's graphics settings: the shaders of the built-in deferred render paths, the shaders
+// always included in a build, the shader variant collections to warm up at start, and the
+// screen-space-shadow switch. Global manager slot 6. Main thread.
+class GraphicsSettings : public GlobalGameManager
+{
+    MIREL_DECLARE_OBJECT_CLASS(GraphicsSettings, GlobalGameManager, 30)
+
+public:
+    explicit GraphicsSettings(MemoryLabel label);
+
+    // The three modes back to 1 and screen-space shadows off; shader references and lists stay.
+    void Reset() override;
+
+    // Kind 1 the deferred reflections, kind 2 the light pre-pass, anything else deferred shading.
+    const BuiltinShaderSettings& GetBuiltinShaderSettings(int kind) const;
+    const PlatformShaderSettings& GetShaderSettings() const { return m_ShaderSettings; }
+    const dynamic_array<PPtr<GraphicsSettingsShader>>& GetAlwaysIncludedShaders() const
+    {
+        return m_AlwaysIncludedShaders;
+    }
+    const dynamic_array<PPtr<GraphicsSettingsVariantCollection>>& GetPreloadedShaders() const
+    {
+        return m_PreloadedShaders;
+    }
+
+private:
+    BuiltinShaderSettings m_Deferred;
+    BuiltinShaderSettings m_DeferredReflections;
+    BuiltinShaderSettings m_LegacyDeferred;
+    dynamic_array<PPtr<GraphicsSettingsShader>> m_AlwaysIncludedShaders;
+    dynamic_array<PPtr<GraphicsSettingsVariantCollection>> m_PreloadedShaders;
+    PlatformShaderSettings m_ShaderSettings;
+};
+
+// The manager in global manager slot 6, or null while none is loaded.
+GraphicsSettings* GetGraphicsSettingsIfLoaded();
