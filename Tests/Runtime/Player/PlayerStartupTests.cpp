@@ -1,5 +1,8 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Loading/SceneRecord.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -60,5 +63,70 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
 
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(HasGlobalManager(kManagerTimeManager));
+}
+} // namespace
+
+namespace
+{
+int s_TimeScaleZeroCalls = 0;
+int s_ReentryAttempts = 0;
+
+void CountTimeScaleZero()
+{
+    ++s_TimeScaleZeroCalls;
+}
+
+// Tries to run a frame from inside a frame.
+void ReenterPlayerLoop()
+{
+    ++s_ReentryAttempts;
+    PlayerLoop(true, true);
+}
+
+// Frames of the engine started on the built data: the hooks run at their points, a frame from
+// inside a frame is refused, and the pacing follows the quality level and the target rate.
+TEST(PlayerLoopFrames, FramesRunTheirStagesOnTheStartedEngine)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.onTimeScaleZero = &CountTimeScaleZero;
+    TimeManager* time = GetTimeManager();
+    ASSERT_NE(time, nullptr);
+    time->SetTimeScale(0.5f);
+    for (int i = 0; i < 3; ++i)
+        PlayerLoop(true, true);
+    EXPECT_EQ(s_TimeScaleZeroCalls, 0);
+    time->SetTimeScale(0.0f);
+    for (int i = 0; i < 3; ++i)
+        PlayerLoop(true, true);
+    EXPECT_EQ(s_TimeScaleZeroCalls, 3);
+    time->SetTimeScale(1.0f);
+    hooks.onTimeScaleZero = nullptr;
+
+    hooks.textUpdate = &ReenterPlayerLoop;
+    {
+        LogCapture capture;
+        PlayerLoop(false, true);
+        EXPECT_EQ(s_ReentryAttempts, 1);
+        EXPECT_TRUE(Contains(capture.Text(), "An abnormal situation has occurred: the PlayerLoop internal function "
+                                             "has been called recursively."))
+            << capture.Text();
+    }
+    hooks.textUpdate = nullptr;
+
+    // The built quality level ("Good") waits for one vertical blank: the screen's 60 Hz.
+    EXPECT_EQ(GetEffectiveFrameRate(), 60);
+    EXPECT_TRUE(PlayerCleanup(true));
+    // Without quality settings the target decides: none means as fast as 1000 frames a second.
+    SetTargetFrameRate(-1);
+    EXPECT_EQ(GetEffectiveFrameRate(), 1000);
+    SetTargetFrameRate(45);
+    EXPECT_EQ(GetEffectiveFrameRate(), 45);
+    SetTargetFrameRate(5000);
+    EXPECT_EQ(GetEffectiveFrameRate(), 1000);
+    SetTargetFrameRate(-1);
 }
 } // namespace

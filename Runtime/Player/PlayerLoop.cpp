@@ -1,0 +1,275 @@
+#include "Runtime/Player/PlayerLoop.h"
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+PlayerLoopHooks s_Hooks;
+FrameTimingCounters s_Counters;
+int32_t s_TargetFrameRate = -1;
+bool s_InPlayerLoop = false;
+bool s_PauseEventTrue = false;
+bool s_PauseEventFalse = false;
+
+void Call(PlayerLoopHooks::Hook hook)
+{
+    if (hook != nullptr)
+        hook();
+}
+
+// Adds the time the scope took to one counter.
+class ScopedTiming
+{
+public:
+    explicit ScopedTiming(uint64_t& counter) : m_Counter(counter), m_Start(GetLoadingClockNanoseconds()) {}
+    ~ScopedTiming() { m_Counter += GetLoadingClockNanoseconds() - m_Start; }
+    ScopedTiming(const ScopedTiming&) = delete;
+    ScopedTiming& operator=(const ScopedTiming&) = delete;
+
+private:
+    uint64_t& m_Counter;
+    uint64_t m_Start;
+};
+
+void RunDelayedCalls(uint32_t mode)
+{
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+    {
+        ScopedTiming timing(s_Counters.delayedCallNs);
+        delayed->RunPass(mode);
+    }
+}
+
+void DeliverQueuedHostEvents()
+{
+    if (s_PauseEventTrue)
+    {
+        s_PauseEventTrue = false;
+        MessagePayload paused = MessagePayload::Bool(true);
+        SendMessageToAllGameObjects(kOnApplicationPause, paused);
+    }
+    if (s_PauseEventFalse)
+    {
+        s_PauseEventFalse = false;
+        MessagePayload resumed = MessagePayload::Bool(false);
+        SendMessageToAllGameObjects(kOnApplicationPause, resumed);
+    }
+}
+
+// Cleared however the frame ends.
+class RecursionGuard
+{
+public:
+    RecursionGuard() { s_InPlayerLoop = true; }
+    ~RecursionGuard() { s_InPlayerLoop = false; }
+    RecursionGuard(const RecursionGuard&) = delete;
+    RecursionGuard& operator=(const RecursionGuard&) = delete;
+};
+} // namespace
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    return s_Hooks;
+}
+
+const FrameTimingCounters& GetFrameTimingCounters()
+{
+    return s_Counters;
+}
+
+void ResetFrameTimingCounters()
+{
+    s_Counters = FrameTimingCounters();
+}
+
+void SetTargetFrameRate(int32_t rate)
+{
+    s_TargetFrameRate = rate;
+}
+
+int32_t GetTargetFrameRate()
+{
+    return s_TargetFrameRate;
+}
+
+int32_t GetEffectiveFrameRate()
+{
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    const int32_t vSync = quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
+    int32_t rate = s_TargetFrameRate;
+    if (vSync >= 1)
+    {
+        int32_t refresh = 0;
+        if (const ScreenManager* screen = GetScreenManager())
+            refresh = screen->GetCurrentResolution().refreshRate;
+        rate = (refresh > 0 ? refresh : 60) / vSync;
+    }
+    if (rate <= 0)
+        return 1000;
+    return std::min(rate, 1000);
+}
+
+void QueueApplicationPauseEvent(bool paused)
+{
+    if (paused)
+        s_PauseEventTrue = true;
+    else
+        s_PauseEventFalse = true;
+}
+
+void PlayerLoop(bool batchMode, bool performRendering)
+{
+    // The clocks advance first of all, before the recursion guard.
+    TimeManager* time = GetTimeManager();
+    if (time != nullptr)
+        time->Update();
+
+    if (s_InPlayerLoop)
+    {
+        LogMessage("An abnormal situation has occurred: the PlayerLoop internal function has been called recursively. "
+                   "Please contact Customer Support with a sample project so that we can reproduce the problem and "
+                   "troubleshoot it.",
+                   0, __FILE__, 1443, kLogError, 0, 0, 0);
+        return;
+    }
+    RecursionGuard guard;
+
+    GetBackgroundJobQueue().RunMainThreadCallbacks();
+
+    InputManager* input = GetInputManager();
+    ScreenManager* screen = GetScreenManager();
+    if (!batchMode && screen != nullptr && input != nullptr)
+    {
+        const InputVector2 mouse = input->GetMousePosition();
+        screen->SetCursorInsideWindow(mouse.x >= 0.0f && mouse.y >= 0.0f && mouse.x <= float(screen->GetWidth()) &&
+                                      mouse.y <= float(screen->GetHeight()));
+    }
+    const bool playing = IsPlayModeActive();
+
+    GetPreloadManager().IntegrateFrame();
+
+    Call(s_Hooks.textUpdate);
+    Call(s_Hooks.canvasUpdate1);
+    if (playing && input != nullptr)
+        input->Update();
+    RunDelayedCalls(DelayedCallMode::FrameStart);
+    if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
+        Call(s_Hooks.onTimeScaleZero);
+    DeliverQueuedHostEvents();
+    GetMainThreadWorkQueue().Drain();
+    Call(s_Hooks.directorPrepareFrame);
+
+    uint32_t grants = 0;
+    while (time != nullptr && time->StepFixedTime())
+    {
+        const uint32_t step = grants++;
+        if (!playing)
+            continue;
+        Call(s_Hooks.directorProcessFrame);
+        if (step == 0)
+            Call(s_Hooks.physicsFirstFixedStep);
+        {
+            ScopedTiming timing(s_Counters.fixedUpdateNs);
+            if (FixedBehaviourManager* fixed = GetFixedBehaviourManagerPtr())
+                fixed->Update();
+            Call(s_Hooks.directorAfterFixedUpdate);
+        }
+        {
+            ScopedTiming timing(s_Counters.animationNs);
+            Call(s_Hooks.animatorUpdate);
+        }
+        {
+            ScopedTiming timing(s_Counters.physicsNs);
+            Call(s_Hooks.physicsFixedUpdate);
+            Call(s_Hooks.physics2DFixedUpdate);
+        }
+        Call(s_Hooks.directorAfterFixedStep);
+        RunDelayedCalls(DelayedCallMode::FixedStep);
+    }
+    s_Counters.fixedStepCount = grants;
+    if (playing)
+    {
+        Call(s_Hooks.physicsAfterFixedLoop);
+        Call(s_Hooks.physics2DAfterFixedLoop);
+    }
+
+    const bool textFieldBefore = input != nullptr && input->GetTextFieldInput();
+    Call(s_Hooks.guiUpdateInput);
+    Call(s_Hooks.windBeforeUpdate);
+    {
+        ScopedTiming timing(s_Counters.behaviourUpdateNs);
+        if (BehaviourManager* behaviours = GetBehaviourManagerPtr())
+            behaviours->Update();
+        Call(s_Hooks.directorAfterUpdate);
+    }
+    RunDelayedCalls(DelayedCallMode::Frame);
+    if (playing)
+    {
+        ScopedTiming timing(s_Counters.animationNs);
+        Call(s_Hooks.directorBeforeAnimation);
+        Call(s_Hooks.animatorUpdate);
+        Call(s_Hooks.directorAfterAnimation);
+    }
+    if (playing)
+    {
+        for (int slot : {kManagerNetworkManager, kManagerMasterServerInterface})
+        {
+            if (GameManager* manager = static_cast<GameManager*>(GetGlobalManager(slot)))
+                manager->ManagerHookB();
+        }
+    }
+    Call(s_Hooks.particlesBeforeLateUpdate);
+    {
+        ScopedTiming timing(s_Counters.behaviourUpdateNs);
+        if (LateBehaviourManager* late = GetLateBehaviourManagerPtr())
+            late->Update();
+        Call(s_Hooks.directorAfterLateUpdate);
+    }
+    RunDelayedCalls(DelayedCallMode::Frame);
+    Call(s_Hooks.canvasUpdate1);
+    Call(s_Hooks.canvasUpdate2);
+    Call(s_Hooks.canvasUpdate3);
+    Call(s_Hooks.legacyParticlesUpdate);
+    Call(s_Hooks.particlesUpdate);
+    Call(s_Hooks.realtimeGIUpdate);
+    if (UpdateManager* updates = GetUpdateManagerPtr())
+        updates->Update();
+    if (GetJobSystem() != nullptr)
+        ExecuteOneMainThreadJob();
+    Call(s_Hooks.canvasBeforeRendering1);
+    Call(s_Hooks.canvasBeforeRendering2);
+
+    if (performRendering)
+    {
+        // No graphics device draws yet: the end-of-frame calls still run, as they must even when
+        // a frame's rendering is skipped.
+        RunDelayedCalls(DelayedCallMode::EndOfFrame);
+        if (!batchMode)
+            ResetFrameTimingCounters();
+    }
+    if (screen != nullptr)
+        screen->ApplyPendingResolution();
+    if (input != nullptr)
+    {
+        input->EndFrame();
+        if (input->GetTextFieldInput() && !textFieldBefore)
+            input->ResetInputAxes();
+    }
+    GetMemoryManager().OnFrameEnd(false);
+}
