@@ -34,17 +34,6 @@ void LogDuplicate(const char* prefix, const core::string& name, int instanceID)
     text += " already registered";
     LogMessage(text.c_str(), 0, __FILE__, __LINE__, kLogLog, instanceID, 0, 0);
 }
-
-// Whether the field just transferred was found in the stored data; only the converting read can
-// miss one.
-template <class TransferFunction>
-bool WasPresent(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsConvertingRead())
-        return transfer.DidReadLastField();
-    else
-        return true;
-}
 } // namespace
 
 TagManager::TagManager(MemoryLabel label) : GlobalGameManager(label) {}
@@ -161,7 +150,7 @@ void TagManager::ReadStoredForm(TransferFunction& transfer)
 
     std::vector<core::string> tags;
     transfer.Transfer(tags, "tags", kNameListMetaFlags);
-    if (WasPresent(transfer))
+    if (transfer.DidReadLastField())
     {
         int32_t next = kFirstUserTag;
         for (const core::string& name : tags)
@@ -181,7 +170,7 @@ void TagManager::ReadStoredForm(TransferFunction& transfer)
                           layer);
             core::string name;
             transfer.Transfer(name, fieldName);
-            if (layer >= kFirstUserLayer && WasPresent(transfer))
+            if (layer >= kFirstUserLayer && transfer.DidReadLastField())
                 AddLayerName(layer, name);
         }
     }
@@ -189,7 +178,7 @@ void TagManager::ReadStoredForm(TransferFunction& transfer)
     {
         std::vector<core::string> layers;
         transfer.Transfer(layers, "layers", kNameListMetaFlags);
-        if (WasPresent(transfer))
+        if (transfer.DidReadLastField())
         {
             const int end = int(std::min<size_t>(layers.size(), kLayerCount));
             for (int layer = kFirstUserLayer; layer < end; ++layer)

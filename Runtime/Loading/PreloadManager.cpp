@@ -11,14 +11,6 @@ namespace
 {
 PreloadManager* s_PreloadManager = nullptr;
 constexpr const char* kThreadName = "MirelPreload";
-
-// Later entries move down, keeping their order.
-void RemoveAt(dynamic_array<PreloadManagerOperation*>& queue, size_t index)
-{
-    for (size_t i = index + 1; i < queue.size(); ++i)
-        queue[i - 1] = queue[i];
-    queue.pop_back();
-}
 } // namespace
 
 uint64_t GetLoadingClockNanoseconds()
@@ -86,7 +78,7 @@ PreloadManagerOperation* PreloadManager::TakeNextOperation()
             best = i;
     }
     PreloadManagerOperation* operation = m_WaitingQueue[best];
-    RemoveAt(m_WaitingQueue, best);
+    m_WaitingQueue.erase(m_WaitingQueue.begin() + best);
     // Entered before the work starts, so that the main thread completes in the order taken.
     m_IntegrationQueue.push_back(operation);
     return operation;
@@ -158,7 +150,7 @@ bool PreloadManager::IntegrateStep(uint32_t flags, int32_t budgetMs)
 
     {
         Mutex::AutoLock lock(m_QueueMutex);
-        RemoveAt(m_IntegrationQueue, 0);
+        m_IntegrationQueue.erase(m_IntegrationQueue.begin());
     }
     operation->CompleteOnMainThread();
     if (!operation->LoadingThreadMayContinue())

@@ -21,15 +21,6 @@ constexpr const char* kBuiltinNames[QualitySettings::kBuiltinLevelCount] = {
 // Stored fields of a level carry this meta flag in type trees.
 constexpr uint32_t kLevelFieldFlags = 0x800;
 
-template <class TransferFunction>
-bool WasPresent(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsConvertingRead())
-        return transfer.DidReadLastField();
-    else
-        return true;
-}
-
 // 1, 2 or 4: clamped to 1 ... 4, then 3 becomes 2.
 int32_t ClampToOneTwoOrFour(int32_t value)
 {
@@ -102,7 +93,7 @@ void QualitySetting::Transfer(TransferFunction& transfer)
     if (transfer.IsVersionAtMost(1))
     {
         transfer.Transfer(syncToVBL, "syncToVBL");
-        if (WasPresent(transfer))
+        if (transfer.DidReadLastField())
             vSyncCount = syncToVBL ? 1 : 0;
     }
     else

@@ -22,13 +22,6 @@ RuntimeSceneManager* s_SceneManager = nullptr;
 
 constexpr uint32_t kLogWarning = 512;
 
-void RemoveAt(dynamic_array<SceneRecord*>& scenes, size_t index)
-{
-    for (size_t i = index + 1; i < scenes.size(); ++i)
-        scenes[i - 1] = scenes[i];
-    scenes.pop_back();
-}
-
 void CreateInstance(void*)
 {
     CreateRuntimeSceneManager();
@@ -259,7 +252,7 @@ bool RuntimeSceneManager::RemoveScene(SceneRecord& scene)
     {
         if (m_Scenes[i] != &scene)
             continue;
-        RemoveAt(m_Scenes, i);
+        m_Scenes.erase(m_Scenes.begin() + i);
         DestroyScene(&scene);
         return true;
     }

@@ -82,6 +82,8 @@ public:
     bool IsCurrentVersion() const { return true; }
     bool IsVersion(int) const { return false; }
     bool IsVersionAtMost(int) const { return false; }
+    // Whether the field just transferred was in the data; only the converting read can miss one.
+    bool DidReadLastField() const { return true; }
 
     static constexpr bool IsReading() { return false; }
     static constexpr bool IsWriting() { return false; }

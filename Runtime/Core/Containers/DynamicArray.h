@@ -154,6 +154,13 @@ public:
         MIREL_ASSERT(m_Size != 0);
         --m_Size;
     }
+    // Removes one element; the later ones move down and keep their order.
+    void erase(iterator position)
+    {
+        MIREL_ASSERT(position >= begin() && position < end());
+        std::memmove(static_cast<void*>(position), position + 1, size_t(end() - position - 1) * sizeof(T));
+        --m_Size;
+    }
 
     // Keeps the storage.
     void clear() noexcept { m_Size = 0; }

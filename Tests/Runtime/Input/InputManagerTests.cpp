@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -182,25 +183,8 @@ bool Load(InputManager& manager, const std::vector<uint8_t>& bytes)
     return !read.IsCorrupted();
 }
 
-dynamic_array<uint8_t> Write(Object& object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    object.TransferWrite(transfer);
-    EXPECT_TRUE(transfer.Finish());
-    return data;
-}
-
-TypeTree BuildTree(Object& object, size_t size)
-{
-    TypeTree tree;
-    tree.Reset();
-    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &object, size);
-    object.TransferGenerateTypeTree(transfer);
-    return tree;
-}
+using ObjectTransferTesting::BuildTree;
+using ObjectTransferTesting::Write;
 
 void ConvertingRead(Object& object, const dynamic_array<uint8_t>& data, const TypeTree& tree)
 {

@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -60,23 +61,10 @@ inline ReadOutcome ReadFile(const dynamic_array<uint8_t>& bytes, Object& object)
 // The native stored bytes of the object, without a file around them.
 inline dynamic_array<uint8_t> WriteData(Object& object)
 {
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    object.TransferWrite(transfer);
-    EXPECT_TRUE(transfer.Finish());
-    return data;
+    return ObjectTransferTesting::Write(object);
 }
 
-inline TypeTree BuildTree(Object& object, size_t size)
-{
-    TypeTree tree;
-    tree.Reset();
-    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &object, size);
-    object.TransferGenerateTypeTree(transfer);
-    return tree;
-}
+using ObjectTransferTesting::BuildTree;
 
 // One line per node: indentation by depth, type, name, and " align" for nodes padded to 4.
 inline std::string Dump(const TypeTree& tree)

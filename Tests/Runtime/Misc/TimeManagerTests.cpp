@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -76,25 +77,8 @@ void Load(TimeManager& manager, float fixedStep, float maximumStep, float scale)
     manager.InitializeAfterLoad(3);
 }
 
-dynamic_array<uint8_t> Write(Object& object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    object.TransferWrite(transfer);
-    EXPECT_TRUE(transfer.Finish());
-    return data;
-}
-
-TypeTree BuildTree(Object& object, size_t size)
-{
-    TypeTree tree;
-    tree.Reset();
-    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &object, size);
-    object.TransferGenerateTypeTree(transfer);
-    return tree;
-}
+using ObjectTransferTesting::BuildTree;
+using ObjectTransferTesting::Write;
 
 std::string Dump(const TypeTree& tree)
 {

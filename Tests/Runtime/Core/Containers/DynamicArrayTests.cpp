@@ -243,3 +243,15 @@ TEST(DynamicArray, SizesBeyondTheSizeRangeFailWithoutWrapping)
     EXPECT_EQ(Contents(a), (std::vector<uint64_t>{42, 42, 42}));
 }
 }
+
+TEST(DynamicArray, EraseMovesTheLaterElementsDownInOrder)
+{
+    dynamic_array<int> values;
+    for (int v : {1, 2, 3, 4})
+        values.push_back(v);
+    values.erase(values.begin() + 1);
+    EXPECT_EQ(std::vector<int>(values.begin(), values.end()), (std::vector<int>{1, 3, 4}));
+    values.erase(values.end() - 1);
+    values.erase(values.begin());
+    EXPECT_EQ(std::vector<int>(values.begin(), values.end()), std::vector<int>{3});
+}
