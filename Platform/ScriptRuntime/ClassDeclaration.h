@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -30,6 +31,12 @@
 // Field types the collector cannot see into (std::string, std::vector, std::function, raw native
 // pointers) are refused at compile time; use String, arrays, List, Dictionary and delegates.
 // Types with a comma need an alias (using Map = Dictionary<int, float>).
+namespace System
+{
+class NonSerializedAttribute;
+class SerializableAttribute;
+} // namespace System
+
 namespace Mirel::ScriptRuntime
 {
 
@@ -53,6 +60,20 @@ struct EnumInfo
     const char* nameSpace;
     const char* name;
     RuntimeClass* klass;
+};
+
+// One named value of an enumeration, as MIREL_ENUM_VALUES lists it.
+template <class E>
+struct EnumValueName
+{
+    const char* name;
+    E value;
+};
+
+struct EnumValueRecord
+{
+    const char* name;
+    uint64_t value; // sign-extended for signed underlying types
 };
 
 template <class T>
@@ -358,6 +379,13 @@ RuntimeClass* NewClassRecord(AssemblyImage* image, const char* nameSpace, const 
 void PublishClass(RuntimeClass* klass, int32_t typeCode);
 void ReportRegistrationError(const char* className, const char* message);
 
+// The attributes that ECMA-335 keeps as flags rather than as custom attributes.
+template <class... Attributes>
+constexpr uint32_t PseudoAttributeFieldFlags()
+{
+    return ((std::is_same_v<Attributes, System::NonSerializedAttribute> ? kFieldNotSerialized : 0u) | ... | 0u);
+}
+
 template <class A>
 System::Object* CreateAttribute()
 {
@@ -395,8 +423,8 @@ public:
         CheckFieldType<T>();
         // Field offsets count the object header, also for value types whose unboxed data has none.
         const int32_t headerOffset = m_ValueType ? 16 : 0;
-        FieldRecord* field = AddFieldRecord(m_Class, name, flags, static_cast<int32_t>(offset) + headerOffset,
-                                            nullptr, &ResolveType<T>);
+        FieldRecord* field = AddFieldRecord(m_Class, name, flags | PseudoAttributeFieldFlags<Attributes...>(),
+                                            static_cast<int32_t>(offset) + headerOffset, nullptr, &ResolveType<T>);
         field->attributes = MakeAttributes<Attributes...>();
         if constexpr (IsRef<T>::value)
             m_HasReferences = true;
@@ -412,7 +440,8 @@ public:
     void StaticField(const char* name, void* address, uint32_t flags)
     {
         CheckFieldType<T>();
-        FieldRecord* field = AddFieldRecord(m_Class, name, flags | kFieldStatic, -1, address, &ResolveType<T>);
+        FieldRecord* field = AddFieldRecord(m_Class, name, flags | kFieldStatic | PseudoAttributeFieldFlags<Attributes...>(),
+                                            -1, address, &ResolveType<T>);
         field->attributes = MakeAttributes<Attributes...>();
     }
 
@@ -436,6 +465,8 @@ public:
     template <class A>
     void ClassAttribute()
     {
+        if constexpr (std::is_same_v<A, System::SerializableAttribute>)
+            m_Class->flags |= kTypeSerializable;
         m_Class->attributes.push_back(AttributeRecord{&ResolveClass<Ref<A>>, &CreateAttribute<A>});
     }
 
@@ -558,7 +589,8 @@ struct ClassRegistrar
         {
             static_assert(std::is_trivially_destructible_v<Self>, "value types must be trivially destructible");
             klass->isValueType = true;
-            klass->flags |= kTypeSealed;
+            // As compiled structs are: sealed, fields laid out in declaration order.
+            klass->flags |= kTypeSealed | kTypeSequentialLayout;
             klass->instanceSize = static_cast<uint32_t>(16 + sizeof(Self));
             klass->valueSize = sizeof(Self);
             typeCode = kTypeValueType;
@@ -588,16 +620,55 @@ RuntimeClass* RegisterClass(AssemblyImage* image)
     return ClassRegistrar<Self>::Register(image);
 }
 
-// Registers an enumeration declared with MIREL_ENUM.
-RuntimeClass* RegisterEnumRecord(AssemblyImage* image, EnumInfo& info, RuntimeClass* underlying, uint32_t size);
+// Registers an enumeration declared with MIREL_ENUM; its named values are those MIREL_ENUM_VALUES
+// lists (none without it).
+RuntimeClass* RegisterEnumRecord(AssemblyImage* image, EnumInfo& info, RuntimeClass* underlying, uint32_t size,
+                                 TypeResolver enumType, const EnumValueRecord* values, size_t valueCount);
+
+template <class E>
+concept EnumWithValueNames = requires { MirelEnumValues(static_cast<E*>(nullptr)); };
 
 template <class E>
 RuntimeClass* RegisterEnum(AssemblyImage* image)
 {
     EnumInfo& info = MirelEnumInfo(static_cast<E*>(nullptr));
     using U = std::underlying_type_t<E>;
-    return RegisterEnumRecord(image, info, ManagedTypeTraits<U>::Class(), sizeof(U));
+    std::vector<EnumValueRecord> values;
+    if constexpr (EnumWithValueNames<E>)
+    {
+        for (const EnumValueName<E>& named : MirelEnumValues(static_cast<E*>(nullptr)))
+        {
+            // Through the signed or unsigned 64-bit form of the underlying type, so that negative
+            // values keep their sign and unsigned ones stay positive.
+            using Wide = std::conditional_t<std::is_signed_v<U>, int64_t, uint64_t>;
+            values.push_back({named.name, static_cast<uint64_t>(static_cast<Wide>(static_cast<U>(named.value)))});
+        }
+    }
+    return RegisterEnumRecord(image, info, ManagedTypeTraits<U>::Class(), sizeof(U), &ResolveType<E>, values.data(),
+                              values.size());
 }
+
+// The declared name of an enumeration value; null when no name has that value.
+template <class E>
+    requires DeclaredManagedEnum<E>
+const char* EnumValueToName(E value)
+{
+    using U = std::underlying_type_t<E>;
+    using Wide = std::conditional_t<std::is_signed_v<U>, int64_t, uint64_t>;
+    return RuntimeApiEnumGetNameOfValue(ResolveClass<E>(),
+                                        static_cast<int64_t>(static_cast<Wide>(static_cast<U>(value))));
+}
+
+// The resolver of a generic definition's parameter (Definition is a member of CoreClasses).
+template <RuntimeClass* CoreClasses::*Definition, int Index, bool ByRef = false>
+RuntimeType* ResolveGenericParameter()
+{
+    RuntimeClass* parameter = (GetCoreClasses().*Definition)->genericParameters[Index];
+    return ByRef ? &parameter->byRefType : &parameter->byValType;
+}
+
+// Adds the next generic parameter ("T", "TKey") to a generic definition; at registration only.
+RuntimeClass* DefineGenericParameter(RuntimeClass* definition, const char* name);
 
 } // namespace Mirel::ScriptRuntime
 
@@ -682,10 +753,19 @@ public:                                                                         
 #define MIREL_CLASS_ATTRIBUTE(Attribute) MIREL_MEMBER_(builder.ClassAttribute<Attribute>())
 #define MIREL_TYPE_FLAGS(flags) MIREL_MEMBER_(builder.AddTypeFlags(flags))
 
-// At namespace scope, in the enumeration's own namespace.
+// At namespace scope, in the enumeration's own namespace, before MIREL_ENUM_VALUES if there is one.
 #define MIREL_ENUM(Enum, Namespace, Name)                                                                    \
     inline ::Mirel::ScriptRuntime::EnumInfo& MirelEnumInfo(Enum*)                                            \
     {                                                                                                        \
         static ::Mirel::ScriptRuntime::EnumInfo info{Namespace, Name, nullptr};                              \
         return info;                                                                                         \
+    }
+
+// The enumeration's named values, in declaration order, for name and value lookups:
+//   MIREL_ENUM_VALUES(Mode, {"Idle", Mode::Idle}, {"Driving", Mode::Driving})
+#define MIREL_ENUM_VALUES(Enum, ...)                                                                         \
+    inline auto MirelEnumValues(Enum*)                                                                       \
+    {                                                                                                        \
+        static const ::Mirel::ScriptRuntime::EnumValueName<Enum> values[] = {__VA_ARGS__};                  \
+        return ::std::span<const ::Mirel::ScriptRuntime::EnumValueName<Enum>>(values);                       \
     }

@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -71,15 +72,58 @@ constexpr size_t kMaxDelegateParameters = 8;
 RuntimeClass* s_Actions[kMaxDelegateParameters + 1];
 RuntimeClass* s_Funcs[kMaxDelegateParameters + 1];
 
-RuntimeClass* DefineDelegate(AssemblyImage* image, const char* name, size_t arity)
+// Action`n takes T (one parameter) or T1 ... Tn; Func`n the same followed by TResult.
+RuntimeClass* DefineDelegate(AssemblyImage* image, const char* name, size_t arity, bool returnsValue)
 {
     const std::string fullName = arity == 0 ? std::string(name) : std::string(name) + "`" + std::to_string(arity);
     RuntimeClass* klass = NewClassRecord(image, "System", strdup(fullName.c_str()), s_Core.multicastDelegate, nullptr);
     klass->flags = kTypePublic | kTypeSealed | kTypeSerializable;
     klass->isGenericDefinition = arity > 0;
     klass->valueSize = sizeof(void*);
+    const size_t parameters = returnsValue ? arity - 1 : arity;
+    for (size_t i = 0; i < parameters; ++i)
+        DefineGenericParameter(klass, parameters == 1 ? "T" : strdup(("T" + std::to_string(i + 1)).c_str()));
+    if (returnsValue)
+        DefineGenericParameter(klass, "TResult");
     PublishClass(klass, kTypeClass);
     return klass;
+}
+
+// The open methods of a generic definition: what the methods of its instances resolve to.
+void OpenMethod(RuntimeClass* definition, const char* name, bool isStatic, TypeResolver returnType,
+                std::vector<TypeResolver> parameters)
+{
+    AddMethodRecord(definition, name, kMethodPublic | (isStatic ? kMethodStatic : 0u), returnType,
+                    std::move(parameters), nullptr);
+}
+
+void DescribeListDefinition(RuntimeClass* list)
+{
+    DefineGenericParameter(list, "T");
+    constexpr auto T = &ResolveGenericParameter<&CoreClasses::listDefinition, 0>;
+    OpenMethod(list, "get_Count", false, &ResolveType<int32_t>, {});
+    OpenMethod(list, "Clear", false, &ResolveType<void>, {});
+    OpenMethod(list, "Add", false, &ResolveType<void>, {T});
+    OpenMethod(list, "get_Item", false, T, {&ResolveType<int32_t>});
+    OpenMethod(list, "set_Item", false, &ResolveType<void>, {&ResolveType<int32_t>, T});
+    OpenMethod(list, "RemoveAt", false, &ResolveType<void>, {&ResolveType<int32_t>});
+}
+
+void DescribeDictionaryDefinition(RuntimeClass* dictionary)
+{
+    DefineGenericParameter(dictionary, "TKey");
+    DefineGenericParameter(dictionary, "TValue");
+    constexpr auto K = &ResolveGenericParameter<&CoreClasses::dictionaryDefinition, 0>;
+    constexpr auto V = &ResolveGenericParameter<&CoreClasses::dictionaryDefinition, 1>;
+    constexpr auto VByRef = &ResolveGenericParameter<&CoreClasses::dictionaryDefinition, 1, true>;
+    OpenMethod(dictionary, "get_Count", false, &ResolveType<int32_t>, {});
+    OpenMethod(dictionary, "Clear", false, &ResolveType<void>, {});
+    OpenMethod(dictionary, "Add", false, &ResolveType<void>, {K, V});
+    OpenMethod(dictionary, "ContainsKey", false, &ResolveType<bool>, {K});
+    OpenMethod(dictionary, "Remove", false, &ResolveType<bool>, {K});
+    OpenMethod(dictionary, "TryGetValue", false, &ResolveType<bool>, {K, VByRef});
+    OpenMethod(dictionary, "get_Item", false, V, {K});
+    OpenMethod(dictionary, "set_Item", false, &ResolveType<void>, {K, V});
 }
 } // namespace
 
@@ -148,6 +192,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     enumClass->valueSize = sizeof(void*);
     PublishClass(enumClass, kTypeClass);
     core.enumClass = enumClass;
+    RegisterEnumMethods(enumClass);
 
     core.voidClass = MetadataClass(image, "System", "Void", valueType, kTypeVoid, 0);
     core.boolean = MetadataClass(image, "System", "Boolean", valueType, kTypeBoolean, 1);
@@ -187,6 +232,8 @@ void RegisterCoreLibrary(AssemblyImage* image)
 
     core.type = RegisterClass<System::Type>(image);
     core.attribute = RegisterClass<System::Attribute>(image);
+    RegisterClass<System::NonSerializedAttribute>(image);
+    RegisterClass<System::SerializableAttribute>(image);
     RegisterClass<System::IDisposable>(image);
     RegisterClass<System::Collections::IEnumerator>(image);
     RegisterClass<System::Runtime::CompilerServices::CoroutineEnumerator>(image);
@@ -195,28 +242,32 @@ void RegisterCoreLibrary(AssemblyImage* image)
     list->flags = kTypePublic | kTypeSerializable;
     list->isGenericDefinition = true;
     list->valueSize = sizeof(void*);
-    PublishClass(list, kTypeClass);
     core.listDefinition = list;
+    DescribeListDefinition(list);
+    PublishClass(list, kTypeClass);
 
     RuntimeClass* dictionary = NewClassRecord(image, "System.Collections.Generic", "Dictionary`2", object, nullptr);
     dictionary->flags = kTypePublic | kTypeSerializable;
     dictionary->isGenericDefinition = true;
     dictionary->valueSize = sizeof(void*);
-    PublishClass(dictionary, kTypeClass);
     core.dictionaryDefinition = dictionary;
+    DescribeDictionaryDefinition(dictionary);
+    PublishClass(dictionary, kTypeClass);
+    RegisterCoreCollections(image);
 
     core.delegate = RegisterClass<System::Delegate>(image);
     core.multicastDelegate = RegisterClass<System::MulticastDelegate>(image);
     for (size_t i = 0; i < kMaxDelegateParameters + 1; ++i)
     {
-        s_Actions[i] = DefineDelegate(image, "Action", i);
-        s_Funcs[i] = DefineDelegate(image, "Func", i + 1);
+        s_Actions[i] = DefineDelegate(image, "Action", i, false);
+        s_Funcs[i] = DefineDelegate(image, "Func", i + 1, true);
     }
 
     core.exception = RegisterClass<System::Exception>(image);
     RegisterClass<System::SystemException>(image);
     RegisterClass<System::NullReferenceException>(image);
     RegisterClass<System::ArgumentException>(image);
+    RegisterClass<System::ArgumentNullException>(image);
     RegisterClass<System::ArgumentOutOfRangeException>(image);
     RegisterClass<System::IndexOutOfRangeException>(image);
     RegisterClass<System::InvalidOperationException>(image);

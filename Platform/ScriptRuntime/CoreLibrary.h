@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 
 // Classes of the core library "mscorlib.dll" that have a C++ shape of their own. The primitive
 // value types, System.ValueType and System.Enum are metadata only: their boxed objects are
@@ -8,7 +10,14 @@
 namespace System
 {
 
-// The reflection type object of a class.
+class Type;
+template <class T>
+using TypeArrayOf = Mirel::ScriptRuntime::ManagedArray<Ref<T>>;
+
+// The reflection type object of a class: one per class, made on first use and kept for the
+// process, so type objects compare by identity ("typeof(A) == typeof(B)"). Names follow the
+// reflection forms: "Outer+Inner" for nested classes, "List`1[[System.Int32, mscorlib]]" as the
+// full name of a generic instance.
 class Type final : public Object
 {
     MIREL_CLASS(Type, Object, "System", "Type")
@@ -18,6 +27,71 @@ class Type final : public Object
     {
         return static_cast<Mirel::ScriptRuntime::RuntimeClass*>(_impl.value);
     }
+    // The type object of a class; null for null.
+    static Type* FromClass(Mirel::ScriptRuntime::RuntimeClass* klass);
+
+    Ref<String> get_Name();
+    // Null for generic parameters and for generic instances over them.
+    Ref<String> get_FullName();
+    Ref<String> get_Namespace();
+    Ref<String> get_AssemblyQualifiedName();
+    Ref<String> ToString();
+    // Null for System.Object and for interfaces.
+    Ref<Type> get_BaseType();
+    bool get_IsValueType();
+    bool get_IsEnum();
+    bool get_IsArray();
+    bool get_IsClass();
+    bool get_IsInterface();
+    bool get_IsAbstract();
+    bool get_IsSealed();
+    bool get_IsPrimitive();
+    bool get_IsGenericType();
+    bool get_IsGenericTypeDefinition();
+    bool get_IsGenericParameter();
+    // ArgumentException for a type that is not an array.
+    int32_t GetArrayRank();
+    // Null for a type that is not an array.
+    Ref<Type> GetElementType();
+    // The arguments of a generic instance, the parameters of a definition, else empty.
+    Ref<TypeArrayOf<Type>> GetGenericArguments();
+    // InvalidOperationException for a type that is not generic.
+    Ref<Type> GetGenericTypeDefinition();
+    // ArgumentException for a type that is not an enumeration.
+    Ref<Type> GetEnumUnderlyingType();
+    Ref<TypeArrayOf<String>> GetEnumNames();
+    // Strictly derived through base classes (interfaces do not count).
+    bool IsSubclassOf(Ref<Type> other);
+    // The same type, a base class, or an interface that the other type implements.
+    bool IsAssignableFrom(Ref<Type> other);
+    bool IsInstanceOfType(Ref<Object> object);
+
+    MIREL_METHOD(get_Name)
+    MIREL_METHOD(get_FullName)
+    MIREL_METHOD(get_Namespace)
+    MIREL_METHOD(get_AssemblyQualifiedName)
+    MIREL_METHOD(ToString)
+    MIREL_METHOD(get_BaseType)
+    MIREL_METHOD(get_IsValueType)
+    MIREL_METHOD(get_IsEnum)
+    MIREL_METHOD(get_IsArray)
+    MIREL_METHOD(get_IsClass)
+    MIREL_METHOD(get_IsInterface)
+    MIREL_METHOD(get_IsAbstract)
+    MIREL_METHOD(get_IsSealed)
+    MIREL_METHOD(get_IsPrimitive)
+    MIREL_METHOD(get_IsGenericType)
+    MIREL_METHOD(get_IsGenericTypeDefinition)
+    MIREL_METHOD(get_IsGenericParameter)
+    MIREL_METHOD(GetArrayRank)
+    MIREL_METHOD(GetElementType)
+    MIREL_METHOD(GetGenericArguments)
+    MIREL_METHOD(GetGenericTypeDefinition)
+    MIREL_METHOD(GetEnumUnderlyingType)
+    MIREL_METHOD(GetEnumNames)
+    MIREL_METHOD(IsSubclassOf)
+    MIREL_METHOD(IsAssignableFrom)
+    MIREL_METHOD(IsInstanceOfType)
 };
 
 class IDisposable
@@ -53,6 +127,17 @@ class Attribute : public Object
     MIREL_CLASS(Attribute, Object, "System", "Attribute")
 };
 
+// Kept as flags, as ECMA-335 keeps them: a field with [NonSerialized] gets the not-serialized
+// field flag, a class with [Serializable] the serializable type flag.
+class NonSerializedAttribute final : public Attribute
+{
+    MIREL_CLASS(NonSerializedAttribute, Attribute, "System", "NonSerializedAttribute")
+};
+class SerializableAttribute final : public Attribute
+{
+    MIREL_CLASS(SerializableAttribute, Attribute, "System", "SerializableAttribute")
+};
+
 } // namespace System
 
 namespace Mirel::ScriptRuntime
@@ -71,7 +156,19 @@ public:
     int32_t GetHashCode() override;
 };
 
+// typeof(T) for a managed class, value type, enumeration or primitive.
+template <class T>
+Ref<System::Type> TypeOf()
+{
+    if constexpr (std::is_base_of_v<System::Object, T>)
+        return System::Type::FromClass(T::StaticClass());
+    else
+        return System::Type::FromClass(ResolveClass<T>());
+}
+
 void RegisterCoreLibrary(AssemblyImage* image);
+// The static methods of System.Enum (GetName, GetNames, IsDefined, Parse).
+void RegisterEnumMethods(RuntimeClass* enumClass);
 void RegisterRuntimeEngineClasses(AssemblyImage* image);
 CoreClasses& GetMutableCoreClasses();
 

@@ -165,6 +165,9 @@ System::Object* RuntimeApiInvokeMethod(const MethodRecord* method, void* target,
     ManagedFrame frame(method);
     try
     {
+        if (method->invoker == nullptr)
+            Raise<System::InvalidOperationException>("Late bound operations cannot be performed on types or methods "
+                                                     "for which ContainsGenericParameters is true.");
         if (method->IsInstance() && target == nullptr)
             ThrowNullReference();
         return method->invoker(method, target, arguments);

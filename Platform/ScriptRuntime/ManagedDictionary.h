@@ -80,6 +80,9 @@ public:
     static Dictionary* New() { return Mirel::ScriptRuntime::New<Dictionary>(); }
 
     int32_t Count() const { return count - freeCount; }
+    int32_t get_Count() const { return Count(); }
+    V get_Item(const K& key) { return Get(key); }
+    void set_Item(const K& key, const V& value) { Set(key, value); }
 
     // Adds a new key; an existing key raises ArgumentException.
     void Add(const K& key, const V& value)
@@ -255,6 +258,15 @@ private:
         AddFieldRecord(klass, "values", kFieldPrivate, offsetof(Dictionary, values), nullptr, &ResolveType<Ref<Array<V>>>);
         AddFieldRecord(klass, "count", kFieldPrivate, offsetof(Dictionary, count), nullptr, &ResolveType<int32_t>);
         AddFieldRecord(klass, "version", kFieldPrivate, offsetof(Dictionary, version), nullptr, &ResolveType<int32_t>);
+        ClassBuilder builder(klass, false);
+        builder.Method<&Dictionary::get_Count>("get_Count");
+        builder.Method<&Dictionary::Clear>("Clear");
+        builder.Method<&Dictionary::Add>("Add");
+        builder.Method<&Dictionary::ContainsKey>("ContainsKey");
+        builder.Method<&Dictionary::Remove>("Remove");
+        builder.Method<&Dictionary::TryGetValue>("TryGetValue");
+        builder.Method<&Dictionary::get_Item>("get_Item");
+        builder.Method<&Dictionary::set_Item>("set_Item");
     }
 };
 

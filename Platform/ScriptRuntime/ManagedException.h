@@ -33,6 +33,7 @@ class Exception : public Object
 MIREL_EXCEPTION_CLASS(SystemException, Exception, "System", "SystemException")
 MIREL_EXCEPTION_CLASS(NullReferenceException, SystemException, "System", "NullReferenceException")
 MIREL_EXCEPTION_CLASS(ArgumentException, SystemException, "System", "ArgumentException")
+MIREL_EXCEPTION_CLASS(ArgumentNullException, ArgumentException, "System", "ArgumentNullException")
 MIREL_EXCEPTION_CLASS(ArgumentOutOfRangeException, ArgumentException, "System", "ArgumentOutOfRangeException")
 MIREL_EXCEPTION_CLASS(IndexOutOfRangeException, SystemException, "System", "IndexOutOfRangeException")
 MIREL_EXCEPTION_CLASS(InvalidOperationException, SystemException, "System", "InvalidOperationException")

@@ -78,6 +78,12 @@ public:
             Mirel::ScriptRuntime::ThrowArgumentOutOfRange("index");
         return _items->Data()[index];
     }
+    T get_Item(int32_t index) { return (*this)[index]; }
+    void set_Item(int32_t index, const T& item)
+    {
+        (*this)[index] = item;
+        ++_version;
+    }
     void RemoveAt(int32_t index)
     {
         if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size))
@@ -132,6 +138,10 @@ private:
         ClassBuilder builder(klass, false);
         builder.Method<&List::get_Count>("get_Count");
         builder.Method<&List::Clear>("Clear");
+        builder.Method<&List::Add>("Add");
+        builder.Method<&List::get_Item>("get_Item");
+        builder.Method<&List::set_Item>("set_Item");
+        builder.Method<&List::RemoveAt>("RemoveAt");
     }
 };
 

@@ -31,6 +31,7 @@ RuntimeClass* CurrentConstructionClass();
 namespace System
 {
 class String;
+class Type;
 
 class Object
 {
@@ -48,6 +49,8 @@ public:
 
     Mirel::ScriptRuntime::RuntimeClass* GetRuntimeClass() const { return m_Class; }
     static Mirel::ScriptRuntime::RuntimeClass* StaticClass();
+    // The reflection type object of the object's class.
+    Type* GetType() const;
 
     // Run once, on the main thread, by the finaliser pass after the object became unreachable.
     virtual void Finalize() {}

@@ -121,12 +121,13 @@ void PublishClass(RuntimeClass* klass, int32_t typeCode)
     }
 }
 
-RuntimeClass* RegisterEnumRecord(AssemblyImage* image, EnumInfo& info, RuntimeClass* underlying, uint32_t size)
+RuntimeClass* RegisterEnumRecord(AssemblyImage* image, EnumInfo& info, RuntimeClass* underlying, uint32_t size,
+                                 TypeResolver enumType, const EnumValueRecord* values, size_t valueCount)
 {
     if (info.klass != nullptr)
         return info.klass;
     RuntimeClass* klass = NewClassRecord(image, info.nameSpace, info.name, GetCoreClasses().enumClass, nullptr);
-    klass->flags = kTypePublic | kTypeSealed;
+    klass->flags = kTypePublic | kTypeSealed | kTypeSerializable;
     klass->isValueType = true;
     klass->isEnum = true;
     klass->hasReferences = false;
@@ -134,7 +135,15 @@ RuntimeClass* RegisterEnumRecord(AssemblyImage* image, EnumInfo& info, RuntimeCl
     klass->valueSize = size;
     klass->instanceSize = 16 + size;
     klass->constructUninitialized = [](void* memory) { new (memory) BoxedValue(UninitializedTag{}); };
-    AddFieldRecord(klass, "value__", kFieldPublic, 16, nullptr, nullptr);
+    AddFieldRecord(klass, "value__", kFieldPublic | kFieldSpecialName | kFieldRTSpecialName, 16, nullptr, nullptr);
+    // Each named value is also a literal static field of the enumeration's own type, whose storage
+    // holds the value in the underlying width (little-endian, so the low bytes come first).
+    klass->enumValues.reserve(valueCount);
+    for (size_t i = 0; i < valueCount; ++i)
+        klass->enumValues.emplace_back(values[i].name, values[i].value);
+    for (auto& value : klass->enumValues)
+        AddFieldRecord(klass, value.first, kFieldPublic | kFieldStatic | kFieldLiteral | kFieldHasDefault, -1,
+                       &value.second, enumType);
     info.klass = klass;
     PublishClass(klass, kTypeValueType);
     return klass;
@@ -146,14 +155,37 @@ RuntimeClass* RuntimeApiFindClass(const AssemblyImage* image, const char* nameSp
 {
     if (image == nullptr || name == nullptr)
         return nullptr;
+    // "Outer/Inner" names a nested class: the top-level class first, then each nesting level.
+    const char* slash = std::strchr(name, '/');
+    const std::string outerName = slash ? std::string(name, slash) : std::string(name);
     std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    RuntimeClass* found = nullptr;
     for (RuntimeClass* klass : image->classes)
     {
-        if (klass->declaringClass == nullptr && std::strcmp(klass->name, name) == 0 &&
+        if (klass->declaringClass == nullptr && klass->elementClass == nullptr && outerName == klass->name &&
             std::strcmp(klass->nameSpace, nameSpace ? nameSpace : "") == 0)
-            return klass;
+        {
+            found = klass;
+            break;
+        }
     }
-    return nullptr;
+    while (found != nullptr && slash != nullptr)
+    {
+        const char* part = slash + 1;
+        slash = std::strchr(part, '/');
+        const std::string innerName = slash ? std::string(part, slash) : std::string(part);
+        RuntimeClass* outer = found;
+        found = nullptr;
+        for (RuntimeClass* klass : image->classes)
+        {
+            if (klass->declaringClass == outer && innerName == klass->name)
+            {
+                found = klass;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 const char* RuntimeApiClassGetName(const RuntimeClass* klass)
@@ -198,7 +230,12 @@ bool RuntimeApiClassIsEnum(const RuntimeClass* klass)
 }
 bool RuntimeApiClassIsInterface(const RuntimeClass* klass)
 {
-    return klass->isInterface;
+    // Generic parameters answer as interfaces: callers use the test to refuse both alike.
+    return klass->isInterface || klass->genericParameterOwner != nullptr;
+}
+bool RuntimeApiClassIsGenericParameter(const RuntimeClass* klass)
+{
+    return klass->genericParameterOwner != nullptr;
 }
 bool RuntimeApiClassIsAbstract(const RuntimeClass* klass)
 {
@@ -223,6 +260,140 @@ int32_t RuntimeApiClassGetElementSize(const RuntimeClass* klass)
 int32_t RuntimeApiClassGetInstanceSize(const RuntimeClass* klass)
 {
     return static_cast<int32_t>(klass->instanceSize);
+}
+int32_t RuntimeApiClassGetValueSize(const RuntimeClass* klass)
+{
+    return static_cast<int32_t>(klass->isValueType ? klass->valueSize : sizeof(void*));
+}
+RuntimeClass* RuntimeApiClassGetElementClass(RuntimeClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (klass->elementClass != nullptr)
+        return klass->elementClass;
+    if (klass->isEnum && klass->enumBase != nullptr)
+        return klass->enumBase;
+    return klass;
+}
+RuntimeClass* RuntimeApiTypeGetElementClass(const RuntimeType* type)
+{
+    return type && type->klass ? type->klass->elementClass : nullptr;
+}
+int32_t RuntimeApiClassGetArrayRank(const RuntimeClass* klass)
+{
+    return klass->rank;
+}
+int32_t RuntimeApiArrayClassGetElementSize(const RuntimeClass* arrayClass)
+{
+    if (arrayClass == nullptr || arrayClass->elementClass == nullptr)
+        return 0;
+    return RuntimeApiClassGetElementSize(arrayClass->elementClass);
+}
+
+// --- Generic classes and methods ------------------------------------------------------------------
+
+void RuntimeApiClassGetGenericArguments(const RuntimeClass* klass, std::vector<RuntimeClass*>& out)
+{
+    const std::vector<RuntimeClass*>& arguments =
+        klass->genericDefinition != nullptr ? klass->genericArguments : klass->genericParameters;
+    out.insert(out.end(), arguments.begin(), arguments.end());
+}
+RuntimeClass* RuntimeApiClassGetGenericDefinition(RuntimeClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (klass->genericDefinition != nullptr)
+        return klass->genericDefinition;
+    return klass->isGenericDefinition ? klass : nullptr;
+}
+RuntimeClass* RuntimeApiClassGetGenericParameterOwner(const RuntimeClass* klass)
+{
+    return klass->genericParameterOwner;
+}
+int32_t RuntimeApiClassGetGenericParameterIndex(const RuntimeClass* klass)
+{
+    return klass->genericParameterIndex;
+}
+MethodRecord* RuntimeApiMethodGetGenericDefinition(MethodRecord* method)
+{
+    if (method == nullptr)
+        return nullptr;
+    if (method->genericDefinition != nullptr)
+        return method->genericDefinition;
+    return method->klass->isGenericDefinition ? method : nullptr;
+}
+bool RuntimeApiMethodIsGenericDefinition(const MethodRecord* method)
+{
+    return method->klass->isGenericDefinition || method->invoker == nullptr;
+}
+
+RuntimeClass* DefineGenericParameter(RuntimeClass* definition, const char* name)
+{
+    RuntimeClass* parameter = NewClassRecord(definition->image, "", name, GetCoreClasses().object, nullptr);
+    parameter->valueSize = sizeof(void*);
+    parameter->genericParameterOwner = definition;
+    parameter->genericParameterIndex = static_cast<int32_t>(definition->genericParameters.size());
+    parameter->byValType = RuntimeType{kTypeVar, false, parameter};
+    parameter->byRefType = RuntimeType{kTypeVar, true, parameter};
+    definition->genericParameters.push_back(parameter);
+    return parameter;
+}
+
+// --- Enumerations ---------------------------------------------------------------------------------
+
+int32_t RuntimeApiEnumGetValueCount(const RuntimeClass* klass)
+{
+    return klass && klass->isEnum ? static_cast<int32_t>(klass->enumValues.size()) : 0;
+}
+const char* RuntimeApiEnumGetValueName(const RuntimeClass* klass, int32_t index)
+{
+    if (index < 0 || index >= RuntimeApiEnumGetValueCount(klass))
+        return nullptr;
+    return klass->enumValues[index].first;
+}
+int64_t RuntimeApiEnumGetValue(const RuntimeClass* klass, int32_t index)
+{
+    if (index < 0 || index >= RuntimeApiEnumGetValueCount(klass))
+        return 0;
+    return static_cast<int64_t>(klass->enumValues[index].second);
+}
+const char* RuntimeApiEnumGetNameOfValue(const RuntimeClass* klass, int64_t value)
+{
+    const int32_t count = RuntimeApiEnumGetValueCount(klass);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (static_cast<int64_t>(klass->enumValues[i].second) == value)
+            return klass->enumValues[i].first;
+    }
+    return nullptr;
+}
+bool RuntimeApiEnumGetValueOfName(const RuntimeClass* klass, const char* name, int64_t* value)
+{
+    const int32_t count = name ? RuntimeApiEnumGetValueCount(klass) : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (std::strcmp(klass->enumValues[i].first, name) == 0)
+        {
+            if (value != nullptr)
+                *value = static_cast<int64_t>(klass->enumValues[i].second);
+            return true;
+        }
+    }
+    return false;
+}
+int64_t ReadEnumValue(const RuntimeClass* klass, const void* data)
+{
+    const RuntimeClass* base = klass->enumBase;
+    switch (base ? base->byValType.code : kTypeI4)
+    {
+    case kTypeI1: return *static_cast<const int8_t*>(data);
+    case kTypeU1: return *static_cast<const uint8_t*>(data);
+    case kTypeI2: return *static_cast<const int16_t*>(data);
+    case kTypeU2: return *static_cast<const uint16_t*>(data);
+    case kTypeI4: return *static_cast<const int32_t*>(data);
+    case kTypeU4: return *static_cast<const uint32_t*>(data);
+    default: return *static_cast<const int64_t*>(data);
+    }
 }
 
 static bool ImplementsInterface(const RuntimeClass* klass, const RuntimeClass* interface)
@@ -308,17 +479,35 @@ MethodRecord* RuntimeApiClassGetMethodFromName(const RuntimeClass* klass, const 
 
 // --- Arrays and generic instances -----------------------------------------------------------------
 
+static std::string RankSuffix(int32_t rank)
+{
+    return "[" + std::string(static_cast<size_t>(rank - 1), ',') + "]";
+}
+
 RuntimeClass* RuntimeApiClassGetArrayClass(RuntimeClass* elementClass, int32_t rank)
 {
-    if (elementClass == nullptr || rank < 1 || rank > 2)
+    if (elementClass == nullptr || rank < 1 || rank > kMaxArrayRank || elementClass == GetCoreClasses().voidClass)
         return nullptr;
-    std::atomic<RuntimeClass*>& slot = elementClass->arrayClasses[rank - 1];
-    if (RuntimeClass* existing = slot.load(std::memory_order_acquire))
-        return existing;
+    if (rank <= 2)
+    {
+        if (RuntimeClass* existing = elementClass->arrayClasses[rank - 1].load(std::memory_order_acquire))
+            return existing;
+    }
     std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
-    if (RuntimeClass* existing = slot.load(std::memory_order_relaxed))
-        return existing;
-    const std::string name = std::string(elementClass->name) + (rank == 1 ? "[]" : "[,]");
+    if (rank <= 2)
+    {
+        if (RuntimeClass* existing = elementClass->arrayClasses[rank - 1].load(std::memory_order_relaxed))
+            return existing;
+    }
+    else
+    {
+        for (RuntimeClass* existing : elementClass->higherRankArrays)
+        {
+            if (existing->rank == rank)
+                return existing;
+        }
+    }
+    const std::string name = std::string(elementClass->name) + RankSuffix(rank);
     RuntimeClass* klass =
         NewClassRecord(nullptr, elementClass->nameSpace, CopyText(name), GetCoreClasses().array, nullptr);
     klass->image = elementClass->image;
@@ -333,7 +522,10 @@ RuntimeClass* RuntimeApiClassGetArrayClass(RuntimeClass* elementClass, int32_t r
     klass->constructUninitialized = [](void* memory) { new (memory) System::Array(UninitializedTag{}); };
     klass->byValType = RuntimeType{rank == 1 ? kTypeSZArray : kTypeArray, false, klass};
     klass->byRefType = RuntimeType{klass->byValType.code, true, klass};
-    slot.store(klass, std::memory_order_release);
+    if (rank <= 2)
+        elementClass->arrayClasses[rank - 1].store(klass, std::memory_order_release);
+    else
+        elementClass->higherRankArrays.push_back(klass);
     return klass;
 }
 
@@ -351,9 +543,17 @@ RuntimeClass* TypedArrayClass(RuntimeClass* elementClass, int32_t rank, Construc
 
 RuntimeClass* GetGenericInstanceClass(std::atomic<RuntimeClass*>& slot, const GenericInstanceDescription& description)
 {
+    // Classes whose members are being described: a list of lists names its own class while it is
+    // described, and finds it here; other threads wait on the lock until the class is complete.
+    static std::vector<std::pair<std::atomic<RuntimeClass*>*, RuntimeClass*>> s_Describing;
     std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
     if (RuntimeClass* existing = slot.load(std::memory_order_relaxed))
         return existing;
+    for (const auto& pending : s_Describing)
+    {
+        if (pending.first == &slot)
+            return pending.second;
+    }
     RuntimeClass* definition = description.definition;
     RuntimeClass* klass =
         NewClassRecord(definition->image, definition->nameSpace, definition->name, definition->parent, nullptr);
@@ -367,10 +567,25 @@ RuntimeClass* GetGenericInstanceClass(std::atomic<RuntimeClass*>& slot, const Ge
     klass->interfaces = definition->interfaces;
     klass->byValType = RuntimeType{kTypeGenericInst, false, klass};
     klass->byRefType = RuntimeType{kTypeGenericInst, true, klass};
-    // Published before the members are described: a list of lists names its own class.
-    slot.store(klass, std::memory_order_release);
     if (description.describe != nullptr)
+    {
+        s_Describing.emplace_back(&slot, klass);
         description.describe(klass);
+        s_Describing.pop_back();
+    }
+    // Each method of the instance knows the open method it was made from.
+    for (MethodRecord* method : klass->methods)
+    {
+        for (MethodRecord* open : definition->methods)
+        {
+            if (std::strcmp(open->name, method->name) == 0 && open->parameterTypes.size() == method->parameterTypes.size())
+            {
+                method->genericDefinition = open;
+                break;
+            }
+        }
+    }
+    slot.store(klass, std::memory_order_release);
     return klass;
 }
 
@@ -391,7 +606,12 @@ static void AppendClassName(std::string& out, const RuntimeClass* klass)
     if (klass->elementClass != nullptr)
     {
         AppendClassName(out, klass->elementClass);
-        out += klass->rank == 1 ? "[]" : "[,]";
+        out += RankSuffix(klass->rank);
+        return;
+    }
+    if (klass->genericParameterOwner != nullptr)
+    {
+        out += klass->name;
         return;
     }
     if (klass->declaringClass != nullptr)

@@ -43,6 +43,7 @@ const char* RuntimeApiImageGetName(const AssemblyImage* image);
 
 // --- Classes ----------------------------------------------------------------------------------
 
+// A top-level class, or a nested one named "Outer/Inner"; null when there is none.
 RuntimeClass* RuntimeApiFindClass(const AssemblyImage* image, const char* nameSpace, const char* name);
 const char* RuntimeApiClassGetName(const RuntimeClass* klass);
 const char* RuntimeApiClassGetNamespace(const RuntimeClass* klass);
@@ -56,15 +57,28 @@ bool RuntimeApiClassIsValueType(const RuntimeClass* klass);
 bool RuntimeApiClassIsEnum(const RuntimeClass* klass);
 bool RuntimeApiClassIsInterface(const RuntimeClass* klass);
 bool RuntimeApiClassIsAbstract(const RuntimeClass* klass);
+// A generic instance (List`1<System.Int32>) or a generic definition (List`1).
 bool RuntimeApiClassIsGeneric(const RuntimeClass* klass);
+// A generic definition: its signatures name its parameters.
 bool RuntimeApiClassHasGenericParameters(const RuntimeClass* klass);
+// A generic parameter ("T" of List`1); RuntimeApiClassIsInterface is true for these as well.
+bool RuntimeApiClassIsGenericParameter(const RuntimeClass* klass);
 RuntimeType* RuntimeApiClassGetEnumBaseType(const RuntimeClass* klass);
 // Size of one value of the class as an array element or field (8 for references).
 int32_t RuntimeApiClassGetElementSize(const RuntimeClass* klass);
+// Size of an object of the class; for a value type that is the boxed size (header included).
 int32_t RuntimeApiClassGetInstanceSize(const RuntimeClass* klass);
+// Size of an unboxed value of a value type (8 for reference types).
+int32_t RuntimeApiClassGetValueSize(const RuntimeClass* klass);
+// The element class of an array class, the underlying class of an enumeration, else the class.
+RuntimeClass* RuntimeApiClassGetElementClass(RuntimeClass* klass);
+// 1 for T[], 2 for T[,] ...; 0 for classes that are not arrays.
+int32_t RuntimeApiClassGetArrayRank(const RuntimeClass* klass);
 // Class equals base, derives from it or implements it (interfaces of bases included).
 bool RuntimeApiClassIsSubclassOf(const RuntimeClass* klass, const RuntimeClass* base, bool checkInterfaces);
+// The array class of an element class and rank (1 to kMaxArrayRank), made once; null otherwise.
 RuntimeClass* RuntimeApiClassGetArrayClass(RuntimeClass* elementClass, int32_t rank);
+constexpr int32_t kMaxArrayRank = 32;
 bool RuntimeApiClassHasAttribute(const RuntimeClass* klass, const RuntimeClass* attributeClass);
 // The class's own methods and fields (not of its bases); fields in declaration order.
 void RuntimeApiClassGetMethods(const RuntimeClass* klass, std::vector<MethodRecord*>& out);
@@ -76,10 +90,37 @@ MethodRecord* RuntimeApiClassGetMethodFromName(const RuntimeClass* klass, const 
 // The class's interfaces, its own declarations only.
 void RuntimeApiClassGetInterfaces(const RuntimeClass* klass, std::vector<RuntimeClass*>& out);
 
+// --- Generic classes --------------------------------------------------------------------------
+
+// A generic instance's arguments, or a generic definition's parameters; nothing for other classes.
+void RuntimeApiClassGetGenericArguments(const RuntimeClass* klass, std::vector<RuntimeClass*>& out);
+// The definition of a generic instance; a definition gives itself; null for other classes.
+RuntimeClass* RuntimeApiClassGetGenericDefinition(RuntimeClass* klass);
+// For a generic parameter: the definition that declares it and its position; null and -1 otherwise.
+RuntimeClass* RuntimeApiClassGetGenericParameterOwner(const RuntimeClass* klass);
+int32_t RuntimeApiClassGetGenericParameterIndex(const RuntimeClass* klass);
+
+// --- Enumerations -----------------------------------------------------------------------------
+
+// The named values of an enumeration in declaration order (values in 64 bits, sign-extended for
+// signed underlying types). Several names may share a value; lookups by value give the first.
+int32_t RuntimeApiEnumGetValueCount(const RuntimeClass* enumClass);
+const char* RuntimeApiEnumGetValueName(const RuntimeClass* enumClass, int32_t index);
+int64_t RuntimeApiEnumGetValue(const RuntimeClass* enumClass, int32_t index);
+const char* RuntimeApiEnumGetNameOfValue(const RuntimeClass* enumClass, int64_t value);
+bool RuntimeApiEnumGetValueOfName(const RuntimeClass* enumClass, const char* name, int64_t* value);
+// The value at data (in the enumeration's underlying width) widened as above.
+int64_t ReadEnumValue(const RuntimeClass* enumClass, const void* data);
+
 // --- Types ------------------------------------------------------------------------------------
 
+// The ECMA-335 element-type code: 2 to 13 the primitives, 14 string, 17 value types and
+// enumerations, 18 classes and interfaces, 19 generic parameters, 20 arrays of rank 2 and more,
+// 21 generic instances, 24 and 25 IntPtr and UIntPtr, 28 System.Object, 29 one-dimensional arrays.
 int32_t RuntimeApiTypeGetCode(const RuntimeType* type);
 RuntimeClass* RuntimeApiTypeGetClass(const RuntimeType* type);
+// The element class of an array type (null for other types).
+RuntimeClass* RuntimeApiTypeGetElementClass(const RuntimeType* type);
 // "System.Int32", "Game.Outer/Inner", "System.Single[]", "System.Collections.Generic.List`1<System.Int32>",
 // with "&" for by-reference types; the caller frees it with free().
 char* RuntimeApiTypeGetName(const RuntimeType* type);
@@ -97,6 +138,11 @@ RuntimeType* RuntimeApiMethodGetParameterType(const MethodRecord* method, int32_
 bool RuntimeApiMethodIsInstance(const MethodRecord* method);
 uint32_t RuntimeApiMethodGetFlags(const MethodRecord* method);
 bool RuntimeApiMethodHasAttribute(const MethodRecord* method, const RuntimeClass* attributeClass);
+// The open method of the generic definition that a method of a generic instance was made from
+// (List`1<System.Int32>.Add gives List`1.Add); a definition's method gives itself; null otherwise.
+MethodRecord* RuntimeApiMethodGetGenericDefinition(MethodRecord* method);
+// An open method (of a generic definition): it cannot be invoked.
+bool RuntimeApiMethodIsGenericDefinition(const MethodRecord* method);
 
 const char* RuntimeApiFieldGetName(const FieldRecord* field);
 RuntimeType* RuntimeApiFieldGetType(const FieldRecord* field);
@@ -134,6 +180,8 @@ const char16_t* RuntimeApiStringChars(const System::String* string);
 System::Array* RuntimeApiArrayNew(RuntimeClass* elementClass, int32_t length);
 System::Array* RuntimeApiArrayNewMultiDimensional(RuntimeClass* elementClass, const int32_t* lengths, int32_t rank);
 int32_t RuntimeApiArrayLength(const System::Array* array);
+// The size of one element of the arrays of an array class (0 for a class that is not an array).
+int32_t RuntimeApiArrayClassGetElementSize(const RuntimeClass* arrayClass);
 
 // --- Invocation and exceptions ----------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The metadata records of the script runtime: classes, types, fields, methods, attributes and
@@ -56,41 +57,70 @@ enum ElementType : int32_t
     kTypeMVar = 0x1e,
 };
 
-// ECMA-335 TypeAttributes bits used here.
+// ECMA-335 TypeAttributes.
 enum TypeAttributes : uint32_t
 {
+    kTypeVisibilityMask = 0x7,
     kTypeNotPublic = 0x0,
     kTypePublic = 0x1,
     kTypeNestedPublic = 0x2,
+    kTypeNestedPrivate = 0x3,
+    kTypeNestedFamily = 0x4,
+    kTypeNestedAssembly = 0x5,
+    kTypeNestedFamANDAssem = 0x6,
+    kTypeNestedFamORAssem = 0x7,
+    kTypeLayoutMask = 0x18,
+    kTypeAutoLayout = 0x0,
+    kTypeSequentialLayout = 0x8,
+    kTypeExplicitLayout = 0x10,
     kTypeInterface = 0x20,
     kTypeAbstract = 0x80,
     kTypeSealed = 0x100,
+    kTypeSpecialName = 0x400,
+    kTypeRTSpecialName = 0x800,
+    kTypeImport = 0x1000,
     kTypeSerializable = 0x2000,
     kTypeBeforeFieldInit = 0x100000,
 };
 
-// ECMA-335 FieldAttributes bits.
+// ECMA-335 FieldAttributes.
 enum FieldAttributes : uint32_t
 {
-    kFieldPrivate = 0x1,
-    kFieldFamily = 0x4,
-    kFieldPublic = 0x6,
     kFieldAccessMask = 0x7,
+    kFieldCompilerControlled = 0x0,
+    kFieldPrivate = 0x1,
+    kFieldFamANDAssem = 0x2,
+    kFieldAssembly = 0x3,
+    kFieldFamily = 0x4,
+    kFieldFamORAssem = 0x5,
+    kFieldPublic = 0x6,
     kFieldStatic = 0x10,
     kFieldInitOnly = 0x20,
     kFieldLiteral = 0x40,
     kFieldNotSerialized = 0x80,
+    kFieldHasFieldRVA = 0x100,
+    kFieldSpecialName = 0x200,
+    kFieldRTSpecialName = 0x400,
+    kFieldHasFieldMarshal = 0x1000,
+    kFieldPinvokeImpl = 0x2000,
     kFieldHasDefault = 0x8000,
 };
 
-// ECMA-335 MethodAttributes bits.
+// ECMA-335 MethodAttributes.
 enum MethodAttributes : uint32_t
 {
+    kMethodAccessMask = 0x7,
     kMethodPrivate = 0x1,
+    kMethodFamily = 0x4,
     kMethodPublic = 0x6,
     kMethodStatic = 0x10,
+    kMethodFinal = 0x20,
     kMethodVirtual = 0x40,
+    kMethodHideBySig = 0x80,
+    kMethodNewSlot = 0x100,
     kMethodAbstract = 0x400,
+    kMethodSpecialName = 0x800,
+    kMethodRTSpecialName = 0x1000,
 };
 
 // A type as it appears in a signature: a class, by value or by reference.
@@ -138,8 +168,10 @@ struct MethodRecord
     uint32_t flags = 0;
     TypeResolver returnType = nullptr;
     std::vector<TypeResolver> parameterTypes;
-    MethodInvoker invoker = nullptr;
+    MethodInvoker invoker = nullptr; // null for the open methods of a generic definition
     std::vector<AttributeRecord> attributes;
+    // For a method of a generic instance: the same method of the generic definition.
+    MethodRecord* genericDefinition = nullptr;
 
     bool IsInstance() const { return (flags & kMethodStatic) == 0; }
 };
@@ -178,15 +210,24 @@ struct RuntimeClass
     bool hasFinalizer = false;
     RuntimeClass* enumBase = nullptr;
 
-    // Arrays.
+    // Arrays; classes of rank 3 and more are kept in the element class's list (metadata lock).
     RuntimeClass* elementClass = nullptr;
     int32_t rank = 0;
     std::atomic<RuntimeClass*> arrayClasses[2] = {nullptr, nullptr};
+    std::vector<RuntimeClass*> higherRankArrays;
     std::atomic<bool> hasTypedConstructor{false};
 
-    // Generic instances.
+    // Generic instances name their definition and arguments; a definition names its parameters,
+    // which are classes of their own ("T") that point back at it.
     RuntimeClass* genericDefinition = nullptr;
     std::vector<RuntimeClass*> genericArguments;
+    std::vector<RuntimeClass*> genericParameters;
+    RuntimeClass* genericParameterOwner = nullptr;
+    int32_t genericParameterIndex = -1;
+
+    // Enumerations: the named values in declaration order, each held in 64 bits (sign-extended for
+    // signed underlying types).
+    std::vector<std::pair<const char*, uint64_t>> enumValues;
 
     std::vector<ClassResolver> interfaces;
     std::vector<FieldRecord*> fields;

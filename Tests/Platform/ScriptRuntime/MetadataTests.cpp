@@ -1,5 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
+#include "Platform/ScriptRuntime/ManagedCollections.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -192,4 +194,187 @@ TEST_F(ScriptRuntimeMetadata, Utf8RoundTripsThroughUtf16)
     }
     const char16_t lone[] = {u'x', 0xD800};
     EXPECT_EQ(System::String::NewUTF16(lone, 2)->ToUTF8(), "x\xEF\xBF\xBD");
+}
+
+TEST_F(ScriptRuntimeMetadata, ElementTypeCodesAndClassFlagsFollowTheMetadataStandard)
+{
+    using IntList = System::Collections::Generic::List<int32_t>;
+    const CoreClasses& core = GetCoreClasses();
+    RuntimeClass* floats = RuntimeApiClassGetArrayClass(core.single, 1);
+    RuntimeClass* grid = RuntimeApiClassGetArrayClass(TestEngine::Vector3::StaticClass(), 2);
+    struct Case
+    {
+        RuntimeClass* klass;
+        int32_t code;
+    };
+    const Case codes[] = {
+        {core.voidClass, 0x01}, {core.boolean, 0x02}, {core.charClass, 0x03}, {core.sbyte, 0x04},
+        {core.byte, 0x05}, {core.int16, 0x06}, {core.uint16, 0x07}, {core.int32, 0x08},
+        {core.uint32, 0x09}, {core.int64, 0x0a}, {core.uint64, 0x0b}, {core.single, 0x0c},
+        {core.doubleClass, 0x0d}, {core.string, 0x0e}, {TestEngine::Vector3::StaticClass(), 0x11},
+        {ResolveClass<TestEngine::Mode>(), 0x11}, {TestGame::Mover::StaticClass(), 0x12},
+        {System::Collections::IEnumerator::StaticClass(), 0x12}, {grid, 0x14}, {IntList::StaticClass(), 0x15},
+        {core.intPtr, 0x18}, {core.object, 0x1c}, {floats, 0x1d}, {core.listDefinition->genericParameters[0], 0x13},
+    };
+    for (const Case& c : codes)
+        EXPECT_EQ(RuntimeApiTypeGetCode(RuntimeApiClassGetType(c.klass)), c.code) << c.klass->name;
+
+    const struct
+    {
+        RuntimeClass* klass;
+        uint32_t flags;
+    } flags[] = {
+        {TestGame::Mover::StaticClass(), 0x1},                          // public
+        {TestGame::FastMover::StaticClass(), 0x101},                    // public sealed
+        {TestGame::Outer::Inner::StaticClass(), 0x2},                   // nested public
+        {TestEngine::Vector3::StaticClass(), 0x109},                    // public sequential sealed
+        {ResolveClass<TestEngine::Mode>(), 0x2101},                     // public sealed serializable
+        {TestGame::Settings::StaticClass(), 0x2001},                    // [Serializable]
+        {System::Collections::IEnumerator::StaticClass(), 0xa1},        // public interface abstract
+        {System::Collections::ArrayList::StaticClass(), 0x2101},
+    };
+    for (const auto& c : flags)
+        EXPECT_EQ(RuntimeApiClassGetFlags(c.klass), c.flags) << c.klass->name;
+
+    // [NonSerialized] is the field flag; the enumeration's value field is special-named.
+    FieldRecord* cache = RuntimeApiClassGetFieldFromName(TestGame::Settings::StaticClass(), "m_Cache");
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(RuntimeApiFieldGetFlags(cache), kFieldPublic | kFieldNotSerialized);
+    EXPECT_EQ(RuntimeApiFieldGetFlags(RuntimeApiClassGetFieldFromName(ResolveClass<TestEngine::Mode>(), "value__")),
+              0x606u);
+}
+
+TEST_F(ScriptRuntimeMetadata, SizesElementClassesAndArraysOfEveryRank)
+{
+    const CoreClasses& core = GetCoreClasses();
+    RuntimeClass* vector = TestEngine::Vector3::StaticClass();
+    RuntimeClass* mover = TestGame::Mover::StaticClass();
+    EXPECT_EQ(RuntimeApiClassGetInstanceSize(vector), 28); // boxed: header and 12 bytes
+    EXPECT_EQ(RuntimeApiClassGetValueSize(vector), 12);
+    EXPECT_EQ(RuntimeApiClassGetValueSize(core.int16), 2);
+    EXPECT_EQ(RuntimeApiClassGetValueSize(ResolveClass<TestEngine::Layer>()), 1);
+    EXPECT_EQ(RuntimeApiClassGetValueSize(mover), 8);
+
+    RuntimeClass* vectors = RuntimeApiClassGetArrayClass(vector, 1);
+    RuntimeClass* movers = RuntimeApiClassGetArrayClass(mover, 1);
+    EXPECT_EQ(RuntimeApiArrayClassGetElementSize(vectors), 12);
+    EXPECT_EQ(RuntimeApiArrayClassGetElementSize(movers), 8);
+    EXPECT_EQ(RuntimeApiArrayClassGetElementSize(mover), 0);
+    EXPECT_EQ(RuntimeApiClassGetElementClass(vectors), vector);
+    EXPECT_EQ(RuntimeApiClassGetElementClass(ResolveClass<TestEngine::Gear>()), core.int64);
+    EXPECT_EQ(RuntimeApiClassGetElementClass(mover), mover);
+    EXPECT_EQ(RuntimeApiTypeGetElementClass(RuntimeApiClassGetType(movers)), mover);
+    EXPECT_EQ(RuntimeApiTypeGetElementClass(RuntimeApiClassGetType(mover)), nullptr);
+
+    RuntimeClass* cube = RuntimeApiClassGetArrayClass(vector, 3);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(RuntimeApiClassGetArrayClass(vector, 3), cube);
+    EXPECT_EQ(RuntimeApiClassGetArrayRank(cube), 3);
+    EXPECT_EQ(RuntimeApiTypeGetCode(RuntimeApiClassGetType(cube)), kTypeArray);
+    EXPECT_EQ(TypeName(RuntimeApiClassGetType(cube)), "TestEngine.Vector3[,,]");
+    EXPECT_EQ(RuntimeApiClassGetArrayClass(vector, 0), nullptr);
+    EXPECT_EQ(RuntimeApiClassGetArrayClass(vector, kMaxArrayRank + 1), nullptr);
+    EXPECT_EQ(RuntimeApiClassGetArrayClass(core.voidClass, 1), nullptr);
+    const int32_t lengths[] = {2, 3, 4};
+    System::Array* array = RuntimeApiArrayNewMultiDimensional(vector, lengths, 3);
+    EXPECT_EQ(RuntimeApiArrayLength(array), 24);
+    EXPECT_EQ(array->m_Bounds[2].length, 4);
+
+    // Nested classes are found by their nesting path.
+    EXPECT_EQ(RuntimeApiFindClass(m_Image, "TestGame", "Outer/Inner"), TestGame::Outer::Inner::StaticClass());
+    EXPECT_EQ(RuntimeApiFindClass(m_Image, "TestGame", "Outer/Missing"), nullptr);
+    EXPECT_EQ(RuntimeApiFindClass(m_Image, "TestGame", "Inner"), nullptr);
+}
+
+TEST_F(ScriptRuntimeMetadata, GenericInstancesNameTheirArgumentsAndResolveToOpenDefinitions)
+{
+    using IntList = System::Collections::Generic::List<int32_t>;
+    using Map = System::Collections::Generic::Dictionary<Ref<System::String>, float>;
+    const CoreClasses& core = GetCoreClasses();
+    RuntimeClass* list = IntList::StaticClass();
+    std::vector<RuntimeClass*> arguments;
+    RuntimeApiClassGetGenericArguments(list, arguments);
+    ASSERT_EQ(arguments, std::vector<RuntimeClass*>{core.int32});
+    EXPECT_EQ(RuntimeApiClassGetGenericDefinition(list), core.listDefinition);
+    EXPECT_EQ(RuntimeApiClassGetGenericDefinition(core.listDefinition), core.listDefinition);
+    EXPECT_EQ(RuntimeApiClassGetGenericDefinition(TestGame::Mover::StaticClass()), nullptr);
+
+    arguments.clear();
+    RuntimeApiClassGetGenericArguments(Map::StaticClass(), arguments);
+    EXPECT_EQ(arguments, (std::vector<RuntimeClass*>{core.string, core.single}));
+    arguments.clear();
+    RuntimeApiClassGetGenericArguments(core.dictionaryDefinition, arguments);
+    ASSERT_EQ(arguments.size(), 2u);
+    RuntimeClass* value = arguments[1];
+    EXPECT_STREQ(RuntimeApiClassGetName(value), "TValue");
+    EXPECT_TRUE(RuntimeApiClassIsGenericParameter(value));
+    EXPECT_TRUE(RuntimeApiClassIsInterface(value)); // refused alike by the field rules
+    EXPECT_EQ(RuntimeApiClassGetGenericParameterOwner(value), core.dictionaryDefinition);
+    EXPECT_EQ(RuntimeApiClassGetGenericParameterIndex(value), 1);
+    EXPECT_FALSE(RuntimeApiClassIsGenericParameter(core.int32));
+
+    // A method of an instance resolves to the open method of its definition, which names the
+    // parameters and cannot be invoked.
+    MethodRecord* add = RuntimeApiClassGetMethodFromName(list, "Add", 1);
+    ASSERT_NE(add, nullptr);
+    MethodRecord* openAdd = RuntimeApiMethodGetGenericDefinition(add);
+    ASSERT_NE(openAdd, nullptr);
+    EXPECT_EQ(RuntimeApiMethodGetClass(openAdd), core.listDefinition);
+    EXPECT_EQ(RuntimeApiMethodGetGenericDefinition(RuntimeApiClassGetMethodFromName(
+                  System::Collections::Generic::List<float>::StaticClass(), "Add", 1)),
+              openAdd);
+    EXPECT_TRUE(RuntimeApiMethodIsGenericDefinition(openAdd));
+    EXPECT_FALSE(RuntimeApiMethodIsGenericDefinition(add));
+    EXPECT_EQ(RuntimeApiTypeGetCode(RuntimeApiMethodGetParameterType(openAdd, 0)), kTypeVar);
+    EXPECT_EQ(RuntimeApiMethodGetGenericDefinition(RuntimeApiClassGetMethodFromName(TestGame::Mover::StaticClass(), "Update", 0)),
+              nullptr);
+    MethodRecord* tryGet = RuntimeApiMethodGetGenericDefinition(RuntimeApiClassGetMethodFromName(Map::StaticClass(), "TryGetValue", 2));
+    ASSERT_NE(tryGet, nullptr);
+    EXPECT_EQ(TypeName(RuntimeApiMethodGetParameterType(tryGet, 1)), "TValue&");
+
+    Ref<IntList> ints = IntList::New();
+    int32_t item = 7;
+    void* addArguments[] = {&item};
+    System::Object* exception = nullptr;
+    RuntimeApiInvokeMethod(add, ints.Get(), addArguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+    RuntimeApiInvokeMethod(openAdd, ints.Get(), addArguments, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(RuntimeApiObjectGetClass(exception), System::InvalidOperationException::StaticClass());
+    ASSERT_EQ(ints->Count(), 1);
+    EXPECT_EQ((*ints)[0], 7);
+
+}
+
+TEST_F(ScriptRuntimeMetadata, EnumerationsKnowTheNamesOfTheirValues)
+{
+    RuntimeClass* gear = ResolveClass<TestEngine::Gear>();
+    ASSERT_EQ(RuntimeApiEnumGetValueCount(gear), 5);
+    EXPECT_STREQ(RuntimeApiEnumGetValueName(gear, 0), "Reverse");
+    EXPECT_EQ(RuntimeApiEnumGetValue(gear, 0), -1);
+    EXPECT_EQ(RuntimeApiEnumGetValue(gear, 4), int64_t{1} << 40);
+    EXPECT_EQ(RuntimeApiEnumGetValueName(gear, 5), nullptr);
+    EXPECT_STREQ(RuntimeApiEnumGetNameOfValue(gear, 1), "Drive"); // the first of two names
+    EXPECT_EQ(RuntimeApiEnumGetNameOfValue(gear, 2), nullptr);
+    int64_t value = 0;
+    EXPECT_TRUE(RuntimeApiEnumGetValueOfName(gear, "Forward", &value));
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(RuntimeApiEnumGetValueOfName(gear, "forward", &value)); // names are case-sensitive
+    EXPECT_STREQ(EnumValueToName(TestEngine::Gear::Reverse), "Reverse");
+    EXPECT_STREQ(EnumValueToName(TestEngine::Layer::Top), "Top"); // 255 stays unsigned
+    EXPECT_EQ(RuntimeApiEnumGetValue(ResolveClass<TestEngine::Layer>(), 1), 255);
+    EXPECT_EQ(RuntimeApiEnumGetValueCount(ResolveClass<TestEngine::Mode>()), 0); // declared without names
+    EXPECT_EQ(RuntimeApiEnumGetValueCount(TestGame::Mover::StaticClass()), 0);
+    EXPECT_EQ(TypeName(RuntimeApiClassGetEnumBaseType(gear)), "System.Int64");
+
+    // The named values are also the enumeration's literal static fields, after "value__".
+    std::vector<FieldRecord*> fields;
+    RuntimeApiClassGetFields(gear, fields);
+    ASSERT_EQ(fields.size(), 6u);
+    EXPECT_STREQ(RuntimeApiFieldGetName(fields[0]), "value__");
+    EXPECT_EQ(RuntimeApiTypeGetCode(RuntimeApiFieldGetType(fields[0])), kTypeI8);
+    EXPECT_STREQ(RuntimeApiFieldGetName(fields[1]), "Reverse");
+    EXPECT_EQ(RuntimeApiFieldGetFlags(fields[1]), kFieldPublic | kFieldStatic | kFieldLiteral | kFieldHasDefault);
+    EXPECT_EQ(RuntimeApiTypeGetClass(RuntimeApiFieldGetType(fields[1])), gear);
+    EXPECT_EQ(*static_cast<int64_t*>(RuntimeApiFieldGetStaticAddress(fields[1])), -1);
 }

@@ -11,10 +11,13 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<TestEngine::HideInInspector>(image);
     RegisterClass<TestEngine::Vector3>(image);
     RegisterEnum<TestEngine::Mode>(image);
+    RegisterEnum<TestEngine::Gear>(image);
+    RegisterEnum<TestEngine::Layer>(image);
     RegisterClass<TestEngine::Object>(image);
     RegisterClass<TestEngine::Behaviour>(image);
     RegisterClass<Mover>(image);
     RegisterClass<FastMover>(image);
+    RegisterClass<Settings>(image);
     RegisterClass<Outer>(image);
     RegisterClass<Outer::Inner>(image);
     RegisterClass<Finalizable>(image);

@@ -35,6 +35,27 @@ enum class Mode : int32_t
 };
 MIREL_ENUM(Mode, "TestEngine", "Mode")
 
+// Named values, two names sharing one value, negative and wide values.
+enum class Gear : int64_t
+{
+    Reverse = -1,
+    Neutral = 0,
+    Drive = 1,
+    Forward = 1,
+    Overdrive = int64_t{1} << 40,
+};
+MIREL_ENUM(Gear, "TestEngine", "Gear")
+MIREL_ENUM_VALUES(Gear, {"Reverse", Gear::Reverse}, {"Neutral", Gear::Neutral}, {"Drive", Gear::Drive},
+                  {"Forward", Gear::Forward}, {"Overdrive", Gear::Overdrive})
+
+enum class Layer : uint8_t
+{
+    Ground = 0,
+    Top = 255,
+};
+MIREL_ENUM(Layer, "TestEngine", "Layer")
+MIREL_ENUM_VALUES(Layer, {"Ground", Layer::Ground}, {"Top", Layer::Top})
+
 // The twin layout of an engine object.
 class Object : public Mirel::ScriptRuntime::EngineObjectWrapper
 {
@@ -93,6 +114,15 @@ class FastMover final : public Mover
 {
     MIREL_CLASS(FastMover, Mover, "TestGame", "FastMover")
     MIREL_FIELD(double, m_Boost);
+};
+
+// A serializable nested class as game scripts declare them.
+class Settings : public System::Object
+{
+    MIREL_CLASS(Settings, System::Object, "TestGame", "Settings")
+    MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
+    MIREL_FIELD(int32_t, m_Level);
+    MIREL_FIELD_F(int32_t, m_Cache, Mirel::ScriptRuntime::kFieldPublic, System::NonSerializedAttribute);
 };
 
 class Outer : public System::Object
