@@ -85,14 +85,17 @@ void AppendName(std::string& out, const RuntimeClass* klass, NameForm form)
         out += ".";
     }
     out += klass->name;
-    if (klass->genericArguments.empty())
+    // A definition's full name stops at its arity ("List`1"); its display form names its parameters.
+    const std::vector<RuntimeClass*>& arguments =
+        klass->isGenericDefinition && form == NameForm::Display ? klass->genericParameters : klass->genericArguments;
+    if (arguments.empty())
         return;
     out += "[";
-    for (size_t i = 0; i < klass->genericArguments.size(); ++i)
+    for (size_t i = 0; i < arguments.size(); ++i)
     {
         if (i > 0)
             out += ",";
-        const RuntimeClass* argument = klass->genericArguments[i];
+        const RuntimeClass* argument = arguments[i];
         if (form == NameForm::Full)
         {
             out += "[";
