@@ -324,7 +324,7 @@ MethodRecord* RuntimeApiMethodGetGenericDefinition(MethodRecord* method)
 }
 bool RuntimeApiMethodIsGenericDefinition(const MethodRecord* method)
 {
-    return method->klass->isGenericDefinition || method->invoker == nullptr;
+    return method->klass->isGenericDefinition;
 }
 
 RuntimeClass* DefineGenericParameter(RuntimeClass* definition, const char* name)
@@ -381,7 +381,7 @@ bool RuntimeApiEnumGetValueOfName(const RuntimeClass* klass, const char* name, i
     }
     return false;
 }
-int64_t ReadEnumValue(const RuntimeClass* klass, const void* data)
+int64_t RuntimeApiEnumReadValue(const RuntimeClass* klass, const void* data)
 {
     const RuntimeClass* base = klass->enumBase;
     switch (base ? base->byValType.code : kTypeI4)

@@ -138,7 +138,7 @@ int64_t EnumValueOf(RuntimeClass* enumClass, const Ref<System::Object>& value)
     RuntimeClass* klass = value.GetObject()->GetRuntimeClass();
     void* data = RuntimeApiObjectUnbox(value.GetObject());
     if (klass == enumClass)
-        return ReadEnumValue(enumClass, data);
+        return RuntimeApiEnumReadValue(enumClass, data);
     switch (klass->isValueType && !klass->isEnum ? klass->byValType.code : kTypeEnd)
     {
     case kTypeI1: return *static_cast<const int8_t*>(data);

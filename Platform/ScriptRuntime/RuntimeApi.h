@@ -110,7 +110,7 @@ int64_t RuntimeApiEnumGetValue(const RuntimeClass* enumClass, int32_t index);
 const char* RuntimeApiEnumGetNameOfValue(const RuntimeClass* enumClass, int64_t value);
 bool RuntimeApiEnumGetValueOfName(const RuntimeClass* enumClass, const char* name, int64_t* value);
 // The value at data (in the enumeration's underlying width) widened as above.
-int64_t ReadEnumValue(const RuntimeClass* enumClass, const void* data);
+int64_t RuntimeApiEnumReadValue(const RuntimeClass* enumClass, const void* data);
 
 // --- Types ------------------------------------------------------------------------------------
 

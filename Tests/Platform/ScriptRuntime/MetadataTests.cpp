@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <latch>
+#include <thread>
 #include <cstring>
 #include <string>
 
@@ -377,4 +379,47 @@ TEST_F(ScriptRuntimeMetadata, EnumerationsKnowTheNamesOfTheirValues)
     EXPECT_EQ(RuntimeApiFieldGetFlags(fields[1]), kFieldPublic | kFieldStatic | kFieldLiteral | kFieldHasDefault);
     EXPECT_EQ(RuntimeApiTypeGetClass(RuntimeApiFieldGetType(fields[1])), gear);
     EXPECT_EQ(*static_cast<int64_t*>(RuntimeApiFieldGetStaticAddress(fields[1])), -1);
+}
+
+TEST_F(ScriptRuntimeMetadata, ThreadsMeetingAClassFirstSeeItWhole)
+{
+    // A generic instance, an array class and a type object that nothing else uses, made by four
+    // attached threads at once: every thread gets the same records, complete.
+    using Fresh = System::Collections::Generic::Dictionary<int16_t, Ref<TestGame::Settings>>;
+    constexpr int kThreads = 4;
+    struct Seen
+    {
+        RuntimeClass* instance = nullptr;
+        size_t methods = 0;
+        MethodRecord* openAdd = nullptr;
+        RuntimeClass* cube = nullptr;
+        System::Object* type = nullptr;
+    } seen[kThreads];
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+    {
+        threads.emplace_back([&start, &seen, i] {
+            RuntimeThread* thread = RuntimeApiThreadAttach(RuntimeApiGetDomain());
+            start.arrive_and_wait();
+            seen[i].instance = Fresh::StaticClass();
+            std::vector<MethodRecord*> methods;
+            RuntimeApiClassGetMethods(seen[i].instance, methods);
+            seen[i].methods = methods.size();
+            seen[i].openAdd = RuntimeApiMethodGetGenericDefinition(RuntimeApiClassGetMethodFromName(seen[i].instance, "Add", 2));
+            seen[i].cube = RuntimeApiClassGetArrayClass(TestGame::Settings::StaticClass(), 3);
+            seen[i].type = RuntimeApiClassGetTypeObject(seen[i].cube);
+            RuntimeApiThreadDetach(thread);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Seen& s : seen)
+    {
+        EXPECT_EQ(s.instance, seen[0].instance);
+        EXPECT_EQ(s.methods, 8u);
+        EXPECT_NE(s.openAdd, nullptr);
+        EXPECT_EQ(s.cube, seen[0].cube);
+        EXPECT_EQ(s.type, seen[0].type);
+    }
 }

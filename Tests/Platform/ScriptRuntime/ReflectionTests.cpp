@@ -223,4 +223,5 @@ TEST_F(ScriptRuntimeReflection, EnumMethodsConvertBetweenNamesAndValues)
     auto [top, topException] = call("Parse", {layer.Get(), System::String::New("Top")});
     ASSERT_EQ(topException, nullptr);
     EXPECT_EQ(Unbox<TestEngine::Layer>(Ref<System::Object>(top)), TestEngine::Layer::Top);
+    EXPECT_EQ(ToUTF8(static_cast<System::String*>(call("GetName", {layer.Get(), top}).first)), "Top");
 }
