@@ -200,10 +200,7 @@ Hashtable::Table& Hashtable::GetTable()
 void Hashtable::Add(Ref<Object> key, Ref<Object> value)
 {
     CheckKey(key);
-    Table& table = GetTable();
-    if (table.ContainsKey(key))
-        Raise<ArgumentException>("An item with the same key has already been added.");
-    table.Add(key, value);
+    GetTable().Add(key, value); // a present key raises ArgumentException
 }
 
 Ref<Object> Hashtable::get_Item(Ref<Object> key)

@@ -127,7 +127,7 @@ RuntimeClass* RegisterEnumRecord(AssemblyImage* image, EnumInfo& info, RuntimeCl
     if (info.klass != nullptr)
         return info.klass;
     RuntimeClass* klass = NewClassRecord(image, info.nameSpace, info.name, GetCoreClasses().enumClass, nullptr);
-    klass->flags = kTypePublic | kTypeSealed | kTypeSerializable;
+    klass->flags = kTypePublic | kTypeSealed;
     klass->isValueType = true;
     klass->isEnum = true;
     klass->hasReferences = false;

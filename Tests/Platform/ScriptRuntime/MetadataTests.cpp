@@ -230,7 +230,7 @@ TEST_F(ScriptRuntimeMetadata, ElementTypeCodesAndClassFlagsFollowTheMetadataStan
         {TestGame::FastMover::StaticClass(), 0x101},                    // public sealed
         {TestGame::Outer::Inner::StaticClass(), 0x2},                   // nested public
         {TestEngine::Vector3::StaticClass(), 0x109},                    // public sequential sealed
-        {ResolveClass<TestEngine::Mode>(), 0x2101},                     // public sealed serializable
+        {ResolveClass<TestEngine::Mode>(), 0x101},                      // public sealed
         {TestGame::Settings::StaticClass(), 0x2001},                    // [Serializable]
         {System::Collections::IEnumerator::StaticClass(), 0xa1},        // public interface abstract
         {System::Collections::ArrayList::StaticClass(), 0x2101},
