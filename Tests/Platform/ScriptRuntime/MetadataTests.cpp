@@ -381,20 +381,24 @@ TEST_F(ScriptRuntimeMetadata, EnumerationsKnowTheNamesOfTheirValues)
     EXPECT_EQ(*static_cast<int64_t*>(RuntimeApiFieldGetStaticAddress(fields[1])), -1);
 }
 
-TEST_F(ScriptRuntimeMetadata, ThreadsMeetingAClassFirstSeeItWhole)
+namespace
 {
-    // A generic instance, an array class and a type object that nothing else uses, made by four
-    // attached threads at once: every thread gets the same records, complete.
-    using Fresh = System::Collections::Generic::Dictionary<int16_t, Ref<TestGame::Settings>>;
+struct FirstSight
+{
+    RuntimeClass* instance = nullptr;
+    size_t methods = 0;
+    MethodRecord* openAdd = nullptr;
+    RuntimeClass* cube = nullptr;
+    System::Object* type = nullptr;
+};
+
+// Four attached threads meet a generic instance, an array class and a type object that nothing
+// else uses at the same moment: every thread must get the same records, complete.
+template <class Fresh, class Element>
+void MeetAtOnce(size_t expectedMethods)
+{
     constexpr int kThreads = 4;
-    struct Seen
-    {
-        RuntimeClass* instance = nullptr;
-        size_t methods = 0;
-        MethodRecord* openAdd = nullptr;
-        RuntimeClass* cube = nullptr;
-        System::Object* type = nullptr;
-    } seen[kThreads];
+    FirstSight seen[kThreads];
     std::latch start(kThreads);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
@@ -402,24 +406,38 @@ TEST_F(ScriptRuntimeMetadata, ThreadsMeetingAClassFirstSeeItWhole)
         threads.emplace_back([&start, &seen, i] {
             RuntimeThread* thread = RuntimeApiThreadAttach(RuntimeApiGetDomain());
             start.arrive_and_wait();
-            seen[i].instance = Fresh::StaticClass();
+            FirstSight& s = seen[i];
+            s.instance = Fresh::StaticClass();
             std::vector<MethodRecord*> methods;
-            RuntimeApiClassGetMethods(seen[i].instance, methods);
-            seen[i].methods = methods.size();
-            seen[i].openAdd = RuntimeApiMethodGetGenericDefinition(RuntimeApiClassGetMethodFromName(seen[i].instance, "Add", 2));
-            seen[i].cube = RuntimeApiClassGetArrayClass(TestGame::Settings::StaticClass(), 3);
-            seen[i].type = RuntimeApiClassGetTypeObject(seen[i].cube);
+            RuntimeApiClassGetMethods(s.instance, methods);
+            s.methods = methods.size();
+            s.openAdd = RuntimeApiMethodGetGenericDefinition(RuntimeApiClassGetMethodFromName(s.instance, "Add", -1));
+            s.cube = RuntimeApiClassGetArrayClass(ResolveClass<Element>(), 3);
+            s.type = RuntimeApiClassGetTypeObject(s.cube);
             RuntimeApiThreadDetach(thread);
         });
     }
     for (std::thread& thread : threads)
         thread.join();
-    for (const Seen& s : seen)
+    for (const FirstSight& s : seen)
     {
         EXPECT_EQ(s.instance, seen[0].instance);
-        EXPECT_EQ(s.methods, 8u);
+        EXPECT_EQ(s.methods, expectedMethods);
         EXPECT_NE(s.openAdd, nullptr);
         EXPECT_EQ(s.cube, seen[0].cube);
         EXPECT_EQ(s.type, seen[0].type);
     }
+}
+} // namespace
+
+TEST_F(ScriptRuntimeMetadata, ThreadsMeetingAClassFirstSeeItWhole)
+{
+    using namespace System::Collections::Generic;
+    using Settings = Ref<TestGame::Settings>;
+    MeetAtOnce<Dictionary<int16_t, Settings>, Ref<TestGame::Settings>>(8);
+    MeetAtOnce<Dictionary<uint16_t, Settings>, int16_t>(8);
+    MeetAtOnce<Dictionary<int8_t, Settings>, uint16_t>(8);
+    MeetAtOnce<List<Settings>, int8_t>(6);
+    MeetAtOnce<List<Ref<List<Settings>>>, uint8_t>(6);
+    MeetAtOnce<Dictionary<Settings, Ref<List<Settings>>>, uint64_t>(8);
 }
