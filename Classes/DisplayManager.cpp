@@ -2,7 +2,7 @@
 
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
-#include "Classes/ShellInterface.h"
+#include "Runtime/Player/ShellInterface.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // list to the engine, and starts, ends and presents frame rendering on every display with a
 // surface. This player has one screen. Main thread only.
 #include "Classes/GlesHelper.h"
-#include "Classes/HostInterface.h"
+#include "Runtime/Player/HostInterface.h"
 #include "Classes/RenderingSurfaceParams.h"
 
 #include "Platform/Host/HostApplication.h"
