@@ -3,6 +3,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 
+#include <algorithm>
+
 namespace
 {
 bool g_GfxDeviceCreated = false;
@@ -46,7 +48,12 @@ void GfxDevice::SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB
 RenderSurfaceBase* GfxDevice::CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color, int32_t width,
                                                        int32_t height, bool dim2D)
 {
-    RenderSurfaceBase* surface = existing != nullptr ? existing : MIREL_NEW(RenderSurfaceBase, kMemGfxDevice);
+    RenderSurfaceBase* surface = existing;
+    if (surface == nullptr)
+    {
+        surface = MIREL_NEW(RenderSurfaceBase, kMemGfxDevice);
+        TrackSurface(surface);
+    }
     *surface = RenderSurfaceBase();
     surface->colorSurface = color;
     surface->width = width;
@@ -67,7 +74,26 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase* surface)
         m_ActiveColor = nullptr;
     if (m_ActiveDepth == surface)
         m_ActiveDepth = nullptr;
+    const auto it = std::find(m_Surfaces.begin(), m_Surfaces.end(), surface);
+    // A surface this device never made (or freed already) is not freed again.
+    if (it == m_Surfaces.end())
+        return;
+    m_Surfaces.erase(it);
     FreeRenderSurface(surface);
+}
+
+void GfxDevice::TrackSurface(RenderSurfaceBase* surface)
+{
+    m_Surfaces.push_back(surface);
+}
+
+void GfxDevice::FreeAllSurfaces()
+{
+    std::vector<RenderSurfaceBase*> surfaces;
+    surfaces.swap(m_Surfaces);
+    for (RenderSurfaceBase* surface : surfaces)
+        FreeRenderSurface(surface);
+    m_BackBufferColor = m_BackBufferDepth = m_ActiveColor = m_ActiveDepth = nullptr;
 }
 
 void GfxDevice::FreeRenderSurface(RenderSurfaceBase* surface)

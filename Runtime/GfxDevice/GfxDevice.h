@@ -3,6 +3,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
+#include <vector>
 
 // The engine's handle of a colour or depth surface it renders into. The backend derives its own
 // record from it (the platform objects behind the surface); everything above the device sees only
@@ -116,7 +117,8 @@ public:
     // existing surface is re-made in place.
     virtual RenderSurfaceBase* CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color, int32_t width,
                                                         int32_t height, bool dim2D);
-    // Forgets the surface wherever the device refers to it, then frees it.
+    // Forgets the surface wherever the device refers to it, then frees it. Surfaces still alive
+    // when the device is destroyed go with it.
     virtual void DestroyRenderSurface(RenderSurfaceBase* surface);
 
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
@@ -132,6 +134,10 @@ public:
 protected:
     // Frees a surface record of this backend.
     virtual void FreeRenderSurface(RenderSurfaceBase* surface);
+    // Every surface the device made is tracked, so that the device's end frees those still alive.
+    void TrackSurface(RenderSurfaceBase* surface);
+    // Frees every tracked surface (from the backend's destructor, while it can still free them).
+    void FreeAllSurfaces();
     GfxDeviceStats m_Stats;
 
 private:
@@ -151,6 +157,7 @@ private:
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     RenderSurfaceBase* m_ActiveColor = nullptr;
     RenderSurfaceBase* m_ActiveDepth = nullptr;
+    std::vector<RenderSurfaceBase*> m_Surfaces;
 };
 
 // The device, or null before graphics start-up and after shut-down.

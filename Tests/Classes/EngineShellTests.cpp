@@ -1,5 +1,6 @@
 #include "EngineShellFixture.h"
 
+#include "Platform/Host/HostScreen.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -94,6 +95,15 @@ TEST_F(EngineShell, LaunchStartsTheEngineAndFramesRunThePlayerLoop)
     EXPECT_EQ(HostGetRequestedOrientation(), kLandscapeLeft);
     EXPECT_FALSE(HostIsAutoRotation());
     EXPECT_EQ(controller.mirelView()->contentOrientation(), kLandscapeLeft);
+    // The shell answers the host screen's questions with its view.
+    EXPECT_EQ(Mirel::Host::GetHostScreenWidth(), 640);
+    EXPECT_EQ(Mirel::Host::GetHostScreenHeight(), 480);
+    EXPECT_EQ(Mirel::Host::GetHostInterfaceOrientation(), kLandscapeLeft);
+    const int32_t* displaySize = HostGetDisplayRenderingSize(0);
+    ASSERT_NE(displaySize, nullptr);
+    EXPECT_EQ(displaySize[6], 640);
+    EXPECT_EQ(displaySize[7], 480);
+    EXPECT_EQ(HostGetDisplayRenderingSize(1), nullptr);
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
     ASSERT_NE(quality, nullptr);
     EXPECT_EQ(HostGetMSAASamples(7), std::clamp(quality->GetCurrent().antiAliasing, 0, 4));
@@ -193,13 +203,18 @@ TEST_F(EngineShell, QuitShutsTheEngineDownBeforeTheQuitHandler)
         return;
     EXPECT_EXIT(
         {
-            controller.quitHandler = [] {
-                // The engine is gone: no managers, no device.
-                std::_Exit(GetTimeManager() == nullptr && GetGfxDevicePtr() == nullptr ? 3 : 4);
+            bool engineDownInHandler = false;
+            controller.quitHandler = [&] {
+                engineDownInHandler = GetTimeManager() == nullptr && GetGfxDevicePtr() == nullptr;
             };
             GetInputManager()->SetQuitRequested(true);
             ShellFrame();
-            std::_Exit(5);
+            // With a handler the shell keeps running, its frames suppressed, and terminates later.
+            const uint64_t presents = ScreenLayer()->PresentCount();
+            controller.mirelDisplayLink()->Fire();
+            const bool suppressed = IsResignedActive() && ScreenLayer()->PresentCount() == presents;
+            controller.WillTerminate();
+            std::_Exit(engineDownInHandler && suppressed ? 3 : 4);
         },
         testing::ExitedWithCode(3), "");
     EXPECT_EXIT(

@@ -2,6 +2,7 @@
 # Runs the player and checks its exit status and what it printed.
 #   PlayerRun.sh headless <player> <script>  - EGL surfaceless with an input script, on the built data
 #   PlayerRun.sh nodata <player> <folder>    - a copy of the player in <folder> beside an empty Data/
+#   PlayerRun.sh managersonly <player> <folder> - the same beside a Data/ with only the global managers
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
 # Exit 77 (skipped) when the machine lacks what the run needs.
 set -u
@@ -21,13 +22,16 @@ if [ "$mode" = headless ]; then
     expected=("Mirel player: headless" "-> registered mono modules 0x" "-> applicationDidFinishLaunching()"
         "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()" "-> applicationWillResignActive()"
         "WARNING -> applicationDidReceiveMemoryWarning()" "-> applicationWillTerminate()" "frames run")
-elif [ "$mode" = nodata ]; then
+elif [ "$mode" = nodata ] || [ "$mode" = managersonly ]; then
     # The player finds its data beside itself: a copy of it next to a Data/ folder without the
-    # global managers.
+    # global managers, or with nothing else.
     bundle="$3"
     rm -rf "$bundle"
     mkdir -p "$bundle/Data"
     cp "$player" "$bundle/MirelPlayer"
+    if [ "$mode" = managersonly ]; then
+        cp "$(dirname "$player")/Data/globalgamemanagers" "$bundle/Data/"
+    fi
     "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
     status=$?
     rm -rf "$bundle"
@@ -36,7 +40,12 @@ elif [ "$mode" = nodata ]; then
     fi
     status_expected=1
     expected=("-> applicationDidFinishLaunching()")
-    exact=("No GlobalGameManagers file was found, quitting player!" "   engine intialization failed")
+    if [ "$mode" = nodata ]; then
+        exact=("No GlobalGameManagers file was found, quitting player!" "   engine intialization failed")
+    else
+        # The first managers load; the rest, which need the assets file, do not.
+        exact=("PlayerInitEngineGraphics: PreloadData is missing. It should always be there." "   gfx intialization failed")
+    fi
 else
     if ! command -v xvfb-run >/dev/null 2>&1; then
         echo "SKIPPED: xvfb-run is not installed"; exit 77

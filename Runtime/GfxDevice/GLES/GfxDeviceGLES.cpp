@@ -23,6 +23,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_CopyReadFramebuffer != 0 && m_CopyReadContext == Mirel::Host::GetCurrentGLContext())
         glDeleteFramebuffers(1, &m_CopyReadFramebuffer);
     m_CopyReadFramebuffer = 0;
+    FreeAllSurfaces();
     GLESPlatformShutdown();
 }
 
@@ -97,7 +98,10 @@ RenderSurfaceGLES* GfxDeviceGLES::CreateSurface(RenderSurfaceBase* existing, boo
 {
     auto* surface = static_cast<RenderSurfaceGLES*>(existing);
     if (surface == nullptr)
+    {
         surface = MIREL_NEW(RenderSurfaceGLES, kMemGfxDevice);
+        TrackSurface(surface);
+    }
     else if (surface->textureID != 0)
         m_NativeTextures.erase(surface->textureID);
     const bool backBuffer = surface->backBuffer;
