@@ -34,7 +34,6 @@ void GfxDevice::ResetFrameStats()
 
 void GfxDevice::BeginFrameTiming()
 {
-    m_FrameTiming = true;
     m_Stats.frameTimeTicks = 0;
     m_Stats.presentTimeTicks = 0;
 }

@@ -149,7 +149,6 @@ private:
     bool m_InsideFrame = false;
     bool m_InvertProjection = false;
     bool m_SRGBWrite = false;
-    bool m_FrameTiming = false;
     Matrix4x4f m_World;
     Matrix4x4f m_View;
     Matrix4x4f m_Projection;
