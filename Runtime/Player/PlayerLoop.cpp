@@ -275,11 +275,11 @@ void PlayerLoop(bool batchMode, bool performRendering)
 
     if (performRendering)
     {
+        // In batch mode nothing is drawn (there are no cameras to process yet), so nothing is timed.
+        if (!batchMode)
         {
-            // In batch mode nothing is drawn (the cameras would only be processed).
             ScopedTiming timing(s_Counters.renderingNs);
-            if (!batchMode)
-                RenderAllDisplays();
+            RenderAllDisplays();
         }
         // The end-of-frame calls and the present run even when a frame's drawing was skipped.
         RunDelayedCalls(DelayedCallMode::EndOfFrame);
