@@ -1,6 +1,7 @@
 #include "EngineShellFixture.h"
 
 #include "Platform/Host/HostScreen.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -10,6 +11,8 @@
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Loading/SceneRecord.h"
 #include "Tests/Runtime/Player/LogCapture.h"
 
 #include <unistd.h>
@@ -168,6 +171,65 @@ TEST_F(EngineShell, ResignPausesTheEngineAndActivationResumesIt)
     controller.DidBecomeActive();
     EXPECT_TRUE(controller.paused());
     controller.setPaused(false);
+}
+
+std::vector<std::pair<int32_t, bool>>& Heard()
+{
+    static std::vector<std::pair<int32_t, bool>> heard;
+    return heard;
+}
+
+void HearMessage(Object&, int32_t messageIndex, MessagePayload& data)
+{
+    Heard().push_back({messageIndex, data.value.boolValue});
+}
+
+// Every game object's transform hears the pause and focus messages.
+TEST_F(EngineShell, PauseMessagesComeAtOnceOrWithTheNextFrameWhenActivityChanges)
+{
+    StartHost();
+    if (!m_HostStarted)
+        return;
+    SetAppController(&controller);
+    controller.DidFinishLaunching();
+    // Between the classes' registration and the message tables, built when graphics start.
+    RegisterClassMessageHandler(4, kOnApplicationPause, &HearMessage, kMessageParamBool);
+    RegisterClassMessageHandler(4, kOnApplicationFocus, &HearMessage, kMessageParamBool);
+    controller.DidBecomeActive();
+    Mirel::Host::DrainMainQueue();
+    ASSERT_TRUE(IsEngineStarted());
+    const size_t objects = GetRuntimeSceneManager()->GetActiveScene()->CountRoots();
+    ASSERT_GT(objects, 0u);
+    const int32_t pause = kOnApplicationPause.messageIndex;
+    const int32_t focus = kOnApplicationFocus.messageIndex;
+    auto heardOnly = [&](int32_t message, bool value) {
+        const std::vector<std::pair<int32_t, bool>> expected(objects, {message, value});
+        const bool same = Heard() == expected;
+        Heard().clear();
+        return same;
+    };
+    Heard().clear();
+
+    // Asked from outside: at once.
+    controller.setPaused(true);
+    EXPECT_TRUE(heardOnly(pause, true));
+    controller.setPaused(false);
+    EXPECT_TRUE(heardOnly(pause, false));
+
+    // Losing activity: focus off at once, the pause in the one frame the resign still runs.
+    controller.WillResignActive();
+    ASSERT_TRUE(controller.paused());
+    const std::vector<std::pair<int32_t, bool>> resign = Heard();
+    Heard().clear();
+    ASSERT_EQ(resign.size(), 2 * objects);
+    EXPECT_EQ(std::count(resign.begin(), resign.end(), std::make_pair(focus, false)), int(objects));
+    EXPECT_EQ(std::count(resign.begin(), resign.end(), std::make_pair(pause, true)), int(objects));
+
+    // Regaining it: focus on at once, the resume's message with the next frame.
+    controller.DidBecomeActive();
+    EXPECT_TRUE(heardOnly(focus, true));
+    controller.repaint();
+    EXPECT_TRUE(heardOnly(pause, false));
 }
 
 // A script's resolution request, matched to the landscape orientation, is what the shell builds
