@@ -2,6 +2,7 @@
 
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
+
 #include "Runtime/Player/ShellInterface.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "Classes/GlesHelper.h"
 
 #include "Classes/MirelAppController.h"
+
 #include "Runtime/Player/ShellInterface.h"
 
 #include <cstdio>

@@ -4,11 +4,11 @@
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelView.h"
 #include "Classes/ShellScreen.h"
-#include "Runtime/Player/ShellInterface.h"
 #include "Classes/TouchTable.h"
 
 #include "Platform/Host/DefaultsStore.h"
 #include "Platform/Host/DeviceInfo.h"
+#include "Runtime/Player/ShellInterface.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,9 @@
 
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
-#include "Runtime/Player/HostInterface.h"
 #include "Classes/MirelAppController.h"
+
+#include "Runtime/Player/HostInterface.h"
 #include "Runtime/Player/ShellInterface.h"
 
 using Mirel::Host::Size;

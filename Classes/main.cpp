@@ -4,11 +4,11 @@
 //
 // Options of the shell itself: "-hostScript <file>" feeds the headless player its input and
 // lifecycle events; "-frameLimit <n>" terminates the application after n display-link frames.
-#include "Runtime/Player/HostInterface.h"
 #include "Classes/MirelAppController.h"
 
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
+#include "Runtime/Player/HostInterface.h"
 
 #include <csignal>
 #include <cstdio>
