@@ -5,4 +5,4 @@ source "$(dirname "$0")/scripts/common.sh"
 mirel_install_missing_packages
 mirel_build_env
 mirel_build_preset default --target MirelPlayer
-exec "$MIREL_ROOT/build/default/Classes/MirelPlayer" "$@"
+exec "$MIREL_ROOT/build/default/MirelPlayer" "$@"

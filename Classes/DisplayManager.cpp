@@ -2,7 +2,8 @@
 
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
-#include "Classes/ShellInterface.h"
+
+#include "Runtime/Player/ShellInterface.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,9 @@ using Mirel::Host::View;
 
 namespace
 {
-std::unique_ptr<DisplayManager> g_DisplayManager;
+// Released by Destroy at termination, never by a static destructor: a process that exits from
+// inside a frame (a quit, a failed start) would release GL objects after the host layer is gone.
+DisplayManager* g_DisplayManager = nullptr;
 
 // Programming errors of the shell: reported, and the caller carries on as the phone would.
 void ReportAssertion(const char* message)
@@ -194,19 +197,20 @@ void DisplayManager::Initialize()
         ReportAssertion("[DisplayManager Initialize] called after creating handler");
         return;
     }
-    g_DisplayManager.reset(new DisplayManager);
+    g_DisplayManager = new DisplayManager;
 }
 
 DisplayManager* DisplayManager::Instance()
 {
     if (g_DisplayManager == nullptr)
-        g_DisplayManager.reset(new DisplayManager);
-    return g_DisplayManager.get();
+        g_DisplayManager = new DisplayManager;
+    return g_DisplayManager;
 }
 
 void DisplayManager::Destroy()
 {
-    g_DisplayManager.reset();
+    delete g_DisplayManager;
+    g_DisplayManager = nullptr;
 }
 
 DisplayConnection* DisplayManager::display(Screen* screen) const

@@ -5,10 +5,10 @@
 // list to the engine, and starts, ends and presents frame rendering on every display with a
 // surface. This player has one screen. Main thread only.
 #include "Classes/GlesHelper.h"
-#include "Classes/HostInterface.h"
 #include "Classes/RenderingSurfaceParams.h"
 
 #include "Platform/Host/HostApplication.h"
+#include "Runtime/Player/HostInterface.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,8 @@
 #include "Classes/GlesHelper.h"
 
 #include "Classes/MirelAppController.h"
-#include "Classes/ShellInterface.h"
+
+#include "Runtime/Player/ShellInterface.h"
 
 #include <cstdio>
 #include <cstdlib>

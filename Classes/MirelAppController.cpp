@@ -3,11 +3,12 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelView.h"
-#include "Classes/ShellInterface.h"
+#include "Classes/ShellScreen.h"
 #include "Classes/TouchTable.h"
 
 #include "Platform/Host/DefaultsStore.h"
 #include "Platform/Host/DeviceInfo.h"
+#include "Runtime/Player/ShellInterface.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,7 @@ void ResetShellStateForTesting()
     if (g_ProbeContext != nullptr)
         Mirel::Host::DestroyGLContext(g_ProbeContext);
     g_ProbeContext = nullptr;
+    RemoveShellScreen();
 }
 
 int32_t FrameIntervalForFrameRate(int32_t f)
@@ -162,6 +164,7 @@ bool MirelAppController::DidFinishLaunching()
         Mirel::Host::GetStandardDefaults().Remove("language");
     std::puts("-> applicationDidFinishLaunching()");
 
+    InstallShellScreen();
     const char* bundle = Mirel::Host::GetBundlePath();
     HostStartupCore(bundle != nullptr ? bundle : ".");
 
@@ -256,6 +259,7 @@ void MirelAppController::WillTerminate()
     // The displays' surfaces go while the engine's device still exists.
     releaseDisplays();
     HostShutdown();
+    RemoveShellScreen();
 }
 
 void MirelAppController::releaseDisplays()

@@ -2,9 +2,10 @@
 
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
-#include "Classes/HostInterface.h"
 #include "Classes/MirelAppController.h"
-#include "Classes/ShellInterface.h"
+
+#include "Runtime/Player/HostInterface.h"
+#include "Runtime/Player/ShellInterface.h"
 
 using Mirel::Host::Size;
 
@@ -35,6 +36,8 @@ void MirelView::initImpl(Size frame, float scaleFactor)
     multipleTouchEnabled = true;
     exclusiveTouch = true;
     contentScaleFactor = scaleFactor;
+    // The window does not turn here: the interface shows the orientation of its shape.
+    m_CurOrientation = frame.width > frame.height ? 3 : 1;
     onUpdateSurfaceSize(frame);
 }
 

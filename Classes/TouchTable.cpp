@@ -228,8 +228,8 @@ void TouchTablePublish()
             highest = i;
     }
     g_UsedSlots = highest + 1;
-    // The mouse emulation and the joysticks belong to the engine's input and the sensors; neither
-    // exists in this player yet.
+    // This player has no game controllers to update.
+    TouchMouseEmulation();
 }
 
 void TouchTableReset()

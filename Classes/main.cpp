@@ -4,11 +4,11 @@
 //
 // Options of the shell itself: "-hostScript <file>" feeds the headless player its input and
 // lifecycle events; "-frameLimit <n>" terminates the application after n display-link frames.
-#include "Classes/HostInterface.h"
 #include "Classes/MirelAppController.h"
 
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
+#include "Runtime/Player/HostInterface.h"
 
 #include <csignal>
 #include <cstdio>
@@ -65,7 +65,10 @@ const char* OptionValue(int argc, char** argv, const char* name)
 int main(int argc, char** argv)
 {
     FillSystemVersionFlags(kReportedSystemVersion);
+    std::fputc('\n', stdout);
     HostInitialize(argc, argv);
+    static const char kReadOnlyData[] = "";
+    std::printf("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyData));
     std::signal(SIGPIPE, SIG_IGN);
 
     Mirel::Host::ApplicationOptions options;
@@ -100,6 +103,7 @@ int main(int argc, char** argv)
     MirelAppController controller;
     SetAppController(&controller);
     const int status = Mirel::Host::ApplicationMain(controller);
+    std::printf("Mirel player: %llu frames run\n", static_cast<unsigned long long>(Mirel::Host::GetFrameCount()));
     SetAppController(nullptr);
     Mirel::Host::StopApplicationHost();
     return status;

@@ -511,6 +511,14 @@ void ResetDeviceInfoCachesForTesting()
     g_Cache = DeviceInfoCache {};
 }
 
+void SetBundlePathForTesting(const char* path)
+{
+    std::free(g_Cache.bundlePath);
+    g_Cache.bundlePath = nullptr;
+    if (path != nullptr)
+        CacheText(g_Cache.bundlePath, path);
+}
+
 void SetMachineIdPathForTesting(const char* path)
 {
     g_MachineIdPathOverride = path != nullptr ? path : "";

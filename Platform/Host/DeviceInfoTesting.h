@@ -10,6 +10,10 @@ namespace Mirel::Host
 // Frees every cached answer; pointers handed out earlier become invalid.
 void ResetDeviceInfoCachesForTesting();
 
+// The bundle path the player starts from (its Data/ folder beside it); null: the executable's
+// folder again.
+void SetBundlePathForTesting(const char* path);
+
 // The file the machine id is read from; null restores the system's files.
 void SetMachineIdPathForTesting(const char* path);
 

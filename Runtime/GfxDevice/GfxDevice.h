@@ -1,5 +1,176 @@
 #pragma once
 
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <cstdint>
+#include <vector>
+
+// The engine's handle of a colour or depth surface it renders into. The backend derives its own
+// record from it (the platform objects behind the surface); everything above the device sees only
+// this head. Owned by the device that made it; main thread.
+struct RenderSurfaceBase
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t samples = 1;
+    bool colorSurface = true;
+    bool dim2D = true;
+    // The surface is (part of) the device's back buffer.
+    bool backBuffer = false;
+    // The engine texture the surface's image can be read from; 0 none.
+    uint32_t textureID = 0;
+};
+
+// Renderer codes of the devices (the rendering API the shell selected).
+enum GfxDeviceRenderer : int32_t
+{
+    kGfxRendererNone = 0,
+    kGfxRendererOpenGLES20 = 2,
+    kGfxRendererOpenGLES3x = 3,
+    kGfxRendererMetal = 4,
+};
+
+enum GfxClearFlags : uint32_t
+{
+    kGfxClearColor = 1u << 0,
+    kGfxClearDepth = 1u << 1,
+    kGfxClearStencil = 1u << 2,
+    kGfxClearAll = kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
+};
+
+// The device's statistics: two frame-timing values and the per-frame counters, in this order.
+struct GfxDeviceStats
+{
+    uint64_t frameTimeTicks = 0;
+    uint64_t presentTimeTicks = 0;
+    int32_t drawCalls = 0;
+    int32_t clears = 0;
+    int32_t renderTargetChanges = 0;
+    int32_t reserved = 0;
+    uint64_t triangles = 0;
+    uint64_t vertices = 0;
+};
+
+// The graphics device: the frame bracket, the back buffer and the active render target, the
+// matrices, the per-frame statistics and the few state switches the player loop uses. This is
+// the common part; a backend (OpenGL ES) supplies the platform objects, the clear and the present.
+// One instance per process (GetGfxDevice), created at graphics start-up for the shell's rendering
+// API. Main thread only.
+class GfxDevice
+{
+public:
+    explicit GfxDevice(int32_t renderer);
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+    virtual ~GfxDevice() = default;
+
+    int32_t GetRenderer() const { return m_Renderer; }
+
+    // Whether the device can render now; a lost device may be restored by HandleInvalidState.
+    virtual bool IsValidState() { return true; }
+    virtual bool HandleInvalidState() { return true; }
+
+    void BeginFrame() { m_InsideFrame = true; }
+    void EndFrame() { m_InsideFrame = false; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+
+    // Waits until everything submitted has been drawn.
+    virtual void FinishRendering() {}
+    // Shows the frame (the backend hands it to the shell).
+    virtual void PresentFrame() {}
+    // Forgets every cached piece of platform state, for code that changed it behind the device.
+    virtual void InvalidateState() {}
+    // Displays other than the main one are drawn by the shell here: nothing to select.
+    virtual void SetCurrentDisplay(int32_t display) { m_CurrentDisplay = display; }
+    int32_t GetCurrentDisplay() const { return m_CurrentDisplay; }
+
+    // Clears the active render target.
+    virtual void Clear(uint32_t flags, const float color[4], float depth, int32_t stencil);
+
+    void SetInvertProjection(bool invert) { m_InvertProjection = invert; }
+    bool GetInvertProjection() const { return m_InvertProjection; }
+    bool GetSRGBWrite() const { return m_SRGBWrite; }
+    virtual void SetSRGBWrite(bool enabled) { m_SRGBWrite = enabled; }
+
+    const Matrix4x4f& GetWorldMatrix() const { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const { return m_Projection; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) { m_World = matrix; }
+    void SetViewMatrix(const Matrix4x4f& matrix) { m_View = matrix; }
+    void SetProjectionMatrix(const Matrix4x4f& matrix) { m_Projection = matrix; }
+
+    // The per-frame counters start again; the timing values stay.
+    void ResetFrameStats();
+    // Starts measuring frame times (from the first scene on).
+    void BeginFrameTiming();
+    const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    // The frame the dynamic vertex buffer writes for.
+    void AdvanceDynamicVBOFrame(uint32_t frame) { m_DynamicVBOFrame = frame; }
+    uint32_t GetDynamicVBOFrame() const { return m_DynamicVBOFrame; }
+
+    // Asynchronous uploads: milliseconds a frame may spend, and the ring's size in MB.
+    void SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB);
+    int32_t GetAsyncUploadTimeSlice() const { return m_AsyncUploadTimeSlice; }
+    int32_t GetAsyncUploadBufferSize() const { return m_AsyncUploadBufferSize; }
+
+    // A surface without platform objects (the depth of a display without a depth buffer). An
+    // existing surface is re-made in place.
+    virtual RenderSurfaceBase* CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color, int32_t width,
+                                                        int32_t height, bool dim2D);
+    // Forgets the surface wherever the device refers to it, then frees it. Surfaces still alive
+    // when the device is destroyed go with it.
+    virtual void DestroyRenderSurface(RenderSurfaceBase* surface);
+
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    RenderSurfaceBase* GetBackBufferColorSurface() const { return m_BackBufferColor; }
+    RenderSurfaceBase* GetBackBufferDepthSurface() const { return m_BackBufferDepth; }
+    // Makes the pair the target that rendering and clears go to.
+    virtual void SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    RenderSurfaceBase* GetActiveRenderColorSurface() const { return m_ActiveColor; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const { return m_ActiveDepth; }
+    // The back buffer becomes the active target again.
+    void SetBackBufferActive() { SetRenderTargets(m_BackBufferColor, m_BackBufferDepth); }
+
+protected:
+    // Frees a surface record of this backend.
+    virtual void FreeRenderSurface(RenderSurfaceBase* surface);
+    // Every surface the device made is tracked, so that the device's end frees those still alive.
+    void TrackSurface(RenderSurfaceBase* surface);
+    // Frees every tracked surface (from the backend's destructor, while it can still free them).
+    void FreeAllSurfaces();
+    GfxDeviceStats m_Stats;
+
+private:
+    int32_t m_Renderer;
+    int32_t m_CurrentDisplay = 0;
+    int32_t m_AsyncUploadTimeSlice = 2;
+    int32_t m_AsyncUploadBufferSize = 4;
+    uint32_t m_DynamicVBOFrame = 0;
+    bool m_InsideFrame = false;
+    bool m_InvertProjection = false;
+    bool m_SRGBWrite = false;
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    RenderSurfaceBase* m_ActiveColor = nullptr;
+    RenderSurfaceBase* m_ActiveDepth = nullptr;
+    std::vector<RenderSurfaceBase*> m_Surfaces;
+};
+
+// The device, or null before graphics start-up and after shut-down.
+GfxDevice* GetGfxDevicePtr();
+GfxDevice& GetGfxDevice();
+// Installs the device the graphics start-up created (null: none). The caller keeps ownership.
+void SetGfxDevice(GfxDevice* device);
+
+// Creates the device for the renderer the shell selected; null when this platform has none for
+// it. Defined by the platform's device library (MirelGfxDeviceGLES), not by the engine core.
+GfxDevice* CreateGfxDevice(int32_t renderer);
+// Destroys the installed device and uninstalls it.
+void DestroyGfxDevice();
+
 // Whether a graphics device exists: false from process start until the device is created, and
 // again once it is destroyed. Main thread.
 bool IsGfxDeviceCreated();

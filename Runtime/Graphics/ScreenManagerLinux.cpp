@@ -4,6 +4,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/Log.h"
 
+#include <utility>
+
 namespace
 {
 constexpr int32_t kRefreshRate = 60;
@@ -29,9 +31,59 @@ void ScreenManagerLinux::RequestResolution(int32_t width, int32_t height, int32_
     const int32_t orientation = m_RequestedOrientation == kAutoRotation ? GetScreenOrientation() : m_RequestedOrientation;
     const bool swap = (IsPortrait(orientation) && width > height) || (IsLandscape(orientation) && height > width);
     if (swap)
-        Mirel::Host::RequestHostScreenSize(height, width);
-    else
-        Mirel::Host::RequestHostScreenSize(width, height);
+        std::swap(width, height);
+    if (width != kKeep)
+        m_ShellRequestedWidth = width;
+    if (height != kKeep)
+        m_ShellRequestedHeight = height;
+    Mirel::Host::RequestHostScreenSize(width, height);
+}
+
+void ScreenManagerLinux::MatchRequestedSizeToOrientation(int32_t orientation)
+{
+    if (m_ShellRequestedWidth <= 0 || m_ShellRequestedHeight <= 0)
+        return;
+    if ((IsPortrait(orientation) && m_ShellRequestedHeight < m_ShellRequestedWidth) ||
+        (IsLandscape(orientation) && m_ShellRequestedWidth < m_ShellRequestedHeight))
+        std::swap(m_ShellRequestedWidth, m_ShellRequestedHeight);
+}
+
+int32_t ScreenManagerLinux::SetScreenSizeFromShell(int32_t width, int32_t height, int32_t orientation)
+{
+    m_ReportedWidth = width;
+    m_ReportedHeight = height;
+    m_CurrentOrientation = orientation;
+    if (orientation == kOrientationUnknown)
+        return kOrientationUnknown;
+    if (height < width && IsPortrait(orientation))
+        m_CurrentOrientation = orientation == kPortrait ? kLandscapeLeft : kLandscapeRight;
+    else if (width < height && IsLandscape(orientation))
+        m_CurrentOrientation = orientation == kLandscapeLeft ? kPortraitUpsideDown : kPortrait;
+    MatchRequestedSizeToOrientation(m_CurrentOrientation);
+    // No request at all (before the start-up applied the player settings) keeps the report.
+    if (m_RequestedOrientation != kAutoRotation && m_RequestedOrientation != kOrientationUnknown)
+        m_CurrentOrientation = m_RequestedOrientation;
+    m_CurrentWidth = m_ShellRequestedWidth > 0 ? m_ShellRequestedWidth : width;
+    m_CurrentHeight = m_ShellRequestedHeight > 0 ? m_ShellRequestedHeight : height;
+    return m_CurrentOrientation;
+}
+
+void ScreenManagerLinux::GetSizeForShell(int32_t* width, int32_t* height) const
+{
+    *width = m_ShellRequestedWidth > 0 ? m_ShellRequestedWidth : GetWidth();
+    *height = m_ShellRequestedHeight > 0 ? m_ShellRequestedHeight : GetHeight();
+}
+
+int32_t ScreenManagerLinux::GetRequestedOrientationForShell() const
+{
+    return m_RequestedOrientation == kAutoRotation ? GetScreenOrientation() : m_RequestedOrientation;
+}
+
+void ScreenManagerLinux::SetCurrentSize(int32_t width, int32_t height)
+{
+    // No camera manager exists yet to recompute its screen rectangles.
+    m_CurrentWidth = width;
+    m_CurrentHeight = height;
 }
 
 bool ScreenManagerLinux::SetResolutionImmediate(int32_t, int32_t, bool, int32_t)
@@ -56,12 +108,12 @@ void ScreenManagerLinux::SetSleepTimeout(int32_t timeout)
 
 int32_t ScreenManagerLinux::GetWidth() const
 {
-    return Mirel::Host::GetHostScreenWidth();
+    return m_CurrentWidth > 0 ? m_CurrentWidth : Mirel::Host::GetHostScreenWidth();
 }
 
 int32_t ScreenManagerLinux::GetHeight() const
 {
-    return Mirel::Host::GetHostScreenHeight();
+    return m_CurrentHeight > 0 ? m_CurrentHeight : Mirel::Host::GetHostScreenHeight();
 }
 
 float ScreenManagerLinux::GetDPI() const
@@ -72,12 +124,14 @@ float ScreenManagerLinux::GetDPI() const
 void ScreenManagerLinux::RequestOrientation(int32_t orientation)
 {
     ScreenManager::RequestOrientation(orientation);
+    MatchRequestedSizeToOrientation(orientation == kAutoRotation ? GetScreenOrientation() : orientation);
     Mirel::Host::RequestHostInterfaceOrientation(orientation);
 }
 
 int32_t ScreenManagerLinux::GetScreenOrientation() const
 {
-    return Mirel::Host::GetHostInterfaceOrientation();
+    return m_CurrentOrientation != kOrientationUnknown ? m_CurrentOrientation
+                                                       : Mirel::Host::GetHostInterfaceOrientation();
 }
 
 void ScreenManagerLinux::SetScreenOrientation(int32_t)

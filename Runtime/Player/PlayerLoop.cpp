@@ -8,12 +8,14 @@
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Log.h"
+#include "Runtime/Player/PlayerRendering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,8 @@ int32_t s_TargetFrameRate = -1;
 bool s_InPlayerLoop = false;
 bool s_PauseEventTrue = false;
 bool s_PauseEventFalse = false;
+uint32_t s_DynamicVBOFrame = 0;
+bool s_DisplayListChanged = false;
 
 void Call(PlayerLoopHooks::Hook hook)
 {
@@ -58,6 +62,8 @@ void RunDelayedCalls(uint32_t mode)
 
 void DeliverQueuedHostEvents()
 {
+    // The scripts hear of the new display list once the scripting bridge can tell them.
+    s_DisplayListChanged = false;
     if (s_PauseEventTrue)
     {
         s_PauseEventTrue = false;
@@ -125,6 +131,11 @@ int32_t GetEffectiveFrameRate()
     return std::min(rate, 1000);
 }
 
+void QueueDisplayListChangedEvent()
+{
+    s_DisplayListChanged = true;
+}
+
 void QueueApplicationPauseEvent(bool paused)
 {
     if (paused)
@@ -139,6 +150,13 @@ void PlayerLoop(bool batchMode, bool performRendering)
     TimeManager* time = GetTimeManager();
     if (time != nullptr)
         time->Update();
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device != nullptr)
+    {
+        if (const QualitySettings* quality = GetQualitySettingsIfLoaded())
+            device->SetAsyncUploadSettings(quality->GetCurrent().asyncUploadTimeSlice,
+                                           quality->GetCurrent().asyncUploadBufferSize);
+    }
 
     if (s_InPlayerLoop)
     {
@@ -257,11 +275,20 @@ void PlayerLoop(bool batchMode, bool performRendering)
 
     if (performRendering)
     {
-        // No graphics device draws yet: the end-of-frame calls still run, as they must even when
-        // a frame's rendering is skipped.
+        // In batch mode nothing is drawn (there are no cameras to process yet), so nothing is timed.
+        if (!batchMode)
+        {
+            ScopedTiming timing(s_Counters.renderingNs);
+            RenderAllDisplays();
+        }
+        // The end-of-frame calls and the present run even when a frame's drawing was skipped.
         RunDelayedCalls(DelayedCallMode::EndOfFrame);
         if (!batchMode)
-            ResetFrameTimingCounters();
+        {
+            if (device != nullptr)
+                device->EndFrame();
+            PresentFrame();
+        }
     }
     if (screen != nullptr)
         screen->ApplyPendingResolution();
@@ -272,4 +299,9 @@ void PlayerLoop(bool batchMode, bool performRendering)
             input->ResetInputAxes();
     }
     GetMemoryManager().OnFrameEnd(false);
+    if (device != nullptr)
+    {
+        device->AdvanceDynamicVBOFrame(s_DynamicVBOFrame++);
+        device->ResetFrameStats();
+    }
 }

@@ -34,6 +34,10 @@ struct PlayerLoopHooks
     Hook realtimeGIUpdate = nullptr;
     Hook canvasBeforeRendering1 = nullptr;
     Hook canvasBeforeRendering2 = nullptr;
+    // Once per rendered display, with the display's index.
+    using DisplayHook = void (*)(int32_t display);
+    DisplayHook canvasRenderDisplay = nullptr;
+    DisplayHook guiRender = nullptr;
 };
 
 PlayerLoopHooks& GetPlayerLoopHooks();
@@ -64,5 +68,7 @@ int32_t GetEffectiveFrameRate();
 // One frame of the engine. Main thread; a call from inside a frame is refused with its message.
 void PlayerLoop(bool batchMode, bool performRendering);
 
-// The queued host events, delivered in the next frame: "OnApplicationPause" true, then false.
+// The queued host events, delivered in the next frame: the display list changed, then
+// "OnApplicationPause" true, then false.
 void QueueApplicationPauseEvent(bool paused);
+void QueueDisplayListChangedEvent();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the player and checks its exit status and what it printed.
-#   PlayerRun.sh headless <player> <script>  - EGL surfaceless with an input script
+#   PlayerRun.sh headless <player> <script>  - EGL surfaceless with an input script, on the built data
+#   PlayerRun.sh nodata <player> <folder>    - a copy of the player in <folder> beside an empty Data/
+#   PlayerRun.sh managersonly <player> <folder> - the same beside a Data/ with only the global managers
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
 # Exit 77 (skipped) when the machine lacks what the run needs.
 set -u
@@ -9,14 +11,41 @@ player="$2"
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
+status_expected=0
+exact=()
 if [ "$mode" = headless ]; then
     "$player" -batchmode -hostScript "$3" >"$out" 2>&1
     status=$?
     if grep -q "no host graphics" "$out"; then
         echo "SKIPPED: EGL surfaceless is unavailable"; cat "$out"; exit 77
     fi
-    expected=("Mirel player: headless" "-> applicationDidFinishLaunching()" "-> applicationWillResignActive()"
+    expected=("Mirel player: headless" "-> registered mono modules 0x" "-> applicationDidFinishLaunching()"
+        "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()" "-> applicationWillResignActive()"
         "WARNING -> applicationDidReceiveMemoryWarning()" "-> applicationWillTerminate()" "frames run")
+elif [ "$mode" = nodata ] || [ "$mode" = managersonly ]; then
+    # The player finds its data beside itself: a copy of it next to a Data/ folder without the
+    # global managers, or with nothing else.
+    bundle="$3"
+    rm -rf "$bundle"
+    mkdir -p "$bundle/Data"
+    cp "$player" "$bundle/MirelPlayer"
+    if [ "$mode" = managersonly ]; then
+        cp "$(dirname "$player")/Data/globalgamemanagers" "$bundle/Data/"
+    fi
+    "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
+    status=$?
+    rm -rf "$bundle"
+    if grep -q "no host graphics" "$out"; then
+        echo "SKIPPED: EGL surfaceless is unavailable"; cat "$out"; exit 77
+    fi
+    status_expected=1
+    expected=("-> applicationDidFinishLaunching()")
+    if [ "$mode" = nodata ]; then
+        exact=("No GlobalGameManagers file was found, quitting player!" "   engine intialization failed")
+    else
+        # The first managers load; the rest, which need the assets file, do not.
+        exact=("PlayerInitEngineGraphics: PreloadData is missing. It should always be there." "   gfx intialization failed")
+    fi
 else
     if ! command -v xvfb-run >/dev/null 2>&1; then
         echo "SKIPPED: xvfb-run is not installed"; exit 77
@@ -29,17 +58,22 @@ else
     if grep -q "Mirel player: headless" "$out"; then
         echo "SKIPPED: the virtual X server gave no usable window"; cat "$out"; exit 77
     fi
-    expected=("Mirel player: windowed" "-> applicationDidBecomeActive()" "-> applicationWillTerminate()"
-        "Mirel player: 31 frames run")
+    expected=("Mirel player: windowed" "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()"
+        "-> applicationWillTerminate()" "Mirel player: 30 frames run")
 fi
 
 cat "$out"
-if [ "$status" -ne 0 ]; then
-    echo "FAILED: exit status $status"; exit 1
+if [ "$status" -ne "$status_expected" ]; then
+    echo "FAILED: exit status $status, expected $status_expected"; exit 1
 fi
 for line in "${expected[@]}"; do
     if ! grep -qF -- "$line" "$out"; then
         echo "FAILED: missing \"$line\""; exit 1
+    fi
+done
+for line in "${exact[@]}"; do
+    if ! grep -qxF -- "$line" "$out"; then
+        echo "FAILED: missing the line \"$line\""; exit 1
     fi
 done
 echo "OK"

@@ -8,51 +8,6 @@
 namespace
 {
 
-TEST(RenderingApiChoice, MapsBuildSettingsCodes)
-{
-    struct Case
-    {
-        std::vector<int32_t> codes;
-        int max;
-        std::vector<int32_t> expected;
-    };
-    const Case cases[] = {
-        {{}, 3, {2}},          {{7, 9}, 3, {2}},      {{16, 8}, 1, {4}}, {{16, 8}, 2, {4, 2}},
-        {{16, 8}, 0, {2}},     {{11, 5, 8}, 3, {3, 2}},
-    };
-    for (const Case& c : cases)
-    {
-        GetHostStandInSettings().graphicsAPIs = c.codes;
-        int32_t out[4] = {};
-        const int n = HostSelectRenderingAPIs(c.max, out);
-        EXPECT_EQ(std::vector<int32_t>(out, out + n), c.expected);
-    }
-    GetHostStandInSettings() = HostStandInSettings{};
-}
-
-TEST(HostQueries, FollowTheirTables)
-{
-    HostStandInSettings& settings = GetHostStandInSettings();
-    const std::pair<int32_t, int32_t> rates[] = {{-1, 30}, {0, 30}, {120, 60}, {45, 45}, {60, 60}};
-    for (const auto& [set, expected] : rates)
-    {
-        settings.targetFrameRate = set;
-        EXPECT_EQ(HostGetTargetFrameRate(), expected) << set;
-    }
-    settings.hasQualitySettings = true;
-    const std::pair<int32_t, int32_t> samples[] = {{8, 4}, {-2, 0}, {2, 2}};
-    for (const auto& [set, expected] : samples)
-    {
-        settings.antiAliasing = set;
-        EXPECT_EQ(HostGetMSAASamples(0), expected) << set;
-    }
-    settings.hasQualitySettings = false;
-    EXPECT_EQ(HostGetMSAASamples(7), 4);
-    EXPECT_TRUE(HostIsDisplayActive(0));
-    EXPECT_FALSE(HostIsDisplayActive(1));
-    GetHostStandInSettings() = HostStandInSettings{};
-}
-
 TEST(FrameDriving, FrameIntervalForTargetRate)
 {
     const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {-1, 1}, {60, 1}, {45, 1}, {30, 2},
@@ -93,7 +48,7 @@ TEST_F(HeadlessShell, ProbeSelectsTheFirstWorkingCandidate)
     };
     for (const Case& c : cases)
     {
-        GetHostStandInSettings().graphicsAPIs = c.codes;
+        GetFakeEngineSettings().graphicsAPIs = c.codes;
         FillSystemVersionFlags(c.version);
         controller.selectRenderingAPI();
         EXPECT_EQ(MirelSelectedRenderingAPI(), c.selected);
@@ -128,16 +83,16 @@ TEST_F(HeadlessShell, ResignPausesForBackgroundBehaviourZeroOnly)
         Launch();
         if (!m_HostStarted)
             return;
-        GetHostStandInSettings().backgroundBehavior = c.behaviour;
-        const uint64_t frames = GetHostStandInFrameCount();
+        GetFakeEngineSettings().backgroundBehavior = c.behaviour;
+        const uint64_t frames = GetFakeEngineFrameCount();
         controller.WillResignActive();
         EXPECT_EQ(controller.paused(), c.paused) << c.behaviour;
-        EXPECT_FALSE(GetHostStandInFocus());
+        EXPECT_FALSE(GetFakeEngineFocus());
         // The pausing resign runs one more frame first.
-        EXPECT_EQ(GetHostStandInFrameCount(), frames + (c.paused ? 1 : 0));
+        EXPECT_EQ(GetFakeEngineFrameCount(), frames + (c.paused ? 1 : 0));
         controller.DidBecomeActive();
         EXPECT_FALSE(controller.paused());
-        EXPECT_TRUE(GetHostStandInFocus());
+        EXPECT_TRUE(GetFakeEngineFocus());
         TearDown();
         m_HostStarted = false;
     }
@@ -155,7 +110,7 @@ TEST_F(HeadlessShell, SecondActivationBeforeStartSchedulesNothingMore)
     Mirel::Host::DrainMainQueue();
     EXPECT_TRUE(IsEngineStarted());
     Mirel::Host::DrainMainQueue();
-    EXPECT_EQ(GetHostStandInFrameCount(), 1u);
+    EXPECT_EQ(GetFakeEngineFrameCount(), 1u);
 }
 
 TEST_F(HeadlessShell, QuitWithHandlerShutsDownAndSuppressesFrames)
@@ -165,14 +120,14 @@ TEST_F(HeadlessShell, QuitWithHandlerShutsDownAndSuppressesFrames)
         return;
     int quits = 0;
     controller.quitHandler = [&] { ++quits; };
-    HostStandInRequestQuit();
+    FakeEngineRequestQuit();
     ShellFrame();
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(IsResignedActive());
-    const uint64_t frames = GetHostStandInFrameCount();
+    const uint64_t frames = GetFakeEngineFrameCount();
     controller.createDisplayLink();
     controller.mirelDisplayLink()->Fire();
-    EXPECT_EQ(GetHostStandInFrameCount(), frames);
+    EXPECT_EQ(GetFakeEngineFrameCount(), frames);
 }
 
 // The run loop with a script: lifecycle events, touches and the quit, ending with status 0.
@@ -191,8 +146,8 @@ TEST_F(HeadlessShell, ScriptedRunEndsWithStatusZero)
     LogCapture log;
     EXPECT_EQ(Mirel::Host::ApplicationMain(controller), 0);
     EXPECT_NE(log.Text().find("Out of free touches!"), std::string::npos);
-    EXPECT_GT(GetHostStandInFrameCount(), 5u);
-    EXPECT_LT(GetHostStandInFrameCount(), 16u);
+    EXPECT_GT(GetFakeEngineFrameCount(), 5u);
+    EXPECT_LT(GetFakeEngineFrameCount(), 16u);
     EXPECT_FALSE(controller.paused());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/DisplayManager.h"
-#include "Classes/HostInterfaceStandIn.h"
+#include "Tests/Classes/FakeEngine.h"
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
 #include "Classes/TouchTable.h"
@@ -12,7 +12,7 @@
 
 #include <string>
 
-// A headless shell with the stand-in engine: the host layer started on EGL surfaceless, and a
+// A headless shell with the fake engine: the host layer started on EGL surfaceless, and a
 // controller the test drives by hand (launch, activation, frames). Skips when this machine has no
 // surfaceless EGL.
 class HeadlessShell : public testing::Test
@@ -52,8 +52,8 @@ protected:
             ResetShellStateForTesting();
             Mirel::Host::StopApplicationHost();
         }
-        ResetHostStandIn();
-        GetHostStandInSettings() = HostStandInSettings{};
+        ResetFakeEngine();
+        GetFakeEngineSettings() = FakeEngineSettings{};
     }
 
     Mirel::Host::Layer* ScreenLayer() { return controller.mirelView()->GetLayer(); }

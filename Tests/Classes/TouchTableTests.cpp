@@ -26,7 +26,7 @@ protected:
         for (Mirel::Host::Touch* t : touches)
             t->Release();
         TouchTableReset();
-        ResetHostStandIn();
+        ResetFakeEngine();
     }
 
     Mirel::Host::Touch* NewTouch(float x, float y, double time = 0.0)
@@ -298,7 +298,7 @@ TEST(ScriptedTouches, BeginAndEndArePublishedFrameByFrame)
     TouchTableReset();
     ResetShellStateForTesting();
     Mirel::Host::StopApplicationHost();
-    ResetHostStandIn();
+    ResetFakeEngine();
 
     // One frame a tick from tick 0: the events of tick n are published by frame n.
     using Frame = std::vector<std::pair<int, int>>;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The player settings fields the screen reads, written as the build pipeline writes them.
@@ -386,6 +387,63 @@ TEST_F(ScreenManagerTest, LinuxResolutionRequestsReachTheHostInTheOrientationsOr
         EXPECT_FALSE(screen.HasPendingResolution());
         EXPECT_TRUE(screen.SetResolutionImmediate(1, 1, false, 60));
     }
+}
+
+// The shell's view reports its size: the orientation is corrected to the size's shape unless a
+// fixed orientation is requested, and a script's request decides the size the engine renders at.
+TEST_F(ScreenManagerTest, LinuxShellReportsSetTheCurrentSizeAndOrientation)
+{
+    struct Case { int32_t requested; int32_t width, height, reported; int32_t current; };
+    const Case cases[] = {
+        {kAutoRotation, 2048, 1536, kPortrait, kLandscapeLeft},
+        {kAutoRotation, 2048, 1536, kPortraitUpsideDown, kLandscapeRight},
+        {kAutoRotation, 1536, 2048, kLandscapeRight, kPortrait},
+        {kAutoRotation, 1536, 2048, kLandscapeLeft, kPortraitUpsideDown},
+        {kAutoRotation, 1536, 2048, kPortrait, kPortrait},
+        // A fixed request replaces what the shell reports; no request keeps the corrected report.
+        {kLandscapeRight, 1536, 2048, kPortrait, kLandscapeRight},
+        {kOrientationUnknown, 2048, 1536, kPortrait, kLandscapeLeft},
+        // Orientation 0 changes nothing else.
+        {kAutoRotation, 2048, 1536, kOrientationUnknown, kOrientationUnknown},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.requested << " " << c.width << "x" << c.height << " " << c.reported);
+        ScreenManagerLinux screen;
+        if (c.requested != kOrientationUnknown)
+            screen.RequestOrientation(c.requested);
+        EXPECT_EQ(screen.SetScreenSizeFromShell(c.width, c.height, c.reported), c.current);
+        EXPECT_EQ(screen.IsAutoRotationRequested(), c.requested == kAutoRotation);
+        if (c.current == kOrientationUnknown)
+        {
+            // The host still answers.
+            EXPECT_EQ(screen.GetWidth(), m_Host.width);
+            continue;
+        }
+        EXPECT_EQ(screen.GetScreenOrientation(), c.current);
+        EXPECT_EQ(screen.GetWidth(), c.width);
+        EXPECT_EQ(screen.GetHeight(), c.height);
+        EXPECT_EQ(screen.GetRequestedOrientationForShell(), c.requested == kAutoRotation ? c.current : c.requested);
+    }
+
+    // A landscape request made in portrait is kept in portrait order, and the next report renders
+    // at it; the shell's rebuilt surface then sets the size.
+    ScreenManagerLinux screen;
+    screen.RequestOrientation(kPortrait);
+    screen.SetScreenSizeFromShell(1536, 2048, kPortrait);
+    screen.RequestResolution(1024, 768, 1, 60);
+    int32_t width = 0, height = 0;
+    screen.GetSizeForShell(&width, &height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(768, 1024));
+    EXPECT_EQ(screen.GetWidth(), 1536);
+    screen.SetScreenSizeFromShell(1536, 2048, kPortrait);
+    EXPECT_EQ(std::make_pair(screen.GetWidth(), screen.GetHeight()), std::make_pair(768, 1024));
+    // Turning to landscape turns the request with it.
+    screen.RequestOrientation(kLandscapeLeft);
+    screen.GetSizeForShell(&width, &height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(1024, 768));
+    screen.SetCurrentSize(1024, 768);
+    EXPECT_EQ(std::make_pair(screen.GetWidth(), screen.GetHeight()), std::make_pair(1024, 768));
 }
 
 TEST_F(ScreenManagerTest, StartUpCopiesThePlayerSettingsOrientations)

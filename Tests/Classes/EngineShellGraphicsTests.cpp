@@ -1,4 +1,4 @@
-#include "ShellTestFixture.h"
+#include "EngineShellFixture.h"
 
 #include "Classes/GlesHelper.h"
 
@@ -36,21 +36,25 @@ void ClearAndPresent(DisplayConnection* display, float r, float g, float b)
     display->present();
 }
 
-TEST_F(HeadlessShell, FirstFrameIsTheClearedScreenReadBack)
+// Without cameras a frame of the engine clears its back buffer and presents it: the red that the
+// screen held before is gone after one frame.
+TEST_F(EngineShell, AFrameClearsTheBackBufferAndPresentsIt)
 {
-    GetHostStandInSettings().clearColor[0] = 1.0f;
-    GetHostStandInSettings().clearColor[1] = 0.0f;
-    GetHostStandInSettings().clearColor[2] = 0.0f;
     Launch();
     if (!m_HostStarted)
         return;
     ASSERT_TRUE(IsEngineStarted());
     EXPECT_EQ(MirelSelectedRenderingAPI(), apiOpenGLES3);
     EXPECT_GE(ScreenLayer()->PresentCount(), 1u);
+    ClearAndPresent(controller.mainDisplay(), 1.0f, 0.0f, 0.0f);
     ExpectUniform(*ScreenLayer(), 640, 480, {255, 0, 0, 255});
+    const uint64_t presents = ScreenLayer()->PresentCount();
+    ShellFrame();
+    EXPECT_EQ(ScreenLayer()->PresentCount(), presents + 1);
+    ExpectUniform(*ScreenLayer(), 640, 480, {0, 0, 0, 255});
 }
 
-TEST_F(HeadlessShell, ScreenAtItsOwnSizeHasNoTargetAndADepthBuffer)
+TEST_F(EngineShell, ScreenAtItsOwnSizeHasNoTargetAndADepthBuffer)
 {
     Launch();
     if (!m_HostStarted)
@@ -73,7 +77,7 @@ TEST_F(HeadlessShell, ScreenAtItsOwnSizeHasNoTargetAndADepthBuffer)
 
 // A smaller render size goes through the target texture, multisampled or not, and is copied
 // into the screen buffer before present; without depth the engine gets a placeholder.
-TEST_F(HeadlessShell, RenderTargetsResolveAndCopyIntoTheScreen)
+TEST_F(EngineShell, RenderTargetsResolveAndCopyIntoTheScreen)
 {
     Launch();
     if (!m_HostStarted)
@@ -108,7 +112,7 @@ TEST_F(HeadlessShell, RenderTargetsResolveAndCopyIntoTheScreen)
     }
 }
 
-TEST_F(HeadlessShell, RequestedResolutionTakesEffectAfterThePresent)
+TEST_F(EngineShell, RequestedResolutionTakesEffectAfterThePresent)
 {
     Launch();
     if (!m_HostStarted)
@@ -122,7 +126,7 @@ TEST_F(HeadlessShell, RequestedResolutionTakesEffectAfterThePresent)
     EXPECT_NE(display->surfaceGLES()->targetFramebuffer, 0u);
 }
 
-TEST_F(HeadlessShell, OnlyTheColourSpaceChangedRebuildsNothing)
+TEST_F(EngineShell, OnlyTheColourSpaceChangedRebuildsNothing)
 {
     Launch();
     if (!m_HostStarted)
@@ -136,7 +140,7 @@ TEST_F(HeadlessShell, OnlyTheColourSpaceChangedRebuildsNothing)
     EXPECT_EQ(display->surface()->linearColor, 1);
 }
 
-TEST_F(HeadlessShell, WithoutMultisampleSupportSamplesAreStoredAsZero)
+TEST_F(EngineShell, WithoutMultisampleSupportSamplesAreStoredAsZero)
 {
     Launch();
     if (!m_HostStarted)
@@ -155,7 +159,7 @@ TEST_F(HeadlessShell, WithoutMultisampleSupportSamplesAreStoredAsZero)
 }
 
 // A size change seen at layout rebuilds the surface at the next repaint.
-TEST_F(HeadlessShell, BoundsChangeRebuildsAtTheNextRepaint)
+TEST_F(EngineShell, BoundsChangeRebuildsAtTheNextRepaint)
 {
     Launch();
     if (!m_HostStarted)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The shell's only road into the engine: plain functions, all called on the main thread. The
-// engine calls back through ShellInterface.h.
+// The host interface: the shell's only road into the engine, plain functions all called on the
+// main thread. The engine implements them (HostInterface.cpp, RenderSurfaces.cpp) and calls the
+// shell back through ShellInterface.h.
 #include "Platform/Host/HostApplication.h"
 
 #include <cstdarg>
@@ -30,12 +31,19 @@ struct RenderSurfaceDesc
     int32_t dim2D = 1;
 };
 
-// The engine's per-frame timing record handed to ShellPresent; the shell does not read it.
+// The engine's per-frame record handed to ShellPresent: the frame's seven timing sums, the
+// device's two frame-timing values, the fixed steps run, then the device's per-frame counters.
+// The shell does not read it.
 struct MirelFrameStats
 {
     uint64_t timing[7] = {};
     uint64_t deviceStats[2] = {};
     int32_t fixedStepCount = 0;
+    int32_t drawCalls = 0;
+    int32_t clears = 0;
+    int32_t renderTargetChanges = 0;
+    uint64_t triangles = 0;
+    uint64_t vertices = 0;
 };
 
 // The common head of every display's surface record (owned by its DisplayConnection). The engine
@@ -75,7 +83,17 @@ bool HostIsPaused();
 void HostWillResignActive();
 void HostDidBecomeActive();
 void HostShutdown();
+// HostShutdown without the runtime's clean-up, for tests that start the engine more than once in
+// one process.
+void HostShutdownEngineForTesting();
 void HostSetLogPrintHook(HostLogPrintHook hook);
+
+// The rendering APIs for the build settings' graphics-API codes (16 Metal, 11 OpenGL ES 3, 8 OpenGL
+// ES 2; others skipped), at most maxCount of the first codes; OpenGL ES 2 alone when none maps.
+int SelectRenderingAPIsFromCodes(const int32_t* codes, int codeCount, int maxCount, int32_t* apis);
+
+// After each publication of the touch table: the first finger drives the engine's mouse.
+void TouchMouseEmulation();
 
 // Queries of engine settings.
 int32_t HostGetRenderingAPI();
@@ -112,7 +130,11 @@ void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* surface, RenderSurfaceBase
                              RenderSurfaceBase* systemDepth);
 bool HostIsScreenshotPending();
 void HostCaptureScreenshot();
+void HostInvalidateGraphicsState();
 void HostUpdateDisplayList();
+// The display's size record (22 values; the seventh and eighth are its rendering width and
+// height), filled from the shell; null for an index of 8 or more or past the screens.
+const int32_t* HostGetDisplayRenderingSize(int32_t display);
 
 // Glue for the shell's services.
 void HostApplyPendingKeyboard();

@@ -1,21 +1,23 @@
-// Stand-in of the engine's host-interface functions: replaced as a whole by the engine's own.
-#include "Classes/HostInterfaceStandIn.h"
+// The fake engine of the shell tests: every host-interface function, over a few test settings.
+#include "Tests/Classes/FakeEngine.h"
 
-#include "Classes/HostInterface.h"
-#include "Classes/ShellInterface.h"
+#include "Runtime/Player/HostInterface.h"
+#include "Runtime/Player/ShellInterface.h"
 
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
 
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/Log.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-struct RenderSurfaceBase
+namespace
+{
+
+struct FakeSurface : RenderSurfaceBase
 {
     int32_t color = 0;
     uint32_t texture = 0;
@@ -25,20 +27,21 @@ struct RenderSurfaceBase
     RenderSurfaceDesc desc;
 };
 
-namespace
+FakeSurface* Fake(RenderSurfaceBase* surface)
 {
+    return static_cast<FakeSurface*>(surface);
+}
 
-HostStandInSettings g_Settings;
+FakeEngineSettings g_Settings;
 uint64_t g_Frames = 0;
 int32_t g_PauseState = 0;
 bool g_ResignMark = false;
 bool g_Focus = false;
 bool g_QuitRequested = false;
-bool g_RuntimeUp = false;
 int32_t g_ScreenWidth = 0, g_ScreenHeight = 0;
 int32_t g_RequestedOrientation = 5;
-RenderSurfaceBase* g_BackColor = nullptr;
-std::vector<RenderSurfaceBase*> g_Surfaces;
+FakeSurface* g_BackColor = nullptr;
+std::vector<FakeSurface*> g_Surfaces;
 
 [[noreturn]] void StartupFailed(const char* message)
 {
@@ -48,28 +51,28 @@ std::vector<RenderSurfaceBase*> g_Surfaces;
 
 } // namespace
 
-HostStandInSettings& GetHostStandInSettings()
+FakeEngineSettings& GetFakeEngineSettings()
 {
     return g_Settings;
 }
-uint64_t GetHostStandInFrameCount()
+uint64_t GetFakeEngineFrameCount()
 {
     return g_Frames;
 }
-int32_t GetHostStandInPauseState()
+int32_t GetFakeEnginePauseState()
 {
     return g_PauseState;
 }
-bool GetHostStandInFocus()
+bool GetFakeEngineFocus()
 {
     return g_Focus;
 }
-void HostStandInRequestQuit()
+void FakeEngineRequestQuit()
 {
     g_QuitRequested = true;
 }
 
-void ResetHostStandIn()
+void ResetFakeEngine()
 {
     g_Frames = 0;
     g_PauseState = 0;
@@ -78,12 +81,8 @@ void ResetHostStandIn()
     g_BackColor = nullptr;
 }
 
-void HostInitialize(int argc, const char* const* argv)
+void HostInitialize(int, const char* const*)
 {
-    // The command line first: the memory manager reads its options when it starts.
-    SetupCommandLine(argc, argv);
-    RuntimeInitialize();
-    g_RuntimeUp = true;
 }
 
 void HostStartupCore(const char*)
@@ -176,14 +175,15 @@ void HostDidBecomeActive()
     g_ResignMark = true;
 }
 
+void HostShutdownEngineForTesting()
+{
+    TouchTableStop();
+}
+
 void HostShutdown()
 {
-    if (!g_RuntimeUp)
-        return;
+    // The test's runtime stays up for the tests after it.
     TouchTableStop();
-    LogPrintf("Mirel player: %llu frames run\n", static_cast<unsigned long long>(g_Frames));
-    RuntimeCleanup();
-    g_RuntimeUp = false;
 }
 
 void HostSetLogPrintHook(HostLogPrintHook hook)
@@ -284,10 +284,10 @@ int32_t HostGetBackgroundBehavior()
 RenderSurfaceBase* HostCreateSurfaceGLES(RenderSurfaceBase* existing, int32_t color, uint32_t texture,
                                          uint32_t renderbuffer, uint32_t internalFormat, const RenderSurfaceDesc& desc)
 {
-    RenderSurfaceBase* s = existing;
+    FakeSurface* s = Fake(existing);
     if (s == nullptr)
     {
-        s = new RenderSurfaceBase;
+        s = new FakeSurface;
         g_Surfaces.push_back(s);
     }
     s->color = color;
@@ -301,9 +301,9 @@ RenderSurfaceBase* HostCreateSurfaceGLES(RenderSurfaceBase* existing, int32_t co
 void HostBindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
     if (color != nullptr)
-        color->framebuffer = framebuffer;
+        Fake(color)->framebuffer = framebuffer;
     if (depth != nullptr)
-        depth->framebuffer = framebuffer;
+        Fake(depth)->framebuffer = framebuffer;
 }
 
 void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer)
@@ -322,8 +322,8 @@ void HostDestroySurface(RenderSurfaceBase* surface)
         return;
     if (g_BackColor == surface)
         g_BackColor = nullptr;
-    g_Surfaces.erase(std::remove(g_Surfaces.begin(), g_Surfaces.end(), surface), g_Surfaces.end());
-    delete surface;
+    g_Surfaces.erase(std::remove(g_Surfaces.begin(), g_Surfaces.end(), Fake(surface)), g_Surfaces.end());
+    delete Fake(surface);
 }
 
 void HostSurfacesWillBeDestroyed(RenderSurfaceBase*, RenderSurfaceBase*)
@@ -333,9 +333,9 @@ void HostSurfacesWillBeDestroyed(RenderSurfaceBase*, RenderSurfaceBase*)
 
 void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase*)
 {
-    g_BackColor = color;
+    g_BackColor = Fake(color);
     if (color != nullptr)
-        glBindFramebuffer(GL_FRAMEBUFFER, color->framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, g_BackColor->framebuffer);
     ShellStartFrameRendering();
 }
 
@@ -345,12 +345,12 @@ void HostCommitFrame()
 
 void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase*)
 {
-    g_BackColor = color;
+    g_BackColor = Fake(color);
     if (color == nullptr)
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, color->framebuffer);
-    g_ScreenWidth = color->desc.width;
-    g_ScreenHeight = color->desc.height;
+    glBindFramebuffer(GL_FRAMEBUFFER, g_BackColor->framebuffer);
+    g_ScreenWidth = g_BackColor->desc.width;
+    g_ScreenHeight = g_BackColor->desc.height;
 }
 
 void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase* systemColor, RenderSurfaceBase*)
@@ -359,9 +359,10 @@ void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase*
         return;
     // The image to copy is a texture: the engine's colour itself, or the texture its multisampled
     // colour was resolved into.
-    const RenderSurfaceBase* source = record->engineColor;
+    const FakeSurface* source = Fake(record->engineColor);
+    const FakeSurface* destination = Fake(systemColor);
     if (source->texture == 0)
-        for (const RenderSurfaceBase* s : g_Surfaces)
+        for (const FakeSurface* s : g_Surfaces)
             if (s->color && s->texture != 0 && s->desc.width == source->desc.width &&
                 s->desc.height == source->desc.height)
                 source = s;
@@ -375,9 +376,9 @@ void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase*
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->texture, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, systemColor->framebuffer);
-    glBlitFramebuffer(0, 0, source->desc.width, source->desc.height, 0, 0, systemColor->desc.width,
-                      systemColor->desc.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination->framebuffer);
+    glBlitFramebuffer(0, 0, source->desc.width, source->desc.height, 0, 0, destination->desc.width,
+                      destination->desc.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
     glDeleteFramebuffers(1, &framebuffer);
@@ -392,7 +393,20 @@ void HostCaptureScreenshot()
 {
 }
 
+void HostInvalidateGraphicsState()
+{
+}
+
 void HostUpdateDisplayList()
+{
+}
+
+const int32_t* HostGetDisplayRenderingSize(int32_t)
+{
+    return nullptr;
+}
+
+void TouchMouseEmulation()
 {
 }
 

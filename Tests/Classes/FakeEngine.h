@@ -1,12 +1,13 @@
 #pragma once
 
-// The stand-in for the engine's side of the host interface, until the engine's own start-up and
-// player loop take its place: it keeps the few settings the shell asks for, wraps the shell's GL
-// objects as surface handles, and runs frames that only clear the back buffer and present.
+// A fake engine behind the host interface, for the tests of the shell's own decisions: it keeps
+// the few settings the shell asks for (set by the test), wraps the shell's GL objects as surface
+// handles, counts frames, and runs frames that only clear the back buffer and present. The player
+// itself links the real engine (MirelPlayerHost) instead.
 #include <cstdint>
 #include <vector>
 
-struct HostStandInSettings
+struct FakeEngineSettings
 {
     std::vector<int32_t> graphicsAPIs = {16, 11, 8}; // the build settings' list, in its codes
     int32_t targetFrameRate = -1;
@@ -20,11 +21,11 @@ struct HostStandInSettings
     float clearColor[4] = {0.19f, 0.30f, 0.47f, 1.0f};
 };
 
-HostStandInSettings& GetHostStandInSettings();
-uint64_t GetHostStandInFrameCount();
-int32_t GetHostStandInPauseState();
-bool GetHostStandInFocus();
+FakeEngineSettings& GetFakeEngineSettings();
+uint64_t GetFakeEngineFrameCount();
+int32_t GetFakeEnginePauseState();
+bool GetFakeEngineFocus();
 // Sets the quit-requested flag, as a script's quit request would.
-void HostStandInRequestQuit();
+void FakeEngineRequestQuit();
 // Forgets the state of a run (not the settings).
-void ResetHostStandIn();
+void ResetFakeEngine();

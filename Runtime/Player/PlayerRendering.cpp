@@ -1,0 +1,80 @@
+#include "Runtime/Player/PlayerRendering.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Player/Log.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+namespace
+{
+DisplayCountQuery s_DisplayCountQuery = nullptr;
+
+// Until cameras exist a display shows its cleared back buffer: opaque black, depth at the far
+// plane.
+constexpr float kEmptyDisplayColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+void RenderDisplay(GfxDevice& device, int32_t display)
+{
+    device.Clear(kGfxClearAll, kEmptyDisplayColor, 1.0f, 0);
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    if (hooks.canvasRenderDisplay != nullptr)
+        hooks.canvasRenderDisplay(display);
+    // The immediate-mode GUI draws in gamma whatever the colour space.
+    const bool sRGBWrite = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    if (hooks.guiRender != nullptr)
+        hooks.guiRender(display);
+    device.SetSRGBWrite(sRGBWrite);
+}
+} // namespace
+
+void SetDisplayCountQuery(DisplayCountQuery query)
+{
+    s_DisplayCountQuery = query;
+}
+
+bool IsDisplayActive(int32_t display)
+{
+    return display == 0;
+}
+
+void RenderAllDisplays()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    while (!device->IsValidState())
+    {
+        if (!device->HandleInvalidState())
+        {
+            LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__, 1254,
+                       kLogLog, 0, 0, 0);
+            return;
+        }
+    }
+    device->SetBackBufferActive();
+    if (!device->IsInsideFrame())
+        device->BeginFrame();
+
+    // The screen manager has one display here, so only the device is told which one is drawn.
+    const int32_t displays = s_DisplayCountQuery != nullptr ? s_DisplayCountQuery() : 1;
+    for (int32_t display = 0; display < displays; ++display)
+    {
+        if (!IsDisplayActive(display))
+            continue;
+        device->SetCurrentDisplay(display);
+        RenderDisplay(*device, display);
+    }
+    device->SetBackBufferActive();
+    device->SetCurrentDisplay(0);
+}
+
+void PresentFrame()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device != nullptr)
+    {
+        device->SetInvertProjection(false);
+        device->PresentFrame();
+    }
+    ResetFrameTimingCounters();
+}
