@@ -51,6 +51,11 @@ void Mover::Explode(int32_t code)
     Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("exploded with %d", code);
 }
 
+int32_t Mover::Eleven(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    return ++s_ElevenCalls;
+}
+
 namespace
 {
 void RegisterTestEngine(Mirel::ScriptRuntime::AssemblyImage* image)

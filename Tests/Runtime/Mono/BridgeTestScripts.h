@@ -101,6 +101,11 @@ class Mover : public MonoBehaviour, public IScore
     MIREL_METHOD(Explode)
     MIREL_METHOD(Sum)
     MIREL_METHOD(IsPositive)
+    // More parameters than an argument set holds.
+    static int32_t Eleven(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                          int32_t);
+    MIREL_METHOD(Eleven)
+    static inline int s_ElevenCalls = 0;
 };
 
 class FastMover : public Mover

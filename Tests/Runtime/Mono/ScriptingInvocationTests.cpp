@@ -136,11 +136,21 @@ TEST_F(ScriptingInvocations, ArgumentsBeyondTheCapacityAreRefused)
     EXPECT_FALSE(arguments.AddInt(99));
     EXPECT_FALSE(arguments.AddString("text"));
     EXPECT_FALSE(arguments.AddObject(nullptr));
-    SetAssertHandler(previous);
     EXPECT_EQ(arguments.count, ScriptingArguments::kMaxArguments);
     EXPECT_EQ(s_Asserts, 3);
     for (int i = 0; i < ScriptingArguments::kMaxArguments; ++i)
         EXPECT_EQ(*static_cast<int32_t*>(arguments.arguments[i]), i);
+
+    // A method of more parameters than the set holds is not called: it would read past the block.
+    ScriptingInvocation eleven(MoverMethod("Eleven"));
+    for (int i = 0; i < ScriptingArguments::kMaxArguments; ++i)
+        eleven.arguments.AddInt(i);
+    ManagedObject* exception = nullptr;
+    EXPECT_EQ(eleven.Invoke(&exception), nullptr);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(BridgeTests::Mover::s_ElevenCalls, 0);
+    SetAssertHandler(previous);
+    EXPECT_EQ(s_Asserts, 4);
 }
 
 TEST_F(ScriptingInvocations, LogScriptingExceptionPutsThePrefixFirst)
