@@ -166,12 +166,12 @@ bool ScriptingStringIsNull(ManagedString* const* string)
 
 // --- Arrays --------------------------------------------------------------------------------------
 
-ManagedArray* ScriptingArrayNew(RuntimeClass* elementClass, int, int32_t length)
+ScriptingArray* ScriptingArrayNew(RuntimeClass* elementClass, int, int32_t length)
 {
     return SR::RuntimeApiArrayNew(elementClass, length);
 }
 
-ManagedArray* ScriptingArrayNew2D(RuntimeClass* elementClass, int, int32_t length0, int32_t length1)
+ScriptingArray* ScriptingArrayNew2D(RuntimeClass* elementClass, int, int32_t length0, int32_t length1)
 {
     const int32_t lengths[2] = {length0, length1};
     return SR::RuntimeApiArrayNewMultiDimensional(elementClass, lengths, 2);
@@ -182,22 +182,22 @@ RuntimeClass* ScriptingArrayClassOf(RuntimeClass* elementClass, int32_t rank)
     return SR::RuntimeApiClassGetArrayClass(elementClass, rank);
 }
 
-int32_t GetScriptingArrayLength(const ManagedArray* array)
+int32_t GetScriptingArrayLength(const ScriptingArray* array)
 {
     return SR::RuntimeApiArrayLength(array);
 }
 
-void* ScriptingArrayElementPtr(ManagedArray* array, int32_t index, int elementSize)
+void* ScriptingArrayElementPtr(ScriptingArray* array, int32_t index, int elementSize)
 {
     return static_cast<char*>(array->GetData()) + ptrdiff_t(index) * elementSize;
 }
 
-void ScriptingArraySetObject(ManagedArray* array, int32_t index, ManagedObject* value)
+void ScriptingArraySetObject(ScriptingArray* array, int32_t index, ManagedObject* value)
 {
     *static_cast<ManagedObject**>(ScriptingArrayElementPtr(array, index, sizeof(void*))) = value;
 }
 
-ManagedObject* ScriptingArrayGetObject(ManagedArray* array, int32_t index)
+ManagedObject* ScriptingArrayGetObject(ScriptingArray* array, int32_t index)
 {
     return *static_cast<ManagedObject**>(ScriptingArrayElementPtr(array, index, sizeof(void*)));
 }

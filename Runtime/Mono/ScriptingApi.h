@@ -33,7 +33,7 @@ using ScriptingThread = Mirel::ScriptRuntime::RuntimeThread;
 // A managed object, string and array as the engine holds them (null allowed).
 using ManagedObject = System::Object;
 using ManagedString = System::String;
-using ManagedArray = System::Array;
+using ScriptingArray = System::Array;
 
 // --- What the layer asks of the script manager -----------------------------------------------
 //
@@ -98,14 +98,14 @@ bool ScriptingStringIsNull(ManagedString* const* string);
 // --- Arrays ----------------------------------------------------------------------------------
 
 // One-dimensional array of the element class; the element size is not used.
-ManagedArray* ScriptingArrayNew(RuntimeClass* elementClass, int elementSize, int32_t length);
-ManagedArray* ScriptingArrayNew2D(RuntimeClass* elementClass, int elementSize, int32_t length0, int32_t length1);
+ScriptingArray* ScriptingArrayNew(RuntimeClass* elementClass, int elementSize, int32_t length);
+ScriptingArray* ScriptingArrayNew2D(RuntimeClass* elementClass, int elementSize, int32_t length0, int32_t length1);
 RuntimeClass* ScriptingArrayClassOf(RuntimeClass* elementClass, int32_t rank);
-int32_t GetScriptingArrayLength(const ManagedArray* array);
+int32_t GetScriptingArrayLength(const ScriptingArray* array);
 // No bounds test: callers index within GetScriptingArrayLength.
-void* ScriptingArrayElementPtr(ManagedArray* array, int32_t index, int elementSize);
-void ScriptingArraySetObject(ManagedArray* array, int32_t index, ManagedObject* value);
-ManagedObject* ScriptingArrayGetObject(ManagedArray* array, int32_t index);
+void* ScriptingArrayElementPtr(ScriptingArray* array, int32_t index, int elementSize);
+void ScriptingArraySetObject(ScriptingArray* array, int32_t index, ManagedObject* value);
+ManagedObject* ScriptingArrayGetObject(ScriptingArray* array, int32_t index);
 
 // --- Classes, types, methods and fields ------------------------------------------------------
 

@@ -119,9 +119,9 @@ inline void WriteFastPathResult(void* pastSlot, ManagedObject* result)
 
 // A managed array of the twins of the native objects, of exactly the given count.
 template <class T>
-ManagedArray* CreateScriptingArrayOfObjects(RuntimeClass* elementClass, T* const* objects, int32_t count)
+ScriptingArray* CreateScriptingArrayOfObjects(RuntimeClass* elementClass, T* const* objects, int32_t count)
 {
-    ManagedArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);
+    ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);
     for (int32_t i = 0; i < count; ++i)
         ScriptingArraySetObject(array, i, ObjectToScriptingObject(objects[i]));
     return array;
@@ -130,7 +130,7 @@ ManagedArray* CreateScriptingArrayOfObjects(RuntimeClass* elementClass, T* const
 // The fields of the class library's generic list that internal calls fill.
 struct ScriptingListFields
 {
-    ManagedArray* items;
+    ScriptingArray* items;
     int32_t count;
     int32_t version;
 };

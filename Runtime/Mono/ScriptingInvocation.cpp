@@ -87,7 +87,7 @@ bool ScriptingArguments::AddStruct(void* address)
     return AddReference(kArgumentStruct, address);
 }
 
-bool ScriptingArguments::AddArray(ManagedArray* array)
+bool ScriptingArguments::AddArray(ScriptingArray* array)
 {
     return AddReference(kArgumentArray, array);
 }
@@ -397,7 +397,7 @@ ManagedObject* GetComponentsOfType(const ComponentQuery& query)
         const int32_t count = int32_t(found.size());
         if (query.resultsList == nullptr)
         {
-            ManagedArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);
+            ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);
             for (int32_t i = 0; i < count; ++i)
                 ScriptingArraySetObject(array, i, TwinOf(found[size_t(i)]));
             return array;

@@ -47,7 +47,7 @@ struct ScriptingArguments
     bool AddObject(ManagedObject* object);
     // The address of a value-type value, passed as it is.
     bool AddStruct(void* address);
-    bool AddArray(ManagedArray* array);
+    bool AddArray(ScriptingArray* array);
     bool AddEnum(int32_t value);
     bool AddInt64(int64_t value);
     bool AddIntPtr(void* pointer);

@@ -105,7 +105,7 @@ TEST_F(ScriptingBindings, ResultsListsAndArraysOfTwins)
     Transform* transforms[3] = {&MakeTransform(), &MakeTransform(), &MakeTransform()};
     RuntimeClass* element = BridgeTests::Transform::StaticClass();
 
-    ManagedArray* array = CreateScriptingArrayOfObjects(element, transforms, 3);
+    ScriptingArray* array = CreateScriptingArrayOfObjects(element, transforms, 3);
     ASSERT_EQ(GetScriptingArrayLength(array), 3);
     EXPECT_EQ(ScriptingArrayGetObject(array, 2), ObjectToScriptingObject(transforms[2]));
     EXPECT_EQ(GetScriptingArrayLength(CreateScriptingArrayOfObjects(element, transforms, 0)), 0);

@@ -269,7 +269,7 @@ protected:
     static std::vector<ManagedObject*> Elements(ManagedObject* array)
     {
         std::vector<ManagedObject*> elements;
-        auto* managed = static_cast<ManagedArray*>(array);
+        auto* managed = static_cast<ScriptingArray*>(array);
         for (int32_t i = 0; i < GetScriptingArrayLength(managed); ++i)
             elements.push_back(ScriptingArrayGetObject(managed, i));
         return elements;
@@ -342,7 +342,7 @@ TEST_F(ComponentQueries, AResultsListKeepsALongEnoughArrayAndNullsItsTail)
         list->Add(BridgeTests::Ref<BridgeTests::Component>(
             static_cast<BridgeTests::Component*>(ScriptingObjectNew(BridgeTests::Component::StaticClass()))));
     ScriptingListFields* fields = GetScriptingListFields(list);
-    ManagedArray* items = fields->items;
+    ScriptingArray* items = fields->items;
     const int32_t capacity = GetScriptingArrayLength(items);
     const int32_t version = fields->version;
 
@@ -377,7 +377,7 @@ TEST_F(ComponentQueries, TypeLookupsAndFailures)
     ComponentQuery query;
     query.gameObject = &node;
     query.type = TypeOf(Mirel::ScriptRuntime::GetCoreClasses().int32);
-    EXPECT_EQ(GetScriptingArrayLength(static_cast<ManagedArray*>(GetComponentsOfType(query))), 0);
+    EXPECT_EQ(GetScriptingArrayLength(static_cast<ScriptingArray*>(GetComponentsOfType(query))), 0);
 
     query.type = nullptr;
     try
