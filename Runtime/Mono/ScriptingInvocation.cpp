@@ -376,36 +376,33 @@ ManagedObject* GetComponentsOfType(const ComponentQuery& query)
     if (query.type == nullptr)
         RaiseArgumentException("Type cannot be null.");
     const QueryMatcher matcher = ClassifyType(query.type);
-    ManagedObject* result = nullptr;
+    ComponentSearch search(matcher, query.single);
+    if (query.gameObject != nullptr)
     {
-        // Engine state and temporaries live in this scope only: a raise below happens after it.
-        ComponentSearch search(matcher, query.single);
-        if (query.gameObject != nullptr)
-        {
-            if (!query.recursive)
-                search.SearchGameObject(*query.gameObject);
-            else if (query.upwards != 0)
-                search.SearchUp(*query.gameObject, query.includeInactive);
-            else
-                search.SearchDown(*query.gameObject, query.includeInactive);
-        }
-        dynamic_array<Component*>& found = search.Found();
-        if (query.single)
-            return found.empty() ? nullptr : TwinOf(found[0]);
-
-        RuntimeClass* elementClass = query.useSearchType ? matcher.klass : GetCommonScriptingClasses().component;
-        const int32_t count = int32_t(found.size());
-        if (query.resultsList == nullptr)
-        {
-            ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);
-            for (int32_t i = 0; i < count; ++i)
-                ScriptingArraySetObject(array, i, TwinOf(found[size_t(i)]));
-            return array;
-        }
-        FillScriptingResultsList(query.resultsList, elementClass, count,
-                                 [&found](int32_t i) { return TwinOf(found[size_t(i)]); });
+        if (!query.recursive)
+            search.SearchGameObject(*query.gameObject);
+        else if (query.upwards != 0)
+            search.SearchUp(*query.gameObject, query.includeInactive);
+        else
+            search.SearchDown(*query.gameObject, query.includeInactive);
     }
-    return result;
+    dynamic_array<Component*>& found = search.Found();
+    if (query.single)
+        return found.empty() ? nullptr : TwinOf(found[0]);
+
+    // The managed array is made once, at its final size.
+    RuntimeClass* elementClass = query.useSearchType ? matcher.klass : GetCommonScriptingClasses().component;
+    const int32_t count = int32_t(found.size());
+    if (query.resultsList == nullptr)
+    {
+        ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);
+        for (int32_t i = 0; i < count; ++i)
+            ScriptingArraySetObject(array, i, TwinOf(found[size_t(i)]));
+        return array;
+    }
+    FillScriptingResultsList(query.resultsList, elementClass, count,
+                             [&found](int32_t i) { return TwinOf(found[size_t(i)]); });
+    return nullptr;
 }
 
 ManagedObject* GetComponentByType(GameObject& gameObject, ManagedObject* type)
