@@ -3,7 +3,9 @@
 #include "Runtime/BaseClasses/BatchDelete.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Tests/Runtime/Player/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,12 @@ void EnsureBridgeTestRuntime()
     }();
     (void)started;
     SetScriptingManagerLookups(&kLookups);
+    // Built here, quietly, so that no test's log holds the report of what the assembly lacks.
+    if (GetCommonScriptingClassesIfBuilt() == nullptr)
+    {
+        LogCapture quiet;
+        GetCommonScriptingClasses();
+    }
 }
 
 } // namespace BridgeTests

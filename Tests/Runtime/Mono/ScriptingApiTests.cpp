@@ -78,7 +78,10 @@ TEST_F(ScriptingApi, AnUnregisteredCallRaisesMissingMethodWithItsSignatureOnEver
 {
     using Call = int32_t(ManagedObject*);
     InternalCallSlot<Call> withParameters("MirelEngine.Animation::set_clip(MirelEngine.AnimationClip)");
-    InternalCallSlot<Call> bare("MirelEngine.Animation::get_unregistered");
+    // The registry never shrinks: a fresh name per run keeps repeated runs honest.
+    static int s_Run = 0;
+    const std::string name = "MirelEngine.Animation::get_unregistered" + std::to_string(s_Run++);
+    InternalCallSlot<Call> bare(name.c_str());
     for (InternalCallSlot<Call>* site : {&withParameters, &bare})
     {
         for (int call = 0; call < 2; ++call)
@@ -89,7 +92,7 @@ TEST_F(ScriptingApi, AnUnregisteredCallRaisesMissingMethodWithItsSignatureOnEver
         }
     }
     // The slot stayed empty and tries again: a later registration is found.
-    RegisterInternalCall("MirelEngine.Animation::get_unregistered", &NativeGetCount);
+    RegisterInternalCall(name.c_str(), &NativeGetCount);
     EXPECT_EQ(bare(nullptr), 3);
 }
 
