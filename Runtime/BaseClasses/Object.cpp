@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 
+#include <atomic>
+
 Object::Object(MemoryLabel label)
     // The class-id bits start clear: the producer writes them once the object's id is assigned.
     : m_InstanceID(0), m_Flags(uint32_t(label) & kMemoryLabelMask), m_EventIndex(nullptr),
@@ -27,16 +29,35 @@ void Object::SetClassBits()
     m_Flags = (m_Flags & ~(kClassIdMask << kClassIdShift)) | (classId << kClassIdShift);
 }
 
+namespace
+{
+std::atomic<const ScriptingTwinLink*> s_ScriptingTwinLink{nullptr};
+}
+
+void SetScriptingTwinLink(const ScriptingTwinLink* link)
+{
+    s_ScriptingTwinLink.store(link, std::memory_order_release);
+}
+
 void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
 {
     // The strong handle and the clearing of the twin's native field belong to the scripting
-    // bridge; until it exists the link is the pointer alone and the handle stays 0.
+    // bridge; until it installs its link the link is the pointer alone and the handle stays 0.
+    const ScriptingTwinLink* link = s_ScriptingTwinLink.load(std::memory_order_acquire);
     if (object != nullptr)
     {
-        m_CachedScriptingObject = object;
+        if (object == m_CachedScriptingObject)
+            return;
+        const uint64_t previous = m_ScriptingObjectHandle;
+        m_ScriptingObjectHandle = link ? link->retain(object) : 0;
+        __atomic_store_n(&m_CachedScriptingObject, object, __ATOMIC_RELEASE);
+        if (link && previous != 0)
+            link->release(nullptr, previous);
         return;
     }
-    m_CachedScriptingObject = nullptr;
+    if (link && m_CachedScriptingObject != nullptr)
+        link->release(m_CachedScriptingObject, m_ScriptingObjectHandle);
+    __atomic_store_n(&m_CachedScriptingObject, nullptr, __ATOMIC_RELEASE);
     m_ScriptingObjectHandle = 0;
 }
 

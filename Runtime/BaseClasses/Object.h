@@ -39,6 +39,17 @@ enum ObjectCreationMode : int32_t
 // The managed twin as the engine sees it: an opaque object of the script runtime.
 using ScriptingObjectPtr = void*;
 
+// How the scripting layer keeps a bound twin alive while its object holds it (a strong handle),
+// and lets it go: release frees the handle and, when given the twin, cuts the twin's link to the
+// object. Installed by the scripting layer before it binds its first twin; until then the link is
+// the pointer alone.
+struct ScriptingTwinLink
+{
+    uint64_t (*retain)(ScriptingObjectPtr twin);
+    void (*release)(ScriptingObjectPtr twin, uint64_t handle);
+};
+void SetScriptingTwinLink(const ScriptingTwinLink* link);
+
 // Declares what every engine class derived from Object repeats in its body: its base (`Super`),
 // its registered id and name, its dynamic class id and the six transfer slots. The class writes
 // its field routine `template <class TransferFunction> void Transfer(TransferFunction&)`, which
@@ -187,7 +198,11 @@ public:
     // The head of the object's event list; only the event functions (EventManager.h) write it.
     void SetEventIndex(EventEntry* head) { m_EventIndex = head; }
     uint64_t GetScriptingObjectHandle() const { return m_ScriptingObjectHandle; }
-    ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
+    // Read without the object mutex by twin lookups on any attached thread; bound under it.
+    ScriptingObjectPtr GetCachedScriptingObject() const
+    {
+        return __atomic_load_n(&m_CachedScriptingObject, __ATOMIC_ACQUIRE);
+    }
 
     // Under the object mutex: takes the next run-time id, stores it and the class-id bits, and
     // enters the object into the id map.

@@ -6,9 +6,14 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Mono/LocalScriptingShim.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingLookups.h"
+#include "Runtime/Mono/ScriptingStackTrace.h"
 #include "Runtime/Player/Log.h"
 
 #include <algorithm>
@@ -62,28 +67,45 @@ bool IsFolder(const std::string& path)
 
 RuntimeClass* FindCoreClassLogged(const char* nameSpace, const char* name)
 {
-    RuntimeClass* klass = FindClassInAssemblies(nameSpace, name);
-    if (klass == nullptr)
-    {
-        char text[512];
-        std::snprintf(text, sizeof(text), "Unable to find type [%s]%s.%s", "mscorlib.dll", nameSpace, name);
-        LogMessage(text, 0, "", 42, kLogError, 0, 0, 0);
-    }
-    return klass;
+    return RequireScriptingClass("mscorlib.dll", nameSpace, name);
 }
 
 MethodRecord* FindCoreMethodLogged(const char* nameSpace, const char* className, const char* methodName)
 {
-    RuntimeClass* klass = FindClassInAssemblies(nameSpace, className);
-    MethodRecord* method = klass != nullptr ? FindMethodByName(klass, methodName, -1, 0) : nullptr;
-    if (method == nullptr)
-    {
-        char text[512];
-        std::snprintf(text, sizeof(text), "Unable to find method %s in [%s]%s.%s", methodName, "mscorlib.dll", nameSpace,
-                      className);
-        LogMessage(text, 0, "", 28, kLogError, 0, 0, 0);
-    }
-    return method;
+    return FindScriptingMethod("mscorlib.dll", nameSpace, className, methodName);
+}
+
+// The scripting layer's lookups, answered by the started manager.
+RuntimeClass* StartedFindClassInAssemblies(const char* nameSpace, const char* name)
+{
+    return s_StartedManager->FindClassInAssemblies(nameSpace, name);
+}
+AssemblyImage* StartedGetAssemblyImage(int index)
+{
+    return s_StartedManager->GetAssemblyImage(index);
+}
+RuntimeClass* StartedGetScriptingClassForClassID(ClassID classID)
+{
+    return s_StartedManager->GetScriptingClassForClassID(classID);
+}
+int32_t StartedClassIdForScriptingClass(const RuntimeClass* klass)
+{
+    return s_StartedManager->ClassIdForScriptingClass(klass);
+}
+const ScriptingManagerLookups kStartedManagerLookups = {
+    &StartedFindClassInAssemblies,
+    &StartedGetAssemblyImage,
+    &StartedGetScriptingClassForClassID,
+    &StartedClassIdForScriptingClass,
+};
+
+void RegisterCommonScriptingClassesOnce()
+{
+    static bool s_Registered = false;
+    if (s_Registered)
+        return;
+    s_Registered = true;
+    RegisterCallbackPair(&RebuildCommonScriptingClasses, &ReleaseCommonScriptingClasses);
 }
 
 RuntimeClass* FindEngineClass(const char* name)
@@ -173,7 +195,7 @@ void ScriptingManager::FillCoreScriptingClasses()
     c.iEnumeratorCurrent = FindCoreMethodLogged("System.Collections", "IEnumerator", "get_Current");
     c.iDisposableDispose = FindCoreMethodLogged("System", "IDisposable", "Dispose");
     c.systemEnum = FindCoreClassLogged("System", "Enum");
-    c.floatSingleArray = c.floatSingle != nullptr ? ScriptingClassArrayOf(c.floatSingle, 1) : nullptr;
+    c.floatSingleArray = c.floatSingle != nullptr ? ScriptingArrayClassOf(c.floatSingle, 1) : nullptr;
 }
 
 void ScriptingManager::RebuildClassIdTable()
@@ -316,9 +338,12 @@ MonoManager::MonoManager(MemoryLabel label) : ScriptingManager(label) {}
 MonoManager::~MonoManager()
 {
     if (s_StartedManager == this)
+    {
+        SetScriptingManagerLookups(nullptr);
         s_StartedManager = nullptr;
+    }
     if (m_HookInstalled)
-        SetLogEntryHook(nullptr);
+        UninstallScriptingStackTraceHook();
 }
 
 void MonoManager::InitializeAfterLoad(int awakeMode)
@@ -328,6 +353,8 @@ void MonoManager::InitializeAfterLoad(int awakeMode)
     if (!RuntimeApiIsInitialized())
         return;
     s_StartedManager = this;
+    SetScriptingManagerLookups(&kStartedManagerLookups);
+    RegisterCommonScriptingClassesOnce();
 
     m_AssemblyImages.assign(m_AssemblyNames.size(), nullptr);
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
@@ -338,17 +365,11 @@ void MonoManager::InitializeAfterLoad(int awakeMode)
         m_AssemblyImages[i] = RuntimeApiOpenAssembly(RuntimeApiGetDomain(), name);
     }
 
-    if (RuntimeClass* handler = FindClassInAssemblies("MirelEngine", "UnhandledExceptionHandler"))
-    {
-        if (MethodRecord* method = FindMethodByName(handler, "RegisterUECatcher", -1, 0))
-        {
-            InvokeWithoutArgumentsLogged(method);
-        }
-    }
+    ScriptingInvocation("MirelEngine.dll", "MirelEngine", "UnhandledExceptionHandler", "RegisterUECatcher").Invoke();
 
     FillCoreScriptingClasses();
     RebuildClassIdTable();
-    SetLogEntryHook(&ExtractStackTraceForLog);
+    InstallScriptingStackTraceHook();
     m_HookInstalled = true;
 }
 
@@ -415,16 +436,6 @@ MonoManager* GetMonoManager()
     return static_cast<MonoManager*>(GetGlobalManager(kManagerMonoManager));
 }
 
-RuntimeClass* FindClassInAssemblies(const char* nameSpace, const char* name)
-{
-    MonoManager* manager = GetMonoManager();
-    if (manager == nullptr)
-        manager = s_StartedManager;
-    if (manager != nullptr)
-        return manager->FindClassInAssemblies(nameSpace, name);
-    return RuntimeApiFindClass(RuntimeApiGetCoreImage(), nameSpace, name);
-}
-
 // --- The runtime ---
 
 bool InitializeScriptingRuntime(const char* dataFolder, const char* configFolder, int argc, const char* const* argv)
@@ -437,12 +448,6 @@ bool InitializeScriptingRuntime(const char* dataFolder, const char* configFolder
     if (!IsFolder(s_ManagedFolder) || !HasAssemblyMarker(s_ManagedFolder, "mscorlib.dll"))
         return false;
     return RuntimeApiInitialize("QUADREL Root Domain");
-}
-
-void ScriptingRuntimeShutdown()
-{
-    SetLogEntryHook(nullptr);
-    RuntimeApiShutdown();
 }
 
 void RegisterCallbackPair(void (*rebuild)(), void (*clear)())

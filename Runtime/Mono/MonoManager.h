@@ -155,11 +155,11 @@ private:
     bool m_HookInstalled = false;
 };
 
-// The manager in slot 5, or null before the global managers are loaded.
+// The manager in slot 5, or null before the global managers are loaded. From its start until it is
+// destroyed the scripting layer's class lookups (FindClassInAssemblies, the class-id table) are
+// answered by the manager that started last.
 MonoManager* GetMonoManager();
 
-// The manager's search, or the core library's alone while there is no manager.
-Mirel::ScriptRuntime::RuntimeClass* FindClassInAssemblies(const char* nameSpace, const char* name);
 
 // The one lock of the record map and the script set (recursive).
 Mutex& GetScriptManagerLock();
@@ -168,8 +168,6 @@ Mutex& GetScriptManagerLock();
 // two folders and starts the root domain. False when the runtime cannot start: the data folder is
 // not a folder holding the core library "mscorlib.dll", or the root domain does not start.
 bool InitializeScriptingRuntime(const char* dataFolder, const char* configFolder, int argc, const char* const* argv);
-// Clears the log's stack-trace hook and stops the runtime.
-void ScriptingRuntimeShutdown();
 
 // Each rebuild function refills a table of managed classes of another subsystem; they run in
 // registration order at the start of every fill of the core class cache. The clear list is kept

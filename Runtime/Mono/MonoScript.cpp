@@ -3,9 +3,10 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Mono/LocalScriptingShim.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -63,7 +64,7 @@ void MonoScript::Rebuild(RuntimeClass* klass)
 
 void MonoScript::RebuildFromStoredNames()
 {
-    Rebuild(FindClassInAssemblies(m_Namespace.c_str(), m_ClassName.c_str()));
+    Rebuild(FindScriptingClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str()));
 }
 
 void MonoScript::PrepareAfterLoadThreaded()

@@ -4,8 +4,9 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Mono/LocalScriptingShim.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Player/Log.h"
 #include "Runtime/Utilities/Hash.h"
 
@@ -50,7 +51,7 @@ RuntimeClass* EngineClass(const char* name)
 
 RuntimeClass* CoreClass(const char* nameSpace, const char* name)
 {
-    return Mirel::ScriptRuntime::RuntimeApiFindClass(Mirel::ScriptRuntime::RuntimeApiGetCoreImage(), nameSpace, name);
+    return FindClassInAssemblies(nameSpace, name);
 }
 
 const char* ClassNameOrEmpty(const RuntimeClass* klass)
@@ -94,7 +95,7 @@ MethodRecord* CheckNetworkInstantiate(MethodRecord* method, RuntimeClass* klass,
 MethodRecord* CheckAudioFilterRead(MethodRecord* method, RuntimeClass* klass, Object* owner)
 {
     RuntimeClass* single = CoreClass("System", "Single");
-    RuntimeClass* samples = single != nullptr ? ScriptingClassArrayOf(single, 1) : nullptr;
+    RuntimeClass* samples = single != nullptr ? ScriptingArrayClassOf(single, 1) : nullptr;
     return CheckMethodParameters(method, klass, samples, CoreClass("System", "Int32"), owner) ? method : nullptr;
 }
 
@@ -188,8 +189,7 @@ MethodRecord* CheckFixedSlot(int slot, const SlotEntry& entry, MethodRecord* met
 }
 
 // The reason a one-parameter message method is refused, or empty when it is accepted.
-std::string CheckMessageParameter(const MessageDescriptor& message, MethodRecord* method, RuntimeClass* systemObject,
-                                  RuntimeClass* engineObject, RuntimeClass* monoBehaviour, RuntimeClass* scriptableObject)
+std::string CheckMessageParameter(const MessageDescriptor& message, MethodRecord* method, RuntimeClass* systemObject)
 {
     const int32_t parameterClassId = message.parameterClassId;
     if (parameterClassId == 0)
@@ -207,7 +207,7 @@ std::string CheckMessageParameter(const MessageDescriptor& message, MethodRecord
             return std::string();
         if (parameterClassId < kClassIdCount && FindClassRecord(parameterClassId) != nullptr)
         {
-            const int engineId = FindEngineClassIdByClassName(declared, engineObject, monoBehaviour, scriptableObject);
+            const int engineId = FindEngineClassIdByClassName(declared);
             if (engineId >= 0 && engineId < kClassIdCount && IsDerivedFrom(engineId, parameterClassId))
                 return std::string();
         }
@@ -222,8 +222,7 @@ std::string CheckMessageParameter(const MessageDescriptor& message, MethodRecord
     return "This message parameter has to be of type: " + typeName + "\n";
 }
 
-void FillMessageSlots(MonoScriptCache& record, const NameMap& map, RuntimeClass* systemObject, RuntimeClass* engineObject,
-                      RuntimeClass* monoBehaviour, RuntimeClass* scriptableObject, Object* owner)
+void FillMessageSlots(MonoScriptCache& record, const NameMap& map, RuntimeClass* systemObject, Object* owner)
 {
     const dynamic_array<MessageDescriptor*>* messages = GetMessageIdentifierList();
     if (messages == nullptr)
@@ -246,7 +245,7 @@ void FillMessageSlots(MonoScriptCache& record, const NameMap& map, RuntimeClass*
         }
         else if (count == 1)
         {
-            reason = CheckMessageParameter(message, method, systemObject, engineObject, monoBehaviour, scriptableObject);
+            reason = CheckMessageParameter(message, method, systemObject);
             if (message.parameterClassId == 0)
                 line = kLineMessageWithoutParameters;
         }
@@ -305,7 +304,7 @@ MonoScriptCache* BuildScriptCache(RuntimeClass* klass, Object* owner)
         if (MethodRecord* method = Lookup(map, slots[slot].name))
             record->methods[size_t(slot)] = CheckFixedSlot(slot, slots[slot], method, klass, enumerator, owner);
     }
-    FillMessageSlots(*record, map, CoreClass("System", "Object"), engineObject, monoBehaviour, scriptableObject, owner);
+    FillMessageSlots(*record, map, CoreClass("System", "Object"), owner);
 
     if (s_RPCRegistrationHook != nullptr)
     {

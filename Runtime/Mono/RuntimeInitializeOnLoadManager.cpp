@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Mono/LocalScriptingShim.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingLookups.h"
 
 template <class TransferFunction>
 void RuntimeInitializeOnLoadManager::ClassInfo::Transfer(TransferFunction& transfer)
@@ -110,13 +110,14 @@ void RunMethodList(const RuntimeInitializeOnLoadManager& manager, const std::vec
         const core::string* nameSpace = ElementAt(manager.GetNamespaceNames(), info->namespaceIndex);
         if (assembly == nullptr || nameSpace == nullptr)
             continue;
-        RuntimeClass* klass = FindClassInAssemblies(nameSpace->c_str(), info->className.c_str());
+        RuntimeClass* klass = FindScriptingClass(assembly->c_str(), nameSpace->c_str(), info->className.c_str());
         if (klass == nullptr)
             continue;
         MethodRecord* record = FindMethodByName(klass, method->methodName.c_str(), -1, 0);
         if (record == nullptr)
             continue;
-        InvokeWithoutArgumentsLogged(record);
+        ScriptingInvocation invocation(record);
+        invocation.Invoke();
     }
 }
 

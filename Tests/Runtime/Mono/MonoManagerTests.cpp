@@ -92,8 +92,9 @@ TEST(MonoManager, ClassIdTableAndReverseMap)
     EXPECT_EQ(manager.GetScriptingClassForClassID(81), behaviour);
     EXPECT_EQ(manager.ClassIdForScriptingClass(behaviour), 8);
     EXPECT_EQ(manager.ClassIdForScriptingClass(MonoTestEngine::AudioCamera::StaticClass()), -1);
-    // The chain stops before the root: GameObject (1) and its base have no class here.
-    EXPECT_EQ(manager.GetScriptingClassForClassID(1), nullptr);
+    // The chain stops before the root: EditorExtension (18) has no class here.
+    EXPECT_EQ(manager.GetScriptingClassForClassID(18), nullptr);
+    EXPECT_EQ(manager.GetScriptingClassForClassID(1), MonoTestEngine::GameObject::StaticClass());
     EXPECT_EQ(manager.GetScriptingClassForClassID(0), MonoTestEngine::Object::StaticClass());
     // Classes outside the engine's hierarchy stand for nothing, except the parameter kinds.
     EXPECT_EQ(manager.ClassIdForScriptingClass(MonoTestGame::PlainStart::StaticClass()), -1);
@@ -125,12 +126,13 @@ void Clear() {}
 
 TEST(MonoManager, RebuildListRunsBeforeEveryFillAndHoldsSixtyFour)
 {
+    // The manager's start registered the common scripting classes' pair: 63 places are left.
     mono_test::TakeLog();
-    for (uint32_t i = 0; i < kMaxCallback; ++i)
+    for (uint32_t i = 0; i + 1 < kMaxCallback; ++i)
         RegisterCallbackPair(&CountRebuild, &Clear);
     EXPECT_EQ(mono_test::TakeLog(), "");
     RegisterCallbackPair(&CountRebuild, &Clear);
     EXPECT_NE(mono_test::TakeLog().find("Callback registration failed. Increase kMaxCallback."), std::string::npos);
     mono_test::Manager().FillCoreScriptingClasses();
-    EXPECT_EQ(s_Rebuilds, int(kMaxCallback));
+    EXPECT_EQ(s_Rebuilds, int(kMaxCallback) - 1);
 }

@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
@@ -12,10 +14,36 @@
 
 #include <memory>
 
+// An engine component class that may be added freely, with a managed class of the same name.
+class TestGizmo : public Component
+{
+    MIREL_DECLARE_OBJECT_CLASS(TestGizmo, Component, 321)
+
+public:
+    explicit TestGizmo(MemoryLabel label) : Component(label) {}
+};
+
+template <class TransferFunction>
+void TestGizmo::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+MIREL_IMPLEMENT_OBJECT_TRANSFERS(TestGizmo)
+
 namespace mono_test
 {
 namespace
 {
+Object* ProduceGizmo(MemoryLabel label, ObjectCreationMode)
+{
+    return MIREL_NEW(TestGizmo, label, label);
+}
+
+void RegisterGizmo()
+{
+    AddClassRecord(TestGizmo::kClassID, Component::kClassID, "TestGizmo", int32_t(sizeof(TestGizmo)), &ProduceGizmo, false);
+}
+
 std::unique_ptr<TempFolder> s_Folder;
 std::unique_ptr<LogCapture> s_Log;
 MonoManager* s_Manager = nullptr;
@@ -27,6 +55,7 @@ public:
     {
         s_Log = std::make_unique<LogCapture>();
         RegisterAllClasses();
+        AddClassRegistration(TestGizmo::kClassID, &RegisterGizmo, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
         RunClassInitCallbacks();
         FillManagerClassIds();

@@ -10,6 +10,10 @@ void RegisterMonoTestAssembly(AssemblyImage* image)
     RegisterClass<MonoTestEngine::Object>(image);
     RegisterClass<MonoTestEngine::Component>(image);
     RegisterClass<MonoTestEngine::Behaviour>(image);
+    RegisterClass<MonoTestEngine::Transform>(image);
+    RegisterClass<MonoTestEngine::TestGizmo>(image);
+    RegisterClass<MonoTestEngine::GameObject>(image);
+    RegisterClass<MonoTestEngine::TextAsset>(image);
     RegisterClass<MonoTestEngine::Camera>(image);
     RegisterClass<MonoTestEngine::AudioCamera>(image);
     RegisterClass<MonoTestEngine::MonoBehaviour>(image);

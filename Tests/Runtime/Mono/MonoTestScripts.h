@@ -27,6 +27,22 @@ class Behaviour : public Component
 {
     MIREL_CLASS(Behaviour, Component, "MirelEngine", "Behaviour")
 };
+class Transform : public Component
+{
+    MIREL_CLASS(Transform, Component, "MirelEngine", "Transform")
+};
+class TestGizmo : public Component
+{
+    MIREL_CLASS(TestGizmo, Component, "MirelEngine", "TestGizmo")
+};
+class GameObject : public Object
+{
+    MIREL_CLASS(GameObject, Object, "MirelEngine", "GameObject")
+};
+class TextAsset : public Object
+{
+    MIREL_CLASS(TextAsset, Object, "MirelEngine", "TextAsset")
+};
 class Camera : public Behaviour
 {
     MIREL_CLASS(Camera, Behaviour, "MirelEngine", "Camera")

@@ -1,0 +1,21 @@
+#include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
+
+// The one explicit list of registration functions, one per unit of internal calls in this folder,
+// each entering its calls by name. The order carries no meaning: no name occurs twice.
+namespace
+{
+using RegistrationFunction = void (*)();
+
+constexpr RegistrationFunction kRegistrations[] = {
+    nullptr, // keeps the list well-formed until the first unit adds itself
+};
+} // namespace
+
+void RegisterAllInternalCalls()
+{
+    for (RegistrationFunction registration : kRegistrations)
+    {
+        if (registration != nullptr)
+            registration();
+    }
+}

@@ -1,0 +1,430 @@
+#include "Runtime/Mono/ScriptingInvocation.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ScriptComponentSupport.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingStackTrace.h"
+#include "Runtime/Player/Log.h"
+#include "Runtime/Transform/Transform.h"
+
+#include "Platform/ScriptRuntime/ManagedArray.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr ClassID kMonoBehaviourClassID = 114;
+constexpr uint32_t kLogModeScriptException = 0x20104;
+} // namespace
+
+// --- ScriptingArguments --------------------------------------------------------------------------
+
+bool ScriptingArguments::HasRoom() const
+{
+    MIREL_ASSERT(count < kMaxArguments);
+    return count >= 0 && count < kMaxArguments;
+}
+
+bool ScriptingArguments::AddValue(int32_t typeCode, const void* value, size_t size)
+{
+    if (!HasRoom())
+        return false;
+    values[count] = 0;
+    std::memcpy(&values[count], value, size);
+    arguments[count] = &values[count];
+    typeCodes[count] = typeCode;
+    ++count;
+    return true;
+}
+
+bool ScriptingArguments::AddReference(int32_t typeCode, void* reference)
+{
+    if (!HasRoom())
+        return false;
+    arguments[count] = reference;
+    typeCodes[count] = typeCode;
+    ++count;
+    return true;
+}
+
+bool ScriptingArguments::AddBoolean(bool value)
+{
+    const uint8_t byte = value ? 1 : 0;
+    return AddValue(kArgumentBoolean, &byte, 1);
+}
+
+bool ScriptingArguments::AddInt(int32_t value)
+{
+    return AddValue(kArgumentInt, &value, sizeof(value));
+}
+
+bool ScriptingArguments::AddFloat(float value)
+{
+    return AddValue(kArgumentFloat, &value, sizeof(value));
+}
+
+bool ScriptingArguments::AddString(const char* utf8)
+{
+    if (!HasRoom())
+        return false;
+    return AddReference(kArgumentString, ScriptingStringNew(utf8));
+}
+
+bool ScriptingArguments::AddObject(ManagedObject* object)
+{
+    return AddReference(kArgumentObject, object);
+}
+
+bool ScriptingArguments::AddStruct(void* address)
+{
+    return AddReference(kArgumentStruct, address);
+}
+
+bool ScriptingArguments::AddArray(ScriptingArray* array)
+{
+    return AddReference(kArgumentArray, array);
+}
+
+bool ScriptingArguments::AddEnum(int32_t value)
+{
+    return AddValue(kArgumentEnum, &value, sizeof(value));
+}
+
+bool ScriptingArguments::AddInt64(int64_t value)
+{
+    return AddValue(kArgumentInt64, &value, sizeof(value));
+}
+
+bool ScriptingArguments::AddIntPtr(void* pointer)
+{
+    return AddValue(kArgumentIntPtr, &pointer, sizeof(pointer));
+}
+
+// --- Invocations ---------------------------------------------------------------------------------
+
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(MethodRecord* method_, ManagedObject* target)
+    : method(method_), object(target)
+{
+}
+
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(RuntimeClass* klass, const char* methodName)
+    : method(klass ? FindMethodByName(klass, methodName, -1, 0) : nullptr)
+{
+}
+
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(const char*, const char* nameSpace, const char* className,
+                                                     const char* methodName)
+{
+    if (RuntimeClass* klass = FindClassInAssemblies(nameSpace, className))
+        method = FindMethodByName(klass, methodName, -1, 0);
+}
+
+ManagedObject* ScriptingInvocationNoArgs::InvokeWithArguments(void** argumentBlock, ManagedObject** exceptionOut)
+{
+    ManagedObject* local = nullptr;
+    ManagedObject** out = exceptionOut ? exceptionOut : &local;
+    *out = nullptr;
+    exception = nullptr;
+    if (method == nullptr)
+        return nullptr;
+    ManagedObject* result = ScriptingInvokeMethod(method, object, argumentBlock, out);
+    if (*out == nullptr)
+        return result;
+    exception = *out;
+    if (logException)
+        LogScriptingException(exception, instanceID, "");
+    return nullptr;
+}
+
+ManagedObject* ScriptingInvocationNoArgs::Invoke(ManagedObject** exceptionOut)
+{
+    void* none[ScriptingArguments::kMaxArguments] = {};
+    return InvokeWithArguments(none, exceptionOut);
+}
+
+bool ScriptingInvocationNoArgs::Check() const
+{
+    return true;
+}
+
+ManagedObject* ScriptingInvocationNoArgs::Invoke()
+{
+    ManagedObject* out = nullptr;
+    return Invoke(&out);
+}
+
+bool ScriptingInvocationNoArgs::InvokeBoolean()
+{
+    ManagedObject* out = nullptr;
+    ManagedObject* result = Invoke(&out);
+    if (out != nullptr)
+        return false;
+    return *static_cast<const uint8_t*>(ScriptingObjectUnbox(result)) != 0;
+}
+
+int32_t ScriptingInvocationNoArgs::InvokeInt()
+{
+    ManagedObject* out = nullptr;
+    ManagedObject* result = Invoke(&out);
+    if (out != nullptr)
+        return 0;
+    return *static_cast<const int32_t*>(ScriptingObjectUnbox(result));
+}
+
+ManagedObject* ScriptingInvocationNoArgs::CheckAndInvoke()
+{
+    if (!Check())
+        return nullptr;
+    ManagedObject* out = nullptr;
+    return Invoke(&out);
+}
+
+ManagedObject* ScriptingInvocation::Invoke(ManagedObject** exceptionOut)
+{
+    // The block holds ten arguments: a method of more parameters would be read past its end.
+    if (method != nullptr && ScriptingMethodGetParameterCount(method) > ScriptingArguments::kMaxArguments)
+    {
+        MIREL_ASSERT(ScriptingMethodGetParameterCount(method) <= ScriptingArguments::kMaxArguments);
+        if (exceptionOut != nullptr)
+            *exceptionOut = nullptr;
+        return nullptr;
+    }
+    return InvokeWithArguments(arguments.arguments, exceptionOut);
+}
+
+bool ScriptingInvocation::Check() const
+{
+    return method != nullptr && arguments.count == ScriptingMethodGetParameterCount(method);
+}
+
+void ScriptingInvocation::AdjustArgumentCount()
+{
+    if (method == nullptr)
+        return;
+    const int32_t parameters = ScriptingMethodGetParameterCount(method);
+    if (arguments.count > parameters)
+        arguments.count = parameters;
+}
+
+void InvokeStaticMethodWithObject(MethodRecord* method, Object* object)
+{
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(ObjectToScriptingObject(object));
+    invocation.Invoke();
+}
+
+void ScriptingObjectConstructLogged(ManagedObject* object)
+{
+    ManagedObject* exception = nullptr;
+    ScriptingObjectRunDefaultConstructor(object, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
+void LogScriptingException(ManagedObject* exception, InstanceID instanceID, const char* prefix)
+{
+    ScriptingExceptionInfo info;
+    ExtractExceptionInfo(exception, info);
+    if (prefix != nullptr && prefix[0] != '\0')
+        info.message = std::string(prefix) + info.message;
+    // Straight to the formatter: the log's stack-trace hook must not replace the exception's own
+    // trace with the trace of the code that logs it.
+    FormatLogLine(info.message.c_str(), info.strippedStackTrace.c_str(), info.stackTrace.c_str(), info.errorNum,
+                  info.file.c_str(), info.line, kLogModeScriptException, instanceID, 0, 0);
+}
+
+// --- Component queries ---------------------------------------------------------------------------
+
+namespace
+{
+enum class QueryKind
+{
+    ClassId,
+    ScriptClass,
+    Interface,
+};
+
+struct QueryMatcher
+{
+    QueryKind kind;
+    ClassID classID = -1;
+    RuntimeClass* klass = nullptr;
+
+    RuntimeClass* ManagedClassOf(const Component& component, ClassID componentClassID) const
+    {
+        if (componentClassID == kMonoBehaviourClassID)
+        {
+            IScriptComponentSupport* support = GetScriptComponentSupport();
+            return support ? static_cast<RuntimeClass*>(support->GetScriptClassOfComponent(component)) : nullptr;
+        }
+        return GetScriptingClassForClassID(componentClassID);
+    }
+
+    bool Matches(const Component& component, ClassID componentClassID) const
+    {
+        switch (kind)
+        {
+            case QueryKind::ClassId:
+                return classID >= 0 && classID < kClassIdCount && FindClassRecord(classID) != nullptr &&
+                       componentClassID >= 0 && componentClassID < kClassIdCount &&
+                       IsDerivedFrom(componentClassID, classID);
+            case QueryKind::ScriptClass:
+            {
+                if (componentClassID != kMonoBehaviourClassID)
+                    return false;
+                RuntimeClass* scriptClass = ManagedClassOf(component, componentClassID);
+                return scriptClass != nullptr && ScriptingClassIsDerivedFrom(scriptClass, klass);
+            }
+            case QueryKind::Interface:
+            {
+                RuntimeClass* managed = ManagedClassOf(component, componentClassID);
+                return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
+            }
+        }
+        return false;
+    }
+};
+
+class ComponentSearch
+{
+public:
+    ComponentSearch(const QueryMatcher& matcher, bool single)
+        : m_Matcher(matcher), m_Single(single), m_Found(kMemTempAlloc)
+    {
+    }
+
+    bool Done() const { return m_Single && !m_Found.empty(); }
+
+    void SearchGameObject(const GameObject& gameObject)
+    {
+        const int count = gameObject.GetComponentCount();
+        for (int i = 0; i < count && !Done(); ++i)
+        {
+            Component& component = gameObject.GetComponentAtIndex(i);
+            if (m_Matcher.Matches(component, gameObject.GetComponentClassIDAtIndex(i)))
+                m_Found.push_back(&component);
+        }
+    }
+
+    void SearchDown(GameObject& gameObject, bool includeInactive)
+    {
+        SearchGameObject(gameObject);
+        Transform* transform = gameObject.GetTransformPtr();
+        if (transform == nullptr)
+            return;
+        const int children = transform->GetChildrenCount();
+        for (int i = 0; i < children && !Done(); ++i)
+        {
+            GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+            if (child != nullptr && (child->IsSelfActive() || includeInactive))
+                SearchDown(*child, includeInactive);
+        }
+    }
+
+    void SearchUp(GameObject& start, bool includeInactive)
+    {
+        for (GameObject* gameObject = &start; gameObject != nullptr && !Done();)
+        {
+            if (includeInactive || gameObject->IsActiveInHierarchy())
+                SearchGameObject(*gameObject);
+            Transform* transform = gameObject->GetTransformPtr();
+            Transform* parent = transform ? transform->GetParent() : nullptr;
+            gameObject = parent ? parent->GetGameObjectPtr() : nullptr;
+        }
+    }
+
+    dynamic_array<Component*>& Found() { return m_Found; }
+
+private:
+    const QueryMatcher& m_Matcher;
+    bool m_Single;
+    dynamic_array<Component*> m_Found;
+};
+
+QueryMatcher ClassifyType(ManagedObject* type)
+{
+    QueryMatcher matcher{QueryKind::ScriptClass};
+    matcher.klass = ScriptingClassFromTypeObject(type);
+    const int32_t id = matcher.klass ? ClassIdForScriptingClass(matcher.klass) : -1;
+    if (id != -1)
+    {
+        matcher.kind = QueryKind::ClassId;
+        matcher.classID = id;
+    }
+    else if (matcher.klass != nullptr && ScriptingClassIsInterface(matcher.klass))
+        matcher.kind = QueryKind::Interface;
+    return matcher;
+}
+
+ManagedObject* TwinOf(Component* component)
+{
+    if (ScriptingObjectPtr twin = component->GetCachedScriptingObject())
+        return static_cast<ManagedObject*>(twin);
+    return ObjectToScriptingObject(component);
+}
+} // namespace
+
+ManagedObject* GetComponentsOfType(const ComponentQuery& query)
+{
+    if (query.type == nullptr)
+        RaiseArgumentException("Type cannot be null.");
+    const QueryMatcher matcher = ClassifyType(query.type);
+    ManagedObject* result = nullptr;
+    {
+        // Engine state and temporaries live in this scope only: a raise below happens after it.
+        ComponentSearch search(matcher, query.single);
+        if (query.gameObject != nullptr)
+        {
+            if (!query.recursive)
+                search.SearchGameObject(*query.gameObject);
+            else if (query.upwards != 0)
+                search.SearchUp(*query.gameObject, query.includeInactive);
+            else
+                search.SearchDown(*query.gameObject, query.includeInactive);
+        }
+        dynamic_array<Component*>& found = search.Found();
+        if (query.single)
+            return found.empty() ? nullptr : TwinOf(found[0]);
+
+        RuntimeClass* elementClass = query.useSearchType ? matcher.klass : GetCommonScriptingClasses().component;
+        const int32_t count = int32_t(found.size());
+        if (query.resultsList == nullptr)
+        {
+            ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);
+            for (int32_t i = 0; i < count; ++i)
+                ScriptingArraySetObject(array, i, TwinOf(found[size_t(i)]));
+            return array;
+        }
+        FillScriptingResultsList(query.resultsList, elementClass, count,
+                                 [&found](int32_t i) { return TwinOf(found[size_t(i)]); });
+    }
+    return result;
+}
+
+ManagedObject* GetComponentByType(GameObject& gameObject, ManagedObject* type)
+{
+    RuntimeClass* klass = ScriptingClassFromTypeObject(type);
+    const int32_t id = klass ? ClassIdForScriptingClass(klass) : -1;
+    if (id != -1)
+    {
+        // Ids of message parameter kinds stand for no component class.
+        if (id < 0 || id >= kClassIdCount || FindClassRecord(id) == nullptr)
+            return nullptr;
+        Component* component = gameObject.QueryComponentDerivedFrom(id);
+        return component ? TwinOf(component) : nullptr;
+    }
+    ComponentQuery query;
+    query.gameObject = &gameObject;
+    query.type = type;
+    query.single = true;
+    query.includeInactive = true;
+    query.useSearchType = true;
+    return GetComponentsOfType(query);
+}

@@ -1,0 +1,182 @@
+#include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Tests/Runtime/Mono/BridgeTestScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using Mirel::ScriptRuntime::ManagedException;
+
+class ScriptingApi : public testing::Test
+{
+protected:
+    void SetUp() override { BridgeTests::EnsureBridgeTestRuntime(); }
+};
+
+struct Raised
+{
+    std::string nameSpace;
+    std::string name;
+    std::string message;
+};
+
+template <class F>
+Raised Capture(F&& raise)
+{
+    try
+    {
+        raise();
+    }
+    catch (const ManagedException& e)
+    {
+        System::Exception* exception = e.GetException();
+        return {exception->GetRuntimeClass()->nameSpace, exception->GetRuntimeClass()->name,
+                ScriptingStringToUTF8(exception->_message.Get())};
+    }
+    ADD_FAILURE() << "nothing was raised";
+    return {};
+}
+
+ManagedObject* NativeGetRoot(ManagedObject* self)
+{
+    return self;
+}
+ManagedObject* NativeGetRootReplacement(ManagedObject*)
+{
+    return nullptr;
+}
+int32_t NativeGetCount(ManagedObject*)
+{
+    return 3;
+}
+} // namespace
+
+TEST_F(ScriptingApi, CallSitesResolveTheFullSignatureOrTheBareName)
+{
+    using GetRoot = ManagedObject*(ManagedObject*);
+    RegisterInternalCall("MirelEngine.Transform::get_root", &NativeGetRootReplacement);
+    RegisterInternalCall("MirelEngine.Transform::get_root", &NativeGetRoot); // the later one is kept
+    RegisterInternalCall("MirelEngine.Transform::get_childCount(System.Int32)", &NativeGetCount);
+
+    EXPECT_EQ(ResolveInternalCall<GetRoot>("MirelEngine.Transform::get_root()"), &NativeGetRoot);
+    EXPECT_EQ(ResolveInternalCall<GetRoot>("MirelEngine.Transform::get_root"), &NativeGetRoot);
+    // A full signature registered as such is found whole; a registered full signature is no bare name.
+    using GetCount = int32_t(ManagedObject*);
+    EXPECT_EQ(ResolveInternalCall<GetCount>("MirelEngine.Transform::get_childCount(System.Int32)"), &NativeGetCount);
+    EXPECT_EQ(ResolveInternalCall<GetCount>("MirelEngine.Transform::get_childCount"), nullptr);
+
+    InternalCallSlot<GetRoot> site("MirelEngine.Transform::get_root()");
+    ManagedObject* receiver = ScriptingObjectNew(BridgeTests::Transform::StaticClass());
+    EXPECT_EQ(site(receiver), receiver);
+}
+
+TEST_F(ScriptingApi, AnUnregisteredCallRaisesMissingMethodWithItsSignatureOnEveryCall)
+{
+    using Call = int32_t(ManagedObject*);
+    InternalCallSlot<Call> withParameters("MirelEngine.Animation::set_clip(MirelEngine.AnimationClip)");
+    InternalCallSlot<Call> bare("MirelEngine.Animation::get_unregistered");
+    for (InternalCallSlot<Call>* site : {&withParameters, &bare})
+    {
+        for (int call = 0; call < 2; ++call)
+        {
+            const Raised raised = Capture([&] { (*site)(nullptr); });
+            EXPECT_EQ(raised.nameSpace + "." + raised.name, "System.MissingMethodException");
+            EXPECT_EQ(raised.message, site->GetSignature());
+        }
+    }
+    // The slot stayed empty and tries again: a later registration is found.
+    RegisterInternalCall("MirelEngine.Animation::get_unregistered", &NativeGetCount);
+    EXPECT_EQ(bare(nullptr), 3);
+}
+
+TEST_F(ScriptingApi, RaisedExceptionsCarryTheirClassAndMessage)
+{
+    struct Case
+    {
+        void (*raise)();
+        const char* expectedClass;
+        const char* expectedMessage;
+    };
+    const Case cases[] = {
+        {[] { RaiseNullReferenceException(); }, "System.NullReferenceException", ""},
+        {[] { RaiseNullReferenceException("%s", "GetRef"); }, "System.NullReferenceException", "GetRef"},
+        {[] { RaiseIfNullArgument(static_cast<ManagedObject*>(nullptr)); }, "System.NullReferenceException", "(null)"},
+        {[] { RaiseArgumentException("Bad %s %d", "index", 4); }, "System.ArgumentException", "Bad index 4"},
+        {[] { RaiseIndexOutOfRangeException("out"); }, "System.IndexOutOfRangeException", "out"},
+        {[] { RaiseInvalidOperationException("no"); }, "System.InvalidOperationException", "no"},
+        {[] { RaiseSecurityException("denied"); }, "System.Security.SecurityException", "denied"},
+        {[] { RaiseMirelException("engine %s", "state"); }, "MirelEngine.MirelException", "engine state"},
+    };
+    for (const Case& c : cases)
+    {
+        const Raised raised = Capture(c.raise);
+        EXPECT_EQ(raised.nameSpace + "." + raised.name, c.expectedClass);
+        EXPECT_EQ(raised.message, c.expectedMessage);
+    }
+    int value = 5;
+    EXPECT_EQ(RaiseIfNullArgument(&value), &value);
+}
+
+TEST_F(ScriptingApi, LongMessagesAreCutAtACodePointBoundary)
+{
+    struct Case
+    {
+        std::string text;
+        size_t expectedBytes;
+    };
+    const std::string twoByte = "\xC3\xA9";          // é
+    const std::string threeByte = "\xE2\x82\xAC";    // €
+    std::string repeatedTwo, repeatedThree;
+    for (int i = 0; i < 3000; ++i)
+        repeatedTwo += twoByte;
+    for (int i = 0; i < 2000; ++i)
+        repeatedThree += threeByte;
+    const Case cases[] = {
+        {std::string(6000, 'a'), 5119},
+        {std::string(5119, 'b'), 5119},
+        // 5119 is odd: the cut would split the 2560th two-byte character.
+        {repeatedTwo, 5118},
+        // 5119 = 3 * 1706 + 1: the cut would keep one byte of the 1707th character.
+        {repeatedThree, 5118},
+        {"x" + repeatedThree, 5119},
+    };
+    for (const Case& c : cases)
+    {
+        const Raised raised = Capture([&] { RaiseArgumentException("%s", c.text.c_str()); });
+        EXPECT_EQ(raised.message.size(), c.expectedBytes);
+        EXPECT_EQ(raised.message, c.text.substr(0, c.expectedBytes));
+    }
+}
+
+TEST_F(ScriptingApi, FindMethodByNameHonoursCountsFlagsAndBases)
+{
+    RuntimeClass* fast = BridgeTests::FastMover::StaticClass();
+    RuntimeClass* mover = BridgeTests::Mover::StaticClass();
+    EXPECT_EQ(ScriptingMethodGetClass(FindMethodByName(fast, "Sum", -1, 0)), mover);
+    EXPECT_EQ(ScriptingMethodGetClass(FindMethodByName(fast, "Sum", 2, 0)), mover);
+    EXPECT_EQ(FindMethodByName(fast, "Sum", 1, 0), nullptr);
+    EXPECT_EQ(FindMethodByName(fast, "Sum", -1, kFindMethodThisClassOnly), nullptr);
+    EXPECT_EQ(FindMethodByName(fast, "Sum", -1, kFindMethodStaticOnly), nullptr);
+    EXPECT_EQ(FindMethodByName(fast, "Sum", -1, kFindMethodNoParameters), nullptr);
+    EXPECT_NE(FindMethodByName(fast, "Sum", -1, kFindMethodInstanceOnly), nullptr);
+    RuntimeClass* utility = BridgeTests::StackTraceUtility::StaticClass();
+    EXPECT_EQ(FindMethodByName(utility, "ExtractStackTrace", 0, kFindMethodInstanceOnly), nullptr);
+    EXPECT_NE(FindMethodByName(utility, "ExtractStackTrace", 0, kFindMethodStaticOnly | kFindMethodNoParameters),
+              nullptr);
+}
+
+TEST_F(ScriptingApi, StringsRoundTripAndNullIsEmpty)
+{
+    ManagedString* text = ScriptingStringNew("Br\xC3\xBC" "cke \xE2\x82\xAC");
+    EXPECT_EQ(ScriptingStringToUTF8(text), "Br\xC3\xBC" "cke \xE2\x82\xAC");
+    EXPECT_EQ(ScriptingStringToUTF8(&text), "Br\xC3\xBC" "cke \xE2\x82\xAC");
+    EXPECT_EQ(ScriptingStringToUTF8(ScriptingStringNewWithLength("abcdef", 3)), "abc");
+    ManagedString* none = nullptr;
+    EXPECT_TRUE(ScriptingStringIsNull(&none));
+    EXPECT_FALSE(ScriptingStringIsNull(&text));
+    EXPECT_EQ(ScriptingStringToUTF8(&none), "");
+}
