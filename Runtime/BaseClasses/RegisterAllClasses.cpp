@@ -13,7 +13,10 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
@@ -205,7 +208,11 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<QualitySettings>(),
     Concrete<PreloadData>(),
     Concrete<GraphicsSettings>(),
-    Concrete<RuntimeInitializeOnLoadManager>(),
+    Concrete<RuntimeInitializeOnLoadManager>(&RuntimeInitializeOnLoadManager::InitializeClass,
+                                             &RuntimeInitializeOnLoadManager::CleanupClass),
+    Concrete<TextAsset>(),
+    Concrete<MonoScript>(),
+    Concrete<MonoManager>(),
     Concrete<ResourceManager>(),
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),

@@ -5,6 +5,8 @@
 #include "Runtime/Serialize/TransferBase.h"
 
 #include <cstdint>
+
+class InitializeAfterLoadQueue;
 #include <vector>
 
 // The script methods marked to run when the game's first scene loads, as the build recorded them:
@@ -39,6 +41,11 @@ public:
 
     explicit RuntimeInitializeOnLoadManager(MemoryLabel label);
 
+    // Hooks the two runs into scene loading, before and after a scene's objects are woken; the
+    // clean-up removes them. Class start-up and shut-down callbacks.
+    static void InitializeClass();
+    static void CleanupClass();
+
     const std::vector<core::string>& GetAssemblyNames() const { return m_AssemblyNames; }
     const std::vector<core::string>& GetNamespaceNames() const { return m_NamespaceNames; }
     const std::vector<ClassInfo>& GetClassInfos() const { return m_ClassInfos; }
@@ -61,3 +68,14 @@ private:
 
 // The manager in global manager slot 19, or null while none is loaded.
 RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager();
+
+// Finds each listed method by namespace, class and name and calls it without target or
+// arguments, in list order. An index outside its table, a class or a method that cannot be found
+// is skipped without a message; a method that throws is logged and the walk goes on.
+void RunMethodList(const RuntimeInitializeOnLoadManager& manager, const std::vector<int32_t>& list);
+
+// The scene-loading hooks: only the start-up load of the first scene (load mode 2) and load mode 4
+// run anything: the engine's list, then the game's, before the scene's objects are woken and
+// after. Nothing without a manager in slot 19. Main thread.
+void RunBeforeSceneAwake(int32_t sceneHandle, InitializeAfterLoadQueue& queue, int32_t loadMode);
+void RunAfterSceneAwake(int32_t sceneHandle, InitializeAfterLoadQueue& queue, int32_t loadMode);

@@ -21,6 +21,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Player/Log.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -42,6 +44,7 @@ constexpr const char* kGlobalManagersAssets = "globalgamemanagers.assets";
 constexpr const char* kPlayerDataArchive = "data.mirel3d";
 
 bool s_EngineStarted = false;
+bool s_ScriptingStarted = false;
 bool s_GraphicsStarted = false;
 
 bool FileExists(const std::string& path)
@@ -107,6 +110,19 @@ void CleanupAllObjects()
 const char* GetEngineVersionText()
 {
     return "5.3.7f1 (" MIREL_BUILD_REVISION ")";
+}
+
+bool PlayerInitScriptingRuntime(const char* dataFolder)
+{
+    const std::string managed = Join(dataFolder, "Managed");
+    const char* arguments[] = {""};
+    if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments))
+    {
+        LogPrintf("   %s\n", "QUADREL intialization failed");
+        return false;
+    }
+    s_ScriptingStarted = true;
+    return true;
 }
 
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot)
@@ -205,6 +221,9 @@ bool PlayerCleanup(bool forceQuit)
     ReleaseScreenManager();
     if (GetMessageHandler() != nullptr)
         MessageRegistry::Cleanup();
+    if (s_ScriptingStarted)
+        ScriptingRuntimeShutdown();
+    s_ScriptingStarted = false;
     CleanupPersistentManager();
     s_EngineStarted = false;
     s_GraphicsStarted = false;

@@ -4,6 +4,11 @@
 // (classes, managers, the global settings from the player data), the rest of the engine, the
 // first scene, and the clean-up in reverse. Main thread only; each step runs once.
 
+// Starts the script runtime over the data folder's "Managed" folder, every internal call
+// registered first. False, after the line "   QUADREL intialization failed", when the runtime does
+// not start; the host then ends the process with status 1.
+bool PlayerInitScriptingRuntime(const char* dataFolder);
+
 // Starts the engine on the player data in dataFolder. False, after one printed line naming the
 // reason, when the data cannot be used (no "globalgamemanagers", or its managers fail to load).
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/Archive/ArchiveWriter.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -18,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -228,6 +230,8 @@ private:
 
     std::vector<std::unique_ptr<FileSource>> m_Files;
     BuildReferenceKeys m_Keys;
+    std::set<std::string> m_ManagedAssemblies;
+    bool m_HasScriptManager = false;
     // What is being built, for messages.
     const FileSource* m_File = nullptr;
     const ObjectSource* m_Object = nullptr;
@@ -516,6 +520,22 @@ void Builder::BuildObject(FileSource& file, ObjectSource& source, SerializedFile
     if (!writer.AddObjectData(source.pathID, source.classID, tree, data))
         FailAt("", "the data could not be stored in the file's byte order");
 
+    // The script manager names the assemblies the player opens: each gets its marker in the
+    // data's "Managed" folder.
+    if (IsDerivedFrom(object, MonoManager::kClassID))
+    {
+        m_HasScriptManager = true;
+        for (const core::string& name : static_cast<MonoManager&>(object).GetAssemblyNames())
+        {
+            if (name.empty())
+                continue;
+            if (MakeAssemblyMarkerText(name.c_str()).size() > kMaxAssemblyMarkerSize ||
+                std::strpbrk(name.c_str(), "/\\") != nullptr || name == ".." || name == ".")
+                FailAt("m_AssemblyNames", std::string("'") + name.c_str() + "' is not a plain assembly file name");
+            m_ManagedAssemblies.insert(name.c_str());
+        }
+    }
+
     bool ignored = false;
     ReadObject(object, source.defaults, ignored);
 }
@@ -777,6 +797,15 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
             if (!file->isArchive)
                 BuildFile(*file, built);
         }
+        if (m_HasScriptManager)
+        {
+            built.managedAssemblies.push_back(kCoreLibraryFileName);
+            for (const std::string& name : m_ManagedAssemblies)
+            {
+                if (name != kCoreLibraryFileName)
+                    built.managedAssemblies.push_back(name);
+            }
+        }
     }
     catch (const ContentError& e)
     {
@@ -807,6 +836,25 @@ bool BuildContent(const std::vector<ContentSource>& sources, BuiltContent& built
 
 bool WriteBuiltContent(const BuiltContent& built, const std::string& folder, std::string& error)
 {
+    if (!built.managedAssemblies.empty())
+    {
+        const std::string managed = folder + "/" + kManagedFolderName;
+        std::error_code ignored;
+        std::filesystem::create_directories(managed, ignored);
+        for (const std::string& name : built.managedAssemblies)
+        {
+            const std::string path = managed + "/" + name;
+            const std::string text = MakeAssemblyMarkerText(name.c_str());
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(text.data(), std::streamsize(text.size()));
+            out.close();
+            if (!out)
+            {
+                error = path + ": could not be written";
+                return false;
+            }
+        }
+    }
     for (const BuiltSerializedFile& file : built.serializedFiles)
     {
         const std::string path = folder + "/" + file.dataName;

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 
+#include "Runtime/Mono/InternalCalls/ScriptAssetBindings.h"
+
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
 namespace
@@ -7,7 +9,7 @@ namespace
 using RegistrationFunction = void (*)();
 
 constexpr RegistrationFunction kRegistrations[] = {
-    nullptr, // keeps the list well-formed until the first unit adds itself
+    &RegisterScriptAssetBindings,
 };
 } // namespace
 

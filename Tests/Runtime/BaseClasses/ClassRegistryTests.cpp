@@ -134,8 +134,11 @@ constexpr ClassID kProducibleClasses[] = {
     18, // EditorExtension
     30, // GraphicsSettings
     47, // QualitySettings
+    49, // TextAsset
     78, // TagManager
     98, // DelayedCallManager
+    115, // MonoScript
+    116, // MonoManager
     129, // PlayerSettings
     141, // BuildSettings
     147, // ResourceManager

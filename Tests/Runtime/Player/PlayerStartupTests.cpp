@@ -3,7 +3,9 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Loading/SceneRecord.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Tests/Runtime/Files/TempFolder.h"
@@ -33,6 +35,17 @@ TEST(PlayerStartup, AFolderWithoutTheGlobalManagersIsRefused)
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_TRUE(Contains(GetEngineVersionText(), "5.3.7f1 ("));
 }
+
+// A data folder without the managed folder's core library: the one failure line, byte for byte.
+TEST(PlayerStartup, AScriptRuntimeThatCannotStartIsReported)
+{
+    TempFolder empty;
+    ASSERT_TRUE(empty.IsValid());
+    LogCapture capture;
+    EXPECT_FALSE(PlayerInitScriptingRuntime(empty.PathOf("").c_str()));
+    EXPECT_EQ(capture.Text(), "   QUADREL intialization failed\n");
+    EXPECT_FALSE(Mirel::ScriptRuntime::RuntimeApiIsInitialized());
+}
 } // namespace
 
 namespace
@@ -40,6 +53,7 @@ namespace
 // The whole sequence on the content builder's player data, as the player runs it.
 TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
 {
+    ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR));
     ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
     EXPECT_TRUE(HasGlobalManager(kManagerPlayerSettings));
     EXPECT_TRUE(HasGlobalManager(kManagerBuildSettings));
@@ -50,6 +64,10 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
             << capture.Text();
     }
     EXPECT_TRUE(HasGlobalManager(kManagerTimeManager));
+    // The script manager started over the data's "Managed" folder and opened the engine assembly.
+    ASSERT_NE(GetMonoManager(), nullptr);
+    ASSERT_EQ(GetMonoManager()->GetAssemblyCount(), 1);
+    EXPECT_NE(GetMonoManager()->GetAssemblyImage(0), nullptr);
     {
         LogCapture capture;
         EXPECT_TRUE(PlayerInitEngineGraphics());

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/FileSystem.h"
@@ -358,6 +360,32 @@ TEST_F(ContentBuilderLoading, ReferencesReachObjectsOfOtherFilesThroughTheExtern
     BuilderSample* local = Load<BuilderSample>("scene", 2);
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("other.assets"), 9));
+}
+
+// Text assets need nothing of their own from the builder; a script manager gets the markers of its
+// assemblies in the "Managed" folder, and a name that is not a plain file name is refused.
+TEST_F(ContentBuilderLoading, TextAssetsAndTheScriptManagersAssemblies)
+{
+    const std::string assets = R"({"objects": [
+        {"name": "Credits", "class": "TextAsset", "fields": {"m_Script": "Made by us", "m_PathName": "Assets/credits.txt"}},
+        {"name": "MonoManager", "class": "MonoManager", "fields": {"m_AssemblyNames": ["MirelEngine.dll", "", "Game.dll"]}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("texts.assets", assets)}, built, error)) << error;
+    EXPECT_EQ(built.managedAssemblies, (std::vector<std::string>{"mscorlib.dll", "Game.dll", "MirelEngine.dll"}));
+    Install(built);
+    TextAsset* text = Load<TextAsset>("texts.assets", 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetName(), "Credits");
+    EXPECT_STREQ(text->GetScript().c_str(), "Made by us");
+    EXPECT_STREQ(text->GetPathName().c_str(), "Assets/credits.txt");
+    for (const char* name : {"mscorlib.dll", "Game.dll", "MirelEngine.dll"})
+        EXPECT_TRUE(HasAssemblyMarker(m_Folder.PathOf("Managed"), name)) << name;
+
+    const std::string escaping = R"({"objects": [
+        {"name": "MonoManager", "class": "MonoManager", "fields": {"m_AssemblyNames": ["../../outside.dll"]}}]})";
+    EXPECT_FALSE(BuildContent({Source("bad.assets", escaping)}, built, error));
+    EXPECT_NE(error.find("'../../outside.dll' is not a plain assembly file name"), std::string::npos) << error;
 }
 
 TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)

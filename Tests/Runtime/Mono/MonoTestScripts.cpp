@@ -1,0 +1,47 @@
+#include "Tests/Runtime/Mono/MonoTestScripts.h"
+
+namespace MonoTestGame
+{
+using namespace Mirel::ScriptRuntime;
+
+// Bases first.
+void RegisterMonoTestAssembly(AssemblyImage* image)
+{
+    RegisterClass<MonoTestEngine::Object>(image);
+    RegisterClass<MonoTestEngine::Component>(image);
+    RegisterClass<MonoTestEngine::Behaviour>(image);
+    RegisterClass<MonoTestEngine::Transform>(image);
+    RegisterClass<MonoTestEngine::TestGizmo>(image);
+    RegisterClass<MonoTestEngine::GameObject>(image);
+    RegisterClass<MonoTestEngine::TextAsset>(image);
+    RegisterClass<MonoTestEngine::Camera>(image);
+    RegisterClass<MonoTestEngine::AudioCamera>(image);
+    RegisterClass<MonoTestEngine::MonoBehaviour>(image);
+    RegisterClass<MonoTestEngine::ScriptableObject>(image);
+    RegisterClass<MonoTestEngine::RenderTexture>(image);
+    RegisterClass<MonoTestEngine::Collision>(image);
+    RegisterClass<MonoTestEngine::BitStream>(image);
+    RegisterClass<MonoTestEngine::NetworkMessageInfo>(image);
+    RegisterClass<MonoTestEngine::UnhandledExceptionHandler>(image);
+    RegisterClass<UpdateFirst>(image);
+    RegisterClass<UpdateSecond>(image);
+    RegisterClass<BaseMover>(image);
+    RegisterClass<DerivedMover>(image);
+    RegisterClass<StaticUpdater>(image);
+    RegisterClass<CoroutineStart>(image);
+    RegisterClass<PlainStart>(image);
+    RegisterClass<CoroutineUpdate>(image);
+    RegisterClass<Collides>(image);
+    RegisterClass<CollidesTwice>(image);
+    RegisterClass<TakesObjects>(image);
+    RegisterClass<RendersOne>(image);
+    RegisterClass<AbstractScript>(image);
+    RegisterClass<NotAScript>(image);
+    RegisterClass<Settings>(image);
+    RegisterClass<LoadHooksBase>(image);
+    RegisterClass<LoadHooks>(image);
+    RegisterClass<Outer>(image);
+    RegisterClass<Outer::Inner>(image);
+}
+
+} // namespace MonoTestGame
