@@ -39,19 +39,16 @@ AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 bool s_ResignActivateMark = false;
 bool s_EngineUp = false;
 
-[[noreturn]] void StartupFailed(const char* message)
+[[noreturn]] void ExitAfterFailedStart()
 {
-    LogPrintf("   %s\n", message);
     std::fflush(stdout);
     std::exit(1);
 }
 
-// The script runtime starts over the managed folder here once the scripting bridge provides it;
-// until then there is nothing that can fail.
-bool StartScriptRuntime(const core::string& managedFolder)
+[[noreturn]] void StartupFailed(const char* message)
 {
-    (void)managedFolder;
-    return true;
+    LogPrintf("   %s\n", message);
+    ExitAfterFailedStart();
 }
 
 ScreenManagerLinux* GetLinuxScreen()
@@ -97,9 +94,9 @@ void HostInitialize(int argc, const char* const* argv)
 void HostStartupCore(const char* bundleRoot)
 {
     const core::string dataFolder = AppendPathName(bundleRoot, "Data");
-    const core::string managedFolder = AppendPathName(dataFolder, "Managed");
-    if (!StartScriptRuntime(managedFolder))
-        StartupFailed("QUADREL intialization failed");
+    // The script runtime comes first: it prints its own failure line.
+    if (!PlayerInitScriptingRuntime(dataFolder.c_str()))
+        ExitAfterFailedStart();
 
     if (GetFileSystemPtr() == nullptr)
         CreateFileSystem();

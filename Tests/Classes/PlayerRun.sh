@@ -3,6 +3,7 @@
 #   PlayerRun.sh headless <player> <script>  - EGL surfaceless with an input script, on the built data
 #   PlayerRun.sh nodata <player> <folder>    - a copy of the player in <folder> beside an empty Data/
 #   PlayerRun.sh managersonly <player> <folder> - the same beside a Data/ with only the global managers
+#   PlayerRun.sh noscripts <player> <folder> - the same beside a Data/ with everything but Managed/
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
 # Exit 77 (skipped) when the machine lacks what the run needs.
 set -u
@@ -22,15 +23,22 @@ if [ "$mode" = headless ]; then
     expected=("Mirel player: headless" "-> registered mono modules 0x" "-> applicationDidFinishLaunching()"
         "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()" "-> applicationWillResignActive()"
         "WARNING -> applicationDidReceiveMemoryWarning()" "-> applicationWillTerminate()" "frames run")
-elif [ "$mode" = nodata ] || [ "$mode" = managersonly ]; then
-    # The player finds its data beside itself: a copy of it next to a Data/ folder without the
-    # global managers, or with nothing else.
+elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ]; then
+    # The player finds its data beside itself: a copy of it next to a Data/ folder with the managed
+    # folder and nothing else, with the global managers too, or with everything but the managed folder.
     bundle="$3"
+    data="$(dirname "$player")/Data"
     rm -rf "$bundle"
     mkdir -p "$bundle/Data"
     cp "$player" "$bundle/MirelPlayer"
+    if [ "$mode" = noscripts ]; then
+        cp -R "$data/." "$bundle/Data/"
+        rm -rf "$bundle/Data/Managed"
+    else
+        cp -R "$data/Managed" "$bundle/Data/"
+    fi
     if [ "$mode" = managersonly ]; then
-        cp "$(dirname "$player")/Data/globalgamemanagers" "$bundle/Data/"
+        cp "$data/globalgamemanagers" "$bundle/Data/"
     fi
     "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
     status=$?
@@ -42,6 +50,8 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ]; then
     expected=("-> applicationDidFinishLaunching()")
     if [ "$mode" = nodata ]; then
         exact=("No GlobalGameManagers file was found, quitting player!" "   engine intialization failed")
+    elif [ "$mode" = noscripts ]; then
+        exact=("   QUADREL intialization failed")
     else
         # The first managers load; the rest, which need the assets file, do not.
         exact=("PlayerInitEngineGraphics: PreloadData is missing. It should always be there." "   gfx intialization failed")
