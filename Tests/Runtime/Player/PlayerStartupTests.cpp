@@ -1,7 +1,11 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/ScriptMessageReceiver.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScriptMessageQueue.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Loading/SceneRecord.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -129,4 +134,60 @@ TEST(PlayerLoopFrames, FramesRunTheirStagesOnTheStartedEngine)
     EXPECT_EQ(GetEffectiveFrameRate(), 1000);
     SetTargetFrameRate(-1);
 }
+} // namespace
+
+namespace
+{
+std::vector<std::string> s_FrameSteps;
+
+void RecordGIUpdate()
+{
+    s_FrameSteps.push_back("realtimeGIUpdate");
+}
+
+void RecordBeforeRendering()
+{
+    s_FrameSteps.push_back("canvasBeforeRendering1");
+}
+
+class RecordingReceiver : public IScriptMessageReceiver
+{
+public:
+    bool SendMessageToScripts(GameObject& gameObject, const char* methodName, ScriptingObjectPtr) override
+    {
+        s_FrameSteps.push_back(std::string(gameObject.GetName()) + "." + methodName);
+        return true;
+    }
+};
+
+// The frame delivers the queued native messages once, after the renderer-scene steps and before
+// the canvas prepares rendering.
+TEST(PlayerLoopFrames, DeliversTheQueuedScriptMessagesAtTheirPoint)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+    CreateGameObject("Plugin Listener", "Transform", nullptr);
+    RecordingReceiver receiver;
+    SetScriptMessageReceiver(&receiver);
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.realtimeGIUpdate = &RecordGIUpdate;
+    hooks.canvasBeforeRendering1 = &RecordBeforeRendering;
+
+    QueueScriptMessage("Plugin Listener", "OnAdLoaded", "banner");
+    QueueScriptMessage("Plugin Listener", "OnAdClosed", "banner");
+    PlayerLoop(false, true);
+    EXPECT_EQ(s_FrameSteps, (std::vector<std::string>{"realtimeGIUpdate", "Plugin Listener.OnAdLoaded",
+                                                      "Plugin Listener.OnAdClosed", "canvasBeforeRendering1"}));
+    s_FrameSteps.clear();
+    PlayerLoop(false, true);
+    EXPECT_EQ(s_FrameSteps, (std::vector<std::string>{"realtimeGIUpdate", "canvasBeforeRendering1"}));
+
+    hooks.realtimeGIUpdate = nullptr;
+    hooks.canvasBeforeRendering1 = nullptr;
+    SetScriptMessageReceiver(nullptr);
+    s_FrameSteps.clear();
+    EXPECT_TRUE(PlayerCleanup(true));
+}
+
 } // namespace
