@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -190,4 +193,61 @@ TEST(PlayerLoopFrames, DeliversTheQueuedScriptMessagesAtTheirPoint)
     EXPECT_TRUE(PlayerCleanup(true));
 }
 
+// The engine's threads allocate once as they start (their temporary stacks), which may happen
+// during the first frames: wait until no thread has allocated for a while.
+void WaitUntilTheProcessStopsAllocating()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    uint64_t count = GetAllocationCount();
+    Clock::time_point stableSince = Clock::now();
+    while (Clock::now() < giveUp && Clock::now() - stableSince < std::chrono::milliseconds(250))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (const uint64_t now = GetAllocationCount(); now != count)
+        {
+            count = now;
+            stableSince = Clock::now();
+        }
+    }
+}
+
+// A steady frame of the started engine with 1,000 idle game objects allocates nothing through the
+// memory manager (operator new is routed through it as well), neither on the main thread nor on
+// any other, in the host's mode and in batch mode.
+TEST(PlayerLoopFrames, AnEmptyFrameAllocatesNothing)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+    for (int i = 0; i < 1000; ++i)
+        CreateGameObject("Idle", "Transform", nullptr);
+    // Warm: the first frames create what later frames only reuse.
+    for (int i = 0; i < 5; ++i)
+        PlayerLoop(false, true);
+    WaitUntilTheProcessStopsAllocating();
+    for (bool batchMode : {false, true})
+    {
+        SCOPED_TRACE(batchMode ? "batch mode" : "host mode");
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            const uint64_t process = GetAllocationCount();
+            const uint64_t mainThread = GetThreadAllocationCount();
+            PlayerLoop(batchMode, true);
+            EXPECT_EQ(GetThreadAllocationCount() - mainThread, 0u) << "frame " << frame;
+            EXPECT_EQ(GetAllocationCount() - process, 0u) << "frame " << frame;
+        }
+    }
+
+    // The count sees what a frame's work allocates.
+    GetPlayerLoopHooks().particlesUpdate = [] {
+        std::string* volatile text = new std::string(64, 'x');
+        delete text;
+    };
+    const uint64_t before = GetThreadAllocationCount();
+    PlayerLoop(false, true);
+    EXPECT_GE(GetThreadAllocationCount() - before, 2u);
+    GetPlayerLoopHooks().particlesUpdate = nullptr;
+    EXPECT_TRUE(PlayerCleanup(true));
+}
 } // namespace
