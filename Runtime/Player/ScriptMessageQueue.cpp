@@ -352,7 +352,9 @@ bool QueueScriptMessage(const char* objectName, const char* methodName, const ch
                         methodName != nullptr ? methodName : "");
         return false;
     }
-    const ScriptMessage message(objectName, methodName, MessageValue::Make(kMessageValueText, -1, -1.0f, MessageText(text)));
+    // The number fields of a text message read -1.
+    const ScriptMessage message(objectName, methodName,
+                                MessageValue::Make(kMessageValueText, -1, -1.0f, MessageText(text)));
     return PostScriptMessages(GetScriptMessageQueue(), 1, &message);
 }
 
@@ -367,20 +369,21 @@ bool PostScriptMessages(ScriptMessageQueue& queue, int32_t count, const ScriptMe
     // The array grows at least to twice its size, so posting one at a time stays amortised.
     Mutex::AutoLock lock(queue.m_Mutex);
     queue.m_Messages.insert(queue.m_Messages.end(), messages, messages + count);
+    if (count > 0)
+        queue.m_HasMessages.store(true, std::memory_order_release);
     return true;
 }
 
 void SendMessage(ScriptMessageQueue& queue)
 {
-    if (queue.m_Delivering)
+    if (queue.m_Delivering || !queue.m_HasMessages.load(std::memory_order_acquire))
         return;
     {
         // Only the hand-over happens under the lock: a receiving script may wait for a thread
         // that posts, and that post must not wait for the delivery.
         Mutex::AutoLock lock(queue.m_Mutex);
-        if (queue.m_Messages.empty())
-            return;
         queue.m_Batch.swap(queue.m_Messages);
+        queue.m_HasMessages.store(false, std::memory_order_relaxed);
     }
     DeliveryScope scope(queue.m_Batch, queue.m_Delivering);
     for (const ScriptMessage& message : queue.m_Batch)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -123,6 +124,10 @@ private:
 
     mutable Mutex m_Mutex;
     std::vector<ScriptMessage> m_Messages;
+    // Whether m_Messages holds any, written under the lock: a frame without messages looks here
+    // and takes no lock. A post that races the look is delivered in the next frame, as it would be
+    // anyway.
+    std::atomic<bool> m_HasMessages{false};
     // The batch being delivered; main thread only. Kept between frames with its capacity, and
     // swapped with m_Messages, so that steady frames allocate nothing.
     std::vector<ScriptMessage> m_Batch;

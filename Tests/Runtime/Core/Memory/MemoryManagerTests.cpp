@@ -534,7 +534,8 @@ TEST(MemoryManager, CountsEveryAllocationRequestPerThreadAndInTotal)
     };
     const Case cases[] = {
         {"heap label", 1, [] { FreeWithLabel(MallocWithLabel(48, kMemDefault, 16, __FILE__, __LINE__), kMemDefault); }},
-        {"temporary", 1, [] { FreeWithLabel(MallocWithLabel(48, kMemTempAlloc, 16, __FILE__, __LINE__), kMemTempAlloc); }},
+        {"temporary", 1,
+         [] { FreeWithLabel(MallocWithLabel(48, kMemTempAlloc, 16, __FILE__, __LINE__), kMemTempAlloc); }},
         {"aligned with options", 1,
          [] {
              FreeWithLabel(MallocAlignedWithLabel(48, 64, kMemString, kAllocateOptionNone, __FILE__, __LINE__),
