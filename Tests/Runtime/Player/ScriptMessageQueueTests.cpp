@@ -363,18 +363,20 @@ TEST_F(ScriptMessageQueueTest, AReceiverMayWaitForAnotherThreadsPost)
     Make("Recorder");
     m_Receiver.methods = {"Stop", "Saved"};
     bool postReturned = false;
+    std::promise<void> posted;
+    std::thread poster;
     m_Receiver.actions["Stop"] = [&](GameObject&) {
-        std::promise<void> posted;
-        std::future<void> done = posted.get_future();
-        std::thread poster([&] {
+        poster = std::thread([&] {
             QueueScriptMessage("Recorder", "Saved", "clip.mp4");
             posted.set_value();
         });
-        postReturned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        poster.join();
+        // Bounded, and joined only after the delivery: a delivery that held the lock would fail
+        // here instead of hanging.
+        postReturned = posted.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     };
     QueueScriptMessage("Recorder", "Stop", "");
     SendMessage(GetScriptMessageQueue());
+    poster.join();
     EXPECT_TRUE(postReturned) << "the posting thread waited for the delivery";
     EXPECT_EQ(m_Receiver.calls, std::vector<std::string>{"Recorder.Stop(string '')"});
     SendMessage(GetScriptMessageQueue());
