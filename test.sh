@@ -15,7 +15,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # The suites whose code shares memory between threads.
 TSAN_SUITES=(CoreThreadsTests CoreJobsTests FilesTests ArchiveTests ArchiveFileSystemTests SerializedFileTests
-    LoadingTests BaseClassesTests ScriptRuntimeTests MonoTests ScriptManagerTests)
+    LoadingTests BaseClassesTests ScriptRuntimeTests MonoTests ScriptManagerTests ScriptMessageQueueTests)
 mirel_build_preset tsan --target "${TSAN_SUITES[@]}"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir "$MIREL_ROOT/build/tsan" -j "$MIREL_JOBS" -R "^($(IFS='|'; echo "${TSAN_SUITES[*]}"))$" --output-on-failure

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Log.h"
 #include "Runtime/Player/PlayerRendering.h"
+#include "Runtime/Player/ScriptMessageQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,6 +267,7 @@ void PlayerLoop(bool batchMode, bool performRendering)
     Call(s_Hooks.legacyParticlesUpdate);
     Call(s_Hooks.particlesUpdate);
     Call(s_Hooks.realtimeGIUpdate);
+    SendMessage(GetScriptMessageQueue());
     if (UpdateManager* updates = GetUpdateManagerPtr())
         updates->Update();
     if (GetJobSystem() != nullptr)

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/ScriptMessageQueue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,7 @@ void BareFrame()
     delayed->RunPass(DelayedCallMode::Frame);
     GetLateBehaviourManager().Update();
     delayed->RunPass(DelayedCallMode::Frame);
+    SendMessage(GetScriptMessageQueue());
     GetUpdateManager().Update();
     delayed->RunPass(DelayedCallMode::EndOfFrame);
     GetScreenManager()->ApplyPendingResolution();

@@ -29,6 +29,42 @@
 
 std::atomic<MemoryManager*> MemoryManagerDetail::g_Instance{nullptr};
 
+namespace
+{
+using MemoryManagerDetail::AllocationCounter;
+
+// Slots are handed out once and never taken back: a thread that ends keeps its count in the
+// total. Constant-initialised, so that allocations during static initialisation count too.
+AllocationCounter g_AllocationCounters[MemoryManager::kAllocationCounterSlots];
+AllocationCounter g_SharedAllocationCounter{true};
+std::atomic<int> g_ClaimedAllocationCounters{0};
+}
+
+AllocationCounter* MemoryManagerDetail::ClaimAllocationCounter()
+{
+    const int index = g_ClaimedAllocationCounters.fetch_add(1, std::memory_order_relaxed);
+    AllocationCounter* counter = index < MemoryManager::kAllocationCounterSlots ? &g_AllocationCounters[index]
+                                                                                : &g_SharedAllocationCounter;
+    t_AllocationCounter = counter;
+    return counter;
+}
+
+uint64_t GetAllocationCount()
+{
+    const int claimed =
+        std::min(g_ClaimedAllocationCounters.load(std::memory_order_relaxed), MemoryManager::kAllocationCounterSlots);
+    uint64_t total = g_SharedAllocationCounter.count.load(std::memory_order_relaxed);
+    for (int i = 0; i < claimed; ++i)
+        total += g_AllocationCounters[i].count.load(std::memory_order_relaxed);
+    return total;
+}
+
+uint64_t GetThreadAllocationCount()
+{
+    const AllocationCounter* counter = MemoryManagerDetail::t_AllocationCounter;
+    return counter != nullptr ? counter->count.load(std::memory_order_relaxed) : 0;
+}
+
 using FallbackHeap = DynamicHeapAllocator<LowLevelAllocator>;
 using DefaultHeap = MirelDefaultAllocator<LowLevelAllocator>;
 using TempAllocator = TLSAllocator<StackAllocator>;
@@ -434,6 +470,7 @@ void* MemoryManager::AllocationFailed(size_t size, int align, MemoryLabel label,
 void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
                               int line)
 {
+    MemoryManagerDetail::CountAllocation();
     return AllocateInline(size, align, label, options, file, line);
 }
 
@@ -543,6 +580,8 @@ void* MemoryManager::ReallocateTemporary(void* p, size_t size, int align, Memory
 void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel label, AllocateOptions options,
                                 const char* file, int line)
 {
+    if (p == nullptr || size != 0)
+        MemoryManagerDetail::CountAllocation();
     if (p == nullptr)
         return AllocateInline(size, align, label, options, file, line);
     if (size == 0)
@@ -650,6 +689,7 @@ void* MallocWithLabelRouted(size_t size, MemoryLabel label, int align, const cha
 void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, AllocateOptions options, const char* file,
                              int line)
 {
+    MemoryManagerDetail::CountAllocation();
     return Manager().AllocateInline(size, align, label, options, file, line);
 }
 

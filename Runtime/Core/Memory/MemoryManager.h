@@ -39,6 +39,15 @@ inline void FreeWithLabel(void* p, MemoryLabel label);
 void* MallocWithLabelRouted(size_t size, MemoryLabel label, int align, const char* file, int line);
 void FreeWithLabelRouted(void* p, MemoryLabel label);
 
+// How many allocation and reallocation requests the memory manager has served so far (frees are
+// not counted). Every entry point counts, the replaced global operator new among them, so "this
+// frame allocates nothing" can be checked. Each thread counts in a slot of its own: the hot path
+// takes no lock and shares no cache line.
+uint64_t GetAllocationCount();
+// The calling thread's part. The threads beyond the first MemoryManager::kAllocationCounterSlots of
+// the process share one slot, so for each of them it is the count of all of them.
+uint64_t GetThreadAllocationCount();
+
 #define MIREL_MALLOC(label, size) MallocWithLabel((size), (label), kDefaultMemoryAlignment, __FILE__, __LINE__)
 #define MIREL_MALLOC_ALIGNED(label, size, align) MallocWithLabel((size), (label), (align), __FILE__, __LINE__)
 #define MIREL_REALLOC(label, p, size)                                                                  \
@@ -90,6 +99,7 @@ public:
     static constexpr int kMaxAllocators = 16;
     static constexpr size_t kMainThreadTempSize = 1024 * 1024;
     static constexpr size_t kThreadTempSize = 64 * 1024;
+    static constexpr int kAllocationCounterSlots = 1024;
 
     MemoryManager();
     MemoryManager(const MemoryManager&) = delete;
@@ -190,6 +200,30 @@ namespace MemoryManagerDetail
 // The manager once created; null before (the routed entry points create it).
 extern std::atomic<MemoryManager*> g_Instance;
 
+// One thread's allocation count, on a cache line of its own. Only the owning thread writes a
+// private slot (a plain load and store, atomic only so that readers on other threads see whole
+// values); the shared slot of the threads beyond the table is added to atomically.
+struct alignas(64) AllocationCounter
+{
+    constexpr explicit AllocationCounter(bool isShared = false) : shared(isShared) {}
+    std::atomic<uint64_t> count{0};
+    const bool shared;
+};
+
+inline thread_local AllocationCounter* t_AllocationCounter = nullptr;
+AllocationCounter* ClaimAllocationCounter();
+
+inline void CountAllocation()
+{
+    AllocationCounter* counter = t_AllocationCounter;
+    if (__builtin_expect(counter == nullptr, 0))
+        counter = ClaimAllocationCounter();
+    if (__builtin_expect(counter->shared, 0))
+        counter->count.fetch_add(1, std::memory_order_relaxed);
+    else
+        counter->count.store(counter->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 // The calling thread's stack when kMemTempAlloc is routed to it, null otherwise. With routing on,
 // the temporary label is always served by the thread-local allocator, which forwards to exactly
 // this stack.
@@ -203,6 +237,7 @@ inline StackAllocator* GetRoutedTempStack()
 
 inline void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line)
 {
+    MemoryManagerDetail::CountAllocation();
     // Sizes 0 and those the stack never holds take the routed path, which treats them as before.
     if (__builtin_expect(label == kMemTempAlloc, 0) && align <= kDefaultMemoryAlignment &&
         size - 1 < StackAllocator::kMaxBlockAllocation)

@@ -1,7 +1,12 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/ScriptMessageReceiver.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScriptMessageQueue.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -13,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -146,5 +154,118 @@ TEST(PlayerLoopFrames, FramesRunTheirStagesOnTheStartedEngine)
     SetTargetFrameRate(5000);
     EXPECT_EQ(GetEffectiveFrameRate(), 1000);
     SetTargetFrameRate(-1);
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> s_FrameSteps;
+
+void RecordGIUpdate()
+{
+    s_FrameSteps.push_back("realtimeGIUpdate");
+}
+
+void RecordBeforeRendering()
+{
+    s_FrameSteps.push_back("canvasBeforeRendering1");
+}
+
+class RecordingReceiver : public IScriptMessageReceiver
+{
+public:
+    bool SendMessageToScripts(GameObject& gameObject, const char* methodName, ScriptingObjectPtr) override
+    {
+        s_FrameSteps.push_back(std::string(gameObject.GetName()) + "." + methodName);
+        return true;
+    }
+};
+
+// The frame delivers the queued native messages once, after the renderer-scene steps and before
+// the canvas prepares rendering.
+TEST(PlayerLoopFrames, DeliversTheQueuedScriptMessagesAtTheirPoint)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+    CreateGameObject("Plugin Listener", "Transform", nullptr);
+    RecordingReceiver receiver;
+    SetScriptMessageReceiver(&receiver);
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.realtimeGIUpdate = &RecordGIUpdate;
+    hooks.canvasBeforeRendering1 = &RecordBeforeRendering;
+
+    QueueScriptMessage("Plugin Listener", "OnAdLoaded", "banner");
+    QueueScriptMessage("Plugin Listener", "OnAdClosed", "banner");
+    PlayerLoop(false, true);
+    EXPECT_EQ(s_FrameSteps, (std::vector<std::string>{"realtimeGIUpdate", "Plugin Listener.OnAdLoaded",
+                                                      "Plugin Listener.OnAdClosed", "canvasBeforeRendering1"}));
+    s_FrameSteps.clear();
+    PlayerLoop(false, true);
+    EXPECT_EQ(s_FrameSteps, (std::vector<std::string>{"realtimeGIUpdate", "canvasBeforeRendering1"}));
+
+    hooks.realtimeGIUpdate = nullptr;
+    hooks.canvasBeforeRendering1 = nullptr;
+    SetScriptMessageReceiver(nullptr);
+    s_FrameSteps.clear();
+    EXPECT_TRUE(PlayerCleanup(true));
+}
+
+// The engine's threads allocate once as they start (their temporary stacks), which may happen
+// during the first frames: wait until no thread has allocated for a while.
+void WaitUntilTheProcessStopsAllocating()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    uint64_t count = GetAllocationCount();
+    Clock::time_point stableSince = Clock::now();
+    while (Clock::now() < giveUp && Clock::now() - stableSince < std::chrono::milliseconds(250))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (const uint64_t now = GetAllocationCount(); now != count)
+        {
+            count = now;
+            stableSince = Clock::now();
+        }
+    }
+}
+
+// A steady frame of the started engine with 1,000 idle game objects allocates nothing through the
+// memory manager (operator new is routed through it as well), neither on the main thread nor on
+// any other, in the host's mode and in batch mode.
+TEST(PlayerLoopFrames, AnEmptyFrameAllocatesNothing)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+    for (int i = 0; i < 1000; ++i)
+        CreateGameObject("Idle", "Transform", nullptr);
+    // Warm: the first frames create what later frames only reuse.
+    for (int i = 0; i < 5; ++i)
+        PlayerLoop(false, true);
+    WaitUntilTheProcessStopsAllocating();
+    for (bool batchMode : {false, true})
+    {
+        SCOPED_TRACE(batchMode ? "batch mode" : "host mode");
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            const uint64_t process = GetAllocationCount();
+            const uint64_t mainThread = GetThreadAllocationCount();
+            PlayerLoop(batchMode, true);
+            EXPECT_EQ(GetThreadAllocationCount() - mainThread, 0u) << "frame " << frame;
+            EXPECT_EQ(GetAllocationCount() - process, 0u) << "frame " << frame;
+        }
+    }
+
+    // The count sees what a frame's work allocates.
+    GetPlayerLoopHooks().particlesUpdate = [] {
+        std::string* volatile text = new std::string(64, 'x');
+        delete text;
+    };
+    const uint64_t before = GetThreadAllocationCount();
+    PlayerLoop(false, true);
+    EXPECT_GE(GetThreadAllocationCount() - before, 2u);
+    GetPlayerLoopHooks().particlesUpdate = nullptr;
+    EXPECT_TRUE(PlayerCleanup(true));
 }
 } // namespace

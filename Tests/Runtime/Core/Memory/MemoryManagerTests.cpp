@@ -520,3 +520,68 @@ TEST(MemoryManager, ServesEngineThreadsConcurrently)
         FreeWithLabel(slot.load(), kMemString);
     EXPECT_EQ(wrong.load(), 0);
 }
+
+// Every entry point counts one request, temporaries and operator new included; frees and a
+// reallocation to size 0 (a free) count nothing. Another thread's requests count in its own slot
+// and in the total.
+TEST(MemoryManager, CountsEveryAllocationRequestPerThreadAndInTotal)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t requests;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"heap label", 1, [] { FreeWithLabel(MallocWithLabel(48, kMemDefault, 16, __FILE__, __LINE__), kMemDefault); }},
+        {"temporary", 1,
+         [] { FreeWithLabel(MallocWithLabel(48, kMemTempAlloc, 16, __FILE__, __LINE__), kMemTempAlloc); }},
+        {"aligned with options", 1,
+         [] {
+             FreeWithLabel(MallocAlignedWithLabel(48, 64, kMemString, kAllocateOptionNone, __FILE__, __LINE__),
+                           kMemString);
+         }},
+        {"manager", 1,
+         [] {
+             Manager().Deallocate(Manager().Allocate(48, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__),
+                                  kMemDefault);
+         }},
+        {"new and delete", 2,
+         [] {
+             // Through volatile pointers, so that the compiler cannot leave the pairs out.
+             int* volatile object = new int(5);
+             delete object;
+             char* volatile bytes = new char[Opaque(300)];
+             delete[] bytes;
+         }},
+        {"reallocation", 3,
+         [] {
+             void* p = ReallocWithLabel(nullptr, 32, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+             p = ReallocWithLabel(p, 4000, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+             p = ReallocWithLabel(p, 8, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+             EXPECT_EQ(ReallocWithLabel(p, 0, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__), nullptr);
+         }},
+        {"free only", 0, [] { FreeWithLabel(nullptr, kMemDefault); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const uint64_t threadBefore = GetThreadAllocationCount();
+        c.run();
+        EXPECT_EQ(GetThreadAllocationCount() - threadBefore, c.requests);
+    }
+
+    const uint64_t totalBefore = GetAllocationCount();
+    uint64_t workerCount = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            FreeWithLabel(MallocWithLabel(64, kMemDefault, 16, __FILE__, __LINE__), kMemDefault);
+        workerCount = GetThreadAllocationCount();
+    });
+    // Starting the thread allocated here; what it does counts in its own slot.
+    const uint64_t mainAfterStart = GetThreadAllocationCount();
+    worker.join();
+    EXPECT_EQ(GetThreadAllocationCount(), mainAfterStart);
+    EXPECT_GE(workerCount, 100u);
+    EXPECT_GE(GetAllocationCount() - totalBefore, workerCount);
+}
