@@ -103,10 +103,26 @@ System::Exception* NewExceptionWithMessage(RuntimeClass* klass, const char* mess
     return exception;
 }
 
+void FormatExceptionMessageV(char (&buffer)[kMaxExceptionMessageBytes + 2], const char* format, va_list arguments)
+{
+    const int written = std::vsnprintf(buffer, sizeof(buffer), format ? format : "", arguments);
+    if (written < 0)
+    {
+        buffer[0] = '\0';
+        return;
+    }
+    if (size_t(written) <= kMaxExceptionMessageBytes)
+        return;
+    size_t cut = kMaxExceptionMessageBytes;
+    while (cut > 0 && (static_cast<unsigned char>(buffer[cut]) & 0xC0u) == 0x80u)
+        --cut;
+    buffer[cut] = '\0';
+}
+
 System::Exception* NewExceptionFormatV(RuntimeClass* klass, const char* format, va_list arguments)
 {
-    char buffer[kMaxExceptionMessageBytes + 1];
-    std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+    char buffer[kMaxExceptionMessageBytes + 2];
+    FormatExceptionMessageV(buffer, format, arguments);
     return NewExceptionWithMessage(klass, buffer);
 }
 

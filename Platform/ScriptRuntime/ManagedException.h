@@ -81,8 +81,12 @@ private:
     GCHandle m_Handle;
 };
 
-// Messages are cut at 5119 bytes.
+// Messages are cut at 5119 bytes, at a code-point boundary.
 constexpr size_t kMaxExceptionMessageBytes = 5119;
+
+// Formats an exception message into the buffer, cut as above. The buffer has room for one byte
+// past the cut, so a cut inside a multi-byte sequence is seen and moved back to its lead byte.
+void FormatExceptionMessageV(char (&buffer)[kMaxExceptionMessageBytes + 2], const char* format, va_list arguments);
 
 System::Exception* NewExceptionWithMessage(RuntimeClass* klass, const char* message);
 System::Exception* NewExceptionFormatV(RuntimeClass* klass, const char* format, va_list arguments);

@@ -10,21 +10,7 @@ namespace SR = Mirel::ScriptRuntime;
 void FormatScriptingExceptionMessageV(char (&buffer)[kMaxScriptingExceptionMessageBytes + 2], const char* format,
                                       va_list arguments)
 {
-    // One byte more than the cut keeps the first dropped byte, so a cut inside a multi-byte
-    // sequence is seen and moved back to the sequence's lead byte instead of leaving half a
-    // character for the string conversion to turn into a replacement character.
-    const int written = std::vsnprintf(buffer, sizeof(buffer), format ? format : "", arguments);
-    if (written < 0)
-    {
-        buffer[0] = '\0';
-        return;
-    }
-    if (size_t(written) <= kMaxScriptingExceptionMessageBytes)
-        return;
-    size_t cut = kMaxScriptingExceptionMessageBytes;
-    while (cut > 0 && (static_cast<unsigned char>(buffer[cut]) & 0xC0u) == 0x80u)
-        --cut;
-    buffer[cut] = '\0';
+    SR::FormatExceptionMessageV(buffer, format, arguments);
 }
 
 void RaiseManagedExceptionObject(ManagedObject* exception)

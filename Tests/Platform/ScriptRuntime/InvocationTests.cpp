@@ -122,6 +122,18 @@ TEST_F(ScriptRuntimeInvocation, ExceptionsLandInTheOutValueWithTheirManagedStack
     {
         EXPECT_EQ(Message(e.GetException()).size(), kMaxExceptionMessageBytes);
     }
+    // A cut that would split a two-byte character drops the whole character.
+    std::string accents;
+    for (int i = 0; i < 3000; ++i)
+        accents += "\xC3\xA9";
+    try
+    {
+        Raise<System::Security::SecurityException>("%s", accents.c_str());
+    }
+    catch (const ManagedException& e)
+    {
+        EXPECT_EQ(Message(e.GetException()), accents.substr(0, kMaxExceptionMessageBytes - 1));
+    }
 }
 
 TEST_F(ScriptRuntimeInvocation, ConstructorsRunOnlyWhenAsked)
