@@ -89,6 +89,20 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
     EXPECT_EQ(scene->GetBuildIndex(), 0);
     EXPECT_EQ(scene->CountRoots(), 2u);
 
+    // The engine assembly has none of the methods the frame calls: the calls are skipped without
+    // a line, frame after frame.
+    {
+        LogCapture capture;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            QueueDisplayListChangedEvent();
+            QueueAdvertisementEvent(kAdBannerWasClicked);
+            UpdateScriptDisplayList(nullptr, 0);
+            PlayerLoop(true, true);
+        }
+        EXPECT_EQ(capture.Text(), "");
+    }
+
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(HasGlobalManager(kManagerTimeManager));
 }
