@@ -111,6 +111,8 @@ void RegisterLoopTestEngine(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ADBannerView>(image);
     RegisterClass<ADInterstitialAd>(image);
     RegisterClass<Finalizable>(image);
+    // Arrays the engine makes of IntPtr are then objects of the typed array the method receives.
+    ManagedArray<System::IntPtr>::StaticClass();
 }
 } // namespace LoopTests
 
