@@ -51,7 +51,13 @@ class Display : public System::Object
 {
     MIREL_CLASS(Display, System::Object, "MirelEngine", "Display")
 
-    static void FireDisplaysUpdated() { Record("FireDisplaysUpdated"); }
+    static inline bool s_QueueAgain = false;
+    static void FireDisplaysUpdated()
+    {
+        Record("FireDisplaysUpdated");
+        if (s_QueueAgain)
+            QueueDisplayListChangedEvent();
+    }
     static void RecreateDisplayList(Ref<ManagedArray<System::IntPtr>> screens)
     {
         s_Screens.clear();
@@ -213,6 +219,14 @@ TEST_F(PlayerLoopManagedCalls, QueuedHostEventsCallTheirMethodsOnceInTheTablesOr
     EXPECT_EQ(Frame(), Calls{"FireBannerWasLoaded"});
     // Not an event: ignored.
     QueueAdvertisementEvent(kAdvertisementEventCount);
+    EXPECT_EQ(Frame(), Calls{});
+
+    // An event its own handler queues again is heard in the next frame, not lost.
+    LoopTests::Display::s_QueueAgain = true;
+    QueueDisplayListChangedEvent();
+    EXPECT_EQ(Frame(), Calls{"FireDisplaysUpdated"});
+    LoopTests::Display::s_QueueAgain = false;
+    EXPECT_EQ(Frame(), Calls{"FireDisplaysUpdated"});
     EXPECT_EQ(Frame(), Calls{});
     GetBuildSettings()->SetUsesOnMouseEvents(true);
 }
