@@ -158,6 +158,23 @@ void FileSystem::MountPlayerData(const char* mountPoint, const char* archivePath
     m_Root = chain;
 }
 
+void FileSystem::UnmountPlayerData()
+{
+    FileSystemHandler* archive = nullptr;
+    FileSystemHandler* chain = nullptr;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_HandlersLock);
+        archive = m_PlayerData;
+        chain = m_PlayerDataChain;
+        m_PlayerData = nullptr;
+        m_PlayerDataChain = nullptr;
+        m_Root = m_Local;
+    }
+    // Destroyed outside the lock: nothing can reach them any more.
+    DestroyHandler(chain);
+    DestroyHandler(archive);
+}
+
 bool FileSystem::Enumerate(const FileEntry& entry, dynamic_array<EnumeratedEntry>& entries, bool recursive,
                            uint32_t filter)
 {

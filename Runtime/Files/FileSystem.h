@@ -45,8 +45,13 @@ public:
 
     // Mounts the archive at archivePath under mountPoint and makes a chain of [local disk,
     // archive] the root, so the archive is asked first. Nothing happens when the archive file
-    // does not exist; the root is never switched back.
+    // does not exist.
     void MountPlayerData(const char* mountPoint, const char* archivePath);
+    // Undoes MountPlayerData: the local disk is the root again and the archive handler and its
+    // chain are destroyed, so that a later start can mount the archive anew. Nothing happens when
+    // none is mounted. The caller makes sure that no entry bound to them is still in use (the
+    // engine's clean-up calls it after the persistent manager and the asynchronous reader are gone).
+    void UnmountPlayerData();
 
     // Lists through a fresh entry for the path, bound as any new entry.
     bool Enumerate(const FileEntry& entry, dynamic_array<EnumeratedEntry>& entries, bool recursive, uint32_t filter);

@@ -78,6 +78,8 @@ public:
     bool GetHasLocalLightShadows() const { return m_HasLocalLightShadows; }
     bool GetIsDebugBuild() const { return m_IsDebugBuild; }
     bool GetUsesOnMouseEvents() const { return m_UsesOnMouseEvents; }
+    // Stored by the build; the player never changes it, tests do.
+    void SetUsesOnMouseEvents(bool uses) { m_UsesOnMouseEvents = uses; }
     bool GetHasClusterRendering() const { return m_HasClusterRendering; }
     const core::string& GetVersion() const { return m_Version; }
     // In order of preference: 8 OpenGL ES 2, 11 OpenGL ES 3, 16 Metal; other codes mean nothing here.

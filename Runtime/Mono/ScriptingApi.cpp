@@ -545,3 +545,15 @@ void ScriptingRuntimeShutdown()
     UninstallScriptingStackTraceHook();
     SR::RuntimeApiShutdown();
 }
+
+bool ScriptingRuntimeIsRunning()
+{
+    return SR::RuntimeApiIsInitialized();
+}
+
+int32_t ScriptingRunPendingFinalizers()
+{
+    if (!SR::RuntimeApiIsInitialized())
+        return 0;
+    return SR::RuntimeApiRunPendingFinalizers();
+}

@@ -211,3 +211,8 @@ void ScriptingLivenessEnd(ScriptingLivenessState* state);
 
 // Clears the log's stack-trace hook, then shuts the runtime down.
 void ScriptingRuntimeShutdown();
+// Between the runtime's start and its shut-down.
+bool ScriptingRuntimeIsRunning();
+// Runs the finalisers of the managed objects the collector found unreachable and returns how many
+// ran; none while the runtime is down. Main thread, once a frame: finalisers are script code.
+int32_t ScriptingRunPendingFinalizers();

@@ -356,6 +356,31 @@ void HostApplyPendingKeyboard()
     // No script can open the on-screen keyboard yet.
 }
 
+void HostQueueBannerClicked()
+{
+    QueueAdvertisementEvent(kAdBannerWasClicked);
+}
+
+void HostQueueBannerLoaded()
+{
+    QueueAdvertisementEvent(kAdBannerWasLoaded);
+}
+
+void HostQueueBannerFailed()
+{
+    QueueAdvertisementEvent(kAdBannerFailedToLoad);
+}
+
+void HostQueueInterstitialLoaded()
+{
+    QueueAdvertisementEvent(kAdInterstitialWasLoaded);
+}
+
+void HostQueueInterstitialViewed()
+{
+    QueueAdvertisementEvent(kAdInterstitialWasViewed);
+}
+
 void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
 {
     TouchTableUpdate(changed, all);

@@ -143,6 +143,12 @@ void HostTouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std
 void HostTouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
 void HostTouchesCancelled(const std::vector<Mirel::Host::Touch*>& changed,
                           const std::vector<Mirel::Host::Touch*>& all);
+// The advertisement delegates' notifications: each queues its event for the next frame.
+void HostQueueBannerClicked();
+void HostQueueBannerLoaded();
+void HostQueueBannerFailed();
+void HostQueueInterstitialLoaded();
+void HostQueueInterstitialViewed();
 
 // The engine's one log routine, through which the shell reports as well (mode 1: error).
 void LogMessage(const char* message, int errorNum, const char* file, int line, uint32_t mode, int instanceID,

@@ -12,14 +12,19 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Player/Log.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/ScriptMessageQueue.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -31,6 +36,18 @@ bool s_PauseEventTrue = false;
 bool s_PauseEventFalse = false;
 uint32_t s_DynamicVBOFrame = 0;
 bool s_DisplayListChanged = false;
+bool s_AdvertisementEvents[kAdvertisementEventCount] = {};
+
+using CommonMethod = MethodRecord* CommonScriptingClasses::*;
+
+// In the order of HostAdvertisementEvent.
+constexpr CommonMethod kAdvertisementMethods[kAdvertisementEventCount] = {
+    &CommonScriptingClasses::adBannerView_FireBannerWasClicked,
+    &CommonScriptingClasses::adBannerView_FireBannerWasLoaded,
+    &CommonScriptingClasses::adBannerView_FireBannerFailedToLoad,
+    &CommonScriptingClasses::adInterstitialAd_FireInterstitialWasLoaded,
+    &CommonScriptingClasses::adInterstitialAd_FireInterstitialWasViewed,
+};
 
 void Call(PlayerLoopHooks::Hook hook)
 {
@@ -61,10 +78,55 @@ void RunDelayedCalls(uint32_t mode)
     }
 }
 
+// The managed methods the engine calls by entry; null while no script runtime runs or before the
+// script manager has filled the table. An entry the engine assembly lacks is null as well, and every
+// caller then calls nothing: no line per frame for what the table build has reported once.
+const CommonScriptingClasses* GetManagedEntries()
+{
+    return ScriptingRuntimeIsRunning() ? GetCommonScriptingClassesIfBuilt() : nullptr;
+}
+
+MethodRecord* GetManagedMethod(CommonMethod entry)
+{
+    const CommonScriptingClasses* common = GetManagedEntries();
+    return common != nullptr ? common->*entry : nullptr;
+}
+
+// The invocation and its arguments live in this frame: a call allocates nothing on the engine's
+// heaps. A managed exception is logged by the invocation and dropped.
+void InvokeStaticWithoutArguments(CommonMethod entry)
+{
+    if (MethodRecord* method = GetManagedMethod(entry))
+    {
+        ScriptingInvocationNoArgs invocation(method);
+        invocation.Invoke();
+    }
+}
+
+// Cleared before the call: a handler that queues the event again is heard in the next frame.
+void DeliverQueuedEvent(bool& flag, CommonMethod entry)
+{
+    if (!flag)
+        return;
+    flag = false;
+    InvokeStaticWithoutArguments(entry);
+}
+
+void SendMouseEventsToScripts()
+{
+    if (MethodRecord* method = GetManagedMethod(&CommonScriptingClasses::sendMouseEvents_DoSendMouseEvents))
+    {
+        ScriptingInvocation invocation(method);
+        invocation.Arguments().AddInt(1);
+        invocation.Invoke();
+    }
+}
+
 void DeliverQueuedHostEvents()
 {
-    // The scripts hear of the new display list once the scripting bridge can tell them.
-    s_DisplayListChanged = false;
+    DeliverQueuedEvent(s_DisplayListChanged, &CommonScriptingClasses::display_FireDisplaysUpdated);
+    for (int32_t event = 0; event < kAdvertisementEventCount; ++event)
+        DeliverQueuedEvent(s_AdvertisementEvents[event], kAdvertisementMethods[event]);
     if (s_PauseEventTrue)
     {
         s_PauseEventTrue = false;
@@ -135,6 +197,31 @@ int32_t GetEffectiveFrameRate()
 void QueueDisplayListChangedEvent()
 {
     s_DisplayListChanged = true;
+}
+
+void QueueAdvertisementEvent(HostAdvertisementEvent event)
+{
+    if (event >= 0 && event < kAdvertisementEventCount)
+        s_AdvertisementEvents[event] = true;
+}
+
+void UpdateScriptDisplayList(void* const* screens, int32_t count)
+{
+    QueueDisplayListChangedEvent();
+    MethodRecord* method = GetManagedMethod(&CommonScriptingClasses::display_RecreateDisplayList);
+    const MonoManager* manager = GetMonoManager();
+    RuntimeClass* intPtr = manager != nullptr ? manager->GetCoreScriptingClasses().intPtr : nullptr;
+    if (method == nullptr || intPtr == nullptr)
+        return;
+    const int32_t length = screens != nullptr && count > 0 ? count : 0;
+    ScriptingArray* array = ScriptingArrayNew(intPtr, int(sizeof(void*)), length);
+    if (array == nullptr)
+        return;
+    for (int32_t i = 0; i < length; ++i)
+        std::memcpy(ScriptingArrayElementPtr(array, i, int(sizeof(void*))), &screens[i], sizeof(void*));
+    ScriptingInvocation invocation(method);
+    invocation.Arguments().AddArray(array);
+    invocation.Invoke();
 }
 
 void QueueApplicationPauseEvent(bool paused)
@@ -230,6 +317,11 @@ void PlayerLoop(bool batchMode, bool performRendering)
 
     const bool textFieldBefore = input != nullptr && input->GetTextFieldInput();
     Call(s_Hooks.guiUpdateInput);
+    if (playing)
+    {
+        if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetUsesOnMouseEvents())
+            SendMouseEventsToScripts();
+    }
     Call(s_Hooks.windBeforeUpdate);
     {
         ScopedTiming timing(s_Counters.behaviourUpdateNs);
@@ -300,6 +392,9 @@ void PlayerLoop(bool batchMode, bool performRendering)
         if (input->GetTextFieldInput() && !textFieldBefore)
             input->ResetInputAxes();
     }
+    // Finalisers are script code: they run here, on the main thread once a frame, after the
+    // frame's own work and before the allocators' end-of-frame step.
+    ScriptingRunPendingFinalizers();
     GetMemoryManager().OnFrameEnd(false);
     if (device != nullptr)
     {

@@ -68,7 +68,25 @@ int32_t GetEffectiveFrameRate();
 // One frame of the engine. Main thread; a call from inside a frame is refused with its message.
 void PlayerLoop(bool batchMode, bool performRendering);
 
-// The queued host events, delivered in the next frame: the display list changed, then
-// "OnApplicationPause" true, then false.
+// The queued host events, each a flag the shell's notification paths set and the next frame
+// delivers and clears, in this order: the display list changed (Display.FireDisplaysUpdated), the
+// advertisement events in their enumeration order (ADBannerView / ADInterstitialAd), then
+// "OnApplicationPause" true, then false. A managed method the engine assembly lacks is skipped
+// quietly, as is every managed call while no script runtime runs.
+enum HostAdvertisementEvent : int32_t
+{
+    kAdBannerWasClicked,
+    kAdBannerWasLoaded,
+    kAdBannerFailedToLoad,
+    kAdInterstitialWasLoaded,
+    kAdInterstitialWasViewed,
+    kAdvertisementEventCount,
+};
 void QueueApplicationPauseEvent(bool paused);
 void QueueDisplayListChangedEvent();
+void QueueAdvertisementEvent(HostAdvertisementEvent event);
+
+// The shell's screens changed: queues the display-list event and hands the scripts the new list at
+// once (Display.RecreateDisplayList with an array of the screens' native handles, in the given
+// order).
+void UpdateScriptDisplayList(void* const* screens, int32_t count);

@@ -225,6 +225,10 @@ bool PlayerCleanup(bool forceQuit)
         ScriptingRuntimeShutdown();
     s_ScriptingStarted = false;
     CleanupPersistentManager();
+    // The start mounted it; with the serialized files and the asynchronous reader gone nothing
+    // reads from it any more, and a later start mounts it anew.
+    if (FileSystem* files = GetFileSystemPtr())
+        files->UnmountPlayerData();
     s_EngineStarted = false;
     s_GraphicsStarted = false;
     return true;

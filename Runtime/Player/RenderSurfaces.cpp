@@ -186,9 +186,12 @@ void HostInvalidateGraphicsState()
 
 void HostUpdateDisplayList()
 {
-    // The scripts' display list is rebuilt from the shell's screens once the scripting bridge can
-    // hand them a managed array; the frame's queued event is set already.
-    QueueDisplayListChangedEvent();
+    // The player has one screen, the main one; it is listed while the shell reports it available.
+    void* screens[1] = {};
+    int32_t count = 0;
+    if (Mirel::Host::Screen* main = Mirel::Host::GetMainScreen(); main != nullptr && ShellIsDisplayAvailable(main))
+        screens[count++] = main;
+    UpdateScriptDisplayList(screens, count);
 }
 
 const int32_t* HostGetDisplayRenderingSize(int32_t display)

@@ -375,6 +375,22 @@ TEST_F(FileSystemFixture, PlayerDataMountPutsTheArchiveInFrontOfTheLocalDisk)
     core::string back;
     ASSERT_TRUE(ReadStringFromFile(back, written.c_str()));
     EXPECT_STREQ(back.c_str(), "local bytes");
+
+    // Unmounted, the local disk answers alone; a second unmount does nothing, and the archive can
+    // be mounted again without the "already mounted" complaint.
+    fileSystem.UnmountPlayerData();
+    fileSystem.UnmountPlayerData();
+    EXPECT_EQ(fileSystem.GetPlayerData(), nullptr);
+    EXPECT_EQ(fileSystem.GetDefaultHandler(), fileSystem.GetLocalHandler());
+    EXPECT_FALSE(ReadStringFromFile(level, (data + "/level0").c_str()));
+    {
+        LogCapture capture;
+        fileSystem.MountPlayerData(data.c_str(), archive.c_str());
+        EXPECT_EQ(capture.Text(), "");
+    }
+    ASSERT_EQ(fileSystem.GetPlayerData(), s_MountedArchive);
+    ASSERT_TRUE(ReadStringFromFile(level, (data + "/level0").c_str()));
+    EXPECT_STREQ(level.c_str(), "archived level");
 }
 
 TEST_F(FileSystemFixture, PathFunctions)

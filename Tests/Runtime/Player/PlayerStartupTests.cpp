@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -87,8 +89,44 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
     EXPECT_EQ(scene->GetBuildIndex(), 0);
     EXPECT_EQ(scene->CountRoots(), 2u);
 
+    // The engine assembly has none of the methods the frame calls: the calls are skipped without
+    // a line, frame after frame.
+    {
+        LogCapture capture;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            QueueDisplayListChangedEvent();
+            QueueAdvertisementEvent(kAdBannerWasClicked);
+            UpdateScriptDisplayList(nullptr, 0);
+            PlayerLoop(true, true);
+        }
+        EXPECT_EQ(capture.Text(), "");
+    }
+
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(HasGlobalManager(kManagerTimeManager));
+}
+
+// The clean-up unmounts the player data archive that the start mounted, so the engine starts again
+// in the same process without complaint, the archive mounted anew.
+TEST(PlayerStartup, StartsAgainAfterACleanUpWithThePlayerDataArchiveMountedAnew)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(GetFileSystem().GetPlayerData(), nullptr);
+    EXPECT_EQ(GetFileSystem().GetDefaultHandler(), GetFileSystem().GetLocalHandler());
+
+    LogCapture capture;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR)) << capture.Text();
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
+    EXPECT_FALSE(Contains(capture.Text(), "already mounted")) << capture.Text();
+    EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
+    PlayerLoadFirstScene();
+    ASSERT_NE(GetRuntimeSceneManager()->GetActiveScene(), nullptr);
+    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->CountRoots(), 2u);
+    EXPECT_TRUE(PlayerCleanup(true));
 }
 } // namespace
 
