@@ -371,6 +371,7 @@ AssemblyImage* RuntimeApiOpenAssembly(RuntimeDomain*, const char* fileName)
     // The registration list runs outside the lock: it may open the assemblies it builds on.
     if (found->registerClasses != nullptr)
         found->registerClasses(found);
+    ResolveMemberTypes(found);
     return found;
 }
 

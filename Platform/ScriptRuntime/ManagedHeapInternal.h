@@ -28,4 +28,9 @@ bool IsCollectorStarted();
 // Every static field of every registered class.
 const std::vector<FieldRecord*>& AllStaticFields();
 
+// Resolves the types of every field, parameter and return value of the image's classes once it
+// is registered, so that the typed array classes they name exist before any array of them is
+// made: an array made earlier would be a plain array under its typed view.
+void ResolveMemberTypes(AssemblyImage* image);
+
 } // namespace Mirel::ScriptRuntime

@@ -72,6 +72,30 @@ FieldRecord* AddFieldRecord(RuntimeClass* klass, const char* name, uint32_t flag
     return field;
 }
 
+void ResolveMemberTypes(AssemblyImage* image)
+{
+    std::vector<RuntimeClass*> classes;
+    {
+        std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+        classes = image->classes;
+    }
+    for (const RuntimeClass* klass : classes)
+    {
+        for (const FieldRecord* field : klass->fields)
+            (void)field->GetType();
+        for (const MethodRecord* method : klass->methods)
+        {
+            if (method->returnType != nullptr)
+                (void)method->returnType();
+            for (TypeResolver parameter : method->parameterTypes)
+            {
+                if (parameter != nullptr)
+                    (void)parameter();
+            }
+        }
+    }
+}
+
 MethodRecord* AddMethodRecord(RuntimeClass* klass, const char* name, uint32_t flags, TypeResolver returnType,
                               std::vector<TypeResolver> parameters, MethodInvoker invoker)
 {

@@ -441,3 +441,12 @@ TEST_F(ScriptRuntimeMetadata, ThreadsMeetingAClassFirstSeeItWhole)
     MeetAtOnce<List<Ref<List<Settings>>>, uint8_t>(6);
     MeetAtOnce<Dictionary<Settings, Ref<List<Settings>>>, uint64_t>(8);
 }
+
+TEST_F(ScriptRuntimeMetadata, ArraysMadeByClassAreOfTheTypedArrayTheirAssemblyNames)
+{
+    // Made through the untyped entry, as the engine makes arrays for scripts: the typed array class
+    // was named when the assembly was opened, through the field's type.
+    System::Array* array = RuntimeApiArrayNew(TestGame::Outer::StaticClass(), 2);
+    ASSERT_NE(array, nullptr);
+    EXPECT_NE(dynamic_cast<ManagedArray<Ref<TestGame::Outer>>*>(static_cast<System::Object*>(array)), nullptr);
+}

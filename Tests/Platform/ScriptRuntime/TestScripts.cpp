@@ -20,6 +20,7 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<Settings>(image);
     RegisterClass<Outer>(image);
     RegisterClass<Outer::Inner>(image);
+    RegisterClass<Roster>(image);
     RegisterClass<Finalizable>(image);
     RegisterClass<Constructed>(image);
     RegisterClass<Counter>(image);

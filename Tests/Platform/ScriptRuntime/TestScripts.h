@@ -136,6 +136,13 @@ public:
     };
 };
 
+// Names an array of Outer only through its field's type.
+class Roster : public System::Object
+{
+    MIREL_CLASS(Roster, System::Object, "TestGame", "Roster")
+    MIREL_FIELD(Ref<Mirel::ScriptRuntime::ManagedArray<Ref<Outer>>>, m_Members);
+};
+
 // Counts its finalisations.
 class Finalizable : public System::Object
 {

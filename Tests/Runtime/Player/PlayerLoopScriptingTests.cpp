@@ -117,8 +117,6 @@ void RegisterLoopTestEngine(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ADBannerView>(image);
     RegisterClass<ADInterstitialAd>(image);
     RegisterClass<Finalizable>(image);
-    // Arrays the engine makes of IntPtr are then objects of the typed array the method receives.
-    ManagedArray<System::IntPtr>::StaticClass();
 }
 } // namespace LoopTests
 
