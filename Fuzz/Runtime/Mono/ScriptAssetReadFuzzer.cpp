@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -35,6 +36,8 @@ public:
     core::string nameSpace;
     core::string identifier;
 };
+// The tree stands for the script's own class in older files.
+static_assert(OldMonoScript::kClassID == MonoScript::kClassID);
 } // namespace
 
 template <class TransferFunction>
@@ -105,18 +108,33 @@ void Read(T& object, const dynamic_array<uint8_t>& input, int kind, const TypeTr
     object.InitializeAfterLoad(0);
 }
 
-void Check(const TextAsset& asset, size_t size)
+// The plain reads take the strings one after the other; the converting read finds each field
+// through the tree and bounds each read by the input on its own.
+bool StringsFit(std::initializer_list<size_t> lengths, size_t size, bool eachOnItsOwn)
 {
-    Require(std::strlen(asset.GetName()) + asset.GetScript().size() + asset.GetPathName().size() <= size);
+    size_t total = 0;
+    for (size_t length : lengths)
+    {
+        if (length > size)
+            return false;
+        total += length;
+    }
+    return eachOnItsOwn || total <= size;
+}
+
+void Check(const TextAsset& asset, size_t size, bool converting)
+{
+    Require(StringsFit({std::strlen(asset.GetName()), asset.GetScript().size(), asset.GetPathName().size()}, size,
+                       converting));
     Require(asset.GetScriptClassName().empty());
 }
 
-void Check(const MonoScript& script, size_t size, bool converted)
+void Check(const MonoScript& script, size_t size, bool converting, bool converted)
 {
-    // The converted forms add at most "Assembly - " and ".dll" to the stored identifier.
-    const size_t added = converted ? 15 : 0;
-    Require(std::strlen(script.GetName()) + script.GetScriptClassName().size() + script.GetNameSpace().size() +
-                script.GetAssemblyName().size() <= size + added);
+    // The converted forms add "Assembly - " and ".dll" to the stored identifier.
+    const size_t assembly = script.GetAssemblyName().size() - (converted && script.GetAssemblyName().size() >= 15 ? 15 : 0);
+    Require(StringsFit({std::strlen(script.GetName()), script.GetScriptClassName().size(), script.GetNameSpace().size(),
+                        assembly}, size, converting));
     Require(script.GetScript().empty());
     if (converted)
     {
@@ -137,7 +155,7 @@ void ReadTextAsset(const dynamic_array<uint8_t>& input, bool swapped)
     {
         TextAsset asset(kMemDefault);
         Read(asset, input, kind, tree);
-        Check(asset, input.size());
+        Check(asset, input.size(), kind == 2);
     }
 }
 
@@ -158,7 +176,7 @@ void ReadMonoScript(const dynamic_array<uint8_t>& input, bool swapped, bool oldL
     {
         MonoScript script(kMemDefault);
         Read(script, input, kind, tree);
-        Check(script, input.size(), kind == 2 && oldLayout);
+        Check(script, input.size(), kind == 2, kind == 2 && oldLayout);
     }
 }
 } // namespace
