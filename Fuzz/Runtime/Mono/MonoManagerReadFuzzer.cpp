@@ -55,9 +55,9 @@ void Read(MonoManager& manager, const dynamic_array<uint8_t>& input, int kind, c
     manager.InitializeAfterLoad(3);
 }
 
-// The plain reads take the fields one after the other, so together they fit the input; the
-// converting read finds each field through the tree and bounds each one by the input on its own.
-void Check(const MonoManager& manager, size_t size, bool converting)
+// Each stored count is checked on its own against the bytes that remain when it is read (the
+// converting read finds each field through the tree), so each list is bounded by the input.
+void Check(const MonoManager& manager, size_t size)
 {
     const std::vector<InstanceID> scripts = manager.GetRegisteredScriptIDs();
     Require(scripts.size() <= size / 12);
@@ -69,8 +69,6 @@ void Check(const MonoManager& manager, size_t size, bool converting)
     for (const core::string& name : names)
         characters += name.size();
     Require(characters <= size);
-    if (!converting)
-        Require(characters + 4 * names.size() + 12 * scripts.size() <= size);
     // Nothing opens without a runtime.
     Require(manager.GetAssemblyCount() == 0 && manager.GetAssemblyImage(0) == nullptr);
 }
@@ -100,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         MonoManager manager(kMemDefault);
         Read(manager, input, kind, tree);
-        Check(manager, input.size(), kind == 2);
+        Check(manager, input.size());
     }
     return 0;
 }

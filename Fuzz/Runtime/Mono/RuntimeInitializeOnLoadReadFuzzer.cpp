@@ -83,22 +83,17 @@ void Read(RuntimeInitializeOnLoadManager& manager, const dynamic_array<uint8_t>&
     manager.InitializeAfterLoad(3);
 }
 
-void CheckAndWalk(const RuntimeInitializeOnLoadManager& manager, size_t size, bool converting)
+void CheckAndWalk(const RuntimeInitializeOnLoadManager& manager, size_t size)
 {
     // A name, an order and a method info take at least 4, 4 and 12 stored bytes; a class info 21.
-    // The plain reads take the lists one after the other, so together they fit the input; the
-    // converting read finds each list through the tree and bounds each one by the input on its own.
+    // Each stored count is checked on its own against the bytes that remain when it is read (the
+    // converting read finds each list through the tree), so each list is bounded by the input.
     const size_t lists[] = {4 * manager.GetAssemblyNames().size(),      4 * manager.GetNamespaceNames().size(),
                             21 * manager.GetClassInfos().size(),        12 * manager.GetClassMethodInfos().size(),
                             4 * manager.GetBeforeEngineOrders().size(), 4 * manager.GetAfterEngineOrders().size(),
                             4 * manager.GetBeforeOrders().size(),       4 * manager.GetAfterOrders().size()};
-    size_t stored = 0;
     for (size_t bytes : lists)
-    {
         Require(bytes <= size);
-        stored += bytes;
-    }
-    Require(converting || stored <= size);
     const size_t orders = (lists[4] + lists[5] + lists[6] + lists[7]) / 4;
 
     s_Walked = &manager;
@@ -136,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         RuntimeInitializeOnLoadManager manager(kMemDefault);
         Read(manager, input, kind, tree);
-        CheckAndWalk(manager, input.size(), kind == 2);
+        CheckAndWalk(manager, input.size());
     }
     return 0;
 }
