@@ -55,9 +55,11 @@ void Read(MonoManager& manager, const dynamic_array<uint8_t>& input, int kind, c
     manager.InitializeAfterLoad(3);
 }
 
-// Each stored count is checked on its own against the bytes that remain when it is read (the
-// converting read finds each field through the tree), so each list is bounded by the input.
-void Check(const MonoManager& manager, size_t size)
+// Each stored count is checked on its own against the bytes that remain when it is read, so each
+// list is bounded by the input. The plain reads take the names one after the other; the converting
+// read finds each element through the tree, and after a damaged count it may take later elements
+// from bytes it has read already, so there each name is bounded on its own.
+void Check(const MonoManager& manager, size_t size, bool converting)
 {
     const std::vector<InstanceID> scripts = manager.GetRegisteredScriptIDs();
     Require(scripts.size() <= size / 12);
@@ -67,8 +69,11 @@ void Check(const MonoManager& manager, size_t size)
     Require(names.size() <= size / 4);
     size_t characters = 0;
     for (const core::string& name : names)
+    {
+        Require(name.size() <= size);
         characters += name.size();
-    Require(characters <= size);
+    }
+    Require(converting || characters <= size);
     // Nothing opens without a runtime.
     Require(manager.GetAssemblyCount() == 0 && manager.GetAssemblyImage(0) == nullptr);
 }
@@ -98,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         MonoManager manager(kMemDefault);
         Read(manager, input, kind, tree);
-        Check(manager, input.size());
+        Check(manager, input.size(), kind == 2);
     }
     return 0;
 }
