@@ -4,7 +4,7 @@
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/LoadObjectQueue.h"
 
-class LoadProgress;
+struct LoadProgress;
 
 // Loads a list of objects: read on the loading thread into the persistent manager's pending
 // table, then handed to the engine on the main thread a few at a time within the step's budget.

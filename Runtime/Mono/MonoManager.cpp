@@ -461,18 +461,24 @@ std::string MakeAssemblyMarkerText(const char* fileName)
     return std::string(kAssemblyMarkerMagic) + fileName + "\n";
 }
 
+bool IsAssemblyMarker(std::span<const uint8_t> bytes, const char* fileName)
+{
+    if (!IsPlainFileName(fileName))
+        return false;
+    const std::string expected = MakeAssemblyMarkerText(fileName);
+    return expected.size() <= kMaxAssemblyMarkerSize && bytes.size() == expected.size() &&
+           std::memcmp(bytes.data(), expected.data(), expected.size()) == 0;
+}
+
 bool HasAssemblyMarker(const std::string& folder, const char* fileName)
 {
     if (folder.empty() || !IsPlainFileName(fileName))
         return false;
-    const std::string expected = MakeAssemblyMarkerText(fileName);
-    if (expected.size() > kMaxAssemblyMarkerSize)
-        return false;
     std::ifstream in(folder + "/" + fileName, std::ios::binary);
     if (!in)
         return false;
-    char buffer[kMaxAssemblyMarkerSize + 1];
-    in.read(buffer, sizeof(buffer));
-    const std::streamsize read = in.gcount();
-    return size_t(read) == expected.size() && std::memcmp(buffer, expected.data(), expected.size()) == 0;
+    // One byte past the largest marker tells a longer file from a marker.
+    uint8_t buffer[kMaxAssemblyMarkerSize + 1];
+    in.read(reinterpret_cast<char*>(buffer), sizeof(buffer));
+    return IsAssemblyMarker(std::span<const uint8_t>(buffer, size_t(in.gcount())), fileName);
 }

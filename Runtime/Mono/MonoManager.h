@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,5 +182,9 @@ void RegisterCallbackPair(void (*rebuild)(), void (*clear)());
 extern const char kAssemblyMarkerMagic[];
 constexpr size_t kMaxAssemblyMarkerSize = 512;
 std::string MakeAssemblyMarkerText(const char* fileName);
+// True when the bytes are the whole marker text naming fileName, a plain file name (no folder
+// part, not "." or ".."). The file's content decides alone: HasAssemblyMarker reads the file and
+// asks this.
+bool IsAssemblyMarker(std::span<const uint8_t> bytes, const char* fileName);
 // True when folder/fileName is a marker naming fileName.
 bool HasAssemblyMarker(const std::string& folder, const char* fileName);

@@ -21,6 +21,9 @@ public:
     struct ClassInfo
     {
         MIREL_DECLARE_SERIALIZE(ClassInfo)
+        // The fewest stored bytes of one: four ints, an empty name and the flag. A stored count is
+        // checked against it before the list is sized.
+        static constexpr uint64_t kMinimumStoredSize = 21;
 
         int32_t assemblyNameIndex = 0;
         int32_t namespaceIndex = 0;
@@ -33,6 +36,8 @@ public:
     struct ClassMethodInfo
     {
         MIREL_DECLARE_SERIALIZE(ClassMethodInfo)
+        // Two ints and an empty name.
+        static constexpr uint64_t kMinimumStoredSize = 12;
 
         int32_t classIndex = 0;
         core::string methodName;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -137,4 +138,53 @@ TEST(RuntimeInitializeOnLoad, SkipsWhatCannotBeFoundAndStoredIndexesOutOfRange)
     RunBeforeSceneAwake(0, queue, 2);
     RunAfterSceneAwake(0, queue, 2);
     EXPECT_TRUE(MonoTestGame::Calls().empty());
+}
+
+TEST(RuntimeInitializeOnLoad, StoredCountsAreCheckedAgainstTheRemainingBytes)
+{
+    // Empty assembly and namespace lists, then the class infos and the method infos, each a count
+    // followed by zero bytes: a class info takes at least 21 bytes, a method info 12.
+    struct Case
+    {
+        int32_t classCount;
+        size_t classBytes;
+        int32_t methodCount;
+        size_t methodBytes;
+        size_t classes;
+        size_t methods;
+    };
+    const Case cases[] = {
+        {2, 48, 2, 24, 2, 2},
+        {10, 40, 0, 0, 0, 0},
+        {0, 0, 10, 40, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bytes;
+        auto count = [&bytes](int32_t value)
+        {
+            uint8_t raw[sizeof(value)];
+            std::memcpy(raw, &value, sizeof(value));
+            for (uint8_t byte : raw)
+                bytes.push_back(byte);
+        };
+        count(0);
+        count(0);
+        count(c.classCount);
+        for (size_t i = 0; i < c.classBytes; ++i)
+            bytes.push_back(0);
+        count(c.methodCount);
+        for (size_t i = 0; i < c.methodBytes; ++i)
+            bytes.push_back(0);
+        for (int i = 0; i < 4; ++i)
+            count(0);
+
+        RuntimeInitializeOnLoadManager manager(kMemDefault);
+        MemoryCacheReader reader(bytes);
+        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+        read.Init(reader, 0, bytes.size());
+        manager.TransferRead(read);
+        EXPECT_EQ(manager.GetClassInfos().size(), c.classes) << c.classCount;
+        EXPECT_EQ(manager.GetClassMethodInfos().size(), c.methods) << c.methodCount;
+    }
 }

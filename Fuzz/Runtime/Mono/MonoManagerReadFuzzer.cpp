@@ -1,0 +1,109 @@
+// Reads the input as the stored data of the script manager (first byte: bit 1 picks the
+// byte-swapped read) and once more through the manager's own type tree with the converting read,
+// then sets it up the way loading does (without a started runtime it opens nothing). Whatever the
+// bytes, the script set and the assembly names never outgrow the input (a stored reference takes
+// 12 bytes, a name at least 4) and the set stays in ascending id order without repeats.
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/Log.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+int DropPrint(int, const char*, va_list)
+{
+    return 0;
+}
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void Read(MonoManager& manager, const dynamic_array<uint8_t>& input, int kind, const TypeTree& tree)
+{
+    MemoryCacheReader source(input);
+    if (kind == 0)
+    {
+        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+        transfer.Init(source, 0, input.size());
+        static_cast<Object&>(manager).TransferRead(transfer);
+    }
+    else if (kind == 1)
+    {
+        SwappedBinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+        transfer.Init(source, 0, input.size());
+        static_cast<Object&>(manager).TransferReadSwapped(transfer);
+    }
+    else
+    {
+        manager.ResetToDefaults();
+        TypeTreeConvertingRead transfer(kNoTransferOptions, kMemDefault);
+        transfer.Init(source, 0, input.size(), tree.Root());
+        static_cast<Object&>(manager).TransferSafeRead(transfer);
+    }
+    manager.CheckConsistency();
+    manager.InitializeAfterLoad(3);
+}
+
+// Each stored count is checked on its own against the bytes that remain when it is read, so each
+// list is bounded by the input. The plain reads take the names one after the other; the converting
+// read finds each element through the tree, and after a damaged count it may take later elements
+// from bytes it has read already, so there each name is bounded on its own.
+void Check(const MonoManager& manager, size_t size, bool converting)
+{
+    const std::vector<InstanceID> scripts = manager.GetRegisteredScriptIDs();
+    Require(scripts.size() <= size / 12);
+    for (size_t i = 1; i < scripts.size(); ++i)
+        Require(scripts[i - 1] < scripts[i]);
+    const std::vector<core::string>& names = manager.GetAssemblyNames();
+    Require(names.size() <= size / 4);
+    size_t characters = 0;
+    for (const core::string& name : names)
+    {
+        Require(name.size() <= size);
+        characters += name.size();
+    }
+    Require(converting || characters <= size);
+    // Nothing opens without a runtime.
+    Require(manager.GetAssemblyCount() == 0 && manager.GetAssemblyImage(0) == nullptr);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    SetupCommandLine(*argc, *argv);
+    RuntimeInitialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
+    (void)s_Quiet;
+    if (size == 0)
+        return 0;
+    const bool swapped = (data[0] & 2) != 0;
+    dynamic_array<uint8_t> input;
+    input.assign(data + 1, data + size);
+
+    MonoManager prototype(kMemDefault);
+    TypeTree tree;
+    BuildTypeTree(prototype, MonoManager::GetClassStringStatic(), tree, kNoTransferOptions);
+    for (int kind : {swapped ? 1 : 0, 2})
+    {
+        MonoManager manager(kMemDefault);
+        Read(manager, input, kind, tree);
+        Check(manager, input.size(), kind == 2);
+    }
+    return 0;
+}
