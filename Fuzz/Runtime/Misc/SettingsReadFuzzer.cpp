@@ -3,6 +3,7 @@
 // own type tree with the converting read, then repairs and sets up each result the way loading
 // does and asks the queries the player asks. Whatever the bytes, the arrays never outgrow the
 // input, the repaired values lie in their ranges and the level names match the scenes.
+#include "Fuzz/FuzzStoredRead.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -20,53 +21,23 @@
 
 namespace
 {
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 template <class T>
 void Read(T& object, const dynamic_array<uint8_t>& input, int kind, const TypeTree& tree)
 {
-    MemoryCacheReader source(input);
-    if (kind == 0)
-    {
-        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size());
-        static_cast<Object&>(object).TransferRead(transfer);
-    }
-    else if (kind == 1)
-    {
-        SwappedBinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size());
-        static_cast<Object&>(object).TransferReadSwapped(transfer);
-    }
-    else
-    {
-        object.ResetToDefaults();
-        TypeTreeConvertingRead transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size(), tree.Root());
-        static_cast<Object&>(object).TransferSafeRead(transfer);
-    }
+    fuzz::ReadStored(object, input, kind, tree);
     object.CheckConsistency();
     object.InitializeAfterLoad(3);
 }
 
 void Check(const PlayerSettings& settings, size_t size)
 {
-    Require(settings.GetRenderingPath() >= 0 && settings.GetRenderingPath() <= 3);
-    Require(settings.GetMobileRenderingPath() >= 0 && settings.GetMobileRenderingPath() <= 3);
-    Require(settings.GetStoredColorSpace() == 0 || settings.GetStoredColorSpace() == 1);
-    Require(settings.GetDesiredColorSpace() == 0 || settings.GetDesiredColorSpace() == 1);
-    Require(!std::isnan(settings.GetCursorHotspot().x) && !std::isnan(settings.GetCursorHotspot().y));
-    Require(settings.GetCompanyName().size() <= size && settings.GetBundleIdentifier().size() <= size + 32);
-    Require(settings.GetPreloadedAssets().size() <= size / 12);
+    fuzz::Require(settings.GetRenderingPath() >= 0 && settings.GetRenderingPath() <= 3);
+    fuzz::Require(settings.GetMobileRenderingPath() >= 0 && settings.GetMobileRenderingPath() <= 3);
+    fuzz::Require(settings.GetStoredColorSpace() == 0 || settings.GetStoredColorSpace() == 1);
+    fuzz::Require(settings.GetDesiredColorSpace() == 0 || settings.GetDesiredColorSpace() == 1);
+    fuzz::Require(!std::isnan(settings.GetCursorHotspot().x) && !std::isnan(settings.GetCursorHotspot().y));
+    fuzz::Require(settings.GetCompanyName().size() <= size && settings.GetBundleIdentifier().size() <= size + 32);
+    fuzz::Require(settings.GetPreloadedAssets().size() <= size / 12);
     for (int32_t i = -1; i <= 4; ++i)
         (void)settings.GetAllowedAutorotation(i);
 }
@@ -80,24 +51,24 @@ void RequireFirstEntriesFound(const List& list, Lookup lookup)
         size_t first = 0;
         while (!(entries[first].first == entries[i].first))
             ++first;
-        Require(lookup(entries[i].first) == entries[first].second);
+        fuzz::Require(lookup(entries[i].first) == entries[first].second);
     }
 }
 
 void Check(const BuildSettings& settings, size_t size)
 {
-    Require(settings.GetScenes().size() <= size / 4);
-    Require(settings.GetLevelCount() == settings.GetScenes().size());
-    Require(settings.GetRuntimeClassHashes().entries.size() <= size / 20);
-    Require(settings.GetScriptHashes().entries.size() <= size / 32);
-    Require(settings.GetGraphicsAPIs().size() <= size / 4);
+    fuzz::Require(settings.GetScenes().size() <= size / 4);
+    fuzz::Require(settings.GetLevelCount() == settings.GetScenes().size());
+    fuzz::Require(settings.GetRuntimeClassHashes().entries.size() <= size / 20);
+    fuzz::Require(settings.GetScriptHashes().entries.size() <= size / 32);
+    fuzz::Require(settings.GetGraphicsAPIs().size() <= size / 4);
     for (size_t i = 0; i < settings.GetScenes().size(); ++i)
     {
         // A scene's file name finds that scene or an earlier one.
         const core::string fileName = DeletePathNameExtension(GetLastPathNameComponent(settings.GetScenes()[i]));
         const int32_t found = settings.GetLevelIndexByName(fileName.c_str());
-        Require(found >= 0 && found <= int32_t(i));
-        Require(!settings.GetLevelName(int32_t(i)).empty());
+        fuzz::Require(found >= 0 && found <= int32_t(i));
+        fuzz::Require(!settings.GetLevelName(int32_t(i)).empty());
     }
     // Every stored key finds the value of its first entry, in order or not.
     RequireFirstEntriesFound(settings.GetRuntimeClassHashes(),
@@ -131,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
+    static const bool s_Quiet = (SetLogPrintHook(&fuzz::DropPrint), true);
     (void)s_Quiet;
     if (size == 0)
         return 0;

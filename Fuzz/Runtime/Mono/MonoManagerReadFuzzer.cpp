@@ -3,6 +3,7 @@
 // then sets it up the way loading does (without a started runtime it opens nothing). Whatever the
 // bytes, the script set and the assembly names never outgrow the input (a stored reference takes
 // 12 bytes, a name at least 4) and the set stays in ascending id order without repeats.
+#include "Fuzz/FuzzStoredRead.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -18,39 +19,9 @@
 
 namespace
 {
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void Read(MonoManager& manager, const dynamic_array<uint8_t>& input, int kind, const TypeTree& tree)
 {
-    MemoryCacheReader source(input);
-    if (kind == 0)
-    {
-        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size());
-        static_cast<Object&>(manager).TransferRead(transfer);
-    }
-    else if (kind == 1)
-    {
-        SwappedBinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size());
-        static_cast<Object&>(manager).TransferReadSwapped(transfer);
-    }
-    else
-    {
-        manager.ResetToDefaults();
-        TypeTreeConvertingRead transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size(), tree.Root());
-        static_cast<Object&>(manager).TransferSafeRead(transfer);
-    }
+    fuzz::ReadStored(manager, input, kind, tree);
     manager.CheckConsistency();
     manager.InitializeAfterLoad(3);
 }
@@ -62,20 +33,20 @@ void Read(MonoManager& manager, const dynamic_array<uint8_t>& input, int kind, c
 void Check(const MonoManager& manager, size_t size, bool converting)
 {
     const std::vector<InstanceID> scripts = manager.GetRegisteredScriptIDs();
-    Require(scripts.size() <= size / 12);
+    fuzz::Require(scripts.size() <= size / 12);
     for (size_t i = 1; i < scripts.size(); ++i)
-        Require(scripts[i - 1] < scripts[i]);
+        fuzz::Require(scripts[i - 1] < scripts[i]);
     const std::vector<core::string>& names = manager.GetAssemblyNames();
-    Require(names.size() <= size / 4);
+    fuzz::Require(names.size() <= size / 4);
     size_t characters = 0;
     for (const core::string& name : names)
     {
-        Require(name.size() <= size);
+        fuzz::Require(name.size() <= size);
         characters += name.size();
     }
-    Require(converting || characters <= size);
+    fuzz::Require(converting || characters <= size);
     // Nothing opens without a runtime.
-    Require(manager.GetAssemblyCount() == 0 && manager.GetAssemblyImage(0) == nullptr);
+    fuzz::Require(manager.GetAssemblyCount() == 0 && manager.GetAssemblyImage(0) == nullptr);
 }
 } // namespace
 
@@ -88,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
+    static const bool s_Quiet = (SetLogPrintHook(&fuzz::DropPrint), true);
     (void)s_Quiet;
     if (size == 0)
         return 0;

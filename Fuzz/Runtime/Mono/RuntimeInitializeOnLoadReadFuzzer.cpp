@@ -3,6 +3,7 @@
 // then walks its four method lists. Whatever the bytes, the lists never outgrow the input, and
 // the walk looks up only classes whose every stored index lies inside its table: each lookup is
 // handed a namespace and a class name held by the manager itself.
+#include "Fuzz/FuzzStoredRead.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
@@ -22,17 +23,6 @@ namespace
 const RuntimeInitializeOnLoadManager* s_Walked = nullptr;
 size_t s_Lookups = 0;
 
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 template <class List, class Text>
 bool HoldsText(const List& list, const char* text, Text textOf)
 {
@@ -48,10 +38,10 @@ bool HoldsText(const List& list, const char* text, Text textOf)
 // the walk never reaches managed code.
 RuntimeClass* FindAndCheck(const char* nameSpace, const char* name)
 {
-    Require(s_Walked != nullptr);
+    fuzz::Require(s_Walked != nullptr);
     ++s_Lookups;
-    Require(HoldsText(s_Walked->GetNamespaceNames(), nameSpace, [](const core::string& s) -> const core::string& { return s; }));
-    Require(HoldsText(s_Walked->GetClassInfos(), name,
+    fuzz::Require(HoldsText(s_Walked->GetNamespaceNames(), nameSpace, [](const core::string& s) -> const core::string& { return s; }));
+    fuzz::Require(HoldsText(s_Walked->GetClassInfos(), name,
                       [](const RuntimeInitializeOnLoadManager::ClassInfo& info) -> const core::string& { return info.className; }));
     return nullptr;
 }
@@ -59,26 +49,7 @@ const ScriptingManagerLookups kCheckedLookups = {&FindAndCheck, nullptr, nullptr
 
 void Read(RuntimeInitializeOnLoadManager& manager, const dynamic_array<uint8_t>& input, int kind, const TypeTree& tree)
 {
-    MemoryCacheReader source(input);
-    if (kind == 0)
-    {
-        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size());
-        static_cast<Object&>(manager).TransferRead(transfer);
-    }
-    else if (kind == 1)
-    {
-        SwappedBinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size());
-        static_cast<Object&>(manager).TransferReadSwapped(transfer);
-    }
-    else
-    {
-        manager.ResetToDefaults();
-        TypeTreeConvertingRead transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size(), tree.Root());
-        static_cast<Object&>(manager).TransferSafeRead(transfer);
-    }
+    fuzz::ReadStored(manager, input, kind, tree);
     manager.CheckConsistency();
     manager.InitializeAfterLoad(3);
 }
@@ -93,7 +64,7 @@ void CheckAndWalk(const RuntimeInitializeOnLoadManager& manager, size_t size)
                             4 * manager.GetBeforeEngineOrders().size(), 4 * manager.GetAfterEngineOrders().size(),
                             4 * manager.GetBeforeOrders().size(),       4 * manager.GetAfterOrders().size()};
     for (size_t bytes : lists)
-        Require(bytes <= size);
+        fuzz::Require(bytes <= size);
     const size_t orders = (lists[4] + lists[5] + lists[6] + lists[7]) / 4;
 
     s_Walked = &manager;
@@ -101,7 +72,7 @@ void CheckAndWalk(const RuntimeInitializeOnLoadManager& manager, size_t size)
     for (const std::vector<int32_t>* list : {&manager.GetBeforeEngineOrders(), &manager.GetAfterEngineOrders(),
                                              &manager.GetBeforeOrders(), &manager.GetAfterOrders()})
         RunMethodList(manager, *list);
-    Require(s_Lookups <= orders);
+    fuzz::Require(s_Lookups <= orders);
     s_Walked = nullptr;
 }
 } // namespace
@@ -116,7 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
+    static const bool s_Quiet = (SetLogPrintHook(&fuzz::DropPrint), true);
     (void)s_Quiet;
     if (size == 0)
         return 0;

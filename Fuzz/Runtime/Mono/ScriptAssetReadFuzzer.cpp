@@ -4,6 +4,7 @@
 // result up the way loading does. Whatever the bytes, the strings never outgrow the input, a
 // script of the older layout names its assembly in one of the three converted forms, and a script
 // whose class cannot be found is linked to the missing-class record.
+#include "Fuzz/FuzzStoredRead.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -54,17 +55,6 @@ MIREL_IMPLEMENT_OBJECT_TRANSFERS(OldMonoScript)
 
 namespace
 {
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // No script runtime runs here: every class lookup misses, so linking never reaches managed code.
 RuntimeClass* FindNoClass(const char*, const char*)
 {
@@ -83,26 +73,7 @@ bool StartsAndEndsWith(const core::string& text, const char* prefix, const char*
 template <class T>
 void Read(T& object, const dynamic_array<uint8_t>& input, int kind, const TypeTree& tree)
 {
-    MemoryCacheReader source(input);
-    if (kind == 0)
-    {
-        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size());
-        static_cast<Object&>(object).TransferRead(transfer);
-    }
-    else if (kind == 1)
-    {
-        SwappedBinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size());
-        static_cast<Object&>(object).TransferReadSwapped(transfer);
-    }
-    else
-    {
-        object.ResetToDefaults();
-        TypeTreeConvertingRead transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, input.size(), tree.Root());
-        static_cast<Object&>(object).TransferSafeRead(transfer);
-    }
+    fuzz::ReadStored(object, input, kind, tree);
     object.CheckConsistency();
     // Mode 0 links a script by its stored names on the spot.
     object.InitializeAfterLoad(0);
@@ -124,26 +95,26 @@ bool StringsFit(std::initializer_list<size_t> lengths, size_t size, bool eachOnI
 
 void Check(const TextAsset& asset, size_t size, bool converting)
 {
-    Require(StringsFit({std::strlen(asset.GetName()), asset.GetScript().size(), asset.GetPathName().size()}, size,
+    fuzz::Require(StringsFit({std::strlen(asset.GetName()), asset.GetScript().size(), asset.GetPathName().size()}, size,
                        converting));
-    Require(asset.GetScriptClassName().empty());
+    fuzz::Require(asset.GetScriptClassName().empty());
 }
 
 void Check(const MonoScript& script, size_t size, bool converting, bool converted)
 {
     // The converted forms add "Assembly - " and ".dll" to the stored identifier.
     const size_t assembly = script.GetAssemblyName().size() - (converted && script.GetAssemblyName().size() >= 15 ? 15 : 0);
-    Require(StringsFit({std::strlen(script.GetName()), script.GetScriptClassName().size(), script.GetNameSpace().size(),
+    fuzz::Require(StringsFit({std::strlen(script.GetName()), script.GetScriptClassName().size(), script.GetNameSpace().size(),
                         assembly}, size, converting));
-    Require(script.GetScript().empty());
+    fuzz::Require(script.GetScript().empty());
     if (converted)
     {
         const core::string& assembly = script.GetAssemblyName();
-        Require(assembly == core::string("MirelEngine.dll") || assembly == core::string("MirelEditor.dll") ||
+        fuzz::Require(assembly == core::string("MirelEngine.dll") || assembly == core::string("MirelEditor.dll") ||
                 StartsAndEndsWith(assembly, "Assembly - ", ".dll"));
     }
-    Require(script.GetScriptCache() != nullptr && script.GetClass() == nullptr);
-    Require(script.GetScriptType() == kScriptTypeScriptMissing);
+    fuzz::Require(script.GetScriptCache() != nullptr && script.GetClass() == nullptr);
+    fuzz::Require(script.GetScriptType() == kScriptTypeScriptMissing);
 }
 
 void ReadTextAsset(const dynamic_array<uint8_t>& input, bool swapped)
@@ -191,7 +162,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
+    static const bool s_Quiet = (SetLogPrintHook(&fuzz::DropPrint), true);
     (void)s_Quiet;
     if (size == 0)
         return 0;
