@@ -28,6 +28,16 @@ bool IsCollectorStarted();
 // Every static field of every registered class.
 const std::vector<FieldRecord*>& AllStaticFields();
 
+// Whether the element type is one of the eight integer kinds (I1 to U8).
+constexpr bool IsIntegerTypeCode(int32_t code)
+{
+    return code >= kTypeI1 && code <= kTypeU8;
+}
+
+// An integer stored in the width of its element type, widened to 64 bits; any other code reads
+// the full 64 bits.
+int64_t ReadIntegerOfTypeCode(int32_t code, const void* data);
+
 // Resolves the types of every field, parameter and return value of the image's classes once it
 // is registered, so that the typed array classes they name exist before any array of them is
 // made: an array made earlier would be a plain array under its typed view.

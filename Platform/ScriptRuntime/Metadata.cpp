@@ -405,10 +405,9 @@ bool RuntimeApiEnumGetValueOfName(const RuntimeClass* klass, const char* name, i
     }
     return false;
 }
-int64_t RuntimeApiEnumReadValue(const RuntimeClass* klass, const void* data)
+int64_t ReadIntegerOfTypeCode(int32_t code, const void* data)
 {
-    const RuntimeClass* base = klass->enumBase;
-    switch (base ? base->byValType.code : kTypeI4)
+    switch (code)
     {
     case kTypeI1: return *static_cast<const int8_t*>(data);
     case kTypeU1: return *static_cast<const uint8_t*>(data);
@@ -418,6 +417,12 @@ int64_t RuntimeApiEnumReadValue(const RuntimeClass* klass, const void* data)
     case kTypeU4: return *static_cast<const uint32_t*>(data);
     default: return *static_cast<const int64_t*>(data);
     }
+}
+
+int64_t RuntimeApiEnumReadValue(const RuntimeClass* klass, const void* data)
+{
+    const RuntimeClass* base = klass->enumBase;
+    return ReadIntegerOfTypeCode(base ? base->byValType.code : kTypeI4, data);
 }
 
 static bool ImplementsInterface(const RuntimeClass* klass, const RuntimeClass* interface)

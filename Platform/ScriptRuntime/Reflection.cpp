@@ -1,6 +1,7 @@
 // The reflection type object System.Type and the static methods of System.Enum.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -139,20 +140,10 @@ int64_t EnumValueOf(RuntimeClass* enumClass, const Ref<System::Object>& value)
     void* data = RuntimeApiObjectUnbox(value.GetObject());
     if (klass == enumClass)
         return RuntimeApiEnumReadValue(enumClass, data);
-    switch (klass->isValueType && !klass->isEnum ? klass->byValType.code : kTypeEnd)
-    {
-    case kTypeI1: return *static_cast<const int8_t*>(data);
-    case kTypeU1: return *static_cast<const uint8_t*>(data);
-    case kTypeI2: return *static_cast<const int16_t*>(data);
-    case kTypeU2: return *static_cast<const uint16_t*>(data);
-    case kTypeI4: return *static_cast<const int32_t*>(data);
-    case kTypeU4: return *static_cast<const uint32_t*>(data);
-    case kTypeI8:
-    case kTypeU8: return *static_cast<const int64_t*>(data);
-    default:
+    if (!klass->isValueType || klass->isEnum || !IsIntegerTypeCode(klass->byValType.code))
         Raise<System::ArgumentException>("The value passed in must be an enum base or an underlying type for an "
                                          "enum, such as an Int32.\nParameter name: value");
-    }
+    return ReadIntegerOfTypeCode(klass->byValType.code, data);
 }
 
 Ref<System::Object> BoxEnumValue(RuntimeClass* enumClass, int64_t value)
