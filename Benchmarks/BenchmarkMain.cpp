@@ -1,7 +1,7 @@
 // Benchmark entry: the runtime is started as in the player, so that engine allocations are routed
 // the way they are in a real frame.
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/CommandLine.h"
 
 #include <benchmark/benchmark.h>
 

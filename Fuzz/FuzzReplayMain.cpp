@@ -1,8 +1,8 @@
 // Replays a fuzz target's corpus as an ordinary test: every file below the folders (or the files)
 // named on the command line goes once through the target's entry. A crash or sanitizer report
 // fails the run.
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/CommandLine.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Serialize/ReachableObjectMarker.h"
 
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/InitializeAfterLoadQueue.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -9,9 +9,9 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
-#include "Runtime/Serialize/InitializeAfterLoadQueue.h"
+#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 #include "Runtime/Serialize/ReachableObjectMarker.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -2,8 +2,8 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 #include <cstdio>

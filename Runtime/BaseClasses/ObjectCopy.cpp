@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ObjectCopy.h"
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 #include <sparsehash/dense_hash_map>
 

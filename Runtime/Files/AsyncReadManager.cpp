@@ -1,8 +1,8 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "Runtime/Files/File.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystemHandler.h"
-#include "Runtime/Player/Log.h"
 
 namespace
 {

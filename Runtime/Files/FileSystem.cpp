@@ -1,5 +1,6 @@
 #include "Runtime/Files/FileSystem.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/CurrentDirectory.h"
 #include "Runtime/Files/FileAccessor.h"
@@ -7,7 +8,6 @@
 #include "Runtime/Files/HandlerChain.h"
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/MemoryFileSystem.h"
-#include "Runtime/Player/Log.h"
 
 #include <atomic>
 #include <mutex>

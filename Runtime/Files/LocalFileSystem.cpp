@@ -1,11 +1,11 @@
 #include "Runtime/Files/LocalFileSystem.h"
 
-#include "Runtime/Files/CurrentDirectory.h"
 #include "Platform/Host/DeviceInfo.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Files/CurrentDirectory.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FilePathNames.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Player/Log.h"
 
 #include <cerrno>
 #include <climits>

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Memory/MemoryLabel.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
-#include "Runtime/Misc/ThreadSharedObject.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 #include <cstdint>
 

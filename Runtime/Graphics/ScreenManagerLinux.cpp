@@ -1,8 +1,8 @@
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 
 #include "Platform/Host/HostScreen.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Player/Log.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 void AsyncOperation::Retain()
 {

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Serialize/LoadProgress.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Persistence/LoadProgress.h"
+#include "Runtime/Persistence/PersistentManager.h"
 
 namespace
 {

@@ -7,15 +7,15 @@
 #include "Runtime/BaseClasses/IDCollectorFunctor.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Loading/SceneRecord.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Persistence/LoadProgress.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Serialize/LoadProgress.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
 
 #include <algorithm>
 #include <set>

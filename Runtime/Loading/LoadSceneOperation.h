@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Loading/LoadOperation.h"
-#include "Runtime/Serialize/InitializeAfterLoadQueue.h"
+#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 
 #include <atomic>
 #include <string>

@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeStatic.h"
-#include "Runtime/Player/Log.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 
 #include <algorithm>
 #include <cstring>

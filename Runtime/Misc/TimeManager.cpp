@@ -3,7 +3,7 @@
 #include "Platform/Host/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 #include <cmath>
 

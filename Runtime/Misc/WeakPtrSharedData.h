@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Misc/ThreadSharedObject.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 // The reference-counted block behind the engine's weak pointers. The target's owner creates the
 // block, keeps one reference and stores the target in it; when the target dies the owner clears

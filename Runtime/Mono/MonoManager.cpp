@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
@@ -14,7 +15,6 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
-#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/ScriptingApi.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
-#include "Runtime/Player/Log.h"
 
 #include "Platform/ScriptRuntime/CoreClasses.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"

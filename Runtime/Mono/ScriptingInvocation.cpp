@@ -6,11 +6,11 @@
 #include "Runtime/BaseClasses/ScriptComponentSupport.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Platform/ScriptRuntime/ManagedArray.h"

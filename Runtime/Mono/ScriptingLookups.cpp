@@ -1,8 +1,8 @@
 #include "Runtime/Mono/ScriptingLookups.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Player/Log.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/ScriptingStackTrace.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Player/Log.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

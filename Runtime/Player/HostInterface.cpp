@@ -3,6 +3,8 @@
 #include "Runtime/Player/HostInterface.h"
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
@@ -15,8 +17,6 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ColorSpace.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerRendering.h"

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -18,7 +19,6 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/ScriptMessageQueue.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Player/PlayerRendering.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 namespace

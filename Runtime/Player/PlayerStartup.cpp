@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
@@ -23,9 +24,8 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 

@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Platform/ScriptRuntime/CoreClasses.h"

@@ -6,13 +6,13 @@
 #include "Runtime/BaseClasses/IDCollectorFunctor.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Loading/SceneRecord.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/SceneManager/SceneRecord.h"
 
 #include <cstdio>
 

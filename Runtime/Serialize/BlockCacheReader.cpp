@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/CacheReaderBase.h"
 
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 #include <algorithm>
 #include <climits>

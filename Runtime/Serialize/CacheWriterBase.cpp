@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/CacheWriterBase.h"
 
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 void* CacheWriterBase::GetAddressOfMemory()
 {

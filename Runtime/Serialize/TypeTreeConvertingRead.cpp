@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 

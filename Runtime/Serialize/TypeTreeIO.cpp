@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/TypeTreeIO.h"
 
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Serialize/TypeTree.h"
 

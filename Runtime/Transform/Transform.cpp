@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Math/MathTransfers.h"
-#include "Runtime/Player/Log.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // and the scene root lists that parentless transforms belong to.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/FileUtility.h"
 
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

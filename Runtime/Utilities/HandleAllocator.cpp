@@ -1,7 +1,7 @@
 #include "Runtime/Utilities/HandleAllocator.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 namespace
 {

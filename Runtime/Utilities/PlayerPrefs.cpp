@@ -1,7 +1,7 @@
 #include "Runtime/Utilities/PlayerPrefs.h"
 
 #include "Platform/Host/DefaultsStore.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 #include <string>
 

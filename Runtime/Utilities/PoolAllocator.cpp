@@ -1,8 +1,8 @@
 #include "Runtime/Utilities/PoolAllocator.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeStatic.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 namespace
 {

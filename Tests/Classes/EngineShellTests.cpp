@@ -12,8 +12,8 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Loading/SceneRecord.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Runtime/SceneManager/SceneRecord.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <unistd.h>
 

@@ -7,8 +7,8 @@
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "ShellTestFixture.h"
 
 #include "Platform/Host/HostScript.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <cstring>
 

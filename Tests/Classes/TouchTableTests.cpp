@@ -1,6 +1,6 @@
 #include "ShellTestFixture.h"
 
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 // with one line on standard error naming the file, object and field.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Player/CommandLine.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
 #include <cstdio>

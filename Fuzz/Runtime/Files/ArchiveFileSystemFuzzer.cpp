@@ -2,13 +2,13 @@
 // opens each one and reads it in pieces, seeks from each origin and reads past its end. The node
 // paths, offsets and sizes are the input's; whatever they say, every read stays inside the node,
 // never counts more than it was asked for, and never reaches another node's bytes by wrapping.
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/MemoryFile.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 
 #include <cstdarg>
 #include <cstdint>

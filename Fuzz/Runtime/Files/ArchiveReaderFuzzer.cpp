@@ -2,12 +2,12 @@
 // directory, then every node's bytes, every block whole and, for an old web archive, its data from
 // the start until the directory is found. Whatever the bytes, the reader answers and logs; it never reads outside
 // its buffers, never allocates on a count the input cannot back, and never hangs.
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/MemoryFile.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 
 #include <cstdarg>
 #include <cstdint>

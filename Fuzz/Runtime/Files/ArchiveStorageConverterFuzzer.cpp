@@ -2,11 +2,11 @@
 // compression and the sizes of the pieces, the rest is the archive. Whatever the bytes and however
 // they are cut, the converter may only refuse, wait for more, or write an archive to memory; it
 // must never read or write outside its buffers or hang.
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Player/CommandLine.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // path lies below the catalog folder, never the file next to it nor what a link leads out to, and
 // every read stays within the asset's length. The path also goes through the entry and the memory
 // key rules, which must stay within their buffers.
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/MemoryFileSystem.h"
-#include "Runtime/Player/CommandLine.h"
 
 #include <cstdint>
 #include <cstdio>

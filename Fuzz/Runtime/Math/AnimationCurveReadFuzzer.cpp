@@ -2,10 +2,10 @@
 // byte-swapped order. Whatever was read must stay within the input's size, evaluate through every
 // path (both caches, every wrap mode the stored data names) without reading outside its keys, and,
 // when the read was not flagged, write bytes that read back to the same bytes.
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"

@@ -2,10 +2,10 @@
 // read must leave key counts the bake can use (2 to 8); the bake must stay inside its table with
 // ascending times; and a read that was not flagged gives a gradient whose written form reads back
 // to the same bytes.
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"

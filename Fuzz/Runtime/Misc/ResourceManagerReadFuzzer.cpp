@@ -6,10 +6,10 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 
 #include <cstdarg>

@@ -4,12 +4,12 @@
 // does and asks the queries the player asks. Whatever the bytes, the arrays never outgrow the
 // input, the repaired values lie in their ranges and the level names match the scenes.
 #include "Fuzz/FuzzStoredRead.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/PathNameUtility.h"

@@ -2,9 +2,9 @@
 // file, and asks whether they form that assembly's marker. A marker that is accepted is exactly
 // the marker text of a plain file name; the marker text of the name is accepted exactly when the
 // name is plain and the text fits; and the marker read from a file answers as its bytes do.
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Player/CommandLine.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,10 +5,10 @@
 // 12 bytes, a name at least 4) and the set stays in ascending id order without repeats.
 #include "Fuzz/FuzzStoredRead.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"

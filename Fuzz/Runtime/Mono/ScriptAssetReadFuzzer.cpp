@@ -5,14 +5,14 @@
 // script of the older layout names its assembly in one of the three converted forms, and a script
 // whose class cannot be found is linked to the missing-class record.
 #include "Fuzz/FuzzStoredRead.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/TextAsset.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"

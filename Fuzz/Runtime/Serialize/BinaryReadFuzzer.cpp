@@ -2,9 +2,9 @@
 // a stored count or length, in native and in byte-swapped order. Whatever was read is checked:
 // nothing was sized beyond the input, and a read that was not flagged gives a value whose written
 // form reads back without a flag, consumes exactly what was written and writes the same bytes.
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"

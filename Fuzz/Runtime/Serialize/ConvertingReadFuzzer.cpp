@@ -3,9 +3,9 @@
 // 17); a stored type tree follows, and everything after it is the object's data. The object is read
 // with the converting read into a small class of most field kinds, then checked: the read stays
 // inside the data, and what it produced is well formed.
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/RenameRegistry.h"

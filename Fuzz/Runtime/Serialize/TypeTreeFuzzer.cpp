@@ -1,9 +1,9 @@
 // Reads the input as one stored type tree in every stored form (blob and nested, native and
 // byte-swapped, the old nested variants), then checks what a reader accepted: its structure
 // holds, every query stays inside it, and writing it back gives the same tree.
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
 

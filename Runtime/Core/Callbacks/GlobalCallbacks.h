@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Callbacks/CallbackArray.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 // Receives every logged entry: the message, the stripped stack trace, the entry's type and whether
 // the logging thread is the main thread. Runs on the logging thread, inside the log routine (a

@@ -1,6 +1,6 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 #include <atomic>
 #include <cstdlib>

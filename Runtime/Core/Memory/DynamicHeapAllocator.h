@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/HeapBlockHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
@@ -8,7 +9,6 @@
 #include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Player/Log.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 void* LowLevelAllocator::Calloc(size_t count, size_t size)
 {

@@ -1,6 +1,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Memory/DebugAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
@@ -10,8 +12,6 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 #include <atomic>

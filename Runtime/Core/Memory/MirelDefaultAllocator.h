@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/AllocationOwnershipTable.h"
 #include "Runtime/Core/Memory/AllocatorLock.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/HeapBlockHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
-#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 #include <atomic>

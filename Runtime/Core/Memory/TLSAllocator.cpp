@@ -1,9 +1,9 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Player/Log.h"
 
 #include <atomic>
 #include <new>

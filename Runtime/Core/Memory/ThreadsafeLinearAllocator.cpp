@@ -1,9 +1,9 @@
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 #include <cstring>
 #include <new>

@@ -1,8 +1,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 #include <cerrno>

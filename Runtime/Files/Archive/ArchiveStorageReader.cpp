@@ -1,5 +1,6 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/FileSystem.h"
@@ -8,7 +9,6 @@
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/MemoryFile.h"
 #include "Runtime/Files/MemoryFileData.h"
-#include "Runtime/Player/Log.h"
 
 #include <typeinfo>
 

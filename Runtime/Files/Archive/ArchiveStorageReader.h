@@ -3,9 +3,9 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Files/Archive/ArchiveFormat.h"
 #include "Runtime/Files/FileEntry.h"
-#include "Runtime/Misc/ThreadSharedObject.h"
 
 #include <atomic>
 #include <cstdint>

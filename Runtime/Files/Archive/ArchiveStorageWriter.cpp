@@ -1,9 +1,9 @@
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/IFile.h"
-#include "Runtime/Player/Log.h"
 #include "Runtime/Utilities/Hash.h"
 
 #include <algorithm>

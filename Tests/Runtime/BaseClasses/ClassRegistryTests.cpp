@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Tests/Runtime/BaseClasses/TestClasses.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

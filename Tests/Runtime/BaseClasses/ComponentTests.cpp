@@ -4,7 +4,7 @@
 #include "Runtime/Serialize/ReachableObjectMarker.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Serialize/InitializeAfterLoadQueue.h"
+#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

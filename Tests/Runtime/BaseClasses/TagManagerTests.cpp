@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Tests/Runtime/Player/LogCapture.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

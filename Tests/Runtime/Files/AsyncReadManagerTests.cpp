@@ -1,7 +1,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
 #include "Tests/Runtime/Files/TempFolder.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "Tests/Runtime/Files/FakeFileSystemHandler.h"
 #include "Tests/Runtime/Files/TempFolder.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Runtime/Files/LocalFileSystem.h"
 
 #include "Tests/Runtime/Files/TempFolder.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Tests/Runtime/Player/LogCapture.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

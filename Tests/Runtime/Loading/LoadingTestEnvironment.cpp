@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 
 #include <gtest/gtest.h>
 

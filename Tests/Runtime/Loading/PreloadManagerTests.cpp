@@ -2,10 +2,10 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Loading/AsyncOperation.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Loading/SceneRecord.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
 #include "Tests/Runtime/Files/TempFolder.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "Runtime/Misc/BuiltinResources.h"
 
 #include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Tests/Runtime/Misc/ResourceTestSupport.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

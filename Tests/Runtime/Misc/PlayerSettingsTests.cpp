@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Cursor.h"
 #include "Runtime/Modules/ColorSpace.h"
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

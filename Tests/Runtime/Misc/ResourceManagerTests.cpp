@@ -8,13 +8,13 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Misc/ResourceTestSupport.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

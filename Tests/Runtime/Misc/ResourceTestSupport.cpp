@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/SerializedFileWriter.h"
 
 #include <cstdlib>
 #include <filesystem>

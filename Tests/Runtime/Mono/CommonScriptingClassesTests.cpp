@@ -1,6 +1,6 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Tests/Runtime/Mono/MonoTestScripts.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

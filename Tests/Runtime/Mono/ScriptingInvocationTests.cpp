@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ScriptingStackTrace.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include "Platform/ScriptRuntime/ManagedList.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerRendering.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Loading/SceneRecord.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
 #include "Tests/Runtime/Files/TempFolder.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include "Platform/ScriptRuntime/CoreClasses.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"

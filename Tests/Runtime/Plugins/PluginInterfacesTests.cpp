@@ -1,6 +1,6 @@
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

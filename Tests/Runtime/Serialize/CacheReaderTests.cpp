@@ -1,10 +1,10 @@
+#include "Runtime/Persistence/FileCacherRead.h"
+#include "Runtime/Persistence/FileReadSource.h"
+#include "Runtime/Persistence/ResourceFileBuffer.h"
 #include "Runtime/Serialize/BlockCacheReader.h"
-#include "Runtime/Serialize/FileCacherRead.h"
-#include "Runtime/Serialize/FileReadSource.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/ResourceFileBuffer.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

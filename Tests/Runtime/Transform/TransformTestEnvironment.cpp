@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Utilities/FileUtility.h"
 
 #include "Runtime/Utilities/GUID.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

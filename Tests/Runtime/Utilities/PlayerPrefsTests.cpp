@@ -1,7 +1,7 @@
 #include "Runtime/Utilities/PlayerPrefs.h"
 
 #include "Platform/Host/DefaultsStore.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

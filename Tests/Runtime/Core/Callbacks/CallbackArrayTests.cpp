@@ -1,7 +1,7 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
-#include "Runtime/Player/Log.h"
 
 #include <gtest/gtest.h>
 

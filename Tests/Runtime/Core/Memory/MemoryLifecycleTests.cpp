@@ -2,12 +2,12 @@
 // in a process of its own: the death-test machinery re-executes this binary for it, and the case
 // reports through its exit status. This executable has no runtime main: nothing is started until a
 // case starts it.
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/DebugAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

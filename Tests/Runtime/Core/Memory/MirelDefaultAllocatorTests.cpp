@@ -1,7 +1,7 @@
 #include "Runtime/Core/Memory/MirelDefaultAllocator.h"
 
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Runtime/Core/Threads/Thread.h"
 
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Tests/Runtime/Files/Archive/ArchiveLzmaFixtures.h"
 #include "Tests/Runtime/Files/Archive/ArchiveTestBytes.h"
-#include "Tests/Runtime/Player/LogCapture.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

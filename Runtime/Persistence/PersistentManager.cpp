@@ -1,17 +1,17 @@
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Persistence/FileReadSource.h"
+#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
+#include "Runtime/Persistence/ResourceFileBuffer.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
-#include "Runtime/Serialize/FileReadSource.h"
-#include "Runtime/Serialize/InitializeAfterLoadQueue.h"
-#include "Runtime/Serialize/ResourceFileBuffer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 #include <atomic>
 #include <cstdarg>

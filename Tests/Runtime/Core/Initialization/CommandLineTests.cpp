@@ -1,6 +1,6 @@
-#include "Runtime/Player/CommandLine.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 
-#include "Runtime/Player/Log.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Persistence/SerializedFileWriter.h"
 
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Serialize/FileReadSource.h"
+#include "Runtime/Persistence/FileReadSource.h"
 
 #include <cstdint>
 

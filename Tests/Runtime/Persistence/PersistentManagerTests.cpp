@@ -1,11 +1,11 @@
 #include "Runtime/BaseClasses/GlobalManagerLoader.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtr.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
-#include "Tests/Runtime/Player/LogCapture.h"
-#include "Tests/Runtime/Serialize/SerializedFileTestClasses.h"
+#include "Tests/Runtime/Persistence/SerializedFileTestClasses.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Memory/MemoryLabel.h"
+#include "Runtime/Persistence/FileReadSource.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/FileReadSource.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <atomic>

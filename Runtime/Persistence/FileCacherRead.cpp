@@ -1,8 +1,8 @@
-#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Persistence/FileCacherRead.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 #include <algorithm>
 #include <climits>

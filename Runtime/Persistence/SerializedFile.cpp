@@ -1,10 +1,10 @@
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Persistence/SerializedFile.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
-#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Persistence/FileCacherRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"

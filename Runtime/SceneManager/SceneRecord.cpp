@@ -1,12 +1,12 @@
-#include "Runtime/Loading/SceneRecord.h"
+#include "Runtime/SceneManager/SceneRecord.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/Player/Log.h"
-#include "Runtime/Serialize/InitializeAfterLoadQueue.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 
 core::string SceneNameFromPath(const core::string& path)
 {

@@ -1,14 +1,14 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Persistence/SerializedFile.h"
+#include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
-#include "Tests/Runtime/Player/LogCapture.h"
-#include "Tests/Runtime/Serialize/SerializedFileTestClasses.h"
+#include "Tests/Runtime/Persistence/SerializedFileTestClasses.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // the table names. Nothing may crash or allocate beyond the input, and a read that was not flagged
 // corrupted must leave values no larger than the input.
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/CommandLine.h"
-#include "Runtime/Player/Log.h"
+#include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 #include <cstdarg>

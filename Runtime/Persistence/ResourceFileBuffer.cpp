@@ -1,7 +1,7 @@
-#include "Runtime/Serialize/ResourceFileBuffer.h"
+#include "Runtime/Persistence/ResourceFileBuffer.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Player/Log.h"
 
 ResourceFileBuffer::ResourceFileBuffer(FileReadSource& file)
 {

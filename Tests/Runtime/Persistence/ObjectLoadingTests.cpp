@@ -3,15 +3,15 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Serialize/InitializeAfterLoadQueue.h"
+#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
+#include "Runtime/Persistence/PendingObjectTable.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/PendingObjectTable.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Tests/Runtime/Player/LogCapture.h"
-#include "Tests/Runtime/Serialize/SerializedFileTestClasses.h"
+#include "Tests/Runtime/Persistence/SerializedFileTestClasses.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/PendingObjectTable.h"
+#include "Runtime/Persistence/PendingObjectTable.h"
 
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Diagnostics/Assert.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Persistence/FileReadSource.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/FileReadSource.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Tests/Runtime/Serialize/SerializedFileTestClasses.h"
+#include "Tests/Runtime/Persistence/SerializedFileTestClasses.h"
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"

@@ -8,9 +8,9 @@
 // Objects are read into one reused object, so object creation is not part of the time.
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Persistence/SerializedFile.h"
+#include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
 

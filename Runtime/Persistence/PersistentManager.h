@@ -6,10 +6,10 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Serialize/LoadProgress.h"
+#include "Runtime/Persistence/LoadProgress.h"
+#include "Runtime/Persistence/PendingObjectTable.h"
+#include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/PPtr.h"
-#include "Runtime/Serialize/PendingObjectTable.h"
-#include "Runtime/Serialize/SerializedFile.h"
 
 class InitializeAfterLoadQueue;
 
