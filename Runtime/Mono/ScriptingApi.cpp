@@ -499,6 +499,11 @@ AssemblyImage* ScriptingGetCoreImage()
     return SR::RuntimeApiGetCoreImage();
 }
 
+const ScriptingCoreClasses& ScriptingGetCoreClasses()
+{
+    return SR::GetCoreClasses();
+}
+
 ScriptingDomain* ScriptingGetDomain()
 {
     return SR::RuntimeApiGetDomain();

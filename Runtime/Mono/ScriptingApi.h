@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 
+#include "Platform/ScriptRuntime/CoreClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/ScriptRuntime/RuntimeTypes.h"
 
@@ -196,6 +197,9 @@ ManagedObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 void ScriptingGCHandleFree(ScriptingGCHandle handle);
 
 AssemblyImage* ScriptingGetCoreImage();
+// The core library's classes (object, the boxed primitives, string, array, ...).
+using ScriptingCoreClasses = Mirel::ScriptRuntime::CoreClasses;
+const ScriptingCoreClasses& ScriptingGetCoreClasses();
 ScriptingDomain* ScriptingGetDomain();
 ScriptingThread* ScriptingThreadCurrent();
 ScriptingThread* ScriptingThreadAttach(ScriptingDomain* domain);

@@ -18,9 +18,9 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Player/PlayerRendering.h"
-#include "Runtime/Player/ScriptMessageQueue.h"
 
 #include <algorithm>
 #include <cmath>

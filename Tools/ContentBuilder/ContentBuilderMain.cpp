@@ -3,10 +3,10 @@
 // that references between them resolve. Exit status 0 when every file was written, 1 otherwise,
 // with one line on standard error naming the file, object and field.
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
 #include <cstdio>

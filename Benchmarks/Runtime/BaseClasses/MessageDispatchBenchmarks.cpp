@@ -7,8 +7,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingLookups.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
-#include "Runtime/Player/ScriptMessageQueue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,12 +6,12 @@
 // setting lies in its range, and no axis value ever becomes NaN.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Input/HashName.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -5,11 +5,11 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 
 #include <cstdarg>

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/BatchDelete.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/BatchDelete.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Tests/Runtime/Mono/MonoTestScripts.h"
 #include "Tests/TestSupport/LogCapture.h"
 

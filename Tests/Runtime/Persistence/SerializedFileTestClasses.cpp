@@ -1,8 +1,8 @@
 #include "Tests/Runtime/Persistence/SerializedFileTestClasses.h"
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 
 #include <gtest/gtest.h>
 

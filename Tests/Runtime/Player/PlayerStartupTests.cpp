@@ -6,9 +6,9 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/ScriptMessageQueue.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

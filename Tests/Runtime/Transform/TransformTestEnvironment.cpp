@@ -4,9 +4,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 
 #include <algorithm>
 

@@ -1,28 +1,5 @@
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/ClassList.h"
 
-#include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/DelayedCallManager.h"
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Mono/TextAsset.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Graphics/GraphicsSettings.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Loading/PreloadData.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 
 // Every registered class: id, name, base id (-1: none) and whether it is abstract. The ids are
@@ -160,69 +137,14 @@ const RegisteredClass* FindRegisteredClass(ClassID classID)
     return nullptr;
 }
 
-// The listed classes that have a C++ type: their size, factory (null for abstract ones) and the
-// callbacks they contribute to start-up and shut-down.
-struct ImplementedClass
-{
-    ClassID classID;
-    int32_t size;
-    ObjectFactory factory;
-    ClassCallback init;
-    ClassCallback postInit;
-    ClassCallback cleanup;
-};
-
-template <class T>
-Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreationMode)
-{
-    return MIREL_NEW(T, label, label);
-}
-
-template <class T>
-constexpr ImplementedClass Abstract(ClassCallback init = nullptr, ClassCallback cleanup = nullptr)
-{
-    return {T::kClassID, int32_t(sizeof(T)), nullptr, init, nullptr, cleanup};
-}
-
-template <class T>
-constexpr ImplementedClass Concrete(ClassCallback init = nullptr, ClassCallback cleanup = nullptr,
-                                    ClassCallback postInit = nullptr)
-{
-    return {T::kClassID, int32_t(sizeof(T)), &ProduceObjectOfClass<T>, init, postInit, cleanup};
-}
-
-const ImplementedClass kImplementedClasses[] = {
-    Abstract<Object>(),
-    Concrete<GameObject>(&GameObject::InitializeClass, &GameObject::CleanupClass),
-    Concrete<Component>(),
-    Abstract<LevelGameManager>(),
-    Concrete<Transform>(),
-    Abstract<GlobalGameManager>(),
-    Abstract<GameManager>(),
-    Concrete<EditorExtension>(),
-    Abstract<NamedObject>(),
-    Abstract<Behaviour>(&Behaviour::InitializeClass, &Behaviour::CleanupClass),
-    Concrete<TimeManager>(),
-    Concrete<TagManager>(),
-    Concrete<DelayedCallManager>(),
-    Concrete<QualitySettings>(),
-    Concrete<PreloadData>(),
-    Concrete<GraphicsSettings>(),
-    Concrete<RuntimeInitializeOnLoadManager>(&RuntimeInitializeOnLoadManager::InitializeClass,
-                                             &RuntimeInitializeOnLoadManager::CleanupClass),
-    Concrete<TextAsset>(),
-    Concrete<MonoScript>(),
-    Concrete<MonoManager>(),
-    Concrete<ResourceManager>(),
-    Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
-    Concrete<BuildSettings>(),
-    Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
-};
+const ImplementedClass* g_ImplementedClasses = nullptr;
+size_t g_ImplementedClassCount = 0;
 
 const ImplementedClass* FindImplementedClass(ClassID classID)
 {
-    for (const ImplementedClass& entry : kImplementedClasses)
+    for (size_t i = 0; i < g_ImplementedClassCount; ++i)
     {
+        const ImplementedClass& entry = g_ImplementedClasses[i];
         if (entry.classID == classID)
             return &entry;
     }
@@ -254,8 +176,10 @@ MIREL_REGISTERED_CLASSES(MIREL_DEFINE_REGISTER_FUNCTION)
 #undef MIREL_DEFINE_REGISTER_FUNCTION
 }
 
-void RegisterAllClasses()
+void RegisterClassList(const ImplementedClass* implemented, size_t count)
 {
+    g_ImplementedClasses = implemented;
+    g_ImplementedClassCount = count;
     for (const RegisteredClass& entry : kRegisteredClasses)
     {
         if (entry.classID == 0)

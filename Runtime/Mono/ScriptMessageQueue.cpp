@@ -1,15 +1,13 @@
-#include "Runtime/Player/ScriptMessageQueue.h"
+#include "Runtime/Mono/ScriptMessageQueue.h"
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 
-#include "Platform/ScriptRuntime/CoreClasses.h"
-#include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <cstring>
 #include <new>
@@ -39,40 +37,38 @@ public:
 
 ScriptingObjectPtr ConvertArray(const MessageValue& value)
 {
-    using namespace Mirel::ScriptRuntime;
-    System::Array* array = RuntimeApiArrayNew(GetCoreClasses().object, value.GetArrayCount());
+    ScriptingArray* array = ScriptingArrayNew(ScriptingGetCoreClasses().object, sizeof(ManagedObject*),
+                                              value.GetArrayCount());
     if (array == nullptr)
         return nullptr;
     // The array is held by this frame's stack while its elements are made, so the collector
     // keeps it.
-    auto** elements = static_cast<System::Object**>(array->GetData());
     const MessageValue* source = value.GetArrayElements();
     for (int32_t i = 0; i < value.GetArrayCount(); ++i)
-        elements[i] = static_cast<System::Object*>(ConvertValue(source[i]));
+        ScriptingArraySetObject(array, i, static_cast<ManagedObject*>(ConvertValue(source[i])));
     return array;
 }
 
 ScriptingObjectPtr ConvertValue(const MessageValue& value)
 {
-    using namespace Mirel::ScriptRuntime;
     ConversionDepthScope depth;
     if (s_ConversionDepth > kMaxConversionDepth)
         return nullptr;
-    const CoreClasses& classes = GetCoreClasses();
+    const ScriptingCoreClasses& classes = ScriptingGetCoreClasses();
     switch (value.GetType())
     {
         case kMessageValueInt:
         {
             const int32_t number = value.GetInt();
-            return RuntimeApiObjectBox(classes.int32, &number);
+            return ScriptingObjectBox(classes.int32, &number);
         }
         case kMessageValueFloat:
         {
             const float number = value.GetFloat();
-            return RuntimeApiObjectBox(classes.single, &number);
+            return ScriptingObjectBox(classes.single, &number);
         }
         case kMessageValueText:
-            return RuntimeApiStringNewWithLength(value.GetText().GetTextOrEmpty(), value.GetText().GetLength());
+            return ScriptingStringNewWithLength(value.GetText().GetTextOrEmpty(), value.GetText().GetLength());
         case kMessageValueArray:
             return ConvertArray(value);
         default:
@@ -83,7 +79,7 @@ ScriptingObjectPtr ConvertValue(const MessageValue& value)
 // Without the script runtime there is nobody to hand a managed value to.
 ScriptingObjectPtr ConvertArgument(const MessageValue& value)
 {
-    if (!Mirel::ScriptRuntime::RuntimeApiIsInitialized())
+    if (!ScriptingRuntimeIsRunning())
         return nullptr;
     return ConvertValue(value);
 }

@@ -1,4 +1,4 @@
-#include "Runtime/Player/ScriptMessageQueue.h"
+#include "Runtime/Mono/ScriptMessageQueue.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -7,8 +7,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/TestSupport/LogCapture.h"
 

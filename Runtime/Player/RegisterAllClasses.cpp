@@ -1,0 +1,63 @@
+#include "Runtime/Player/RegisterAllClasses.h"
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/ClassList.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <iterator>
+
+namespace
+{
+// Every listed class whose C++ type the engine has, from every layer.
+const ImplementedClass kImplementedClasses[] = {
+    Abstract<Object>(),
+    Concrete<GameObject>(&GameObject::InitializeClass, &GameObject::CleanupClass),
+    Concrete<Component>(),
+    Abstract<LevelGameManager>(),
+    Concrete<Transform>(),
+    Abstract<GlobalGameManager>(),
+    Abstract<GameManager>(),
+    Concrete<EditorExtension>(),
+    Abstract<NamedObject>(),
+    Abstract<Behaviour>(&Behaviour::InitializeClass, &Behaviour::CleanupClass),
+    Concrete<TimeManager>(),
+    Concrete<TagManager>(),
+    Concrete<DelayedCallManager>(),
+    Concrete<QualitySettings>(),
+    Concrete<PreloadData>(),
+    Concrete<GraphicsSettings>(),
+    Concrete<RuntimeInitializeOnLoadManager>(&RuntimeInitializeOnLoadManager::InitializeClass,
+                                             &RuntimeInitializeOnLoadManager::CleanupClass),
+    Concrete<TextAsset>(),
+    Concrete<MonoScript>(),
+    Concrete<MonoManager>(),
+    Concrete<ResourceManager>(),
+    Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
+    Concrete<BuildSettings>(),
+    Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
+};
+}
+
+void RegisterAllClasses()
+{
+    RegisterClassList(kImplementedClasses, std::size(kImplementedClasses));
+}
