@@ -8,7 +8,6 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 
-
 #include <cstring>
 #include <new>
 #include <utility>
