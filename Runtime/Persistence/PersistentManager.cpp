@@ -10,7 +10,8 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Persistence/FileReadSource.h"
 #include "Runtime/Persistence/InitializeAfterLoadQueue.h"
-#include "Runtime/Persistence/ResourceFileBuffer.h"
+#include "Runtime/Persistence/PathNamePersistentManager.h"
+#include "Runtime/Persistence/ResourceImageReader.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 
 #include <algorithm>
@@ -44,52 +45,6 @@ bool IsExistingFile(const core::string& path)
     FileEntry entry(path.c_str());
     return entry.Exists() && !entry.IsDirectory();
 }
-
-// A resource image held whole in memory, served as a block source.
-class ResourceImageReader : public CacheReaderBase
-{
-public:
-    static constexpr uint64_t kBlockSize = 256;
-
-    explicit ResourceImageReader(const core::string& path) : m_Source(path.c_str())
-    {
-        m_Buffer = std::make_unique<ResourceFileBuffer>(m_Source);
-    }
-
-    bool ReadRange(void* destination, uint64_t position, uint64_t size) override
-    {
-        const uint64_t length = m_Buffer->GetSize();
-        if (position > length || size > length - position)
-        {
-            if (size != 0)
-                std::memset(destination, 0, size_t(size));
-            return false;
-        }
-        if (size != 0)
-            std::memcpy(destination, m_Buffer->GetData() + position, size_t(size));
-        return true;
-    }
-    bool AcquireBlock(int32_t block, const uint8_t** start, const uint8_t** end) override
-    {
-        *start = *end = nullptr;
-        const uint64_t length = m_Buffer->GetSize();
-        const uint64_t blockStart = uint64_t(block < 0 ? 0 : block) * kBlockSize;
-        if (block < 0 || blockStart >= length)
-            return true;
-        *start = m_Buffer->GetData() + blockStart;
-        *end = *start + std::min(kBlockSize, length - blockStart);
-        return true;
-    }
-    void ReleaseBlock(int32_t) override {}
-    uint64_t GetBlockSize() const override { return kBlockSize; }
-    const char* GetSourceName() const override { return m_Source.GetPath(); }
-    uint64_t GetTotalLength() const override { return m_Buffer->GetSize(); }
-    const void* GetAddressOfMemory() const override { return m_Buffer->GetData(); }
-
-private:
-    FileSystemReadSource m_Source;
-    std::unique_ptr<ResourceFileBuffer> m_Buffer;
-};
 
 // True when a path component is "..".
 bool HasParentComponent(const core::string& path)
@@ -127,108 +82,6 @@ int ComparePathsCaseInsensitive(const core::string& a, const core::string& b)
             return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// --- PersistentIDTable ---
-
-InstanceID PersistentIDTable::GetOrCreateInstanceID(const FileObjectKey& key)
-{
-    if (key.serializedFileIndex == -1)
-        return 0;
-    if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex)
-        return InstanceID(uint32_t(m_RangeStart) + 2u * uint32_t(key.localIdentifier));
-    const auto found = m_KeyToID.find(key);
-    if (found != m_KeyToID.end())
-        return found->second;
-    m_HighestID += 2;
-    m_KeyToID.emplace(key, m_HighestID);
-    m_IDToKey.emplace(m_HighestID, key);
-    return m_HighestID;
-}
-
-bool PersistentIDTable::LookupKey(InstanceID instanceID, FileObjectKey& key) const
-{
-    if (m_RangeFileIndex != -1 && m_RangeStart <= instanceID && instanceID <= m_RangeEnd)
-    {
-        key = FileObjectKey{m_RangeFileIndex, (instanceID - m_RangeStart) / 2};
-        return true;
-    }
-    const auto found = m_IDToKey.find(instanceID);
-    if (found == m_IDToKey.end())
-    {
-        key = FileObjectKey{};
-        return false;
-    }
-    key = found->second;
-    return true;
-}
-
-void PersistentIDTable::ForgetInstanceID(InstanceID instanceID)
-{
-    const auto found = m_IDToKey.find(instanceID);
-    if (found == m_IDToKey.end())
-        return;
-    m_KeyToID.erase(found->second);
-    m_IDToKey.erase(found);
-}
-
-void PersistentIDTable::ForgetFile(int32_t serializedFileIndex, dynamic_array<InstanceID>* removed)
-{
-    const auto first = m_KeyToID.lower_bound(FileObjectKey{serializedFileIndex, INT64_MIN});
-    const auto last = m_KeyToID.upper_bound(FileObjectKey{serializedFileIndex, INT64_MAX});
-    for (auto it = first; it != last; ++it)
-    {
-        if (it->first.serializedFileIndex != serializedFileIndex)
-            LogMessage("i->first.serializedFileIndex != serializedFileIndex", 0, __FILE__, __LINE__, kLogError, 0, 0,
-                       0);
-        m_IDToKey.erase(it->second);
-        if (removed != nullptr)
-            removed->push_back(it->second);
-    }
-    m_KeyToID.erase(first, last);
-}
-
-InstanceID PersistentIDTable::BeginRange(int32_t serializedFileIndex, int64_t largestLocalIdentifier)
-{
-    m_RangeStart = InstanceID(uint32_t(m_HighestID) + 2u);
-    m_RangeEnd = InstanceID(uint32_t(m_RangeStart) + 2u * uint32_t(largestLocalIdentifier));
-    m_HighestID = m_RangeEnd;
-    m_RangeFileIndex = serializedFileIndex;
-    return m_RangeStart;
-}
-
-void PersistentIDTable::EndRange()
-{
-    m_RangeStart = 0;
-    m_RangeEnd = 0;
-    m_RangeFileIndex = -1;
-}
-
-void PersistentIDTable::RaiseHighestID(InstanceID minimum)
-{
-    m_HighestID = std::max(m_HighestID, minimum);
-}
-
-// --- FileIndexMap ---
-
-bool FileIndexMap::Find(int32_t key, int32_t& value) const
-{
-    const auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
-                                     [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
-    if (it == m_Pairs.end() || it->first != key)
-        return false;
-    value = it->second;
-    return true;
-}
-
-void FileIndexMap::Set(int32_t key, int32_t value)
-{
-    const auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
-                                     [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
-    if (it != m_Pairs.end() && it->first == key)
-        it->second = value;
-    else
-        m_Pairs.insert(it, std::make_pair(key, value));
 }
 
 // --- PersistentManager ---
@@ -1175,42 +1028,6 @@ InstanceID PersistentManager::FileKeyToInstanceID(int32_t fileID, int64_t pathID
     InstanceID instanceID = 0;
     StoredReferenceToInstanceID(fileID, pathID, instanceID);
     return instanceID;
-}
-
-// --- PathNamePersistentManager ---
-
-int32_t PathNamePersistentManager::RegisterFilePath(const core::string& path, bool create)
-{
-    core::string key = ToLowerPath(path);
-    const auto found = m_PathToIndex.find(key);
-    if (found != m_PathToIndex.end())
-        return found->second;
-    if (!create)
-        return -1;
-    const int32_t index = int32_t(m_IndexToPath.size());
-    m_PathToIndex.emplace(std::move(key), index);
-    m_IndexToPath.push_back(path);
-    AddStreamSlot();
-    return index;
-}
-
-int32_t PathNamePersistentManager::RegisterFileReference(const ExternalReference& identifier, bool create)
-{
-    return RegisterFilePath(identifier.filePath, create);
-}
-
-core::string PathNamePersistentManager::GetRegisteredPath(int32_t index)
-{
-    if (index < 0 || size_t(index) >= m_IndexToPath.size())
-        return core::string();
-    return m_IndexToPath[size_t(index)];
-}
-
-ExternalReference PathNamePersistentManager::GetFileReference(int32_t index)
-{
-    ExternalReference reference;
-    reference.filePath = GetRegisteredPath(index);
-    return reference;
 }
 
 // --- The singleton ---

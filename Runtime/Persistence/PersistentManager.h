@@ -6,8 +6,10 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Persistence/FileIndexMap.h"
 #include "Runtime/Persistence/LoadProgress.h"
 #include "Runtime/Persistence/PendingObjectTable.h"
+#include "Runtime/Persistence/PersistentIDTable.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/PPtr.h"
 
@@ -19,62 +21,6 @@ class InitializeAfterLoadQueue;
 #include <set>
 #include <utility>
 #include <vector>
-
-// The identity of an object on disk: the persistent manager's file index and the object's local
-// identifier ("m_PathID") in that file. Ordered by file, then local identifier, so that the objects
-// of one file are one contiguous run of an ordered map.
-struct FileObjectKey
-{
-    int32_t serializedFileIndex = -1;
-    int64_t localIdentifier = 0;
-
-    friend auto operator<=>(const FileObjectKey&, const FileObjectKey&) = default;
-};
-
-// The two-way map between persistent instance ids and file keys. Ids are handed out in steps of
-// two from the highest id so far and never handed out twice. While an id range is active, the
-// objects of the range file have ids computed from their local identifiers and no map entries.
-// Owned by the persistent manager and used only under its lock.
-class PersistentIDTable
-{
-public:
-    // 0 for a key of no file.
-    InstanceID GetOrCreateInstanceID(const FileObjectKey& key);
-    // False, with key {-1, 0}, when the id is not persistent.
-    bool LookupKey(InstanceID instanceID, FileObjectKey& key) const;
-    void ForgetInstanceID(InstanceID instanceID);
-    // Removes every entry of the file; the removed ids are appended to removed when given.
-    void ForgetFile(int32_t serializedFileIndex, dynamic_array<InstanceID>* removed);
-    // Calls visit(instanceID) for every mapped id of the file, in local identifier order.
-    template <class Visit>
-    void ForEachInstanceIDOfFile(int32_t serializedFileIndex, Visit visit) const
-    {
-        auto it = m_KeyToID.lower_bound(FileObjectKey{serializedFileIndex, INT64_MIN});
-        for (; it != m_KeyToID.end() && it->first.serializedFileIndex == serializedFileIndex; ++it)
-            visit(it->second);
-    }
-
-    // Starts the range for the file covering local identifiers up to largestLocalIdentifier and
-    // returns its start id.
-    InstanceID BeginRange(int32_t serializedFileIndex, int64_t largestLocalIdentifier);
-    // The range's ids stay handed out but belong to no file any more.
-    void EndRange();
-    bool IsRangeActive() const { return m_RangeFileIndex != -1; }
-    InstanceID GetRangeStart() const { return m_RangeStart; }
-    InstanceID GetRangeEnd() const { return m_RangeEnd; }
-
-    InstanceID GetHighestID() const { return m_HighestID; }
-    // The highest id becomes at least minimum.
-    void RaiseHighestID(InstanceID minimum);
-
-private:
-    std::map<FileObjectKey, InstanceID> m_KeyToID;
-    std::map<InstanceID, FileObjectKey> m_IDToKey;
-    InstanceID m_HighestID = 0;
-    InstanceID m_RangeStart = 0;
-    InstanceID m_RangeEnd = 0;
-    int32_t m_RangeFileIndex = -1;
-};
 
 // One registered file: open (file held, load result 0), closed (no file) or failed (no file, load
 // result 1 or -1).
@@ -88,21 +34,6 @@ struct StreamSlot
     int32_t loadResult = kSerializedFileOpened;
     // Opened by OpenFileUnderName: kept open by CloseUnusedFiles.
     bool externalStream = false;
-};
-
-// Sorted (key, value) pairs searched by binary search: the per-file reference maps are small and
-// read on every object reference, so a flat array beats a tree.
-class FileIndexMap
-{
-public:
-    // False when the key is absent.
-    bool Find(int32_t key, int32_t& value) const;
-    void Set(int32_t key, int32_t value);
-    void Clear() { m_Pairs.clear(); }
-    bool Empty() const { return m_Pairs.empty(); }
-
-private:
-    std::vector<std::pair<int32_t, int32_t>> m_Pairs;
 };
 
 // The one registry of serialized files: which files exist (by index, in registration order), which
@@ -291,20 +222,6 @@ private:
     Mutex m_ManagerLock;
     Mutex m_IntegrationLock;
     Mutex m_ExternalSetLock;
-};
-
-// Names files by path, compared case-insensitively over ASCII letters; keeps the first spelling.
-class PathNamePersistentManager : public PersistentManager
-{
-public:
-    int32_t RegisterFileReference(const ExternalReference& identifier, bool create) override;
-    int32_t RegisterFilePath(const core::string& path, bool create) override;
-    core::string GetRegisteredPath(int32_t index) override;
-    ExternalReference GetFileReference(int32_t index) override;
-
-private:
-    std::map<core::string, int32_t> m_PathToIndex;
-    std::vector<core::string> m_IndexToPath;
 };
 
 // The singleton: created once at start-up before any file is touched (and installed as the object

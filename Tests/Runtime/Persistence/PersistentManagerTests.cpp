@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GlobalManagerLoader.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtr.h"
