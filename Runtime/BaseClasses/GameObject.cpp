@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 #include "Runtime/Serialize/ReachableObjectMarker.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -1,7 +1,6 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/IDCollectorFunctor.h"
@@ -10,6 +9,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Persistence/LoadProgress.h"

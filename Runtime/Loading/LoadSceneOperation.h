@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Loading/LoadOperation.h"
-#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 
 #include <atomic>
 #include <string>

@@ -1,6 +1,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -9,7 +10,6 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Persistence/FileReadSource.h"
-#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 #include "Runtime/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Persistence/ResourceImageReader.h"
 #include "Runtime/Serialize/ConversionFunctions.h"

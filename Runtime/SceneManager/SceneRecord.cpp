@@ -3,10 +3,10 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 
 core::string SceneNameFromPath(const core::string& path)
 {

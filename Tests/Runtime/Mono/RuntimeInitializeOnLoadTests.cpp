@@ -1,9 +1,9 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 
+#include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"
 #include "Tests/Runtime/Mono/MonoTestScripts.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"

@@ -1,6 +1,6 @@
+#include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Transform/TransformTestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Persistence/InitializeAfterLoadQueue.h"
+#include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"

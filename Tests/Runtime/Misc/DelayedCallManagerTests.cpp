@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 
 #include "Platform/Host/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
