@@ -1,0 +1,136 @@
+#include "Tools/IncludeRules/IncludeRules.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace Mirel::IncludeRules;
+
+namespace
+{
+// A small tree with the shape of the real one: a bottom layer, a bridge that alone may include
+// the script runtime, a top that may include the bridge, and a shell behind one boundary header.
+constexpr const char kTable[] = R"(# Architecture
+
+## Include rules
+
+| layer | folders | may include | its own only |
+|---|---|---|---|
+| `Host` | `Platform/Host` | | |
+| `ScriptRuntime` | `Platform/ScriptRuntime` | | |
+| `Core` | `Runtime/Core` | `Host` | |
+| `Bridge` | `Runtime/Mono` | `Core` | `Platform/ScriptRuntime` |
+| `Top` | `Runtime/Player` | `Bridge` | |
+| `Shell` | `Classes` | `Host` | `Runtime/Player/HostInterface.h` |
+| `Tests` | `Tests` | `*` | |
+
+## Next section
+)";
+
+class IncludeRulesTree : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Root = fs::temp_directory_path() / ("mirel-include-rules-" + std::to_string(::getpid()));
+        fs::remove_all(m_Root);
+        Write("docs/architecture.md", kTable);
+        for (const char* header : {"Platform/Host/Host.h", "Platform/ScriptRuntime/Runtime.h", "Runtime/Core/Core.h",
+                                   "Runtime/Mono/Bridge.h", "Runtime/Player/HostInterface.h",
+                                   "Runtime/Player/Top.h", "Classes/Shell.h"})
+            Write(header, "#pragma once\n");
+        ASSERT_TRUE(ParseLayerTable(kTable, m_Layers, m_Error)) << m_Error;
+    }
+    void TearDown() override { fs::remove_all(m_Root); }
+
+    void Write(const std::string& path, const std::string& text)
+    {
+        fs::create_directories((m_Root / path).parent_path());
+        std::ofstream(m_Root / path) << text;
+    }
+
+    std::vector<std::string> Check()
+    {
+        std::vector<std::string> lines;
+        for (const Violation& violation : CheckTree(m_Root.string(), m_Layers))
+            lines.push_back(FormatViolation(violation));
+        return lines;
+    }
+
+    fs::path m_Root;
+    std::vector<Layer> m_Layers;
+    std::string m_Error;
+};
+} // namespace
+
+TEST_F(IncludeRulesTree, ParsesOnlyItsSection)
+{
+    ASSERT_EQ(m_Layers.size(), 7u);
+    EXPECT_EQ(m_Layers[3].name, "Bridge");
+    EXPECT_EQ(m_Layers[3].folders, std::vector<std::string>{"Runtime/Mono"});
+    EXPECT_EQ(m_Layers[3].mayInclude, std::vector<std::string>{"Core"});
+    EXPECT_EQ(m_Layers[3].ownIncludes, std::vector<std::string>{"Platform/ScriptRuntime"});
+}
+
+TEST_F(IncludeRulesTree, TreeThatKeepsItsLayersPasses)
+{
+    Write("Runtime/Core/Core.cpp", "#include \"Runtime/Core/Core.h\"\n#include \"Platform/Host/Host.h\"\n#include <vector>\n");
+    Write("Runtime/Mono/Bridge.cpp", "#include \"Runtime/Mono/Bridge.h\"\n#include \"Platform/ScriptRuntime/Runtime.h\"\n");
+    // Layers are inherited: the top reaches the core and the host through the bridge.
+    Write("Runtime/Player/Top.cpp", "#include \"Runtime/Core/Core.h\"\n#include \"Platform/Host/Host.h\"\n");
+    Write("Classes/Shell.cpp", "#include \"Classes/Shell.h\"\n#include \"Runtime/Player/HostInterface.h\"\n");
+    Write("Tests/Any.cpp", "#include \"Classes/Shell.h\"\n#include \"Local.h\"\n");
+    Write("Tests/Local.h", "#pragma once\n");
+    EXPECT_EQ(Check(), std::vector<std::string>{});
+}
+
+TEST_F(IncludeRulesTree, ReportsEachWrongIncludeWithFileAndLine)
+{
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Upward.
+        {"Runtime/Core/Up.cpp", "#include \"Runtime/Core/Core.h\"\n\n#include \"Classes/Shell.h\"\n",
+         "Runtime/Core/Up.cpp:3: #include \"Classes/Shell.h\": Core may not include Shell"},
+        // Another layer's own include is not inherited: the bridge alone reaches the script runtime.
+        {"Runtime/Player/Direct.cpp", "  #  include \"Platform/ScriptRuntime/Runtime.h\"\n",
+         "Runtime/Player/Direct.cpp:1: #include \"Platform/ScriptRuntime/Runtime.h\": Top may not include "
+         "ScriptRuntime"},
+        // The shell sees only its boundary header of the top layer.
+        {"Classes/Inside.cpp", "#include \"Runtime/Player/Top.h\"\n",
+         "Classes/Inside.cpp:1: #include \"Runtime/Player/Top.h\": Shell may not include Top"},
+        {"Runtime/Core/Missing.cpp", "#include \"Runtime/Core/Gone.h\"\n",
+         "Runtime/Core/Missing.cpp:1: #include \"Runtime/Core/Gone.h\": no such file"},
+        {"Runtime/Audio/New.cpp", "#include \"Runtime/Core/Core.h\"\n",
+         "Runtime/Audio/New.cpp:1: no layer of the include rules owns this folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.text);
+        EXPECT_EQ(Check(), std::vector<std::string>{c.expected});
+        fs::remove(m_Root / c.file);
+    }
+}
+
+TEST(IncludeRulesTable, RefusesTablesItCannotTrust)
+{
+    std::vector<Layer> layers;
+    std::string error;
+    EXPECT_FALSE(ParseLayerTable("# Architecture\n\nNo table here.\n", layers, error));
+    EXPECT_NE(error.find("no layer table"), std::string::npos) << error;
+    EXPECT_FALSE(ParseLayerTable("## Include rules\n\n| layer | folders | may include | own |\n|---|---|---|---|\n"
+                                 "| `A` | `Runtime/A` | `Missing` | |\n",
+                                 layers, error));
+    EXPECT_NE(error.find("unknown layer Missing"), std::string::npos) << error;
+}
