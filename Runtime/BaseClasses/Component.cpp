@@ -11,6 +11,10 @@
 
 void Component::CheckConsistency()
 {
+    // A game object left out of the load (its stored data was damaged) is missing to its
+    // components as well: the link goes without reaching into it.
+    if (m_GameObject != nullptr && !IsObjectAvailable(m_GameObject->GetInstanceID()))
+        m_GameObject = nullptr;
     if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) >= 0)
         return;
     char text[512];

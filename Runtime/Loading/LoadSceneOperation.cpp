@@ -202,6 +202,7 @@ void LoadSceneOperation::RunOnLoadingThread()
         }
         // These wait to be woken together, in class order, when the scene is completed.
         manager.MovePendingToQueue(awake.data(), awake.size(), m_AwakeQueue);
+        m_AwakeQueueHandedOver = true;
         QueuePendingForIntegration();
         if (!manager.IsOpenedUnderName(scenePath))
             manager.CloseFile(scenePath, false);
@@ -229,6 +230,11 @@ void LoadSceneOperation::Awaken()
         m_Scene->MakeManagersCurrent();
     GetGlobalCallbacks().sceneObjectsLoaded.Invoke(m_Scene->GetHandle(), m_AwakeQueue, m_LoadMode);
     m_AwakeQueue.InitializeInIDOrder(kAwakeFromLoad);
+    if (m_AwakeQueueHandedOver)
+    {
+        m_AwakeQueueHandedOver = false;
+        GetPersistentManager().QueueSetUp();
+    }
     GetGlobalCallbacks().sceneAwakened.Invoke(m_Scene->GetHandle(), m_AwakeQueue, m_LoadMode);
 }
 

@@ -55,6 +55,9 @@ private:
     SceneRecord* m_Scene;
     std::string m_ScenePath;
     InitializeAfterLoadQueue m_AwakeQueue;
+    // Set once the loading thread has handed the scene's objects to the queue: the persistent
+    // manager is told when they have been set up.
+    bool m_AwakeQueueHandedOver = false;
     int32_t m_LoadMode;
     std::atomic<bool> m_AllowSceneActivation{true};
     bool m_ObjectsIntegrated = false;

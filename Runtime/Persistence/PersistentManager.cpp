@@ -95,6 +95,13 @@ PersistentManager::PersistentManager()
 PersistentManager::~PersistentManager()
 {
     {
+        // Whatever pointed at them went with the scenes and queues before the manager.
+        Mutex::AutoLock objectLock(GetObjectMutex());
+        for (Object* object : m_RetiredObjects)
+            DeleteObjectInternal(object);
+        m_RetiredObjects.clear();
+    }
+    {
         Mutex::AutoLock lock(m_ManagerLock);
         for (size_t i = 0; i < m_Streams.size(); ++i)
             ReleaseSlotFile(int32_t(i), true);
@@ -396,6 +403,8 @@ AssetDataFile* PersistentManager::FindFileOfObject(const FileObjectKey& key)
 ClassID PersistentManager::StoredClassIDOfInstance(InstanceID instanceID)
 {
     Mutex::AutoLock lock(m_ManagerLock);
+    if (m_UnreadableIDs.count(instanceID) != 0)
+        return -1;
     FileObjectKey key;
     if (!m_IDTable->LookupKey(instanceID, key))
         return -1;
@@ -599,20 +608,39 @@ PendingObjectEntry* PersistentManager::FindOrCreatePendingEntry(AssetDataFile& f
     return &m_Pending.Insert(entry);
 }
 
-void PersistentManager::DropPendingObject(InstanceID instanceID)
+void PersistentManager::DropPendingObject(InstanceID instanceID, bool unreadable)
 {
-    Object* object = nullptr;
-    {
-        Mutex::AutoLock lock(m_IntegrationLock);
-        if (PendingObjectEntry* entry = m_Pending.Find(instanceID))
-        {
-            object = entry->object;
-            m_Pending.Erase(instanceID);
-        }
-    }
-    // Never in the id map, so deleting it touches no other object's entry.
+    if (unreadable)
+        m_UnreadableIDs.insert(instanceID);
+    Mutex::AutoLock lock(m_IntegrationLock);
+    PendingObjectEntry* entry = m_Pending.Find(instanceID);
+    if (entry == nullptr)
+        return;
+    // Not deleted here: a game object and its components, a parent and its children, took
+    // pointers to each other as they were read.
+    if (entry->object != nullptr)
+        m_RetiredObjects.push_back(entry->object);
+    m_Pending.Erase(instanceID);
+}
+
+void PersistentManager::FreeRetiredObjectsIfUnreferenced()
+{
+    if (m_RetiredObjects.empty() || m_Pending.Size() != 0 || m_QueuesAwaitingSetUp != 0)
+        return;
+    // Never registered, so deleting them touches no other object's entry.
     Mutex::AutoLock objectLock(GetObjectMutex());
-    DeleteObjectInternal(object);
+    for (Object* object : m_RetiredObjects)
+        DeleteObjectInternal(object);
+    m_RetiredObjects.clear();
+}
+
+void PersistentManager::QueueSetUp()
+{
+    Mutex::AutoLock lock(m_IntegrationLock);
+    MIREL_ASSERT(m_QueuesAwaitingSetUp > 0);
+    if (m_QueuesAwaitingSetUp > 0)
+        --m_QueuesAwaitingSetUp;
+    FreeRetiredObjectsIfUnreferenced();
 }
 
 Object* PersistentManager::ReadPendingObject(AssetDataFile& file, int64_t localIdentifier, InstanceID instanceID,
@@ -635,8 +663,8 @@ Object* PersistentManager::ReadPendingObject(AssetDataFile& file, int64_t localI
     if (result != ReadObjectResult::kRead)
     {
         // The read has reported the corruption; an object with half its data must never be set up
-        // or seen, and the file's other objects load as usual.
-        DropPendingObject(instanceID);
+        // or seen, nor read again, and the file's other objects load as usual.
+        DropPendingObject(instanceID, true);
         return nullptr;
     }
     Mutex::AutoLock lock(m_IntegrationLock);
@@ -654,6 +682,8 @@ Object* PersistentManager::ReadPendingObject(AssetDataFile& file, int64_t localI
 Object* PersistentManager::LoadObjectNow(InstanceID instanceID)
 {
     Mutex::AutoLock lock(m_ManagerLock);
+    if (m_UnreadableIDs.count(instanceID) != 0)
+        return nullptr;
     {
         Mutex::AutoLock integrationLock(m_IntegrationLock);
         if (PendingObjectEntry* entry = m_Pending.Find(instanceID); entry != nullptr && entry->loadRequested)
@@ -694,7 +724,7 @@ void PersistentManager::ReadPreallocatedObjects()
         {
             // An entry that cannot be read (its file closed meanwhile) must not be collected again.
             if (LoadObjectNow(instanceID) == nullptr)
-                DropPendingObject(instanceID);
+                DropPendingObject(instanceID, false);
         }
     }
 }
@@ -718,6 +748,10 @@ Object* PersistentManager::IntegrateLoadedObject(InstanceID instanceID)
     // object is.
     object->CheckConsistency();
     object->InitializeAfterLoad(kAwakeFromLoad);
+    {
+        Mutex::AutoLock lock(m_IntegrationLock);
+        FreeRetiredObjectsIfUnreferenced();
+    }
     return object;
 }
 
@@ -756,6 +790,8 @@ void PersistentManager::IntegrationPass()
     }
     queue.RegisterAllObjects();
     queue.InitializeInIDOrder(kAwakeFromLoad);
+    Mutex::AutoLock integrationLock(m_IntegrationLock);
+    FreeRetiredObjectsIfUnreferenced();
 }
 
 void PersistentManager::IntegrateAllPendingObjects()
@@ -885,6 +921,8 @@ Object* PersistentManager::ReserveObject(InstanceID instanceID)
     }
     if (PendingObjectEntry* entry = m_Pending.Find(instanceID))
         return entry->object;
+    if (m_UnreadableIDs.count(instanceID) != 0)
+        return nullptr;
     FileObjectKey key;
     if (!m_IDTable->LookupKey(instanceID, key))
         return nullptr;
@@ -931,6 +969,7 @@ void PersistentManager::FilterLoadedInstanceIDs(InstanceID* instanceIDs, size_t 
 void PersistentManager::MovePendingToQueue(const InstanceID* instanceIDs, size_t count, InitializeAfterLoadQueue& queue)
 {
     Mutex::AutoLock lock(m_IntegrationLock);
+    ++m_QueuesAwaitingSetUp;
     queue.Reserve(count);
     for (size_t i = 0; i < count; ++i)
     {

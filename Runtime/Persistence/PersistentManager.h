@@ -153,8 +153,12 @@ public:
     Object* FindLoadedPendingObject(InstanceID instanceID);
     // Sets to 0 every id that is pending or alive.
     void FilterLoadedInstanceIDs(InstanceID* instanceIDs, size_t count);
-    // Hands the listed entries' objects to the queue and removes the entries.
+    // Hands the listed entries' objects to the queue and removes the entries. Every call is matched
+    // by one QueueSetUp once the queue's objects have been repaired and set up (or are gone):
+    // objects dropped from the load stay allocated until then, since the queued ones may point at
+    // them.
     void MovePendingToQueue(const InstanceID* instanceIDs, size_t count, InitializeAfterLoadQueue& queue);
+    void QueueSetUp();
     // Appends the id of every pending entry, in table order.
     void CollectPendingInstanceIDs(dynamic_array<InstanceID>& instanceIDs);
     // Reads an alive object's data again from its file.
@@ -196,9 +200,13 @@ private:
     PendingObjectEntry* FindOrCreatePendingEntry(AssetDataFile& file, int32_t fileIndex, int64_t localIdentifier,
                                                  InstanceID instanceID, bool request);
     // Reads the entry's object (manager lock held, reading file index set by the caller) and marks
-    // it loaded; a corrupted object is dropped and destroyed. The object, or null.
+    // it loaded; a corrupted object is dropped and its id marked unreadable. The object, or null.
     Object* ReadPendingObject(AssetDataFile& file, int64_t localIdentifier, InstanceID instanceID, bool persistent);
-    void DropPendingObject(InstanceID instanceID);
+    // Takes the entry out of the pending table and retires its object (manager lock held).
+    void DropPendingObject(InstanceID instanceID, bool unreadable);
+    // Frees the retired objects once nothing can point at them any more: no entry is pending and
+    // every queue handed out has been set up. Integration lock held.
+    void FreeRetiredObjectsIfUnreferenced();
     void IntegrationPass();
     void ResolveExternalReferences(int32_t index);
     bool IsExternalPathAllowed(const core::string& path) const;
@@ -217,8 +225,17 @@ private:
     int32_t m_ReadingFileIndex = -1;
     int32_t m_WritingFileIndex = -1;
     std::set<core::string> m_ExternalStreams;
+    // Objects whose stored data could not be read: their ids resolve to nothing and count as
+    // unavailable for the rest of the session, so nobody reads them again. Manager lock.
+    std::set<InstanceID> m_UnreadableIDs;
     // Guarded by the integration lock.
     PendingObjectTable m_Pending;
+    // Objects dropped from a load. Partners read in the same step may point at them, so they stay
+    // allocated, unregistered and never set up, until the partners' repairs (which see them as
+    // missing) have let go of them. Integration lock.
+    std::vector<Object*> m_RetiredObjects;
+    // Queues handed out by MovePendingToQueue and not yet set up. Integration lock.
+    int32_t m_QueuesAwaitingSetUp = 0;
     Mutex m_ManagerLock;
     Mutex m_IntegrationLock;
     Mutex m_ExternalSetLock;

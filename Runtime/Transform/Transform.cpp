@@ -134,6 +134,11 @@ void Transform::CheckConsistency()
     ZeroNonFinite(&m_LocalScale.x, 3);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
 
+    // A parent left out of the load (its stored data was damaged) is missing here as well: the
+    // link goes without reaching into it. Children likewise, below.
+    if (m_Father != nullptr && !IsObjectAvailable(m_Father->GetInstanceID()))
+        m_Father = nullptr;
+
     // Before the parent learns of this child: a cycle must not be closed through the lists too.
     BreakAncestorCycle();
 
@@ -143,7 +148,7 @@ void Transform::CheckConsistency()
     for (size_t i = 0; i < m_Children.size();)
     {
         Transform* child = m_Children[i];
-        if (child == nullptr)
+        if (child == nullptr || !IsObjectAvailable(child->GetInstanceID()))
         {
             LogTransformError("CheckConsistency: Transform child can't be loaded", GetInstanceID());
             EraseAt(m_Children, i);

@@ -676,6 +676,7 @@ TEST_F(ObjectLoading, NonPersistentLoadGivesFreshIdsTiedToNoFile)
     EXPECT_EQ(queue.GetBucketSize(2), 3u);
     queue.RegisterAllObjects();
     queue.InitializeInIDOrder(3);
+    m_Manager.QueueSetUp();
     ASSERT_EQ(SetUpCalls().size(), 3u);
     EXPECT_EQ(SetUpCalls()[0].instanceID, ids[0]);
     EXPECT_EQ(SetUpCalls()[2].instanceID, ids[2]);
