@@ -3,6 +3,7 @@
 #include "Platform/Host/HostBackend.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -33,9 +34,9 @@ ApplicationState g_App;
 // SIGINT and SIGTERM end the run the way the system's termination does.
 volatile std::sig_atomic_t g_TerminationSignal = 0;
 
-void OnTerminationSignal(int)
+void OnTerminationSignal(int signal)
 {
-    g_TerminationSignal = 1;
+    g_TerminationSignal = signal;
 }
 
 std::vector<Touch*> AllTouches()
@@ -146,16 +147,13 @@ bool StartApplicationHost(const ApplicationOptions& options, std::string& error)
     g_App.tick = g_App.frames = g_App.presents = 0;
     g_App.terminate = false;
     g_App.active = false;
-    g_TerminationSignal = 0;
-    std::signal(SIGINT, OnTerminationSignal);
-    std::signal(SIGTERM, OnTerminationSignal);
+    WatchTerminationSignals();
     return true;
 }
 
 void StopApplicationHost()
 {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    StopWatchingTerminationSignals();
     ForgetFingers();
     g_App.mainQueue.clear();
     g_App.rootView = nullptr;
@@ -236,6 +234,33 @@ void RequestTermination()
 bool IsTerminationRequested()
 {
     return g_App.terminate;
+}
+
+void WatchTerminationSignals()
+{
+    g_TerminationSignal = 0;
+    std::signal(SIGINT, OnTerminationSignal);
+    std::signal(SIGTERM, OnTerminationSignal);
+}
+
+void StopWatchingTerminationSignals()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+bool IsTerminationSignalPending()
+{
+    return g_TerminationSignal != 0;
+}
+
+void EndProcessForTerminationSignal()
+{
+    const int signal = g_TerminationSignal != 0 ? int(g_TerminationSignal) : SIGTERM;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    // Not reached: the default action of both signals ends the process.
+    std::_Exit(128 + signal);
 }
 
 void DispatchToMainQueue(std::function<void()> work)

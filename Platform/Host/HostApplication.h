@@ -165,6 +165,16 @@ int ApplicationMain(ApplicationDelegate& delegate);
 void RequestTermination();
 bool IsTerminationRequested();
 
+// SIGINT and SIGTERM are watched while the application frame runs: the run loop turns one into
+// termination on its next pass. Watch starts that alone (the frame's start does it too).
+void WatchTerminationSignals();
+void StopWatchingTerminationSignals();
+// True once a watched signal has arrived.
+bool IsTerminationSignalPending();
+// Ends the process as the pending signal would have without the watch: for a wait that cannot
+// get back to the run loop (a blocking load on the main thread).
+[[noreturn]] void EndProcessForTerminationSignal();
+
 // Runs the work on a later pass of the main run loop (after the current one returns).
 void DispatchToMainQueue(std::function<void()> work);
 // Runs every work item queued so far; for tests that drive the loop by hand.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/statvfs.h>
 #include <cstdint>
@@ -39,6 +40,41 @@ bool TakeStreamStatus(FileEntry& entry, FILE* stream)
     return false;
 }
 
+// Opens an existing file for reading (and writing, with O_RDWR) without blocking: a FIFO or a
+// device in a file's place would otherwise hold the open, and the loading thread with it, until a
+// writer appears. Anything but a regular file is refused with EINVAL, a directory with EISDIR.
+FILE* OpenRegularFile(const char* path, int access, const char* mode)
+{
+    const int descriptor = ::open(path, access | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    // A regular file never blocks; reads behave as they always did.
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags == -1 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1)
+    {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    FILE* stream = ::fdopen(descriptor, mode);
+    if (stream == nullptr)
+    {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+    }
+    return stream;
+}
+
 // stdio takes signed offsets; positions beyond them do not exist.
 bool SeekTo(FILE* stream, uint64_t position)
 {
@@ -56,9 +92,15 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FileMode mode, uint32_t)
         entry.accessor->Close(entry);
 
     errno = 0;
-    FILE* stream = std::fopen(entry.path, kModeStrings[mode]);
-    // Read-write creates the file when it cannot be opened as it is.
-    if (stream == nullptr && mode == kFileModeReadWrite)
+    FILE* stream = nullptr;
+    if (mode == kFileModeRead)
+        stream = OpenRegularFile(entry.path, O_RDONLY, kModeStrings[mode]);
+    else if (mode == kFileModeReadWrite)
+        stream = OpenRegularFile(entry.path, O_RDWR, kModeStrings[mode]);
+    else
+        stream = std::fopen(entry.path, kModeStrings[mode]);
+    // Read-write creates the file when there is none; something that is not a file stays refused.
+    if (stream == nullptr && mode == kFileModeReadWrite && errno == ENOENT)
         stream = std::fopen(entry.path, "w+b");
     if (stream != nullptr && mode == kFileModeAppend && fseeko(stream, 0, SEEK_END) != 0)
     {

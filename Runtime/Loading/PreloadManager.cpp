@@ -1,5 +1,6 @@
 #include "Runtime/Loading/PreloadManager.h"
 
+#include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Loading/AsyncOperation.h"
@@ -196,6 +197,10 @@ void PreloadManager::WaitForAllOperations()
     m_Thread.SetPriority(kThreadPriorityHigh);
     while (HasPendingOperations())
     {
+        // The run loop cannot see a termination signal while this waits; a load that never ends
+        // (a file that never answers) must not keep the process from ending.
+        if (Mirel::Host::IsTerminationSignalPending())
+            Mirel::Host::EndProcessForTerminationSignal();
         IntegrateStep(kStepBlockingWait, kUnlimitedBudgetMs);
         Thread::Sleep(0.010);
         Thread::Sleep(0.001);

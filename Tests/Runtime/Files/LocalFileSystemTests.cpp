@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +54,30 @@ TEST(LocalFileSystem, OpensReadsAndClosesWithStatuses)
     EXPECT_FALSE(local.Open(missing, kFileModeRead, 0));
     EXPECT_EQ(missing.status, kFileStatusNotFound);
     EXPECT_FALSE(local.Open(entry, FileMode(7), 0));
+}
+
+TEST(LocalFileSystem, OnlyRegularFilesOpenForReadingAndNothingElseBlocks)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    // Without a writer on the FIFO, a blocking open would never return.
+    const std::string fifo = folder.PathOf("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.PathOf("folder"));
+    LocalFileSystemiPhone local;
+    for (const std::string& path : {fifo, folder.PathOf("folder")})
+    {
+        for (FileMode mode : {kFileModeRead, kFileModeReadWrite})
+        {
+            SCOPED_TRACE(path + " mode " + std::to_string(int(mode)));
+            FileEntry entry(path.c_str());
+            EXPECT_FALSE(local.Open(entry, mode, 0));
+            EXPECT_EQ(entry.status, kFileStatusError);
+            EXPECT_EQ(entry.file, nullptr);
+        }
+    }
+    // Still what it was: read-write does not fall back to creating a file in its place.
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(LocalFileSystem, ReadAtKeepingPositionLeavesTheStreamWhereItWas)

@@ -1,5 +1,6 @@
 #include "Runtime/Loading/PreloadManager.h"
 
+#include "Platform/Host/HostApplication.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -12,12 +13,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -250,6 +254,29 @@ TEST_F(PreloadManagerTest, AnOperationThatHoldsTheThreadBlocksItUntilCompleted)
               (std::vector<std::string>{"holding.run", "holding.complete", "next.run", "next.complete"}));
     holding->Release();
     next->Release();
+}
+
+// A load that never finishes (a file that never answers) must not keep a blocking wait, and the
+// process, from ending when it is asked to.
+TEST(PreloadManagerDeathTest, ATerminationSignalEndsABlockingWaitOnALoadThatNeverFinishes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Mirel::Host::WatchTerminationSignals();
+            static Journal journal;
+            static Gate never;
+            auto* stuck = new TestOperation(journal, "stuck");
+            stuck->gate = &never;
+            GetPreloadManager().QueueOperation(*stuck);
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                kill(getpid(), SIGTERM);
+            }).detach();
+            GetPreloadManager().WaitForAllOperations();
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 struct Waiter
