@@ -157,6 +157,8 @@ void MirelAppController::showGameUI()
 bool MirelAppController::DidFinishLaunching()
 {
     g_AppController = this;
+    // Loaded first, so that the value set here is not cleared by the store's first use.
+    Mirel::Host::GetStandardDefaults().EnsureLoaded();
     const char* language = Mirel::Host::GetSystemLanguage();
     if (language != nullptr)
         Mirel::Host::GetStandardDefaults().SetText("language", language);

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,7 +117,9 @@ std::string Describe(const char* what, const std::string& path, int error)
 
 bool ReadWholeFile(const std::string& path, std::string* bytes, int* error)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO in the store's place would hold the open until a writer appears.
+    // The type is checked next, and a regular file's reads never block.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
         *error = errno;
@@ -180,6 +185,65 @@ bool CreateParentFolders(const std::string& path)
     }
     return true;
 }
+
+// Renames the store to "<path>.corrupt", or ".corrupt.1", ".corrupt.2", ... when that name is
+// taken: a copy set aside earlier is never replaced. The name used goes to aside.
+bool SetAsideWithoutReplacing(const std::string& path, std::string* aside)
+{
+    constexpr int kMaxCopies = 1000;
+    for (int copy = 0; copy < kMaxCopies; ++copy)
+    {
+        *aside = path + ".corrupt" + (copy == 0 ? std::string() : "." + std::to_string(copy));
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside->c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        // A file system without the no-replace rename: a hard link refuses an existing name too.
+        if (errno != EINVAL || link(path.c_str(), aside->c_str()) != 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        unlink(path.c_str());
+        return true;
+    }
+    return false;
+}
+
+// An exclusive advisory lock on the lock file beside the store, for the time of one save. A save
+// that cannot take it does not go on: it could tear another process's.
+class SaveLock
+{
+public:
+    explicit SaveLock(const std::string& path) : m_Descriptor(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_Descriptor < 0)
+            return;
+        int result;
+        while ((result = flock(m_Descriptor, LOCK_EX)) != 0 && errno == EINTR)
+        {
+        }
+        if (result != 0)
+        {
+            const int error = errno;
+            close(m_Descriptor);
+            m_Descriptor = -1;
+            errno = error;
+        }
+    }
+    bool IsHeld() const { return m_Descriptor >= 0; }
+    ~SaveLock()
+    {
+        if (m_Descriptor >= 0)
+            close(m_Descriptor); // Releases the lock.
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+private:
+    int m_Descriptor;
+};
 
 } // namespace
 
@@ -273,8 +337,51 @@ DefaultsStore::DefaultsStore(std::string path) : m_Path(std::move(path)) {}
 DefaultsStore::LoadResult DefaultsStore::Load(std::string* error)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    std::string reason;
+    const LoadResult result = LoadLocked(&reason);
+    if (!m_Loaded)
+    {
+        m_Loaded = true;
+        m_FirstLoadResult = result;
+    }
+    if (error)
+        *error = reason;
+    return result;
+}
+
+DefaultsStore::LoadResult DefaultsStore::EnsureLoaded(std::string* error)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Loaded)
+    {
+        // Values set before the first load are kept over what the file holds.
+        std::map<std::string, Value> setBefore = std::move(m_Values);
+        const bool dirtyBefore = m_Dirty;
+        m_FirstLoadResult = LoadLocked(&m_FirstLoadError);
+        m_Loaded = true;
+        for (auto& [key, value] : setBefore)
+            m_Values[key] = std::move(value);
+        m_Dirty = m_Dirty || dirtyBefore;
+    }
+    if (error)
+    {
+        *error = std::move(m_FirstLoadError);
+        m_FirstLoadError.clear();
+    }
+    return m_FirstLoadResult;
+}
+
+bool DefaultsStore::IsUnreadFileKept() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_UnreadFileKept;
+}
+
+DefaultsStore::LoadResult DefaultsStore::LoadLocked(std::string* error)
+{
     m_Values.clear();
     m_Dirty = false;
+    m_UnreadFileKept = false;
     if (m_Path.empty())
         return LoadResult::Missing;
 
@@ -284,6 +391,7 @@ DefaultsStore::LoadResult DefaultsStore::Load(std::string* error)
     {
         if (readError == ENOENT)
             return LoadResult::Missing;
+        m_UnreadFileKept = true;
         if (error)
             *error = Describe("Cannot read the preferences file", m_Path, readError);
         return LoadResult::Failed;
@@ -298,8 +406,8 @@ DefaultsStore::LoadResult DefaultsStore::Load(std::string* error)
 
     // Kept beside the store rather than deleted, so that nothing is lost for good; the next
     // write starts the store afresh.
-    const std::string aside = m_Path + ".corrupt";
-    const bool setAside = rename(m_Path.c_str(), aside.c_str()) == 0;
+    std::string aside;
+    const bool setAside = SetAsideWithoutReplacing(m_Path, &aside);
     if (error)
     {
         *error = "The preferences file '" + m_Path + "' is damaged; starting with empty preferences";
@@ -319,17 +427,34 @@ bool DefaultsStore::Sync(std::string* error)
             *error = "The preferences have no file to be written to";
         return false;
     }
+    if (m_UnreadFileKept)
+    {
+        // Writing now would replace every value of the unread file with this session's few.
+        if (error)
+            *error = "The preferences file '" + m_Path +
+                     "' could not be read; it is not replaced, and this session's changes are not saved";
+        return false;
+    }
 
     const std::string bytes = SerializeFile(m_Values);
-    const std::string temporary = m_Path + ".tmp";
     int failure = 0;
     const char* step = "Cannot write the preferences file";
     if (!CreateParentFolders(m_Path))
         failure = errno;
+    // Processes saving the same store take turns; each writes a temporary file of its own, so no
+    // save can tear another's.
+    std::unique_ptr<SaveLock> saveLock;
+    if (failure == 0)
+    {
+        saveLock = std::make_unique<SaveLock>(m_Path + ".lock");
+        if (!saveLock->IsHeld())
+            failure = errno;
+    }
+    std::string temporary = m_Path + ".tmp.XXXXXX";
     int fd = -1;
     if (failure == 0)
     {
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)
             failure = errno;
     }

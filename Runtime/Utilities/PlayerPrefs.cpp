@@ -21,9 +21,10 @@ DefaultsStore& Store()
     if (s_LoadedStore != &store)
     {
         s_LoadedStore = &store;
+        // Loaded once: the shell may have set values (the language) before the first use here.
         std::string error;
-        const DefaultsStore::LoadResult result = store.Load(&error);
-        if (result == DefaultsStore::LoadResult::Corrupt || result == DefaultsStore::LoadResult::Failed)
+        store.EnsureLoaded(&error);
+        if (!error.empty())
             MIREL_LOG_ERROR("%s", error.c_str());
     }
     return store;
@@ -108,10 +109,15 @@ void DeleteAll()
 
 bool Sync()
 {
+    DefaultsStore& store = Store();
     std::string error;
-    if (Store().Sync(&error))
+    if (store.Sync(&error))
         return true;
-    MIREL_LOG_ERROR("%s", error.c_str());
+    // The unread file is kept on purpose; only a failed write is an error.
+    if (store.IsUnreadFileKept())
+        MIREL_LOG_WARNING("%s", error.c_str());
+    else
+        MIREL_LOG_ERROR("%s", error.c_str());
     return false;
 }
 

@@ -111,7 +111,9 @@ TEST_F(PlayerPrefsTest, AFailedSyncIsReportedAndTheStoredFileStaysWhole)
     PlayerPrefs::SetInt("coins", 1);
     ASSERT_TRUE(PlayerPrefs::Sync());
     PlayerPrefs::SetInt("coins", 2);
-    std::filesystem::create_directory(m_Path + ".tmp");
+    // A folder where the save's lock file must go makes the write fail, even for root.
+    std::filesystem::remove(m_Path + ".lock");
+    std::filesystem::create_directory(m_Path + ".lock");
     {
         LogCapture capture;
         EXPECT_FALSE(PlayerPrefs::Sync());
