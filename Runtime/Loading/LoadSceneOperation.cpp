@@ -186,6 +186,9 @@ void LoadSceneOperation::RunOnLoadingThread()
         dynamic_array<int64_t> sharedIDs(kMemTempAlloc);
         dynamic_array<InstanceID> sharedInstances(kMemTempAlloc);
         manager.ReadWholeFile(sharedAssets, sharedIDs, sharedInstances, -1, false, progress);
+        const core::string sharedFailure = manager.DescribeOpenFailure(sharedAssets);
+        if (!sharedFailure.empty())
+            LogMessage(sharedFailure.c_str(), 0, "", 0, kLogError, 0, 0, 0);
     }
     QueuePendingForIntegration();
 

@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Mirel::ScriptRuntime
 {
@@ -360,7 +362,13 @@ void MonoManager::InitializeAfterLoad(int awakeMode)
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
     {
         const char* name = m_AssemblyNames[i].c_str();
-        if (name[0] == '\0' || !HasAssemblyMarker(s_ManagedFolder, name))
+        if (name[0] == '\0')
+            continue;
+        const AssemblyMarkerState marker = ReadAssemblyMarker(s_ManagedFolder, name);
+        if (marker == AssemblyMarkerState::kDamaged)
+            LogPrintf("The assembly marker '%s/%s' is damaged or not a file; the assembly is not opened.\n",
+                      s_ManagedFolder.c_str(), name);
+        if (marker != AssemblyMarkerState::kMarker)
             continue;
         m_AssemblyImages[i] = RuntimeApiOpenAssembly(RuntimeApiGetDomain(), name);
     }
@@ -445,8 +453,22 @@ bool InitializeScriptingRuntime(const char* dataFolder, const char* configFolder
     RuntimeApiSetDirectories(dataFolder, configFolder);
     s_ManagedFolder = dataFolder != nullptr ? dataFolder : "";
     // The runtime loads its core library from the data folder; without it there is no runtime.
-    if (!IsFolder(s_ManagedFolder) || !HasAssemblyMarker(s_ManagedFolder, "mscorlib.dll"))
+    // The caller prints the runtime's failure line; this one says what was wrong.
+    if (!IsFolder(s_ManagedFolder))
+    {
+        LogPrintf("The managed folder '%s' is missing or not a folder.\n", s_ManagedFolder.c_str());
         return false;
+    }
+    switch (ReadAssemblyMarker(s_ManagedFolder, "mscorlib.dll"))
+    {
+        case AssemblyMarkerState::kMarker: break;
+        case AssemblyMarkerState::kMissing:
+            LogPrintf("The core library marker '%s/mscorlib.dll' is missing.\n", s_ManagedFolder.c_str());
+            return false;
+        case AssemblyMarkerState::kDamaged:
+            LogPrintf("The core library marker '%s/mscorlib.dll' is damaged or not a file.\n", s_ManagedFolder.c_str());
+            return false;
+    }
     return RuntimeApiInitialize("QUADREL Root Domain");
 }
 
@@ -470,15 +492,36 @@ bool IsAssemblyMarker(std::span<const uint8_t> bytes, const char* fileName)
            std::memcmp(bytes.data(), expected.data(), expected.size()) == 0;
 }
 
-bool HasAssemblyMarker(const std::string& folder, const char* fileName)
+AssemblyMarkerState ReadAssemblyMarker(const std::string& folder, const char* fileName)
 {
     if (folder.empty() || !IsPlainFileName(fileName))
-        return false;
-    std::ifstream in(folder + "/" + fileName, std::ios::binary);
-    if (!in)
-        return false;
+        return AssemblyMarkerState::kMissing;
+    const std::string path = folder + "/" + fileName;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return errno == ENOENT ? AssemblyMarkerState::kMissing : AssemblyMarkerState::kDamaged;
+    struct stat info;
     // One byte past the largest marker tells a longer file from a marker.
     uint8_t buffer[kMaxAssemblyMarkerSize + 1];
-    in.read(reinterpret_cast<char*>(buffer), sizeof(buffer));
-    return IsAssemblyMarker(std::span<const uint8_t>(buffer, size_t(in.gcount())), fileName);
+    size_t size = 0;
+    bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    while (regular && size < sizeof(buffer))
+    {
+        const ssize_t got = ::read(descriptor, buffer + size, sizeof(buffer) - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            regular = false;
+        if (got <= 0)
+            break;
+        size += size_t(got);
+    }
+    ::close(descriptor);
+    return regular && IsAssemblyMarker(std::span<const uint8_t>(buffer, size), fileName) ? AssemblyMarkerState::kMarker
+                                                                                          : AssemblyMarkerState::kDamaged;
+}
+
+bool HasAssemblyMarker(const std::string& folder, const char* fileName)
+{
+    return ReadAssemblyMarker(folder, fileName) == AssemblyMarkerState::kMarker;
 }

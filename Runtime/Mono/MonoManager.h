@@ -186,5 +186,14 @@ std::string MakeAssemblyMarkerText(const char* fileName);
 // part, not "." or ".."). The file's content decides alone: HasAssemblyMarker reads the file and
 // asks this.
 bool IsAssemblyMarker(std::span<const uint8_t> bytes, const char* fileName);
+// What folder/fileName holds: a marker naming fileName, nothing, or something else (a damaged
+// marker, or not a regular file: read without blocking, so a FIFO is refused at once).
+enum class AssemblyMarkerState
+{
+    kMarker,
+    kMissing,
+    kDamaged,
+};
+AssemblyMarkerState ReadAssemblyMarker(const std::string& folder, const char* fileName);
 // True when folder/fileName is a marker naming fileName.
 bool HasAssemblyMarker(const std::string& folder, const char* fileName);

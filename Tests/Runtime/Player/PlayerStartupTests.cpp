@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,15 +49,39 @@ TEST(PlayerStartup, AFolderWithoutTheGlobalManagersIsRefused)
     EXPECT_TRUE(Contains(GetEngineVersionText(), "5.3.7f1 ("));
 }
 
-// A data folder without the managed folder's core library: the one failure line, byte for byte.
+// A data folder whose managed folder or core library is missing or damaged: one line naming what
+// was wrong, then the runtime's failure line, byte for byte.
 TEST(PlayerStartup, AScriptRuntimeThatCannotStartIsReported)
 {
-    TempFolder empty;
-    ASSERT_TRUE(empty.IsValid());
-    LogCapture capture;
-    EXPECT_FALSE(PlayerInitScriptingRuntime(empty.PathOf("").c_str()));
-    EXPECT_EQ(capture.Text(), "   QUADREL intialization failed\n");
-    EXPECT_FALSE(Mirel::ScriptRuntime::RuntimeApiIsInitialized());
+    struct Case
+    {
+        const char* marker; // null: no managed folder at all
+        const char* cause;
+    };
+    const Case cases[] = {
+        {nullptr, "The managed folder '%s/Managed' is missing or not a folder.\n"},
+        {"", "The core library marker '%s/Managed/mscorlib.dll' is missing.\n"},
+        {"MirelAssembly 1\nmscorlib.dl\n", "The core library marker '%s/Managed/mscorlib.dll' is damaged or not a file.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cause);
+        TempFolder data;
+        ASSERT_TRUE(data.IsValid());
+        if (c.marker != nullptr)
+        {
+            std::filesystem::create_directory(data.PathOf("Managed"));
+            if (c.marker[0] != '\0')
+                data.Write("Managed/mscorlib.dll", std::vector<unsigned char>(c.marker, c.marker + std::strlen(c.marker)));
+        }
+        const std::string folder = data.PathOf("");
+        char cause[512];
+        std::snprintf(cause, sizeof(cause), c.cause, folder.substr(0, folder.size() - 1).c_str());
+        LogCapture capture;
+        EXPECT_FALSE(PlayerInitScriptingRuntime(folder.substr(0, folder.size() - 1).c_str()));
+        EXPECT_EQ(capture.Text(), std::string(cause) + "   QUADREL intialization failed\n");
+        EXPECT_FALSE(Mirel::ScriptRuntime::RuntimeApiIsInitialized());
+    }
 }
 } // namespace
 
