@@ -26,10 +26,12 @@ void RegisterGraphicsInterface(void*)
     RegisterInterface(kPluginGraphicsGUID, &g_PluginGraphics);
 }
 
-[[maybe_unused]] const bool g_GraphicsInterfaceQueued =
-    (GetRuntimeCallbackRegistry().Register(&RegisterGraphicsInterface, nullptr, 0, nullptr), true);
-
 } // namespace
+
+void RegisterPluginInterfacesModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(&RegisterGraphicsInterface, nullptr, 0, nullptr);
+}
 
 IPluginInterfaces& GetPluginInterfaces()
 {
