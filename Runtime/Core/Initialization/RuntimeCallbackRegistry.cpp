@@ -77,3 +77,21 @@ bool RuntimeCallbackRegistry::Contains(Callback initialize, Callback cleanup, co
     }
     return false;
 }
+
+bool RuntimeCallbackRegistry::Contains(const RuntimeCallbackRegistry& other) const
+{
+    for (int32_t i = 0; i < other.m_Count; ++i)
+    {
+        const Entry& wanted = other.m_Entries[i];
+        bool found = false;
+        for (int32_t j = 0; j < m_Count && !found; ++j)
+        {
+            const Entry& entry = m_Entries[j];
+            found = entry.initialize == wanted.initialize && entry.cleanup == wanted.cleanup &&
+                    entry.userData == wanted.userData && entry.order == wanted.order;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}

@@ -40,6 +40,8 @@ public:
     int GetCount() const { return m_Count; }
     // True when an entry with exactly these callbacks and user data is registered.
     bool Contains(Callback initialize, Callback cleanup, const void* userData) const;
+    // True when every entry of the other table, with its order, is registered here as well.
+    bool Contains(const RuntimeCallbackRegistry& other) const;
 
 private:
     struct Entry

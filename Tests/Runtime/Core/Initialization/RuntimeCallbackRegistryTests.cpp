@@ -107,6 +107,29 @@ TEST_F(RuntimeCallbacks, ContainsMatchesCallbacksAndUserDataTogether)
     m_Registry->Register(nullptr, nullptr, 0, &other);
     EXPECT_TRUE(m_Registry->Contains(nullptr, nullptr, &other));
     EXPECT_FALSE(RuntimeCallbackRegistry().Contains(nullptr, nullptr, nullptr));
+
+    // Another table is contained when each of its entries is, order included, wherever it stands.
+    struct Case
+    {
+        const char* name;
+        int order;
+        void* userData;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"same entries", 0, &other, true},
+        {"other order", 1, &other, false},
+        {"other user data", 0, record, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto table = std::make_unique<RuntimeCallbackRegistry>();
+        table->Register(nullptr, nullptr, c.order, c.userData);
+        table->Register(&Initialize, nullptr, 0, record);
+        EXPECT_EQ(m_Registry->Contains(*table), c.contained) << c.name;
+    }
+    EXPECT_TRUE(m_Registry->Contains(RuntimeCallbackRegistry()));
+    EXPECT_FALSE(RuntimeCallbackRegistry().Contains(*m_Registry));
 }
 
 TEST_F(RuntimeCallbacks, MissingCallbacksAreSkippedAndCleanUpIgnoresTheDoneFlag)
