@@ -2,12 +2,14 @@
 // the way they are in a real frame.
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/RuntimeModules.h"
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     SetupCommandLine(argc, argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
 
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,7 @@
 // fails the run.
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/RuntimeModules.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     else
     {
         SetupCommandLine(argc, argv);
+        RegisterRuntimeModules();
         RuntimeInitialize();
     }
 

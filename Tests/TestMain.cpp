@@ -1,6 +1,7 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/RuntimeModules.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
 
     SetupCommandLine(argc, argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     SetAssertHandler(FailTestOnAssert);
 

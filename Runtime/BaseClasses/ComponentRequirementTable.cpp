@@ -148,9 +148,11 @@ void CleanupTables(void*)
 {
     ComponentRequirementTable::Cleanup();
 }
+}
 
-const bool s_CleanupRegistered =
-    (GetRuntimeCallbackRegistry().Register(nullptr, &CleanupTables, 0, nullptr), true);
+void RegisterComponentRequirementTableModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(nullptr, &CleanupTables, 0, nullptr);
 }
 
 namespace ComponentRequirementTable

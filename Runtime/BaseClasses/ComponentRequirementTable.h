@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 
+class RuntimeCallbackRegistry;
+
 // The rules that keep a game object's set of built-in components valid: which classes a class
 // requires, which it may not share a game object with, and which may occur more than once.
 // Built on the first lookup, once the class registry is complete: a rule given for a class also
@@ -18,3 +20,6 @@ bool IsMultipleAllowed(ClassID classID);
 // Frees the tables; the next lookup builds them again.
 void Cleanup();
 }
+
+// The requirement tables' runtime module: built on demand, freed at clean-up (order 0).
+void RegisterComponentRequirementTableModule(RuntimeCallbackRegistry& registry);

@@ -30,7 +30,7 @@ struct EventPool
 };
 
 RuntimeStatic<EventPool> s_EventPool(kMemManager, "BaseClasses", "EventManager", kRuntimeStaticCreateOnInitialize,
-                                     0, GetRuntimeCallbackRegistry(), EventPool::kAlignment);
+                                     EventPool::kAlignment);
 
 uint8_t ToByte(float value)
 {
@@ -40,6 +40,11 @@ uint8_t ToByte(float value)
         return 255;
     return uint8_t(value * 255.0f + 0.5f);
 }
+}
+
+void RegisterEventManagerModule(RuntimeCallbackRegistry& registry)
+{
+    s_EventPool.Register(registry, 0);
 }
 
 void AddEvent(Object& object, ObjectEventCallback callback, void* userData)

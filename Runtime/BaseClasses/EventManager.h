@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class RuntimeCallbackRegistry;
+
 // Per-object events: any code may hang a callback on an object and is told when the object will
 // be destroyed (and of a few other happenings). The nodes come from one process-wide pool, created
 // and destroyed by runtime callbacks. Main thread; neither the lists nor the pool are locked.
@@ -45,6 +47,9 @@ void ReleaseAllEvents(Object& object);
 
 // Blocks the pool currently hands out (for tests and memory reports).
 size_t GetEventPoolBlocksInUse();
+
+// The events' runtime module: the node pool from start-up to clean-up (order 0).
+void RegisterEventManagerModule(RuntimeCallbackRegistry& registry);
 
 // Each channel at or below 0 gives 0, above 1 gives 255, others v * 255 + 0.5 truncated.
 ColorRGBA32 ColorRGBAfToColorRGBA32(float r, float g, float b, float a);

@@ -32,10 +32,11 @@ void DestroyIdentifierList(void*)
     MIREL_DELETE(s_IdentifierList, kMemNewDelete);
     s_IdentifierList = nullptr;
 }
+}
 
-// Registration only; the list itself is built by the start-up pass, once memory is up.
-[[maybe_unused]] const bool s_IdentifierListRegistered =
-    (GetRuntimeCallbackRegistry().Register(&CreateIdentifierList, &DestroyIdentifierList, 0, nullptr), true);
+void RegisterMessageIdentifierModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(&CreateIdentifierList, &DestroyIdentifierList, 0, nullptr);
 }
 
 const int32_t kMessageIdentifierCount = int32_t(std::size(kDeclaredIdentifiers));

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class RuntimeCallbackRegistry;
+
 // Option bits of a message.
 enum MessageOptions : uint32_t
 {
@@ -187,3 +189,7 @@ extern const int32_t kMessageIdentifierCount;
 // start-up callback of the runtime callback registry and freed by its shut-down callback; null
 // outside that span. Main thread.
 const dynamic_array<MessageDescriptor*>* GetMessageIdentifierList();
+
+// The message identifiers' runtime module: the identifier list, built at start-up once memory is
+// up and freed at clean-up (order 0).
+void RegisterMessageIdentifierModule(RuntimeCallbackRegistry& registry);

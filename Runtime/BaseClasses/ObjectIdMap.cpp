@@ -101,9 +101,7 @@ void StopObjectSystem(void*)
 }
 
 // Creates the object mutex during static initialisation, before any thread can race for it.
-const bool s_ObjectSystemRegistered =
-    (GetObjectMutex(), GetRuntimeCallbackRegistry().Register(&StartObjectSystem, &StopObjectSystem, 0, nullptr),
-     true);
+[[maybe_unused]] const bool s_ObjectMutexCreated = (GetObjectMutex(), true);
 
 template <class Visit>
 void ForEachObjectOfType(ClassID classID, Visit visit)
@@ -118,6 +116,11 @@ void ForEachObjectOfType(ClassID classID, Visit visit)
             visit(*object);
     }
 }
+}
+
+void RegisterObjectIdMapModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(&StartObjectSystem, &StopObjectSystem, 0, nullptr);
 }
 
 Mutex& GetObjectMutex()

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class RuntimeCallbackRegistry;
+
 // The process-wide id map from InstanceID to live object, the object mutex that guards it, the
 // run-time id counter and the lookups built on them. The map exists between the object system's
 // start-up and shut-down callbacks; the mutex for the whole process. The map is changed only under
@@ -39,6 +41,10 @@ void UnlockObjectMutex();
 // destroy the class registry).
 void CreateInstanceIDMap();
 void DestroyInstanceIDMap();
+
+// The object system's runtime module: the class registry, the id map and the registration of
+// produced objects, from start-up to clean-up (order 0).
+void RegisterObjectIdMapModule(RuntimeCallbackRegistry& registry);
 // For reports and tests; main thread.
 size_t GetInstanceIDMapSize();
 size_t GetInstanceIDMapBucketCount();

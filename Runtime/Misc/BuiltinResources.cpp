@@ -173,6 +173,11 @@ void BuiltinResources::UnloadBuiltinResources()
     m_Entries.clear();
 }
 
+void RegisterBuiltinResourcesModule(RuntimeCallbackRegistry& registry)
+{
+    s_BuiltinResources.Register(registry, 0);
+}
+
 void CreateBuiltinResources()
 {
     s_BuiltinResources.Create();

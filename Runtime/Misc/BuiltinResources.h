@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class RuntimeCallbackRegistry;
+
 // One engine-supplied asset: its name and class, where it lies in the built-in resource file, and
 // the instance id the persistent manager gave that place.
 struct BuiltinResourceEntry
@@ -58,3 +60,6 @@ void CreateBuiltinResources();
 void DestroyBuiltinResources();
 // The instance; it exists between the runtime start-up and shut-down.
 BuiltinResources& GetResourceManagerBuiltins();
+
+// The built-in resources' runtime module: the empty instance from start-up to clean-up (order 0).
+void RegisterBuiltinResourcesModule(RuntimeCallbackRegistry& registry);

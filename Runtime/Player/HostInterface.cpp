@@ -21,6 +21,7 @@
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -88,6 +89,7 @@ void HostInitialize(int argc, const char* const* argv)
 {
     // The command line first: the memory manager reads its options when the runtime starts.
     SetupCommandLine(argc, argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
 }
 

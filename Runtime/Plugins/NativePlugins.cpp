@@ -16,6 +16,11 @@ RuntimeStatic<NativePluginList> g_NativePlugins(kMemManager, "Plugins", "NativeP
 
 } // namespace
 
+void RegisterNativePluginsModule(RuntimeCallbackRegistry& registry)
+{
+    g_NativePlugins.Register(registry, 0);
+}
+
 void AddNativePlugin(const NativePluginRecord& record)
 {
     if (NativePluginList* list = g_NativePlugins.Get())

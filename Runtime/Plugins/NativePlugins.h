@@ -6,6 +6,7 @@
 // the plugin's entry points, any of which may be null. The list lives from runtime initialize to
 // runtime clean-up, under the manager label. Main thread.
 
+class RuntimeCallbackRegistry;
 struct AudioEffectDefinition;
 
 using PluginDeviceEventFunction = void (*)(void* device, int32_t renderer, int32_t eventType);
@@ -19,6 +20,9 @@ struct NativePluginRecord
     PluginRenderEventFunction renderEvent;
     PluginAudioEffectsFunction getAudioEffects;
 };
+
+// The native plugins' runtime module: the list from start-up to clean-up (order 0).
+void RegisterNativePluginsModule(RuntimeCallbackRegistry& registry);
 
 // Appends a record for a plugin that the player loads; ignored outside the list's lifetime.
 void AddNativePlugin(const NativePluginRecord& record);

@@ -10,9 +10,8 @@ namespace
 
 using InterfaceMap = std::map<PluginInterfaceGUID, IPluginInterface*>;
 
-// Order -1: every other runtime initialize callback may already register interfaces.
 RuntimeStatic<InterfaceMap> g_Interfaces(kMemPermanent, "Plugins", "InterfaceRegistry",
-                                         kRuntimeStaticCreateOnInitialize, -1);
+                                         kRuntimeStaticCreateOnInitialize);
 
 constinit CallbackArray<GfxDeviceEventCallback> g_DeviceEventCallbacks;
 int32_t g_Renderer = 0;
@@ -26,10 +25,14 @@ void RegisterGraphicsInterface(void*)
     RegisterInterface(kPluginGraphicsGUID, &g_PluginGraphics);
 }
 
-[[maybe_unused]] const bool g_GraphicsInterfaceQueued =
-    (GetRuntimeCallbackRegistry().Register(&RegisterGraphicsInterface, nullptr, 0, nullptr), true);
-
 } // namespace
+
+void RegisterPluginInterfacesModule(RuntimeCallbackRegistry& registry)
+{
+    // Order -1: every other runtime initialize callback may already register interfaces.
+    g_Interfaces.Register(registry, -1);
+    registry.Register(&RegisterGraphicsInterface, nullptr, 0, nullptr);
+}
 
 IPluginInterfaces& GetPluginInterfaces()
 {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class RuntimeCallbackRegistry;
+
 // The services native plugins find by interface identifier, and the graphics-device events they
 // can subscribe to. The records handed to plugins are plain tables of C-callable functions whose
 // field order belongs to the plugin contract: append, never reorder.
@@ -54,6 +56,10 @@ struct IPluginGraphics : IPluginInterface
 };
 
 constexpr PluginInterfaceGUID kPluginGraphicsGUID = {0x7CBA0A9CA4DDB544ull, 0x8C5AD4926EB17B11ull};
+
+// The plugin interfaces' runtime module: the registry (order -1) and the engine's graphics
+// interface in it (order 0), from start-up to clean-up.
+void RegisterPluginInterfacesModule(RuntimeCallbackRegistry& registry);
 
 // The record given to plugins at load.
 IPluginInterfaces& GetPluginInterfaces();

@@ -32,9 +32,6 @@ void DestroyInstance(void*)
     DestroyRuntimeSceneManager();
 }
 
-[[maybe_unused]] const bool s_Registered =
-    (GetRuntimeCallbackRegistry().Register(&CreateInstance, &DestroyInstance, 0, nullptr), true);
-
 core::string Formatted(const char* format, int value)
 {
     char text[32];
@@ -332,6 +329,11 @@ bool RuntimeSceneManager::MoveRootsAndDiscard(SceneRecord& source, SceneRecord& 
 RuntimeSceneManager* GetRuntimeSceneManager()
 {
     return s_SceneManager;
+}
+
+void RegisterRuntimeSceneManagerModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(&CreateInstance, &DestroyInstance, 0, nullptr);
 }
 
 void CreateRuntimeSceneManager()

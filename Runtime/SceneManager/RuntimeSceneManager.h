@@ -10,6 +10,7 @@
 #include <set>
 
 class LoadSceneOperation;
+class RuntimeCallbackRegistry;
 struct SceneRecord;
 
 // What loading a scene reads: the scene's path, its level file ("level%d") and its shared assets.
@@ -90,3 +91,6 @@ private:
 RuntimeSceneManager* GetRuntimeSceneManager();
 void CreateRuntimeSceneManager();
 void DestroyRuntimeSceneManager();
+
+// The scene manager's runtime module: the instance from start-up to clean-up (order 0).
+void RegisterRuntimeSceneManagerModule(RuntimeCallbackRegistry& registry);

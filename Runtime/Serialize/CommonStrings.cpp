@@ -163,9 +163,12 @@ void FreeIndex(void*)
     MIREL_DELETE(g_Index, kMemString);
     g_Index = nullptr;
 }
-
-const bool s_IndexRegistered = (GetRuntimeCallbackRegistry().Register(&BuildIndex, &FreeIndex, 0, nullptr), true);
 } // namespace
+
+void RegisterCommonStringsModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(&BuildIndex, &FreeIndex, 0, nullptr);
+}
 
 const char* GetCommonStringsBlock()
 {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class RuntimeCallbackRegistry;
+
 // The common-strings block: one read-only run of the type and field names that almost every type
 // tree uses, shared by all trees. A tree refers to an entry by its offset with the top bit set
 // instead of keeping the text, so those offsets are part of the stored format and never move.
@@ -138,3 +140,7 @@ inline bool IsCommonStringPointer(const char* text)
 // The entry of the block with this text: the pointer itself when it lies inside the block,
 // otherwise the entry found by content; null when the text is not a common string.
 const char* FindCommonString(const char* text);
+
+// The common strings' runtime module: the lookup index, built at start-up and freed at clean-up
+// (order 0).
+void RegisterCommonStringsModule(RuntimeCallbackRegistry& registry);

@@ -101,6 +101,11 @@ void RegisterIntegerConversionsFrom(const char* storedType)
 }
 } // namespace
 
+void RegisterConversionFunctionsModule(RuntimeCallbackRegistry& registry)
+{
+    s_Conversions.Register(registry, 0);
+}
+
 void RegisterConversion(const char* storedType, const char* requestedType, ConversionFunction function)
 {
     dynamic_array<Conversion>& entries = s_Conversions->entries;

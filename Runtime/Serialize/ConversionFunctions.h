@@ -1,5 +1,6 @@
 #pragma once
 
+class RuntimeCallbackRegistry;
 class TypeTreeConvertingRead;
 
 // Converts a stored field of one type into a field of another during a converting read: reads the
@@ -18,3 +19,6 @@ void ClearConversions();
 
 // Fills the registry with the built-in numeric conversions between the stored primitive types.
 void RegisterPrimitiveConversions();
+
+// The conversion registry's runtime module: made on first use, destroyed at clean-up (order 0).
+void RegisterConversionFunctionsModule(RuntimeCallbackRegistry& registry);

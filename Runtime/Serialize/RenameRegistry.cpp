@@ -83,11 +83,13 @@ void DestroyFieldRenames(void*)
     MIREL_DELETE(g_FieldRenames, kMemSerialization);
     g_FieldRenames = nullptr;
 }
-
-// Order -1: the set exists before the classes' own registrations (order 0) add to it.
-const bool s_FieldRenamesRegistered =
-    (GetRuntimeCallbackRegistry().Register(&CreateFieldRenames, &DestroyFieldRenames, -1, nullptr), true);
 } // namespace
+
+void RegisterRenameRegistryModule(RuntimeCallbackRegistry& registry)
+{
+    // Order -1: the set exists before the classes' own registrations (order 0) add to it.
+    registry.Register(&CreateFieldRenames, &DestroyFieldRenames, -1, nullptr);
+}
 
 void FieldRenames::Add(const char* typeName, const char* oldName, const char* newName)
 {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+class RuntimeCallbackRegistry;
+
 // Field renames: for a type name and the field's current name, the old names the field was
 // stored under, so that the converting read still finds data written before the rename. Keys are
 // ordered by byte comparison of the type name, then of the new name; the old names of one key by
@@ -44,3 +46,7 @@ const FieldRenames* GetFieldRenameRegistry();
 
 // Adds to the global set. Classes call it from their start-up registration, before any file is read.
 void RegisterFieldRename(const char* typeName, const char* oldName, const char* newName);
+
+// The field renames' runtime module: the global set with the built-in renames, from start-up to
+// clean-up (order -1, ahead of the classes that add to it).
+void RegisterRenameRegistryModule(RuntimeCallbackRegistry& registry);

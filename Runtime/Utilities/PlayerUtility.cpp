@@ -10,6 +10,11 @@ namespace
 RuntimeStatic<core::string> s_CopyBuffer(kMemString, "Utilities", "CopyBuffer", kRuntimeStaticCreateOnFirstUse);
 }
 
+void RegisterPlayerUtilityModule(RuntimeCallbackRegistry& registry)
+{
+    s_CopyBuffer.Register(registry, 0);
+}
+
 core::string GetCopyBuffer()
 {
     return *s_CopyBuffer;

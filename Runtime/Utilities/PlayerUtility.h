@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Containers/String.h"
 
+class RuntimeCallbackRegistry;
+
 // Small services of the player layer for the scripting API. Main thread.
 
 // The process-wide text of the scripting API's copy buffer. It is the engine's own: nothing
@@ -15,3 +17,6 @@ int GetRuntimePlatform();
 
 // Waits 0.01 seconds: the poll interval of loops that wait for the loading thread.
 void SleepTenMilliseconds();
+
+// The copy buffer's runtime module: made on first use, freed at clean-up (order 0).
+void RegisterPlayerUtilityModule(RuntimeCallbackRegistry& registry);

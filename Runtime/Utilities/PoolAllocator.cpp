@@ -111,6 +111,11 @@ void PoolAllocator::Destroy()
     m_FreeList = nullptr;
 }
 
+void RegisterPoolAllocatorModule(RuntimeCallbackRegistry& registry)
+{
+    s_PoolRegistry.Register(registry, 0);
+}
+
 void RegisterPool(PoolAllocator* pool)
 {
     if (pool == nullptr)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class RuntimeCallbackRegistry;
+
 // Hands out blocks of one fixed size from pages taken from the memory manager, with the free
 // blocks threaded into a list through their first word. Pages go back to the memory manager only
 // when the pool is destroyed, so a block's address stays valid until then. Owned by whoever
@@ -61,3 +63,6 @@ private:
 // which destroys and frees it in the runtime clean-up pass. For pools that must live until the
 // end. Main thread only.
 void RegisterPool(PoolAllocator* pool);
+
+// The pool registry's runtime module: the registry from start-up to clean-up (order 0).
+void RegisterPoolAllocatorModule(RuntimeCallbackRegistry& registry);

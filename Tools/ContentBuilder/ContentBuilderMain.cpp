@@ -7,6 +7,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
 #include <cstdio>
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         return Usage();
 
     SetupCommandLine(argc, argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     RegisterAllClasses();
     InitializeClassRegistry();

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -90,6 +91,7 @@ void ReadAndRepair(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     RegisterAllClasses();
     InitializeClassRegistry();

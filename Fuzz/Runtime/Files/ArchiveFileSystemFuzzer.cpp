@@ -9,6 +9,7 @@
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/MemoryFile.h"
+#include "Runtime/Player/RuntimeModules.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -60,6 +61,7 @@ void ReadNode(ArchiveFileSystem& archive, FileEntry& entry, std::vector<uint8_t>
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     SetLogPrintHook(&SilentPrint);
     return 0;

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/MemoryFile.h"
+#include "Runtime/Player/RuntimeModules.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -38,6 +39,7 @@ void ReadRange(ArchiveStorageReader& reader, uint64_t offset, uint64_t size, std
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     SetLogPrintHook(&SilentPrint);
     return 0;

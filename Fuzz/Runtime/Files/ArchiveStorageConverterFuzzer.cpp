@@ -7,6 +7,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Player/RuntimeModules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +35,7 @@ private:
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     CreateFileSystem();
     if (GetFileSystem().AcquireMemoryFileSystem() == nullptr)

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/MemoryFileSystem.h"
+#include "Runtime/Player/RuntimeModules.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +76,7 @@ void CheckPath(const char* path)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
 
     char pattern[] = "/tmp/mirel-catalog-fuzz-XXXXXX";

@@ -12,6 +12,7 @@
 #include "Runtime/Input/HashName.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -123,6 +124,7 @@ void RunFrames(InputManager& manager)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     RegisterAllClasses();
     InitializeClassRegistry();

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -93,6 +94,7 @@ void CheckGradient(Gradient& gradient, bool readCleanly)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     return 0;
 }

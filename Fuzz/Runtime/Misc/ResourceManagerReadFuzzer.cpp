@@ -10,6 +10,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 
 #include <cstdarg>
@@ -68,6 +69,7 @@ void ReadAndWalk(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     RegisterAllClasses();
     InitializeClassRegistry();

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -96,6 +97,7 @@ void ReadAll(const uint8_t* data, size_t size, bool swapped)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Player/RuntimeModules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,6 +49,7 @@ bool FileAnswer(const std::string& name, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     char folder[] = "/tmp/mirel-marker-XXXXXX";
     Require(mkdtemp(folder) != nullptr);

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
@@ -80,6 +81,7 @@ void CheckAndWalk(const RuntimeInitializeOnLoadManager& manager, size_t size)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     SetScriptingManagerLookups(&kCheckedLookups);
     return 0;

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
@@ -91,6 +92,7 @@ void OpenAndReadAll(const dynamic_array<uint8_t>& input, uint32_t options)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     return 0;
 }

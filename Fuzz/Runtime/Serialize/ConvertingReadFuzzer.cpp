@@ -6,6 +6,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -91,6 +92,7 @@ struct Sample
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     RegisterPrimitiveConversions();
     return 0;

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
 
@@ -114,6 +115,7 @@ void CheckForm(const uint8_t* data, size_t size, int version, bool swapped)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetupCommandLine(*argc, *argv);
+    RegisterRuntimeModules();
     RuntimeInitialize();
     return 0;
 }

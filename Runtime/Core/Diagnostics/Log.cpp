@@ -126,12 +126,22 @@ using LogMessages = std::set<LogOnceEntry, LogOnceLess, LogAllocator<LogOnceEntr
 
 LogMessages* g_LogMessages = nullptr;
 
-// The log-once set lives from the runtime start-up to its clean-up.
-const bool s_LogMessagesOnceRegistered =
-    (GetRuntimeCallbackRegistry().Register([](void*) { InitializeLogMessagesOnce(); },
-                                           [](void*) { CleanupLogMessagesOnce(); }, 0, nullptr),
-     true);
+void StartLogMessagesOnce(void*)
+{
+    InitializeLogMessagesOnce();
+}
+
+void StopLogMessagesOnce(void*)
+{
+    CleanupLogMessagesOnce();
+}
 } // namespace
+
+void RegisterLogModule(RuntimeCallbackRegistry& registry)
+{
+    // The log-once set lives from the runtime start-up to its clean-up.
+    registry.Register(&StartLogMessagesOnce, &StopLogMessagesOnce, 0, nullptr);
+}
 
 StackTraceLogType GetStackTraceLogType()
 {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class RuntimeCallbackRegistry;
+
 // Every report of the engine leaves through LogMessage: native code logs and returns a neutral
 // value instead of throwing. Any thread may log; there is no lock. A message logged on a thread
 // that is already inside the log routine (from a hook or a log callback) is dropped.
@@ -99,6 +101,9 @@ void LogMessageOnce(const char* message, uint32_t mode, int instanceID);
 void ClearLogMessagesOnce();
 void InitializeLogMessagesOnce();
 void CleanupLogMessagesOnce();
+
+// The log's runtime module: the log-once set from start-up to clean-up (order 0).
+void RegisterLogModule(RuntimeCallbackRegistry& registry);
 
 // Prints a long text line by line (LogPrintf "%s\n"), splitting at carriage returns and line
 // feeds and after at most maxPieceLength characters (-1: 1023). Runs of line breaks print nothing.

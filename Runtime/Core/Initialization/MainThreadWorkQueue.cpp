@@ -13,7 +13,7 @@
 namespace
 {
 RuntimeStatic<MainThreadWorkQueue> s_MainThreadWorkQueue(MainThreadWorkQueue::kLabel, "", "",
-                                                         kRuntimeStaticCreateOnInitialize, 0);
+                                                         kRuntimeStaticCreateOnInitialize);
 
 AtomicQueueNode* AllocateNode()
 {
@@ -23,6 +23,11 @@ AtomicQueueNode* AllocateNode()
         std::abort();
     return new (memory) AtomicQueueNode();
 }
+}
+
+void RegisterMainThreadWorkQueueModule(RuntimeCallbackRegistry& registry)
+{
+    s_MainThreadWorkQueue.Register(registry, 0);
 }
 
 MainThreadWorkQueue& GetMainThreadWorkQueue()

@@ -4,6 +4,7 @@
 
 class LockFreeQueue;
 class LockFreeStack;
+class RuntimeCallbackRegistry;
 struct AtomicQueueNode;
 
 // A unit of work for the main thread. Allocate it under kMemMessageLoop (MIREL_NEW(T,
@@ -52,3 +53,6 @@ private:
 
 // The process's queue; it exists from the runtime initialize pass to the clean-up pass.
 MainThreadWorkQueue& GetMainThreadWorkQueue();
+
+// The work queue's runtime module: the process's queue from start-up to clean-up (order 0).
+void RegisterMainThreadWorkQueueModule(RuntimeCallbackRegistry& registry);

@@ -2,15 +2,18 @@
 
 #include <cstdint>
 
-// The table of runtime initialize and clean-up callbacks. Modules cannot rely on the order of
-// static initialisation, so each registers a pair of callbacks with an order number from its
-// static initialiser; the player start-up runs every initialize callback sorted by order once the
-// memory manager is ready, and the shut-down runs every clean-up callback in the reverse of that
-// order. Orders used by the engine: -1 runs first, 0 for most modules, 1 after the others.
+// The table of runtime initialize and clean-up callbacks. Each engine module registers its pairs,
+// each with an order number, from its one registration function; the player's list of modules
+// calls those functions in start-up order before the runtime starts. The start-up then runs every
+// initialize callback sorted by order once the memory manager is ready (equal orders in the order
+// they were registered, so the list decides), and the shut-down runs every clean-up callback in
+// the reverse of that order. Orders used by the engine: -1 runs first, 0 for most modules, 1 after
+// the others. Nothing registers from a static initialiser: a module whose object file no one
+// links would silently drop out.
 //
-// Constant-initialised, so registration works before any dynamic initialiser has run. Not locked:
-// registration and both passes belong to one thread (static initialisation, then the main thread).
-// The process has one, GetRuntimeCallbackRegistry(); tests make their own.
+// Constant-initialised, so it is usable before any dynamic initialiser has run. Not locked:
+// registration and both passes belong to the main thread. The process has one,
+// GetRuntimeCallbackRegistry(); tests make their own.
 class RuntimeCallbackRegistry
 {
 public:
@@ -25,9 +28,9 @@ public:
     // exit status -1.
     void Register(Callback initialize, Callback cleanup, int order, void* userData);
 
-    // Sorts the entries by ascending order (entries of equal order in no defined order) and calls
-    // every initialize callback that has not run yet. Entries registered by an initialize callback
-    // are appended and run later in the same pass, after the sorted ones.
+    // Sorts the entries by ascending order (entries of equal order keep their registration order)
+    // and calls every initialize callback that has not run yet. Entries registered by an
+    // initialize callback are appended and run later in the same pass, after the sorted ones.
     void RunInitializeCallbacks();
 
     // Calls every clean-up callback from the last entry to the first, whether or not its
@@ -35,6 +38,10 @@ public:
     void RunCleanupCallbacks();
 
     int GetCount() const { return m_Count; }
+    // True when an entry with exactly these callbacks and user data is registered.
+    bool Contains(Callback initialize, Callback cleanup, const void* userData) const;
+    // True when every entry of the other table, with its order, is registered here as well.
+    bool Contains(const RuntimeCallbackRegistry& other) const;
 
 private:
     struct Entry

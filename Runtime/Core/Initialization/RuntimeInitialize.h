@@ -6,7 +6,8 @@
 
 // Records the main thread, creates the memory manager's allocators with the main thread's
 // temporary stack, and runs every runtime initialize callback in order. The command line must be
-// kept first (the allocator set-up reads it).
+// kept first (the allocator set-up reads it), and the modules registered first (the program calls
+// the engine's list of runtime modules, which lives above this layer).
 void RuntimeInitialize();
 
 // Runs the runtime clean-up callbacks in reverse order, then the memory manager's final frame end

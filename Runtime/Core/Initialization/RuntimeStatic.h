@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <new>
 
-// When a runtime static creates its object. Every mode destroys it in the clean-up pass.
+// When a runtime static creates its object. Every mode destroys it in the clean-up pass of the
+// registry the static is registered with.
 enum RuntimeStaticMode : int32_t
 {
     // At once, in the static's constructor.
@@ -52,9 +53,10 @@ protected:
 
 // A global object created and destroyed through the runtime callbacks instead of by static
 // construction, so that it lives under its own memory label and after the memory manager is up.
-// Declared at namespace scope; it registers its callbacks with the registry and must outlive the
-// clean-up pass (its own destructor leaves the object alone). The passes, and the first use of an
-// on-first-use static, belong to the main thread.
+// Declared at namespace scope. Constructing it registers nothing: its module's registration
+// function calls Register, and the static must outlive the clean-up pass (its own destructor leaves
+// the object alone). The passes, and the first use of an on-first-use static, belong to the main
+// thread.
 template <class T>
 class RuntimeStatic : public RuntimeStaticBase
 {
@@ -63,21 +65,28 @@ public:
                                                                                      : kDefaultMemoryAlignment;
 
     RuntimeStatic(MemoryLabel label, const char* areaName, const char* objectName, RuntimeStaticMode mode,
-                  int order = 0, RuntimeCallbackRegistry& registry = GetRuntimeCallbackRegistry(),
                   int alignment = kDefaultAlignment)
-        : RuntimeStaticBase(label, alignment, areaName, objectName), m_CreateOnFirstUse(mode == kRuntimeStaticCreateOnFirstUse)
+        : RuntimeStaticBase(label, alignment, areaName, objectName), m_Mode(mode)
     {
         if (mode == kRuntimeStaticCreateNow)
             Create();
-        registry.Register(mode == kRuntimeStaticCreateOnInitialize ? &InitializeCallback : nullptr, &CleanupCallback,
-                          order, this);
+    }
+
+    // Enters the static in the registry with the order: created in the initialize pass when its
+    // mode says so, destroyed in the clean-up pass whatever its mode. Once per registry.
+    void Register(RuntimeCallbackRegistry& registry, int order)
+    {
+        const RuntimeCallbackRegistry::Callback initialize =
+            m_Mode == kRuntimeStaticCreateOnInitialize ? &InitializeCallback : nullptr;
+        MIREL_ASSERT(!registry.Contains(initialize, &CleanupCallback, this));
+        registry.Register(initialize, &CleanupCallback, order, this);
     }
 
     // Null until created, and again after the clean-up pass; an on-first-use static creates its
     // object here.
     T* Get()
     {
-        if (m_Object == nullptr && m_CreateOnFirstUse)
+        if (m_Object == nullptr && m_Mode == kRuntimeStaticCreateOnFirstUse)
             Create();
         return static_cast<T*>(m_Object);
     }
@@ -112,5 +121,5 @@ private:
     static void InitializeCallback(void* self) { static_cast<RuntimeStatic*>(self)->Create(); }
     static void CleanupCallback(void* self) { static_cast<RuntimeStatic*>(self)->Destroy(); }
 
-    bool m_CreateOnFirstUse;
+    RuntimeStaticMode m_Mode;
 };

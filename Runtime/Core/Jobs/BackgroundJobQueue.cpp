@@ -8,8 +8,12 @@
 
 namespace
 {
-RuntimeStatic<BackgroundJobQueue> s_BackgroundJobQueue(kMemJobScheduler, "", "", kRuntimeStaticCreateOnFirstUse, 0,
-                                                      GetRuntimeCallbackRegistry(), 16);
+RuntimeStatic<BackgroundJobQueue> s_BackgroundJobQueue(kMemJobScheduler, "", "", kRuntimeStaticCreateOnFirstUse, 16);
+}
+
+void RegisterBackgroundJobQueueModule(RuntimeCallbackRegistry& registry)
+{
+    s_BackgroundJobQueue.Register(registry, 0);
 }
 
 BackgroundJobQueue::BackgroundJobQueue()

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
+class RuntimeCallbackRegistry;
+
 // A second job queue, at the lowest scheduler priority with one worker per processor, for work that
 // must not compete with the frame's jobs, and a list of callbacks that run on the main thread once
 // per frame. A process-wide singleton (GetBackgroundJobQueue) created on first use; engine clean-up
@@ -45,3 +47,7 @@ private:
 };
 
 BackgroundJobQueue& GetBackgroundJobQueue();
+
+// The background queue's runtime module: the singleton, made on first use, destroyed at clean-up
+// (order 0).
+void RegisterBackgroundJobQueueModule(RuntimeCallbackRegistry& registry);

@@ -1,9 +1,11 @@
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,25 @@ std::vector<std::string> g_Calls;
 void RecordEventA(int32_t type) { g_Calls.push_back("A" + std::to_string(type)); }
 void RecordEventB(int32_t type) { g_Calls.push_back("B" + std::to_string(type)); }
 void Ignore(int32_t) {}
+
+// The entries the log received, with the line and mode each carries.
+struct LoggedEntry
+{
+    std::string message;
+    int line;
+    uint32_t mode;
+    friend bool operator==(const LoggedEntry&, const LoggedEntry&) = default;
+    friend void PrintTo(const LoggedEntry& entry, std::ostream* os)
+    {
+        *os << '"' << entry.message << "\" line " << entry.line << " mode " << entry.mode;
+    }
+};
+std::vector<LoggedEntry> g_Entries;
+
+void RecordEntry(const char* message, std::string&, std::string&, int, std::string&, int* line, uint32_t mode, int)
+{
+    g_Entries.push_back({message, *line, mode});
+}
 
 // Unregisters what a test registered, whether or not it passed.
 struct ScopedDeviceEventCallbacks
@@ -64,11 +85,17 @@ TEST(DeviceEvents, FullListRefusesWithTheMessageUntilOneIsRemoved)
     ScopedDeviceEventCallbacks callbacks;
     for (uint32_t i = 0; i < kMaxCallback; ++i)
         callbacks.Add(&Ignore);
+    g_Entries.clear();
     {
         LogCapture log;
+        const LogEntryHook previous = SetLogEntryHook(&RecordEntry);
         RegisterDeviceEventCallback(&RecordEventA);
+        SetLogEntryHook(previous);
         EXPECT_NE(log.Text().find("Callback registration failed. Increase kMaxCallback."), std::string::npos);
     }
+    // One error entry, on the line the refusal is always reported with (not where it is raised).
+    EXPECT_EQ(g_Entries, (std::vector<LoggedEntry>{
+                             {"Callback registration failed. Increase kMaxCallback.", 25, kLogError | kLogFatal}}));
     g_Calls.clear();
     SendDeviceEvent(8, kGfxDeviceEventShutdown);
     EXPECT_TRUE(g_Calls.empty());

@@ -151,7 +151,8 @@ TEST(MainThreadWorkQueue, ItemsPostedFromManyThreadsRunExactlyOnce)
 TEST(MainThreadWorkQueue, LivesAsARuntimeStaticFromInitializeToCleanUp)
 {
     RuntimeCallbackRegistry registry;
-    RuntimeStatic<MainThreadWorkQueue> queue(kMemMessageLoop, "", "", kRuntimeStaticCreateOnInitialize, 0, registry);
+    RuntimeStatic<MainThreadWorkQueue> queue(kMemMessageLoop, "", "", kRuntimeStaticCreateOnInitialize);
+    queue.Register(registry, 0);
     EXPECT_FALSE(queue.IsCreated());
     registry.RunInitializeCallbacks();
     ASSERT_TRUE(queue.IsCreated());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,69 @@ TEST_F(RuntimeCallbacks, InitializeInOrderAndCleanUpInReverse)
     m_Registry->RunCleanupCallbacks();
     EXPECT_EQ(TakeJournal(), (Journal{"-late", "-normal", "-early"}));
     EXPECT_EQ(m_Registry->GetCount(), 3);
+}
+
+TEST_F(RuntimeCallbacks, EqualOrdersKeepTheirRegistrationOrder)
+{
+    // More entries than a plain sort leaves in place, and orders that interleave.
+    const int orders[] = {0, 1, -1, 0, 0, -1, 1, 0, -1, -1, 0, 1, 0, 0, -1, 1, 0, -1, 0, 1, 0, -1, 0, 0, 1};
+    Journal initialized;
+    for (int order = -1; order <= 1; ++order)
+    {
+        for (size_t i = 0; i < std::size(orders); ++i)
+        {
+            if (orders[i] == order)
+                initialized.push_back("+" + std::to_string(i));
+        }
+    }
+    for (size_t i = 0; i < std::size(orders); ++i)
+        Add(std::to_string(i), orders[i]);
+
+    m_Registry->RunInitializeCallbacks();
+    EXPECT_EQ(TakeJournal(), initialized);
+    m_Registry->RunCleanupCallbacks();
+    Journal cleanedUp;
+    for (auto it = initialized.rbegin(); it != initialized.rend(); ++it)
+        cleanedUp.push_back("-" + it->substr(1));
+    EXPECT_EQ(TakeJournal(), cleanedUp);
+}
+
+TEST_F(RuntimeCallbacks, ContainsMatchesCallbacksAndUserDataTogether)
+{
+    Record* record = Add("entry", 0, true, false);
+    int other = 0;
+    EXPECT_TRUE(m_Registry->Contains(&Initialize, nullptr, record));
+    EXPECT_FALSE(m_Registry->Contains(&Initialize, &Cleanup, record));
+    EXPECT_FALSE(m_Registry->Contains(nullptr, nullptr, record));
+    EXPECT_FALSE(m_Registry->Contains(&Initialize, nullptr, &other));
+
+    // An entry that runs nothing is still an entry.
+    m_Registry->Register(nullptr, nullptr, 0, &other);
+    EXPECT_TRUE(m_Registry->Contains(nullptr, nullptr, &other));
+    EXPECT_FALSE(RuntimeCallbackRegistry().Contains(nullptr, nullptr, nullptr));
+
+    // Another table is contained when each of its entries is, order included, wherever it stands.
+    struct Case
+    {
+        const char* name;
+        int order;
+        void* userData;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"same entries", 0, &other, true},
+        {"other order", 1, &other, false},
+        {"other user data", 0, record, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto table = std::make_unique<RuntimeCallbackRegistry>();
+        table->Register(nullptr, nullptr, c.order, c.userData);
+        table->Register(&Initialize, nullptr, 0, record);
+        EXPECT_EQ(m_Registry->Contains(*table), c.contained) << c.name;
+    }
+    EXPECT_TRUE(m_Registry->Contains(RuntimeCallbackRegistry()));
+    EXPECT_FALSE(RuntimeCallbackRegistry().Contains(*m_Registry));
 }
 
 TEST_F(RuntimeCallbacks, MissingCallbacksAreSkippedAndCleanUpIgnoresTheDoneFlag)

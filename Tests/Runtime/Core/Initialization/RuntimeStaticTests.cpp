@@ -42,13 +42,15 @@ protected:
 
 TEST_F(RuntimeStatics, ModesCreateAtTheirTimeAndCleanUpDestroysEvery)
 {
-    RuntimeStatic<Tracked> now(kMemDefault, "Area", "Now", kRuntimeStaticCreateNow, 0, m_Registry);
-    RuntimeStatic<Tracked> onInitialize(kMemDefault, "Area", "OnInitialize", kRuntimeStaticCreateOnInitialize, 0,
-                                        m_Registry);
-    RuntimeStatic<Tracked> onFirstUse(kMemDefault, "Area", "OnFirstUse", kRuntimeStaticCreateOnFirstUse, 0,
-                                      m_Registry);
-    RuntimeStatic<Tracked> neverUsed(kMemDefault, "Area", "NeverUsed", kRuntimeStaticCreateOnFirstUse, 0,
-                                     m_Registry);
+    RuntimeStatic<Tracked> now(kMemDefault, "Area", "Now", kRuntimeStaticCreateNow);
+    RuntimeStatic<Tracked> onInitialize(kMemDefault, "Area", "OnInitialize", kRuntimeStaticCreateOnInitialize);
+    RuntimeStatic<Tracked> onFirstUse(kMemDefault, "Area", "OnFirstUse", kRuntimeStaticCreateOnFirstUse);
+    RuntimeStatic<Tracked> neverUsed(kMemDefault, "Area", "NeverUsed", kRuntimeStaticCreateOnFirstUse);
+    // Construction registers nothing; only the create-now static exists already.
+    EXPECT_EQ(m_Registry.GetCount(), 0);
+    EXPECT_TRUE(now.IsCreated());
+    for (RuntimeStatic<Tracked>* s : {&now, &onInitialize, &onFirstUse, &neverUsed})
+        s->Register(m_Registry, 0);
     EXPECT_EQ(m_Registry.GetCount(), 4);
     EXPECT_TRUE(now.IsCreated());
     EXPECT_FALSE(onInitialize.IsCreated());
@@ -75,9 +77,27 @@ TEST_F(RuntimeStatics, ModesCreateAtTheirTimeAndCleanUpDestroysEvery)
     EXPECT_EQ(onInitialize.Get(), nullptr);
 }
 
+TEST_F(RuntimeStatics, AStaticNobodyRegisteredIsLeftAloneByThePasses)
+{
+    RuntimeStatic<Tracked> registered(kMemDefault, "", "registered", kRuntimeStaticCreateOnInitialize);
+    RuntimeStatic<Tracked> onInitialize(kMemDefault, "", "onInitialize", kRuntimeStaticCreateOnInitialize);
+    RuntimeStatic<Tracked> now(kMemDefault, "", "now", kRuntimeStaticCreateNow);
+    registered.Register(m_Registry, 0);
+
+    m_Registry.RunInitializeCallbacks();
+    EXPECT_TRUE(registered.IsCreated());
+    EXPECT_FALSE(onInitialize.IsCreated());
+    m_Registry.RunCleanupCallbacks();
+    EXPECT_FALSE(registered.IsCreated());
+    EXPECT_TRUE(now.IsCreated());
+    EXPECT_EQ(Tracked::destroyed, 1);
+    now.Destroy();
+}
+
 TEST_F(RuntimeStatics, InitializeDoesNotReplaceAnExistingObject)
 {
-    RuntimeStatic<Tracked> s(kMemDefault, "", "", kRuntimeStaticCreateOnInitialize, 0, m_Registry);
+    RuntimeStatic<Tracked> s(kMemDefault, "", "", kRuntimeStaticCreateOnInitialize);
+    s.Register(m_Registry, 0);
     s.Create();
     Tracked* early = s.Get();
     m_Registry.RunInitializeCallbacks();
@@ -89,8 +109,10 @@ TEST_F(RuntimeStatics, InitializeDoesNotReplaceAnExistingObject)
 
 TEST_F(RuntimeStatics, RunsInTheOrderItWasGiven)
 {
-    RuntimeStatic<Tracked> late(kMemDefault, "", "late", kRuntimeStaticCreateOnInitialize, 1, m_Registry);
-    RuntimeStatic<Tracked> early(kMemDefault, "", "early", kRuntimeStaticCreateOnInitialize, -1, m_Registry);
+    RuntimeStatic<Tracked> late(kMemDefault, "", "late", kRuntimeStaticCreateOnInitialize);
+    RuntimeStatic<Tracked> early(kMemDefault, "", "early", kRuntimeStaticCreateOnInitialize);
+    late.Register(m_Registry, 1);
+    early.Register(m_Registry, -1);
     m_Registry.RunInitializeCallbacks();
     EXPECT_EQ(early->sequence, 1);
     EXPECT_EQ(late->sequence, 2);
@@ -115,7 +137,7 @@ TEST_F(RuntimeStatics, NamesAreCutToThirtyOneCharacters)
     };
     for (const Case& c : cases)
     {
-        RuntimeStatic<Tracked> s(kMemDefault, c.name, c.name, kRuntimeStaticCreateOnFirstUse, 0, m_Registry);
+        RuntimeStatic<Tracked> s(kMemDefault, c.name, c.name, kRuntimeStaticCreateOnFirstUse);
         EXPECT_EQ(std::string(s.GetAreaName()), c.expected);
         EXPECT_EQ(std::string(s.GetObjectName()), c.expected);
         EXPECT_EQ(s.GetAreaName()[RuntimeStaticBase::kNameSize - 1], '\0');
@@ -124,16 +146,19 @@ TEST_F(RuntimeStatics, NamesAreCutToThirtyOneCharacters)
 
 TEST_F(RuntimeStatics, ObjectTakesTheDescriptorsLabelAndAlignment)
 {
-    RuntimeStatic<Wide> wide(kMemMessageLoop, "", "", kRuntimeStaticCreateNow, 0, m_Registry);
+    RuntimeStatic<Wide> wide(kMemMessageLoop, "", "", kRuntimeStaticCreateNow);
+    wide.Register(m_Registry, 0);
     EXPECT_EQ(wide.GetMemoryLabel(), kMemMessageLoop);
     EXPECT_EQ(wide.GetAlignment(), 64);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(wide.Get()) % 64, 0u);
 
-    RuntimeStatic<Tracked> aligned(kMemDefault, "", "", kRuntimeStaticCreateNow, 0, m_Registry, 128);
+    RuntimeStatic<Tracked> aligned(kMemDefault, "", "", kRuntimeStaticCreateNow, 128);
+    aligned.Register(m_Registry, 0);
     EXPECT_EQ(aligned.GetAlignment(), 128);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned.Get()) % 128, 0u);
 
-    RuntimeStatic<Tracked> plain(kMemDefault, "", "", kRuntimeStaticCreateOnFirstUse, 0, m_Registry);
+    RuntimeStatic<Tracked> plain(kMemDefault, "", "", kRuntimeStaticCreateOnFirstUse);
+    plain.Register(m_Registry, 0);
     EXPECT_EQ(plain.GetAlignment(), 16);
     m_Registry.RunCleanupCallbacks();
 }

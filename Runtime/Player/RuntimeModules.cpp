@@ -1,0 +1,60 @@
+#include "Runtime/Player/RuntimeModules.h"
+
+#include "Runtime/BaseClasses/ComponentRequirementTable.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Plugins/NativePlugins.h"
+#include "Runtime/Plugins/PluginInterfaces.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/CommonStrings.h"
+#include "Runtime/Serialize/ConversionFunctions.h"
+#include "Runtime/Serialize/RenameRegistry.h"
+#include "Runtime/Utilities/PlayerUtility.h"
+#include "Runtime/Utilities/PoolAllocator.h"
+
+namespace
+{
+// The list's mark in a registry: an entry that runs nothing, registered ahead of the modules.
+constinit char s_ListMark = 0;
+}
+
+void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
+{
+    if (registry.Contains(nullptr, nullptr, &s_ListMark))
+        return;
+    registry.Register(nullptr, nullptr, 0, &s_ListMark);
+
+    // Core. The log-once set first: every later module may log once.
+    RegisterLogModule(registry);
+    RegisterMainThreadWorkQueueModule(registry);
+    RegisterBackgroundJobQueueModule(registry);
+
+    // Serialization.
+    RegisterCommonStringsModule(registry);
+    RegisterRenameRegistryModule(registry);
+    RegisterConversionFunctionsModule(registry);
+
+    // Utilities.
+    RegisterPoolAllocatorModule(registry);
+    RegisterPlayerUtilityModule(registry);
+
+    // The object model: the object system before the per-object events, messages and rules.
+    RegisterObjectIdMapModule(registry);
+    RegisterEventManagerModule(registry);
+    RegisterMessageIdentifierModule(registry);
+    RegisterComponentRequirementTableModule(registry);
+
+    // Native plugins and graphics resources.
+    RegisterPluginInterfacesModule(registry);
+    RegisterNativePluginsModule(registry);
+    RegisterBuiltinResourcesModule(registry);
+
+    // Scenes: the last to start, the first to be cleaned up, while everything their objects need
+    // still exists.
+    RegisterRuntimeSceneManagerModule(registry);
+}
