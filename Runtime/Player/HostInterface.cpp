@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ColorSpace.h"
+#include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerRendering.h"
@@ -89,6 +90,8 @@ void HostInitialize(int argc, const char* const* argv)
     // The command line first: the memory manager reads its options when the runtime starts.
     SetupCommandLine(argc, argv);
     RuntimeInitialize();
+    // From here the script runtime's and the host layer's messages are lines of the log.
+    InstallPlatformReportHandlers();
 }
 
 void HostStartupCore(const char* bundleRoot)
