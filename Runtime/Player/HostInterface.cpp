@@ -256,6 +256,11 @@ void HostSetLogPrintHook(HostLogPrintHook hook)
     SetLogPrintHook(hook);
 }
 
+void HostReport(Mirel::Host::ReportSeverity severity, const char* text)
+{
+    LogHostReport(severity, text);
+}
+
 int32_t HostGetRenderingAPI()
 {
     return MirelSelectedRenderingAPI();
