@@ -88,6 +88,19 @@ TEST_F(PlatformReports, ReachTheLogCaptureOnceAsPlainLinesAtTheirSeverity)
     }
 }
 
+// Past the short messages' stack buffer the text still arrives whole.
+TEST_F(PlatformReports, LongMessagesArriveWhole)
+{
+    const std::string text = std::string(3000, 'x') + "\n";
+    for (const PlatformLayer& layer : kLayers)
+    {
+        SCOPED_TRACE(layer.name);
+        LogCapture log;
+        layer.report(0, text.c_str());
+        EXPECT_EQ(log.Text(), text);
+    }
+}
+
 TEST_F(PlatformReports, ScriptRuntimeRegistrationErrorKeepsItsText)
 {
     LogCapture log;
