@@ -2,12 +2,11 @@
 
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
+#include "Classes/ShellReport.h"
 
 #include "Runtime/Player/ShellInterface.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 using Mirel::Host::Screen;
 using Mirel::Host::View;
@@ -17,12 +16,6 @@ namespace
 // Released by Destroy at termination, never by a static destructor: a process that exits from
 // inside a frame (a quit, a failed start) would release GL objects after the host layer is gone.
 DisplayManager* g_DisplayManager = nullptr;
-
-// Programming errors of the shell: reported, and the caller carries on as the phone would.
-void ReportAssertion(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-}
 } // namespace
 
 float ScreenScaleFactor(const Screen* screen)
@@ -58,11 +51,7 @@ DisplayConnection::~DisplayConnection()
 
 MirelDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
 {
-    if (m_Surface != nullptr && m_Surface->api == apiMetal)
-    {
-        std::fprintf(stderr, "Assertion `_surface->api != apiMetal' failed.\n");
-        std::abort();
-    }
+    SHELL_ASSERT(m_Surface == nullptr || m_Surface->api != apiMetal);
     return static_cast<MirelDisplaySurfaceGLES*>(m_Surface);
 }
 
@@ -77,8 +66,8 @@ void DisplayConnection::createWithWindow(View* window, View* view)
 void DisplayConnection::createView(bool useForRendering, bool showRightAway)
 {
     MirelAppController* controller = GetAppController();
-    if (controller != nullptr && controller->mainDisplay() == this)
-        ReportAssertion("DisplayConnection for mainScreen should be created with createWithWindow:andView:");
+    SHELL_ASSERT(controller == nullptr || controller->mainDisplay() != this,
+                 "DisplayConnection for mainScreen should be created with createWithWindow:andView:");
     if (m_View != nullptr)
         return;
     m_OwnedWindow = std::make_unique<View>();
@@ -192,11 +181,9 @@ DisplayManager::DisplayManager()
 
 void DisplayManager::Initialize()
 {
+    SHELL_ASSERT(g_DisplayManager == nullptr, "[DisplayManager Initialize] called after creating handler");
     if (g_DisplayManager != nullptr)
-    {
-        ReportAssertion("[DisplayManager Initialize] called after creating handler");
         return;
-    }
     g_DisplayManager = new DisplayManager;
 }
 

@@ -1,11 +1,9 @@
 #include "Classes/GlesHelper.h"
 
 #include "Classes/MirelAppController.h"
+#include "Classes/ShellReport.h"
 
 #include "Runtime/Player/ShellInterface.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 using Mirel::Host::GLContext;
 
@@ -19,13 +17,6 @@ bool g_HasPackedDepthStencil = false;
 using RenderbufferStorageMultisampleAPPLE = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
 using ResolveMultisampleFramebufferAPPLE = void (*)();
 using DiscardFramebufferEXT = void (*)(GLenum, GLsizei, const GLenum*);
-
-[[noreturn]] void AssertionFailed(const char* condition, const char* file, int line)
-{
-    std::fprintf(stderr, "%s:%i: Assertion `%s' failed.\n", file, line, condition);
-    std::abort();
-}
-#define SHELL_ASSERT(condition) ((condition) ? (void)0 : AssertionFailed(#condition, __FILE__, __LINE__))
 
 bool IsES3()
 {
@@ -75,7 +66,7 @@ void CheckGLESError(const char* file, int line)
 {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
-        std::printf("OpenGLES error 0x%04X in %s:%i\n", error, file, line);
+        ShellReport(Mirel::Host::ReportSeverity::Error, "OpenGLES error 0x%04X in %s:%i\n", error, file, line);
 }
 
 bool GLESHasMultisample()

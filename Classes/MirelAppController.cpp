@@ -3,6 +3,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelView.h"
+#include "Classes/ShellReport.h"
 #include "Classes/ShellScreen.h"
 #include "Classes/TouchTable.h"
 
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+using Mirel::Host::ReportSeverity;
 
 SystemVersionFlags g_SystemVersionFlags = {};
 
@@ -31,12 +34,6 @@ bool g_GraphicsReady = false;
 bool g_AcceptInputEachFrame = false;
 int32_t g_SelectedRenderingAPI = apiNone;
 Mirel::Host::GLContext* g_ProbeContext = nullptr;
-
-// Programming errors of the shell: reported with the source, the caller carries on.
-void ReportAssertion(const char* message, int line)
-{
-    std::fprintf(stderr, "%s (Classes/MirelAppController:%d)\n", message, line);
-}
 
 } // namespace
 
@@ -164,7 +161,7 @@ bool MirelAppController::DidFinishLaunching()
         Mirel::Host::GetStandardDefaults().SetText("language", language);
     else
         Mirel::Host::GetStandardDefaults().Remove("language");
-    std::puts("-> applicationDidFinishLaunching()");
+    ShellReport(ReportSeverity::Log, "-> applicationDidFinishLaunching()\n");
 
     InstallShellScreen();
     const char* bundle = Mirel::Host::GetBundlePath();
@@ -188,7 +185,7 @@ bool MirelAppController::DidFinishLaunching()
 
 void MirelAppController::DidBecomeActive()
 {
-    std::puts("-> applicationDidBecomeActive()");
+    ShellReport(ReportSeverity::Log, "-> applicationDidBecomeActive()\n");
     if (g_EngineStarted)
     {
         if (HostIsPaused() && !g_PausedBeforeResign)
@@ -208,8 +205,10 @@ void MirelAppController::DidBecomeActive()
 
 void MirelAppController::startMirel()
 {
-    if (g_EngineStarted)
-        ReportAssertion("[MirelAppController startMirel:] called after Mirel has been initialized", __LINE__);
+    SHELL_ASSERT(!g_EngineStarted,
+                 "[MirelAppController startMirel:] called after Mirel has been initialized "
+                 "(Classes/MirelAppController:%d)",
+                 __LINE__);
     HostStartupGraphics();
     DisplayManager::Instance()->updateDisplayListInMirel();
     HostLoadFirstScene();
@@ -220,7 +219,7 @@ void MirelAppController::startMirel()
 
 void MirelAppController::WillResignActive()
 {
-    std::puts("-> applicationWillResignActive()");
+    ShellReport(ReportSeverity::Log, "-> applicationWillResignActive()\n");
     if (g_EngineStarted)
     {
         HostSetFocus(false);
@@ -239,24 +238,24 @@ void MirelAppController::WillResignActive()
 
 void MirelAppController::DidEnterBackground()
 {
-    std::puts("-> applicationDidEnterBackground()");
+    ShellReport(ReportSeverity::Log, "-> applicationDidEnterBackground()\n");
 }
 
 void MirelAppController::WillEnterForeground()
 {
-    std::puts("-> applicationWillEnterForeground()");
+    ShellReport(ReportSeverity::Log, "-> applicationWillEnterForeground()\n");
     if (g_EngineStarted && m_MirelView != nullptr)
         m_MirelView->recreateGLESSurfaceIfNeeded();
 }
 
 void MirelAppController::DidReceiveMemoryWarning()
 {
-    std::puts("WARNING -> applicationDidReceiveMemoryWarning()");
+    ShellReport(ReportSeverity::Warning, "WARNING -> applicationDidReceiveMemoryWarning()\n");
 }
 
 void MirelAppController::WillTerminate()
 {
-    std::puts("-> applicationWillTerminate()");
+    ShellReport(ReportSeverity::Log, "-> applicationWillTerminate()\n");
     std::fflush(stdout);
     // The displays' surfaces go while the engine's device still exists.
     releaseDisplays();
@@ -278,16 +277,17 @@ void MirelAppController::releaseDisplays()
 
 int32_t MirelAppController::renderingAPI() const
 {
-    if (g_SelectedRenderingAPI == apiNone)
-        ReportAssertion("[MirelAppController renderingAPI] called before [MirelAppController selectRenderingApi]",
-                        __LINE__);
+    SHELL_ASSERT(g_SelectedRenderingAPI != apiNone,
+                 "[MirelAppController renderingAPI] called before [MirelAppController selectRenderingApi] "
+                 "(Classes/MirelAppController:%d)",
+                 __LINE__);
     return g_SelectedRenderingAPI;
 }
 
 void MirelAppController::selectRenderingAPI()
 {
-    if (g_SelectedRenderingAPI != apiNone)
-        ReportAssertion("[MirelAppController selectRenderingApi] called twice", __LINE__);
+    SHELL_ASSERT(g_SelectedRenderingAPI == apiNone,
+                 "[MirelAppController selectRenderingApi] called twice (Classes/MirelAppController:%d)", __LINE__);
 
     int32_t candidates[3] = {};
     const int count = HostSelectRenderingAPIs(3, candidates);

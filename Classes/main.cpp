@@ -5,6 +5,7 @@
 // Options of the shell itself: "-hostScript <file>" feeds the headless player its input and
 // lifecycle events; "-frameLimit <n>" terminates the application after n display-link frames.
 #include "Classes/MirelAppController.h"
+#include "Classes/ShellReport.h"
 
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+using Mirel::Host::ReportSeverity;
 
 namespace
 {
@@ -55,7 +58,7 @@ const char* OptionValue(int argc, char** argv, const char* name)
 
 [[noreturn]] void Fail(const std::string& message)
 {
-    std::printf("   %s\n", message.c_str());
+    ShellReport(ReportSeverity::Error, "   %s\n", message.c_str());
     std::fflush(stdout);
     std::exit(1);
 }
@@ -65,10 +68,12 @@ const char* OptionValue(int argc, char** argv, const char* name)
 int main(int argc, char** argv)
 {
     FillSystemVersionFlags(kReportedSystemVersion);
-    std::fputc('\n', stdout);
+    ShellReport(ReportSeverity::Log, "\n");
     HostInitialize(argc, argv);
+    // The runtime is up: from here the shell's messages are lines of the engine's log.
+    SetShellReportHandler(&HostReport);
     static const char kReadOnlyData[] = "";
-    std::printf("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyData));
+    ShellReport(ReportSeverity::Log, "-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyData));
     std::signal(SIGPIPE, SIG_IGN);
 
     Mirel::Host::ApplicationOptions options;
@@ -98,12 +103,13 @@ int main(int argc, char** argv)
     std::string error;
     if (!Mirel::Host::StartApplicationHost(options, error))
         Fail("no host graphics: " + error);
-    std::printf("Mirel player: %s\n", Mirel::Host::GetApplicationHostName());
+    ShellReport(ReportSeverity::Log, "Mirel player: %s\n", Mirel::Host::GetApplicationHostName());
 
     MirelAppController controller;
     SetAppController(&controller);
     const int status = Mirel::Host::ApplicationMain(controller);
-    std::printf("Mirel player: %llu frames run\n", static_cast<unsigned long long>(Mirel::Host::GetFrameCount()));
+    ShellReport(ReportSeverity::Log, "Mirel player: %llu frames run\n",
+                static_cast<unsigned long long>(Mirel::Host::GetFrameCount()));
     SetAppController(nullptr);
     Mirel::Host::StopApplicationHost();
     return status;

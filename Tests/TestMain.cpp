@@ -1,6 +1,7 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/RuntimeModules.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     SetupCommandLine(argc, argv);
     RegisterRuntimeModules();
     RuntimeInitialize();
+    // As the player does, so that the log capture sees the platform layers' messages too.
+    InstallPlatformReportHandlers();
     SetAssertHandler(FailTestOnAssert);
 
     const int result = RUN_ALL_TESTS();

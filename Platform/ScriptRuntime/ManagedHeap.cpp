@@ -8,8 +8,8 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ReportHandler.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -70,8 +70,8 @@ bool IsCollectorStarted()
 
 [[noreturn]] static void FatalOutOfMemory(size_t size)
 {
-    std::fprintf(stderr, "Out of memory on the managed heap: could not allocate %zu bytes (heap %zu bytes)\n", size,
-                 static_cast<size_t>(GC_get_heap_size()));
+    Report(ReportSeverity::Error, "Out of memory on the managed heap: could not allocate %zu bytes (heap %zu bytes)\n",
+           size, static_cast<size_t>(GC_get_heap_size()));
     std::abort();
 }
 

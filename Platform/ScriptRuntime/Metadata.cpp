@@ -6,8 +6,8 @@
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/ScriptRuntime/ReportHandler.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -45,7 +45,7 @@ const std::vector<FieldRecord*>& AllStaticFields()
 
 void ReportRegistrationError(const char* className, const char* message)
 {
-    std::fprintf(stderr, "Script class '%s' not registered: %s\n", className ? className : "?", message);
+    Report(ReportSeverity::Error, "Script class '%s' not registered: %s\n", className ? className : "?", message);
 }
 
 RuntimeType* FieldRecord::GetType() const

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ColorSpace.h"
+#include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerRendering.h"
@@ -91,6 +92,8 @@ void HostInitialize(int argc, const char* const* argv)
     SetupCommandLine(argc, argv);
     RegisterRuntimeModules();
     RuntimeInitialize();
+    // From here the script runtime's and the host layer's messages are lines of the log.
+    InstallPlatformReportHandlers();
 }
 
 void HostStartupCore(const char* bundleRoot)
@@ -253,6 +256,11 @@ void HostShutdownEngineForTesting()
 void HostSetLogPrintHook(HostLogPrintHook hook)
 {
     SetLogPrintHook(hook);
+}
+
+void HostReport(Mirel::Host::ReportSeverity severity, const char* text)
+{
+    LogHostReport(severity, text);
 }
 
 int32_t HostGetRenderingAPI()

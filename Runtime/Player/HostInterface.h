@@ -4,6 +4,7 @@
 // main thread. The engine implements them (HostInterface.cpp, RenderSurfaces.cpp) and calls the
 // shell back through ShellInterface.h.
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/ReportHandler.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -87,6 +88,9 @@ void HostShutdown();
 // one process.
 void HostShutdownEngineForTesting();
 void HostSetLogPrintHook(HostLogPrintHook hook);
+// The shell's report handler (Classes/ShellReport.h), which the shell installs when it starts the
+// runtime: the text goes to the engine's one log routine as the plain line it is.
+void HostReport(Mirel::Host::ReportSeverity severity, const char* text);
 
 // The rendering APIs for the build settings' graphics-API codes (16 Metal, 11 OpenGL ES 3, 8 OpenGL
 // ES 2; others skipped), at most maxCount of the first codes; OpenGL ES 2 alone when none maps.
@@ -150,6 +154,7 @@ void HostQueueBannerFailed();
 void HostQueueInterstitialLoaded();
 void HostQueueInterstitialViewed();
 
-// The engine's one log routine, through which the shell reports as well (mode 1: error).
+// The engine's one log routine, for the shell's entries that are log entries with a line number
+// (the touch table's, mode 1: error); the shell's printed lines go through HostReport.
 void LogMessage(const char* message, int errorNum, const char* file, int line, uint32_t mode, int instanceID,
                 int identifier, uint64_t extra);

@@ -73,12 +73,26 @@ TEST(HostInterfaceQueries, RatesAndSamplesAreClampedForTheShell)
 TEST_F(EngineShell, LaunchStartsTheEngineAndFramesRunThePlayerLoop)
 {
     LogCapture log;
+    testing::internal::CaptureStdout();
     Launch();
+    const std::string printedOnItsOwn = testing::internal::GetCapturedStdout();
     if (!m_HostStarted)
         return;
     ASSERT_TRUE(IsEngineStarted());
     EXPECT_TRUE(Contains(log.Text(), std::string("Initialize engine version: ") + GetEngineVersionText() + "\n"))
         << log.Text();
+    // The shell's lifecycle lines are lines of the same log, once each and in the order they
+    // happened; nothing reaches standard output past it.
+    const std::string text = log.Text();
+    const size_t launched = text.find("-> applicationDidFinishLaunching()\n");
+    const size_t active = text.find("-> applicationDidBecomeActive()\n");
+    ASSERT_NE(launched, std::string::npos) << text;
+    ASSERT_NE(active, std::string::npos) << text;
+    EXPECT_LT(launched, active);
+    EXPECT_LT(active, text.find("Initialize engine version: "));
+    EXPECT_EQ(text.find("-> applicationDidFinishLaunching()", launched + 1), std::string::npos);
+    EXPECT_EQ(text.find("-> applicationDidBecomeActive()", active + 1), std::string::npos);
+    EXPECT_EQ(printedOnItsOwn, "");
     ASSERT_NE(GetGfxDevicePtr(), nullptr);
     EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES3x);
 

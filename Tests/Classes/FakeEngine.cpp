@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Player/PlatformReports.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -189,6 +190,12 @@ void HostShutdown()
 void HostSetLogPrintHook(HostLogPrintHook hook)
 {
     SetLogPrintHook(hook);
+}
+
+// The engine's own handler: the shell's lines reach the log as they would in the player.
+void HostReport(Mirel::Host::ReportSeverity severity, const char* text)
+{
+    LogHostReport(severity, text);
 }
 
 int32_t HostGetRenderingAPI()

@@ -3,9 +3,11 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
+#include "Classes/ShellReport.h"
 #include "Classes/TouchTable.h"
 
 #include "Platform/Host/HostApplication.h"
+#include "Runtime/Player/HostInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@ protected:
     void StartHost(const Mirel::Host::HostScript* script = nullptr)
     {
         FillSystemVersionFlags(kReportedSystemVersion);
+        // As the player's entry does once the runtime is up.
+        SetShellReportHandler(&HostReport);
         Mirel::Host::ApplicationOptions options;
         options.headless = true;
         options.script = script;

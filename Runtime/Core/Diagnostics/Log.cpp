@@ -187,6 +187,11 @@ LogPrintHook SetLogPrintHook(LogPrintHook hook)
     return g_LogPrintHook.exchange(hook, std::memory_order_acq_rel);
 }
 
+void PrintPlainLine(uint32_t mode, const char* text)
+{
+    PrintToLogFormatted(GetPrintLevelForMode(mode), "%s", text);
+}
+
 void PrintToLog(int level, const char* format, va_list args)
 {
     if (LogPrintHook hook = g_LogPrintHook.load(std::memory_order_acquire))

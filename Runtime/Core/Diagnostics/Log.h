@@ -86,6 +86,11 @@ void FormatLogLine(const char* message, const char* strippedStackTrace, const ch
 // Writes formatted text through the print hook and to standard output, one write and a flush.
 void PrintToLog(int level, const char* format, va_list args);
 
+// The text as it is, at the print level of the mode, through the same printer as log lines: for
+// messages of layers below the log that print plain lines, without the file and line fields of
+// an entry. A '%' in the text prints as it is.
+void PrintPlainLine(uint32_t mode, const char* text);
+
 // Plain formatted output through the same printer as log lines (print level 5).
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

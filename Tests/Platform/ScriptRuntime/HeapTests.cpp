@@ -1,5 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
+#include "Platform/ScriptRuntime/ReportHandler.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -224,4 +226,17 @@ TEST_F(ScriptRuntimeHeap, ArraysListsAndBoxes)
     EXPECT_EQ(*static_cast<int32_t*>(RuntimeApiObjectUnbox(boxed)), 1234);
     EXPECT_TRUE(boxed->Equals(RuntimeApiObjectBox(GetCoreClasses().int32, &value)));
     EXPECT_EQ(RuntimeApiObjectBox(TestGame::Mover::StaticClass(), &value), nullptr);
+}
+
+// Out of memory on the managed heap is fatal, and the report comes first (on standard error here:
+// the dying process has no handler installed).
+TEST_F(ScriptRuntimeHeap, OutOfMemoryIsReportedThenFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SetReportHandler(nullptr);
+            AllocateObjectMemory(TestGame::Finalizable::StaticClass(), size_t(1) << 46);
+        },
+        "Out of memory on the managed heap: could not allocate 70368744177664 bytes \\(heap [0-9]+ bytes\\)\n");
 }
