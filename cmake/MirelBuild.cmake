@@ -10,6 +10,11 @@ endif()
 # 16-byte compare-and-swap for the lock-free containers.
 add_compile_options(-mcx16)
 
+# No fused multiply-adds the source does not spell out: otherwise whether a*b+c is contracted is
+# the compiler's choice (GCC and clang choose differently), and the physics promises one state
+# hash for the same inputs in every build.
+add_compile_options(-ffp-contract=off)
+
 if(MIREL_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
