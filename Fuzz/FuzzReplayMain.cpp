@@ -1,8 +1,7 @@
 // Replays a fuzz target's corpus as an ordinary test: every file below the folders (or the files)
 // named on the command line goes once through the target's entry. A crash or sanitizer report
 // fails the run.
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -41,8 +40,7 @@ int main(int argc, char** argv)
     }
     else
     {
-        SetupCommandLine(argc, argv);
-        RuntimeInitialize();
+        fuzz::StartRuntime(&argc, &argv, fuzz::kLogPrinted);
     }
 
     int replayed = 0;
