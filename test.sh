@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the whole suite in the default build, then
-# the whole suite again under ASan+UBSan, then the threaded suites under TSan.
+# the libFuzzer programs built with clang, the whole suite again under ASan+UBSan, the threaded
+# suites under TSan and the script runtime's suites under GC stress.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 mirel_install_missing_packages
@@ -8,6 +9,10 @@ mirel_build_env
 
 mirel_build_preset default
 ctest --test-dir "$MIREL_ROOT/build/default" -j "$MIREL_JOBS" --output-on-failure
+
+# The fuzz targets as libFuzzer programs: built, not run, so that clang compiles the engine, the
+# tools and the targets, and an error only clang reports is caught here.
+mirel_build_preset fuzz
 
 mirel_build_preset asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
