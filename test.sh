@@ -18,14 +18,12 @@ mirel_build_preset asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$MIREL_ROOT/build/asan" -j "$MIREL_JOBS" --output-on-failure
 
-# The suites whose code shares memory between threads.
-TSAN_SUITES=(CoreThreadsTests CoreJobsTests FilesTests ArchiveTests ArchiveFileSystemTests SerializedFileTests
-    LoadingTests BaseClassesTests ScriptRuntimeTests MonoTests ScriptManagerTests ScriptMessageQueueTests)
-mirel_build_preset tsan --target "${TSAN_SUITES[@]}"
+# The suites whose code shares memory between threads: those their CMakeLists mark TSAN.
+mirel_build_preset tsan --target MirelTsanSuites
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir "$MIREL_ROOT/build/tsan" -j "$MIREL_JOBS" -R "^($(IFS='|'; echo "${TSAN_SUITES[*]}"))$" --output-on-failure
+    ctest --test-dir "$MIREL_ROOT/build/tsan" -j "$MIREL_JOBS" -L '^tsan$' --output-on-failure
 
-# The script runtime's and the scripting bridge's suites with a collection at every managed allocation.
-GCSTRESS_SUITES=(ScriptRuntimeTests MonoTests)
-mirel_build_preset gcstress --target "${GCSTRESS_SUITES[@]}"
-ctest --test-dir "$MIREL_ROOT/build/gcstress" -j "$MIREL_JOBS" -R "^($(IFS='|'; echo "${GCSTRESS_SUITES[*]}"))$" --output-on-failure
+# The script runtime's and the scripting bridge's suites with a collection at every managed
+# allocation: those marked GC_STRESS.
+mirel_build_preset gcstress --target MirelGcStressSuites
+ctest --test-dir "$MIREL_ROOT/build/gcstress" -j "$MIREL_JOBS" -L '^gcstress$' --output-on-failure
