@@ -1,9 +1,7 @@
 // Replays a fuzz target's corpus as an ordinary test: every file below the folders (or the files)
 // named on the command line goes once through the target's entry. A crash or sanitizer report
 // fails the run.
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/RuntimeModules.h"
+#include "Fuzz/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -42,9 +40,7 @@ int main(int argc, char** argv)
     }
     else
     {
-        SetupCommandLine(argc, argv);
-        RegisterRuntimeModules();
-        RuntimeInitialize();
+        fuzz::StartRuntime(&argc, &argv, fuzz::kLogPrinted);
     }
 
     int replayed = 0;

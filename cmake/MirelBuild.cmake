@@ -10,6 +10,11 @@ endif()
 # 16-byte compare-and-swap for the lock-free containers.
 add_compile_options(-mcx16)
 
+# No fused multiply-adds the source does not spell out: otherwise whether a*b+c is contracted is
+# the compiler's choice (GCC and clang choose differently), and the physics promises one state
+# hash for the same inputs in every build.
+add_compile_options(-ffp-contract=off)
+
 if(MIREL_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -42,10 +47,18 @@ function(mirel_add_executable target)
     target_link_libraries(${target} PRIVATE MirelNewDelete MirelCore)
 endfunction()
 
+# The suites the TSan and GC-stress builds run, each as one target that builds exactly their
+# executables; mirel_add_test adds to them.
+add_custom_target(MirelTsanSuites)
+add_custom_target(MirelGcStressSuites)
+
 # One GoogleTest executable per source folder. The standard test main starts the memory manager
 # the way the player does; NO_RUNTIME_MAIN leaves the process untouched for tests of start-up itself.
+# A test carries its layer's label (MIREL_TEST_LABEL); TSAN marks a suite whose code shares memory
+# between threads ("tsan"), GC_STRESS one that runs with a collection at every managed allocation
+# ("gcstress"), so that `ctest -L` picks them and MirelTsanSuites / MirelGcStressSuites build them.
 function(mirel_add_test target)
-    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "" "SOURCES;LIBS" ${ARGN})
     mirel_add_executable(${target} ${ARG_SOURCES})
     if(ARG_NO_RUNTIME_MAIN)
         target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Threads::Threads ${ARG_LIBS})
@@ -53,7 +66,16 @@ function(mirel_add_test target)
         target_link_libraries(${target} PRIVATE MirelTestMain GTest::gtest GTest::gmock Threads::Threads ${ARG_LIBS})
     endif()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES LABELS "${MIREL_TEST_LABEL}" TIMEOUT 300)
+    set(labels ${MIREL_TEST_LABEL})
+    if(ARG_TSAN)
+        list(APPEND labels tsan)
+        add_dependencies(MirelTsanSuites ${target})
+    endif()
+    if(ARG_GC_STRESS)
+        list(APPEND labels gcstress)
+        add_dependencies(MirelGcStressSuites ${target})
+    endif()
+    set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
 function(mirel_add_benchmark target)

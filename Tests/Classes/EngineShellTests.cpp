@@ -14,6 +14,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <unistd.h>
 
@@ -23,11 +24,6 @@
 
 namespace
 {
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 TEST(HostInterfaceQueries, GraphicsAPICodesMapInTheirOrder)
 {
     struct Case

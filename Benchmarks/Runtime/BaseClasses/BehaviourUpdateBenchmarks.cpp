@@ -1,6 +1,7 @@
 // One Update pass over 10,000 registered behaviours: BehaviourManager::Update (ordered keys,
 // pending lists integrated, each list walked detached) against a plain loop of virtual Update
 // calls over the same objects held in a vector. Both in the same run; "ratio" = ours / loop.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -8,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +33,6 @@ private:
 
 void BehaviourUpdatePass(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const bool ownManagers = GetBehaviourManagerPtr() == nullptr;
     if (ownManagers)
         CreateBehaviourManagers();
@@ -49,30 +48,22 @@ void BehaviourUpdatePass(benchmark::State& state)
     }
     GetBehaviourManager().Update();
 
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
+    BenchmarkComparison comparison(state, {.reference = "loop", .unitsPerRound = kBehaviours});
     for (auto _ : state)
     {
-        const Clock::time_point start = Clock::now();
-        GetBehaviourManager().Update();
-        const Clock::time_point middle = Clock::now();
-        for (Behaviour* behaviour : behaviours)
-            behaviour->Update();
-        const Clock::time_point end = Clock::now();
+        comparison.TimeOurs([] { GetBehaviourManager().Update(); });
+        comparison.TimeReference([&] {
+            for (Behaviour* behaviour : behaviours)
+                behaviour->Update();
+        });
         benchmark::ClobberMemory();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
     }
+    comparison.Report();
 
     for (Behaviour* behaviour : behaviours)
         DestroySingleObject(behaviour);
     if (ownManagers)
         DestroyBehaviourManagers();
-
-    const double calls = double(state.iterations()) * double(kBehaviours);
-    state.counters["ours_ns"] = oursSeconds * 1e9 / calls;
-    state.counters["loop_ns"] = referenceSeconds * 1e9 / calls;
-    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
 }
 } // namespace
 

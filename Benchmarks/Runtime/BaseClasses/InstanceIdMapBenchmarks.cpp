@@ -1,5 +1,6 @@
 // Id-map lookups of 100,000 live objects against a std::unordered_map<int, Object*> holding the
 // same ids, both probed in the same shuffled order in one run; "ratio" = ours / unordered_map.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -7,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <unordered_map>
@@ -19,7 +19,6 @@ constexpr size_t kLiveObjects = 100000;
 
 void InstanceIdLookups(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     std::vector<Object*> objects;
     std::unordered_map<int, Object*> reference;
     std::vector<InstanceID> order;
@@ -35,34 +34,25 @@ void InstanceIdLookups(benchmark::State& state)
     }
     std::shuffle(order.begin(), order.end(), std::mt19937(12345));
 
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        uintptr_t sum = 0;
-        for (InstanceID id : order)
-            sum += reinterpret_cast<uintptr_t>(FindObjectInInstanceIDMap(id));
-        benchmark::DoNotOptimize(sum);
-        const Clock::time_point middle = Clock::now();
-        uintptr_t referenceSum = 0;
-        for (InstanceID id : order)
-        {
-            const auto found = reference.find(id);
-            referenceSum += reinterpret_cast<uintptr_t>(found != reference.end() ? found->second : nullptr);
-        }
-        benchmark::DoNotOptimize(referenceSum);
-        const Clock::time_point end = Clock::now();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
-    }
+    CompareWithReference(
+        state, {.reference = "unordered_map", .unitsPerRound = kLiveObjects},
+        [&] {
+            uintptr_t sum = 0;
+            for (InstanceID id : order)
+                sum += reinterpret_cast<uintptr_t>(FindObjectInInstanceIDMap(id));
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            uintptr_t referenceSum = 0;
+            for (InstanceID id : order)
+            {
+                const auto found = reference.find(id);
+                referenceSum += reinterpret_cast<uintptr_t>(found != reference.end() ? found->second : nullptr);
+            }
+            benchmark::DoNotOptimize(referenceSum);
+        });
     for (Object* object : objects)
         DestroySingleObject(object);
-
-    const double lookups = double(state.iterations()) * double(kLiveObjects);
-    state.counters["ours_ns"] = oursSeconds * 1e9 / lookups;
-    state.counters["unordered_map_ns"] = referenceSeconds * 1e9 / lookups;
-    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
 }
 }
 

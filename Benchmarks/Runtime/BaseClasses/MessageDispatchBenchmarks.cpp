@@ -2,6 +2,7 @@
 // handles it: GameObject::SendMessage (one support-bit test per component, a handler call for the
 // one that takes it) against a virtual call on every component that decides for itself whether to
 // act. Both walk the same game objects in the same run; "ratio" = ours / virtual dispatch.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -12,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -61,7 +61,6 @@ void HandlePause(Object& receiver, int32_t, MessagePayload& data)
 
 void MessageDispatch(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     if (FindClassRecord(GameObject::kClassID) == nullptr)
     {
         RegisterAllClasses();
@@ -93,26 +92,25 @@ void MessageDispatch(benchmark::State& state)
         objects.push_back(gameObject);
     }
 
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
+    BenchmarkComparison comparison(state, {.reference = "virtual_dispatch", .unitsPerRound = kGameObjects});
     const int32_t messageIndex = kOnApplicationPause.messageIndex;
     for (auto _ : state)
     {
         MessagePayload data = MessagePayload::Bool(true);
-        const Clock::time_point start = Clock::now();
-        for (GameObject* gameObject : gameObjects)
-            gameObject->SendMessage(kOnApplicationPause, data);
-        const Clock::time_point middle = Clock::now();
-        for (GameObject* gameObject : gameObjects)
-        {
-            for (const GameObject::ComponentPair& entry : gameObject->GetComponentContainer())
-                static_cast<BenchComponent*>(entry.component)->Receive(messageIndex, data);
-        }
-        const Clock::time_point end = Clock::now();
+        comparison.TimeOurs([&] {
+            for (GameObject* gameObject : gameObjects)
+                gameObject->SendMessage(kOnApplicationPause, data);
+        });
+        comparison.TimeReference([&] {
+            for (GameObject* gameObject : gameObjects)
+            {
+                for (const GameObject::ComponentPair& entry : gameObject->GetComponentContainer())
+                    static_cast<BenchComponent*>(entry.component)->Receive(messageIndex, data);
+            }
+        });
         benchmark::ClobberMemory();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
     }
+    comparison.Report();
 
     int64_t received = 0;
     for (GameObject* gameObject : gameObjects)
@@ -125,11 +123,7 @@ void MessageDispatch(benchmark::State& state)
     if (ownHandler)
         MessageRegistry::Cleanup();
 
-    const double sends = double(state.iterations()) * double(kGameObjects);
     state.counters["received"] = double(received);
-    state.counters["ours_ns"] = oursSeconds * 1e9 / sends;
-    state.counters["virtual_dispatch_ns"] = referenceSeconds * 1e9 / sends;
-    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
 }
 }
 

@@ -1,10 +1,11 @@
 // Reading a 64 MiB archive of 128 KiB LZ4 blocks through the storage reader and its block cache,
 // against LZ4 decompression of the same blocks straight from memory and against a plain copy of
-// the output, in the same run. "vs_lz4" = LZ4 time / reader time (1 means the reader costs
-// nothing beyond the decompression), "vs_memcpy" likewise against the copy, the ceiling.
+// the output, in the same run. "ratio" = reader time / LZ4 time (1 means the reader costs nothing
+// beyond the decompression), "ratio_memcpy" likewise against the copy, the ceiling.
 // Argument 0 reads the archive from the local disk, 1 from a memory file holding its bytes.
 // BM_ArchiveReadLz4Blocks asks the storage reader itself; BM_ArchiveFileSystemReadLz4Blocks reads
 // the archive's one node through the archive file system, as the engine's loaders do.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -126,46 +126,44 @@ void MeasureAgainstLz4(benchmark::State& state, const Fixture& fixture, ReadBloc
         }
     }
 
-    double readerSeconds = 0;
-    double lz4Seconds = 0;
-    double copySeconds = 0;
+    BenchmarkComparison comparison(state, {.ours = "reader",
+                                           .reference = "lz4",
+                                           .unitsPerRound = double(kDataSize),
+                                           .unit = BenchmarkUnit::kGigabytesPerSecond});
+    const int copy = comparison.AddReference("memcpy");
     bool correct = true;
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (uint64_t offset = 0; offset < kDataSize; offset += kBlockSize)
-            correct = readBlock(offset, out.data()) && correct;
-        benchmark::DoNotOptimize(out.data());
-        const auto t1 = std::chrono::steady_clock::now();
-        size_t at = 0;
-        for (const ArchiveBlock& block : fixture.blocks)
-        {
-            const char* source = reinterpret_cast<const char*>(fixture.stored.data() + at);
-            if (block.compressedSize == block.uncompressedSize)
-                std::memcpy(out.data(), source, block.uncompressedSize);
-            else
-                LZ4_decompress_safe(source, reinterpret_cast<char*>(out.data()), int(block.compressedSize),
-                                    int(block.uncompressedSize));
-            at += block.compressedSize;
-        }
-        benchmark::DoNotOptimize(out.data());
-        const auto t2 = std::chrono::steady_clock::now();
-        for (uint64_t offset = 0; offset < kDataSize; offset += kBlockSize)
-            std::memcpy(copyOut.data(), fixture.data.data() + offset, kBlockSize);
-        benchmark::DoNotOptimize(copyOut.data());
-        const auto t3 = std::chrono::steady_clock::now();
-        readerSeconds += std::chrono::duration<double>(t1 - t0).count();
-        lz4Seconds += std::chrono::duration<double>(t2 - t1).count();
-        copySeconds += std::chrono::duration<double>(t3 - t2).count();
+        comparison.TimeOurs([&] {
+            for (uint64_t offset = 0; offset < kDataSize; offset += kBlockSize)
+                correct = readBlock(offset, out.data()) && correct;
+            benchmark::DoNotOptimize(out.data());
+        });
+        comparison.TimeReference([&] {
+            size_t at = 0;
+            for (const ArchiveBlock& block : fixture.blocks)
+            {
+                const char* source = reinterpret_cast<const char*>(fixture.stored.data() + at);
+                if (block.compressedSize == block.uncompressedSize)
+                    std::memcpy(out.data(), source, block.uncompressedSize);
+                else
+                    LZ4_decompress_safe(source, reinterpret_cast<char*>(out.data()), int(block.compressedSize),
+                                        int(block.uncompressedSize));
+                at += block.compressedSize;
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
+        comparison.TimeReference(
+            [&] {
+                for (uint64_t offset = 0; offset < kDataSize; offset += kBlockSize)
+                    std::memcpy(copyOut.data(), fixture.data.data() + offset, kBlockSize);
+                benchmark::DoNotOptimize(copyOut.data());
+            },
+            copy);
     }
     if (!correct)
         state.SkipWithError("short read");
-    const double bytes = double(kDataSize) * double(state.iterations());
-    state.counters["reader_GBps"] = readerSeconds > 0 ? bytes / readerSeconds / 1e9 : 0;
-    state.counters["lz4_GBps"] = lz4Seconds > 0 ? bytes / lz4Seconds / 1e9 : 0;
-    state.counters["memcpy_GBps"] = copySeconds > 0 ? bytes / copySeconds / 1e9 : 0;
-    state.counters["vs_lz4"] = readerSeconds > 0 ? lz4Seconds / readerSeconds : 0;
-    state.counters["vs_memcpy"] = readerSeconds > 0 ? copySeconds / readerSeconds : 0;
+    comparison.Report();
     state.counters["blocks"] = double(fixture.blocks.size());
 }
 

@@ -1,11 +1,11 @@
 // A 16-key float curve sampled in order, 4,096 times across its range, the way a particle module
 // or audio source samples one frame after frame: cached Evaluate against EvaluateWithoutCache,
-// both timed in the same run; "speedup" = uncached time / cached time.
+// both timed in the same run; "ratio" = cached time / uncached time.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Math/AnimationCurve.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <random>
 #include <vector>
 
@@ -34,35 +34,26 @@ AnimationCurve MakeCurve()
 
 void CachedAgainstUncached(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     AnimationCurve curve = MakeCurve();
     const std::pair<float, float> range = curve.GetRange();
     std::vector<float> times(kSampleCount);
     for (int i = 0; i < kSampleCount; ++i)
         times[size_t(i)] = range.first + (range.second - range.first) * float(i) / float(kSampleCount);
 
-    double cachedSeconds = 0;
-    double uncachedSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        float cachedSum = 0.0f;
-        for (float t : times)
-            cachedSum += curve.Evaluate(t);
-        benchmark::DoNotOptimize(cachedSum);
-        const Clock::time_point middle = Clock::now();
-        float uncachedSum = 0.0f;
-        for (float t : times)
-            uncachedSum += curve.EvaluateWithoutCache(t);
-        benchmark::DoNotOptimize(uncachedSum);
-        const Clock::time_point end = Clock::now();
-        cachedSeconds += std::chrono::duration<double>(middle - start).count();
-        uncachedSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    const double total = double(state.iterations()) * double(kSampleCount);
-    state.counters["cached_ns"] = cachedSeconds * 1e9 / total;
-    state.counters["uncached_ns"] = uncachedSeconds * 1e9 / total;
-    state.counters["speedup"] = cachedSeconds > 0 ? uncachedSeconds / cachedSeconds : 0;
+    CompareWithReference(
+        state, {.ours = "cached", .reference = "uncached", .unitsPerRound = kSampleCount},
+        [&] {
+            float cachedSum = 0.0f;
+            for (float t : times)
+                cachedSum += curve.Evaluate(t);
+            benchmark::DoNotOptimize(cachedSum);
+        },
+        [&] {
+            float uncachedSum = 0.0f;
+            for (float t : times)
+                uncachedSum += curve.EvaluateWithoutCache(t);
+            benchmark::DoNotOptimize(uncachedSum);
+        });
 }
 } // namespace
 

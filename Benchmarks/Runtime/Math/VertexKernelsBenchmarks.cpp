@@ -1,17 +1,17 @@
 // Each vertex kernel family over 100,000 vertices (the matrix products over a 1,024-entry bone
 // palette) against a plain scalar loop producing the same output, both timed in the same run;
-// "speedup" = scalar time / kernel time.
+// "ratio" = kernel time / scalar time.
 //
 // At -O2 GCC turns parts of the vertex reference loops into two-lane vector code (paired products
 // and stores), and then they are no longer the scalar loops the kernels are measured against. So
 // the reference loops alone are built without tree vectorisation, each in its own function; they
 // are otherwise built like the rest of the file (same -O level) and still load and store every
 // field through memcpy.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Math/VertexKernels.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -66,28 +66,20 @@ void WriteVector(unsigned char* p, const Vector3f& v)
 #define SCALAR_REFERENCE __attribute__((noinline, optimize("no-tree-vectorize")))
 #endif
 
+// Both sides' writes reach memory before their clocks stop.
 template <typename Kernel, typename Reference>
-void Compare(benchmark::State& state, size_t items, Kernel&& kernel, Reference&& reference)
+void CompareKernel(benchmark::State& state, size_t items, Kernel&& kernel, Reference&& reference)
 {
-    using Clock = std::chrono::steady_clock;
-    double kernelSeconds = 0;
-    double referenceSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        kernel();
-        benchmark::ClobberMemory();
-        const Clock::time_point middle = Clock::now();
-        reference();
-        benchmark::ClobberMemory();
-        const Clock::time_point end = Clock::now();
-        kernelSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    const double total = double(state.iterations()) * double(items);
-    state.counters["kernel_ns"] = kernelSeconds * 1e9 / total;
-    state.counters["scalar_ns"] = referenceSeconds * 1e9 / total;
-    state.counters["speedup"] = kernelSeconds > 0 ? referenceSeconds / kernelSeconds : 0;
+    CompareWithReference(
+        state, {.ours = "kernel", .reference = "scalar", .unitsPerRound = double(items)},
+        [&] {
+            kernel();
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            reference();
+            benchmark::ClobberMemory();
+        });
 }
 
 // ---- Stream transforms: source vertex = position, normal, 8 bytes of uv, tangent ----------------
@@ -135,7 +127,7 @@ void TransformStream(benchmark::State& state, VertexLayout layout, size_t copySi
     Bytes dst(kVertexCount * dstStride);
     const TransformVerticesStridedFunction transform =
         TransformVerticesStrided[TransformVerticesStridedIndex(layout, copySize)];
-    Compare(
+    CompareKernel(
         state, kVertexCount,
         [&] {
             transform(source.data(), source.data() + source.size(), source.data() + copyOffset, m, dst.data(), stride,
@@ -222,7 +214,7 @@ void Skin(benchmark::State& state, int bonesPerVertex, VertexLayout layout)
                                                    : static_cast<const void*>(fourBones.data());
     Bytes dst(source.size());
     const SkinVerticesFunction skin = SkinVertices[SkinVerticesIndex(bonesPerVertex, layout)];
-    Compare(
+    CompareKernel(
         state, kVertexCount,
         [&] { skin(bones.data(), source.data(), source.data() + source.size(), influences, dst.data()); },
         [&] { ScalarSkin(bones, source, influences, dst, bonesPerVertex, layout); });
@@ -288,9 +280,8 @@ void Sprites(benchmark::State& state, SpriteVertexFormat format)
     const uint32_t color = 0xFF8040C0u;
     Bytes dst(kVertexCount * stride);
     const TransformSpriteVerticesFunction expand = TransformSpriteVertices[format];
-    Compare(
-        state, kVertexCount,
-        [&] { expand(source.data(), source.data() + source.size(), m, dst.data(), color); },
+    CompareKernel(
+        state, kVertexCount, [&] { expand(source.data(), source.data() + source.size(), m, dst.data(), color); },
         [&] { ScalarSprites(source, m, dst, color, format); });
 }
 
@@ -315,7 +306,7 @@ void MatrixProducts(benchmark::State& state, bool withBase)
         a[i] = RandomMatrix(random);
         b[i] = RandomMatrix(random);
     }
-    Compare(
+    CompareKernel(
         state, kMatrixCount,
         [&] {
             if (withBase)

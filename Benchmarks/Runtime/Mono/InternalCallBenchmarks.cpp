@@ -1,10 +1,10 @@
 // An internal call through its resolved call-site slot against a direct call of the same native
 // function, both timed over the same arguments in one run; "ratio" = slot / direct.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 
 namespace
@@ -22,7 +22,6 @@ using AddScaled = int32_t(int32_t, int32_t);
 
 void InternalCallThroughSlot(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     RegisterInternalCall("MirelEngine.Bench::AddScaled", &NativeAddScaled);
     static InternalCallSlot<AddScaled> s_Site("MirelEngine.Bench::AddScaled(System.Int32,System.Int32)");
     s_Site.Resolve();
@@ -30,28 +29,20 @@ void InternalCallThroughSlot(benchmark::State& state)
     AddScaled* direct = &NativeAddScaled;
     benchmark::DoNotOptimize(direct);
 
-    double slotSeconds = 0;
-    double directSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        int32_t sum = 0;
-        for (int i = 0; i < kCallsPerIteration; ++i)
-            sum = s_Site(sum, i);
-        benchmark::DoNotOptimize(sum);
-        const Clock::time_point middle = Clock::now();
-        int32_t referenceSum = 0;
-        for (int i = 0; i < kCallsPerIteration; ++i)
-            referenceSum = direct(referenceSum, i);
-        benchmark::DoNotOptimize(referenceSum);
-        const Clock::time_point end = Clock::now();
-        slotSeconds += std::chrono::duration<double>(middle - start).count();
-        directSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    const double calls = double(state.iterations()) * double(kCallsPerIteration);
-    state.counters["slot_ns"] = slotSeconds * 1e9 / calls;
-    state.counters["direct_ns"] = directSeconds * 1e9 / calls;
-    state.counters["ratio"] = directSeconds > 0 ? slotSeconds / directSeconds : 0;
+    CompareWithReference(
+        state, {.ours = "slot", .reference = "direct", .unitsPerRound = kCallsPerIteration},
+        [&] {
+            int32_t sum = 0;
+            for (int i = 0; i < kCallsPerIteration; ++i)
+                sum = s_Site(sum, i);
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            int32_t referenceSum = 0;
+            for (int i = 0; i < kCallsPerIteration; ++i)
+                referenceSum = direct(referenceSum, i);
+            benchmark::DoNotOptimize(referenceSum);
+        });
 }
 } // namespace
 

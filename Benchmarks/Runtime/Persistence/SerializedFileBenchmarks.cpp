@@ -6,6 +6,7 @@
 //   LoadThroughTypeTrees   a file with type trees whose stored layout is an older one (one field
 //                          more): the converting read per object.
 // Objects are read into one reused object, so object creation is not part of the time.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
@@ -16,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -191,24 +191,20 @@ size_t PlainRead(const char* path, std::vector<uint8_t>& buffer)
 
 void LoadFile(benchmark::State& state, bool throughTypeTrees)
 {
-    using Clock = std::chrono::steady_clock;
     const BenchFile& file = GetFile(throughTypeTrees);
     BenchRecord record(kMemBaseObject);
     record.SetClassBits();
     std::vector<uint8_t> buffer;
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
+    BenchmarkComparison comparison(state, {.reference = "read", .unit = BenchmarkUnit::kMilliseconds});
     int64_t failures = 0;
     for (auto _ : state)
     {
-        const Clock::time_point start = Clock::now();
-        {
+        bool opened = true;
+        comparison.TimeOurs([&] {
             AssetDataFile serialized;
-            if (serialized.Open(file.path.c_str(), {}, kSerializedFileCacheSize, 0) != kSerializedFileOpened)
-            {
-                state.SkipWithError("the file did not open");
+            opened = serialized.Open(file.path.c_str(), {}, kSerializedFileCacheSize, 0) == kSerializedFileOpened;
+            if (!opened)
                 return;
-            }
             bool through = false;
             for (const ObjectEntry& entry : serialized.GetObjects())
             {
@@ -217,20 +213,21 @@ void LoadFile(benchmark::State& state, bool throughTypeTrees)
                     ++failures;
             }
             benchmark::DoNotOptimize(record.m_Id);
+        });
+        if (!opened)
+        {
+            state.SkipWithError("the file did not open");
+            return;
         }
-        const Clock::time_point middle = Clock::now();
-        benchmark::DoNotOptimize(PlainRead(file.path.c_str(), buffer));
-        benchmark::ClobberMemory();
-        const Clock::time_point end = Clock::now();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
+        comparison.TimeReference([&] {
+            benchmark::DoNotOptimize(PlainRead(file.path.c_str(), buffer));
+            benchmark::ClobberMemory();
+        });
     }
     if (failures != 0 || record.m_Id != int32_t(kObjects))
         state.SkipWithError("an object did not read back");
-    state.counters["ours_ms"] = oursSeconds * 1e3 / double(state.iterations());
-    state.counters["read_ms"] = referenceSeconds * 1e3 / double(state.iterations());
+    comparison.Report();
     state.counters["MB"] = double(buffer.size()) / 1e6;
-    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
 }
 
 void LoadWithoutTypeTrees(benchmark::State& state)

@@ -1,6 +1,7 @@
 // One headless frame of the engine started on the content builder's player data, with 1,000 idle
 // game objects alive: PlayerLoop against a bare loop that calls the same stages directly (no
 // recursion guard, hook points or timing). Both in the same run; "ratio" = ours / bare.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -15,8 +16,6 @@
 #include "Runtime/Player/PlayerStartup.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace
 {
@@ -50,7 +49,6 @@ void BareFrame()
 
 void EmptyFrame(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     if (!PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR) || !PlayerInitEngineGraphics())
     {
         state.SkipWithError("the player data did not start");
@@ -63,24 +61,10 @@ void EmptyFrame(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         PlayerLoop(true, true);
 
-    double oursSeconds = 0;
-    double bareSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        PlayerLoop(true, true);
-        const Clock::time_point middle = Clock::now();
-        BareFrame();
-        const Clock::time_point end = Clock::now();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        bareSeconds += std::chrono::duration<double>(end - middle).count();
-    }
+    CompareWithReference(
+        state, {.reference = "bare", .unit = BenchmarkUnit::kMicroseconds}, [] { PlayerLoop(true, true); },
+        [] { BareFrame(); });
     PlayerCleanup(true);
-
-    const double frames = double(state.iterations());
-    state.counters["ours_us"] = oursSeconds * 1e6 / frames;
-    state.counters["bare_us"] = bareSeconds * 1e6 / frames;
-    state.counters["ratio"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 //   ConvertingReadVsBinaryRead  converting read through the record's own tree / binary read, one
 //                               transfer per record on both sides. Arg 0: a converting transfer
 //                               constructed per record; Arg 1: one transfer re-bound per record.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -142,81 +142,58 @@ void ReadConvertingReused(MemoryCacheReader& source, const TypeTree& tree, std::
     }
 }
 
-void ReportRatio(benchmark::State& state, double oursSeconds, double referenceSeconds, const char* oursName,
-                 const char* referenceName)
-{
-    const double records = double(state.iterations()) * double(kRecords);
-    state.counters[oursName] = oursSeconds * 1e9 / records;
-    state.counters[referenceName] = referenceSeconds * 1e9 / records;
-    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
-}
-
 void BinaryReadVsMemcpy(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const bool streamed = state.range(0) != 0;
     const StoredRecords& stored = Stored();
     MemoryCacheReader source(stored.bytes);
     std::vector<SmallRecord> ours(kRecords);
     std::vector<SmallRecord> reference(kRecords);
 
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        if (streamed)
-            ReadBinaryStreamed(source, ours);
-        else
-            ReadBinaryPerRecord(source, ours);
-        benchmark::DoNotOptimize(ours.data());
-        benchmark::ClobberMemory();
-        const Clock::time_point middle = Clock::now();
-
-        std::memcpy(reference.data(), stored.bytes.data(), kRecords * kStoredSize);
-        benchmark::DoNotOptimize(reference.data());
-        benchmark::ClobberMemory();
-        const Clock::time_point end = Clock::now();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
-    }
+    CompareWithReference(
+        state, {.ours = "binary", .reference = "memcpy", .unitsPerRound = kRecords},
+        [&] {
+            if (streamed)
+                ReadBinaryStreamed(source, ours);
+            else
+                ReadBinaryPerRecord(source, ours);
+            benchmark::DoNotOptimize(ours.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            std::memcpy(reference.data(), stored.bytes.data(), kRecords * kStoredSize);
+            benchmark::DoNotOptimize(reference.data());
+            benchmark::ClobberMemory();
+        });
     if (!SameRecords(ours) || !SameRecords(reference))
         state.SkipWithError("records read back differ from those written");
-    ReportRatio(state, oursSeconds, referenceSeconds, "binary_ns", "memcpy_ns");
 }
 
 void ConvertingReadVsBinaryRead(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const bool reused = state.range(0) != 0;
     const StoredRecords& stored = Stored();
     MemoryCacheReader source(stored.bytes);
     std::vector<SmallRecord> ours(kRecords);
     std::vector<SmallRecord> reference(kRecords);
 
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        if (reused)
-            ReadConvertingReused(source, stored.tree, ours);
-        else
-            ReadConvertingFresh(source, stored.tree, ours);
-        benchmark::DoNotOptimize(ours.data());
-        benchmark::ClobberMemory();
-        const Clock::time_point middle = Clock::now();
-
-        ReadBinaryPerRecord(source, reference);
-        benchmark::DoNotOptimize(reference.data());
-        benchmark::ClobberMemory();
-        const Clock::time_point end = Clock::now();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
-    }
+    CompareWithReference(
+        state, {.ours = "converting", .reference = "binary", .unitsPerRound = kRecords},
+        [&] {
+            if (reused)
+                ReadConvertingReused(source, stored.tree, ours);
+            else
+                ReadConvertingFresh(source, stored.tree, ours);
+            benchmark::DoNotOptimize(ours.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            ReadBinaryPerRecord(source, reference);
+            benchmark::DoNotOptimize(reference.data());
+            benchmark::ClobberMemory();
+        });
     if (!SameRecords(ours) || !SameRecords(reference))
         state.SkipWithError("records read back differ from those written");
-    ReportRatio(state, oursSeconds, referenceSeconds, "converting_ns", "binary_ns");
 }
 }
 

@@ -1,12 +1,12 @@
 // World matrix of the leaf of a 16-deep chain through GetCachedWorldMatrix, on a warm cache and
 // after the whole chain was invalidated, against the same parent * local products computed
 // directly from the local values in the same run; "ratio" = ours / direct.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -68,36 +68,20 @@ private:
 template <bool kInvalidate>
 void WorldMatrixOfChainLeaf(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr int kRepeats = 1000;
     Chain chain;
-    double oursSeconds = 0;
-    double directSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < kRepeats; ++i)
-        {
+    CompareWithReference(
+        state, {.reference = "direct", .roundsPerIteration = 1000},
+        [&] {
             if (kInvalidate)
                 chain.Root().InvalidateHierarchy();
             Matrix4x4f world;
             chain.Leaf().GetCachedWorldMatrix(world);
             benchmark::DoNotOptimize(world);
-        }
-        const Clock::time_point middle = Clock::now();
-        for (int i = 0; i < kRepeats; ++i)
-        {
+        },
+        [&] {
             Matrix4x4f world = chain.DirectWorldMatrix();
             benchmark::DoNotOptimize(world);
-        }
-        const Clock::time_point end = Clock::now();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        directSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    const double calls = double(state.iterations()) * kRepeats;
-    state.counters["ours_ns"] = oursSeconds * 1e9 / calls;
-    state.counters["direct_ns"] = directSeconds * 1e9 / calls;
-    state.counters["ratio"] = directSeconds > 0 ? oursSeconds / directSeconds : 0;
+        });
 }
 
 void WarmCache(benchmark::State& state)

@@ -9,12 +9,12 @@
 // FullUpdate: the root moves, which invalidates every node, then every node's GetCachedWorldMatrix;
 // the reference is a flat parent-before-child array: world[i] = world[parent[i]] x local[i], built
 // from flat arrays of the same local values.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -26,8 +26,6 @@ constexpr int kTouchStride = 100;
 // Not the root: touching it would invalidate everything.
 constexpr int kTouchOffset = 37;
 constexpr int kMaxDepth = 32;
-
-using Clock = std::chrono::steady_clock;
 
 int ParentIndex(int i)
 {
@@ -185,67 +183,51 @@ private:
     std::vector<Matrix4x4f> m_World;
 };
 
-void Report(benchmark::State& state, double oursSeconds, double referenceSeconds)
-{
-    const double runs = double(state.iterations());
-    state.counters["ours_us"] = oursSeconds * 1e6 / runs;
-    state.counters["reference_us"] = referenceSeconds * 1e6 / runs;
-    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
-}
-
 void SparseTouches(benchmark::State& state)
 {
     Hierarchy ours;
     Hierarchy reference;
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
+    BenchmarkComparison comparison(state, {.unit = BenchmarkUnit::kMicroseconds});
     bool flip = false;
     for (auto _ : state)
     {
         // Alternating values, so that every touch is a change.
         flip = !flip;
         const float offset = flip ? 0.25f : 0.0f;
-
-        const Clock::time_point start = Clock::now();
-        for (int i = kTouchOffset; i < kNodeCount; i += kTouchStride)
-            ours.Node(i).SetLocalPosition(LocalPosition(i) + Vector3f(offset, 0.0f, 0.0f));
-        benchmark::DoNotOptimize(ours.AllCachedWorldMatrices());
-        const Clock::time_point middle = Clock::now();
-        for (int i = kTouchOffset; i < kNodeCount; i += kTouchStride)
-            reference.Node(i).SetLocalPositionSilently(LocalPosition(i) + Vector3f(offset, 0.0f, 0.0f));
-        benchmark::DoNotOptimize(reference.AllDirectWorldMatrices());
-        const Clock::time_point end = Clock::now();
-
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
+        comparison.TimeOurs([&] {
+            for (int i = kTouchOffset; i < kNodeCount; i += kTouchStride)
+                ours.Node(i).SetLocalPosition(LocalPosition(i) + Vector3f(offset, 0.0f, 0.0f));
+            benchmark::DoNotOptimize(ours.AllCachedWorldMatrices());
+        });
+        comparison.TimeReference([&] {
+            for (int i = kTouchOffset; i < kNodeCount; i += kTouchStride)
+                reference.Node(i).SetLocalPositionSilently(LocalPosition(i) + Vector3f(offset, 0.0f, 0.0f));
+            benchmark::DoNotOptimize(reference.AllDirectWorldMatrices());
+        });
     }
-    Report(state, oursSeconds, referenceSeconds);
+    comparison.Report();
 }
 
 void FullUpdate(benchmark::State& state)
 {
     Hierarchy ours;
     FlatHierarchy reference;
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
+    BenchmarkComparison comparison(state, {.unit = BenchmarkUnit::kMicroseconds});
     bool flip = false;
     for (auto _ : state)
     {
         flip = !flip;
         const Vector3f rootPosition = LocalPosition(0) + Vector3f(flip ? 0.25f : 0.0f, 0.0f, 0.0f);
-
-        const Clock::time_point start = Clock::now();
-        ours.Node(0).SetLocalPosition(rootPosition);
-        benchmark::DoNotOptimize(ours.AllCachedWorldMatrices());
-        const Clock::time_point middle = Clock::now();
-        reference.SetRootPosition(rootPosition);
-        benchmark::DoNotOptimize(reference.Update());
-        const Clock::time_point end = Clock::now();
-
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
+        comparison.TimeOurs([&] {
+            ours.Node(0).SetLocalPosition(rootPosition);
+            benchmark::DoNotOptimize(ours.AllCachedWorldMatrices());
+        });
+        comparison.TimeReference([&] {
+            reference.SetRootPosition(rootPosition);
+            benchmark::DoNotOptimize(reference.Update());
+        });
     }
-    Report(state, oursSeconds, referenceSeconds);
+    comparison.Report();
 }
 }
 

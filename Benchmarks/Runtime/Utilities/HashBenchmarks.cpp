@@ -1,6 +1,6 @@
 // CRC-32 against zlib's crc32 on the same buffers, and the engine's string hash against a plain
 // FNV-1a loop and the standard library's string hash, on short identifier-like names.
-#include "Benchmarks/Runtime/Utilities/BenchmarkCompare.h"
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Utilities/Hash.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +32,8 @@ void CRC32_VersusZlib(benchmark::State& state)
 {
     const std::vector<uint8_t> data = MakeBytes(size_t(state.range(0)));
     CompareWithReference(
-        state, double(data.size()),
+        state,
+        {.unitsPerRound = double(data.size()), .unit = BenchmarkUnit::kGigabytesPerSecond, .roundsPerIteration = 16},
         [&] { benchmark::DoNotOptimize(CRC32Finish(CRC32Update(CRC32Init(), data.data(), data.size()))); },
         [&] { benchmark::DoNotOptimize(crc32(0L, data.data(), uInt(data.size()))); });
 }
@@ -67,7 +68,10 @@ void HashString32_VersusPlainLoop(benchmark::State& state)
 {
     const std::vector<std::string> names = MakeNames();
     CompareWithReference(
-        state, double(TotalLength(names)),
+        state,
+        {.unitsPerRound = double(TotalLength(names)),
+         .unit = BenchmarkUnit::kGigabytesPerSecond,
+         .roundsPerIteration = 16},
         [&] {
             for (const std::string& name : names)
                 benchmark::DoNotOptimize(HashString32(name.c_str()));
@@ -83,7 +87,10 @@ void HashString32_VersusStdHash(benchmark::State& state)
     const std::vector<std::string> names = MakeNames();
     const std::hash<std::string_view> hasher;
     CompareWithReference(
-        state, double(TotalLength(names)),
+        state,
+        {.unitsPerRound = double(TotalLength(names)),
+         .unit = BenchmarkUnit::kGigabytesPerSecond,
+         .roundsPerIteration = 16},
         [&] {
             for (const std::string& name : names)
                 benchmark::DoNotOptimize(HashString32(name.c_str()));

@@ -1,6 +1,6 @@
 // UTF-8 to UTF-16 and back against a plain decoding loop and glibc's iconv, on the same mixed
 // text (ASCII with Latin, Cyrillic and CJK runs, as localised game text is).
-#include "Benchmarks/Runtime/Utilities/BenchmarkCompare.h"
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Utilities/TextConversion.h"
 
 #include <benchmark/benchmark.h>
@@ -108,7 +108,8 @@ void UTF8ToUTF16_VersusPlainLoop(benchmark::State& state)
     Fixture f(size_t(state.range(0)));
     size_t count = 0;
     CompareWithReference(
-        state, double(f.utf8.size()),
+        state,
+        {.unitsPerRound = double(f.utf8.size()), .unit = BenchmarkUnit::kGigabytesPerSecond, .roundsPerIteration = 16},
         [&] {
             ConvertUTF8ToUTF16(f.utf8.data(), f.utf8.size(), f.units.data(), &count);
             benchmark::DoNotOptimize(count);
@@ -125,7 +126,8 @@ void UTF8ToUTF16_VersusIconv(benchmark::State& state)
     iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
     size_t count = 0;
     CompareWithReference(
-        state, double(f.utf8.size()),
+        state,
+        {.unitsPerRound = double(f.utf8.size()), .unit = BenchmarkUnit::kGigabytesPerSecond, .roundsPerIteration = 16},
         [&] {
             ConvertUTF8ToUTF16(f.utf8.data(), f.utf8.size(), f.units.data(), &count);
             benchmark::DoNotOptimize(count);
@@ -142,7 +144,10 @@ void UTF16ToUTF8_VersusPlainLoop(benchmark::State& state)
     Fixture f(size_t(state.range(0)));
     size_t count = 0;
     CompareWithReference(
-        state, double(f.utf16.size() * 2),
+        state,
+        {.unitsPerRound = double(f.utf16.size() * 2),
+         .unit = BenchmarkUnit::kGigabytesPerSecond,
+         .roundsPerIteration = 16},
         [&] {
             ConvertUTF16ToUTF8(f.utf16.data(), f.utf16.size(), f.bytes.data(), &count);
             benchmark::DoNotOptimize(count);
@@ -159,7 +164,10 @@ void UTF16ToUTF8_VersusIconv(benchmark::State& state)
     iconv_t cd = iconv_open("UTF-8", "UTF-16LE");
     size_t count = 0;
     CompareWithReference(
-        state, double(f.utf16.size() * 2),
+        state,
+        {.unitsPerRound = double(f.utf16.size() * 2),
+         .unit = BenchmarkUnit::kGigabytesPerSecond,
+         .roundsPerIteration = 16},
         [&] {
             ConvertUTF16ToUTF8(f.utf16.data(), f.utf16.size(), f.bytes.data(), &count);
             benchmark::DoNotOptimize(count);

@@ -1,9 +1,9 @@
 // Reads the input as a preferences store file. Whatever it accepts must write back to a file that
 // reads to the same values, kinds and bits.
+#include "Fuzz/FuzzTarget.h"
 #include "Platform/Host/DefaultsStore.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -37,15 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string written = DefaultsStore::SerializeFile(values);
     std::map<std::string, DefaultsStore::Value> again;
-    if (!DefaultsStore::ParseFile(written, &again) || again.size() != values.size())
-        std::abort();
+    fuzz::Require(DefaultsStore::ParseFile(written, &again) && again.size() == values.size());
     for (const auto& [key, value] : values)
     {
         const auto found = again.find(key);
-        if (found == again.end() || !SameValue(found->second, value))
-            std::abort();
+        fuzz::Require(found != again.end() && SameValue(found->second, value));
     }
-    if (DefaultsStore::SerializeFile(again) != written)
-        std::abort();
+    fuzz::Require(DefaultsStore::SerializeFile(again) == written);
     return 0;
 }

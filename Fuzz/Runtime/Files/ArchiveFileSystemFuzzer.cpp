@@ -2,16 +2,12 @@
 // opens each one and reads it in pieces, seeks from each origin and reads past its end. The node
 // paths, offsets and sizes are the input's; whatever they say, every read stays inside the node,
 // never counts more than it was asked for, and never reaches another node's bytes by wrapping.
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/MemoryFile.h"
-#include "Runtime/Player/RuntimeModules.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <vector>
 
@@ -22,11 +18,6 @@ constexpr uint64_t kMaxReadPerNode = 1 << 20;
 constexpr size_t kMaxNodesOpened = 64;
 constexpr uint64_t kPiece = 4096;
 
-int SilentPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
 void ReadNode(ArchiveFileSystem& archive, FileEntry& entry, std::vector<uint8_t>& buffer)
 {
     const uint64_t size = archive.Size(entry);
@@ -36,34 +27,25 @@ void ReadNode(ArchiveFileSystem& archive, FileEntry& entry, std::vector<uint8_t>
         uint64_t count = 0;
         if (!archive.Read(entry, kPiece, buffer.data(), &count) || count == 0)
             break;
-        if (count > kPiece)
-            __builtin_trap();
+        fuzz::Require(count <= kPiece);
         total += count;
     }
-    if (total > size)
-        __builtin_trap();
+    fuzz::Require(total <= size);
     uint64_t count = 0;
-    if (archive.ReadAt(entry, size, kPiece, buffer.data(), &count) && count != 0)
-        __builtin_trap();
-    if (archive.ReadAt(entry, size + 1, kPiece, buffer.data(), &count) || count != 0)
-        __builtin_trap();
+    fuzz::Require(!archive.ReadAt(entry, size, kPiece, buffer.data(), &count) || count == 0);
+    fuzz::Require(!archive.ReadAt(entry, size + 1, kPiece, buffer.data(), &count) && count == 0);
     for (int32_t origin : {kFileOriginBegin, kFileOriginCurrent, kFileOriginEnd})
     {
-        if (archive.Seek(entry, 1, FileOrigin(origin)) && archive.Position(entry) >= size)
-            __builtin_trap();
+        fuzz::Require(!archive.Seek(entry, 1, FileOrigin(origin)) || archive.Position(entry) < size);
         archive.ReadAt(entry, archive.Position(entry), kPiece, buffer.data(), &count);
-        if (count > kPiece)
-            __builtin_trap();
+        fuzz::Require(count <= kPiece);
     }
 }
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
-    SetLogPrintHook(&SilentPrint);
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 

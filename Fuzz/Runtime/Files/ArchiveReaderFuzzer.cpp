@@ -2,15 +2,11 @@
 // directory, then every node's bytes, every block whole and, for an old web archive, its data from
 // the start until the directory is found. Whatever the bytes, the reader answers and logs; it never reads outside
 // its buffers, never allocates on a count the input cannot back, and never hangs.
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/MemoryFile.h"
-#include "Runtime/Player/RuntimeModules.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <vector>
 
@@ -20,28 +16,19 @@ namespace
 constexpr uint64_t kMaxReadPerNode = 1 << 20;
 constexpr size_t kMaxNodesRead = 64;
 
-int SilentPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
 void ReadRange(ArchiveStorageReader& reader, uint64_t offset, uint64_t size, std::vector<uint8_t>& buffer)
 {
     if (size > kMaxReadPerNode)
         size = kMaxReadPerNode;
     buffer.resize(size_t(size));
     uint64_t count = 0;
-    if (reader.Read(offset, size, buffer.data(), &count) && count > size)
-        __builtin_trap();
+    fuzz::Require(!reader.Read(offset, size, buffer.data(), &count) || count <= size);
 }
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
-    SetLogPrintHook(&SilentPrint);
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 

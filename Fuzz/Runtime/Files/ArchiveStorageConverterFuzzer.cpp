@@ -2,16 +2,13 @@
 // compression and the sizes of the pieces, the rest is the archive. Whatever the bytes and however
 // they are cut, the converter may only refuse, wait for more, or write an archive to memory; it
 // must never read or write outside its buffers or hang.
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Player/RuntimeModules.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -34,23 +31,19 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kLogPrinted);
     CreateFileSystem();
-    if (GetFileSystem().AcquireMemoryFileSystem() == nullptr)
-        std::abort();
+    fuzz::Require(GetFileSystem().AcquireMemoryFileSystem() != nullptr);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 3)
+    uint8_t choice[3];
+    if (!fuzz::TakeLeading(data, size, choice))
         return 0;
-    const uint32_t type = (data[0] & 1) != 0 ? kCompressionLz4 : kCompressionNone;
-    uint32_t pieceState = uint32_t(data[1]) << 8 | data[2];
-    data += 3;
-    size -= 3;
+    const uint32_t type = (choice[0] & 1) != 0 ? kCompressionLz4 : kCompressionNone;
+    uint32_t pieceState = uint32_t(choice[1]) << 8 | choice[2];
 
     FuzzListener listener(type);
     {

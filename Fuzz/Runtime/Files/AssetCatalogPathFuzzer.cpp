@@ -3,11 +3,9 @@
 // path lies below the catalog folder, never the file next to it nor what a link leads out to, and
 // every read stays within the asset's length. The path also goes through the entry and the memory
 // key rules, which must stay within their buffers.
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/MemoryFileSystem.h"
-#include "Runtime/Player/RuntimeModules.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,16 +22,10 @@ std::string s_CatalogRoot;
 AssetCatalogFileSystemHandler* s_Handler = nullptr;
 MemoryFileSystem* s_Memory = nullptr;
 
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void WriteFile(const std::string& path, const char* text)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
-    Require(f != nullptr);
+    fuzz::Require(f != nullptr);
     std::fputs(text, f);
     std::fclose(f);
 }
@@ -51,36 +43,34 @@ void CheckPath(const char* path)
     core::string realPath;
     if (s_Handler->ResolveAssetFile(path, realPath))
     {
-        Require(realPath.size() > s_CatalogRoot.size() + 1);
-        Require(std::strncmp(realPath.c_str(), s_CatalogRoot.c_str(), s_CatalogRoot.size()) == 0);
-        Require(realPath[s_CatalogRoot.size()] == '/');
+        fuzz::Require(realPath.size() > s_CatalogRoot.size() + 1);
+        fuzz::Require(std::strncmp(realPath.c_str(), s_CatalogRoot.c_str(), s_CatalogRoot.size()) == 0);
+        fuzz::Require(realPath[s_CatalogRoot.size()] == '/');
     }
 
     FileEntry entry(path);
     const uint64_t closedSize = s_Handler->Size(entry);
     if (!s_Handler->Open(entry, kFileModeRead, 0))
     {
-        Require(entry.file == nullptr);
+        fuzz::Require(entry.file == nullptr);
         return;
     }
     char bytes[64] = {};
     uint64_t count = 0;
-    Require(s_Handler->ReadAt(entry, 0, sizeof(bytes) - 1, bytes, &count));
-    Require(count == s_Handler->Size(entry) && count == closedSize);
+    fuzz::Require(s_Handler->ReadAt(entry, 0, sizeof(bytes) - 1, bytes, &count));
+    fuzz::Require(count == s_Handler->Size(entry) && count == closedSize);
     // Every asset of the fixture says where it lives; the file outside says "secret".
-    Require(std::strncmp(bytes, "asset", 5) == 0);
-    Require(s_Handler->Close(entry));
+    fuzz::Require(std::strncmp(bytes, "asset", 5) == 0);
+    fuzz::Require(s_Handler->Close(entry));
 }
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kLogPrinted);
 
     char pattern[] = "/tmp/mirel-catalog-fuzz-XXXXXX";
-    Require(mkdtemp(pattern) != nullptr);
+    fuzz::Require(mkdtemp(pattern) != nullptr);
     s_Folder = pattern;
     namespace fs = std::filesystem;
     fs::create_directories(s_Folder + "/catalog/a/b");
@@ -114,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(raw.path + 4, text.c_str(), text.size() + 1);
     if (s_Handler->Open(raw, kFileModeRead, 0))
     {
-        Require(std::strchr(raw.path, '\\') == nullptr);
-        Require(s_Handler->Close(raw));
+        fuzz::Require(std::strchr(raw.path, '\\') == nullptr);
+        fuzz::Require(s_Handler->Close(raw));
     }
 
     const core::string key = s_Memory->MakeKey(text.c_str());
-    Require(key.size() <= text.size());
+    fuzz::Require(key.size() <= text.size());
     return 0;
 }

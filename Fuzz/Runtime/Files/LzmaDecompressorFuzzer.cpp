@@ -1,41 +1,31 @@
 // Treats the input as stored LZMA data (5 property bytes, then the stream), decoded once in one
 // call and once incrementally in pieces whose sizes come from the first bytes. Neither may read or
 // write outside its buffers, loop forever, or report more than it was given.
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Compression/Compressor.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
-
-namespace
-{
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 3)
+    uint8_t choice[3];
+    if (!fuzz::TakeLeading(data, size, choice))
         return 0;
-    const size_t room = (size_t(data[0]) << 8 | data[1]) * 2;
-    const size_t piece = size_t(data[2]) + 1;
-    data += 3;
-    size -= 3;
+    const size_t room = (size_t(choice[0]) << 8 | choice[1]) * 2;
+    const size_t piece = size_t(choice[2]) + 1;
 
     IDecompressor* decompressor = CreateDecompressor(kCompressionLzma, kMemFile);
     std::vector<uint8_t> whole(room);
     uint64_t sourceSize = size;
     uint64_t destinationSize = room;
     if (decompressor->Decompress(data, &sourceSize, whole.data(), &destinationSize))
-        Require(sourceSize <= size && sourceSize >= 5 && destinationSize <= room);
+        fuzz::Require(sourceSize <= size && sourceSize >= 5 && destinationSize <= room);
 
     void* state = nullptr;
-    Require(decompressor->CreateStreamState(&state));
+    fuzz::Require(decompressor->CreateStreamState(&state));
     std::vector<uint8_t> streamed(room);
     size_t consumed = 0;
     size_t produced = 0;
@@ -48,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool final = given == size;
         if (!decompressor->DecompressStream(state, data + consumed, &input, streamed.data() + produced, &output, final))
             break;
-        Require(input <= given - consumed && output <= room - produced);
+        fuzz::Require(input <= given - consumed && output <= room - produced);
         consumed += size_t(input);
         produced += size_t(output);
         if (final && input == 0 && output == 0)

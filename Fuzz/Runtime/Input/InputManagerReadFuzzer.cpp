@@ -4,39 +4,16 @@
 // 3 the converting read through the layout of version 1 (which appends the submit and cancel
 // axes); the rest is the object's data. The axis list may not outgrow the data, every repaired
 // setting lies in its range, and no axis value ever becomes NaN.
-#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Input/HashName.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Player/RegisterAllClasses.h"
-#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TypeTree.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
-
-namespace
-{
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
 
 // The settings' layout before the submit and cancel axes. Outside the anonymous namespace: its
 // class id would otherwise count as an unused constant.
@@ -73,19 +50,19 @@ void BuildTree(Object& object, size_t size, TypeTree& tree)
 
 void CheckRepaired(const InputManager& manager, size_t dataSize, size_t appended)
 {
-    Require(manager.GetAxes().size() <= dataSize / InputAxis::kMinimumStoredSize + appended);
+    fuzz::Require(manager.GetAxes().size() <= dataSize / InputAxis::kMinimumStoredSize + appended);
     for (const InputAxis& axis : manager.GetAxes())
     {
-        Require(axis.GetNameHash() == HashName(axis.GetName().c_str()));
+        fuzz::Require(axis.GetNameHash() == HashName(axis.GetName().c_str()));
         // No longer than the data, or one of the built-in axes ("Mouse ScrollWheel" is the longest).
-        Require(axis.GetName().size() <= std::max<size_t>(dataSize, 17));
-        Require(axis.dead >= 0.0f && axis.dead < 1.0f);
-        Require(axis.gravity >= 0.0f && std::isfinite(axis.gravity));
-        Require(axis.sensitivity >= 0.0f && std::isfinite(axis.sensitivity));
-        Require(axis.joyNum >= 0 && axis.joyNum <= InputAxis::kMaxJoystickNumber);
+        fuzz::Require(axis.GetName().size() <= std::max<size_t>(dataSize, 17));
+        fuzz::Require(axis.dead >= 0.0f && axis.dead < 1.0f);
+        fuzz::Require(axis.gravity >= 0.0f && std::isfinite(axis.gravity));
+        fuzz::Require(axis.sensitivity >= 0.0f && std::isfinite(axis.sensitivity));
+        fuzz::Require(axis.joyNum >= 0 && axis.joyNum <= InputAxis::kMaxJoystickNumber);
         for (int32_t key : {axis.positiveButton, axis.negativeButton, axis.altPositiveButton, axis.altNegativeButton})
-            Require(key >= 0 && key < kKeyCodeCount);
-        Require(axis.GetValue() == 0.0f);
+            fuzz::Require(key >= 0 && key < kKeyCodeCount);
+        fuzz::Require(axis.GetValue() == 0.0f);
     }
 }
 
@@ -109,9 +86,9 @@ void RunFrames(InputManager& manager)
             for (float deltaTime : {0.0f, 0.25f})
             {
                 axis.Update(manager, deltaTime);
-                Require(!std::isnan(axis.GetValue()) && !std::isnan(axis.GetValueRaw()));
+                fuzz::Require(!std::isnan(axis.GetValue()) && !std::isnan(axis.GetValueRaw()));
                 if (axis.type != InputAxis::kMouseMovement)
-                    Require(std::fabs(axis.GetValue()) <= 1.0f);
+                    fuzz::Require(std::fabs(axis.GetValue()) <= 1.0f);
             }
         }
         manager.GetAxis("Horizontal");
@@ -123,12 +100,8 @@ void RunFrames(InputManager& manager)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    RunClassInitCallbacks();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
+    fuzz::StartEngineClasses();
     RegisterPrimitiveConversions();
     InputManager current(kMemDefault);
     BuildTree(current, sizeof(InputManager), s_CurrentTree);
@@ -140,38 +113,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
-    (void)s_Quiet;
-    if (size < 1)
+    uint8_t selector = 0;
+    if (!fuzz::TakeLeading(data, size, selector))
         return 0;
-    const int mode = data[0] & 3;
-
-    dynamic_array<uint8_t> input;
-    input.assign(data + 1, data + size);
-    MemoryCacheReader source(input);
+    const int mode = selector & 3;
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
 
     InputManager manager(kMemDefault);
-    size_t appended = 0;
-    if (mode == 0)
-    {
-        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
-        read.Init(source, 0, input.size());
-        manager.TransferRead(read);
-    }
-    else if (mode == 1)
-    {
-        SwappedBinaryReadTransfer read(kNoTransferOptions, kMemDefault);
-        read.Init(source, 0, input.size());
-        manager.TransferReadSwapped(read);
-    }
-    else
-    {
-        TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
-        read.Init(source, 0, input.size(), TypeTreeIterator(mode == 2 ? &s_CurrentTree : &s_VersionOneTree, 0));
-        manager.TransferSafeRead(read);
-        // Without a stored list the constructor's 18 axes stay, and version 1 appends three.
-        appended = 21;
-    }
+    fuzz::ReadStored(manager, input, mode < 2 ? mode : fuzz::kConvertingRead,
+                     mode == 2 ? s_CurrentTree : s_VersionOneTree);
+    // Without a stored list the converting read keeps the default 18 axes, and version 1 appends
+    // three.
+    const size_t appended = mode < 2 ? 0 : 21;
     manager.CheckConsistency();
     CheckRepaired(manager, input.size(), appended);
     RunFrames(manager);

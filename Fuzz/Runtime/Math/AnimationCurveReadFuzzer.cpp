@@ -2,35 +2,19 @@
 // byte-swapped order. Whatever was read must stay within the input's size, evaluate through every
 // path (both caches, every wrap mode the stored data names) without reading outside its keys, and,
 // when the read was not flagged, write bytes that read back to the same bytes.
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace
 {
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 template <class Curve>
 dynamic_array<uint8_t> Write(Curve& curve)
 {
@@ -39,7 +23,7 @@ dynamic_array<uint8_t> Write(Curve& curve)
     BinaryWriteTransfer transfer;
     transfer.Begin(sink);
     transfer.TransferRoot(curve, "AnimationCurve");
-    Require(transfer.Finish());
+    fuzz::Require(transfer.Finish());
     return data;
 }
 
@@ -94,20 +78,20 @@ void CheckRead(const dynamic_array<uint8_t>& input)
 {
     Curve first;
     const ReadResult result = Read<kSwap>(input, first);
-    Require(uint64_t(first.GetKeyCount()) * Curve::Keyframe::kMinimumStoredSize <= input.size());
+    fuzz::RequireFits(size_t(first.GetKeyCount()), Curve::Keyframe::kMinimumStoredSize, input.size());
     Evaluate(first);
     if (result.corrupted)
         return;
-    Require(result.consumed <= input.size());
+    fuzz::Require(result.consumed <= input.size());
 
     // Bytes are compared rather than keys: a stored NaN never equals itself.
     const dynamic_array<uint8_t> written = Write(first);
     Curve second;
     const ReadResult again = Read<false>(written, second);
-    Require(!again.corrupted && again.consumed == written.size());
+    fuzz::Require(!again.corrupted && again.consumed == written.size());
     const dynamic_array<uint8_t> rewritten = Write(second);
-    Require(rewritten.size() == written.size());
-    Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::Require(rewritten.size() == written.size());
+    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
 }
 
 template <bool kSwap>
@@ -121,18 +105,13 @@ void CheckEveryValueType(const dynamic_array<uint8_t>& input)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
-    (void)s_Quiet;
-    dynamic_array<uint8_t> input;
-    input.assign(data, data + size);
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
     CheckEveryValueType<false>(input);
     CheckEveryValueType<true>(input);
     return 0;

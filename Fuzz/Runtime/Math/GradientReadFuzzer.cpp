@@ -2,11 +2,8 @@
 // read must leave key counts the bake can use (2 to 8); the bake must stay inside its table with
 // ascending times; and a read that was not flagged gives a gradient whose written form reads back
 // to the same bytes.
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -14,25 +11,12 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 namespace
 {
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 dynamic_array<uint8_t> Write(Gradient& gradient)
 {
     dynamic_array<uint8_t> data;
@@ -40,7 +24,7 @@ dynamic_array<uint8_t> Write(Gradient& gradient)
     BinaryWriteTransfer transfer;
     transfer.Begin(sink);
     transfer.TransferRoot(gradient, "Gradient");
-    Require(transfer.Finish());
+    fuzz::Require(transfer.Finish());
     return data;
 }
 
@@ -71,40 +55,35 @@ bool ConvertingRead(const dynamic_array<uint8_t>& data, Gradient& gradient, bool
 
 void CheckGradient(Gradient& gradient, bool readCleanly)
 {
-    Require(gradient.m_NumColorKeys >= 2 && gradient.m_NumColorKeys <= kGradientMaxNumKeys);
-    Require(gradient.m_NumAlphaKeys >= 2 && gradient.m_NumAlphaKeys <= kGradientMaxNumKeys);
+    fuzz::Require(gradient.m_NumColorKeys >= 2 && gradient.m_NumColorKeys <= kGradientMaxNumKeys);
+    fuzz::Require(gradient.m_NumAlphaKeys >= 2 && gradient.m_NumAlphaKeys <= kGradientMaxNumKeys);
 
     OptimizedGradient baked;
     BakeOptimizedGradient(gradient, &baked);
-    Require(baked.count >= 1 && baked.count <= uint32_t(OptimizedGradient::kMaxTimes));
+    fuzz::Require(baked.count >= 1 && baked.count <= uint32_t(OptimizedGradient::kMaxTimes));
     for (uint32_t i = 1; i < baked.count; ++i)
-        Require(baked.times[i - 1] < baked.times[i] && baked.times[i] <= 65535);
+        fuzz::Require(baked.times[i - 1] < baked.times[i] && baked.times[i] <= 65535);
 
     if (!readCleanly)
         return;
     const dynamic_array<uint8_t> written = Write(gradient);
     Gradient again;
-    Require(Read<false>(written, again));
+    fuzz::Require(Read<false>(written, again));
     const dynamic_array<uint8_t> rewritten = Write(again);
-    Require(rewritten.size() == written.size());
-    Require(std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::Require(rewritten.size() == written.size());
+    fuzz::Require(std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
-    (void)s_Quiet;
-    dynamic_array<uint8_t> input;
-    input.assign(data, data + size);
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
     {
         Gradient gradient;
         const bool clean = Read<false>(input, gradient);

@@ -3,22 +3,13 @@
 // own type tree with the converting read, then repairs and sets up each result the way loading
 // does and asks the queries the player asks. Whatever the bytes, the arrays never outgrow the
 // input, the repaired values lie in their ranges and the level names match the scenes.
-#include "Fuzz/FuzzStoredRead.h"
-#include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Player/RuntimeModules.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -38,7 +29,7 @@ void Check(const PlayerSettings& settings, size_t size)
     fuzz::Require(settings.GetDesiredColorSpace() == 0 || settings.GetDesiredColorSpace() == 1);
     fuzz::Require(!std::isnan(settings.GetCursorHotspot().x) && !std::isnan(settings.GetCursorHotspot().y));
     fuzz::Require(settings.GetCompanyName().size() <= size && settings.GetBundleIdentifier().size() <= size + 32);
-    fuzz::Require(settings.GetPreloadedAssets().size() <= size / 12);
+    fuzz::RequireFits(settings.GetPreloadedAssets().size(), 12, size);
     for (int32_t i = -1; i <= 4; ++i)
         (void)settings.GetAllowedAutorotation(i);
 }
@@ -58,11 +49,11 @@ void RequireFirstEntriesFound(const List& list, Lookup lookup)
 
 void Check(const BuildSettings& settings, size_t size)
 {
-    fuzz::Require(settings.GetScenes().size() <= size / 4);
+    fuzz::RequireFits(settings.GetScenes().size(), 4, size);
     fuzz::Require(settings.GetLevelCount() == settings.GetScenes().size());
-    fuzz::Require(settings.GetRuntimeClassHashes().entries.size() <= size / 20);
-    fuzz::Require(settings.GetScriptHashes().entries.size() <= size / 32);
-    fuzz::Require(settings.GetGraphicsAPIs().size() <= size / 4);
+    fuzz::RequireFits(settings.GetRuntimeClassHashes().entries.size(), 20, size);
+    fuzz::RequireFits(settings.GetScriptHashes().entries.size(), 32, size);
+    fuzz::RequireFits(settings.GetGraphicsAPIs().size(), 4, size);
     for (size_t i = 0; i < settings.GetScenes().size(); ++i)
     {
         // A scene's file name finds that scene or an earlier one.
@@ -80,8 +71,7 @@ void Check(const BuildSettings& settings, size_t size)
 template <class T>
 void ReadAll(const uint8_t* data, size_t size, bool swapped)
 {
-    dynamic_array<uint8_t> input;
-    input.assign(data, data + size);
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
     T prototype(kMemDefault);
     TypeTree tree;
     BuildTypeTree(prototype, T::GetClassStringStatic(), tree, kNoTransferOptions);
@@ -96,22 +86,18 @@ void ReadAll(const uint8_t* data, size_t size, bool swapped)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&fuzz::DropPrint), true);
-    (void)s_Quiet;
-    if (size == 0)
+    uint8_t selector = 0;
+    if (!fuzz::TakeLeading(data, size, selector))
         return 0;
-    const uint8_t selector = data[0];
     if ((selector & 1) != 0)
-        ReadAll<BuildSettings>(data + 1, size - 1, (selector & 2) != 0);
+        ReadAll<BuildSettings>(data, size, (selector & 2) != 0);
     else
-        ReadAll<PlayerSettings>(data + 1, size - 1, (selector & 2) != 0);
+        ReadAll<PlayerSettings>(data, size, (selector & 2) != 0);
     return 0;
 }

@@ -3,20 +3,11 @@
 // then sets it up the way loading does (without a started runtime it opens nothing). Whatever the
 // bytes, the script set and the assembly names never outgrow the input (a stored reference takes
 // 12 bytes, a name at least 4) and the set stays in ascending id order without repeats.
-#include "Fuzz/FuzzStoredRead.h"
-#include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Player/RuntimeModules.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -34,11 +25,11 @@ void Read(MonoManager& manager, const dynamic_array<uint8_t>& input, int kind, c
 void Check(const MonoManager& manager, size_t size, bool converting)
 {
     const std::vector<InstanceID> scripts = manager.GetRegisteredScriptIDs();
-    fuzz::Require(scripts.size() <= size / 12);
+    fuzz::RequireFits(scripts.size(), 12, size);
     for (size_t i = 1; i < scripts.size(); ++i)
         fuzz::Require(scripts[i - 1] < scripts[i]);
     const std::vector<core::string>& names = manager.GetAssemblyNames();
-    fuzz::Require(names.size() <= size / 4);
+    fuzz::RequireFits(names.size(), 4, size);
     size_t characters = 0;
     for (const core::string& name : names)
     {
@@ -53,21 +44,17 @@ void Check(const MonoManager& manager, size_t size, bool converting)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&fuzz::DropPrint), true);
-    (void)s_Quiet;
-    if (size == 0)
+    uint8_t selector = 0;
+    if (!fuzz::TakeLeading(data, size, selector))
         return 0;
-    const bool swapped = (data[0] & 2) != 0;
-    dynamic_array<uint8_t> input;
-    input.assign(data + 1, data + size);
+    const bool swapped = (selector & 2) != 0;
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
 
     MonoManager prototype(kMemDefault);
     TypeTree tree;

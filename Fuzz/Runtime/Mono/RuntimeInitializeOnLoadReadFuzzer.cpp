@@ -3,21 +3,12 @@
 // then walks its four method lists. Whatever the bytes, the lists never outgrow the input, and
 // the walk looks up only classes whose every stored index lies inside its table: each lookup is
 // handed a namespace and a class name held by the manager itself.
-#include "Fuzz/FuzzStoredRead.h"
-#include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Player/RuntimeModules.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -80,22 +71,18 @@ void CheckAndWalk(const RuntimeInitializeOnLoadManager& manager, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     SetScriptingManagerLookups(&kCheckedLookups);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&fuzz::DropPrint), true);
-    (void)s_Quiet;
-    if (size == 0)
+    uint8_t selector = 0;
+    if (!fuzz::TakeLeading(data, size, selector))
         return 0;
-    const bool swapped = (data[0] & 2) != 0;
-    dynamic_array<uint8_t> input;
-    input.assign(data + 1, data + size);
+    const bool swapped = (selector & 2) != 0;
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
 
     RuntimeInitializeOnLoadManager prototype(kMemDefault);
     TypeTree tree;

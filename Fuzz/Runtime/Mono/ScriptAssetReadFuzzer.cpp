@@ -4,23 +4,15 @@
 // result up the way loading does. Whatever the bytes, the strings never outgrow the input, a
 // script of the older layout names its assembly in one of the three converted forms, and a script
 // whose class cannot be found is linked to the missing-class record.
-#include "Fuzz/FuzzStoredRead.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/TextAsset.h"
-#include "Runtime/Player/RuntimeModules.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -155,22 +147,17 @@ void ReadMonoScript(const dynamic_array<uint8_t>& input, bool swapped, bool oldL
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     SetScriptingManagerLookups(&kNoClasses);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&fuzz::DropPrint), true);
-    (void)s_Quiet;
-    if (size == 0)
+    uint8_t selector = 0;
+    if (!fuzz::TakeLeading(data, size, selector))
         return 0;
-    const uint8_t selector = data[0];
-    dynamic_array<uint8_t> input;
-    input.assign(data + 1, data + size);
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
     if ((selector & 1) != 0)
         ReadMonoScript(input, (selector & 2) != 0, (selector & 4) != 0);
     else

@@ -2,35 +2,16 @@
 // of its table into a small class holding every stored width, a string and an array, whatever class
 // the table names. Nothing may crash or allocate beyond the input, and a read that was not flagged
 // corrupted must leave values no larger than the input.
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
-#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
-
-namespace
-{
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
 
 // Outside the anonymous namespace: the class's id constant is used only through the registry's
 // macros, which an internal class would have reported as unused.
@@ -71,19 +52,19 @@ void OpenAndReadAll(const dynamic_array<uint8_t>& input, uint32_t options)
     AssetDataFile file;
     if (file.Open(std::make_unique<MemoryCacheReader>(input), "fuzz.assets", options) != kSerializedFileOpened)
         return;
-    Require(file.GetObjects().size() <= input.size());
-    Require(file.GetExternalCount() <= input.size());
+    fuzz::Require(file.GetObjects().size() <= input.size());
+    fuzz::Require(file.GetExternalCount() <= input.size());
     for (const ObjectEntry& entry : file.GetObjects())
     {
-        Require(uint64_t(entry.byteStart) + entry.byteSize <= input.size());
+        fuzz::Require(uint64_t(entry.byteStart) + entry.byteSize <= input.size());
         FuzzSample* sample = MIREL_NEW(FuzzSample, kMemBaseObject, kMemBaseObject);
         sample->SetClassBits();
         const TypeTree* tree = nullptr;
         bool throughTree = false;
         const ReadObjectResult result = file.ReadObject(entry.pathID, 1, true, &tree, &throughTree, *sample);
-        Require(result != ReadObjectResult::kNotFound || !throughTree);
+        fuzz::Require(result != ReadObjectResult::kNotFound || !throughTree);
         if (result == ReadObjectResult::kRead)
-            Require(sample->m_Name.size() <= input.size() && sample->m_Values.size() <= input.size());
+            fuzz::Require(sample->m_Name.size() <= input.size() && sample->m_Values.size() <= input.size());
         MIREL_DELETE(sample, kMemBaseObject);
     }
 }
@@ -91,18 +72,13 @@ void OpenAndReadAll(const dynamic_array<uint8_t>& input, uint32_t options)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
-    (void)s_Quiet;
-    dynamic_array<uint8_t> input;
-    input.assign(data, data + size);
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
     OpenAndReadAll(input, 0);
     OpenAndReadAll(input, kBuiltinResourceFile);
     return 0;

@@ -2,35 +2,19 @@
 // a stored count or length, in native and in byte-swapped order. Whatever was read is checked:
 // nothing was sized beyond the input, and a read that was not flagged gives a value whose written
 // form reads back without a flag, consumes exactly what was written and writes the same bytes.
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/RuntimeModules.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
 namespace
 {
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 struct Empty
 {
 };
@@ -99,7 +83,7 @@ dynamic_array<uint8_t> Write(Sample& sample)
     BinaryWriteTransfer transfer;
     transfer.Begin(sink);
     transfer.TransferRoot(sample, "Sample");
-    Require(transfer.Finish());
+    fuzz::Require(transfer.Finish());
     return data;
 }
 
@@ -122,14 +106,14 @@ ReadResult Read(const dynamic_array<uint8_t>& data, Sample& sample)
 // Every stored element takes at least one byte, so no container may outgrow the input.
 void CheckSizes(const Sample& sample, size_t size)
 {
-    Require(sample.m_Name.size() <= size && sample.m_Values.size() <= size && sample.m_Bytes.size() <= size);
-    Require(sample.m_Scales.size() <= size && sample.m_Switches.size() <= size && sample.m_Tags.size() <= size);
-    Require(sample.m_Points.size() <= size && sample.m_Table.size() <= size && sample.m_Blob.size() <= size);
-    Require(sample.m_Stream.path.size() <= size && sample.m_Origin.label.size() <= size);
+    fuzz::Require(sample.m_Name.size() <= size && sample.m_Values.size() <= size && sample.m_Bytes.size() <= size);
+    fuzz::Require(sample.m_Scales.size() <= size && sample.m_Switches.size() <= size && sample.m_Tags.size() <= size);
+    fuzz::Require(sample.m_Points.size() <= size && sample.m_Table.size() <= size && sample.m_Blob.size() <= size);
+    fuzz::Require(sample.m_Stream.path.size() <= size && sample.m_Origin.label.size() <= size);
     for (const core::string& tag : sample.m_Tags)
-        Require(tag.size() <= size);
+        fuzz::Require(tag.size() <= size);
     for (const Point& point : sample.m_Points)
-        Require(point.label.size() <= size && point.weights.size() <= size);
+        fuzz::Require(point.label.size() <= size && point.weights.size() <= size);
 }
 
 template <bool kSwap>
@@ -140,34 +124,29 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     CheckSizes(first, input.size());
     if (result.corrupted)
         return;
-    Require(result.consumed <= input.size());
+    fuzz::Require(result.consumed <= input.size());
 
     // The write is native order, so the copy is read back natively. Written bytes are compared
     // rather than fields: a stored NaN never equals itself.
     dynamic_array<uint8_t> written = Write(first);
     Sample second;
     const ReadResult again = Read<false>(written, second);
-    Require(!again.corrupted && again.consumed == written.size());
+    fuzz::Require(!again.corrupted && again.consumed == written.size());
     const dynamic_array<uint8_t> rewritten = Write(second);
-    Require(rewritten.size() == written.size());
-    Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::Require(rewritten.size() == written.size());
+    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
-    (void)s_Quiet;
-    dynamic_array<uint8_t> input;
-    input.assign(data, data + size);
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
     CheckRead<false>(input);
     CheckRead<true>(input);
     return 0;

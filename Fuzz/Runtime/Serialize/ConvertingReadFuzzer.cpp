@@ -3,35 +3,19 @@
 // 17); a stored type tree follows, and everything after it is the object's data. The object is read
 // with the converting read into a small class of most field kinds, then checked: the read stays
 // inside the data, and what it produced is well formed.
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/RuntimeModules.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
 namespace
 {
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 struct Point
 {
     static const char* GetTypeString() { return "Point"; }
@@ -91,30 +75,26 @@ struct Sample
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     RegisterPrimitiveConversions();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), RegisterPrimitiveConversions(), true);
-    (void)s_Quiet;
-    if (size < 1)
+    uint8_t form = 0;
+    if (!fuzz::TakeLeading(data, size, form))
         return 0;
-    const bool swapped = (data[0] & 1) != 0;
-    const int version = (data[0] & 2) != 0 ? 9 : 17;
+    const bool swapped = (form & 1) != 0;
+    const int version = (form & 2) != 0 ? 9 : 17;
 
     TypeTree tree;
-    const uint8_t* cursor = data + 1;
+    const uint8_t* cursor = data;
     const uint8_t* end = data + size;
     if (!TypeTree::ReadStored(tree, cursor, end, version, swapped))
         return 0;
 
-    dynamic_array<uint8_t> objectData;
-    objectData.assign(cursor, end);
+    const dynamic_array<uint8_t> objectData = fuzz::CopyInput(cursor, size_t(end - cursor));
     MemoryCacheReader source(objectData);
 
     FieldRenames renames;
@@ -129,14 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t position = read.GetCachedReader().End();
 
     // A read that was not flagged stayed inside the object's bytes.
-    Require(read.IsCorrupted() || position <= objectData.size());
+    fuzz::Require(read.IsCorrupted() || position <= objectData.size());
     // Nothing was sized beyond what the data could hold.
-    Require(sample.m_Values.size() <= objectData.size());
-    Require(sample.m_Points.size() <= objectData.size());
-    Require(sample.m_Table.size() <= objectData.size());
-    Require(sample.m_Name.size() <= objectData.size());
-    Require(sample.m_Stream.path.size() <= objectData.size());
+    fuzz::Require(sample.m_Values.size() <= objectData.size());
+    fuzz::Require(sample.m_Points.size() <= objectData.size());
+    fuzz::Require(sample.m_Table.size() <= objectData.size());
+    fuzz::Require(sample.m_Name.size() <= objectData.size());
+    fuzz::Require(sample.m_Stream.path.size() <= objectData.size());
     for (const Point& point : sample.m_Points)
-        Require(point.label.size() <= objectData.size());
+        fuzz::Require(point.label.size() <= objectData.size());
     return 0;
 }

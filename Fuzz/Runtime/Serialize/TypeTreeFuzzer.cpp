@@ -1,61 +1,45 @@
 // Reads the input as one stored type tree in every stored form (blob and nested, native and
 // byte-swapped, the old nested variants), then checks what a reader accepted: its structure
 // holds, every query stays inside it, and writing it back gives the same tree.
-#include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/Core/Initialization/RuntimeInitialize.h"
-#include "Runtime/Player/RuntimeModules.h"
+#include "Fuzz/FuzzTarget.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace
 {
-int DropPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
 constexpr size_t kNavigationChecks = 4096;
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // Pre-order structure and the navigation steps, node by node.
 void CheckStructure(const TypeTree& tree)
 {
     const dynamic_array<TypeTreeNode>& nodes = tree.GetNodes();
-    Require(!nodes.empty() && nodes[0].m_Depth == 0);
+    fuzz::Require(!nodes.empty() && nodes[0].m_Depth == 0);
     for (size_t i = 0; i < nodes.size(); ++i)
     {
         const TypeTreeIterator node(&tree, i);
         // Texts resolve inside the block or the buffer.
-        Require(std::strlen(node.GetName()) < (size_t(1) << 31));
-        Require(std::strlen(node.GetType()) < (size_t(1) << 31));
+        fuzz::Require(std::strlen(node.GetName()) < (size_t(1) << 31));
+        fuzz::Require(std::strlen(node.GetType()) < (size_t(1) << 31));
         if (i != 0)
-            Require(nodes[i].m_Depth >= 1 && nodes[i].m_Depth <= nodes[i - 1].m_Depth + 1);
+            fuzz::Require(nodes[i].m_Depth >= 1 && nodes[i].m_Depth <= nodes[i - 1].m_Depth + 1);
         // Parent scans backward over the siblings: bound the quadratic part on wide trees.
         if (i >= kNavigationChecks)
             continue;
 
         const TypeTreeIterator parent = node.Parent();
-        Require(i == 0 ? parent.IsNull() : !parent.IsNull() && parent.GetIndex() < i);
+        fuzz::Require(i == 0 ? parent.IsNull() : !parent.IsNull() && parent.GetIndex() < i);
         if (parent)
-            Require(parent.GetNode().m_Depth + 1 == nodes[i].m_Depth);
+            fuzz::Require(parent.GetNode().m_Depth + 1 == nodes[i].m_Depth);
         const TypeTreeIterator child = node.FirstChild();
         if (child)
-            Require(child.GetIndex() == i + 1 && child.Parent() == node);
+            fuzz::Require(child.GetIndex() == i + 1 && child.Parent() == node);
         const TypeTreeIterator sibling = node.NextSibling();
         if (sibling)
-            Require(sibling.GetIndex() > i && sibling.Parent() == parent);
+            fuzz::Require(sibling.GetIndex() > i && sibling.Parent() == parent);
     }
 
     // Down the chain of first children each segment matches the first child tried, so the path
@@ -71,12 +55,12 @@ void CheckStructure(const TypeTree& tree)
         deepest = node;
     }
     if (deepest)
-        Require(tree.FindByPath(tree.Root(), path.c_str()) == deepest);
+        fuzz::Require(tree.FindByPath(tree.Root(), path.c_str()) == deepest);
     // A single name finds a child of the root of that name, or nothing.
     const TypeTreeIterator last(&tree, nodes.size() - 1);
     const TypeTreeIterator found = tree.FindByPath(tree.Root(), last.GetName());
     if (found && std::strchr(last.GetName(), '.') == nullptr)
-        Require(std::strcmp(found.GetName(), last.GetName()) == 0 && found.GetNode().m_Depth == 1);
+        fuzz::Require(std::strcmp(found.GetName(), last.GetName()) == 0 && found.GetNode().m_Depth == 1);
 }
 
 void CheckForm(const uint8_t* data, size_t size, int version, bool swapped)
@@ -85,45 +69,41 @@ void CheckForm(const uint8_t* data, size_t size, int version, bool swapped)
     const uint8_t* cursor = data;
     if (!TypeTree::ReadStored(tree, cursor, data + size, version, swapped))
     {
-        Require(cursor == data && tree.GetNodeCount() == 1 && tree.GetStringBuffer().empty());
+        fuzz::Require(cursor == data && tree.GetNodeCount() == 1 && tree.GetStringBuffer().empty());
         return;
     }
-    Require(cursor > data && cursor <= data + size);
+    fuzz::Require(cursor > data && cursor <= data + size);
     CheckStructure(tree);
 
     TypeTree copy;
     copy.CopyFrom(tree);
-    Require(TypeTree::Equals(tree.Root(), copy.Root()));
+    fuzz::Require(TypeTree::Equals(tree.Root(), copy.Root()));
 
     dynamic_array<uint8_t> written;
     WriteStoredTypeTree(tree, version, swapped, written);
     if (IsTypeTreeBlobFormat(version))
     {
         // The blob form is taken as stored, so it goes back out byte for byte.
-        Require(written.size() == size_t(cursor - data));
-        Require(std::memcmp(written.data(), data, written.size()) == 0);
+        fuzz::Require(written.size() == size_t(cursor - data));
+        fuzz::Require(std::memcmp(written.data(), data, written.size()) == 0);
     }
     TypeTree again;
     const uint8_t* writtenCursor = written.data();
-    Require(TypeTree::ReadStored(again, writtenCursor, written.data() + written.size(), version, swapped));
-    Require(writtenCursor == written.data() + written.size());
-    Require(again.GetNodeCount() == tree.GetNodeCount());
-    Require(TypeTree::Equals(tree.Root(), again.Root()));
+    fuzz::Require(TypeTree::ReadStored(again, writtenCursor, written.data() + written.size(), version, swapped));
+    fuzz::Require(writtenCursor == written.data() + written.size());
+    fuzz::Require(again.GetNodeCount() == tree.GetNodeCount());
+    fuzz::Require(TypeTree::Equals(tree.Root(), again.Root()));
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    SetupCommandLine(*argc, *argv);
-    RegisterRuntimeModules();
-    RuntimeInitialize();
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetLogPrintHook(&DropPrint), true);
-    (void)s_Quiet;
     struct Form
     {
         int version;

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -130,33 +131,21 @@ TEST_F(ComponentTest, BinaryRoundTripResolvesTheGameObject)
 
 TEST_F(ComponentTest, RemappingRewritesTheGameObjectLink)
 {
-    class MapTo : public GenerateIDFunctor
-    {
-    public:
-        explicit MapTo(InstanceID id) : m_ID(id) {}
-        InstanceID VisitInstanceID(InstanceID instanceID, uint32_t metaFlags) override
-        {
-            m_Visited.push_back({instanceID, metaFlags});
-            return m_ID;
-        }
-        InstanceID m_ID;
-        std::vector<std::pair<InstanceID, uint32_t>> m_Visited;
-    };
     GameObject& original = MakeGameObject("Original");
     GameObject& copy = MakeGameObject("Copy");
     RecordingComponent& component = AddRecording(original, kMeshFilterId);
 
-    MapTo functor(copy.GetInstanceID());
+    RecordingIDFunctor functor([&](InstanceID) { return copy.GetInstanceID(); });
     InstanceIdRemapTransfer remap(functor, true);
     component.TransferRemapPPtr(remap);
     EXPECT_EQ(component.GetGameObjectPtr(), &copy);
-    ASSERT_EQ(functor.m_Visited.size(), 1u);
-    EXPECT_EQ(functor.m_Visited[0].first, original.GetInstanceID());
-    EXPECT_EQ(functor.m_Visited[0].second, 0x10041u);
+    ASSERT_EQ(functor.visits.size(), 1u);
+    EXPECT_EQ(functor.visits[0].first, original.GetInstanceID());
+    EXPECT_EQ(functor.visits[0].second, 0x10041u);
 
     InstanceIdRemapTransfer skipped(functor, true, kMemoryRoundTrip);
     component.TransferRemapPPtr(skipped);
-    EXPECT_EQ(functor.m_Visited.size(), 1u);
+    EXPECT_EQ(functor.visits.size(), 1u);
     // Detach before the teardown: the original still lists it.
     component.SetGameObjectInternal(&original);
 }

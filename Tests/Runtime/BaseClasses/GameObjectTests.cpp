@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@
 
 namespace
 {
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-int CountOf(const std::string& text, const char* part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 std::vector<ComponentCall> CallsNamed(const char* what)
 {
     std::vector<ComponentCall> result;
@@ -461,21 +449,6 @@ TEST_F(GameObjectTest, APrefabWithTwoTransformsIsLeftAlone)
 
 // --- Stored form ---
 
-std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        const TypeTreeNode& node = it.GetNode();
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s %d 0x%x v%d\n", int(node.m_Depth) * 2, "", it.GetType(),
-                      it.GetName(), node.m_ByteSize, node.m_MetaFlag, node.m_Version);
-        text += line;
-    }
-    return text;
-}
-
 TEST_F(GameObjectTest, TypeTreeOfTheStoredForm)
 {
     GameObject& gameObject = MakeGameObject("Crane");
@@ -483,22 +456,22 @@ TEST_F(GameObjectTest, TypeTreeOfTheStoredForm)
     tree.Reset();
     TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &gameObject, sizeof(GameObject));
     gameObject.TransferGenerateTypeTree(transfer);
-    EXPECT_EQ(Dump(tree), "GameObject Base -1 0x8000 v4\n"
-                          "  vector m_Component -1 0x10041 v1\n"
-                          "    Array Array -1 0x10041 v1\n"
-                          "      int size 4 0x10041 v1\n"
-                          "      pair data 16 0x10041 v1\n"
-                          "        int first 4 0x10041 v1\n"
-                          "        PPtr<Component> second 12 0x10041 v1\n"
-                          "          int m_FileID 4 0x10041 v1\n"
-                          "          SInt64 m_PathID 8 0x10041 v1\n"
-                          "  unsigned int m_Layer 4 0x0 v1\n"
-                          "  string m_Name -1 0x8000 v1\n"
-                          "    Array Array -1 0x4001 v1\n"
-                          "      int size 4 0x1 v1\n"
-                          "      char data 1 0x1 v1\n"
-                          "  UInt16 m_Tag 2 0x0 v1\n"
-                          "  bool m_IsActive 1 0x0 v1\n");
+    EXPECT_EQ(Dump(tree, "size meta version"), "GameObject Base -1 0x8000 v4\n"
+                                               "  vector m_Component -1 0x10041 v1\n"
+                                               "    Array Array -1 0x10041 v1\n"
+                                               "      int size 4 0x10041 v1\n"
+                                               "      pair data 16 0x10041 v1\n"
+                                               "        int first 4 0x10041 v1\n"
+                                               "        PPtr<Component> second 12 0x10041 v1\n"
+                                               "          int m_FileID 4 0x10041 v1\n"
+                                               "          SInt64 m_PathID 8 0x10041 v1\n"
+                                               "  unsigned int m_Layer 4 0x0 v1\n"
+                                               "  string m_Name -1 0x8000 v1\n"
+                                               "    Array Array -1 0x4001 v1\n"
+                                               "      int size 4 0x1 v1\n"
+                                               "      char data 1 0x1 v1\n"
+                                               "  UInt16 m_Tag 2 0x0 v1\n"
+                                               "  bool m_IsActive 1 0x0 v1\n");
 }
 
 TEST_F(GameObjectTest, BinaryRoundTripOfTheStoredForm)

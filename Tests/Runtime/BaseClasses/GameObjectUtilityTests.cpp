@@ -8,6 +8,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,6 @@ Object* ProduceStandIn(MemoryLabel label, ObjectCreationMode)
 Object* ProduceRectTransform(MemoryLabel label, ObjectCreationMode)
 {
     return MIREL_NEW(TestRectTransform, label, label);
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 std::vector<ClassID> ClassesOf(const GameObject& gameObject)

@@ -3,10 +3,11 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,21 +18,6 @@ MemoryLabel BlockLabel(const NamedObject& object)
 {
     const char* text = object.GetNameObject().c_str();
     return MemoryLabel(reinterpret_cast<const uint32_t*>(text)[-1] >> 16);
-}
-
-std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        const TypeTreeNode& node = it.GetNode();
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s 0x%x%s\n", int(node.m_Depth) * 2, "", it.GetType(), it.GetName(),
-                      node.m_MetaFlag, node.m_IsArray ? " []" : "");
-        text += line;
-    }
-    return text;
 }
 
 TypeTree BuildTree(Object& object, bool asObject)
@@ -46,16 +32,7 @@ TypeTree BuildTree(Object& object, bool asObject)
     return tree;
 }
 
-dynamic_array<uint8_t> Write(NamedObject& object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    static_cast<Object&>(object).TransferWrite(transfer);
-    EXPECT_TRUE(transfer.Finish());
-    return data;
-}
+using ObjectTransferTesting::Write;
 
 TEST(NamedObject, IsRegisteredAsAnAbstractAsset)
 {
@@ -98,11 +75,11 @@ TEST(NamedObject, SetNameStoresTheTextUnderTheObjectsLabel)
 TEST(NamedObject, TypeTreeIsAStringMarkedToAcceptAnyTypeName)
 {
     NamedObject object(kMemDefault);
-    EXPECT_EQ(Dump(BuildTree(object, false)), "NamedObject Base 0x8000\n"
-                                              "  string m_Name 0x8001\n"
-                                              "    Array Array 0x4001 []\n"
-                                              "      int size 0x1\n"
-                                              "      char data 0x1\n");
+    EXPECT_EQ(Dump(BuildTree(object, false), "meta array"), "NamedObject Base 0x8000\n"
+                                                            "  string m_Name 0x8001\n"
+                                                            "    Array Array 0x4001 []\n"
+                                                            "      int size 0x1\n"
+                                                            "      char data 0x1\n");
 }
 
 TEST(NamedObject, BinaryFormsOfTheName)
@@ -190,18 +167,10 @@ TEST(NamedObject, RemappingLeavesTheNameAlone)
     NamedObject object(kMemDefault);
     object.SetName("hoist");
     const char* before = object.GetNameObject().c_str();
-    struct CountVisits : GenerateIDFunctor
-    {
-        InstanceID VisitInstanceID(InstanceID instanceID, uint32_t) override
-        {
-            ++visits;
-            return instanceID;
-        }
-        int visits = 0;
-    } functor;
+    RecordingIDFunctor functor;
     InstanceIdRemapTransfer transfer(functor, true);
     static_cast<Object&>(object).TransferRemapPPtr(transfer);
     EXPECT_EQ(object.GetNameObject().c_str(), before);
-    EXPECT_EQ(functor.visits, 0);
+    EXPECT_EQ(functor.visits.size(), 0u);
 }
 }

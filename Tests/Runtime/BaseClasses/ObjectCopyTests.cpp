@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Tests/Runtime/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ namespace
 {
 constexpr const char* kReadError = "Error while reading serialized data.";
 constexpr const char* kTypeMismatch = "Source and Destination Types do not match";
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // Ten stored bytes and an alignment; a read may be told to consume four bytes more.
 class TenBytesObject : public Object

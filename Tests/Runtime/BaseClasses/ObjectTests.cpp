@@ -4,31 +4,15 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Tests/Runtime/BaseClasses/TestClasses.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 namespace
 {
-// One line per node: indent by depth, type, name, byte size, index, meta flags, "[]" for arrays.
-std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        const TypeTreeNode& node = it.GetNode();
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s %d %d 0x%x%s\n", int(node.m_Depth) * 2, "", it.GetType(),
-                      it.GetName(), node.m_ByteSize, node.m_Index, node.m_MetaFlag, node.m_IsArray ? " []" : "");
-        text += line;
-    }
-    return text;
-}
-
 // Builds the tree through the object's slot, the way the persistent manager will: offsets are
 // relative to the object and bounded by the registered instance size.
 TypeTree BuildThroughSlot(Object& object)
@@ -128,12 +112,12 @@ TEST(ObjectTransfers, TypeTreeOfARegisteredClassThroughItsSlot)
 {
     TestWidget widget(kMemDefault);
     const TypeTree tree = BuildThroughSlot(widget);
-    EXPECT_EQ(Dump(tree), "TestWidget Base -1 0 0x8000\n"
-                          "  int m_Count 4 1 0x0\n"
-                          "  string m_Name -1 2 0x8000\n"
-                          "    Array Array -1 3 0x4001 []\n"
-                          "      int size 4 4 0x1\n"
-                          "      char data 1 5 0x1\n");
+    EXPECT_EQ(Dump(tree, "size index meta array"), "TestWidget Base -1 0 0x8000\n"
+                                                   "  int m_Count 4 1 0x0\n"
+                                                   "  string m_Name -1 2 0x8000\n"
+                                                   "    Array Array -1 3 0x4001 []\n"
+                                                   "      int size 4 4 0x1\n"
+                                                   "      char data 1 5 0x1\n");
     EXPECT_EQ(tree.GetByteOffset(TypeTreeIterator(&tree, 0)), 0);
     EXPECT_EQ(tree.GetByteOffset(TypeTreeIterator(&tree, 1)),
               int32_t(reinterpret_cast<const char*>(&widget.m_Count) - reinterpret_cast<const char*>(&widget)));

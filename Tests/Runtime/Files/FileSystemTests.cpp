@@ -8,6 +8,7 @@
 #include "Tests/Runtime/Files/FakeFileSystemHandler.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -217,12 +218,6 @@ public:
 private:
     std::string m_Prefix;
 };
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteText(const std::string& path, const std::string& text)
 {

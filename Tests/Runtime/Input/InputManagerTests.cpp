@@ -12,12 +12,12 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -26,20 +26,8 @@
 
 namespace
 {
-class ClassRegistryEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        RunClassInitCallbacks();
-    }
-    void TearDown() override { RunClassCleanupCallbacks(); }
-};
-
 [[maybe_unused]] testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
+    testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 
 int Key(const char* name)
 {
@@ -159,13 +147,6 @@ std::vector<uint8_t> ManagerBytes(const std::vector<StoredAxis>& axes, bool bigE
     return out.data;
 }
 
-dynamic_array<uint8_t> ToArray(const std::vector<uint8_t>& bytes)
-{
-    dynamic_array<uint8_t> data;
-    data.assign(bytes.data(), bytes.data() + bytes.size());
-    return data;
-}
-
 // Reads stored settings and runs the after-load repair, as the manager loader does. Answers
 // whether the read stayed inside the data.
 template <bool kSwap = false>
@@ -193,21 +174,6 @@ void ConvertingRead(Object& object, const dynamic_array<uint8_t>& data, const Ty
     read.Init(reader, 0, data.size(), TypeTreeIterator(&tree, 0));
     object.TransferSafeRead(read);
     EXPECT_FALSE(read.IsCorrupted());
-}
-
-std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        const TypeTreeNode& node = it.GetNode();
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s v%d 0x%x\n", int(node.m_Depth) * 2, "", it.GetType(), it.GetName(),
-                      int(node.m_Version), unsigned(node.m_MetaFlag));
-        text += line;
-    }
-    return text;
 }
 
 // The settings as they were stored before the submit and cancel axes: the same axes, layout
@@ -697,7 +663,7 @@ TEST_F(InputManagerTest, StoredFormInEveryTransferKind)
                                  "        int axis v1 0x800\n"
                                  "        int joyNum v1 0x800\n";
     const TypeTree tree = BuildTree(manager, sizeof(InputManager));
-    EXPECT_EQ(Dump(tree), expected);
+    EXPECT_EQ(Dump(tree, "version meta"), expected);
 
     // The binary form, byte for byte, keys by name.
     const std::vector<StoredAxis> stored = {
@@ -730,18 +696,10 @@ TEST_F(InputManagerTest, StoredFormInEveryTransferKind)
     EXPECT_EQ(converted.GetAxes()[0].GetNameHash(), HashName("Horizontal"));
 
     // The remap pass walks the axes and finds no references.
-    struct CountVisits : GenerateIDFunctor
-    {
-        InstanceID VisitInstanceID(InstanceID instanceID, uint32_t) override
-        {
-            ++visits;
-            return instanceID;
-        }
-        int visits = 0;
-    } functor;
+    RecordingIDFunctor functor;
     InstanceIdRemapTransfer remap(functor, true);
     static_cast<Object&>(manager).TransferRemapPPtr(remap);
-    EXPECT_EQ(functor.visits, 0);
+    EXPECT_EQ(functor.visits.size(), 0u);
     EXPECT_EQ(manager.GetAxes()[1].positiveButton, kKeyJoystick1Button0 + 47);
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Tests/Runtime/Math/MathTestUtilities.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -75,13 +76,6 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
         for (int i = 0; i < 4; ++i)
             bytes.push_back(uint8_t(w >> (8 * i)));
     return bytes;
-}
-
-uint32_t Bits(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof(bits));
-    return bits;
 }
 
 template <class Curve>
@@ -532,7 +526,7 @@ TEST(AnimationCurveStoredForm, FloatCurveBytes)
     AnimationCurve curve = MakeCurve({Key(0.5f, 2.0f, 0.0f, kInf)}, kScriptClamp, kScriptLoop);
     curve.SetRotationOrder(3);
     const std::vector<uint8_t> expected =
-        Words({1, Bits(0.5f), Bits(2.0f), Bits(0.0f), Bits(kInf), 2, 1, 3});
+        Words({1, FloatBits(0.5f), FloatBits(2.0f), FloatBits(0.0f), FloatBits(kInf), 2, 1, 3});
     EXPECT_EQ(WriteCurve(curve), expected);
 
     AnimationCurve read;
@@ -584,18 +578,10 @@ TEST(AnimationCurveStoredForm, RoundTripsEveryValueType)
         ExpectSameKeys(curve, converted);
 
         // No references inside: the remap pass leaves the curve as it is.
-        struct Visitor : GenerateIDFunctor
-        {
-            int visits = 0;
-            InstanceID VisitInstanceID(InstanceID id, uint32_t) override
-            {
-                ++visits;
-                return id;
-            }
-        } visitor;
+        RecordingIDFunctor visitor;
         InstanceIdRemapTransfer remap(visitor, true);
         remap.TransferRoot(curve, "AnimationCurve");
-        EXPECT_EQ(visitor.visits, 0);
+        EXPECT_EQ(visitor.visits.size(), 0u);
     };
     roundTrip(floats);
     roundTrip(vec);
@@ -617,10 +603,10 @@ TEST(AnimationCurveStoredForm, CorruptCountsAllocateNothing)
 {
     const std::vector<uint8_t> cases[] = {
         // A key count far beyond the bytes that follow.
-        Words({0x10000000, Bits(0.0f), Bits(1.0f), 0, 0, 2, 2, 4}),
+        Words({0x10000000, FloatBits(0.0f), FloatBits(1.0f), 0, 0, 2, 2, 4}),
         Words({0xffffffff, 2, 2, 4}),
         // Two keys announced, one present.
-        Words({2, Bits(0.0f), Bits(1.0f), 0, 0, 2, 2, 4}),
+        Words({2, FloatBits(0.0f), FloatBits(1.0f), 0, 0, 2, 2, 4}),
     };
     for (const std::vector<uint8_t>& bytes : cases)
     {
@@ -640,8 +626,8 @@ TEST(AnimationCurveStoredForm, CorruptCountsAllocateNothing)
 TEST(AnimationCurveStoredForm, UnsortedKeysAndUnknownModesEvaluateInsideTheKeys)
 {
     // Stored data need not be sorted, nor name a known wrap mode.
-    const std::vector<uint8_t> bytes = Words({3, Bits(2.0f), Bits(1.0f), 0, 0, Bits(-5.0f), Bits(2.0f), 0, 0,
-                                              Bits(1.0f), Bits(3.0f), 0, 0, 1, 7, 4});
+    const std::vector<uint8_t> bytes = Words({3, FloatBits(2.0f), FloatBits(1.0f), 0, 0, FloatBits(-5.0f),
+                                              FloatBits(2.0f), 0, 0, FloatBits(1.0f), FloatBits(3.0f), 0, 0, 1, 7, 4});
     AnimationCurve curve;
     ASSERT_TRUE(ReadCurve<false>(bytes, curve));
     ASSERT_EQ(curve.GetKeyCount(), 3);

@@ -1,9 +1,9 @@
 #include "Runtime/Math/Half.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -16,13 +16,6 @@ const HalfConversionTables& Tables()
         return filled;
     }();
     return tables;
-}
-
-uint32_t Bits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
 }
 
 TEST(HalfConversionTables, FillsEveryExponentRange)
@@ -104,6 +97,6 @@ TEST(FloatToHalf, KeepsTheTopMantissaBitsOfNaN)
     EXPECT_EQ(FloatToHalf(Tables(), 0xFFC02000u), 0xFE01);
     // Only the top ten mantissa bits survive: a NaN with none of them set reads as infinity.
     EXPECT_EQ(FloatToHalf(Tables(), 0x7F800001u), 0x7C00);
-    EXPECT_EQ(FloatToHalf(Tables(), Bits(1.0f)), 0x3C00);
+    EXPECT_EQ(FloatToHalf(Tables(), FloatBits(1.0f)), 0x3C00);
 }
 } // namespace

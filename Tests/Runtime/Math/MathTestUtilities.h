@@ -11,6 +11,14 @@
 
 constexpr float kTestPI = 3.14159265358979323846f;
 
+// The rotation by `radians` about `axis` (any length).
+inline Quaternionf AxisAngle(const Vector3f& axis, float radians)
+{
+    const Vector3f n = Normalize(axis);
+    const float s = std::sin(radians * 0.5f);
+    return {n.x * s, n.y * s, n.z * s, std::cos(radians * 0.5f)};
+}
+
 inline ::testing::AssertionResult VectorsNear(const Vector3f& a, const Vector3f& b, float tolerance)
 {
     for (int i = 0; i < 3; ++i)

@@ -26,12 +26,6 @@ constexpr OrderAxes kOrderAxes[] = {
     {kRotationOrderYXZ, 1, 0}, {kRotationOrderZXY, 2, 0}, {kRotationOrderZYX, 2, 1},
 };
 
-Quaternionf AxisAngle(const Vector3f& axis, float angle)
-{
-    const Vector3f a = Normalize(axis) * std::sin(angle * 0.5f);
-    return {a.x, a.y, a.z, std::cos(angle * 0.5f)};
-}
-
 float WrapToPlusMinusPI(float angle)
 {
     return std::remainder(angle, 2.0f * kTestPI);

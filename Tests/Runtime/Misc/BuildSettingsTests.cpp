@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Utilities/VersionString.h"
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST(BuildSettings, StoredForm)
         "  map scriptHashes\n    Array Array\n      int size\n      pair data\n        Hash128 first\n" + bytes16 +
         "        Hash128 second\n" + bytes16 +
         "  vector m_GraphicsAPIs\n    Array Array\n      int size\n      int data\n";
-    EXPECT_EQ(Dump(tree), expected);
+    EXPECT_EQ(Dump(tree, "align"), expected);
 
     // The bytes: counts, padded texts, the flags padded to 4, hashes as their sixteen bytes.
     stored::BuildSettings data(kMemDefault);
@@ -379,17 +380,9 @@ TEST(BuildSettings, BadCountsAndLengthsAreRefusedBeforeAnythingIsSized)
 TEST(BuildSettings, HoldsNoReferences)
 {
     BuildSettings settings(kMemDefault);
-    struct CountVisits : GenerateIDFunctor
-    {
-        InstanceID VisitInstanceID(InstanceID instanceID, uint32_t) override
-        {
-            ++visits;
-            return instanceID;
-        }
-        int visits = 0;
-    } functor;
+    RecordingIDFunctor functor;
     InstanceIdRemapTransfer remap(functor, true);
     static_cast<Object&>(settings).TransferRemapPPtr(remap);
-    EXPECT_EQ(functor.visits, 0);
+    EXPECT_EQ(functor.visits.size(), 0u);
 }
 } // namespace

@@ -17,11 +17,6 @@ std::string NotLoaded(const char* name)
     return std::string("The resource ") + name + " could not be loaded from the resource file!";
 }
 
-int32_t ValueOf(Object* object)
-{
-    return object != nullptr ? static_cast<ResourceTestAsset*>(object)->m_Value : -1;
-}
-
 // A fresh instance over a small built-in resource file: a few listed assets, one of them stored
 // with the wrong class, and most of the list missing.
 class BuiltinResourcesTest : public ResourceFileTest

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@
 
 namespace
 {
-double s_Now = 0.0;
-double TestClock()
-{
-    return s_Now;
-}
-
 std::vector<std::string>& Log()
 {
     static std::vector<std::string> log;
@@ -62,8 +57,8 @@ class DelayedCallTest : public testing::Test
 protected:
     void SetUp() override
     {
-        s_Now = 10.0;
-        m_PreviousClock = Mirel::Host::SetTimeSinceStartupSourceForTesting(&TestClock);
+        TestClock::now = 10.0;
+        m_PreviousClock = Mirel::Host::SetTimeSinceStartupSourceForTesting(&TestClock::Now);
         m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Time->ResetToDefaults();
         m_Time->InitializeAfterLoad(0);
@@ -89,7 +84,7 @@ protected:
     // (where onUpdate runs), after LateUpdate and at the end of the frame.
     void Frame(const std::function<void()>& onUpdate = nullptr)
     {
-        s_Now += 0.1;
+        TestClock::now += 0.1;
         m_Time->Update();
         Pass("start", 4);
         while (m_Time->StepFixedTime())

@@ -10,6 +10,7 @@
 #include "Runtime/Modules/ColorSpace.h"
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,7 @@ TEST_F(PlayerSettingsTest, StoredForm)
 {
     PlayerSettings settings(kMemDefault);
     const TypeTree tree = BuildTree(settings, sizeof(PlayerSettings));
-    EXPECT_EQ(Dump(tree), kStoredForm);
+    EXPECT_EQ(Dump(tree, "align"), kStoredForm);
     EXPECT_EQ(TypeTreeIterator(&tree, 0).GetNode().m_Version, 8);
     for (size_t i = 0; i < tree.GetNodeCount(); ++i)
     {
@@ -492,18 +493,10 @@ TEST_F(PlayerSettingsTest, TheRemapTransferVisitsTheCursorAndThePreloadedAssets)
     data.preloadedAssets.push_back(PPtr<Object>(44));
     PlayerSettings settings(kMemDefault);
     Load(data, settings);
-    struct Remap : GenerateIDFunctor
-    {
-        InstanceID VisitInstanceID(InstanceID instanceID, uint32_t) override
-        {
-            visited.push_back(instanceID);
-            return instanceID + 1000;
-        }
-        std::vector<InstanceID> visited;
-    } functor;
+    RecordingIDFunctor functor([](InstanceID id) { return id + 1000; });
     InstanceIdRemapTransfer remap(functor, true);
     static_cast<Object&>(settings).TransferRemapPPtr(remap);
-    EXPECT_EQ(functor.visited, (std::vector<InstanceID>{40, 42, 44}));
+    EXPECT_EQ(functor.Ids(), (std::vector<InstanceID>{40, 42, 44}));
     EXPECT_EQ(settings.GetDefaultCursor().GetInstanceID(), 1040);
     EXPECT_EQ(settings.GetPreloadedAssets()[1].GetInstanceID(), 1044);
 }

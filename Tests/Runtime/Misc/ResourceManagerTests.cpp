@@ -14,12 +14,13 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Misc/ResourceTestSupport.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -96,14 +97,8 @@ enum class ReadKind
     kConverting,
 };
 
-TypeTree BuildTree(Object& object)
-{
-    TypeTree tree;
-    tree.Reset();
-    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &object, sizeof(ResourceManager));
-    object.TransferGenerateTypeTree(transfer);
-    return tree;
-}
+using ObjectTransferTesting::BuildTree;
+using ObjectTransferTesting::Write;
 
 // True when the read stayed inside the data.
 bool Read(Object& object, const dynamic_array<uint8_t>& data, ReadKind kind = ReadKind::kBinary)
@@ -127,7 +122,7 @@ bool Read(Object& object, const dynamic_array<uint8_t>& data, ReadKind kind = Re
     }
     case ReadKind::kConverting:
     {
-        const TypeTree tree = BuildTree(object);
+        const TypeTree tree = BuildTree(object, sizeof(ResourceManager));
         TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
         read.Init(source, 0, data.size(), tree.Root());
         object.TransferSafeRead(read);
@@ -135,30 +130,6 @@ bool Read(Object& object, const dynamic_array<uint8_t>& data, ReadKind kind = Re
     }
     }
     return false;
-}
-
-dynamic_array<uint8_t> Write(Object& object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    object.TransferWrite(transfer);
-    EXPECT_TRUE(transfer.Finish());
-    return data;
-}
-
-std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s\n", int(it.GetNode().m_Depth) * 2, "", it.GetType(), it.GetName());
-        text += line;
-    }
-    return text;
 }
 
 std::vector<std::pair<std::string, InstanceID>> Entries(ResourceManager::Range range)
@@ -245,7 +216,7 @@ TEST(ResourceManager, StoredFormNamesEveryField)
         "            PPtr<Object> data\n"
         "              int m_FileID\n"
         "              SInt64 m_PathID\n";
-    EXPECT_EQ(Dump(BuildTree(*manager)), expected);
+    EXPECT_EQ(Dump(BuildTree(*manager, sizeof(ResourceManager))), expected);
 }
 
 TEST(ResourceManager, EveryReadKeepsEqualKeysInOrderAndSortsTheDependencies)
@@ -285,19 +256,10 @@ TEST(ResourceManager, ReferenceVisitsReachEveryReference)
     ASSERT_TRUE(Read(*manager, ManagerBytes({{"a", 10}, {"a", 12}}, {{10, {14, 16}}, {12, {}}})));
 
     // Adds 1000 to every id it is shown.
-    class Shift : public GenerateIDFunctor
-    {
-    public:
-        InstanceID VisitInstanceID(InstanceID instanceID, uint32_t) override
-        {
-            seen.push_back(instanceID);
-            return instanceID + 1000;
-        }
-        std::vector<InstanceID> seen;
-    } shift;
+    RecordingIDFunctor shift([](InstanceID id) { return id + 1000; });
     InstanceIdRemapTransfer remap(shift, true);
     manager->TransferRemapPPtr(remap);
-    EXPECT_EQ(shift.seen, (std::vector<InstanceID>{10, 12, 10, 14, 16, 12}));
+    EXPECT_EQ(shift.Ids(), (std::vector<InstanceID>{10, 12, 10, 14, 16, 12}));
     EXPECT_EQ(Entries(*manager), (std::vector<std::pair<std::string, InstanceID>>{{"a", 1010}, {"a", 1012}}));
     EXPECT_EQ(DependentIds(*manager), (std::vector<InstanceID>{1010, 1012}));
 }
@@ -496,11 +458,6 @@ protected:
     ResourceManager* m_Manager = nullptr;
     std::string m_LoadLog;
 };
-
-int32_t ValueOf(Object* object)
-{
-    return object != nullptr ? static_cast<ResourceTestAsset*>(object)->m_Value : -1;
-}
 } // namespace
 
 TEST_F(ResourceManagerFiles, StoredReferencesBecomeInstanceIdsAndStaySorted)

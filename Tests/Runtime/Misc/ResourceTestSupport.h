@@ -43,6 +43,12 @@ constexpr ClassID kTestMaterialClass = 315; // Material 21
 constexpr ClassID kTestScriptClass = 316;   // MonoScript 115
 constexpr ClassID kTestMeshClass = 317;     // Mesh 43
 
+// The stored value of a test asset; -1 for none.
+inline int32_t ValueOf(Object* object)
+{
+    return object != nullptr ? static_cast<ResourceTestAsset*>(object)->m_Value : -1;
+}
+
 // Adds the test classes to the registry once per process.
 void RegisterResourceTestClasses();
 

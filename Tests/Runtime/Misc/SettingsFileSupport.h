@@ -65,19 +65,4 @@ inline dynamic_array<uint8_t> WriteData(Object& object)
 }
 
 using ObjectTransferTesting::BuildTree;
-
-// One line per node: indentation by depth, type, name, and " align" for nodes padded to 4.
-inline std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s%s\n", int(it.GetNode().m_Depth) * 2, "", it.GetType(),
-                      it.GetName(), (it.GetNode().m_MetaFlag & kAlignBytesFlag) != 0 ? " align" : "");
-        text += line;
-    }
-    return text;
-}
 } // namespace settings_test

@@ -10,11 +10,11 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -24,20 +24,14 @@ namespace
 {
 constexpr const char* kScaleError = "Time.timeScale is out of range. Needs to be between 0 and 100.";
 
-double s_Now = 0.0;
-double TestClock()
-{
-    return s_Now;
-}
-
 // Drives the platform clock by hand for the life of each test.
 class TimeManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        s_Now = 100.0;
-        m_Previous = Mirel::Host::SetTimeSinceStartupSourceForTesting(&TestClock);
+        TestClock::now = 100.0;
+        m_Previous = Mirel::Host::SetTimeSinceStartupSourceForTesting(&TestClock::Now);
     }
     void TearDown() override { Mirel::Host::SetTimeSinceStartupSourceForTesting(m_Previous); }
 
@@ -57,13 +51,6 @@ std::vector<uint8_t> FloatBytes(std::initializer_list<float> values, bool bigEnd
     return bytes;
 }
 
-dynamic_array<uint8_t> ToArray(const std::vector<uint8_t>& bytes)
-{
-    dynamic_array<uint8_t> data;
-    data.assign(bytes.data(), bytes.data() + bytes.size());
-    return data;
-}
-
 // Reads the stored settings and runs the after-load steps, as the manager loader does.
 void Load(TimeManager& manager, float fixedStep, float maximumStep, float scale)
 {
@@ -80,19 +67,6 @@ void Load(TimeManager& manager, float fixedStep, float maximumStep, float scale)
 using ObjectTransferTesting::BuildTree;
 using ObjectTransferTesting::Write;
 
-std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s\n", int(it.GetNode().m_Depth) * 2, "", it.GetType(), it.GetName());
-        text += line;
-    }
-    return text;
-}
-
 // One frame as the player loop runs it; answers the fixed steps it owed.
 int RunFrame(TimeManager& manager)
 {
@@ -108,9 +82,9 @@ int RunFrame(TimeManager& manager)
 void StartPlaying(TimeManager& manager)
 {
     manager.ResetTime(true);
-    s_Now += 0.5;
+    TestClock::now += 0.5;
     RunFrame(manager);
-    s_Now += 0.5;
+    TestClock::now += 0.5;
     RunFrame(manager);
 }
 
@@ -171,7 +145,7 @@ TEST_F(TimeManagerTest, ConstructionAndResetStartEveryClockAtZero)
     {
         StartPlaying(manager);
         manager.SetCaptureFramerate(25);
-        s_Now = 250.0;
+        TestClock::now = 250.0;
         manager.ResetTime(c.playing);
         const TimeState& active = manager.GetActiveTime();
         EXPECT_EQ(active.time, 0.0);
@@ -185,7 +159,7 @@ TEST_F(TimeManagerTest, ConstructionAndResetStartEveryClockAtZero)
         EXPECT_EQ(manager.GetUnscaledTime(), 0.0);
         EXPECT_EQ(manager.GetTimeSinceLevelLoad(), 0.0);
         EXPECT_FALSE(manager.IsInFixedStep());
-        s_Now = 251.5;
+        TestClock::now = 251.5;
         EXPECT_EQ(manager.GetRealtime(), 1.5);
     }
 }
@@ -208,7 +182,7 @@ TEST_F(TimeManagerTest, StartupFramesSkipThenTakeTheStartupStepThenFollowRealtim
     for (const Case& c : cases)
     {
         SCOPED_TRACE(frame);
-        s_Now += c.advance;
+        TestClock::now += c.advance;
         EXPECT_EQ(RunFrame(manager), c.steps);
         ++frame;
         EXPECT_EQ(manager.GetFrameCount(), frame);
@@ -237,14 +211,14 @@ TEST_F(TimeManagerTest, ATwoSecondFrameIsClampedAndOwesTheFixedStepsOfTheClamped
         StartPlaying(manager);
         if (c.previousFrame > 0.0)
         {
-            s_Now += c.previousFrame;
+            TestClock::now += c.previousFrame;
             EXPECT_EQ(RunFrame(manager), 0);
         }
         EXPECT_NEAR(manager.GetDynamicTime().time, c.timeBefore, 1e-12);
         const double before = manager.GetDynamicTime().time;
 
-        s_Now += 2.0;
-        const double realtimeBefore = s_Now;
+        TestClock::now += 2.0;
+        const double realtimeBefore = TestClock::now;
         manager.Update();
         EXPECT_EQ(manager.GetDynamicTime().time, before + double(0.33333334f));
         EXPECT_EQ(manager.GetDeltaTime(), float(double(0.33333334f)));
@@ -265,7 +239,7 @@ TEST_F(TimeManagerTest, ATwoSecondFrameIsClampedAndOwesTheFixedStepsOfTheClamped
 
         // The 1.67 s cut off never return: the next frame advances by its own realtime only.
         const double clamped = manager.GetDynamicTime().time;
-        s_Now = realtimeBefore + 0.01;
+        TestClock::now = realtimeBefore + 0.01;
         manager.Update();
         EXPECT_NEAR(manager.GetDynamicTime().time - clamped, 0.01, 1e-9);
     }
@@ -296,7 +270,7 @@ TEST_F(TimeManagerTest, NormalFramesAdvanceAsTheScaleAndTheLimitsSay)
         manager.SetTimeScale(c.scale);
         const double before = manager.GetDynamicTime().time;
         const double unscaledBefore = manager.GetUnscaledTime();
-        s_Now += c.frame;
+        TestClock::now += c.frame;
         RunFrame(manager);
         const TimeState& active = manager.GetActiveTime();
         EXPECT_NEAR(active.time - before, c.advance, 1e-12);
@@ -312,10 +286,10 @@ TEST_F(TimeManagerTest, AtScaleOneTheFrameTimeIsRealtimeWithoutSinglePrecisionRo
 {
     TimeManager manager(kMemDefault);
     StartPlaying(manager);
-    const double zeroTime = s_Now - manager.GetDynamicTime().time;
-    s_Now += 0.0123456789012345;
+    const double zeroTime = TestClock::now - manager.GetDynamicTime().time;
+    TestClock::now += 0.0123456789012345;
     manager.Update();
-    EXPECT_EQ(manager.GetDynamicTime().time, s_Now - zeroTime);
+    EXPECT_EQ(manager.GetDynamicTime().time, TestClock::now - zeroTime);
 }
 
 TEST_F(TimeManagerTest, CaptureFramerateAdvancesByAFixedScaledStep)
@@ -327,7 +301,7 @@ TEST_F(TimeManagerTest, CaptureFramerateAdvancesByAFixedScaledStep)
     for (double realtime : {0.001, 5.0, 0.0})
     {
         const double before = manager.GetDynamicTime().time;
-        s_Now += realtime;
+        TestClock::now += realtime;
         manager.Update();
         EXPECT_NEAR(manager.GetDynamicTime().time - before, double(0.06666667f), 1e-12);
         EXPECT_EQ(manager.GetDeltaTime(), 0.06666667f);
@@ -348,7 +322,7 @@ TEST_F(TimeManagerTest, CaptureFramerateAdvancesByAFixedScaledStep)
         manager.SetCaptureFramerate(rate);
         manager.SetTimeScale(1.0f);
         const double from = manager.GetDynamicTime().time;
-        s_Now += 0.03;
+        TestClock::now += 0.03;
         manager.Update();
         EXPECT_NEAR(manager.GetDynamicTime().time - from, c.advance, 1e-9) << rate;
     }
@@ -358,20 +332,20 @@ TEST_F(TimeManagerTest, SceneLoadsAndPausesRestartTheStartupStepping)
 {
     TimeManager manager(kMemDefault);
     StartPlaying(manager);
-    s_Now += 0.3;
+    TestClock::now += 0.3;
     RunFrame(manager);
     const double loadedAt = manager.GetDynamicTime().time;
 
     manager.DidLoadScene();
     EXPECT_EQ(manager.GetTimeSinceLevelLoad(), 0.0);
-    s_Now += 4.0;
+    TestClock::now += 4.0;
     RunFrame(manager);
     EXPECT_EQ(manager.GetDynamicTime().time, loadedAt);
     EXPECT_EQ(manager.GetTimeSinceLevelLoad(), 0.0);
-    s_Now += 4.0;
+    TestClock::now += 4.0;
     RunFrame(manager);
     EXPECT_NEAR(manager.GetTimeSinceLevelLoad(), 0.02, 1e-12);
-    s_Now += 0.01;
+    TestClock::now += 0.01;
     RunFrame(manager);
     EXPECT_NEAR(manager.GetTimeSinceLevelLoad(), 0.03, 1e-9);
 
@@ -380,7 +354,7 @@ TEST_F(TimeManagerTest, SceneLoadsAndPausesRestartTheStartupStepping)
     {
         manager.OnPauseChanged(paused);
         const double before = manager.GetDynamicTime().time;
-        s_Now += 30.0;
+        TestClock::now += 30.0;
         manager.Update();
         EXPECT_NEAR(manager.GetDynamicTime().time - before, 0.02, 1e-12) << paused;
     }
@@ -519,18 +493,10 @@ TEST_F(TimeManagerTest, StoredFormInEveryTransferKind)
     EXPECT_EQ(converted.GetTimeScale(), 1.5f);
 
     // Settings hold no references.
-    struct CountVisits : GenerateIDFunctor
-    {
-        InstanceID VisitInstanceID(InstanceID instanceID, uint32_t) override
-        {
-            ++visits;
-            return instanceID;
-        }
-        int visits = 0;
-    } functor;
+    RecordingIDFunctor functor;
     InstanceIdRemapTransfer remap(functor, true);
     static_cast<Object&>(manager).TransferRemapPPtr(remap);
-    EXPECT_EQ(functor.visits, 0);
+    EXPECT_EQ(functor.visits.size(), 0u);
     EXPECT_EQ(manager.GetTimeScale(), 1.5f);
 }
 

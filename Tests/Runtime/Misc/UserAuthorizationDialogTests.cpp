@@ -5,25 +5,14 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class ClassRegistryEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        RunClassInitCallbacks();
-    }
-    void TearDown() override { RunClassCleanupCallbacks(); }
-};
-
 [[maybe_unused]] testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
+    testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 
 GameObject* DialogObject(const UserAuthorizationDialogRecord& record)
 {

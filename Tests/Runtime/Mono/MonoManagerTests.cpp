@@ -9,6 +9,7 @@
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"
 #include "Tests/Runtime/Mono/MonoTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,11 @@ TEST(MonoManager, StoredForm)
     MonoManager manager(kMemDefault);
     manager.SetAssemblyNames({core::string("MirelEngine.dll"), core::string("")});
     const TypeTree tree = BuildTree(manager, sizeof(MonoManager));
-    EXPECT_EQ(Dump(tree), "MonoManager Base\n"
-                          "  set m_Scripts\n    Array Array\n      int size\n      PPtr<MonoScript> data\n"
-                          "        int m_FileID\n        SInt64 m_PathID\n"
-                          "  vector m_AssemblyNames\n    Array Array\n      int size\n      string data\n"
-                          "        Array Array align\n          int size\n          char data\n");
+    EXPECT_EQ(Dump(tree, "align"), "MonoManager Base\n"
+                                   "  set m_Scripts\n    Array Array\n      int size\n      PPtr<MonoScript> data\n"
+                                   "        int m_FileID\n        SInt64 m_PathID\n"
+                                   "  vector m_AssemblyNames\n    Array Array\n      int size\n      string data\n"
+                                   "        Array Array align\n          int size\n          char data\n");
 
     // The scripts come back ordered by id, each once.
     MonoScript* scripts[3];

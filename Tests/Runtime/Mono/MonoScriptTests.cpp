@@ -9,6 +9,7 @@
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"
 #include "Tests/Runtime/Mono/MonoTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,13 @@ TEST(MonoScript, StoredFormLeavesOutTheText)
     std::string hash;
     for (int i = 0; i < 16; ++i)
         hash += "    UInt8 bytes[" + std::to_string(i) + "]\n";
-    EXPECT_EQ(Dump(tree), "MonoScript Base\n  string m_Name\n    Array Array align\n      int size\n      char data\n"
-                          "  int m_ExecutionOrder\n  Hash128 m_PropertiesHash\n" + hash +
-                          "  string m_ClassName\n    Array Array align\n      int size\n      char data\n"
-                          "  string m_Namespace\n    Array Array align\n      int size\n      char data\n"
-                          "  string m_AssemblyName\n    Array Array align\n      int size\n      char data\n"
-                          "  bool m_IsEditorScript\n");
+    EXPECT_EQ(Dump(tree, "align"),
+              "MonoScript Base\n  string m_Name\n    Array Array align\n      int size\n      char data\n"
+              "  int m_ExecutionOrder\n  Hash128 m_PropertiesHash\n" + hash +
+              "  string m_ClassName\n    Array Array align\n      int size\n      char data\n"
+              "  string m_Namespace\n    Array Array align\n      int size\n      char data\n"
+              "  string m_AssemblyName\n    Array Array align\n      int size\n      char data\n"
+              "  bool m_IsEditorScript\n");
 
     for (const bool bigEndian : {false, true})
     {

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"
 #include "Tests/Runtime/Mono/MonoTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include "Platform/ScriptRuntime/ManagedString.h"
 
@@ -30,11 +31,6 @@ std::u16string Chars(const ManagedString* string)
 ManagedObject* TypeOf(RuntimeClass* klass)
 {
     return ScriptingClassGetTypeObject(klass);
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 } // namespace
 

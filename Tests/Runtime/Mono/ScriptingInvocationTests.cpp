@@ -9,6 +9,7 @@
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include "Platform/ScriptRuntime/ManagedList.h"
 
@@ -21,14 +22,6 @@ namespace
 {
 using BridgeTests::GetStackTraceBehaviour;
 using Mirel::ScriptRuntime::ManagedException;
-
-int CountOf(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 class ScriptingInvocations : public testing::Test
 {

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,10 @@ TEST(TextAsset, StoredFormKeepsEveryByte)
     text.SetPathName("Assets/notes.bytes");
 
     const TypeTree tree = BuildTree(text, sizeof(TextAsset));
-    EXPECT_EQ(Dump(tree), "TextAsset Base\n  string m_Name\n    Array Array align\n      int size\n      char data\n"
-                          "  string m_Script\n    Array Array align\n      int size\n      char data\n"
-                          "  string m_PathName\n    Array Array align\n      int size\n      char data\n");
+    EXPECT_EQ(Dump(tree, "align"),
+              "TextAsset Base\n  string m_Name\n    Array Array align\n      int size\n      char data\n"
+              "  string m_Script\n    Array Array align\n      int size\n      char data\n"
+              "  string m_PathName\n    Array Array align\n      int size\n      char data\n");
     EXPECT_EQ(TypeTreeIterator(&tree, ObjectTransferTesting::FindNode(tree, "m_Script")).GetNode().m_MetaFlag & 0x4000001u,
               0x4000001u);
 

@@ -8,6 +8,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -249,14 +250,6 @@ TEST_F(PlayerLoopManagedCalls, TheDisplayListIsRecreatedAtOnceAndItsEventComesWi
     EXPECT_TRUE(LoopTests::s_Screens.empty());
     EXPECT_EQ(Frame(), Calls{"FireDisplaysUpdated"});
     GetBuildSettings()->SetUsesOnMouseEvents(true);
-}
-
-int CountOf(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 // A managed exception is logged once with its message, and the frame goes on: the later events,

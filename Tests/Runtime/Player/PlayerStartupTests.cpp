@@ -17,6 +17,7 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,6 @@
 
 namespace
 {
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // A data folder without the global managers stops the start-up with its one line, whether or not
 // a player data archive is there.
 TEST(PlayerStartup, AFolderWithoutTheGlobalManagersIsRefused)

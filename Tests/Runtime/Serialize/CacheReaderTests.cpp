@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,6 @@ std::vector<uint8_t> Pattern(uint64_t size)
     for (uint64_t i = 0; i < size; ++i)
         bytes[i] = PatternByte(i);
     return bytes;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 size_t CorruptedReports(const LogCapture& capture, const std::string& name)

@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@ std::vector<uint8_t> Bytes(size_t size, uint8_t seed)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = uint8_t(seed + i * 37);
     return bytes;
-}
-
-std::vector<uint8_t> Contents(const dynamic_array<uint8_t>& data)
-{
-    return std::vector<uint8_t>(data.begin(), data.end());
 }
 }
 

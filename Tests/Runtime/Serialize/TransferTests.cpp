@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +26,6 @@ struct Object
 };
 
 using Bytes = std::vector<uint8_t>;
-
-// One line per node: indent by depth, type, name, byte size, index, meta flags, "[]" for arrays.
-std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        const TypeTreeNode& node = it.GetNode();
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s %d %d 0x%x%s\n", int(node.m_Depth) * 2, "", it.GetType(),
-                      it.GetName(), node.m_ByteSize, node.m_Index, node.m_MetaFlag, node.m_IsArray ? " []" : "");
-        text += line;
-    }
-    return text;
-}
 
 template <class T>
 Bytes Write(T& value, uint32_t options = kNoTransferOptions)
@@ -528,12 +513,12 @@ TEST(TypeTreeBuildTransfer, IntThenStringGivesSixNodes)
     NamedCounter object;
     TypeTree tree;
     BuildTypeTree(object, "NamedCounter", tree, kNoTransferOptions);
-    EXPECT_EQ(Dump(tree), "NamedCounter Base -1 0 0x8000\n"
-                          "  int m_Count 4 1 0x0\n"
-                          "  string m_Name -1 2 0x8000\n"
-                          "    Array Array -1 3 0x4001 []\n"
-                          "      int size 4 4 0x1\n"
-                          "      char data 1 5 0x1\n");
+    EXPECT_EQ(Dump(tree, "size index meta array"), "NamedCounter Base -1 0 0x8000\n"
+                                                   "  int m_Count 4 1 0x0\n"
+                                                   "  string m_Name -1 2 0x8000\n"
+                                                   "    Array Array -1 3 0x4001 []\n"
+                                                   "      int size 4 4 0x1\n"
+                                                   "      char data 1 5 0x1\n");
     EXPECT_EQ(tree.GetNodes()[0].m_Version, 3);
     EXPECT_EQ(tree.GetNodes()[1].m_Version, 1);
     EXPECT_EQ(tree.GetByteOffset(TypeTreeIterator(&tree, 0)), 0);
@@ -582,35 +567,35 @@ TEST(TypeTreeBuildTransfer, StructuresArraysReferencesMapsAndRawData)
     Layouts object;
     TypeTree tree;
     BuildTypeTree(object, "Layouts", tree, kNoTransferOptions);
-    EXPECT_EQ(Dump(tree), "Layouts Base -1 0 0x8000\n"
-                          "  TwoFloats m_Point 8 1 0x0\n"
-                          "    float x 4 2 0x0\n"
-                          "    float y 4 3 0x0\n"
-                          "  vector m_Points -1 4 0x0\n"
-                          "    Array Array -1 5 0x0 []\n"
-                          "      int size 4 6 0x0\n"
-                          "      TwoFloats data 8 7 0x0\n"
-                          "        float x 4 8 0x0\n"
-                          "        float y 4 9 0x0\n"
-                          "  PPtr<Object> m_Target 12 10 0x0\n"
-                          "    int m_FileID 4 11 0x0\n"
-                          "    SInt64 m_PathID 8 12 0x0\n"
-                          "  map m_Weights -1 13 0x0\n"
-                          "    Array Array -1 14 0x0 []\n"
-                          "      int size 4 15 0x0\n"
-                          "      pair data 8 16 0x0\n"
-                          "        int first 4 17 0x0\n"
-                          "        float second 4 18 0x0\n"
-                          "  StreamingInfo m_Info -1 19 0x8000\n"
-                          "    unsigned int offset 4 20 0x0\n"
-                          "    unsigned int size 4 21 0x0\n"
-                          "    string path -1 22 0x8000\n"
-                          "      Array Array -1 23 0x4001 []\n"
-                          "        int size 4 24 0x1\n"
-                          "        char data 1 25 0x1\n"
-                          "  TypelessData m_Data -1 26 0x4000 []\n"
-                          "    int size 4 27 0x0\n"
-                          "    UInt8 data 1 28 0x0\n");
+    EXPECT_EQ(Dump(tree, "size index meta array"), "Layouts Base -1 0 0x8000\n"
+                                                   "  TwoFloats m_Point 8 1 0x0\n"
+                                                   "    float x 4 2 0x0\n"
+                                                   "    float y 4 3 0x0\n"
+                                                   "  vector m_Points -1 4 0x0\n"
+                                                   "    Array Array -1 5 0x0 []\n"
+                                                   "      int size 4 6 0x0\n"
+                                                   "      TwoFloats data 8 7 0x0\n"
+                                                   "        float x 4 8 0x0\n"
+                                                   "        float y 4 9 0x0\n"
+                                                   "  PPtr<Object> m_Target 12 10 0x0\n"
+                                                   "    int m_FileID 4 11 0x0\n"
+                                                   "    SInt64 m_PathID 8 12 0x0\n"
+                                                   "  map m_Weights -1 13 0x0\n"
+                                                   "    Array Array -1 14 0x0 []\n"
+                                                   "      int size 4 15 0x0\n"
+                                                   "      pair data 8 16 0x0\n"
+                                                   "        int first 4 17 0x0\n"
+                                                   "        float second 4 18 0x0\n"
+                                                   "  StreamingInfo m_Info -1 19 0x8000\n"
+                                                   "    unsigned int offset 4 20 0x0\n"
+                                                   "    unsigned int size 4 21 0x0\n"
+                                                   "    string path -1 22 0x8000\n"
+                                                   "      Array Array -1 23 0x4001 []\n"
+                                                   "        int size 4 24 0x1\n"
+                                                   "        char data 1 25 0x1\n"
+                                                   "  TypelessData m_Data -1 26 0x4000 []\n"
+                                                   "    int size 4 27 0x0\n"
+                                                   "    UInt8 data 1 28 0x0\n");
 }
 
 struct FlaggedFields
@@ -633,12 +618,12 @@ TEST(TypeTreeBuildTransfer, OmittedIndicesAndInheritedMetaFlags)
     FlaggedFields object;
     TypeTree tree;
     BuildTypeTree(object, "FlaggedFields", tree, kOmitFlaggedNodesFromIndex);
-    EXPECT_EQ(Dump(tree), "FlaggedFields Base 16 0 0x0\n"
-                          "  int m_A 4 1 0x0\n"
-                          "  int m_B 4 -1 0x1000\n"
-                          "  TwoFloats m_C 8 2 0x41\n"
-                          "    float x 4 3 0x41\n"
-                          "    float y 4 4 0x41\n");
+    EXPECT_EQ(Dump(tree, "size index meta array"), "FlaggedFields Base 16 0 0x0\n"
+                                                   "  int m_A 4 1 0x0\n"
+                                                   "  int m_B 4 -1 0x1000\n"
+                                                   "  TwoFloats m_C 8 2 0x41\n"
+                                                   "    float x 4 3 0x41\n"
+                                                   "    float y 4 4 0x41\n");
 
     // Without the option the flagged field keeps its place in the count.
     BuildTypeTree(object, "FlaggedFields", tree, kNoTransferOptions);
@@ -683,17 +668,6 @@ struct Referrer
     }
 };
 
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    InstanceID VisitInstanceID(InstanceID instanceID, uint32_t metaFlags) override
-    {
-        visits.push_back({instanceID, metaFlags});
-        return instanceID + 100;
-    }
-    std::vector<std::pair<InstanceID, uint32_t>> visits;
-};
-
 TEST(InstanceIdRemapTransfer, VisitsEveryReferenceUnderItsFlags)
 {
     for (const bool writeBack : {false, true})
@@ -706,7 +680,7 @@ TEST(InstanceIdRemapTransfer, VisitsEveryReferenceUnderItsFlags)
         object.m_Numbers.push_back(5);
         object.m_Named[7] = PPtr<Object>(4);
 
-        RecordingFunctor functor;
+        RecordingIDFunctor functor([](InstanceID id) { return id + 100; });
         InstanceIdRemapTransfer transfer(functor, writeBack);
         transfer.PushTransferMetaFlags(0x100);
         transfer.TransferRoot(object, "Referrer");

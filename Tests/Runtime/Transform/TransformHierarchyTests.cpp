@@ -1,4 +1,5 @@
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Math/MathTestUtilities.h"
 #include "Tests/Runtime/Transform/TransformTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,6 @@
 namespace
 {
 using Deliveries = std::vector<TransformDelivery>;
-
-Quaternionf AxisAngle(const Vector3f& axis, float radians)
-{
-    const Vector3f n = Normalize(axis);
-    const float s = std::sin(radians * 0.5f);
-    return {n.x * s, n.y * s, n.z * s, std::cos(radians * 0.5f)};
-}
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // The same rotation whatever the sign.
 void ExpectSameRotation(const Quaternionf& actual, const Quaternionf& expected, float tolerance = 1e-4f)
@@ -107,11 +94,6 @@ private:
     Scene m_Active;
     Scene m_Loading;
 };
-
-std::vector<Transform*> Children(const Transform& t)
-{
-    return std::vector<Transform*>(t.GetChildrenInternal().begin(), t.GetChildrenInternal().end());
-}
 }
 
 // --- Re-parenting ---

@@ -4,12 +4,12 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Transform/TransformTestEnvironment.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -25,21 +25,6 @@ constexpr const char* kChildLinkedTwice =
     "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
 constexpr const char* kParentCycle =
     "CheckConsistency: Transform parent chain loops back to itself; removed the link to its parent";
-
-std::string Dump(const TypeTree& tree)
-{
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator it(&tree, i);
-        const TypeTreeNode& node = it.GetNode();
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s %d 0x%x%s\n", int(node.m_Depth) * 2, "", it.GetType(),
-                      it.GetName(), node.m_ByteSize, node.m_MetaFlag, node.m_IsArray ? " []" : "");
-        text += line;
-    }
-    return text;
-}
 
 TypeTree BuildTree(Transform& transform, uint32_t options)
 {
@@ -107,11 +92,6 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
-std::vector<Transform*> Children(const Transform& t)
-{
-    return std::vector<Transform*>(t.GetChildrenInternal().begin(), t.GetChildrenInternal().end());
-}
-
 const Quaternionf kRotation(0.0f, 0.6f, 0.0f, 0.8f);
 const Vector3f kPosition(1.5f, -2.0f, 7.25f);
 const Vector3f kScale(2.0f, 2.0f, -1.0f);
@@ -120,35 +100,35 @@ const Vector3f kScale(2.0f, 2.0f, -1.0f);
 TEST_F(TransformTest, TypeTreeOfTheStoredForm)
 {
     Transform& t = Make();
-    EXPECT_EQ(Dump(BuildTree(t, kNoTransferOptions)), "Transform Base -1 0x0\n"
-                                                       "  PPtr<GameObject> m_GameObject 12 0x10041\n"
-                                                       "    int m_FileID 4 0x10041\n"
-                                                       "    SInt64 m_PathID 8 0x10041\n"
-                                                       "  Quaternionf m_LocalRotation 16 0x200800\n"
-                                                       "    float x 4 0x800\n"
-                                                       "    float y 4 0x800\n"
-                                                       "    float z 4 0x800\n"
-                                                       "    float w 4 0x800\n"
-                                                       "  Vector3f m_LocalPosition 12 0x200800\n"
-                                                       "    float x 4 0x800\n"
-                                                       "    float y 4 0x800\n"
-                                                       "    float z 4 0x800\n"
-                                                       "  Vector3f m_LocalScale 12 0x200800\n"
-                                                       "    float x 4 0x800\n"
-                                                       "    float y 4 0x800\n"
-                                                       "    float z 4 0x800\n"
-                                                       "  vector m_Children -1 0x10041\n"
-                                                       "    Array Array -1 0x10041 []\n"
-                                                       "      int size 4 0x10041\n"
-                                                       "      PPtr<Transform> data 12 0x10041\n"
-                                                       "        int m_FileID 4 0x10041\n"
-                                                       "        SInt64 m_PathID 8 0x10041\n"
-                                                       "  PPtr<Transform> m_Father 12 0x10001\n"
-                                                       "    int m_FileID 4 0x10001\n"
-                                                       "    SInt64 m_PathID 8 0x10001\n");
+    EXPECT_EQ(Dump(BuildTree(t, kNoTransferOptions), "size meta array"), "Transform Base -1 0x0\n"
+                                                                         "  PPtr<GameObject> m_GameObject 12 0x10041\n"
+                                                                         "    int m_FileID 4 0x10041\n"
+                                                                         "    SInt64 m_PathID 8 0x10041\n"
+                                                                         "  Quaternionf m_LocalRotation 16 0x200800\n"
+                                                                         "    float x 4 0x800\n"
+                                                                         "    float y 4 0x800\n"
+                                                                         "    float z 4 0x800\n"
+                                                                         "    float w 4 0x800\n"
+                                                                         "  Vector3f m_LocalPosition 12 0x200800\n"
+                                                                         "    float x 4 0x800\n"
+                                                                         "    float y 4 0x800\n"
+                                                                         "    float z 4 0x800\n"
+                                                                         "  Vector3f m_LocalScale 12 0x200800\n"
+                                                                         "    float x 4 0x800\n"
+                                                                         "    float y 4 0x800\n"
+                                                                         "    float z 4 0x800\n"
+                                                                         "  vector m_Children -1 0x10041\n"
+                                                                         "    Array Array -1 0x10041 []\n"
+                                                                         "      int size 4 0x10041\n"
+                                                                         "      PPtr<Transform> data 12 0x10041\n"
+                                                                         "        int m_FileID 4 0x10041\n"
+                                                                         "        SInt64 m_PathID 8 0x10041\n"
+                                                                         "  PPtr<Transform> m_Father 12 0x10001\n"
+                                                                         "    int m_FileID 4 0x10001\n"
+                                                                         "    SInt64 m_PathID 8 0x10001\n");
 
     // Copies and memory round trips leave the game object and the hierarchy out.
-    EXPECT_EQ(Dump(BuildTree(t, kMemoryRoundTrip)).find("m_Children"), std::string::npos);
+    EXPECT_EQ(Dump(BuildTree(t, kMemoryRoundTrip), "size meta array").find("m_Children"), std::string::npos);
     EXPECT_EQ(BuildTree(t, kMemoryRoundTrip).GetNodeCount(), 14u);
 }
 
@@ -287,19 +267,9 @@ TEST_F(TransformTest, RemappingVisitsChildrenThenFather)
     Transform& second = Make(&source);
     Transform& replacement = Make();
 
-    struct Recorder : GenerateIDFunctor
-    {
-        InstanceID VisitInstanceID(InstanceID instanceID, uint32_t metaFlags) override
-        {
-            visits.push_back({instanceID, metaFlags});
-            return instanceID == from ? to : instanceID;
-        }
-        std::vector<std::pair<InstanceID, uint32_t>> visits;
-        InstanceID from = 0;
-        InstanceID to = 0;
-    } functor;
-    functor.from = second.GetInstanceID();
-    functor.to = replacement.GetInstanceID();
+    const InstanceID from = second.GetInstanceID();
+    const InstanceID to = replacement.GetInstanceID();
+    RecordingIDFunctor functor([&](InstanceID id) { return id == from ? to : id; });
 
     InstanceIdRemapTransfer remap(functor, true);
     source.TransferRemapPPtr(remap);

@@ -77,6 +77,19 @@ inline void PrintTo(const LoggedEntries::Entry& e, std::ostream* os)
     *os << "{\"" << e.message << "\" " << e.instanceID << "}";
 }
 
+// The child list as it stands.
+inline std::vector<Transform*> Children(const Transform& t)
+{
+    return std::vector<Transform*>(t.GetChildrenInternal().begin(), t.GetChildrenInternal().end());
+}
+
+inline void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
 // Builds small scenes of game objects with transforms and destroys them with the fixture.
 class TransformTest : public testing::Test
 {

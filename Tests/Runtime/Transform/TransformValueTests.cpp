@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Math/MathTestUtilities.h"
 #include "Tests/Runtime/Transform/TransformTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,6 @@
 
 namespace
 {
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-Quaternionf AxisAngle(const Vector3f& axis, float radians)
-{
-    const Vector3f n = Normalize(axis);
-    const float s = std::sin(radians * 0.5f);
-    return {n.x * s, n.y * s, n.z * s, std::cos(radians * 0.5f)};
-}
-
 // The world matrix as the plain product of the local matrices from the root down.
 Matrix4x4f DirectWorldMatrix(const Transform& t)
 {

@@ -23,6 +23,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Runtime/Files/TempFolder.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@
 #include <set>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -146,14 +146,6 @@ core::string S(const std::string& text)
 ContentSource Source(const std::string& dataName, const std::string& text)
 {
     return ContentSource{dataName + ".json", dataName, text};
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
 }
 
 const BuiltSerializedFile* FindBuilt(const BuiltContent& built, const std::string& dataName)

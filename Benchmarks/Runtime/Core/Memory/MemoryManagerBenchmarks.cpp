@@ -2,11 +2,11 @@
 // bytes) through the default label. Each benchmark runs our path and plain malloc/free on the same
 // sizes, interleaved in one run, and reports both per-operation times and their ratio
 // ("ratio" = ours / malloc; the goal is at most 1.3).
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -70,46 +70,24 @@ void RunBatch(std::vector<void*>& blocks)
         Heap::Free(p);
 }
 
-// Each iteration runs a stretch of rounds of ours, then the same stretch of the reference: long
-// enough that the switch between them (the system heap's free lists filled by the other side's
-// sizes) does not dominate either.
-template <class Ours, class Reference>
-void CompareWithReference(benchmark::State& state, size_t operationsPerRound, Ours ours, Reference reference)
-{
-    using Clock = std::chrono::steady_clock;
-    constexpr int kRoundsPerStretch = 32;
-    double oursSeconds = 0;
-    double referenceSeconds = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        for (int round = 0; round < kRoundsPerStretch; ++round)
-            ours();
-        const Clock::time_point middle = Clock::now();
-        for (int round = 0; round < kRoundsPerStretch; ++round)
-            reference();
-        const Clock::time_point end = Clock::now();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        referenceSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    const double operations = double(state.iterations()) * kRoundsPerStretch * double(operationsPerRound);
-    state.counters["ours_ns"] = oursSeconds * 1e9 / operations;
-    state.counters["malloc_ns"] = referenceSeconds * 1e9 / operations;
-    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
-}
+// Each side runs a stretch of rounds per iteration: long enough that the switch between them (the
+// system heap's free lists filled by the other side's sizes) does not dominate either.
+constexpr int kRoundsPerStretch = 32;
 
 void DefaultLabel_AllocFreePair(benchmark::State& state)
 {
     constexpr size_t kPairs = 1024;
     CompareWithReference(
-        state, kPairs, [] { RunPairs<LabelledHeap>(kPairs); }, [] { RunPairs<SystemHeap>(kPairs); });
+        state, {.reference = "malloc", .unitsPerRound = kPairs, .roundsPerIteration = kRoundsPerStretch},
+        [] { RunPairs<LabelledHeap>(kPairs); }, [] { RunPairs<SystemHeap>(kPairs); });
 }
 
 void DefaultLabel_LiveBatch(benchmark::State& state)
 {
     std::vector<void*> blocks(size_t(state.range(0)));
     CompareWithReference(
-        state, blocks.size(), [&] { RunBatch<LabelledHeap>(blocks); }, [&] { RunBatch<SystemHeap>(blocks); });
+        state, {.reference = "malloc", .unitsPerRound = double(blocks.size()), .roundsPerIteration = kRoundsPerStretch},
+        [&] { RunBatch<LabelledHeap>(blocks); }, [&] { RunBatch<SystemHeap>(blocks); });
 }
 }
 

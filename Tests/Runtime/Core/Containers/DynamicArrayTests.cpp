@@ -1,4 +1,5 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,6 @@
 
 namespace
 {
-template <class T>
-std::vector<T> Contents(const dynamic_array<T>& a)
-{
-    return std::vector<T>(a.begin(), a.end());
-}
-
 TEST(DynamicArray, FieldsAreDataLabelSizeCapacity)
 {
     static_assert(sizeof(dynamic_array<int>) == 32);

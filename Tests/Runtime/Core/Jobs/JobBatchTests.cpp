@@ -1,6 +1,7 @@
 #include "Runtime/Core/Jobs/JobBatch.h"
 
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@ protected:
     void TearDown() override { DestroyJobSystem(); }
     void Create(uint32_t workers) { CreateJobSystemWithWorkerCount(workers, "Mirel Job System", "Worker Thread"); }
 };
-
-void Increment(void* userData)
-{
-    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
-}
 
 void IncrementForEach(void* userData, uint32_t)
 {

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,6 @@ int CountThreadsNamed(const std::string& name)
     }
     closedir(tasks);
     return count;
-}
-
-void Increment(void* userData)
-{
-    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
 }
 
 // Three jobs and a combine that records what it saw.

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Memory/DebugAllocator.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 
 namespace
 {
-bool IsAligned(const void* p, size_t align)
-{
-    return (reinterpret_cast<uintptr_t>(p) & (align - 1)) == 0;
-}
-
 // Touches the byte just past a 64-byte block of a fresh allocator with the given guard mode.
 void TouchPastTheEnd(DebugAllocator::GuardMode mode, bool write)
 {

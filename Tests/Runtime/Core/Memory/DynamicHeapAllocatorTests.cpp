@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -90,22 +91,6 @@ protected:
 private:
     LogPrintHook m_PreviousHook = nullptr;
 };
-
-void Fill(void* p, size_t size, unsigned seed)
-{
-    auto* bytes = static_cast<unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(seed * 31 + i);
-}
-
-bool HasPattern(const void* p, size_t size, unsigned seed)
-{
-    const auto* bytes = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-        if (bytes[i] != static_cast<unsigned char>(seed * 31 + i))
-            return false;
-    return true;
-}
 }
 
 TEST(DynamicHeapAllocatorRounding, FollowsTheTlsfClassGranularity)
@@ -247,7 +232,7 @@ TEST_F(DynamicHeapAllocatorTest, LargeBlocksCarryTheDefaultHeader)
             for (uint32_t i = 0; i + 4 < padding; ++i)
                 EXPECT_EQ(start[i], 0xAA);
         }
-        Fill(p, size, 9);
+        FillPattern(p, size, 9);
         heap.Deallocate(p);
         EXPECT_FALSE(heap.Contains(p));
     }
@@ -269,13 +254,13 @@ TEST_F(DynamicHeapAllocatorTest, ReallocateKeepsTheContents)
 
     void* p = heap.Reallocate(nullptr, 100, 16);
     ASSERT_NE(p, nullptr);
-    Fill(p, 100, 1);
+    FillPattern(p, 100, 1);
     // In the pool: the block grows in place over free space.
     void* grown = heap.Reallocate(p, 5000, 16);
     EXPECT_EQ(grown, p);
     EXPECT_TRUE(HasPattern(grown, 100, 1));
     EXPECT_EQ(heap.GetUsedBytes(), heap.GetAllocationSize(grown));
-    Fill(grown, 5000, 2);
+    FillPattern(grown, 5000, 2);
 
     // Beyond the pool: it moves to a large block, and the emptied pool goes back.
     void* large = heap.Reallocate(grown, 2 * kMB, 16);
@@ -298,7 +283,7 @@ TEST_F(DynamicHeapAllocatorTest, ProbesTheSystemHeapBeforeGivingUp)
 {
     TestHeap heap(kMB, 0, true, "TEST");
     void* p = heap.Allocate(100, 16);
-    Fill(p, 100, 5);
+    FillPattern(p, 100, 5);
     const uint64_t used = heap.GetUsedBytes();
 
     TestSystemHeap::refuseFrom = 2 * kMB;
@@ -423,7 +408,7 @@ void RunRandomWorkload(Heap& heap, unsigned seed, int steps)
             ASSERT_NE(p, nullptr);
             ASSERT_TRUE(heap.Contains(p));
             ASSERT_GE(heap.GetAllocationSize(p), size);
-            Fill(p, size, seed + unsigned(step));
+            FillPattern(p, size, seed + unsigned(step));
             live.push_back({p, size, seed + unsigned(step)});
             continue;
         }
@@ -442,7 +427,7 @@ void RunRandomWorkload(Heap& heap, unsigned seed, int steps)
             void* q = heap.Reallocate(block.p, size, 16);
             ASSERT_NE(q, nullptr);
             ASSERT_TRUE(HasPattern(q, size < block.size ? size : block.size, block.seed));
-            Fill(q, size, seed + unsigned(step));
+            FillPattern(q, size, seed + unsigned(step));
             live[index] = {q, size, seed + unsigned(step)};
         }
     }

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -49,11 +50,6 @@ size_t Opaque(size_t size)
 {
     asm volatile("" : "+r"(size));
     return size;
-}
-
-bool IsAligned(const void* p, size_t align)
-{
-    return (reinterpret_cast<uintptr_t>(p) & (align - 1)) == 0;
 }
 
 // In a death test the report must reach standard error, where the test looks for it.

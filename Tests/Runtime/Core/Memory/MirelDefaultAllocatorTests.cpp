@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@
 namespace
 {
 using DefaultHeap = MirelDefaultAllocator<LowLevelAllocator>;
-
-bool IsAligned(const void* p, size_t align)
-{
-    return (reinterpret_cast<uintptr_t>(p) & (align - 1)) == 0;
-}
 
 // Hides where a foreign block came from, so that the compiler does not warn about header reads on
 // paths that the ownership check never lets run.

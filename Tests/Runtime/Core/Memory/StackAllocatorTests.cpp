@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@ namespace
 {
 constexpr size_t kKB = 1024;
 constexpr size_t kMB = 1024 * 1024;
-
-bool IsAligned(const void* p, size_t align)
-{
-    return (uintptr_t(p) & (align - 1)) == 0;
-}
 
 class StackAllocatorTest : public testing::Test
 {

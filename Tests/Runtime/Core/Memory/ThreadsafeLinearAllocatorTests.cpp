@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,6 @@ namespace
 constexpr const char* kInvalidPointer = "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!";
 constexpr const char* kLeak =
     "There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance";
-
-size_t CountOf(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-    return count;
-}
-
-bool IsAligned(const void* p, size_t align)
-{
-    return (uintptr_t(p) & (align - 1)) == 0;
-}
 }
 
 TEST(ThreadsafeLinearAllocator, ReservesSizePlusAlignmentPlus15AndAlignsInside)

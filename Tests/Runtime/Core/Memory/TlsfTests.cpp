@@ -1,4 +1,5 @@
 #include "Runtime/Core/Memory/Tlsf.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -50,22 +51,6 @@ private:
     std::vector<Chunk> m_Memory;
     Tlsf* m_Tlsf = nullptr;
 };
-
-void Fill(void* p, size_t size, unsigned seed)
-{
-    auto* bytes = static_cast<unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(seed * 131 + i * 7);
-}
-
-bool HasPattern(const void* p, size_t size, unsigned seed)
-{
-    const auto* bytes = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-        if (bytes[i] != static_cast<unsigned char>(seed * 131 + i * 7))
-            return false;
-    return true;
-}
 }
 
 TEST(Tlsf, CreateRefusesBlocksBelowTheMinimum)
@@ -168,8 +153,8 @@ TEST(Tlsf, ReallocateGrowsInPlaceWhenTheNextBlockIsFree)
     void* a = pool->Allocate(16, 100);
     void* b = pool->Allocate(16, 100);
     void* c = pool->Allocate(16, 100);
-    Fill(a, 100, 1);
-    Fill(b, 100, 2);
+    FillPattern(a, 100, 1);
+    FillPattern(b, 100, 2);
 
     // b's neighbour c is used: growing a moves it; the contents travel with it.
     void* moved = pool->Reallocate(a, 16, 200);
@@ -268,7 +253,7 @@ TEST(Tlsf, RandomOperationsMatchAShadowModel)
             ASSERT_EQ(address % alignment, 0u);
             ASSERT_GE(Tlsf::GetUsableSize(p), size);
             ASSERT_FALSE(overlapsNeighbours(address, Tlsf::GetUsableSize(p)));
-            Fill(p, size, nextSeed);
+            FillPattern(p, size, nextSeed);
             live[address] = {size, nextSeed++};
         }
         else
@@ -296,7 +281,7 @@ TEST(Tlsf, RandomOperationsMatchAShadowModel)
                 ASSERT_TRUE(HasPattern(q, kept, block.seed));
                 const uintptr_t address = reinterpret_cast<uintptr_t>(q);
                 ASSERT_FALSE(overlapsNeighbours(address, Tlsf::GetUsableSize(q)));
-                Fill(q, size, nextSeed);
+                FillPattern(q, size, nextSeed);
                 live[address] = {size, nextSeed++};
             }
         }

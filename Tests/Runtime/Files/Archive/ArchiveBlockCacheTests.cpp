@@ -13,11 +13,6 @@
 
 namespace
 {
-uint8_t StreamedByte(size_t i)
-{
-    return uint8_t((i % 251) ^ ((i >> 14) & 0xFF));
-}
-
 std::vector<uint8_t> Concatenate(const std::vector<std::vector<uint8_t>>& pieces)
 {
     std::vector<uint8_t> all;

@@ -25,11 +25,6 @@ std::vector<uint8_t> Text(const std::string& text)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-uint8_t StreamedByte(uint64_t i)
-{
-    return uint8_t((i % 251) ^ ((i >> 14) & 0xFF));
-}
-
 // Everything from the entry's current position, in pieces of the given size.
 std::vector<uint8_t> ReadInPieces(FileSystemHandler& handler, FileEntry& entry, uint64_t piece)
 {

@@ -52,6 +52,13 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
+// The bytes of the streamed test archives: a pattern that changes with every 16 KiB block, so that
+// bytes read from the wrong place are seen.
+inline uint8_t StreamedByte(uint64_t i)
+{
+    return uint8_t((i % 251) ^ ((i >> 14) & 0xFF));
+}
+
 inline std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed)
 {
     std::vector<uint8_t> bytes(size);
