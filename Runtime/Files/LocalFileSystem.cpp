@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace
@@ -699,4 +700,14 @@ core::string LocalFileSystemiPhone::GetApplicationPath()
 core::string LocalFileSystemiPhone::GetCachesPath()
 {
     return TextOrEmpty(Mirel::Host::GetCachesPath());
+}
+
+LocalFileSystemPosix* GetPlainLocalAccessor(const FileEntry& entry)
+{
+    if (entry.accessor == nullptr)
+        return nullptr;
+    const std::type_info& accessor = typeid(*entry.accessor);
+    return accessor == typeid(LocalFileSystemiPhone) || accessor == typeid(LocalFileSystemPosix)
+               ? static_cast<LocalFileSystemPosix*>(entry.accessor)
+               : nullptr;
 }
