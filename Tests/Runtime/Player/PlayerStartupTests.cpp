@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,6 +247,28 @@ TEST(PlayerStartup, StartsFromThePlayerDataArchiveAloneAsFromTheLooseFiles)
     // Nothing more to say about the archive than about the loose files: no damaged or short read.
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(printed[1], printed[0]);
+}
+
+// A damaged block of the archive (the last quarter of the file, which lies in the one compressed
+// block the builder writes, overwritten) is reported, and the start stops.
+TEST(PlayerStartup, ADamagedBlockOfThePlayerDataArchiveIsReported)
+{
+    PlayerDataCopy data({"Managed", "data.mirel3d"});
+    ASSERT_TRUE(data.IsValid());
+    const std::string archive = data.Path() + "data.mirel3d";
+    const uintmax_t size = std::filesystem::file_size(archive);
+    {
+        std::fstream file(archive, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(std::streamoff(size - size / 4));
+        const std::string damage(size / 4, '\xFF');
+        file.write(damage.data(), std::streamsize(damage.size()));
+        ASSERT_TRUE(file.good());
+    }
+    LogCapture capture;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(data.Path().c_str(), data.Path().c_str()));
+    EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
+    EXPECT_TRUE(Contains(capture.Text(), "Most likely data file is corrupted")) << capture.Text();
+    EXPECT_TRUE(PlayerCleanup(true));
 }
 
 // The clean-up unmounts the player data archive that the start mounted, so the engine starts again
