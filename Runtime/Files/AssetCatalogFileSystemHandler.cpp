@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/FilePathNames.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cerrno>
 #include <climits>
@@ -91,7 +92,7 @@ bool AssetCatalogFileSystemHandler::ResolveAssetFile(const char* path, core::str
     if (name[0] == 0 || std::strchr(name, '\\') != nullptr || HasParentComponent(name))
         return false;
 
-    const core::string candidate = FilePathNames::AppendPathName(m_CatalogRoot.c_str(), name);
+    const core::string candidate = AppendPathName(m_CatalogRoot, name);
     char resolved[PATH_MAX];
     // Links are followed here, so a link inside the folder that leads out of it is caught below.
     if (::realpath(candidate.c_str(), resolved) == nullptr || !IsBelow(resolved, m_CatalogRoot))
@@ -248,7 +249,7 @@ bool AssetCatalogFileSystemHandler::IsHandled(const char* path)
 
 core::string AssetCatalogFileSystemHandler::ToAbsolutePath(const char* path)
 {
-    return FilePathNames::AppendPathName(m_Prefix.c_str(), path);
+    return AppendPathName(m_Prefix, path);
 }
 
 bool AssetCatalogFileSystemHandler::IsAbsolutePath(const char* path)

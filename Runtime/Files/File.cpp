@@ -5,6 +5,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/LocalFileSystem.h"
 
 namespace
 {
@@ -15,6 +16,7 @@ constexpr double kRetryInterval = 0.2;
 bool File::Open(const FileEntry& entry, FileMode mode, uint32_t options)
 {
     // Released silently: whoever reopens no longer cares how the previous file ended.
+    m_LocalReader = nullptr;
     if (m_Accessor != nullptr)
     {
         m_Accessor->Close();
@@ -39,7 +41,10 @@ bool File::Open(const FileEntry& entry, FileMode mode, uint32_t options)
         if (attempt != 0)
             Thread::Sleep(kRetryInterval);
         if (m_Accessor->Open(*m_Entry, mode, options))
+        {
+            m_LocalReader = mode == kFileModeRead ? GetPlainLocalAccessor(m_Accessor->GetEntry()) : nullptr;
             return true;
+        }
     }
     Close();
     return false;
@@ -53,6 +58,7 @@ bool File::Open(const core::string& path, FileMode mode, uint32_t options)
 
 bool File::Close()
 {
+    m_LocalReader = nullptr;
     bool closed = true;
     if (m_Accessor != nullptr && !m_Accessor->Close())
     {
@@ -85,7 +91,10 @@ uint64_t File::ReadAt(uint64_t offset, void* buffer, uint64_t size)
     if (!IsOpen())
         return 0;
     uint64_t count = 0;
-    m_Accessor->ReadAt(offset, size, buffer, &count);
+    if (m_LocalReader != nullptr)
+        m_LocalReader->ReadAtKeepingPosition(m_Accessor->GetEntry(), offset, size, buffer, &count);
+    else
+        m_Accessor->ReadAt(offset, size, buffer, &count);
     m_Position = offset + count;
     return count;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class FileAccessor;
+class LocalFileSystemPosix;
 
 // An owned entry and accessor with a byte position: the open file of the asynchronous reader,
 // the bundle cache and the bundle lock files. Constructed closed; Open and Close may repeat.
@@ -33,7 +34,8 @@ public:
     bool Lock(int32_t mode);
     bool IsOpen() const { return m_Entry != nullptr && m_Accessor != nullptr; }
 
-    // Bytes read from offset; the position becomes offset + bytes read. 0 when closed.
+    // Bytes read from offset; the position becomes offset + bytes read. 0 when closed. A file the
+    // local disk opened for reading is read with one positional read per call.
     uint64_t ReadAt(uint64_t offset, void* buffer, uint64_t size);
     // Bytes read from the position, which advances by them.
     uint64_t Read(void* buffer, uint64_t size);
@@ -48,5 +50,9 @@ public:
 private:
     FileEntry* m_Entry = nullptr;
     FileAccessor* m_Accessor = nullptr;
+    // Set while a file the local disk opened for reading is open. Nothing here reads or writes at
+    // the stream's own position (reads name theirs, and a read-only file is never written), so its
+    // reads bypass the stream: one pread each instead of a seek and a copy through its buffer.
+    LocalFileSystemPosix* m_LocalReader = nullptr;
     uint64_t m_Position = 0;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/Files/HandlerChain.h"
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/MemoryFileSystem.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <atomic>
 #include <mutex>
@@ -419,9 +420,7 @@ bool CopyFileOrDirectory(FileEntry& source, FileEntry& destination, uint32_t opt
         destination.handler->CreateDirectory(destination);
         for (const EnumeratedEntry& item : listed)
         {
-            core::string target(destination.path);
-            target.append("/");
-            target.append(item.entry.GetFileName());
+            const core::string target = AppendPathName(destination.path, item.entry.GetFileName());
             ScopedEntry from(item.entry.path);
             ScopedEntry to(target.c_str());
             if (!CopyFileOrDirectory(from.entry, to.entry, kFileTransferReplace))

@@ -6,6 +6,7 @@
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FilePathNames.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,6 +22,7 @@
 #include <pwd.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace
@@ -307,7 +309,7 @@ core::string LocalFileSystemPosix::ToAbsolutePath(const char* path)
         expanded.append(path + 1);
         return expanded;
     }
-    return FilePathNames::AppendPathName(GetCurrentDirectory().c_str(), path);
+    return AppendPathName(GetCurrentDirectory(), path);
 }
 
 bool LocalFileSystemPosix::IsAbsolutePath(const char* path)
@@ -548,9 +550,7 @@ bool LocalFileSystemPosix::EnumerateInto(const char* directory, dynamic_array<En
     DIR* listing = ::opendir(directory);
     if (listing == nullptr)
         return false;
-    core::string prefix(directory);
-    if (prefix.empty() || prefix[prefix.size() - 1] != '/')
-        prefix.append("/");
+    const core::string folder(directory);
 
     bool ok = true;
     while (const dirent* item = ::readdir(listing))
@@ -558,8 +558,7 @@ bool LocalFileSystemPosix::EnumerateInto(const char* directory, dynamic_array<En
         const char* name = item->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        core::string itemPath(prefix);
-        itemPath.append(name);
+        const core::string itemPath = AppendPathName(folder, name);
 
         EnumeratedEntry record;
         record.entry.SetPath(itemPath.c_str());
@@ -612,12 +611,12 @@ core::string LocalFileSystemPosix::GetApplicationPath()
 
 core::string LocalFileSystemPosix::GetManagedPath()
 {
-    return FilePathNames::AppendPathName(GetDataPath().c_str(), "Managed");
+    return AppendPathName(GetDataPath(), "Managed");
 }
 
 core::string LocalFileSystemPosix::GetDataPath()
 {
-    return FilePathNames::AppendPathName(GetApplicationPath().c_str(), "Data");
+    return AppendPathName(GetApplicationPath(), "Data");
 }
 
 core::string LocalFileSystemPosix::GetCachesPath()
@@ -625,7 +624,7 @@ core::string LocalFileSystemPosix::GetCachesPath()
     const core::string base = GetUserDataPath();
     if (base.empty())
         return base;
-    const core::string caches = FilePathNames::AppendPathName(base.c_str(), "Caches");
+    const core::string caches = AppendPathName(base, "Caches");
     CreateDirectoryAtPath(caches.c_str());
     return caches;
 }
@@ -640,12 +639,12 @@ core::string LocalFileSystemPosix::GetUserConfigFolder()
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == 0)
         return core::string();
-    const core::string folder = FilePathNames::AppendPathName(home, ".config/mirel3d");
+    const core::string folder = AppendPathName(home, ".config/mirel3d");
     if (!IsDirectoryPath(folder.c_str()))
     {
         LogPrintf("Creating user config folder: %s\n", folder.c_str());
         // A fresh home may not have the config folder itself yet.
-        const core::string config = FilePathNames::AppendPathName(home, ".config");
+        const core::string config = AppendPathName(home, ".config");
         if (!IsDirectoryPath(config.c_str()))
             ::mkdir(config.c_str(), 0700);
         ::mkdir(folder.c_str(), 0700);
@@ -699,4 +698,14 @@ core::string LocalFileSystemiPhone::GetApplicationPath()
 core::string LocalFileSystemiPhone::GetCachesPath()
 {
     return TextOrEmpty(Mirel::Host::GetCachesPath());
+}
+
+LocalFileSystemPosix* GetPlainLocalAccessor(const FileEntry& entry)
+{
+    if (entry.accessor == nullptr)
+        return nullptr;
+    const std::type_info& accessor = typeid(*entry.accessor);
+    return accessor == typeid(LocalFileSystemiPhone) || accessor == typeid(LocalFileSystemPosix)
+               ? static_cast<LocalFileSystemPosix*>(entry.accessor)
+               : nullptr;
 }

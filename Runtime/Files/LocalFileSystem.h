@@ -115,3 +115,8 @@ public:
     core::string GetApplicationPath() override;
     core::string GetCachesPath() override;
 };
+
+// The entry's accessor when it is LocalFileSystemPosix or LocalFileSystemiPhone itself, whose
+// ReadAtKeepingPosition then reads the entry's open file; null for any other accessor, handlers
+// derived from them included (they may read their own way).
+LocalFileSystemPosix* GetPlainLocalAccessor(const FileEntry& entry);

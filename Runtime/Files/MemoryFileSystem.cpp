@@ -274,7 +274,7 @@ bool MemoryFileSystem::IsHandled(const char* path)
 
 core::string MemoryFileSystem::ToAbsolutePath(const char* path)
 {
-    return FilePathNames::AppendPathName(m_Root.c_str(), path);
+    return AppendPathName(m_Root, path);
 }
 
 bool MemoryFileSystem::IsAbsolutePath(const char* path)
@@ -456,13 +456,7 @@ bool MemoryFileSystem::Enumerate(FileEntry& entry, dynamic_array<EnumeratedEntry
             continue;
         const MemoryFileEntry* child = it->second;
         const bool isDirectory = child->data == nullptr;
-        core::string path;
-        if (absolute)
-        {
-            path = m_Root;
-            path.append("/", 1);
-        }
-        path.append(childKey.c_str());
+        const core::string path = absolute ? AppendPathName(m_Root, childKey) : childKey;
         if (IsFilteredOut(path.c_str(), isDirectory, filter))
             continue;
         EnumeratedEntry& listed = entries.push_back();

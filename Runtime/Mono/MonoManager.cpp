@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -496,7 +497,7 @@ AssemblyMarkerState ReadAssemblyMarker(const std::string& folder, const char* fi
 {
     if (folder.empty() || !IsPlainFileName(fileName))
         return AssemblyMarkerState::kMissing;
-    const std::string path = folder + "/" + fileName;
+    const core::string path = AppendPathName(core::string(folder.c_str(), folder.size()), fileName);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return errno == ENOENT ? AssemblyMarkerState::kMissing : AssemblyMarkerState::kDamaged;

@@ -14,9 +14,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -42,52 +39,6 @@ uint32_t ReadBigEndian32(const uint8_t* bytes)
 {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
 }
-
-// A plain file opened by path, read synchronously: the reads complete inside SubmitRead.
-class PathFileReadSource : public FileReadSource
-{
-public:
-    explicit PathFileReadSource(const char* path) : m_Path(path)
-    {
-        m_Descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
-        struct stat info;
-        if (m_Descriptor >= 0 && ::fstat(m_Descriptor, &info) == 0 && info.st_size > 0)
-            m_Length = uint64_t(info.st_size);
-    }
-    ~PathFileReadSource() override { Close(); }
-    PathFileReadSource(const PathFileReadSource&) = delete;
-    PathFileReadSource& operator=(const PathFileReadSource&) = delete;
-
-    bool IsOpen() const { return m_Descriptor >= 0; }
-    const char* GetPath() const override { return m_Path.c_str(); }
-    uint64_t GetLength() const override { return m_Length; }
-    void SubmitRead(FileReadCommand& command) override
-    {
-        uint8_t* destination = static_cast<uint8_t*>(command.buffer);
-        uint64_t done = 0;
-        while (m_Descriptor >= 0 && done < command.size)
-        {
-            const ssize_t got = ::pread(m_Descriptor, destination + done, size_t(command.size - done),
-                                        off_t(command.offset + done));
-            if (got <= 0)
-                break;
-            done += uint64_t(got);
-        }
-        command.status = done == command.size ? kFileReadComplete : kFileReadFailed;
-    }
-    void WaitForRead(FileReadCommand&) override {}
-    void Close() override
-    {
-        if (m_Descriptor >= 0)
-            ::close(m_Descriptor);
-        m_Descriptor = -1;
-    }
-
-private:
-    core::string m_Path;
-    int m_Descriptor = -1;
-    uint64_t m_Length = 0;
-};
 } // namespace
 
 // The metadata block in memory and a cursor over it. Every read is checked against the block's
@@ -178,7 +129,7 @@ void AssetDataFile::Release()
 int AssetDataFile::Open(const char* path, std::vector<std::unique_ptr<CacheReaderBase>> resourceImages,
                         uint64_t cacheSize, uint32_t options, uint32_t startOffset, int64_t length)
 {
-    auto file = std::make_unique<PathFileReadSource>(path);
+    auto file = std::make_unique<FileSystemReadSource>(path);
     m_Path = path;
     m_ResourceImages = std::move(resourceImages);
     if (!file->IsOpen())

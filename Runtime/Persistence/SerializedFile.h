@@ -102,8 +102,9 @@ public:
     AssetDataFile(const AssetDataFile&) = delete;
     AssetDataFile& operator=(const AssetDataFile&) = delete;
 
-    // Opens the file at the path with a block reader of cacheSize bytes per block. A length of -1
-    // means the file's whole length from startOffset's file on.
+    // Opens the file at the path through the file system, so from whichever handler claims it (the
+    // local disk, the mounted player-data archive, memory files), with a block reader of cacheSize
+    // bytes per block. A length of -1 means the file's whole length from startOffset's file on.
     int Open(const char* path, std::vector<std::unique_ptr<CacheReaderBase>> resourceImages, uint64_t cacheSize,
              uint32_t options, uint32_t startOffset = 0, int64_t length = -1);
     // Opens over a file read source the caller keeps alive while this file lives.

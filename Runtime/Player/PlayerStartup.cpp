@@ -14,6 +14,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -29,8 +30,6 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
-#include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #ifndef MIREL_BUILD_REVISION
@@ -47,18 +46,14 @@ bool s_EngineStarted = false;
 bool s_ScriptingStarted = false;
 bool s_GraphicsStarted = false;
 
-bool FileExists(const std::string& path)
+// A file the file system serves, from the disk or from the mounted player-data archive;
+// directories do not count.
+bool FileExists(const core::string& path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string Join(const char* folder, const char* name)
-{
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path + name;
+    FileEntry entry(path.c_str());
+    const bool exists = entry.Exists() && !entry.IsDirectory();
+    entry.Release();
+    return exists;
 }
 
 // Classes, messages, the screen and the class callbacks: once per process.
@@ -114,7 +109,7 @@ const char* GetEngineVersionText()
 
 bool PlayerInitScriptingRuntime(const char* dataFolder)
 {
-    const std::string managed = Join(dataFolder, "Managed");
+    const core::string managed = AppendPathName(dataFolder, "Managed");
     const char* arguments[] = {""};
     if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments))
     {
@@ -134,17 +129,16 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot)
         CreatePersistentManager();
     PersistentManager& persistent = GetPersistentManager();
     persistent.SetPathRemap("library/mirel default resources",
-                            core::string(Join(bundleRoot, "Data/mirel default resources").c_str()));
+                            AppendPathName(bundleRoot, "Data/mirel default resources"));
     persistent.SetPathRemap("resources/mirel_builtin_extra", "Resources/mirel_builtin_extra");
 
     InitializeEngineNoGraphics();
     StartBatchDeleteThread();
 
     InstallPlayerDataArchiveMounter();
-    GetFileSystem().MountPlayerData(dataFolder, Join(dataFolder, kPlayerDataArchive).c_str());
+    GetFileSystem().MountPlayerData(dataFolder, AppendPathName(dataFolder, kPlayerDataArchive).c_str());
 
-    const std::string managers = Join(dataFolder, kGlobalManagersFile);
-    if (!FileExists(managers) && GetFileSystem().GetPlayerData() == nullptr)
+    if (!FileExists(AppendPathName(dataFolder, kGlobalManagersFile)))
     {
         LogPrintf("No GlobalGameManagers file was found, quitting player!\n");
         return false;

@@ -9,8 +9,10 @@
 // not start; the host then ends the process with status 1.
 bool PlayerInitScriptingRuntime(const char* dataFolder);
 
-// Starts the engine on the player data in dataFolder. False, after one printed line naming the
-// reason, when the data cannot be used (no "globalgamemanagers", or its managers fail to load).
+// Starts the engine on the player data in dataFolder: its loose files and its "data.mirel3d"
+// archive, which is mounted over the folder and asked first. False, after one printed line naming
+// the reason, when the data cannot be used (no "globalgamemanagers" in either, or its managers fail
+// to load).
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot);
 
 // The job system, the class post-init callbacks, the message tables, the built-in resources and

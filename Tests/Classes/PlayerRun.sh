@@ -4,6 +4,8 @@
 #   PlayerRun.sh nodata <player> <folder>    - a copy of the player in <folder> beside an empty Data/
 #   PlayerRun.sh managersonly <player> <folder> - the same beside a Data/ with only the global managers
 #   PlayerRun.sh noscripts <player> <folder> - the same beside a Data/ with everything but Managed/
+#   PlayerRun.sh archiveonly <player> <folder> - the same beside a Data/ with only Managed/ and the
+#                                                player data archive, 5 frames
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
 # Exit 77 (skipped) when the machine lacks what the run needs.
 set -u
@@ -23,9 +25,10 @@ if [ "$mode" = headless ]; then
     expected=("Mirel player: headless" "-> registered mono modules 0x" "-> applicationDidFinishLaunching()"
         "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()" "-> applicationWillResignActive()"
         "WARNING -> applicationDidReceiveMemoryWarning()" "-> applicationWillTerminate()" "frames run")
-elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ]; then
+elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ] || [ "$mode" = archiveonly ]; then
     # The player finds its data beside itself: a copy of it next to a Data/ folder with the managed
-    # folder and nothing else, with the global managers too, or with everything but the managed folder.
+    # folder and nothing else, with the global managers too, with the player data archive too (which
+    # holds every file the start needs), or with everything but the managed folder.
     bundle="$3"
     data="$(dirname "$player")/Data"
     rm -rf "$bundle"
@@ -40,6 +43,9 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
     if [ "$mode" = managersonly ]; then
         cp "$data/globalgamemanagers" "$bundle/Data/"
     fi
+    if [ "$mode" = archiveonly ]; then
+        cp "$data/data.mirel3d" "$bundle/Data/"
+    fi
     "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
     status=$?
     rm -rf "$bundle"
@@ -48,7 +54,11 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
     fi
     status_expected=1
     expected=("-> applicationDidFinishLaunching()")
-    if [ "$mode" = nodata ]; then
+    if [ "$mode" = archiveonly ]; then
+        status_expected=0
+        expected+=("Initialize engine version: 5.3.7f1 (" "-> applicationWillTerminate()")
+        exact=("Mirel player: 5 frames run")
+    elif [ "$mode" = nodata ]; then
         exact=("No GlobalGameManagers file was found, quitting player!" "   engine intialization failed")
     elif [ "$mode" = noscripts ]; then
         exact=("   QUADREL intialization failed")

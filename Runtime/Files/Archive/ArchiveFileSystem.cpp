@@ -374,16 +374,9 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, dynamic_array<EnumeratedEntr
         EnumeratedEntry& listed = entries.push_back();
         listed = EnumeratedEntry();
         if (prefixed)
-        {
-            core::string path(m_MountPoint);
-            path.append("/", 1);
-            path.append(key.c_str(), key.size());
-            listed.entry.SetPath(path.c_str());
-        }
+            listed.entry.SetPath(AppendPathName(m_MountPoint, key).c_str());
         else
-        {
             listed.entry.SetPath(key.c_str());
-        }
         listed.isDirectory = isDirectory;
         if (IsExcludedByEnumerateFilter(FilePathNames::LastPathComponent(key.c_str()), isDirectory, filter))
             entries.pop_back();

@@ -10,8 +10,6 @@
 #include "Runtime/Files/MemoryFile.h"
 #include "Runtime/Files/MemoryFileData.h"
 
-#include <typeinfo>
-
 namespace
 {
 // Block-info blobs hold the block table and the directory; a blob that claims more than this
@@ -125,11 +123,7 @@ bool ArchiveStorageReader::OpenFile()
         return false;
     }
     m_FileOpen = true;
-    // Only the local handlers themselves: a handler derived from them may read its own way.
-    const std::type_info& accessor = typeid(*m_Entry.accessor);
-    m_LocalFile = accessor == typeid(LocalFileSystemiPhone) || accessor == typeid(LocalFileSystemPosix)
-                      ? static_cast<LocalFileSystemPosix*>(m_Entry.accessor)
-                      : nullptr;
+    m_LocalFile = GetPlainLocalAccessor(m_Entry);
     m_KnownFileSize = 0;
     return true;
 }

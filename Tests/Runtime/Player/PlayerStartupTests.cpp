@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -21,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,13 +38,27 @@ namespace
 // a player data archive is there.
 TEST(PlayerStartup, AFolderWithoutTheGlobalManagersIsRefused)
 {
-    TempFolder empty;
-    ASSERT_TRUE(empty.IsValid());
-    LogCapture capture;
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(empty.PathOf("").c_str(), empty.PathOf("").c_str()));
-    EXPECT_TRUE(Contains(capture.Text(), "No GlobalGameManagers file was found, quitting player!\n")) << capture.Text();
-    EXPECT_FALSE(HasGlobalManager(kManagerTimeManager));
-    EXPECT_TRUE(PlayerCleanup(true));
+    // The archive writer writes through the file system.
+    if (GetFileSystemPtr() == nullptr)
+        CreateFileSystem();
+    for (const bool withArchive : {false, true})
+    {
+        SCOPED_TRACE(withArchive ? "an archive without them" : "an empty folder");
+        TempFolder empty;
+        ASSERT_TRUE(empty.IsValid());
+        if (withArchive)
+        {
+            ASSERT_TRUE(WriteArchive(core::string(empty.PathOf("data.mirel3d").c_str()), {{"level0", {1, 2, 3, 4}, 4}},
+                                     ArchiveWriterSettings()));
+        }
+        LogCapture capture;
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(empty.PathOf("").c_str(), empty.PathOf("").c_str()));
+        EXPECT_EQ(GetFileSystem().GetPlayerData() != nullptr, withArchive);
+        EXPECT_TRUE(Contains(capture.Text(), "No GlobalGameManagers file was found, quitting player!\n"))
+            << capture.Text();
+        EXPECT_FALSE(HasGlobalManager(kManagerTimeManager));
+        EXPECT_TRUE(PlayerCleanup(true));
+    }
     EXPECT_TRUE(Contains(GetEngineVersionText(), "5.3.7f1 ("));
 }
 
@@ -128,6 +145,126 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
 
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(HasGlobalManager(kManagerTimeManager));
+}
+
+// The content builder's player data copied into a fresh folder, with only the named items of it.
+class PlayerDataCopy
+{
+public:
+    explicit PlayerDataCopy(std::initializer_list<const char*> kept)
+    {
+        std::error_code error;
+        for (const char* name : kept)
+        {
+            std::filesystem::copy(std::filesystem::path(MIREL_DATA_DIR) / name, m_Folder.PathOf(name),
+                                  std::filesystem::copy_options::recursive, error);
+            m_Valid = m_Valid && !error;
+        }
+    }
+
+    bool IsValid() const { return m_Folder.IsValid() && m_Valid; }
+    std::string Path() const { return m_Folder.PathOf(""); }
+
+private:
+    TempFolder m_Folder;
+    bool m_Valid = true;
+};
+
+std::vector<std::string> GameObjectNames()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(GameObject::kClassID, found, false);
+    std::vector<std::string> names;
+    for (Object* object : found)
+        names.push_back(static_cast<GameObject*>(object)->GetName());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The printed lines, less those that begin with the prefix (timings).
+std::vector<std::string> LinesWithout(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A data folder with nothing but "Managed" and the player data archive starts as one with the
+// loose files: the global managers, the first scene and its shared assets are all found in the
+// archive and read from it, and the scene runs its frames. (Where both are there, the archive is
+// asked first, so the builder's own folder says nothing about the loose files.)
+TEST(PlayerStartup, StartsFromThePlayerDataArchiveAloneAsFromTheLooseFiles)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> kept;
+        bool archiveMounted;
+    };
+    const Case cases[] = {
+        {"loose files",
+         {"Managed", "globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"},
+         false},
+        {"archive alone", {"Managed", "data.mirel3d"}, true},
+    };
+    std::vector<std::vector<std::string>> printed;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerDataCopy data(c.kept);
+        ASSERT_TRUE(data.IsValid());
+        LogCapture capture;
+        ASSERT_TRUE(PlayerInitScriptingRuntime(data.Path().c_str())) << capture.Text();
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(data.Path().c_str(), data.Path().c_str())) << capture.Text();
+        EXPECT_EQ(GetFileSystem().GetPlayerData() != nullptr, c.archiveMounted);
+        ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
+        PlayerLoadFirstScene();
+        SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->GetBuildIndex(), 0);
+        EXPECT_EQ(scene->CountRoots(), 2u);
+        EXPECT_EQ(GameObjectNames(), (std::vector<std::string>{"Ground", "Vehicle"}));
+        ASSERT_NE(GetTimeManager(), nullptr);
+        const int32_t firstFrame = GetTimeManager()->GetFrameCount();
+        for (int frame = 0; frame < 3; ++frame)
+            PlayerLoop(true, true);
+        EXPECT_EQ(GetTimeManager()->GetFrameCount(), firstFrame + 3);
+        EXPECT_TRUE(PlayerCleanup(true));
+        printed.push_back(LinesWithout(capture.Text(), "UnloadTime: "));
+    }
+    // Nothing more to say about the archive than about the loose files: no damaged or short read.
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1], printed[0]);
+}
+
+// A damaged block of the archive (the last quarter of the file, which lies in the one compressed
+// block the builder writes, overwritten) is reported, and the start stops.
+TEST(PlayerStartup, ADamagedBlockOfThePlayerDataArchiveIsReported)
+{
+    PlayerDataCopy data({"Managed", "data.mirel3d"});
+    ASSERT_TRUE(data.IsValid());
+    const std::string archive = data.Path() + "data.mirel3d";
+    const uintmax_t size = std::filesystem::file_size(archive);
+    {
+        std::fstream file(archive, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(std::streamoff(size - size / 4));
+        const std::string damage(size / 4, '\xFF');
+        file.write(damage.data(), std::streamsize(damage.size()));
+        ASSERT_TRUE(file.good());
+    }
+    LogCapture capture;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(data.Path().c_str(), data.Path().c_str()));
+    EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
+    EXPECT_TRUE(Contains(capture.Text(), "Most likely data file is corrupted")) << capture.Text();
+    EXPECT_TRUE(PlayerCleanup(true));
 }
 
 // The clean-up unmounts the player data archive that the start mounted, so the engine starts again
