@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 
 core::string SceneNameFromPath(const core::string& path)
@@ -120,10 +121,23 @@ void SceneRecord::DestroyRootObjects()
     {
         Transform* root = GetFirstRoot();
         GameObject* gameObject = root->GetGameObjectPtr();
-        // A root without a game object (or one the destroy refuses) must still leave the list, or
-        // this loop would never end.
-        if (gameObject != nullptr)
-            DestroyObjectHighLevel(gameObject);
+        if (gameObject == nullptr)
+        {
+            // A transform whose game object was left out of the load (its data was damaged) goes
+            // with the scene too; its children become roots first, so that this loop takes them.
+            RemoveRoot(*root);
+            const Transform::TransformList children = root->GetChildrenInternal();
+            root->GetChildrenInternal().clear();
+            for (Transform* child : children)
+            {
+                child->SetParentInternal(nullptr);
+                AddRoot(*child);
+            }
+            DestroySingleObject(root);
+            continue;
+        }
+        DestroyObjectHighLevel(gameObject);
+        // A root the destroy refuses must still leave the list, or this loop would never end.
         if (HasRoots() && GetFirstRoot() == root)
             RemoveRoot(*root);
     }
