@@ -62,6 +62,44 @@ void CollectAndFinalize()
     RuntimeApiCollect();
     RuntimeApiRunPendingFinalizers();
 }
+
+using GaugeList = System::Collections::Generic::List<TestEngine::Gauge>;
+
+// Gauges subscribed to in a box, an array and a list, each subscriber reachable only through its
+// gauge; weak handles watch the subscribers.
+struct SubscribedGauges
+{
+    GCHandle box = 0;
+    GCHandle array = 0;
+    GCHandle list = 0;
+    std::vector<GCHandle> subscribers;
+};
+
+__attribute__((noinline)) SubscribedGauges SubscribeGauges(int32_t* fired)
+{
+    using Handler = Delegate<void(int32_t)>;
+    SubscribedGauges made;
+    auto subscribe = [&made, fired](TestEngine::Gauge& gauge) {
+        Handler* handler = Handler::FromLambda([fired](int32_t value) { *fired += value; });
+        made.subscribers.push_back(RuntimeApiGCHandleNewWeak(handler, false));
+        gauge.m_Changed += handler;
+    };
+    TestEngine::Gauge gauge{};
+    subscribe(gauge);
+    made.box = RuntimeApiGCHandleNew(RuntimeApiObjectBox(TestEngine::Gauge::StaticClass(), &gauge), false);
+
+    auto* array = ManagedArray<TestEngine::Gauge>::New(3);
+    made.array = RuntimeApiGCHandleNew(array, false);
+    subscribe((*array)[1]);
+
+    Ref<GaugeList> list = GaugeList::New();
+    made.list = RuntimeApiGCHandleNew(list.Get(), false);
+    gauge = TestEngine::Gauge{};
+    subscribe(gauge);
+    list->Add(gauge);
+    gauge = TestEngine::Gauge{};
+    return made;
+}
 } // namespace
 
 TEST_F(ScriptRuntimeHeap, HandleKeepsObjectsAliveAndUnreferencedOnesAreFinalized)
@@ -226,6 +264,34 @@ TEST_F(ScriptRuntimeHeap, ArraysListsAndBoxes)
     EXPECT_EQ(*static_cast<int32_t*>(RuntimeApiObjectUnbox(boxed)), 1234);
     EXPECT_TRUE(boxed->Equals(RuntimeApiObjectBox(GetCoreClasses().int32, &value)));
     EXPECT_EQ(RuntimeApiObjectBox(TestGame::Mover::StaticClass(), &value), nullptr);
+}
+
+TEST_F(ScriptRuntimeHeap, EventsInValueTypesKeepTheirSubscribersInBoxesArraysAndLists)
+{
+    int32_t fired = 0;
+    const SubscribedGauges gauges = SubscribeGauges(&fired);
+    // Garbage in between, so that a subscriber freed by mistake has its memory handed out again.
+    AllocateUnreferenced(kObjectCount, nullptr);
+    CollectAndFinalize();
+    const char* const holders[] = {"box", "array", "list"};
+    ASSERT_EQ(gauges.subscribers.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(RuntimeApiGCHandleGetTarget(gauges.subscribers[i]), nullptr) << "subscriber held by the " << holders[i];
+    if (HasFailure())
+        return; // raising would call through freed memory
+
+    auto* boxed = static_cast<TestEngine::Gauge*>(RuntimeApiObjectUnbox(RuntimeApiGCHandleGetTarget(gauges.box)));
+    boxed->m_Changed.Raise(1);
+    (*static_cast<ManagedArray<TestEngine::Gauge>*>(RuntimeApiGCHandleGetTarget(gauges.array)))[1].m_Changed.Raise(10);
+    (*static_cast<GaugeList*>(RuntimeApiGCHandleGetTarget(gauges.list)))[0].m_Changed.Raise(100);
+    EXPECT_EQ(fired, 111);
+    // Plain values stay pointer-free.
+    EXPECT_FALSE(TestEngine::Vector3::StaticClass()->hasReferences);
+
+    for (GCHandle handle : {gauges.box, gauges.array, gauges.list})
+        RuntimeApiGCHandleFree(handle);
+    for (GCHandle subscriber : gauges.subscribers)
+        RuntimeApiGCHandleFree(subscriber);
 }
 
 // Out of memory on the managed heap is fatal, and the report comes first (on standard error here:

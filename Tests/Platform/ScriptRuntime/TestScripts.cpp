@@ -10,6 +10,7 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<TestEngine::SerializeField>(image);
     RegisterClass<TestEngine::HideInInspector>(image);
     RegisterClass<TestEngine::Vector3>(image);
+    RegisterClass<TestEngine::Gauge>(image);
     RegisterEnum<TestEngine::Mode>(image);
     RegisterEnum<TestEngine::Gear>(image);
     RegisterEnum<TestEngine::Layer>(image);

@@ -3,6 +3,7 @@
 // Small script classes of a test assembly "Tests.dll", declared the way game scripts are.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
@@ -26,6 +27,14 @@ struct Vector3
     MIREL_FIELD(float, x);
     MIREL_FIELD(float, y);
     MIREL_FIELD(float, z);
+};
+
+// Its one reference is the delegate of its event, so its boxes and arrays must be scanned.
+struct Gauge
+{
+    MIREL_VALUE_TYPE(Gauge, "TestEngine", "Gauge")
+    MIREL_FIELD(int32_t, m_Level);
+    MIREL_FIELD(Mirel::ScriptRuntime::Event<void(int32_t)>, m_Changed);
 };
 
 enum class Mode : int32_t
