@@ -212,6 +212,12 @@ uint32_t TakeSlot(HandleTable& table, bool weak)
         std::memset(slots, 0, capacity * sizeof(void*));
         if (table.slots != nullptr)
         {
+            // No collection between the copy and the last move: one in between would clear a dead
+            // target's link in the old table only, and leave the new slot with a hidden pointer
+            // to memory that the collector frees and hands out again. The handle mutex keeps out
+            // the other handle operations, not a collection on another attached thread.
+            if (weak)
+                GC_disable();
             std::memcpy(slots, table.slots, table.capacity * sizeof(void*));
             if (weak)
             {
@@ -223,6 +229,7 @@ uint32_t TakeSlot(HandleTable& table, bool weak)
                         GC_move_long_link(&table.slots[i], &slots[i]);
                     }
                 }
+                GC_enable();
             }
         }
         for (uint32_t i = capacity; i > table.capacity; --i)

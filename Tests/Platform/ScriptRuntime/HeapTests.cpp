@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -13,8 +15,11 @@ namespace
 {
 #if MIREL_GC_STRESS
 constexpr int kObjectCount = 40; // a collection at every allocation
+constexpr int kGrowthHandleCount = 1 << 12;
 #else
 constexpr int kObjectCount = 2000;
+// Enough live handles to double the weak table several times, whatever earlier tests left it at.
+constexpr int kGrowthHandleCount = 1 << 16;
 #endif
 
 class ScriptRuntimeHeap : public testing::Test
@@ -292,6 +297,67 @@ TEST_F(ScriptRuntimeHeap, EventsInValueTypesKeepTheirSubscribersInBoxesArraysAnd
         RuntimeApiGCHandleFree(handle);
     for (GCHandle subscriber : gauges.subscribers)
         RuntimeApiGCHandleFree(subscriber);
+}
+
+// Another attached thread collects all the while the weak table grows, so that collections fall
+// between the copy of the table and the moves of its links. A handle whose object died must read
+// null, never memory that the collector freed and handed out again.
+TEST_F(ScriptRuntimeHeap, WeakHandlesStayTrueWhileTheirTableGrowsUnderCollections)
+{
+    constexpr int kKeptEvery = 4;
+    auto* kept = ManagedArray<Ref<TestGame::Settings>>::New(kGrowthHandleCount / kKeptEvery);
+    const GCHandle keptHandle = RuntimeApiGCHandleNew(kept, false);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> collections{0};
+    std::thread collector([&stop, &collections] {
+        RuntimeThread* thread = RuntimeApiThreadAttach(RuntimeApiGetDomain());
+        // Paced, so that the allocating thread is not starved: the larger growths take longer
+        // than a pause and a collection.
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            RuntimeApiCollect();
+            collections.fetch_add(1, std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        RuntimeApiThreadDetach(thread);
+    });
+    std::vector<GCHandle> handles;
+    handles.reserve(kGrowthHandleCount);
+    for (int i = 0; i < kGrowthHandleCount; ++i)
+    {
+        auto* object = New<TestGame::Settings>();
+        object->m_Level = i;
+        if (i % kKeptEvery == 0)
+            (*kept)[i / kKeptEvery] = object;
+        // Some track resurrection, so that both kinds of link move.
+        handles.push_back(RuntimeApiGCHandleNewWeak(object, i % 3 == 0));
+    }
+    stop.store(true, std::memory_order_relaxed);
+    collector.join();
+    EXPECT_GT(collections.load(), 0);
+    CollectAndFinalize();
+
+    int wrong = 0;
+    int cleared = 0;
+    for (int i = 0; i < kGrowthHandleCount; ++i)
+    {
+        System::Object* target = RuntimeApiGCHandleGetTarget(handles[i]);
+        if (i % kKeptEvery == 0)
+            wrong += target == (*kept)[i / kKeptEvery].Get() ? 0 : 1;
+        else if (target == nullptr)
+            ++cleared;
+        else if (target->GetRuntimeClass() != TestGame::Settings::StaticClass())
+            ++wrong;
+        else // kept by a stray word of the conservative scan, and then whole
+            wrong += static_cast<TestGame::Settings*>(target)->m_Level == i ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(cleared, kGrowthHandleCount / 2);
+
+    for (GCHandle handle : handles)
+        RuntimeApiGCHandleFree(handle);
+    RuntimeApiGCHandleFree(keptHandle);
 }
 
 // Out of memory on the managed heap is fatal, and the report comes first (on standard error here:
