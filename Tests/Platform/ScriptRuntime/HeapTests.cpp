@@ -360,6 +360,74 @@ TEST_F(ScriptRuntimeHeap, WeakHandlesStayTrueWhileTheirTableGrowsUnderCollection
     RuntimeApiGCHandleFree(keptHandle);
 }
 
+// Lengths whose element count or byte size passes its limit raise OverflowException before anything
+// is allocated, however their product would wrap; products at the limits are accepted. The
+// synthetic element sizes reach the byte limit, which no class's elements can within the count.
+TEST_F(ScriptRuntimeHeap, ArrayLengthsAreCheckedBeforeTheyMultiply)
+{
+    constexpr int32_t kMax = INT32_MAX;
+    struct Case
+    {
+        std::vector<int32_t> lengths;
+        size_t elementSize;
+        int64_t total; // -1: OverflowException
+    };
+    const Case cases[] = {
+        {{2, 3}, 12, 6},
+        {{2, 3, 4}, 8, 24},
+        {{1 << 20, 1 << 20, 1 << 24}, 4, -1}, // 2^64 elements, which wrap to none
+        {{kMax, kMax, kMax}, 1, -1},
+        {{1, kMax}, 1, kMax}, // at the count limit
+        {{46340, 46340}, 4, int64_t{46340} * 46340},
+        {{46341, 46341}, 4, -1}, // just past it
+        {{1 << 16, 1 << 15}, 1, -1},
+        {{1 << 15, 1 << 15}, 1024, int64_t{1} << 30}, // 2^40 bytes: at the size limit
+        {{1 << 15, (1 << 15) + 1}, 1024, -1}, // just past it
+        {{1 << 30, 1 << 30, 0}, 8, 0}, // empty, whatever the other lengths
+        {{3, -1}, 4, -1},
+        {{-1, 0}, 4, -1},
+    };
+    auto classOfSize = [](size_t size) -> RuntimeClass* {
+        switch (size)
+        {
+        case 1: return GetCoreClasses().byte;
+        case 4: return GetCoreClasses().int32;
+        case 8: return GetCoreClasses().doubleClass;
+        case 12: return TestEngine::Vector3::StaticClass();
+        default: return nullptr;
+        }
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.lengths) + " of " + std::to_string(c.elementSize) + " bytes");
+        const auto rank = static_cast<int32_t>(c.lengths.size());
+        EXPECT_EQ(ArrayTotalLength(c.lengths.data(), rank, c.elementSize), c.total);
+
+        RuntimeClass* element = classOfSize(c.elementSize);
+        if (element == nullptr || c.total > 4096)
+            continue; // too large to make here
+        if (c.total < 0)
+        {
+            try
+            {
+                RuntimeApiArrayNewMultiDimensional(element, c.lengths.data(), rank);
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const ManagedException& e)
+            {
+                EXPECT_NE(e.As<System::OverflowException>(), nullptr);
+            }
+            continue;
+        }
+        System::Array* array = RuntimeApiArrayNewMultiDimensional(element, c.lengths.data(), rank);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->GetLength(), c.total);
+        EXPECT_EQ(array->GetRank(), rank);
+        for (int32_t i = 0; i < rank; ++i)
+            EXPECT_EQ(array->m_Bounds[i].length, c.lengths[i]);
+    }
+}
+
 // Out of memory on the managed heap is fatal, and the report comes first (on standard error here:
 // the dying process has no handler installed).
 TEST_F(ScriptRuntimeHeap, OutOfMemoryIsReportedThenFatal)
