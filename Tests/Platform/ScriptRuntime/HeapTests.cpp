@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,19 @@ void CollectAndFinalize()
     RuntimeApiRunPendingFinalizers();
     RuntimeApiCollect();
     RuntimeApiRunPendingFinalizers();
+}
+
+__attribute__((noinline)) void AllocateThrowingFinalizers(int count)
+{
+    for (int i = 0; i < count; ++i)
+        New<TestGame::ThrowingFinalizer>();
+}
+
+std::vector<std::string> s_Reports;
+void KeepReport(ReportSeverity severity, const char* text)
+{
+    if (severity == ReportSeverity::Error)
+        s_Reports.emplace_back(text);
 }
 
 using GaugeList = System::Collections::Generic::List<TestEngine::Gauge>;
@@ -297,6 +311,30 @@ TEST_F(ScriptRuntimeHeap, EventsInValueTypesKeepTheirSubscribersInBoxesArraysAnd
         RuntimeApiGCHandleFree(handle);
     for (GCHandle subscriber : gauges.subscribers)
         RuntimeApiGCHandleFree(subscriber);
+}
+
+// A finaliser that throws a native exception is reported once, and the pass goes on with the
+// finalisers after it.
+TEST_F(ScriptRuntimeHeap, FinalizerThrowingNativeExceptionIsReportedAndThePassGoesOn)
+{
+    constexpr int kThrowing = 4;
+    CollectAndFinalize();
+    TestGame::Finalizable::s_Finalized = 0;
+    TestGame::ThrowingFinalizer::s_Thrown = 0;
+    s_Reports.clear();
+    const ReportHandler previous = SetReportHandler(&KeepReport);
+    AllocateThrowingFinalizers(kThrowing);
+    AllocateUnreferenced(kObjectCount, nullptr);
+    AllocateThrowingFinalizers(kThrowing);
+    CollectAndFinalize();
+    SetReportHandler(previous);
+
+    EXPECT_GE(TestGame::ThrowingFinalizer::s_Thrown, 1);
+    EXPECT_LE(TestGame::ThrowingFinalizer::s_Thrown, 2 * kThrowing);
+    ASSERT_EQ(s_Reports.size(), static_cast<size_t>(TestGame::ThrowingFinalizer::s_Thrown));
+    for (const std::string& report : s_Reports)
+        EXPECT_EQ(report, "The finalizer of 'TestGame.ThrowingFinalizer' threw: finalizer failed\n");
+    EXPECT_GE(TestGame::Finalizable::s_Finalized, kObjectCount * 9 / 10);
 }
 
 // Another attached thread collects all the while the weak table grows, so that collections fall

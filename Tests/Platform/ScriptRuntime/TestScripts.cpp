@@ -23,6 +23,7 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<Outer::Inner>(image);
     RegisterClass<Roster>(image);
     RegisterClass<Finalizable>(image);
+    RegisterClass<ThrowingFinalizer>(image);
     RegisterClass<Constructed>(image);
     RegisterClass<Counter>(image);
 }

@@ -7,6 +7,8 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
+#include <stdexcept>
+
 namespace TestEngine
 {
 using Mirel::ScriptRuntime::Ref;
@@ -159,6 +161,18 @@ class Finalizable : public System::Object
     MIREL_FIELD(int32_t, m_Value);
     static inline int s_Finalized = 0;
     void Finalize() override { ++s_Finalized; }
+};
+
+// Its finaliser throws a native exception.
+class ThrowingFinalizer : public System::Object
+{
+    MIREL_CLASS(ThrowingFinalizer, System::Object, "TestGame", "ThrowingFinalizer")
+    static inline int s_Thrown = 0;
+    void Finalize() override
+    {
+        ++s_Thrown;
+        throw std::runtime_error("finalizer failed");
+    }
 };
 
 class Constructed : public System::Object
