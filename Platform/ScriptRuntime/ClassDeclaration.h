@@ -408,6 +408,28 @@ constexpr void CheckFieldType()
     (void)&ResolveType<V>;
 }
 
+// Whether a field of type T holds a reference the collector must see. Only the value types it may
+// skip are named here (primitives, enumerations and value types whose own fields hold none); every
+// other field type is a reference or wraps one (Ref, arrays, delegates, Event and whatever comes
+// next), so a new wrapper can never leave its delegate in unscanned memory. Those are not resolved
+// here: a generic instance made now would fix its arguments before the later classes of the
+// registration list exist.
+template <class T>
+bool FieldHoldsReferences()
+{
+    using V = std::remove_cv_t<T>;
+    if constexpr (std::is_arithmetic_v<V> || std::is_same_v<V, System::IntPtr> || DeclaredManagedEnum<V>)
+        return false;
+    else if constexpr (DeclaredManagedClass<V> && !std::is_base_of_v<System::Object, V>)
+    {
+        // A value type not registered yet is assumed to hold references; an interface is one.
+        RuntimeClass* fieldClass = V::StaticClass();
+        return fieldClass == nullptr || !fieldClass->isValueType || fieldClass->hasReferences;
+    }
+    else
+        return true;
+}
+
 class ClassBuilder
 {
 public:
@@ -426,14 +448,8 @@ public:
         FieldRecord* field = AddFieldRecord(m_Class, name, flags | PseudoAttributeFieldFlags<Attributes...>(),
                                             static_cast<int32_t>(offset) + headerOffset, nullptr, &ResolveType<T>);
         field->attributes = MakeAttributes<Attributes...>();
-        if constexpr (IsRef<T>::value)
+        if (FieldHoldsReferences<T>())
             m_HasReferences = true;
-        else if constexpr (DeclaredManagedClass<T>)
-        {
-            RuntimeClass* fieldClass = T::StaticClass();
-            if (fieldClass == nullptr || fieldClass->hasReferences)
-                m_HasReferences = true;
-        }
     }
 
     template <class T, class... Attributes>

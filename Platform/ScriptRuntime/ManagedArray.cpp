@@ -2,18 +2,41 @@
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 
-#include <limits>
-
 namespace Mirel::ScriptRuntime
 {
 
-static System::Array* AllocateArray(RuntimeClass* arrayClass, int64_t length, int32_t rank)
+int64_t ArrayTotalLength(const int32_t* lengths, int32_t rank, size_t elementSize)
+{
+    bool empty = false;
+    for (int32_t i = 0; i < rank; ++i)
+    {
+        if (lengths[i] < 0)
+            return -1;
+        empty = empty || lengths[i] == 0;
+    }
+    if (empty)
+        return 0;
+    // Each product is checked before it is formed: lengths of 2^20, 2^20 and 2^24 multiply to
+    // 2^64, which wraps to an empty array whose bounds describe more than the heap could hold.
+    int64_t total = 1;
+    for (int32_t i = 0; i < rank; ++i)
+    {
+        if (total > kMaxArrayLength / lengths[i])
+            return -1;
+        total *= lengths[i];
+    }
+    if (elementSize != 0 && static_cast<uint64_t>(total) > kMaxArrayDataSize / elementSize)
+        return -1;
+    return total;
+}
+
+static System::Array* AllocateArray(RuntimeClass* arrayClass, const int32_t* lengths, int32_t rank)
 {
     const size_t elementSize = static_cast<size_t>(RuntimeApiClassGetElementSize(arrayClass->elementClass));
-    const size_t boundsSize = rank > 1 ? sizeof(ArrayBounds) * static_cast<size_t>(rank) : 0;
-    if (length < 0 || static_cast<uint64_t>(length) > std::numeric_limits<int32_t>::max() ||
-        static_cast<uint64_t>(length) * elementSize > (size_t{1} << 40))
+    const int64_t length = ArrayTotalLength(lengths, rank, elementSize);
+    if (length < 0)
         Raise<System::OverflowException>("Arithmetic operation resulted in an overflow.");
+    const size_t boundsSize = rank > 1 ? sizeof(ArrayBounds) * static_cast<size_t>(rank) : 0;
     const size_t size = System::Array::kDataOffset + static_cast<size_t>(length) * elementSize + boundsSize;
     void* memory = AllocateObjectMemory(arrayClass, size);
     System::Array* array;
@@ -25,7 +48,11 @@ static System::Array* AllocateArray(RuntimeClass* arrayClass, int64_t length, in
     array->m_Length = static_cast<int32_t>(length);
     array->m_Bounds = nullptr;
     if (rank > 1)
+    {
         array->m_Bounds = reinterpret_cast<ArrayBounds*>(static_cast<char*>(memory) + size - boundsSize);
+        for (int32_t i = 0; i < rank; ++i)
+            array->m_Bounds[i] = ArrayBounds{lengths[i], 0};
+    }
     return array;
 }
 
@@ -34,7 +61,7 @@ System::Array* RuntimeApiArrayNew(RuntimeClass* elementClass, int32_t length)
     RuntimeClass* arrayClass = RuntimeApiClassGetArrayClass(elementClass, 1);
     if (arrayClass == nullptr)
         return nullptr;
-    return AllocateArray(arrayClass, length, 1);
+    return AllocateArray(arrayClass, &length, 1);
 }
 
 System::Array* RuntimeApiArrayNewMultiDimensional(RuntimeClass* elementClass, const int32_t* lengths, int32_t rank)
@@ -42,18 +69,7 @@ System::Array* RuntimeApiArrayNewMultiDimensional(RuntimeClass* elementClass, co
     RuntimeClass* arrayClass = RuntimeApiClassGetArrayClass(elementClass, rank);
     if (arrayClass == nullptr)
         return nullptr;
-    int64_t total = 1;
-    for (int32_t i = 0; i < rank; ++i)
-    {
-        if (lengths[i] < 0)
-            total = -1;
-        else if (total >= 0)
-            total = std::min<int64_t>(total * lengths[i], int64_t{1} << 40);
-    }
-    System::Array* array = AllocateArray(arrayClass, total, rank);
-    for (int32_t i = 0; i < rank; ++i)
-        array->m_Bounds[i] = ArrayBounds{lengths[i], 0};
-    return array;
+    return AllocateArray(arrayClass, lengths, rank);
 }
 
 int32_t RuntimeApiArrayLength(const System::Array* array)

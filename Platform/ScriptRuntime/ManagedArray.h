@@ -14,6 +14,16 @@ struct ArrayBounds
     int32_t length;
     int32_t lowerBound;
 };
+
+// An array holds at most kMaxArrayLength elements (its length is a signed 32-bit count) in at most
+// kMaxArrayDataSize bytes; making a larger one raises OverflowException.
+constexpr int64_t kMaxArrayLength = INT32_MAX;
+constexpr uint64_t kMaxArrayDataSize = uint64_t{1} << 40;
+
+// The total length of an array with these dimension lengths and element size, or -1 when a length
+// is negative or the array passes either limit. A zero length makes the array empty whatever the
+// others are.
+int64_t ArrayTotalLength(const int32_t* lengths, int32_t rank, size_t elementSize);
 } // namespace Mirel::ScriptRuntime
 
 namespace System

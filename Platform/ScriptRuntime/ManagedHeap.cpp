@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -112,15 +113,34 @@ void* AllocateRawBlock(size_t size)
     return memory + 1;
 }
 
+static void ReportFinalizerFailure(const System::Object* object, const char* what)
+{
+    const RuntimeClass* klass = object->GetRuntimeClass();
+    const bool hasNamespace = klass->nameSpace != nullptr && klass->nameSpace[0] != '\0';
+    Report(ReportSeverity::Error, "The finalizer of '%s%s%s' threw: %s\n", hasNamespace ? klass->nameSpace : "",
+           hasNamespace ? "." : "", klass->name, what);
+}
+
 static void RunFinalizer(void* object, void*)
 {
+    auto* managed = static_cast<System::Object*>(object);
     try
     {
-        static_cast<System::Object*>(object)->Finalize();
+        managed->Finalize();
     }
     catch (const ManagedException&)
     {
         // A finaliser's exception ends that finaliser only, as the frame must go on.
+    }
+    // Nor may a native exception leave the pass: it would skip the finalisers after it and unwind
+    // through the collector into the frame. It is reported, and the next finaliser runs.
+    catch (const std::exception& exception)
+    {
+        ReportFinalizerFailure(managed, exception.what());
+    }
+    catch (...)
+    {
+        ReportFinalizerFailure(managed, "an exception of unknown type");
     }
 }
 
@@ -212,6 +232,12 @@ uint32_t TakeSlot(HandleTable& table, bool weak)
         std::memset(slots, 0, capacity * sizeof(void*));
         if (table.slots != nullptr)
         {
+            // No collection between the copy and the last move: one in between would clear a dead
+            // target's link in the old table only, and leave the new slot with a hidden pointer
+            // to memory that the collector frees and hands out again. The handle mutex keeps out
+            // the other handle operations, not a collection on another attached thread.
+            if (weak)
+                GC_disable();
             std::memcpy(slots, table.slots, table.capacity * sizeof(void*));
             if (weak)
             {
@@ -223,6 +249,7 @@ uint32_t TakeSlot(HandleTable& table, bool weak)
                         GC_move_long_link(&table.slots[i], &slots[i]);
                     }
                 }
+                GC_enable();
             }
         }
         for (uint32_t i = capacity; i > table.capacity; --i)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,8 +16,11 @@ namespace
 {
 #if MIREL_GC_STRESS
 constexpr int kObjectCount = 40; // a collection at every allocation
+constexpr int kGrowthHandleCount = 1 << 12;
 #else
 constexpr int kObjectCount = 2000;
+// Enough live handles to double the weak table several times, whatever earlier tests left it at.
+constexpr int kGrowthHandleCount = 1 << 16;
 #endif
 
 class ScriptRuntimeHeap : public testing::Test
@@ -61,6 +67,57 @@ void CollectAndFinalize()
     RuntimeApiRunPendingFinalizers();
     RuntimeApiCollect();
     RuntimeApiRunPendingFinalizers();
+}
+
+__attribute__((noinline)) void AllocateThrowingFinalizers(int count)
+{
+    for (int i = 0; i < count; ++i)
+        New<TestGame::ThrowingFinalizer>();
+}
+
+std::vector<std::string> s_Reports;
+void KeepReport(ReportSeverity severity, const char* text)
+{
+    if (severity == ReportSeverity::Error)
+        s_Reports.emplace_back(text);
+}
+
+using GaugeList = System::Collections::Generic::List<TestEngine::Gauge>;
+
+// Gauges subscribed to in a box, an array and a list, each subscriber reachable only through its
+// gauge; weak handles watch the subscribers.
+struct SubscribedGauges
+{
+    GCHandle box = 0;
+    GCHandle array = 0;
+    GCHandle list = 0;
+    std::vector<GCHandle> subscribers;
+};
+
+__attribute__((noinline)) SubscribedGauges SubscribeGauges(int32_t* fired)
+{
+    using Handler = Delegate<void(int32_t)>;
+    SubscribedGauges made;
+    auto subscribe = [&made, fired](TestEngine::Gauge& gauge) {
+        Handler* handler = Handler::FromLambda([fired](int32_t value) { *fired += value; });
+        made.subscribers.push_back(RuntimeApiGCHandleNewWeak(handler, false));
+        gauge.m_Changed += handler;
+    };
+    TestEngine::Gauge gauge{};
+    subscribe(gauge);
+    made.box = RuntimeApiGCHandleNew(RuntimeApiObjectBox(TestEngine::Gauge::StaticClass(), &gauge), false);
+
+    auto* array = ManagedArray<TestEngine::Gauge>::New(3);
+    made.array = RuntimeApiGCHandleNew(array, false);
+    subscribe((*array)[1]);
+
+    Ref<GaugeList> list = GaugeList::New();
+    made.list = RuntimeApiGCHandleNew(list.Get(), false);
+    gauge = TestEngine::Gauge{};
+    subscribe(gauge);
+    list->Add(gauge);
+    gauge = TestEngine::Gauge{};
+    return made;
 }
 } // namespace
 
@@ -226,6 +283,187 @@ TEST_F(ScriptRuntimeHeap, ArraysListsAndBoxes)
     EXPECT_EQ(*static_cast<int32_t*>(RuntimeApiObjectUnbox(boxed)), 1234);
     EXPECT_TRUE(boxed->Equals(RuntimeApiObjectBox(GetCoreClasses().int32, &value)));
     EXPECT_EQ(RuntimeApiObjectBox(TestGame::Mover::StaticClass(), &value), nullptr);
+}
+
+TEST_F(ScriptRuntimeHeap, EventsInValueTypesKeepTheirSubscribersInBoxesArraysAndLists)
+{
+    int32_t fired = 0;
+    const SubscribedGauges gauges = SubscribeGauges(&fired);
+    // Garbage in between, so that a subscriber freed by mistake has its memory handed out again.
+    AllocateUnreferenced(kObjectCount, nullptr);
+    CollectAndFinalize();
+    const char* const holders[] = {"box", "array", "list"};
+    ASSERT_EQ(gauges.subscribers.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(RuntimeApiGCHandleGetTarget(gauges.subscribers[i]), nullptr) << "subscriber held by the " << holders[i];
+    if (HasFailure())
+        return; // raising would call through freed memory
+
+    auto* boxed = static_cast<TestEngine::Gauge*>(RuntimeApiObjectUnbox(RuntimeApiGCHandleGetTarget(gauges.box)));
+    boxed->m_Changed.Raise(1);
+    (*static_cast<ManagedArray<TestEngine::Gauge>*>(RuntimeApiGCHandleGetTarget(gauges.array)))[1].m_Changed.Raise(10);
+    (*static_cast<GaugeList*>(RuntimeApiGCHandleGetTarget(gauges.list)))[0].m_Changed.Raise(100);
+    EXPECT_EQ(fired, 111);
+    // Plain values stay pointer-free.
+    EXPECT_FALSE(TestEngine::Vector3::StaticClass()->hasReferences);
+
+    for (GCHandle handle : {gauges.box, gauges.array, gauges.list})
+        RuntimeApiGCHandleFree(handle);
+    for (GCHandle subscriber : gauges.subscribers)
+        RuntimeApiGCHandleFree(subscriber);
+}
+
+// A finaliser that throws a native exception is reported once, and the pass goes on with the
+// finalisers after it.
+TEST_F(ScriptRuntimeHeap, FinalizerThrowingNativeExceptionIsReportedAndThePassGoesOn)
+{
+    constexpr int kThrowing = 4;
+    CollectAndFinalize();
+    TestGame::Finalizable::s_Finalized = 0;
+    TestGame::ThrowingFinalizer::s_Thrown = 0;
+    s_Reports.clear();
+    const ReportHandler previous = SetReportHandler(&KeepReport);
+    AllocateThrowingFinalizers(kThrowing);
+    AllocateUnreferenced(kObjectCount, nullptr);
+    AllocateThrowingFinalizers(kThrowing);
+    CollectAndFinalize();
+    SetReportHandler(previous);
+
+    EXPECT_GE(TestGame::ThrowingFinalizer::s_Thrown, 1);
+    EXPECT_LE(TestGame::ThrowingFinalizer::s_Thrown, 2 * kThrowing);
+    ASSERT_EQ(s_Reports.size(), static_cast<size_t>(TestGame::ThrowingFinalizer::s_Thrown));
+    for (const std::string& report : s_Reports)
+        EXPECT_EQ(report, "The finalizer of 'TestGame.ThrowingFinalizer' threw: finalizer failed\n");
+    EXPECT_GE(TestGame::Finalizable::s_Finalized, kObjectCount * 9 / 10);
+}
+
+// Another attached thread collects all the while the weak table grows, so that collections fall
+// between the copy of the table and the moves of its links. A handle whose object died must read
+// null, never memory that the collector freed and handed out again.
+TEST_F(ScriptRuntimeHeap, WeakHandlesStayTrueWhileTheirTableGrowsUnderCollections)
+{
+    constexpr int kKeptEvery = 4;
+    auto* kept = ManagedArray<Ref<TestGame::Settings>>::New(kGrowthHandleCount / kKeptEvery);
+    const GCHandle keptHandle = RuntimeApiGCHandleNew(kept, false);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> collections{0};
+    std::thread collector([&stop, &collections] {
+        RuntimeThread* thread = RuntimeApiThreadAttach(RuntimeApiGetDomain());
+        // Paced, so that the allocating thread is not starved: the larger growths take longer
+        // than a pause and a collection.
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            RuntimeApiCollect();
+            collections.fetch_add(1, std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        RuntimeApiThreadDetach(thread);
+    });
+    std::vector<GCHandle> handles;
+    handles.reserve(kGrowthHandleCount);
+    for (int i = 0; i < kGrowthHandleCount; ++i)
+    {
+        auto* object = New<TestGame::Settings>();
+        object->m_Level = i;
+        if (i % kKeptEvery == 0)
+            (*kept)[i / kKeptEvery] = object;
+        // Some track resurrection, so that both kinds of link move.
+        handles.push_back(RuntimeApiGCHandleNewWeak(object, i % 3 == 0));
+    }
+    stop.store(true, std::memory_order_relaxed);
+    collector.join();
+    EXPECT_GT(collections.load(), 0);
+    CollectAndFinalize();
+
+    int wrong = 0;
+    int cleared = 0;
+    for (int i = 0; i < kGrowthHandleCount; ++i)
+    {
+        System::Object* target = RuntimeApiGCHandleGetTarget(handles[i]);
+        if (i % kKeptEvery == 0)
+            wrong += target == (*kept)[i / kKeptEvery].Get() ? 0 : 1;
+        else if (target == nullptr)
+            ++cleared;
+        else if (target->GetRuntimeClass() != TestGame::Settings::StaticClass())
+            ++wrong;
+        else // kept by a stray word of the conservative scan, and then whole
+            wrong += static_cast<TestGame::Settings*>(target)->m_Level == i ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(cleared, kGrowthHandleCount / 2);
+
+    for (GCHandle handle : handles)
+        RuntimeApiGCHandleFree(handle);
+    RuntimeApiGCHandleFree(keptHandle);
+}
+
+// Lengths whose element count or byte size passes its limit raise OverflowException before anything
+// is allocated, however their product would wrap; products at the limits are accepted. The
+// synthetic element sizes reach the byte limit, which no class's elements can within the count.
+TEST_F(ScriptRuntimeHeap, ArrayLengthsAreCheckedBeforeTheyMultiply)
+{
+    constexpr int32_t kMax = INT32_MAX;
+    struct Case
+    {
+        std::vector<int32_t> lengths;
+        size_t elementSize;
+        int64_t total; // -1: OverflowException
+    };
+    const Case cases[] = {
+        {{2, 3}, 12, 6},
+        {{2, 3, 4}, 8, 24},
+        {{1 << 20, 1 << 20, 1 << 24}, 4, -1}, // 2^64 elements, which wrap to none
+        {{kMax, kMax, kMax}, 1, -1},
+        {{1, kMax}, 1, kMax}, // at the count limit
+        {{46340, 46340}, 4, int64_t{46340} * 46340},
+        {{46341, 46341}, 4, -1}, // just past it
+        {{1 << 16, 1 << 15}, 1, -1},
+        {{1 << 15, 1 << 15}, 1024, int64_t{1} << 30}, // 2^40 bytes: at the size limit
+        {{1 << 15, (1 << 15) + 1}, 1024, -1}, // just past it
+        {{1 << 30, 1 << 30, 0}, 8, 0}, // empty, whatever the other lengths
+        {{3, -1}, 4, -1},
+        {{-1, 0}, 4, -1},
+    };
+    auto classOfSize = [](size_t size) -> RuntimeClass* {
+        switch (size)
+        {
+        case 1: return GetCoreClasses().byte;
+        case 4: return GetCoreClasses().int32;
+        case 8: return GetCoreClasses().doubleClass;
+        case 12: return TestEngine::Vector3::StaticClass();
+        default: return nullptr;
+        }
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.lengths) + " of " + std::to_string(c.elementSize) + " bytes");
+        const auto rank = static_cast<int32_t>(c.lengths.size());
+        EXPECT_EQ(ArrayTotalLength(c.lengths.data(), rank, c.elementSize), c.total);
+
+        RuntimeClass* element = classOfSize(c.elementSize);
+        if (element == nullptr || c.total > 4096)
+            continue; // too large to make here
+        if (c.total < 0)
+        {
+            try
+            {
+                RuntimeApiArrayNewMultiDimensional(element, c.lengths.data(), rank);
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const ManagedException& e)
+            {
+                EXPECT_NE(e.As<System::OverflowException>(), nullptr);
+            }
+            continue;
+        }
+        System::Array* array = RuntimeApiArrayNewMultiDimensional(element, c.lengths.data(), rank);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->GetLength(), c.total);
+        EXPECT_EQ(array->GetRank(), rank);
+        for (int32_t i = 0; i < rank; ++i)
+            EXPECT_EQ(array->m_Bounds[i].length, c.lengths[i]);
+    }
 }
 
 // Out of memory on the managed heap is fatal, and the report comes first (on standard error here:

@@ -10,6 +10,7 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<TestEngine::SerializeField>(image);
     RegisterClass<TestEngine::HideInInspector>(image);
     RegisterClass<TestEngine::Vector3>(image);
+    RegisterClass<TestEngine::Gauge>(image);
     RegisterEnum<TestEngine::Mode>(image);
     RegisterEnum<TestEngine::Gear>(image);
     RegisterEnum<TestEngine::Layer>(image);
@@ -22,6 +23,7 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<Outer::Inner>(image);
     RegisterClass<Roster>(image);
     RegisterClass<Finalizable>(image);
+    RegisterClass<ThrowingFinalizer>(image);
     RegisterClass<Constructed>(image);
     RegisterClass<Counter>(image);
 }

@@ -3,8 +3,11 @@
 // Small script classes of a test assembly "Tests.dll", declared the way game scripts are.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+
+#include <stdexcept>
 
 namespace TestEngine
 {
@@ -26,6 +29,14 @@ struct Vector3
     MIREL_FIELD(float, x);
     MIREL_FIELD(float, y);
     MIREL_FIELD(float, z);
+};
+
+// Its one reference is the delegate of its event, so its boxes and arrays must be scanned.
+struct Gauge
+{
+    MIREL_VALUE_TYPE(Gauge, "TestEngine", "Gauge")
+    MIREL_FIELD(int32_t, m_Level);
+    MIREL_FIELD(Mirel::ScriptRuntime::Event<void(int32_t)>, m_Changed);
 };
 
 enum class Mode : int32_t
@@ -150,6 +161,18 @@ class Finalizable : public System::Object
     MIREL_FIELD(int32_t, m_Value);
     static inline int s_Finalized = 0;
     void Finalize() override { ++s_Finalized; }
+};
+
+// Its finaliser throws a native exception.
+class ThrowingFinalizer : public System::Object
+{
+    MIREL_CLASS(ThrowingFinalizer, System::Object, "TestGame", "ThrowingFinalizer")
+    static inline int s_Thrown = 0;
+    void Finalize() override
+    {
+        ++s_Thrown;
+        throw std::runtime_error("finalizer failed");
+    }
 };
 
 class Constructed : public System::Object
