@@ -146,6 +146,10 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot)
     const core::string error = LoadGlobalManagersNoGraphics(kGlobalManagersFile);
     if (!error.empty())
     {
+        // A file that is there but could not be opened (damaged, or not a file) is named first.
+        const core::string failure = persistent.DescribeOpenFailure(kGlobalManagersFile);
+        if (!failure.empty())
+            LogPrintf("%s\n", failure.c_str());
         LogPrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }

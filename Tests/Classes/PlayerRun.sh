@@ -6,6 +6,9 @@
 #   PlayerRun.sh noscripts <player> <folder> - the same beside a Data/ with everything but Managed/
 #   PlayerRun.sh archiveonly <player> <folder> - the same beside a Data/ with only Managed/ and the
 #                                                player data archive, 5 frames
+#   PlayerRun.sh fifomanagers|fifolevel|fifoprefs <player> <folder> - the same beside the loose data
+#                                                with a FIFO in place of globalgamemanagers, level0
+#                                                or the preferences store: refused at once, 5 frames
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
 # Exit 77 (skipped) when the machine lacks what the run needs.
 set -u
@@ -25,7 +28,8 @@ if [ "$mode" = headless ]; then
     expected=("Mirel player: headless" "-> registered mono modules 0x" "-> applicationDidFinishLaunching()"
         "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()" "-> applicationWillResignActive()"
         "WARNING -> applicationDidReceiveMemoryWarning()" "-> applicationWillTerminate()" "frames run")
-elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ] || [ "$mode" = archiveonly ]; then
+elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ] || [ "$mode" = archiveonly ] ||
+    [ "${mode#fifo}" != "$mode" ]; then
     # The player finds its data beside itself: a copy of it next to a Data/ folder with the managed
     # folder and nothing else, with the global managers too, with the player data archive too (which
     # holds every file the start needs), or with everything but the managed folder.
@@ -37,6 +41,10 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
     if [ "$mode" = noscripts ]; then
         cp -R "$data/." "$bundle/Data/"
         rm -rf "$bundle/Data/Managed"
+    elif [ "${mode#fifo}" != "$mode" ]; then
+        # The loose files alone, so that the FIFO is what the start-up reads.
+        cp -R "$data/." "$bundle/Data/"
+        rm -f "$bundle/Data/data.mirel3d"
     else
         cp -R "$data/Managed" "$bundle/Data/"
     fi
@@ -46,7 +54,15 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
     if [ "$mode" = archiveonly ]; then
         cp "$data/data.mirel3d" "$bundle/Data/"
     fi
-    "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
+    export XDG_DATA_HOME="$bundle/UserData"
+    case "$mode" in
+        fifomanagers) rm "$bundle/Data/globalgamemanagers"; mkfifo "$bundle/Data/globalgamemanagers" ;;
+        fifolevel) rm "$bundle/Data/level0"; mkfifo "$bundle/Data/level0" ;;
+        fifoprefs) mkdir -p "$XDG_DATA_HOME/Mirel/Library/Preferences"
+            mkfifo "$XDG_DATA_HOME/Mirel/Library/Preferences/PlayerPrefs.dat" ;;
+    esac
+    # A blocking open of a FIFO would never return: the time limit turns that into a failure.
+    timeout 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
     status=$?
     rm -rf "$bundle"
     if grep -q "no host graphics" "$out"; then
@@ -57,6 +73,16 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
     if [ "$mode" = archiveonly ]; then
         status_expected=0
         expected+=("Initialize engine version: 5.3.7f1 (" "-> applicationWillTerminate()")
+        exact=("Mirel player: 5 frames run")
+    elif [ "$mode" = fifomanagers ]; then
+        exact=("Unknown error occurred while loading 'globalgamemanagers'." "   engine intialization failed")
+    elif [ "$mode" = fifolevel ]; then
+        # The start-up goes on with the empty scene it made before the load.
+        status_expected=0
+        exact=("Unknown error occurred while loading 'level0'." "Mirel player: 5 frames run")
+    elif [ "$mode" = fifoprefs ]; then
+        status_expected=0
+        expected+=("Cannot read the preferences file")
         exact=("Mirel player: 5 frames run")
     elif [ "$mode" = nodata ]; then
         exact=("No GlobalGameManagers file was found, quitting player!" "   engine intialization failed")
