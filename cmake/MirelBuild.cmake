@@ -42,11 +42,24 @@ function(mirel_add_executable target)
     target_link_libraries(${target} PRIVATE MirelNewDelete MirelCore)
 endfunction()
 
+# Test code is compiled for a quick build, not for speed or for stepping through: line tables only
+# (-g1 keeps function, file and line, inlined frames included, in sanitizer reports and debugger
+# backtraces, but drops the variable and type records that were most of a test object's size and
+# build time) and -O1, which takes about a quarter more off a test unit. The engine code
+# under test keeps the build type's flags. A Debug build keeps its full debug records everywhere.
+set(MIREL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
+
+# Libraries and programs that only tests use.
+function(mirel_test_target_defaults target)
+    target_compile_options(${target} PRIVATE ${MIREL_TEST_COMPILE_OPTIONS})
+endfunction()
+
 # One GoogleTest executable per source folder. The standard test main starts the memory manager
 # the way the player does; NO_RUNTIME_MAIN leaves the process untouched for tests of start-up itself.
 function(mirel_add_test target)
     cmake_parse_arguments(ARG "NO_RUNTIME_MAIN" "" "SOURCES;LIBS" ${ARGN})
     mirel_add_executable(${target} ${ARG_SOURCES})
+    mirel_test_target_defaults(${target})
     if(ARG_NO_RUNTIME_MAIN)
         target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Threads::Threads ${ARG_LIBS})
     else()
@@ -74,6 +87,7 @@ function(mirel_add_fuzzer target)
     endif()
     if(MIREL_BUILD_TESTS)
         mirel_add_executable(${target}Replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/Fuzz/FuzzReplayMain.cpp)
+        mirel_test_target_defaults(${target}Replay)
         target_link_libraries(${target}Replay PRIVATE ${ARG_LIBS})
         add_test(NAME ${target}Replay COMMAND ${target}Replay ${ARG_CORPUS})
         set_tests_properties(${target}Replay PROPERTIES LABELS "${MIREL_TEST_LABEL}" TIMEOUT 300)
