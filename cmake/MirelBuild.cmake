@@ -54,12 +54,32 @@ function(mirel_test_target_defaults target)
     target_compile_options(${target} PRIVATE ${MIREL_TEST_COMPILE_OPTIONS})
 endfunction()
 
+# The GoogleTest and standard headers that every test unit includes, precompiled once per build
+# (by MirelTestMain, Tests/CMakeLists.txt) and reused by every other test target; that is why all
+# test targets are compiled with the same options (CMake adds -Winvalid-pch, so with -Werror a
+# header that cannot be reused fails the build instead of slowing it down). For ccache: gcc units
+# name the precompiled header they used in their preprocessed form (-fpch-preprocess), and clang
+# leaves the headers' times out of it, since a fresh clone's generated header is newer than the
+# one a cached header was built from; scripts/common.sh sets the sloppiness ccache needs.
+set(MIREL_TEST_PCH_OPTIONS
+    $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>
+    "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>"
+)
+
+function(mirel_use_test_pch target)
+    target_compile_options(${target} PRIVATE ${MIREL_TEST_PCH_OPTIONS})
+    target_precompile_headers(${target} REUSE_FROM MirelTestMain)
+    # GoogleTest's definitions are part of the header.
+    target_link_libraries(${target} PRIVATE GTest::gtest)
+endfunction()
+
 # One GoogleTest executable per source folder. The standard test main starts the memory manager
 # the way the player does; NO_RUNTIME_MAIN leaves the process untouched for tests of start-up itself.
 function(mirel_add_test target)
     cmake_parse_arguments(ARG "NO_RUNTIME_MAIN" "" "SOURCES;LIBS" ${ARGN})
     mirel_add_executable(${target} ${ARG_SOURCES})
     mirel_test_target_defaults(${target})
+    mirel_use_test_pch(${target})
     if(ARG_NO_RUNTIME_MAIN)
         target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Threads::Threads ${ARG_LIBS})
     else()
