@@ -52,6 +52,37 @@ endfunction()
 add_custom_target(MirelTsanSuites)
 add_custom_target(MirelGcStressSuites)
 
+# Test code is compiled for a quick build, not for speed or for stepping through: line tables only
+# (-g1 keeps function, file and line, inlined frames included, in sanitizer reports and debugger
+# backtraces, but drops the variable and type records that were most of a test object's size and
+# build time) and -O1, which takes about a quarter more off a test unit. The engine code
+# under test keeps the build type's flags. A Debug build keeps its full debug records everywhere.
+set(MIREL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
+
+# Libraries and programs that only tests use.
+function(mirel_test_target_defaults target)
+    target_compile_options(${target} PRIVATE ${MIREL_TEST_COMPILE_OPTIONS})
+endfunction()
+
+# The GoogleTest and standard headers that every test unit includes, precompiled once per build
+# (by MirelTestMain, Tests/CMakeLists.txt) and reused by every other test target; that is why all
+# test targets are compiled with the same options (CMake adds -Winvalid-pch, so with -Werror a
+# header that cannot be reused fails the build instead of slowing it down). For ccache: gcc units
+# name the precompiled header they used in their preprocessed form (-fpch-preprocess), and clang
+# leaves the headers' times out of it, since a fresh clone's generated header is newer than the
+# one a cached header was built from; scripts/common.sh sets the sloppiness ccache needs.
+set(MIREL_TEST_PCH_OPTIONS
+    $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>
+    "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>"
+)
+
+function(mirel_use_test_pch target)
+    target_compile_options(${target} PRIVATE ${MIREL_TEST_PCH_OPTIONS})
+    target_precompile_headers(${target} REUSE_FROM MirelTestMain)
+    # GoogleTest's definitions are part of the header.
+    target_link_libraries(${target} PRIVATE GTest::gtest)
+endfunction()
+
 # One GoogleTest executable per source folder. The standard test main starts the memory manager
 # the way the player does; NO_RUNTIME_MAIN leaves the process untouched for tests of start-up itself.
 # A test carries its layer's label (MIREL_TEST_LABEL); TSAN marks a suite whose code shares memory
@@ -60,6 +91,8 @@ add_custom_target(MirelGcStressSuites)
 function(mirel_add_test target)
     cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "" "SOURCES;LIBS" ${ARGN})
     mirel_add_executable(${target} ${ARG_SOURCES})
+    mirel_test_target_defaults(${target})
+    mirel_use_test_pch(${target})
     if(ARG_NO_RUNTIME_MAIN)
         target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Threads::Threads ${ARG_LIBS})
     else()
@@ -95,8 +128,9 @@ function(mirel_add_fuzzer target)
         target_link_libraries(${target} PRIVATE MirelEngine ${ARG_LIBS})
     endif()
     if(MIREL_BUILD_TESTS)
-        mirel_add_executable(${target}Replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/Fuzz/FuzzReplayMain.cpp)
-        target_link_libraries(${target}Replay PRIVATE MirelEngine ${ARG_LIBS})
+        mirel_add_executable(${target}Replay ${ARG_SOURCES})
+        mirel_test_target_defaults(${target}Replay)
+        target_link_libraries(${target}Replay PRIVATE MirelFuzzReplayMain MirelEngine ${ARG_LIBS})
         add_test(NAME ${target}Replay COMMAND ${target}Replay ${ARG_CORPUS})
         set_tests_properties(${target}Replay PROPERTIES LABELS "${MIREL_TEST_LABEL}" TIMEOUT 300)
     endif()

@@ -50,6 +50,9 @@ mirel_build_env() {
     MIREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
     export CCACHE_BASEDIR="$MIREL_ROOT"
     export CCACHE_NOHASHDIR=1
+    # The test targets share one precompiled header (cmake/MirelBuild.cmake); ccache caches the
+    # units that use it only when it may ignore the macros defined in it and the time macros.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros
     MIREL_JOBS="$(nproc 2>/dev/null || echo 2)"
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include "Tools/ContentBuilder/BuiltContent.h"
+// The builder's other half: writing what it built.
+#include "Tools/ContentBuilder/ContentWriter.h"
+
 #include <string>
 #include <vector>
 
@@ -40,39 +43,8 @@ struct ContentSource
     std::string text;
 };
 
-struct BuiltSerializedFile
-{
-    std::string dataName;
-    std::vector<uint8_t> bytes;
-};
-
-struct BuiltArchive
-{
-    std::string dataName;
-    // Data names of serialized files of the same build.
-    std::vector<std::string> files;
-    uint32_t compressionType = 0;
-};
-
-// With a script manager among the objects, the data's "Managed" folder gets one assembly marker
-// (MonoManager.h) for the core library and each assembly the manager names.
-inline constexpr const char* kManagedFolderName = "Managed";
-inline constexpr const char* kCoreLibraryFileName = "mscorlib.dll";
-
-struct BuiltContent
-{
-    std::vector<BuiltSerializedFile> serializedFiles;
-    std::vector<BuiltArchive> archives;
-    // File names of the markers of the "Managed" folder; empty without a script manager.
-    std::vector<std::string> managedAssemblies;
-};
-
 // Builds every source. False with a message naming the source, object and field path.
 bool BuildContent(const std::vector<ContentSource>& sources, BuiltContent& built, std::string& error);
-
-// Writes the built files into the folder (which must exist), archives last, and the "Managed"
-// folder's markers.
-bool WriteBuiltContent(const BuiltContent& built, const std::string& folder, std::string& error);
 
 // The data name a content file stands for: its file name without ".json".
 std::string DataNameOfContentPath(const std::string& path);

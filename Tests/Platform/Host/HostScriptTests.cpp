@@ -72,7 +72,8 @@ TEST(HostScript, RefusesBadLinesWithTheirNumber)
         {"screen 0 10", "line 1: bad screen size"},
         {"screen 10000 10000 4", "line 1: screen too large"},
         {"1 a b c d e f g h i", "line 1: too many fields"},
-        {std::string(300, ' ') + "1 quit", "line 1: line too long"},
+        // Appended rather than added: gcc 12 at -O1 sees a false overflow in the sum's copy.
+        {std::string(300, ' ').append("1 quit"), "line 1: line too long"},
         {std::string("1 quit\0", 7), "line 1: NUL character"},
         {"1", "line 1: missing event"},
     };

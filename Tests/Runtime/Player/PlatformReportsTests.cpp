@@ -91,7 +91,8 @@ TEST_F(PlatformReports, ReachTheLogCaptureOnceAsPlainLinesAtTheirSeverity)
 // Past the short messages' stack buffer the text still arrives whole.
 TEST_F(PlatformReports, LongMessagesArriveWhole)
 {
-    const std::string text = std::string(3000, 'x') + "\n";
+    std::string text(3000, 'x');
+    text.push_back('\n');
     for (const PlatformLayer& layer : kLayers)
     {
         SCOPED_TRACE(layer.name);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a content build makes (BuildContent, ContentBuilder.h) and WriteBuiltContent
+// (ContentWriter.h) puts on disk: the serialized files' bytes, the archives to pack from them and
+// the markers of the "Managed" folder. Plain data.
+
+struct BuiltSerializedFile
+{
+    std::string dataName;
+    std::vector<uint8_t> bytes;
+};
+
+struct BuiltArchive
+{
+    std::string dataName;
+    // Data names of serialized files of the same build.
+    std::vector<std::string> files;
+    uint32_t compressionType = 0;
+};
+
+// With a script manager among the objects, the data's "Managed" folder gets one assembly marker
+// (MonoManager.h) for the core library and each assembly the manager names.
+inline constexpr const char* kManagedFolderName = "Managed";
+inline constexpr const char* kCoreLibraryFileName = "mscorlib.dll";
+
+struct BuiltContent
+{
+    std::vector<BuiltSerializedFile> serializedFiles;
+    std::vector<BuiltArchive> archives;
+    // File names of the markers of the "Managed" folder; empty without a script manager.
+    std::vector<std::string> managedAssemblies;
+};

@@ -1,0 +1,199 @@
+#include "Tools/ContentBuilder/ContentSourceReader.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Files/Compression/Compressor.h"
+#include "Tools/ContentBuilder/ContentError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <set>
+#include <utility>
+
+// Out of line: the JSON type is complete only here.
+FileSource::FileSource() = default;
+FileSource::~FileSource() = default;
+
+namespace
+{
+void RequireKeys(const ContentJson& json, std::initializer_list<const char*> allowed, const std::string& where)
+{
+    for (const auto& entry : json.items())
+    {
+        bool known = false;
+        for (const char* key : allowed)
+            known = known || entry.key() == key;
+        if (!known)
+        {
+            std::string list;
+            for (const char* key : allowed)
+                list += (list.empty() ? "" : ", ") + std::string(key);
+            Fail(where + ": unknown key '" + entry.key() + "' (known keys: " + list + ")");
+        }
+    }
+}
+
+void ReadSerializedFile(FileSource& file)
+{
+    const std::string& where = file.source->path;
+    const ContentJson& json = *file.json;
+    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects"}, where);
+    if (json.contains("formatVersion"))
+    {
+        const ContentJson& version = json["formatVersion"];
+        if (!version.is_number_integer() || version.get<int64_t>() < 9 ||
+            version.get<int64_t>() > int64_t(kMaxSerializedFileVersion))
+            Fail(where + ": 'formatVersion' must be an integer from 9 to " + std::to_string(kMaxSerializedFileVersion));
+        file.settings.formatVersion = version.get<uint32_t>();
+    }
+    for (const char* key : {"bigEndian", "typeTrees"})
+    {
+        if (!json.contains(key))
+            continue;
+        if (!json[key].is_boolean())
+            Fail(where + ": '" + key + "' must be true or false");
+        (std::strcmp(key, "bigEndian") == 0 ? file.settings.bigEndian : file.settings.typeTrees) = json[key].get<bool>();
+    }
+    if (json.contains("externals"))
+    {
+        const ContentJson& externals = json["externals"];
+        if (!externals.is_array())
+            Fail(where + ": 'externals' must be an array of data names");
+        for (const ContentJson& external : externals)
+        {
+            if (!external.is_string() || external.get<std::string>().empty())
+                Fail(where + ": 'externals' must be an array of data names");
+            file.externals.push_back(external.get<std::string>());
+        }
+    }
+
+    const ContentJson empty = ContentJson::array();
+    const ContentJson& objects = json.contains("objects") ? json["objects"] : empty;
+    if (!objects.is_array())
+        Fail(where + ": 'objects' must be an array");
+    std::set<int64_t> takenPathIDs;
+    for (const ContentJson& entry : objects)
+    {
+        if (!entry.is_object())
+            Fail(where + ": every entry of 'objects' must be an object");
+        const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
+        RequireKeys(entry, {"name", "class", "pathID", "fields"}, objectWhere);
+        if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
+            Fail(objectWhere + ": needs a 'name'");
+        ObjectSource object;
+        object.name = entry["name"].get<std::string>();
+        const std::string named = where + ": object '" + object.name + "'";
+        if (file.objectsByName.count(object.name) != 0)
+            Fail(named + ": the name is used twice in the file");
+        if (!entry.contains("class") || !entry["class"].is_string())
+            Fail(named + ": needs a 'class'");
+        const std::string className = entry["class"].get<std::string>();
+        object.classID = ClassNameToId(className.c_str());
+        const ClassRecord* record = object.classID >= 0 ? FindClassRecord(object.classID) : nullptr;
+        if (record == nullptr)
+            Fail(named + ": unknown class '" + className + "'");
+        if (record->factory == nullptr || record->isAbstract)
+            Fail(named + ": the class '" + className + "' cannot be made (abstract or without a C++ type)");
+        if (entry.contains("pathID"))
+        {
+            const ContentJson& pathID = entry["pathID"];
+            if (!pathID.is_number_integer() || pathID.get<int64_t>() == 0 ||
+                (pathID.is_number_unsigned() && pathID.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())))
+                Fail(named + ": 'pathID' must be a non-zero 64-bit integer");
+            object.pathID = pathID.get<int64_t>();
+            if (!takenPathIDs.insert(object.pathID).second)
+                Fail(named + ": the path id " + std::to_string(object.pathID) + " is used twice in the file");
+        }
+        if (entry.contains("fields"))
+        {
+            if (!entry["fields"].is_object())
+                Fail(named + ": 'fields' must be an object");
+            object.fields = &entry["fields"];
+        }
+        file.objectsByName[object.name] = file.objects.size();
+        file.objects.push_back(std::move(object));
+    }
+    // Objects without a path id take the lowest free ones, in listing order.
+    int64_t next = 1;
+    for (ObjectSource& object : file.objects)
+    {
+        if (object.pathID != 0)
+            continue;
+        while (takenPathIDs.count(next) != 0)
+            ++next;
+        object.pathID = next;
+        takenPathIDs.insert(next);
+    }
+}
+
+void ReadArchive(FileSource& file)
+{
+    const std::string& where = file.source->path;
+    file.isArchive = true;
+    RequireKeys(*file.json, {"archive"}, where);
+    const ContentJson& archive = (*file.json)["archive"];
+    if (!archive.is_object())
+        Fail(where + ": 'archive' must be an object");
+    RequireKeys(archive, {"files", "compression"}, where + ": archive");
+    file.archive.dataName = file.source->dataName;
+    if (!archive.contains("files") || !archive["files"].is_array())
+        Fail(where + ": the archive needs 'files', an array of data names");
+    for (const ContentJson& name : archive["files"])
+    {
+        if (!name.is_string())
+            Fail(where + ": the archive needs 'files', an array of data names");
+        file.archive.files.push_back(name.get<std::string>());
+    }
+    if (archive.contains("compression"))
+    {
+        const ContentJson& compression = archive["compression"];
+        if (compression == "none")
+            file.archive.compressionType = kCompressionNone;
+        else if (compression == "lz4")
+            file.archive.compressionType = kCompressionLz4;
+        else
+            Fail(where + ": 'compression' must be \"none\" or \"lz4\"");
+    }
+}
+} // namespace
+
+std::unique_ptr<FileSource> ReadContentSource(const ContentSource& source)
+{
+    auto file = std::make_unique<FileSource>();
+    file->source = &source;
+    try
+    {
+        try
+        {
+            file->json = std::make_unique<ContentJson>(ContentJson::parse(source.text));
+        }
+        catch (const ContentJson::parse_error& e)
+        {
+            Fail(source.path + ": not valid JSON: " + e.what());
+        }
+        if (!file->json->is_object())
+            Fail(source.path + ": expected a JSON object at the top");
+        if (file->json->contains("archive"))
+            ReadArchive(*file);
+        else
+            ReadSerializedFile(*file);
+    }
+    catch (const ContentJson::exception& e)
+    {
+        // Every JSON access is checked first; this only keeps a missed one from ending the build.
+        Fail(std::string("unexpected JSON content: ") + e.what());
+    }
+    return file;
+}
+
+const FileSource* FindFileSource(const std::vector<std::unique_ptr<FileSource>>& files, const std::string& dataName)
+{
+    for (const std::unique_ptr<FileSource>& file : files)
+    {
+        if (file->source->dataName == dataName)
+            return file.get();
+    }
+    return nullptr;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Persistence/SerializedFileWriter.h"
+#include "Tools/ContentBuilder/ContentBuilder.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The content builder's first step: one content text read into what it describes, its JSON
+// parsed and its keys checked. Only the objects' "fields" are left to the object builder
+// (ObjectBuilder.h), which checks them against each class's type tree. Private to the content
+// builder; the JSON library is included only where the JSON is read.
+
+using ContentJson = nlohmann::ordered_json;
+
+struct ObjectSource
+{
+    std::string name;
+    ClassID classID = 0;
+    int64_t pathID = 0;
+    // Inside the JSON of the file source.
+    const ContentJson* fields = nullptr;
+    Object* object = nullptr;
+    // The object's stored defaults, read back into it once it is checked, so that it holds no
+    // links to other objects of the build when they are deleted.
+    std::vector<uint8_t> defaults;
+};
+
+struct FileSource
+{
+    FileSource();
+    ~FileSource();
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    const ContentSource* source = nullptr;
+    std::unique_ptr<ContentJson> json;
+    bool isArchive = false;
+    SerializedFileWriteSettings settings;
+    std::vector<std::string> externals;
+    std::vector<ObjectSource> objects;
+    std::map<std::string, size_t> objectsByName;
+    BuiltArchive archive;
+};
+
+// Reads a serialized file's settings, externals and objects (names, classes and path ids, the
+// missing path ids given out), or an archive's member names and compression. Throws ContentError
+// naming the source. The source must outlive the result.
+std::unique_ptr<FileSource> ReadContentSource(const ContentSource& source);
+
+// The file source of that data name among the build's, or null.
+const FileSource* FindFileSource(const std::vector<std::unique_ptr<FileSource>>& files, const std::string& dataName);

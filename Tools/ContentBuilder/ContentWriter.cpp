@@ -1,0 +1,65 @@
+#include "Tools/ContentBuilder/ContentWriter.h"
+
+#include "Runtime/Files/Archive/ArchiveWriter.h"
+#include "Runtime/Mono/MonoManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+bool WriteBuiltContent(const BuiltContent& built, const std::string& folder, std::string& error)
+{
+    if (!built.managedAssemblies.empty())
+    {
+        const std::string managed = folder + "/" + kManagedFolderName;
+        std::error_code ignored;
+        std::filesystem::create_directories(managed, ignored);
+        for (const std::string& name : built.managedAssemblies)
+        {
+            const std::string path = managed + "/" + name;
+            const std::string text = MakeAssemblyMarkerText(name.c_str());
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(text.data(), std::streamsize(text.size()));
+            out.close();
+            if (!out)
+            {
+                error = path + ": could not be written";
+                return false;
+            }
+        }
+    }
+    for (const BuiltSerializedFile& file : built.serializedFiles)
+    {
+        const std::string path = folder + "/" + file.dataName;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+        out.close();
+        if (!out)
+        {
+            error = path + ": could not be written";
+            return false;
+        }
+    }
+    for (const BuiltArchive& archive : built.archives)
+    {
+        std::vector<ArchiveWriterFile> files;
+        for (const std::string& name : archive.files)
+        {
+            for (const BuiltSerializedFile& file : built.serializedFiles)
+            {
+                if (file.dataName == name)
+                    files.push_back({core::string(name.c_str()), file.bytes, 4});
+            }
+        }
+        ArchiveWriterSettings settings;
+        settings.compressionType = archive.compressionType;
+        const std::string path = folder + "/" + archive.dataName;
+        if (!WriteArchive(core::string(path.c_str()), files, settings))
+        {
+            error = path + ": the archive could not be written";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,393 @@
+#include "Tools/ContentBuilder/ObjectBuilder.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Tools/ContentBuilder/ContentError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+std::string JsonTypeName(const ContentJson& json)
+{
+    return json.type_name();
+}
+
+std::vector<uint8_t> WriteObject(Object& object)
+{
+    dynamic_array<uint8_t> data(kMemSerialization);
+    MemoryCacheWriter sink(data);
+    BinaryWriteTransfer write(kReadWriteFromSerializedFile);
+    write.Begin(sink);
+    object.TransferWrite(write);
+    write.Finish();
+    return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+// The object's own read over the bytes; answers how many it consumed.
+uint64_t ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool& corrupted)
+{
+    dynamic_array<uint8_t> data(kMemSerialization);
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    MemoryCacheReader reader(data);
+    BinaryReadTransfer read(kReadWriteFromSerializedFile, object.GetMemoryLabel());
+    read.Init(reader, 0, data.size());
+    object.TransferRead(read);
+    const uint64_t consumed = read.GetCachedReader().End();
+    corrupted = read.IsCorrupted();
+    return consumed;
+}
+
+std::string JoinPath(const std::string& path, const std::string& name)
+{
+    return path.empty() ? name : path + "." + name;
+}
+
+bool IsReferenceType(const char* type)
+{
+    const size_t length = std::strlen(type);
+    return length > 6 && std::strncmp(type, "PPtr<", 5) == 0 && type[length - 1] == '>';
+}
+} // namespace
+
+void ObjectBuilder::Build(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer)
+{
+    m_File = &file;
+    m_Object = &source;
+    try
+    {
+        BuildObject(file, source, writer);
+    }
+    catch (const ContentJson::exception& e)
+    {
+        // Every JSON access is checked first; this only keeps a missed one from ending the build.
+        Fail(std::string("unexpected JSON content: ") + e.what());
+    }
+}
+
+void ObjectBuilder::FailAt(const std::string& path, const std::string& message) const
+{
+    std::string where = m_File->source->path + ": object '" + m_Object->name + "'";
+    if (!path.empty())
+        where += ": field '" + path + "'";
+    Fail(where + ": " + message);
+}
+
+void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer)
+{
+    Object& object = *source.object;
+    const char* className = ClassIdToName(source.classID);
+
+    TypeTree tree(kMemTypeTree);
+    TypeTreeBuildTransfer build(tree, file.settings.transferOptions);
+    object.TransferGenerateTypeTree(build);
+
+    source.defaults = WriteObject(object);
+    StoredValue value;
+    size_t position = 0;
+    if (!ParseStoredValue(tree.Root(), source.defaults.data(), source.defaults.size(), position, value) ||
+        position != source.defaults.size())
+        FailAt("", std::string("the type tree of class '") + className + "' does not describe its stored data");
+
+    // The object's name lands in its stored name unless the fields set that themselves.
+    StoredValue* storedName = FindChildValue(value, "m_Name");
+    if (storedName != nullptr && std::strcmp(storedName->node.GetType(), "string") == 0 &&
+        (source.fields == nullptr || !source.fields->contains("m_Name")))
+        ApplyString(*storedName, ContentJson(source.name), "m_Name");
+    if (source.fields != nullptr)
+        Apply(value, *source.fields, "");
+
+    std::vector<uint8_t> bytes;
+    WriteStoredValue(value, bytes);
+
+    // The class's own read is the judge of what it stores: bytes it does not consume, or values
+    // that do not come back out of it the same, are refused.
+    bool corrupted = false;
+    const uint64_t consumed = ReadObject(object, bytes, corrupted);
+    if (corrupted || consumed != bytes.size())
+        FailAt("", std::string("the class '") + className + "' read " + std::to_string(consumed) + " of the " +
+                       std::to_string(bytes.size()) + " bytes set");
+    const std::vector<uint8_t> kept = WriteObject(object);
+    if (kept != bytes)
+    {
+        StoredValue keptValue;
+        size_t keptPosition = 0;
+        if (!ParseStoredValue(tree.Root(), kept.data(), kept.size(), keptPosition, keptValue))
+            FailAt("", std::string("the class '") + className + "' does not keep the values set");
+        const StoredValue* given = nullptr;
+        const StoredValue* back = nullptr;
+        const std::string path = FirstDifference(value, keptValue, "", &given, &back);
+        FailAt(path, "the class does not keep the value " + DescribeValue(*given) + " (it reads back as " +
+                         DescribeValue(*back) + ")");
+    }
+
+    dynamic_array<uint8_t> data(kMemSerialization);
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    if (!writer.AddObjectData(source.pathID, source.classID, tree, data))
+        FailAt("", "the data could not be stored in the file's byte order");
+
+    // The script manager names the assemblies the player opens: each gets its marker in the
+    // data's "Managed" folder.
+    if (IsDerivedFrom(object, MonoManager::kClassID))
+    {
+        m_HasScriptManager = true;
+        for (const core::string& name : static_cast<MonoManager&>(object).GetAssemblyNames())
+        {
+            if (name.empty())
+                continue;
+            if (MakeAssemblyMarkerText(name.c_str()).size() > kMaxAssemblyMarkerSize ||
+                std::strpbrk(name.c_str(), "/\\") != nullptr || name == ".." || name == ".")
+                FailAt("m_AssemblyNames", std::string("'") + name.c_str() + "' is not a plain assembly file name");
+            m_ManagedAssemblies.insert(name.c_str());
+        }
+    }
+
+    bool ignored = false;
+    ReadObject(object, source.defaults, ignored);
+}
+
+void ObjectBuilder::Apply(StoredValue& value, const ContentJson& json, const std::string& path)
+{
+    const char* type = value.node.GetType();
+    if (IsReferenceType(type))
+    {
+        ApplyReference(value, json, path);
+        return;
+    }
+    if (std::strcmp(type, "string") == 0 && value.items.size() == 1 && value.items[0].IsArray())
+    {
+        ApplyString(value, json, path);
+        return;
+    }
+    if (value.IsArray())
+    {
+        ApplyArray(value, json, path);
+        return;
+    }
+    if (value.IsLeaf())
+    {
+        ApplyLeaf(value, json, path);
+        return;
+    }
+    // Vectors, maps and the like: one "Array" inside.
+    if (value.items.size() == 1 && value.items[0].IsArray())
+    {
+        ApplyArray(value.items[0], json, path);
+        return;
+    }
+    if (!json.is_object())
+        FailAt(path, std::string("expected an object (the field is a '") + type + "'), not " + JsonTypeName(json));
+    for (const auto& entry : json.items())
+    {
+        StoredValue* child = FindChildValue(value, entry.key().c_str());
+        if (child == nullptr)
+        {
+            std::string known;
+            for (const StoredValue& item : value.items)
+                known += (known.empty() ? "" : ", ") + std::string(item.node.GetName());
+            FailAt(JoinPath(path, entry.key()), "unknown field (the fields here: " + known + ")");
+        }
+        Apply(*child, entry.value(), JoinPath(path, entry.key()));
+    }
+}
+
+void ObjectBuilder::ApplyArray(StoredValue& array, const ContentJson& json, const std::string& path)
+{
+    if (!json.is_array())
+        FailAt(path, "expected an array, not " + JsonTypeName(json));
+    const TypeTreeIterator element = ArrayElementNode(array.node);
+    if (!element)
+        FailAt(path, "the array's layout names no element");
+    array.items.clear();
+    array.items.resize(json.size());
+    for (size_t i = 0; i < json.size(); ++i)
+    {
+        const std::string elementPath = path + "[" + std::to_string(i) + "]";
+        if (!MakeDefaultValue(element, array.items[i]))
+            FailAt(elementPath, "the element has no fixed layout to start from");
+        Apply(array.items[i], json[i], elementPath);
+    }
+}
+
+void ObjectBuilder::ApplyString(StoredValue& value, const ContentJson& json, const std::string& path)
+{
+    if (!json.is_string())
+        FailAt(path, "expected a string, not " + JsonTypeName(json));
+    StoredValue& characters = value.items[0];
+    const TypeTreeIterator element = ArrayElementNode(characters.node);
+    const std::string text = json.get<std::string>();
+    characters.items.clear();
+    characters.items.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (!element || !MakeDefaultValue(element, characters.items[i]) || characters.items[i].bytes.size() != 1)
+            FailAt(path, "the string's layout is not one of characters");
+        characters.items[i].bytes[0] = uint8_t(text[i]);
+    }
+}
+
+void ObjectBuilder::ApplyLeaf(StoredValue& value, const ContentJson& json, const std::string& path)
+{
+    const char* typeName = value.node.GetType();
+    const LeafType* type = FindLeafType(typeName);
+    if (type == nullptr || value.bytes.size() != type->size)
+        FailAt(path, std::string("fields of type '") + typeName + "' cannot be set");
+    uint8_t raw[8] = {};
+    switch (type->kind)
+    {
+    case LeafKind::kBool:
+        if (!json.is_boolean())
+            FailAt(path, "expected true or false, not " + JsonTypeName(json));
+        raw[0] = json.get<bool>() ? 1 : 0;
+        break;
+    case LeafKind::kSigned:
+    case LeafKind::kUnsigned:
+    {
+        if (!json.is_number_integer())
+            FailAt(path, std::string("expected an integer (the field is a '") + typeName + "'), not " +
+                             (json.is_number() ? json.dump() : JsonTypeName(json)));
+        const unsigned bits = 8 * type->size;
+        bool fits;
+        uint64_t stored;
+        if (json.is_number_unsigned())
+        {
+            const uint64_t u = json.get<uint64_t>();
+            const uint64_t max = type->kind == LeafKind::kSigned ? (uint64_t(1) << (bits - 1)) - 1
+                                 : bits == 64                    ? std::numeric_limits<uint64_t>::max()
+                                                                 : (uint64_t(1) << bits) - 1;
+            fits = u <= max;
+            stored = u;
+        }
+        else
+        {
+            const int64_t i = json.get<int64_t>();
+            const int64_t min = bits == 64 ? std::numeric_limits<int64_t>::min() : -(int64_t(1) << (bits - 1));
+            fits = type->kind == LeafKind::kSigned ? i >= min : i >= 0;
+            stored = uint64_t(i);
+        }
+        if (!fits)
+            FailAt(path, json.dump() + " is out of range for a '" + typeName + "'");
+        std::memcpy(raw, &stored, 8);
+        break;
+    }
+    case LeafKind::kFloat:
+    {
+        if (!json.is_number())
+            FailAt(path, "expected a number, not " + JsonTypeName(json));
+        const double d = json.get<double>();
+        if (type->size == 4)
+        {
+            if (!(std::fabs(d) <= double(FLT_MAX)))
+                FailAt(path, json.dump() + " is out of range for a 'float'");
+            const float f = float(d);
+            std::memcpy(raw, &f, 4);
+        }
+        else
+        {
+            std::memcpy(raw, &d, 8);
+        }
+        break;
+    }
+    }
+    std::memcpy(value.bytes.data(), raw, type->size);
+}
+
+void ObjectBuilder::ApplyReference(StoredValue& value, const ContentJson& json, const std::string& path)
+{
+    StoredValue* fileID = FindChildValue(value, "m_FileID");
+    StoredValue* pathID = FindChildValue(value, "m_PathID");
+    if (fileID == nullptr || pathID == nullptr || fileID->bytes.size() != 4 || pathID->bytes.size() != 8)
+        FailAt(path, "the reference's layout is not a file id and a path id");
+
+    int32_t storedFileID = 0;
+    int64_t storedPathID = 0;
+    const FileSource* target = nullptr;
+    std::string targetName;
+    if (json.is_null())
+    {
+    }
+    else if (json.is_string())
+    {
+        target = m_File;
+        targetName = json.get<std::string>();
+    }
+    else if (json.is_object())
+    {
+        for (const auto& entry : json.items())
+        {
+            if (entry.key() != "file" && entry.key() != "name" && entry.key() != "pathID")
+                FailAt(path, "unknown key '" + entry.key() + "' in a reference (known keys: file, name, pathID)");
+        }
+        if (!json.contains("file") || !json["file"].is_string())
+            FailAt(path, "a reference object needs a 'file'");
+        if (json.contains("name") == json.contains("pathID"))
+            FailAt(path, "a reference object needs either a 'name' or a 'pathID'");
+        const std::string dataName = json["file"].get<std::string>();
+        if (dataName != m_File->source->dataName)
+        {
+            size_t index = 0;
+            while (index < m_File->externals.size() && m_File->externals[index] != dataName)
+                ++index;
+            if (index == m_File->externals.size())
+                FailAt(path, "'" + dataName + "' is not among the file's externals");
+            storedFileID = int32_t(index + 1);
+        }
+        if (json.contains("pathID"))
+        {
+            const ContentJson& id = json["pathID"];
+            if (!id.is_number_integer() || id.get<int64_t>() == 0)
+                FailAt(path, "'pathID' must be a non-zero integer");
+            storedPathID = id.get<int64_t>();
+        }
+        else
+        {
+            if (!json["name"].is_string())
+                FailAt(path, "'name' must be a string");
+            targetName = json["name"].get<std::string>();
+            target = FindFileSource(m_Files, dataName);
+            if (target == nullptr || target->isArchive)
+                FailAt(path, "'" + dataName + "' is not a serialized file of this build");
+        }
+    }
+    else
+    {
+        FailAt(path, "expected a reference (null, an object name or {\"file\", \"name\"}), not " + JsonTypeName(json));
+    }
+
+    if (target != nullptr)
+    {
+        const auto found = target->objectsByName.find(targetName);
+        if (found == target->objectsByName.end())
+            FailAt(path, "no object named '" + targetName + "' in '" + target->source->dataName + "'");
+        const ObjectSource& referenced = target->objects[found->second];
+        storedPathID = referenced.pathID;
+        // "PPtr<Transform>" holds transforms and what derives from them.
+        const std::string type = value.node.GetType();
+        const std::string wanted = type.substr(5, type.size() - 6);
+        const ClassID wantedID = ClassNameToId(wanted.c_str());
+        if (wantedID >= 0 && wantedID < kClassIdCount && referenced.classID < kClassIdCount &&
+            !IsDerivedFrom(referenced.classID, wantedID))
+            FailAt(path, "'" + targetName + "' is a " + ClassIdToName(referenced.classID) + ", not a " + wanted);
+    }
+    std::memcpy(fileID->bytes.data(), &storedFileID, 4);
+    std::memcpy(pathID->bytes.data(), &storedPathID, 8);
+}
+
+void RestoreStoredDefaults(ObjectSource& source)
+{
+    if (source.object != nullptr && !source.defaults.empty())
+    {
+        bool corrupted = false;
+        ReadObject(*source.object, source.defaults, corrupted);
+    }
+}

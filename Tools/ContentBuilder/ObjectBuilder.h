@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Runtime/Persistence/SerializedFileWriter.h"
+#include "Tools/ContentBuilder/ContentSourceReader.h"
+#include "Tools/ContentBuilder/StoredValue.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The content builder's second step: one object's stored form, made from its class's defaults and
+// the "fields" of its source, checked by the class's own read and added to its file's writer. The
+// fields are walked along the class's type tree (StoredValue.h); references resolve to objects of
+// the build by name, within the file or through its externals. Throws ContentError naming the
+// file, object and field. Private to the content builder; main thread, for the time of one build,
+// with the build's reference mapping installed.
+class ObjectBuilder
+{
+public:
+    // Every file of the build, for references by name into other files; they outlive the builder.
+    explicit ObjectBuilder(const std::vector<std::unique_ptr<FileSource>>& files) : m_Files(files) {}
+
+    // The source's object must be produced and hold its class's defaults; it keeps the values set
+    // until RestoreStoredDefaults.
+    void Build(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer);
+
+    // Whether a script manager was built, and the assemblies it names.
+    bool HasScriptManager() const { return m_HasScriptManager; }
+    const std::set<std::string>& GetManagedAssemblies() const { return m_ManagedAssemblies; }
+
+private:
+    void BuildObject(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer);
+
+    // The walk of the JSON over the stored value; path is the field path so far.
+    void Apply(StoredValue& value, const ContentJson& json, const std::string& path);
+    void ApplyArray(StoredValue& array, const ContentJson& json, const std::string& path);
+    void ApplyLeaf(StoredValue& value, const ContentJson& json, const std::string& path);
+    void ApplyString(StoredValue& value, const ContentJson& json, const std::string& path);
+    void ApplyReference(StoredValue& value, const ContentJson& json, const std::string& path);
+    [[noreturn]] void FailAt(const std::string& path, const std::string& message) const;
+
+    const std::vector<std::unique_ptr<FileSource>>& m_Files;
+    std::set<std::string> m_ManagedAssemblies;
+    bool m_HasScriptManager = false;
+    // What is being built, for messages.
+    const FileSource* m_File = nullptr;
+    const ObjectSource* m_Object = nullptr;
+};
+
+// Reads the object's stored defaults back into it once it was built, so that it holds no links to
+// other objects of the build when they are deleted. Nothing for an object that was not built.
+void RestoreStoredDefaults(ObjectSource& source);
