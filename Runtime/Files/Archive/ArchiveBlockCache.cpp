@@ -3,6 +3,7 @@
 
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/FileSystemHandler.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -478,7 +480,14 @@ int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry, uint8_t* dest
     uint64_t consumed = block.compressedSize;
     uint64_t produced = block.uncompressedSize;
     if (!decompressor->Decompress(entry.input.data, &consumed, out, &produced) || produced != block.uncompressedSize)
+    {
+        // Reported once per block: every read of the files it holds fails the same way.
+        char message[1200];
+        std::snprintf(message, sizeof(message), "The archive '%s' is damaged: its block %d does not decompress.",
+                      m_Entry.path, int(entry.block));
+        LogMessageOnce(message, kLogError, 0);
         return -1;
+    }
     if (destination == nullptr)
         entry.windowLength = block.uncompressedSize;
     return 0;

@@ -1,6 +1,8 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Tests/Runtime/Files/Archive/ArchiveLzmaFixtures.h"
 #include "Tests/Runtime/Files/Archive/ArchiveTestBytes.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -299,6 +302,7 @@ TEST_F(ArchiveBlockCacheTest, CorruptBlocksFailTheReadAndAreTriedAgain)
     {
         ArchiveStorageReader* reader = Open(MakeFSArchive({c.block}, {}));
         ASSERT_NE(reader, nullptr) << c.what;
+        LogCapture log;
         // A part of the block goes through the cache, the whole of it straight to the caller.
         const uint64_t wholeSize = c.block.uncompressedSize <= 1000 ? c.block.uncompressedSize : 100;
         for (uint64_t size : {uint64_t(100), wholeSize, uint64_t(100), wholeSize})
@@ -306,6 +310,13 @@ TEST_F(ArchiveBlockCacheTest, CorruptBlocksFailTheReadAndAreTriedAgain)
             bool ok = !c.ok;
             EXPECT_TRUE(ReadAll(*reader, 0, size, &ok).empty()) << c.what << " " << size;
             EXPECT_EQ(ok, c.ok) << c.what << " " << size;
+        }
+        // A block that does not decompress names the archive and the block, once for all its reads.
+        if (&c == &cases[0])
+        {
+            const std::string line = std::string("The archive '") + reader->GetEntry().path +
+                                     "' is damaged: its block 0 does not decompress.";
+            EXPECT_EQ(CountOf(log.Text(), line), 1u) << log.Text();
         }
         Done(reader);
     }
