@@ -540,7 +540,8 @@ void PersistentManager::ListObjectsInFileWithClass(const core::string& path, dyn
         return;
     for (const ObjectEntry& entry : slot.file->GetObjects())
     {
-        const ClassID classID = slot.file->GetClassID(entry.pathID);
+        // From the entry itself: a damaged table out of order would not find it by its id.
+        const ClassID classID = entry.classID;
         const ClassRecord* record = FindClassRecord(classID);
         if (record == nullptr || record->factory == nullptr || IsDestroyed(slot, entry.pathID))
             continue;

@@ -550,8 +550,8 @@ const TypeEntry* AssetDataFile::FindType(int32_t typeID) const
 
 ClassID AssetDataFile::GetClassID(int64_t pathID) const
 {
+    // Ids come from references and from damaged tables too: a missing object is no programmer error.
     const ObjectEntry* entry = FindObject(pathID);
-    MIREL_ASSERT(entry != nullptr);
     return entry != nullptr ? ClassID(entry->classID) : 0;
 }
 
