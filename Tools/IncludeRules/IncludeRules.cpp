@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +59,26 @@ bool IsUnder(const std::string& path, const std::string& prefix)
     if (path.size() < prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
         return false;
     return path.size() == prefix.size() || path[prefix.size()] == '/';
+}
+
+// The name of a quoted include on the line: '#', 'include' and '"name"', blanks allowed between.
+bool QuotedInclude(const std::string& line, std::string& name)
+{
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    constexpr std::string_view kKeyword = "include";
+    if (at == std::string::npos || line.compare(at, kKeyword.size(), kKeyword) != 0)
+        return false;
+    at = line.find_first_not_of(" \t", at + kKeyword.size());
+    if (at == std::string::npos || line[at] != '"')
+        return false;
+    const size_t end = line.find('"', at + 1);
+    if (end == std::string::npos || end == at + 1)
+        return false;
+    name = line.substr(at + 1, end - at - 1);
+    return true;
 }
 
 bool IsSourceFile(const fs::path& path)
@@ -147,17 +167,15 @@ void CheckFile(const fs::path& root, const fs::path& file, const Rules& rules, c
         layers[size_t(layer)].mayInclude.end())
         return;
 
-    static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::ifstream in(file);
     std::string text;
     int lineNumber = 0;
     while (std::getline(in, text))
     {
         ++lineNumber;
-        std::smatch match;
-        if (!std::regex_search(text, match, kInclude))
+        std::string name;
+        if (!QuotedInclude(text, name))
             continue;
-        const std::string name = match[1].str();
         std::string target;
         if (fs::is_regular_file(root / name))
             target = fs::path(name).lexically_normal().generic_string();
