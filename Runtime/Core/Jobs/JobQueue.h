@@ -128,8 +128,8 @@ private:
 // a queue of deferred groups and a queue of groups for the main thread. Scheduling, waiting and
 // completion take no lock; any thread may schedule and wait, and a waiting thread runs jobs
 // instead of idling. Only the main thread ever blocks in a wait. Group and job records come from
-// two process-wide pools shared by every queue, so a queue is shut down only while no other queue
-// schedules. Created and destroyed by one owning thread.
+// two process-wide pools shared by every queue, which keep their records until the last queue
+// shuts down. Created and destroyed by one owning thread.
 class JobQueue
 {
 public:
@@ -140,8 +140,9 @@ public:
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;
 
-    // Stops and joins the workers, runs what is left in the main-thread queue and empties both
-    // pools. Jobs still ready or pending are dropped. Only the first call does anything.
+    // Stops and joins the workers, runs what is left in the main-thread queue and hands every record
+    // back to the pools; the last queue alive frees them. Jobs still ready or pending are dropped.
+    // Only the first call does anything.
     void Shutdown();
     void SetThreadPriority(int level);
 

@@ -500,6 +500,50 @@ TEST(JobQueue, ShutdownTwiceDoesTheWorkOnce)
     queue.Shutdown();
 }
 
+namespace
+{
+// One job on the queue, waited for; its record is back in the pools when this returns.
+JobGroupHandle RunOneJob(JobQueue& queue, std::atomic<int>& ran)
+{
+    JobGroup* group = JobQueue::CreateGroup(1, nullptr, 0);
+    group->lastJob->function.plain = &Increment;
+    group->lastJob->userData = &ran;
+    group->lastJob->index = 0;
+    const JobGroupHandle handle = queue.ScheduleGroup(group, kJobScheduleDeferred);
+    queue.WaitForGroup(handle.group, handle.generation, false);
+    return handle;
+}
+}
+
+TEST(JobQueue, ShuttingDownOneQueueLeavesTheRecordsOfAnotherAlone)
+{
+    // The job system and the background queue share the record pools: a record that one queue's
+    // finished handle still names must outlive the other queue's shut-down, and the last queue
+    // to go frees them all. The first round warms the main thread's waiter record.
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
+    uint64_t usedBefore = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        std::atomic<int> ran{0};
+        JobQueue* background = MIREL_NEW(JobQueue, kMemThread, 2, -1, 0u, "Test Background", "Test Background");
+        JobQueue* frame = MIREL_NEW(JobQueue, kMemThread, 2, -1, 0u, "Test Jobs", "Test Worker");
+        const JobGroupHandle finished = RunOneJob(*background, ran);
+        RunOneJob(*frame, ran);
+        MIREL_DELETE(frame, kMemThread);
+
+        background->WaitForGroup(finished.group, finished.generation, false);
+        EXPECT_TRUE(IsJobGroupDone(finished));
+        const JobGroupHandle next = RunOneJob(*background, ran);
+        EXPECT_TRUE(IsJobGroupDone(next));
+        MIREL_DELETE(background, kMemThread);
+        EXPECT_EQ(ran.load(), 3);
+        if (round == 0)
+            usedBefore = allocator->GetUsedBytes();
+        else
+            EXPECT_EQ(allocator->GetUsedBytes(), usedBefore);
+    }
+}
+
 TEST(JobWorkerSemaphore, ReleaseNeverCountsAboveTheMaximum)
 {
     JobWorkerSemaphore semaphore;
