@@ -453,6 +453,12 @@ JobGroupHandle JobQueue::ScheduleGroup(JobGroup* group, uint32_t kind)
     }
     else if (kind == kJobScheduleMainThread)
     {
+        // Started at once, as an immediate group is: groups behind it park on its head like behind
+        // any other and are released when it finishes, so no thread ever holds one of their jobs
+        // while only the main thread can finish what it waits for. Its own jobs travel to the main
+        // thread with its node.
+        group->head.Store(nullptr, value.tag + 1);
+        group->poolNode->SetPayload(1, reinterpret_cast<uint64_t>(value.list));
         group->count.fetch_or(kJobGroupQueuedMark);
         m_MainThreadGroups->Enqueue(group->poolNode);
         WakeMainThread();
@@ -538,10 +544,7 @@ void JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
     {
         JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
         const uint32_t generation = group->dependencyGeneration.load(std::memory_order_relaxed);
-        // A main-thread group stays at its pending tag while it runs and is run only by the main
-        // thread: never claimed here. The jobs wait for it when they run.
-        if (dependency == nullptr || dependency == m_Sentinel ||
-            dependency->kind.load(std::memory_order_relaxed) == kJobScheduleMainThread)
+        if (dependency == nullptr || dependency == m_Sentinel)
         {
             PushReady(first, last);
             return;
@@ -732,9 +735,14 @@ void JobQueue::WaitForDependency(JobGroup* group)
 
     if (dependency->kind.load(std::memory_order_relaxed) == kJobScheduleMainThread)
     {
-        // Finishes straight from its pending tag; nothing of it can be run here.
+        // Nothing of it can be run here but by the main thread, which takes it from its queue.
+        // Jobs behind it are parked until it finishes, so only those released without their
+        // dependencies (a queue without workers) ever get here before it has.
+        const bool mainThread = CurrentThreadIsMainThread();
         while (IsPendingOrStarted(dependency, generation))
         {
+            if (mainThread && ExecuteOneMainThreadJob())
+                continue;
             JobInfo* job = PopReadyJobFor(dependency, generation);
             if (job != nullptr)
                 ExecuteJob(job, LoadJobGroupTag(job->group) + 1, 1);
@@ -807,10 +815,20 @@ bool JobQueue::ExecuteOneMainThreadJob()
         return false;
     JobGroup* group = GroupOfNode(node);
     group->poolNode = node;
-    const AtomicTaggedList::Value value = group->head.Load();
-    group->head.Store(nullptr, value.tag);
-    ExecuteJob(static_cast<JobInfo*>(value.list), value.tag + 2, kJobGroupQueuedMark | 1);
-    return true;
+    // Every job of the group, in order. Only the last one takes the queued mark off with it, so the
+    // group finishes (and its record goes back) with that job or with the combine that follows.
+    JobInfo* job = reinterpret_cast<JobInfo*>(node->GetPayload(1));
+    JobInfo* const last = group->lastJob;
+    const uint64_t doneTag = LoadJobGroupTag(group) + 1;
+    for (;;)
+    {
+        // Read first: the record is reused once its job has run.
+        JobInfo* const next = job == last ? nullptr : static_cast<JobInfo*>(GetNodeNext(job));
+        ExecuteJob(job, doneTag, next == nullptr ? (kJobGroupQueuedMark | 1) : 1);
+        if (next == nullptr)
+            return true;
+        job = next;
+    }
 }
 
 void JobQueue::WakeMainThread()

@@ -24,7 +24,8 @@ enum JobScheduleKind : uint32_t
     kJobScheduleDeferred = 0,
     // Jobs released at once onto the ready stack, or parked behind the dependency.
     kJobScheduleImmediate = 1,
-    // Into the main-thread queue; only its first job runs, on the main thread.
+    // Into the main-thread queue; its jobs run in order on the main thread when it takes the group.
+    // Groups behind it are parked on it until then.
     kJobScheduleMainThread = 4,
 };
 
