@@ -17,13 +17,26 @@ AsyncReadManager::AsyncReadManager() : m_Pending(kMemDynamicArray)
     m_WakeUp.Create();
     m_Thread.SetName("AsyncReadManager");
     m_Thread.Run(&ThreadEntry, this);
+    // Without its thread nothing would ever take a request: they are failed as they come instead.
+    m_Running = m_Thread.IsRunning();
+    if (!m_Running)
+        MIREL_LOG_ERROR("The AsyncReadManager thread could not be started; every read request fails");
 }
 
 AsyncReadManager::~AsyncReadManager()
 {
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_Running = false;
+    }
     m_Thread.SignalQuit();
     m_WakeUp.Signal();
     m_Thread.WaitForExit();
+    // What the thread did not take before it stopped would never complete, and a caller waiting
+    // for it would wait for good. No request joins the list any more.
+    for (AsyncReadRequest* request : m_Pending)
+        Complete(request, kAsyncReadFailed);
+    m_Pending.clear();
     for (CachedFile& slot : m_Cache)
         CloseSlot(slot);
     m_WakeUp.Destroy();
@@ -33,6 +46,12 @@ void AsyncReadManager::Request(AsyncReadRequest* request)
 {
     {
         Mutex::AutoLock lock(m_Mutex);
+        if (!m_Running)
+        {
+            // Nobody waits on it yet: the caller has not had it back.
+            request->status.store(kAsyncReadFailed);
+            return;
+        }
         request->status.store(kAsyncReadQueued);
         m_Pending.push_back(request);
     }

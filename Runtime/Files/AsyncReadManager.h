@@ -50,18 +50,20 @@ struct AsyncReadRequest
 // Reads byte ranges of files on its own thread, "AsyncReadManager", so that loading code can queue
 // reads and wait for them later. Keeps the five files it used last open. One instance for the
 // process, made at engine start-up and destroyed at shut-down; any thread may queue requests and
-// wait, and only the manager's thread touches the files.
+// wait, and only the manager's thread touches the files. Every request completes: one that the
+// thread can no longer take (it could not be started, or it has stopped) fails.
 class AsyncReadManager
 {
 public:
     static constexpr int kCachedFileCount = 5;
 
     AsyncReadManager();
-    // Stops the thread, then closes every cached file. Requests still queued are dropped.
+    // Stops the thread, fails the requests it did not take, then closes every cached file.
     ~AsyncReadManager();
     AsyncReadManager(const AsyncReadManager&) = delete;
     AsyncReadManager& operator=(const AsyncReadManager&) = delete;
 
+    // Queues the request; fails it at once (kAsyncReadFailed) when the thread is not running.
     void Request(AsyncReadRequest* request);
     // Returns at once when the request is already complete.
     void WaitForCompletion(AsyncReadRequest* request);
@@ -90,6 +92,8 @@ private:
     Semaphore m_WakeUp;
     CachedFile m_Cache[kCachedFileCount];
     uint32_t m_UseCounter = 0;
+    // Under the mutex: requests are queued only while the thread runs and has not been told to stop.
+    bool m_Running = false;
     // Last, so that it starts after everything it uses is in place.
     Thread m_Thread;
 };

@@ -211,6 +211,9 @@ bool PlayerCleanup(bool forceQuit)
         GetResourceManagerBuiltins().UnloadBuiltinResources();
     RunClassCleanupCallbacks();
     StopBatchDeleteThread();
+    // Before the job system: no background job is left running once the engine's workers stop,
+    // and the job system is the last queue, which frees the record pools the two share.
+    DestroyBackgroundJobQueue();
     if (s_GraphicsStarted)
     {
         DestroyBuiltinResources();

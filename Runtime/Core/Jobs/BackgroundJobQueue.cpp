@@ -89,3 +89,13 @@ BackgroundJobQueue& GetBackgroundJobQueue()
 {
     return *s_BackgroundJobQueue;
 }
+
+BackgroundJobQueue* GetBackgroundJobQueuePtr()
+{
+    return s_BackgroundJobQueue.IsCreated() ? s_BackgroundJobQueue.Get() : nullptr;
+}
+
+void DestroyBackgroundJobQueue()
+{
+    s_BackgroundJobQueue.Destroy();
+}

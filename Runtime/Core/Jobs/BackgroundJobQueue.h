@@ -8,9 +8,11 @@ class RuntimeCallbackRegistry;
 
 // A second job queue, at the lowest scheduler priority with one worker per processor, for work that
 // must not compete with the frame's jobs, and a list of callbacks that run on the main thread once
-// per frame. A process-wide singleton (GetBackgroundJobQueue) created on first use; engine clean-up
-// stops it before the job system is destroyed, because both share the record pools. Any thread
-// may schedule and add callbacks; Start, Stop and RunMainThreadCallbacks belong to the main thread.
+// per frame. A process-wide singleton (GetBackgroundJobQueue) created on first use; the player's
+// clean-up destroys it before the job system (DestroyBackgroundJobQueue), so that no background
+// job still runs while the engine below it goes, and the job system, the last queue, frees the
+// record pools the two share. Any thread may schedule and add callbacks; Start, Stop and
+// RunMainThreadCallbacks belong to the main thread.
 class BackgroundJobQueue
 {
 public:
@@ -47,6 +49,11 @@ private:
 };
 
 BackgroundJobQueue& GetBackgroundJobQueue();
+// Null unless the singleton exists; never creates it.
+BackgroundJobQueue* GetBackgroundJobQueuePtr();
+// Stops and destroys the singleton if it exists, dropping its pending callbacks; a later
+// GetBackgroundJobQueue makes a new one. Main thread only.
+void DestroyBackgroundJobQueue();
 
 // The background queue's runtime module: the singleton, made on first use, destroyed at clean-up
 // (order 0).

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Core/Threads/LockFreeQueue.h"
 #include "Runtime/Core/Threads/LockFreeStack.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
@@ -25,11 +26,26 @@ JobRecordPool s_GroupPoolLine;
 JobRecordPool s_JobPoolLine;
 LockFreeStack& s_GroupPool = s_GroupPoolLine.stack;
 LockFreeStack& s_JobPool = s_JobPoolLine.stack;
+// The dummy nodes of the pending-group and main-thread queues. A node travels with its group from
+// queue to queue and stays behind as some queue's dummy, so a shut-down queue's dummy may still be
+// followed by another queue's consumers: it is kept here for the next queue, not freed.
+LockFreeStack s_SpareQueueNodes;
+
+// Queues alive. The pools are freed only with the last of them: until then a record in the pool
+// may be the group of another queue's handle, which reads its tag, be taken by that queue's next
+// schedule, or be followed by its consumers. The count changes and the pools are freed under the
+// lock, so that a queue made while the last one goes takes its nodes from pools that are whole.
+uint32_t s_LiveQueues = 0;
+Mutex& LiveQueuesMutex()
+{
+    static Mutex s_Mutex;
+    return s_Mutex;
+}
 
 // What a worker keeps to itself for the life of its loop: the job records it freed, handed to the
 // shared pool a batch at a time, and its slot of the queue's started-jobs count. Other threads
 // (a scheduler, a waiter) use the shared pool and the shared count directly, so nothing is held
-// back once the worker leaves its loop, which it does before its queue empties the pools.
+// back once the worker leaves its loop, which it does before its queue hands its records back.
 struct JobWorkerLocal
 {
     const JobQueue* queue;
@@ -139,6 +155,38 @@ JobGroup* GroupOfNode(const AtomicQueueNode* node)
     return reinterpret_cast<JobGroup*>(node->GetPayload(0));
 }
 
+void FreePooledRecords()
+{
+    while (AtomicQueueNode* node = static_cast<AtomicQueueNode*>(s_GroupPool.Pop()))
+    {
+        JobGroup* group = GroupOfNode(node);
+        group->~JobGroup();
+        MIREL_FREE(kMemThread, group);
+        MIREL_FREE(kMemThread, node);
+    }
+    while (AtomicNode* job = s_JobPool.Pop())
+        MIREL_FREE(kMemThread, job);
+    while (AtomicNode* node = s_SpareQueueNodes.Pop())
+        MIREL_FREE(kMemThread, node);
+}
+
+// Under the live-queue lock, like the queue's sentinel.
+LockFreeQueue* CreateGroupQueue()
+{
+    AtomicQueueNode* dummy = static_cast<AtomicQueueNode*>(s_SpareQueueNodes.Pop());
+    if (dummy == nullptr)
+        dummy = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16)) AtomicQueueNode();
+    return new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(LockFreeQueue), 16)) LockFreeQueue(dummy);
+}
+
+void DestroyGroupQueue(LockFreeQueue* queue)
+{
+    AtomicQueueNode* dummy = queue->GetTail();
+    queue->~LockFreeQueue();
+    MIREL_FREE(kMemThread, queue);
+    s_SpareQueueNodes.Push(dummy);
+}
+
 bool IsPendingOrStarted(JobGroup* group, uint32_t generation)
 {
     const uint32_t tag = Generation(LoadJobGroupTag(group));
@@ -209,9 +257,13 @@ JobQueue::JobQueue(uint32_t threadCount, int firstProcessor, uint32_t /*flags*/,
     // Alone on its line: every job is popped from it.
     static_assert(sizeof(LockFreeStack) <= kJobCacheLineSize, "the ready stack fits its line");
     m_ReadyStack = new (MIREL_MALLOC_ALIGNED(kMemThread, kJobCacheLineSize, kJobCacheLineSize)) LockFreeStack();
-    m_PendingGroups = CreateLockFreeQueue();
-    m_MainThreadGroups = CreateLockFreeQueue();
-    m_Sentinel = CreateGroup(0, nullptr, 0);
+    {
+        Mutex::AutoLock lock(LiveQueuesMutex());
+        ++s_LiveQueues;
+        m_PendingGroups = CreateGroupQueue();
+        m_MainThreadGroups = CreateGroupQueue();
+        m_Sentinel = CreateGroup(0, nullptr, 0);
+    }
     m_SentinelGeneration = Generation(LoadJobGroupTag(m_Sentinel)) + 2;
 
     if (threadCount == 0)
@@ -267,7 +319,7 @@ void JobQueue::Shutdown()
     {
     }
 
-    // Dropped work goes back to the pools, so that emptying them below frees it.
+    // Dropped work goes back to the pools, which the last queue to go frees with the rest.
     while (AtomicQueueNode* node = m_PendingGroups->Dequeue())
     {
         JobGroup* group = GroupOfNode(node);
@@ -289,20 +341,15 @@ void JobQueue::Shutdown()
 
     s_GroupPool.Push(m_Sentinel->poolNode);
     m_Sentinel = nullptr;
-    while (AtomicQueueNode* node = static_cast<AtomicQueueNode*>(s_GroupPool.Pop()))
-    {
-        JobGroup* group = GroupOfNode(node);
-        group->~JobGroup();
-        MIREL_FREE(kMemThread, group);
-        MIREL_FREE(kMemThread, node);
-    }
-    while (AtomicNode* job = s_JobPool.Pop())
-        MIREL_FREE(kMemThread, job);
-
-    DestroyLockFreeQueue(m_PendingGroups);
     m_ReadyStack->~LockFreeStack();
     MIREL_FREE(kMemThread, m_ReadyStack);
-    DestroyLockFreeQueue(m_MainThreadGroups);
+    {
+        Mutex::AutoLock lock(LiveQueuesMutex());
+        DestroyGroupQueue(m_PendingGroups);
+        DestroyGroupQueue(m_MainThreadGroups);
+        if (--s_LiveQueues == 0)
+            FreePooledRecords();
+    }
     m_PendingGroups = nullptr;
     m_ReadyStack = nullptr;
     m_MainThreadGroups = nullptr;
@@ -406,6 +453,12 @@ JobGroupHandle JobQueue::ScheduleGroup(JobGroup* group, uint32_t kind)
     }
     else if (kind == kJobScheduleMainThread)
     {
+        // Started at once, as an immediate group is: groups behind it park on its head like behind
+        // any other and are released when it finishes, so no thread ever holds one of their jobs
+        // while only the main thread can finish what it waits for. Its own jobs travel to the main
+        // thread with its node.
+        group->head.Store(nullptr, value.tag + 1);
+        group->poolNode->SetPayload(1, reinterpret_cast<uint64_t>(value.list));
         group->count.fetch_or(kJobGroupQueuedMark);
         m_MainThreadGroups->Enqueue(group->poolNode);
         WakeMainThread();
@@ -491,10 +544,7 @@ void JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
     {
         JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
         const uint32_t generation = group->dependencyGeneration.load(std::memory_order_relaxed);
-        // A main-thread group stays at its pending tag while it runs and is run only by the main
-        // thread: never claimed here. The jobs wait for it when they run.
-        if (dependency == nullptr || dependency == m_Sentinel ||
-            dependency->kind.load(std::memory_order_relaxed) == kJobScheduleMainThread)
+        if (dependency == nullptr || dependency == m_Sentinel)
         {
             PushReady(first, last);
             return;
@@ -685,9 +735,14 @@ void JobQueue::WaitForDependency(JobGroup* group)
 
     if (dependency->kind.load(std::memory_order_relaxed) == kJobScheduleMainThread)
     {
-        // Finishes straight from its pending tag; nothing of it can be run here.
+        // Nothing of it can be run here but by the main thread, which takes it from its queue.
+        // Jobs behind it are parked until it finishes, so only those released without their
+        // dependencies (a queue without workers) ever get here before it has.
+        const bool mainThread = CurrentThreadIsMainThread();
         while (IsPendingOrStarted(dependency, generation))
         {
+            if (mainThread && ExecuteOneMainThreadJob())
+                continue;
             JobInfo* job = PopReadyJobFor(dependency, generation);
             if (job != nullptr)
                 ExecuteJob(job, LoadJobGroupTag(job->group) + 1, 1);
@@ -760,10 +815,20 @@ bool JobQueue::ExecuteOneMainThreadJob()
         return false;
     JobGroup* group = GroupOfNode(node);
     group->poolNode = node;
-    const AtomicTaggedList::Value value = group->head.Load();
-    group->head.Store(nullptr, value.tag);
-    ExecuteJob(static_cast<JobInfo*>(value.list), value.tag + 2, kJobGroupQueuedMark | 1);
-    return true;
+    // Every job of the group, in order. Only the last one takes the queued mark off with it, so the
+    // group finishes (and its record goes back) with that job or with the combine that follows.
+    JobInfo* job = reinterpret_cast<JobInfo*>(node->GetPayload(1));
+    JobInfo* const last = group->lastJob;
+    const uint64_t doneTag = LoadJobGroupTag(group) + 1;
+    for (;;)
+    {
+        // Read first: the record is reused once its job has run.
+        JobInfo* const next = job == last ? nullptr : static_cast<JobInfo*>(GetNodeNext(job));
+        ExecuteJob(job, doneTag, next == nullptr ? (kJobGroupQueuedMark | 1) : 1);
+        if (next == nullptr)
+            return true;
+        job = next;
+    }
 }
 
 void JobQueue::WakeMainThread()

@@ -24,7 +24,8 @@ enum JobScheduleKind : uint32_t
     kJobScheduleDeferred = 0,
     // Jobs released at once onto the ready stack, or parked behind the dependency.
     kJobScheduleImmediate = 1,
-    // Into the main-thread queue; only its first job runs, on the main thread.
+    // Into the main-thread queue; its jobs run in order on the main thread when it takes the group.
+    // Groups behind it are parked on it until then.
     kJobScheduleMainThread = 4,
 };
 
@@ -128,8 +129,8 @@ private:
 // a queue of deferred groups and a queue of groups for the main thread. Scheduling, waiting and
 // completion take no lock; any thread may schedule and wait, and a waiting thread runs jobs
 // instead of idling. Only the main thread ever blocks in a wait. Group and job records come from
-// two process-wide pools shared by every queue, so a queue is shut down only while no other queue
-// schedules. Created and destroyed by one owning thread.
+// two process-wide pools shared by every queue, which keep their records until the last queue
+// shuts down. Created and destroyed by one owning thread.
 class JobQueue
 {
 public:
@@ -140,8 +141,9 @@ public:
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;
 
-    // Stops and joins the workers, runs what is left in the main-thread queue and empties both
-    // pools. Jobs still ready or pending are dropped. Only the first call does anything.
+    // Stops and joins the workers, runs what is left in the main-thread queue and hands every record
+    // back to the pools; the last queue alive frees them. Jobs still ready or pending are dropped.
+    // Only the first call does anything.
     void Shutdown();
     void SetThreadPriority(int level);
 

@@ -110,7 +110,8 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 bool ThreadsafeLinearAllocator::TryRecycle(uint32_t index)
 {
     std::atomic<uint64_t>& state = m_Blocks[index].state;
-    uint64_t observed = state.load(std::memory_order_acquire);
+    // Sequentially consistent: see the giving up of the current block in Allocate.
+    uint64_t observed = state.load(std::memory_order_seq_cst);
     while (LiveCount(observed) == 0)
     {
         if (state.compare_exchange_weak(observed, 0, std::memory_order_acq_rel, std::memory_order_acquire))
@@ -120,13 +121,15 @@ bool ThreadsafeLinearAllocator::TryRecycle(uint32_t index)
 }
 
 // Called under the mutex. The current index changes only here and in Deallocate (also under the
-// mutex), always by compare-and-swap, so a thread holding a stale index just retries.
+// mutex), always by compare-and-swap, so a thread holding a stale index just retries. The current
+// block is among those looked at: once everything in it is freed it is rewound like any other,
+// or a single block, filled and freed, would never be used again.
 bool ThreadsafeLinearAllocator::GetNewBlock(int32_t current)
 {
     const uint32_t count = m_NumBlocks.load(std::memory_order_relaxed);
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (int32_t(i) != current && TryRecycle(i))
+        if (TryRecycle(i))
             return m_CurrentBlock.compare_exchange_strong(current, int32_t(i), std::memory_order_acq_rel);
     }
     if (count >= m_MaxBlocks)
@@ -169,8 +172,14 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
             Mutex::AutoLock lock(m_Mutex);
             if (m_CurrentBlock.load(std::memory_order_relaxed) == index && !GetNewBlock(index))
             {
+                // Every block is busy. One whose last allocation is freed before the -1 shows is
+                // not taken over by its freer (Deallocate), so the blocks are looked at once more
+                // after it is stored. The freer's count and its look at the index, and the -1 and
+                // this look at the counts, are sequentially consistent: at least one side sees the
+                // other, and no emptied block is left behind.
                 int32_t expected = index;
-                m_CurrentBlock.compare_exchange_strong(expected, -1, std::memory_order_acq_rel);
+                if (m_CurrentBlock.compare_exchange_strong(expected, -1, std::memory_order_seq_cst))
+                    GetNewBlock(-1);
             }
         }
     }
@@ -228,8 +237,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         return;
     }
 
-    const uint64_t previous = m_Blocks[index].state.fetch_sub(kOneLive, std::memory_order_acq_rel);
-    if (LiveCount(previous) == 1 && m_CurrentBlock.load(std::memory_order_acquire) == -1)
+    const uint64_t previous = m_Blocks[index].state.fetch_sub(kOneLive, std::memory_order_seq_cst);
+    if (LiveCount(previous) == 1 && m_CurrentBlock.load(std::memory_order_seq_cst) == -1)
     {
         // Every block was busy; this one has just emptied, so it takes over.
         Mutex::AutoLock lock(m_Mutex);

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -28,12 +27,13 @@ constexpr uint32_t kStreamWindowSize = 0x20000;
 constexpr uint64_t kMaxLz4Expansion = 255;
 constexpr uint64_t kMaxWholeBlockSize = 256u << 20;
 
-uint32_t SecondsSinceStartup()
+// The cache lock as the lock of the condition variable that whole-block waiters sleep on.
+struct CacheLockWaitAdapter
 {
-    static const std::chrono::steady_clock::time_point s_Start = std::chrono::steady_clock::now();
-    return uint32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - s_Start).count());
-}
-
+    Mutex& mutex;
+    void lock() { mutex.Lock(); }
+    void unlock() { mutex.Unlock(); }
+};
 }
 
 // Storage that only grows and is never cleared: every byte handed out is written before it is
@@ -78,7 +78,8 @@ struct CachedBlock
     CachedBytes window;
     std::atomic<int32_t> references{0};
     std::atomic<int32_t> busy{0};
-    std::atomic<uint32_t> useStamp{0};
+    // From the reader's use clock; the idle entry with the lowest stamp is reused first.
+    std::atomic<uint64_t> useStamp{0};
     void* streamState = nullptr;
     uint32_t streamStateType = 0;
     CachedBytes input;
@@ -272,18 +273,17 @@ CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t posi
         if (!streamed)
         {
             // The reference is taken before the cache lock is left, so that nobody reuses the
-            // entry for another block while this thread waits for its decompression.
+            // entry for another block while this thread waits for its decompression. The wait
+            // leaves the lock; whoever fills the entry lets it go under the lock and signals.
             entry->references.fetch_add(1, std::memory_order_acq_rel);
-            m_CacheLock.Unlock();
-            while (entry->busy.load(std::memory_order_acquire) != 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            m_CacheLock.Lock();
+            CacheLockWaitAdapter waitLock{m_CacheLock};
+            m_EntryFilled.wait(waitLock, [entry] { return entry->busy.load(std::memory_order_acquire) == 0; });
             if (entry->block != block)
             {
                 entry->references.fetch_sub(1, std::memory_order_acq_rel);
                 return nullptr;
             }
-            entry->useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+            entry->useStamp.store(NextUseStamp(), std::memory_order_relaxed);
             return entry;
         }
         if (!entry->TryClaim())
@@ -291,7 +291,7 @@ CachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t posi
         if (entry->windowStart <= position && uint64_t(position) <= uint64_t(entry->windowStart) + entry->windowLength)
         {
             entry->references.fetch_add(1, std::memory_order_acq_rel);
-            entry->useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+            entry->useStamp.store(NextUseStamp(), std::memory_order_relaxed);
             return entry;
         }
         entry->Unclaim();
@@ -338,7 +338,7 @@ CachedBlock* ArchiveStorageReader::ClaimCachedBlockLocked(uint32_t block)
     {
         chosen = MIREL_NEW(CachedBlock, kMemFile);
         chosen->busy.store(1, std::memory_order_relaxed);
-        chosen->useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+        chosen->useStamp.store(NextUseStamp(), std::memory_order_relaxed);
         m_BlockCache.push_back(chosen);
     }
     ResetCachedBlock(*chosen, block);
@@ -370,11 +370,14 @@ CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t block, int& resul
         Mutex::AutoLock lock(m_CacheLock);
         ResetCachedBlock(*chosen, kNoBlock);
         chosen->references.fetch_sub(1, std::memory_order_acq_rel);
-        chosen->Unclaim();
+        UnclaimLocked(*chosen);
         return nullptr;
     }
     if (!streamed)
-        chosen->Unclaim();
+    {
+        Mutex::AutoLock lock(m_CacheLock);
+        UnclaimLocked(*chosen);
+    }
     return chosen;
 }
 
@@ -403,28 +406,27 @@ bool ArchiveStorageReader::ReadWholeBlockDirect(uint32_t block, uint8_t* destina
             ResetCachedBlock(*entry, kNoBlock);
             entry->useStamp.store(0, std::memory_order_relaxed);
             entry->references.fetch_sub(1, std::memory_order_acq_rel);
-            entry->Unclaim();
+            UnclaimLocked(*entry);
             return true;
         }
     }
 
     // Still busy and referenced by its waiters: nobody else touches the entry while it is filled.
     const uint32_t size = m_BlockInfo.blocks[block].uncompressedSize;
-    if (entry->window.GrowTo(size))
+    const bool kept = entry->window.GrowTo(size);
+    if (kept)
     {
         std::memcpy(entry->window.data, destination, size);
         entry->windowStart = 0;
         entry->windowLength = size;
     }
-    else
-    {
-        // The waiters find no block and decompress it themselves.
-        Mutex::AutoLock lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
+    // Otherwise the waiters find no block and decompress it themselves.
+    if (!kept)
         ResetCachedBlock(*entry, kNoBlock);
-    }
-    entry->useStamp.store(SecondsSinceStartup(), std::memory_order_relaxed);
+    entry->useStamp.store(NextUseStamp(), std::memory_order_relaxed);
     entry->references.fetch_sub(1, std::memory_order_acq_rel);
-    entry->Unclaim();
+    UnclaimLocked(*entry);
     return true;
 }
 
@@ -553,10 +555,21 @@ int ArchiveStorageReader::DecompressNextWindow(CachedBlock& entry)
     return result;
 }
 
+uint64_t ArchiveStorageReader::NextUseStamp()
+{
+    return m_UseClock.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void ArchiveStorageReader::UnclaimLocked(CachedBlock& entry)
+{
+    entry.Unclaim();
+    m_EntryFilled.notify_all();
+}
+
 void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock& entry)
 {
     const bool streamed = IsStreamedBlock(entry.block);
-    entry.useStamp.store(SecondsSinceStartup(), std::memory_order_relaxed);
+    entry.useStamp.store(NextUseStamp(), std::memory_order_relaxed);
     entry.references.fetch_sub(1, std::memory_order_acq_rel);
     if (streamed)
         entry.Unclaim();
@@ -593,7 +606,7 @@ void ArchiveStorageReader::ResetCachedBlock(CachedBlock& entry, uint32_t block)
     entry.inputLength = 0;
     entry.inputConsumed = 0;
     entry.compressedRead = 0;
-    entry.useStamp.store(++m_UseCounter, std::memory_order_relaxed);
+    entry.useStamp.store(NextUseStamp(), std::memory_order_relaxed);
 }
 
 void ArchiveStorageReader::DestroyCachedBlock(CachedBlock* entry)

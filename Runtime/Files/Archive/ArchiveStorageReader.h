@@ -8,6 +8,7 @@
 #include "Runtime/Files/FileEntry.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 
 class IDecompressor;
@@ -95,6 +96,11 @@ private:
     int DecompressWholeBlock(CachedBlock& entry, uint8_t* destination);
     int DecompressNextWindow(CachedBlock& entry);
     void ReleaseCachedBlock(CachedBlock& entry);
+    // The next tick of the use clock, the one clock every use of an entry is stamped with.
+    uint64_t NextUseStamp();
+    // Under the cache lock: lets a claimed entry go and wakes the readers waiting for the whole
+    // block it was being filled with.
+    void UnclaimLocked(CachedBlock& entry);
     void ResetCachedBlock(CachedBlock& entry, uint32_t block);
     void DestroyCachedBlock(CachedBlock* entry);
     void DestroyBlockCache();
@@ -124,11 +130,14 @@ private:
     uint64_t m_KnownFileSize = 0;
     core::file_string m_NodePrefix;
 
-    // Guards the cache's entry list, the use counter and the decompressor slots; never held while
-    // waiting for an entry.
+    // Guards the cache's entry list and the decompressor slots; never held while waiting for an
+    // entry. A reader that waits for a whole block being filled sleeps on m_EntryFilled, which
+    // leaves the lock while it waits; entries are let go under the lock, so no signal is missed.
     Mutex m_CacheLock;
+    std::condition_variable_any m_EntryFilled;
     dynamic_array<CachedBlock*> m_BlockCache{kMemFile};
-    uint32_t m_UseCounter = 0;
+    // Counts uses of entries, under the lock or not; 64 bits never wrap in the life of a reader.
+    std::atomic<uint64_t> m_UseClock{0};
     IDecompressor* m_Decompressors[kDecompressorSlots] = {};
 
     // The first bytes of an old web archive, collected until they hold its directory.

@@ -5,9 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <mutex>
+#include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -228,4 +237,133 @@ TEST(AsyncReadManager, ProcessInstanceRunsANamedThreadBetweenCreateAndDestroy)
 
     DestroyAsyncReadManager();
     EXPECT_EQ(GetAsyncReadManager(), nullptr);
+}
+
+namespace
+{
+// Holds whichever thread prints "Could not open file" inside the print until the test lets it go:
+// the manager's thread, stopped in the middle of a request.
+struct OpenFailureGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool open = false;
+};
+OpenFailureGate* s_Gate = nullptr;
+
+int HoldOpenFailures(int, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    if (std::strstr(text, "Could not open file") != nullptr)
+    {
+        std::unique_lock<std::mutex> lock(s_Gate->mutex);
+        s_Gate->held = true;
+        s_Gate->changed.notify_all();
+        s_Gate->changed.wait(lock, [] { return s_Gate->open; });
+    }
+    return 0;
+}
+}
+
+// A request still queued when the manager stops is failed, and a caller waiting on it is let go:
+// the thread is held inside the request before it, and the manager is destroyed meanwhile.
+TEST(AsyncReadManager, RequestsLeftWhenItStopsFailAndTheirWaitersReturn)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string present = folder.Write("present.bin", CountingBytes(64));
+    OpenFailureGate gate;
+    s_Gate = &gate;
+    const LogPrintHook previous = SetLogPrintHook(&HoldOpenFailures);
+
+    AsyncReadManager* manager = MIREL_NEW(AsyncReadManager, kMemNewDelete);
+    std::vector<unsigned char> out(64);
+    AsyncReadRequest holding;
+    holding.path = folder.PathOf("missing.bin").c_str();
+    holding.size = 4;
+    holding.buffer = out.data();
+    manager->Request(&holding);
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.changed.wait(lock, [&] { return gate.held; });
+    }
+    AsyncReadRequest left;
+    left.path = present.c_str();
+    left.size = 64;
+    left.buffer = out.data();
+    manager->Request(&left);
+    std::thread waiter([&] { manager->WaitForCompletion(&left); });
+    // Time for the waiter to go to sleep on its request, then for the destruction to tell the
+    // thread to stop; only then is the thread let go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread destroying([&] { MIREL_DELETE(manager, kMemNewDelete); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    destroying.join();
+
+    EXPECT_EQ(holding.status.load(), kAsyncReadFailed);
+    EXPECT_EQ(left.status.load(), kAsyncReadFailed);
+    // Never completed: the waiter is let go by hand, so that the suite goes on.
+    if (left.status.load() == kAsyncReadQueued)
+        left.completion.Signal();
+    waiter.join();
+    SetLogPrintHook(previous);
+    s_Gate = nullptr;
+}
+
+namespace
+{
+// New threads get a stack larger than the address space left to the process, so the manager's
+// thread cannot start. Exits 0 when the start failure was reported and requests failed at once
+// instead of waiting for good.
+[[noreturn]] void RunWithoutItsThread()
+{
+    alarm(20);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, size_t(0xF0000000u));
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    setrlimit(RLIMIT_AS, &limit);
+
+    bool ok = true;
+    {
+        LogCapture capture;
+        AsyncReadManager manager;
+        ok = capture.Text().find("The AsyncReadManager thread could not be started") != std::string::npos;
+        unsigned char byte = 0;
+        AsyncReadRequest request;
+        request.path = "/proc/self/statm";
+        request.size = 1;
+        request.buffer = &byte;
+        manager.Request(&request);
+        manager.WaitForCompletion(&request);
+        ok = ok && request.status.load() == kAsyncReadFailed;
+        manager.CloseCachedFile("/proc/self/statm");
+        std::fprintf(stderr, "%s", capture.Text().c_str());
+    }
+    std::_Exit(ok ? 0 : 1);
+}
+}
+
+TEST(AsyncReadManagerDeathTest, WithoutItsThreadRequestsFailAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWithoutItsThread(), testing::ExitedWithCode(0), "Failed to create thread 'AsyncReadManager'");
 }

@@ -2,7 +2,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystem.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -265,6 +269,45 @@ TEST(PlayerStartup, ADamagedBlockOfThePlayerDataArchiveIsReported)
     EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
     EXPECT_TRUE(Contains(capture.Text(), "Most likely data file is corrupted")) << capture.Text();
     EXPECT_TRUE(PlayerCleanup(true));
+}
+
+std::atomic<bool> s_BackgroundJobRunning;
+std::atomic<bool> s_BackgroundJobFinished;
+std::atomic<bool> s_JobSystemThroughoutTheBackgroundJob;
+
+// Runs long enough for the clean-up to get past the job system, were it not waiting for this job.
+void WatchTheJobSystem(void*)
+{
+    s_BackgroundJobRunning = true;
+    for (int i = 0; i < 100; ++i)
+    {
+        if (GetJobSystem() == nullptr)
+            s_JobSystemThroughoutTheBackgroundJob = false;
+        Thread::Sleep(0.002);
+    }
+    s_BackgroundJobFinished = true;
+}
+
+// The clean-up destroys the background queue before the job system: a background job that runs
+// when the clean-up starts finishes while the job system is still there, and the queue is gone.
+TEST(PlayerStartup, TheCleanUpDestroysTheBackgroundQueueBeforeTheJobSystem)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    ASSERT_NE(GetJobSystem(), nullptr);
+    s_BackgroundJobRunning = false;
+    s_BackgroundJobFinished = false;
+    s_JobSystemThroughoutTheBackgroundJob = true;
+    GetBackgroundJobQueue().ScheduleJob(&WatchTheJobSystem, nullptr);
+    while (!s_BackgroundJobRunning.load())
+        std::this_thread::yield();
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_TRUE(s_BackgroundJobFinished.load()) << "the clean-up waited for the background job";
+    while (!s_BackgroundJobFinished.load())
+        std::this_thread::yield();
+    EXPECT_TRUE(s_JobSystemThroughoutTheBackgroundJob.load());
+    EXPECT_EQ(GetBackgroundJobQueuePtr(), nullptr);
+    EXPECT_EQ(GetJobSystem(), nullptr);
 }
 
 // The clean-up unmounts the player data archive that the start mounted, so the engine starts again

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -290,6 +291,171 @@ TEST_F(JobSystemTest, MainThreadGroupsRunOnlyOnTheMainThread)
 
 namespace
 {
+// Three plain jobs and a for-each of four with its combine, each as one main-thread group; every
+// step notes what it saw and where it ran.
+struct MainThreadChainProbe
+{
+    std::vector<int> plainOrder;
+    std::atomic<int> forEachRuns[4]{};
+    int forEachDoneSeenByCombine = -1;
+    std::atomic<int> combines{0};
+    std::atomic<int> offMainThread{0};
+};
+MainThreadChainProbe* s_ChainProbe = nullptr;
+
+void NoteMainThread()
+{
+    if (!CurrentThreadIsMainThread())
+        s_ChainProbe->offMainThread.fetch_add(1);
+}
+}
+
+TEST_F(JobSystemTest, AMainThreadGroupRunsEveryJobAndItsCombineOnTheMainThread)
+{
+    Create(2);
+    MainThreadChainProbe probe;
+    s_ChainProbe = &probe;
+    auto plain = [](void* userData) {
+        NoteMainThread();
+        s_ChainProbe->plainOrder.push_back(int(reinterpret_cast<intptr_t>(userData)));
+    };
+    const JobFunctionAndData plainJobs[] = {{plain, reinterpret_cast<void*>(intptr_t(0))},
+                                            {plain, reinterpret_cast<void*>(intptr_t(1))},
+                                            {plain, reinterpret_cast<void*>(intptr_t(2))}};
+    JobGroupHandle plainGroup, forEachGroup;
+    ScheduleDifferentJobs(plainGroup, plainJobs, 3, kJobScheduleMainThread);
+    ScheduleJobForEach(forEachGroup, [](void*, uint32_t index) {
+        NoteMainThread();
+        s_ChainProbe->forEachRuns[index].fetch_add(1);
+    }, nullptr, 4, [](void*) {
+        NoteMainThread();
+        int done = 0;
+        for (const std::atomic<int>& runs : s_ChainProbe->forEachRuns)
+            done += runs.load();
+        s_ChainProbe->forEachDoneSeenByCombine = done;
+        s_ChainProbe->combines.fetch_add(1);
+    }, kJobScheduleMainThread);
+
+    EXPECT_TRUE(ExecuteOneMainThreadJob());
+    EXPECT_TRUE(ExecuteOneMainThreadJob());
+    EXPECT_FALSE(ExecuteOneMainThreadJob());
+    EXPECT_EQ(probe.plainOrder, (std::vector<int>{0, 1, 2}));
+    for (const std::atomic<int>& runs : probe.forEachRuns)
+        EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(probe.combines.load(), 1);
+    EXPECT_EQ(probe.forEachDoneSeenByCombine, 4);
+    EXPECT_EQ(probe.offMainThread.load(), 0);
+    // A group that never finished would keep a sync waiting for good.
+    for (JobGroupHandle* handle : {&plainGroup, &forEachGroup})
+    {
+        EXPECT_TRUE(IsJobGroupDone(*handle));
+        if (IsJobGroupDone(*handle))
+            SyncJobGroup(*handle);
+    }
+    s_ChainProbe = nullptr;
+}
+
+namespace
+{
+// Runs the steps in a child process that must end within the limit: a wait that never returns
+// fails the case instead of hanging the suite, and a stack that overflows fails it instead of
+// ending the suite.
+constexpr unsigned kChildTimeLimitSeconds = 20;
+
+void ExpectFinishesInAChild(void (*steps)(uint32_t), uint32_t argument)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(kChildTimeLimitSeconds);
+            steps(argument);
+            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+std::atomic<int> s_BehindRan;
+std::atomic<int> s_BehindRanBeforeMainThreadGroup;
+
+void NoteMainThreadGroup(void*)
+{
+    s_BehindRanBeforeMainThreadGroup = s_BehindRan.load();
+}
+
+// The main thread takes work while a job waits behind a main-thread group that only it can run:
+// had the job been handed out, the main thread would hold it and wait inside it for good.
+constexpr uint32_t kBehindDeferred = 1;
+constexpr uint32_t kWaitWithoutHelping = 2;
+
+void MainThreadTakesWorkBesideAJobBehindAMainThreadGroup(uint32_t how)
+{
+    CreateJobSystemWithWorkerCount(0, "Mirel Job System", "Worker Thread");
+    s_BehindRan = 0;
+    s_BehindRanBeforeMainThreadGroup = -1;
+    JobGroupHandle other, mainThreadGroup, behind;
+    ScheduleJob(other, &Increment, &s_BehindRan, kJobScheduleImmediate);
+    ScheduleJob(mainThreadGroup, &NoteMainThreadGroup, nullptr, kJobScheduleMainThread);
+    ScheduleJobDepends(behind, &Increment, &s_BehindRan, mainThreadGroup,
+                       (how & kBehindDeferred) != 0 ? kJobScheduleDeferred : kJobScheduleImmediate);
+    if ((how & kWaitWithoutHelping) != 0)
+    {
+        // As the waits of background jobs and fence lists do: the main-thread queue is left alone.
+        GetJobSystem()->WaitForGroup(other.group, other.generation, false);
+    }
+    else
+    {
+        while (HelpExecuteOneJob())
+        {
+        }
+    }
+    EXPECT_FALSE(IsJobGroupDone(behind));
+    EXPECT_TRUE(ExecuteOneMainThreadJob());
+    SyncJobGroup(behind);
+    SyncJobGroup(other);
+    EXPECT_EQ(s_BehindRanBeforeMainThreadGroup, 1);
+    EXPECT_EQ(s_BehindRan.load(), 2);
+    DestroyJobSystem();
+}
+
+// More jobs behind a main-thread group than a worker's stack could hold waits inside one another.
+constexpr uint32_t kJobsBehindTheMainThreadGroup = 200000;
+
+void ManyJobsWaitBehindAMainThreadGroup(uint32_t workers)
+{
+    CreateJobSystemWithWorkerCount(workers, "Mirel Job System", "Worker Thread");
+    s_BehindRan = 0;
+    s_BehindRanBeforeMainThreadGroup = -1;
+    JobGroupHandle mainThreadGroup, behind;
+    ScheduleJob(mainThreadGroup, &NoteMainThreadGroup, nullptr, kJobScheduleMainThread);
+    ScheduleJobForEachDepends(behind, [](void*, uint32_t) { s_BehindRan.fetch_add(1); }, nullptr,
+                              kJobsBehindTheMainThreadGroup, mainThreadGroup, nullptr, kJobScheduleImmediate);
+    // Time for the workers to take the jobs, were they handed out before the group finished.
+    Thread::Sleep(0.1);
+    EXPECT_FALSE(IsJobGroupDone(behind));
+    // Runs the main-thread group first, then helps with the jobs it released.
+    SyncJobGroup(behind);
+    EXPECT_EQ(s_BehindRanBeforeMainThreadGroup, 0);
+    EXPECT_EQ(s_BehindRan.load(), int(kJobsBehindTheMainThreadGroup));
+    EXPECT_TRUE(IsJobGroupDone(mainThreadGroup));
+    DestroyJobSystem();
+}
+}
+
+TEST(JobSystemDeathTest, JobsBehindAMainThreadGroupWaitParkedOnIt)
+{
+    const uint32_t cases[] = {0, kBehindDeferred, kWaitWithoutHelping};
+    for (uint32_t how : cases)
+    {
+        SCOPED_TRACE(testing::Message() << ((how & kBehindDeferred) != 0 ? "deferred" : "immediate")
+                                        << ((how & kWaitWithoutHelping) != 0 ? ", a wait without helping"
+                                                                             : ", helping"));
+        ExpectFinishesInAChild(&MainThreadTakesWorkBesideAJobBehindAMainThreadGroup, how);
+    }
+    ExpectFinishesInAChild(&ManyJobsWaitBehindAMainThreadGroup, 3);
+}
+
+namespace
+{
 // A worker job that waits for a main-thread group which another thread schedules only once the
 // main thread is asleep in its own wait.
 std::atomic<JobGroup*> s_MainGroup;
@@ -494,6 +660,50 @@ TEST(JobQueue, ShutdownTwiceDoesTheWorkOnce)
     queue.Shutdown();
     EXPECT_EQ(queue.GetSentinel(), nullptr);
     queue.Shutdown();
+}
+
+namespace
+{
+// One job on the queue, waited for; its record is back in the pools when this returns.
+JobGroupHandle RunOneJob(JobQueue& queue, std::atomic<int>& ran)
+{
+    JobGroup* group = JobQueue::CreateGroup(1, nullptr, 0);
+    group->lastJob->function.plain = &Increment;
+    group->lastJob->userData = &ran;
+    group->lastJob->index = 0;
+    const JobGroupHandle handle = queue.ScheduleGroup(group, kJobScheduleDeferred);
+    queue.WaitForGroup(handle.group, handle.generation, false);
+    return handle;
+}
+}
+
+TEST(JobQueue, ShuttingDownOneQueueLeavesTheRecordsOfAnotherAlone)
+{
+    // The job system and the background queue share the record pools: a record that one queue's
+    // finished handle still names must outlive the other queue's shut-down, and the last queue
+    // to go frees them all. The first round warms the main thread's waiter record.
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
+    uint64_t usedBefore = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        std::atomic<int> ran{0};
+        JobQueue* background = MIREL_NEW(JobQueue, kMemThread, 2, -1, 0u, "Test Background", "Test Background");
+        JobQueue* frame = MIREL_NEW(JobQueue, kMemThread, 2, -1, 0u, "Test Jobs", "Test Worker");
+        const JobGroupHandle finished = RunOneJob(*background, ran);
+        RunOneJob(*frame, ran);
+        MIREL_DELETE(frame, kMemThread);
+
+        background->WaitForGroup(finished.group, finished.generation, false);
+        EXPECT_TRUE(IsJobGroupDone(finished));
+        const JobGroupHandle next = RunOneJob(*background, ran);
+        EXPECT_TRUE(IsJobGroupDone(next));
+        MIREL_DELETE(background, kMemThread);
+        EXPECT_EQ(ran.load(), 3);
+        if (round == 0)
+            usedBefore = allocator->GetUsedBytes();
+        else
+            EXPECT_EQ(allocator->GetUsedBytes(), usedBefore);
+    }
 }
 
 TEST(JobWorkerSemaphore, ReleaseNeverCountsAboveTheMaximum)

@@ -1,11 +1,13 @@
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/AtomicDoubleWord.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
@@ -267,4 +269,115 @@ TEST(ThreadsafeLinearAllocator, ConcurrentReservationsNeverOverlap)
         EXPECT_EQ(outsideBlocks[size_t(t)], 0) << "thread " << t;
     }
     EXPECT_EQ(allocator.GetUsedBytes(), 0u);
+}
+
+// Once everything in the current block is freed it serves again, however full it was: with a
+// single block, or with every other block held by a live allocation, giving it up would send
+// every later request to the overflow for good.
+TEST(ThreadsafeLinearAllocator, AFilledAndFreedCurrentBlockServesAgain)
+{
+    struct Case
+    {
+        uint32_t maxBlocks;
+        bool keepOneBusy;
+    };
+    const Case cases[] = {{1, false}, {2, true}};
+    BaseAllocator* overflowAllocator = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.maxBlocks << " blocks" << (c.keepOneBusy ? ", one held" : ""));
+        ThreadsafeLinearAllocator allocator(1024, c.maxBlocks, "ALLOC_TEMP_JOB");
+        void* held = nullptr;
+        if (c.keepOneBusy)
+        {
+            held = allocator.Allocate(700, 16);
+            void* filler = allocator.Allocate(700, 16);
+            ASSERT_EQ(allocator.GetBlockCount(), 2u);
+            allocator.Deallocate(filler);
+        }
+        const uint64_t heldBytes = allocator.GetUsedBytes();
+        for (int round = 0; round < 4; ++round)
+        {
+            // 731 of the block's 1024 bytes: the second round's request no longer fits behind the
+            // first one's.
+            const uint64_t spilledBefore = overflowAllocator->GetUsedBytes();
+            void* p = allocator.Allocate(700, 16);
+            EXPECT_EQ(overflowAllocator->GetUsedBytes(), spilledBefore) << "round " << round;
+            EXPECT_EQ(allocator.GetUsedBytes(), heldBytes + 731u) << "round " << round;
+            allocator.Deallocate(p);
+        }
+        EXPECT_EQ(allocator.GetBlockCount(), c.maxBlocks);
+        allocator.Deallocate(held);
+        EXPECT_EQ(allocator.GetUsedBytes(), 0u);
+    }
+}
+
+// Every block busy: one thread gives up the full current block, looking at every other one first,
+// while another frees the one allocation of the first block. However the two meet, the emptied
+// block must be taken up: a request that follows lands in it, not in the overflow. The threads
+// stay up for every round, and the freeing one starts a little later each round, so that the
+// rounds sweep the moments at which the two meet.
+TEST(ThreadsafeLinearAllocator, ABlockEmptiedWhileTheCurrentOneIsGivenUpIsNotLost)
+{
+    constexpr int kRounds = 400;
+    constexpr uint32_t kBlocks = ThreadsafeLinearAllocator::kMaxBlockCount;
+    BaseAllocator* overflowAllocator = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    ThreadsafeLinearAllocator* allocator = nullptr;
+    // 731 of each block's 1024 bytes: every request after the first takes a block of its own.
+    std::vector<void*> held(kBlocks);
+    void* spilled = nullptr;
+    // The main thread opens round r by taking start to 3r + 1; each thread then adds one and waits
+    // for 3r + 3, so that both set off together, and adds one to done when its step is over.
+    std::atomic<int> start{0};
+    std::atomic<int> done{0};
+    auto waitFor = [](std::atomic<int>& counter, int value) {
+        while (counter.load() < value)
+            std::this_thread::yield();
+    };
+    auto setOff = [&](int round) {
+        waitFor(start, 3 * round + 1);
+        start.fetch_add(1);
+        waitFor(start, 3 * round + 3);
+    };
+    std::thread allocating([&] {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            setOff(round);
+            spilled = allocator->Allocate(700, 16);
+            done.fetch_add(1);
+        }
+    });
+    std::thread freeing([&] {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            setOff(round);
+            for (int i = 0; i < round % 64; ++i)
+                CpuYield();
+            allocator->Deallocate(held[0]);
+            done.fetch_add(1);
+        }
+    });
+
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        allocator = new ThreadsafeLinearAllocator(1024, kBlocks, "ALLOC_TEMP_JOB");
+        for (void*& p : held)
+            p = allocator->Allocate(700, 16);
+        ASSERT_EQ(allocator->GetBlockCount(), kBlocks);
+        start.fetch_add(1);
+        waitFor(done, 2 * round + 2);
+
+        const uint64_t spilledBefore = overflowAllocator->GetUsedBytes();
+        void* p = allocator->Allocate(8, 16);
+        lost += overflowAllocator->GetUsedBytes() != spilledBefore;
+        allocator->Deallocate(p);
+        allocator->Deallocate(spilled);
+        for (size_t i = 1; i < held.size(); ++i)
+            allocator->Deallocate(held[i]);
+        delete allocator;
+    }
+    allocating.join();
+    freeing.join();
+    EXPECT_EQ(lost, 0) << "of " << kRounds << " rounds";
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -66,6 +67,19 @@ private:
     int m_Held = 0;
     bool m_Open = false;
 };
+
+// How often the calling thread has given up its processor of its own accord (sleeps and waits).
+long VoluntarySwitchesOfThisThread()
+{
+    std::ifstream status("/proc/thread-self/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+    {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stol(line.substr(key.size()));
+    }
+    return -1;
+}
 
 class ArchiveBlockCacheTest : public testing::Test
 {
@@ -219,6 +233,97 @@ TEST_F(ArchiveBlockCacheTest, ReaderWaitingForAWholeBlockReadStraightToItsCaller
         EXPECT_EQ(second, std::vector<uint8_t>(data.begin() + c.offset, data.begin() + c.offset + c.size)) << c.what;
         Done(reader);
     }
+}
+
+TEST_F(ArchiveBlockCacheTest, AReaderWaitingForABlockBeingFilledSleepsUntilItIsLetGo)
+{
+    // Over a fill held up for 200 ms the waiting reader is woken once it is over, not every few
+    // milliseconds to look again.
+    const std::vector<uint8_t> data = PatternBytes(1u << 20, 13);
+    const std::vector<uint8_t> compressed = Lz4Compress(data);
+    const std::vector<uint8_t> archive = MakeFSArchive({{compressed, uint32_t(data.size()), kCompressionLz4}}, {});
+    struct Case
+    {
+        const char* what;
+        uint64_t size;
+    };
+    const Case cases[] = {{"filled straight into its reader's buffer", data.size()}, {"filled in the cache", 4096}};
+    for (const Case& c : cases)
+    {
+        GatedLocalFileSystem local(compressed.size());
+        FileEntry entry(files.Write(archive).c_str());
+        local.BindEntry(entry);
+        ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+        ASSERT_EQ(reader->ReadHeader(entry, 0), 0) << c.what;
+
+        std::thread filling([&] { ReadAll(*reader, 0, c.size); });
+        local.WaitUntilHeld();
+        long switches = -1;
+        std::vector<uint8_t> waited;
+        std::thread waiting([&] {
+            const long before = VoluntarySwitchesOfThisThread();
+            waited = ReadAll(*reader, 1000, 100);
+            switches = VoluntarySwitchesOfThisThread() - before;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        local.Open();
+        filling.join();
+        waiting.join();
+
+        EXPECT_EQ(waited, std::vector<uint8_t>(data.begin() + 1000, data.begin() + 1100)) << c.what;
+        EXPECT_LE(switches, 5) << c.what;
+        EXPECT_EQ(local.Held(), 1) << c.what << ": the block was decompressed once";
+        Done(reader);
+    }
+}
+
+TEST_F(ArchiveBlockCacheTest, AMissReusesTheLeastRecentlyUsedEntry)
+{
+    // Two readers at once leave the cache with two entries, for blocks 0 and 1. Block 0 is used
+    // again, so a miss on block 2 must reuse the entry of block 1, and block 0 is still there.
+    const std::vector<uint8_t> first = PatternBytes(1u << 20, 21);
+    const std::vector<uint8_t> second = PatternBytes(0x10000, 22);
+    const std::vector<uint8_t> third = PatternBytes(0x10000, 23);
+    const std::vector<std::vector<uint8_t>> stored = {Lz4Compress(first), Lz4Compress(second), Lz4Compress(third)};
+    // The gate holds the raw read of block 0 alone.
+    ASSERT_GT(stored[0].size(), std::max(stored[1].size(), stored[2].size()));
+    const std::vector<uint8_t> archive = MakeFSArchive({{stored[0], uint32_t(first.size()), kCompressionLz4},
+                                                        {stored[1], uint32_t(second.size()), kCompressionLz4},
+                                                        {stored[2], uint32_t(third.size()), kCompressionLz4}},
+                                                       {});
+    const uint64_t starts[] = {0, first.size(), first.size() + second.size()};
+    const std::vector<uint8_t> all = Concatenate({first, second, third});
+
+    GatedLocalFileSystem local(stored[0].size());
+    FileEntry entry(files.Write(archive).c_str());
+    local.BindEntry(entry);
+    ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+    ASSERT_EQ(reader->ReadHeader(entry, 0), 0);
+    // Less than a block goes through the cache; answers the raw bytes the read took.
+    auto readPart = [&](int block) {
+        const uint64_t before = reader->GetBytesRead();
+        const std::vector<uint8_t> got = ReadAll(*reader, starts[block] + 1, 100);
+        EXPECT_EQ(got, std::vector<uint8_t>(all.begin() + starts[block] + 1, all.begin() + starts[block] + 101))
+            << "block " << block;
+        return reader->GetBytesRead() - before;
+    };
+
+    const uint64_t before = reader->GetBytesRead();
+    std::thread holding([&] { readPart(0); });
+    local.WaitUntilHeld();
+    // Time for the second reader to take an entry of its own beside the one being filled.
+    std::thread beside([&] { readPart(1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    local.Open();
+    holding.join();
+    beside.join();
+    EXPECT_EQ(reader->GetBytesRead() - before, stored[0].size() + stored[1].size());
+
+    EXPECT_EQ(readPart(0), 0u) << "cached";
+    EXPECT_EQ(readPart(2), stored[2].size()) << "takes the entry of block 1";
+    EXPECT_EQ(readPart(0), 0u) << "still cached";
+    EXPECT_EQ(readPart(1), stored[1].size()) << "no longer cached";
+    Done(reader);
 }
 
 TEST_F(ArchiveBlockCacheTest, ManyThreadsOverManyBlocksReadTheRightBytes)
