@@ -342,6 +342,12 @@ TEST_F(ScriptRuntimeHeap, FinalizerThrowingNativeExceptionIsReportedAndThePassGo
 // null, never memory that the collector freed and handed out again.
 TEST_F(ScriptRuntimeHeap, WeakHandlesStayTrueWhileTheirTableGrowsUnderCollections)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer delivers the collector's stop-the-world signals late, and collections this
+    // frequent make the collector give up ("Signals delivery fails constantly"). The race this test
+    // shows is caught in the default, ASan and GC-stress builds.
+    GTEST_SKIP() << "collections every 500 microseconds outrun the collector's signals under TSan";
+#endif
     constexpr int kKeptEvery = 4;
     auto* kept = ManagedArray<Ref<TestGame::Settings>>::New(kGrowthHandleCount / kKeptEvery);
     const GCHandle keptHandle = RuntimeApiGCHandleNew(kept, false);
