@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cursor.h"
-#include "Runtime/Modules/ColorSpace.h"
+#include "Runtime/Misc/ColorSpace.h"
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"

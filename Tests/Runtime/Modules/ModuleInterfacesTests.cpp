@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Modules/ColorSpace.h"
+#include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/Modules/ColorSpace.h"
+#include "Runtime/Misc/ColorSpace.h"
 
 #include "Runtime/Misc/PlayerSettings.h"
 
