@@ -84,9 +84,8 @@ RuntimeClass* EnumeratorClass()
 // The per-frame call of a method the class's record checked to take no parameters.
 void InvokeChecked(MethodRecord* method, ManagedObject* instance, InstanceID instanceID)
 {
-    void* none[ScriptingArguments::kMaxArguments] = {};
     ManagedObject* exception = nullptr;
-    ScriptingInvokeMethod(method, instance, none, &exception);
+    ScriptingInvokeMethod(method, instance, nullptr, &exception);
     if (exception != nullptr)
         LogScriptingException(exception, instanceID, "");
 }
@@ -744,7 +743,9 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
             return;
     }
     MethodRecord* method = GetMethod(slot);
-    if (method != nullptr && IsGameObjectActiveInHierarchy())
+    // A behaviour in the update lists is registered, and registration follows the game object's
+    // activity at once, so only a call from elsewhere asks the game object.
+    if (method != nullptr && (IsAddedToManager() || IsGameObjectActiveInHierarchy()))
         InvokeChecked(method, instance, instanceID);
 }
 

@@ -123,22 +123,23 @@ private:
     void CallUpdateSlot(int32_t slot);
     void SwitchAudioFilter(bool bypass);
 
-    PPtr<MonoScript> m_Script;
-    core::string m_Name;
+    // What a per-frame call reads comes first, next to the base classes' fields.
     MonoScriptCache* m_ScriptCache = nullptr;
     MethodRecord* const* m_Methods = nullptr;
-    Coroutine* m_Coroutines = nullptr;
     UpdateListNode m_UpdateNode;
-    UpdateListNode m_FixedUpdateNode;
-    UpdateListNode m_LateUpdateNode;
-    UpdateListNode m_GUINode;
-    UpdateListNode m_RenderObjectNode;
-    ObjectGUIState* m_GUIState = nullptr;
-    int32_t m_GUIValue = 1;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
+    int32_t m_GUIValue = 1;
+    UpdateListNode m_FixedUpdateNode;
+    UpdateListNode m_LateUpdateNode;
+    UpdateListNode m_GUINode;
+    UpdateListNode m_RenderObjectNode;
+    PPtr<MonoScript> m_Script;
+    core::string m_Name;
+    Coroutine* m_Coroutines = nullptr;
+    ObjectGUIState* m_GUIState = nullptr;
     AudioCustomFilter* m_AudioFilter = nullptr;
 };
 

@@ -164,11 +164,12 @@ class Waiter : public MonoBehaviour
     MIREL_METHOD(Tick)
 };
 
-// The benchmark's script: one field updated per frame.
+// The benchmark's script: one field updated per frame. Virtual, so that the benchmark's reference
+// can call the same method directly through the C++ table.
 class Spinner : public MonoBehaviour
 {
     MIREL_CLASS(Spinner, MonoBehaviour, "Game", "Spinner")
-    void Update() { m_Angle = m_Angle * 0.999f + 1.0f; }
+    virtual void Update() { m_Angle = m_Angle * 0.999f + 1.0f; }
     MIREL_FIELD(float, m_Angle) = 0.0f;
 };
 
