@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
@@ -20,8 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 using namespace FieldTestGame;
 namespace SR = Mirel::ScriptRuntime;
@@ -345,4 +351,320 @@ TEST(ScriptFieldRead, ArraysAndListsOfTheStoredLengthKeepTheirIdentity)
     EXPECT_EQ(object->m_Bytes->GetLength(), 3);
     EXPECT_EQ(list.Get()->_items.GetObject(), items);
     EXPECT_EQ((*list)[1], 8);
+}
+
+TEST(ScriptFieldRead, NestedCallbacksRunBeforeTheOwnersLaterFields)
+{
+    CallbackEvents().clear();
+    Ref<Receiver> object = SR::New<Receiver>();
+    Receiver::s_Reading = object.Get();
+    ReadFields(object.Get(), StoredBytes().I32(5).I32(9));
+    Receiver::s_Reading = nullptr;
+    EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"payload 5 later -1", "receiver later 9"}));
+}
+
+namespace
+{
+// File keys as a serialized file stores them: path ids are instance ids here.
+class PathIdRemapper final : public IFileKeyRemapper
+{
+public:
+    void InstanceIDToFileKey(InstanceID instanceID, int32_t& fileID, int64_t& pathID) override
+    {
+        fileID = 0;
+        pathID = instanceID;
+    }
+    InstanceID FileKeyToInstanceID(int32_t fileID, int64_t pathID) override
+    {
+        return fileID == 0 ? InstanceID(pathID) : 0;
+    }
+};
+} // namespace
+
+TEST(ScriptFieldRead, WrappersKeepTheirIdentityAndReferencesResolveByFileKey)
+{
+    GameObject& target = CreateGameObject("Referenced", nullptr);
+    PathIdRemapper remapper;
+    IFileKeyRemapper* previous = GetFileKeyRemapper();
+    SetFileKeyRemapper(&remapper);
+
+    struct Case
+    {
+        const char* name;
+        int32_t fileID;
+        int64_t pathID;
+        bool found;
+    };
+    const Case cases[] = {
+        {"path id of the object", 0, target.GetInstanceID(), true},
+        {"path id 0", 0, 0, false},
+        {"file id the file does not list", 3, target.GetInstanceID(), false},
+    };
+    for (uint32_t options : {uint32_t(kReadWriteFromSerializedFile), uint32_t(kReadWriteFromSerializedFile | kLoadPathRead)})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (options & kLoadPathRead ? ", load path" : ""));
+            Ref<AllArrays> object = SR::New<AllArrays>();
+            StoredBytes bytes;
+            for (int field = 0; field < 29; ++field)
+                bytes.I32(0);
+            bytes.I32(1).Reference(c.fileID, c.pathID);
+            for (int field = 0; field < 9; ++field)
+                bytes.I32(0);
+            ReadFields(object.Get(), bytes, options);
+            ASSERT_EQ(object->m_Targets->GetLength(), 1);
+            EXPECT_EQ(object->m_Targets->Data()[0].GetObject(), c.found ? ObjectToScriptingObject(&target) : nullptr);
+        }
+    }
+    SetFileKeyRemapper(previous);
+
+    // A null curve gets a new one; a curve that is there keeps its identity and takes the keys.
+    Ref<AllKinds> kinds = SR::New<AllKinds>();
+    Ref<FieldTestEngine::AnimationCurve> curve = SR::New<FieldTestEngine::AnimationCurve>();
+    kinds->m_Curve = curve;
+    Ref<FieldTestEngine::GUIStyle> style = SR::New<FieldTestEngine::GUIStyle>();
+    kinds->m_Style = style;
+    {
+        LogCapture quiet;
+        StoredBytes bytes;
+        // Every field before the curve as zeros (the string empty), then a curve of two keys.
+        bytes.Hex("00000000 0000 0000 00000000 00000000 0000 0000 0000 0000 00000000 00000000 0000000000000000 "
+                  "0000000000000000 00000000 0000000000000000 00000000");
+        for (int floats = 0; floats < 3 + 2 + 4 + 4 + 4 + 16 + 6 + 4; ++floats)
+            bytes.F32(0);
+        bytes.I32(0).I32(0).I32(0).Small(uint8_t(0));
+        bytes.I32(2).Floats({0, 1, 0, 0}).Floats({1, 3, 0, 0}).I32(2).I32(2).I32(4);
+        ReadFields(kinds.Get(), bytes);
+    }
+    EXPECT_EQ(kinds->m_Curve.GetObject(), curve.GetObject());
+    EXPECT_EQ(NativeOf<AnimationCurve>(curve)->GetKeyCount(), 2);
+    EXPECT_EQ(NativeOf<AnimationCurve>(curve)->GetKey(1).value, 3);
+    // The style read as zeros past the end of the data, still once through its callback.
+    EXPECT_EQ(kinds->m_Style.GetObject(), style.GetObject());
+    EXPECT_EQ(style->m_AfterDeserializeCalls, 1);
+}
+
+TEST(ScriptFieldRead, ArraysOfNestedClassesAndStyles)
+{
+    Ref<AllArrays> object = SR::New<AllArrays>();
+    // Two payloads where the array holds one object and one null.
+    Ref<Array<Ref<Payload>>> payloads = Array<Ref<Payload>>::New(2);
+    Ref<Payload> kept = SR::New<Payload>();
+    payloads->Data()[0] = kept;
+    object->m_Payloads = payloads;
+    CallbackEvents().clear();
+
+    StoredBytes bytes;
+    for (int field = 0; field < 28; ++field)
+        bytes.I32(0);
+    // Two styles.
+    bytes.I32(2);
+    for (int style = 0; style < 2; ++style)
+    {
+        bytes.String(style == 0 ? "first" : "second");
+        for (int state = 0; state < 8; ++state)
+            bytes.Reference(0).Floats({0, 0, 0, 1});
+        for (int offsets = 0; offsets < 16; ++offsets)
+            bytes.I32(0);
+        bytes.Reference(0).I32(0).I32(0).I32(0).Value(uint8_t(0)).Value(uint8_t(1)).Align();
+        bytes.I32(0).I32(0).Floats({0, 0, 0, 0}).Value(uint8_t(1)).Value(uint8_t(0)).Align();
+    }
+    bytes.I32(0);
+    // Inners, payloads, then the lists: ints, strings, vectors, references, inners, payloads.
+    bytes.I32(2).I32(1).F32(0.5f).I32(2).F32(1.5f);
+    bytes.I32(2).I32(10).I32(20);
+    bytes.I32(3).I32(1).I32(2).I32(3);
+    bytes.I32(1).String("x");
+    bytes.I32(1).Floats({1, 2, 3});
+    bytes.I32(0);
+    bytes.I32(1).I32(7).F32(7.5f);
+    bytes.I32(1).I32(30);
+    bytes.I32(77);
+
+    const ReadResult result = ReadFields(object.Get(), bytes);
+    EXPECT_EQ(result.consumed, bytes.Size());
+    EXPECT_FALSE(result.corrupted);
+
+    ASSERT_EQ(object->m_Styles->GetLength(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(object->m_Styles->Data()[i]->m_AfterDeserializeCalls, 1);
+    EXPECT_EQ(NativeOf<GUIStyle>(object->m_Styles->Data()[1])->m_Name, "second");
+    ASSERT_EQ(object->m_Inners->GetLength(), 2);
+    EXPECT_EQ(object->m_Inners->Data()[1].m_A, 2);
+    // The array of the stored length is kept with its element; the null element is a new object.
+    EXPECT_EQ(object->m_Payloads.GetObject(), payloads.GetObject());
+    EXPECT_EQ(payloads->Data()[0].GetObject(), kept.GetObject());
+    EXPECT_EQ(kept->m_Value, 10);
+    ASSERT_FALSE(payloads->Data()[1].IsNull());
+    EXPECT_EQ(payloads->Data()[1]->m_Value, 20);
+    EXPECT_EQ(payloads->Data()[1]->m_Untouched, 7);
+    // Each element's callback after its own fields.
+    EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"payload 10", "payload 20", "payload 30"}));
+    // Null lists become new lists of the stored elements.
+    ASSERT_FALSE(object->m_IntList.IsNull());
+    EXPECT_EQ(object->m_IntList->Count(), 3);
+    EXPECT_EQ((*object->m_IntList)[2], 3);
+    EXPECT_EQ(ToText((*object->m_StringList)[0]), "x");
+    EXPECT_EQ((*object->m_Vector3List)[0].y, 2);
+    EXPECT_EQ(object->m_TargetList->Count(), 0);
+    EXPECT_EQ((*object->m_InnerList)[0].m_B, 7.5f);
+    EXPECT_EQ((*object->m_PayloadList)[0]->m_Value, 30);
+    EXPECT_EQ(object->m_Last, 77);
+}
+
+TEST(ScriptFieldRead, PlainArraysOfEveryKind)
+{
+    Ref<AllArrays> object = SR::New<AllArrays>();
+    StoredBytes bytes;
+    bytes.I32(3).Hex("00 02 01").Align();                  // bools
+    bytes.I32(1).Value(char16_t(u'q')).Align();             // chars
+    bytes.I32(1).Value(int8_t(-1)).Align();                 // sbytes
+    bytes.I32(0);                                           // bytes
+    bytes.I32(1).Value(int16_t(-2)).Align();                // shorts
+    bytes.I32(1).Value(uint16_t(65000)).Align();            // ushorts
+    bytes.I32(2).I32(-3).I32(4);                            // ints
+    bytes.I32(1).Value(uint32_t(5));                        // uints
+    bytes.I32(1).Value(int64_t(-6));                        // longs
+    bytes.I32(1).Value(uint64_t(7));                        // ulongs
+    bytes.I32(1).F32(8.5f);                                 // floats
+    bytes.I32(1).Value(9.5);                                // doubles
+    bytes.I32(2).String("ab").String("");                   // strings
+    bytes.I32(1).Floats({1, 2, 3});                         // vector 3
+    bytes.I32(1).Floats({1, 2});                            // vector 2
+    bytes.I32(1).Floats({1, 2, 3, 4});                      // vector 4
+    bytes.I32(1).Floats({1, 2, 3, 4});                      // rect
+    bytes.I32(1).Floats({0, 0, 0, 1});                      // quaternion
+    bytes.I32(1);                                           // matrix, row by row
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            bytes.F32(float(10 * row + column));
+    bytes.I32(1).Floats({1, 2, 3, 4, 5, 6});                // bounds
+    bytes.I32(1).Floats({0.5f, 0.25f, 0, 1});               // colour
+    bytes.I32(1).Value(uint32_t(0x04030201));               // colour 32
+    bytes.I32(1).Value(uint32_t(0xF0));                     // layer mask
+    bytes.I32(1).I32(1);                                    // int modes
+    bytes.I32(1).Value(uint8_t(1)).Align();                 // byte modes
+    bytes.I32(1).I32(1).Floats({0, 4, 0, 0}).I32(2).I32(2).I32(4); // curves
+    bytes.I32(0);                                           // gradients
+    bytes.I32(1).I32(1).I32(2).I32(3).I32(4);               // offsets
+    // The remaining arrays and lists empty, and the last int.
+    for (int field = 0; field < 11; ++field)
+        bytes.I32(0);
+
+    const ReadResult result = ReadFields(object.Get(), bytes);
+    EXPECT_EQ(result.consumed, bytes.Size());
+    EXPECT_FALSE(result.corrupted);
+
+    uint8_t bools[3];
+    std::memcpy(bools, object->m_Bools->Data(), 3);
+    EXPECT_EQ(bools[1], 1);
+    EXPECT_EQ(bools[2], 1);
+    EXPECT_EQ(object->m_Chars->Data()[0], u'q');
+    EXPECT_EQ(object->m_SBytes->Data()[0], -1);
+    EXPECT_EQ(object->m_Bytes->GetLength(), 0);
+    EXPECT_EQ(object->m_Shorts->Data()[0], -2);
+    EXPECT_EQ(object->m_UShorts->Data()[0], 65000);
+    EXPECT_EQ(object->m_Ints->Data()[1], 4);
+    EXPECT_EQ(object->m_UInts->Data()[0], 5u);
+    EXPECT_EQ(object->m_Longs->Data()[0], -6);
+    EXPECT_EQ(object->m_ULongs->Data()[0], 7u);
+    EXPECT_EQ(object->m_Floats->Data()[0], 8.5f);
+    EXPECT_EQ(object->m_Doubles->Data()[0], 9.5);
+    EXPECT_EQ(ToText(object->m_Strings->Data()[0]), "ab");
+    ASSERT_FALSE(object->m_Strings->Data()[1].IsNull());
+    EXPECT_EQ(object->m_Vector3s->Data()[0].z, 3);
+    EXPECT_EQ(object->m_Vector2s->Data()[0].y, 2);
+    EXPECT_EQ(object->m_Vector4s->Data()[0].w, 4);
+    EXPECT_EQ(object->m_Rects->Data()[0].m_Width, 3);
+    EXPECT_EQ(object->m_Quaternions->Data()[0].w, 1);
+    EXPECT_EQ(object->m_Matrices->Data()[0].m01, 1);
+    EXPECT_EQ(object->m_Matrices->Data()[0].m23, 23);
+    EXPECT_EQ(object->m_Bounds->Data()[0].m_Extents.z, 6);
+    EXPECT_EQ(object->m_Colors->Data()[0].g, 0.25f);
+    EXPECT_EQ(object->m_Color32s->Data()[0].b, 3);
+    EXPECT_EQ(object->m_Masks->Data()[0].m_Mask, 0xF0u);
+    EXPECT_EQ(object->m_IntModes->Data()[0], IntMode::Driving);
+    EXPECT_EQ(object->m_ByteModes->Data()[0], ByteMode::High);
+    EXPECT_EQ(NativeOf<AnimationCurve>(object->m_Curves->Data()[0])->GetKey(0).value, 4);
+    EXPECT_EQ(object->m_Gradients->GetLength(), 0);
+    EXPECT_EQ(*NativeOf<RectOffset>(object->m_Offsets->Data()[0]), (RectOffset{1, 2, 3, 4}));
+}
+
+TEST(ScriptFieldCache, TwoThreadsReadingTheFirstObjectsOfAClassInstallOneCache)
+{
+    MonoScriptCache* record = AcquireScriptCache(FiftyFields::StaticClass(), false, nullptr);
+    ASSERT_EQ(record->fieldCommandCache.load(), nullptr);
+    StoredBytes bytes;
+    for (int field = 0; field < 200; ++field)
+        bytes.I32(0);
+
+    std::atomic<int> ready{0};
+    const ScriptFieldCommandArray* seen[2] = {};
+    auto readFirstObject = [&](int index) {
+        ScriptingThread* thread = ScriptingThreadAttach(ScriptingGetDomain());
+        Ref<FiftyFields> object = SR::New<FiftyFields>();
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+        {
+        }
+        ReadFields(object.Get(), bytes.Bytes(), 0, record);
+        bool reported = false;
+        seen[index] = GetCachedScriptFieldCommands(record, kScriptFieldBinaryRead, reported);
+        ScriptingThreadDetach(thread);
+    };
+    std::thread first(readFirstObject, 0);
+    std::thread second(readFirstObject, 1);
+    first.join();
+    second.join();
+
+    ScriptFieldCommandCache* installed = record->fieldCommandCache.load();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], FindScriptFieldCommandList(installed, kScriptFieldBinaryRead));
+    // The record's last holder frees the cache with it.
+    record->Release();
+}
+
+namespace
+{
+// Reads a script object's fields on the loading thread, as the persistent manager's reads do.
+class ScriptReadOperation final : public PreloadManagerOperation
+{
+public:
+    explicit ScriptReadOperation(Receiver* target) : m_Target(target) {}
+
+    void RunOnLoadingThread() override
+    {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        thread = name;
+        attached = ScriptingThreadCurrent() != nullptr;
+        ReadFields(m_Target, StoredBytes().I32(3).I32(4).Bytes(), kLoadPathRead);
+    }
+
+    std::string thread;
+    bool attached = false;
+
+private:
+    Receiver* m_Target;
+};
+} // namespace
+
+TEST(ScriptFieldRead, TheLoadingThreadIsAttachedAndRunsTheRead)
+{
+    CallbackEvents().clear();
+    Ref<Receiver> object = SR::New<Receiver>();
+    auto* operation = new ScriptReadOperation(object.Get());
+    PreloadManager& manager = GetPreloadManager();
+    manager.QueueOperation(*operation);
+    manager.WaitForAllOperations();
+    DestroyPreloadManager();
+    EXPECT_EQ(operation->thread, "MirelPreload");
+    EXPECT_TRUE(operation->attached);
+    ASSERT_FALSE(object->m_First.IsNull());
+    EXPECT_EQ(object->m_First->m_Value, 3);
+    EXPECT_EQ(object->m_Later, 4);
+    EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"payload 3", "receiver later 4"}));
+    operation->Release();
 }
