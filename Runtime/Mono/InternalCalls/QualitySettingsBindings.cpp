@@ -28,12 +28,9 @@ ScriptingArray* QualitySettings_get_names()
 {
     const std::vector<QualitySetting>& levels = GetQualitySettings().GetLevels();
     ScriptingArray* names = ScriptingArrayNew(StringClass(), sizeof(void*), int32_t(levels.size()));
+    // Each name as its C text: up to its first zero byte.
     for (size_t i = 0; i < levels.size(); ++i)
-    {
-        const core::string& name = levels[i].name;
-        ManagedString* text = ScriptingStringFromText(std::string_view(name.c_str(), name.size()));
-        ScriptingArraySetObject(names, int32_t(i), static_cast<ManagedObject*>(text));
-    }
+        ScriptingArraySetObject(names, int32_t(i), static_cast<ManagedObject*>(ScriptingStringFromText(levels[i].name.c_str())));
     return names;
 }
 

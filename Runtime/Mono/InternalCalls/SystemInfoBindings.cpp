@@ -16,7 +16,7 @@ namespace
 // empty string then, never a string made from a null text.
 ManagedString* DeviceText(const char* text)
 {
-    return ScriptingStringFromText(text != nullptr ? std::string_view(text) : std::string_view());
+    return ScriptingStringFromText(text != nullptr ? text : "");
 }
 
 ManagedString* SystemInfo_get_operatingSystem()
