@@ -47,9 +47,12 @@ bool IsIdleTimerEnabled(void* state)
     return static_cast<ShellScreenState*>(state)->idleTimerEnabled;
 }
 
+// The window system's screen saver follows the idle timer: off while the game keeps the display
+// awake.
 void SetIdleTimerEnabled(void* state, bool enabled)
 {
     static_cast<ShellScreenState*>(state)->idleTimerEnabled = enabled;
+    Mirel::Host::SetScreenSaverEnabled(enabled);
 }
 
 // The surface is rebuilt at the engine's size at the next repaint, which asks the engine for it.
@@ -84,6 +87,8 @@ void InstallShellScreen()
                                                     &RequestSize,       &Orientation, &RequestOrientation,
                                                     &AttemptRotation};
     Mirel::Host::SetScreenCallbacks(&callbacks);
+    // The window system starts with its screen saver off; the timer starts enabled.
+    Mirel::Host::SetScreenSaverEnabled(g_State.idleTimerEnabled);
 }
 
 void RemoveShellScreen()

@@ -404,6 +404,16 @@ const char* GetDeviceModel()
                                           : CacheText(g_Cache.deviceModel, ReadUname(UnameField::kMachine));
 }
 
+std::string GetOperatingSystemText()
+{
+    const char* name = GetSystemName();
+    const char* version = GetSystemVersion();
+    std::string text = name != nullptr ? name : "";
+    text += ' ';
+    text += version != nullptr ? version : "";
+    return text;
+}
+
 int32_t GetProcessorCount()
 {
     if (g_Cache.processorCount <= 0)

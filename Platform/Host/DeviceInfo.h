@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The device facts the engine asks the shell for: folders, names, identifiers, processor count,
 // device generation and screen density. On Linux the player stands in for the phone application,
@@ -47,6 +48,9 @@ const char* GetDeviceName();
 const char* GetSystemName();
 const char* GetSystemVersion();
 const char* GetDeviceModel();
+// "<system name> <system version>" ("Linux 6.1.0-18-amd64"); a part the system does not give is
+// empty.
+std::string GetOperatingSystemText();
 
 // Processors online; -1 when the system does not say. A positive count is read once.
 int32_t GetProcessorCount();

@@ -167,6 +167,17 @@ Screen* GetMainScreen()
     return &g_App.screen;
 }
 
+void SetScreenSaverEnabled(bool enabled)
+{
+    if (g_App.backend != nullptr)
+        g_App.backend->SetScreenSaverEnabled(enabled);
+}
+
+bool IsScreenSaverEnabled()
+{
+    return g_App.backend == nullptr || g_App.backend->IsScreenSaverEnabled();
+}
+
 void SetWindowRootView(View* view)
 {
     g_App.rootView = view;

@@ -153,6 +153,12 @@ void StopApplicationHost();
 
 Screen* GetMainScreen();
 
+// The system's screen saver, which blanks the display after a while without input: the window
+// switches the window system's (SDL's); the headless display only keeps the flag. Without a
+// started backend nothing changes and the query answers true.
+void SetScreenSaverEnabled(bool enabled);
+bool IsScreenSaverEnabled();
+
 // The window's root view takes the touches: every touch event goes to it.
 void SetWindowRootView(View* view);
 void ShowWindow();

@@ -52,6 +52,12 @@ public:
     virtual double Now(uint64_t tick) = 0;
     virtual void Show() {}
     virtual void SetSwapInterval(int32_t) {}
+    // A display without a screen saver of its own keeps the flag.
+    virtual void SetScreenSaverEnabled(bool enabled) { m_ScreenSaverEnabled = enabled; }
+    virtual bool IsScreenSaverEnabled() const { return m_ScreenSaverEnabled; }
+
+private:
+    bool m_ScreenSaverEnabled = true;
 };
 
 // realTime paces the virtual display to the wall clock (a run without a script or frame limit);

@@ -80,6 +80,16 @@ void SetHostIdleTimerEnabled(bool enabled)
     g_Callbacks.setIdleTimerEnabled(g_Callbacks.userData, enabled);
 }
 
+bool IsIdleTimerEnabled()
+{
+    return IsHostIdleTimerEnabled();
+}
+
+void SetIdleTimerEnabled(bool enabled)
+{
+    SetHostIdleTimerEnabled(enabled);
+}
+
 void RequestHostScreenSize(int32_t width, int32_t height)
 {
     g_Callbacks.requestSize(g_Callbacks.userData, width, height);

@@ -49,4 +49,11 @@ int32_t GetHostInterfaceOrientation();
 void RequestHostInterfaceOrientation(int32_t orientation);
 void AttemptHostRotationToDeviceOrientation();
 
+// The system idle timer, which lets the display dim and sleep after a while without input: the
+// engine's switch for it (a script's sleep timeout). It goes to the installed screen, so the
+// windowed shell also switches the window system's screen saver with it; the headless screen only
+// keeps the flag.
+bool IsIdleTimerEnabled();
+void SetIdleTimerEnabled(bool enabled);
+
 } // namespace Mirel::Host

@@ -183,6 +183,16 @@ public:
 
     void Show() override { SDL_ShowWindow(m_Window); }
 
+    // SDL turns the screen saver off when its video starts; the shell sets it from the idle timer.
+    void SetScreenSaverEnabled(bool enabled) override
+    {
+        if (enabled)
+            SDL_EnableScreenSaver();
+        else
+            SDL_DisableScreenSaver();
+    }
+    bool IsScreenSaverEnabled() const override { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+
     void SetSwapInterval(int32_t interval) override
     {
         m_SwapInterval = interval;

@@ -83,6 +83,28 @@ void InitializeAfterLoadQueue::RegisterAllObjects()
     }
 }
 
+namespace
+{
+// Each object is looked up again before every call: one object's set-up may destroy another
+// queued one.
+void SetUpBucket(const dynamic_array<InitializeAfterLoadQueue::Item>& bucket, int awakeMode, bool checkConsistency)
+{
+    if (checkConsistency)
+    {
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))
+                object->CheckConsistency();
+        }
+    }
+    for (size_t i = 0; i < bucket.size(); ++i)
+    {
+        if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))
+            object->InitializeAfterLoad(awakeMode);
+    }
+}
+} // namespace
+
 void InitializeAfterLoadQueue::InitializeInIDOrder(int awakeMode)
 {
     for (dynamic_array<Item>& bucket : m_Buckets)
@@ -90,18 +112,8 @@ void InitializeAfterLoadQueue::InitializeInIDOrder(int awakeMode)
         std::sort(bucket.begin(), bucket.end(),
                   [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
         // Loaded data is repaired before anything is set up with it: settings come back into
-        // their ranges and broken hierarchies are mended. Looked up before every call: one
-        // object's set-up may destroy another queued one.
-        for (size_t i = 0; i < bucket.size(); ++i)
-        {
-            if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))
-                object->CheckConsistency();
-        }
-        for (size_t i = 0; i < bucket.size(); ++i)
-        {
-            if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))
-                object->InitializeAfterLoad(awakeMode);
-        }
+        // their ranges and broken hierarchies are mended.
+        SetUpBucket(bucket, awakeMode, true);
     }
 }
 
@@ -119,20 +131,5 @@ void InitializeAfterLoadQueue::InitializeInExecutionOrder(int awakeMode, bool ch
     });
 
     for (dynamic_array<Item>& bucket : m_Buckets)
-    {
-        // Looked up before every call: one object's set-up may destroy another queued one.
-        if (checkConsistency)
-        {
-            for (size_t i = 0; i < bucket.size(); ++i)
-            {
-                if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))
-                    object->CheckConsistency();
-            }
-        }
-        for (size_t i = 0; i < bucket.size(); ++i)
-        {
-            if (Object* object = FindObjectInInstanceIDMap(bucket[i].instanceID))
-                object->InitializeAfterLoad(awakeMode);
-        }
-    }
+        SetUpBucket(bucket, awakeMode, checkConsistency);
 }

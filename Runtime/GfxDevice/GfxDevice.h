@@ -80,6 +80,10 @@ public:
     virtual void PresentFrame() {}
     // Forgets every cached piece of platform state, for code that changed it behind the device.
     virtual void InvalidateState() {}
+    // How many frames the device may queue ahead of the display (-1: the platform's default).
+    // Backends that pace their frames read it back.
+    virtual void SetMaxBufferedFrames(int32_t frames) { m_MaxBufferedFrames = frames; }
+    int32_t GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     // Displays other than the main one are drawn by the shell here: nothing to select.
     virtual void SetCurrentDisplay(int32_t display) { m_CurrentDisplay = display; }
     int32_t GetCurrentDisplay() const { return m_CurrentDisplay; }
@@ -143,6 +147,7 @@ protected:
 private:
     int32_t m_Renderer;
     int32_t m_CurrentDisplay = 0;
+    int32_t m_MaxBufferedFrames = -1;
     int32_t m_AsyncUploadTimeSlice = 2;
     int32_t m_AsyncUploadBufferSize = 4;
     uint32_t m_DynamicVBOFrame = 0;

@@ -1,12 +1,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
-namespace
-{
-// Constant-initialised, so it holds its defaults before any start-up code runs.
-constinit GraphicsCaps g_GraphicsCaps;
-}
-
 GraphicsCaps& GetGraphicsCapabilities()
 {
-    return g_GraphicsCaps;
+    // Made on first use, so it holds its defaults whenever it is first asked for, also from code
+    // that runs before main.
+    static GraphicsCaps s_GraphicsCaps;
+    return s_GraphicsCaps;
 }

@@ -98,12 +98,12 @@ Resolution ScreenManagerLinux::GetCurrentResolution() const
 
 int32_t ScreenManagerLinux::GetSleepTimeout() const
 {
-    return Mirel::Host::IsHostIdleTimerEnabled() ? kIdleTimerSleepTimeout : kNeverSleep;
+    return Mirel::Host::IsIdleTimerEnabled() ? kIdleTimerSleepTimeout : kNeverSleep;
 }
 
 void ScreenManagerLinux::SetSleepTimeout(int32_t timeout)
 {
-    Mirel::Host::SetHostIdleTimerEnabled(timeout != kNeverSleep);
+    Mirel::Host::SetIdleTimerEnabled(timeout != kNeverSleep);
 }
 
 int32_t ScreenManagerLinux::GetWidth() const

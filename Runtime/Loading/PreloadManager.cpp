@@ -12,7 +12,15 @@ namespace
 {
 PreloadManager* s_PreloadManager = nullptr;
 constexpr const char* kThreadName = "MirelPreload";
+LoadingThreadHooks s_ThreadHooks;
 } // namespace
+
+LoadingThreadHooks SetLoadingThreadHooks(const LoadingThreadHooks& hooks)
+{
+    const LoadingThreadHooks previous = s_ThreadHooks;
+    s_ThreadHooks = hooks;
+    return previous;
+}
 
 uint64_t GetLoadingClockNanoseconds()
 {
@@ -101,6 +109,10 @@ void* PreloadManager::ThreadMain(void* userData)
 {
     auto& manager = *static_cast<PreloadManager*>(userData);
     GetMemoryManager().SetThreadTempSize(kThreadTempSize);
+    // Read once: the hooks are set before any thread starts and stay for its life.
+    const LoadingThreadHooks hooks = s_ThreadHooks;
+    if (hooks.started != nullptr)
+        hooks.started();
     for (;;)
     {
         manager.m_QueueSemaphore.WaitForSignal();
@@ -109,6 +121,8 @@ void* PreloadManager::ThreadMain(void* userData)
         manager.RunNextOperation();
         GetMemoryManager().ThreadTempOnFrameEnd();
     }
+    if (hooks.stopping != nullptr)
+        hooks.stopping();
     return nullptr;
 }
 

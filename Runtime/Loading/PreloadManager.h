@@ -79,6 +79,17 @@ private:
     dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
 };
 
+// What the loading thread runs first and last, on itself: the layer above (the scripting bridge,
+// through the engine's top) attaches it to the script runtime there, since reading script objects
+// runs managed code on it. Installed by the start-up before the thread first runs and cleared at
+// shut-down; a null hook does nothing. Answers the hooks installed before.
+struct LoadingThreadHooks
+{
+    void (*started)() = nullptr;
+    void (*stopping)() = nullptr;
+};
+LoadingThreadHooks SetLoadingThreadHooks(const LoadingThreadHooks& hooks);
+
 // The singleton, made on first use; the thread is not started here.
 PreloadManager& GetPreloadManager();
 PreloadManager* GetPreloadManagerPtr();

@@ -177,6 +177,25 @@ void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 }
 
 template <class T>
+void AnimationCurveTpl<T>::TransferRead(BinaryReadTransfer& transfer)
+    requires std::is_same_v<T, float>
+{
+    static_assert(sizeof(Keyframe) == 16, "keys are read as one block of their stored form");
+    bool cut = false;
+    const int32_t count = transfer.ReadBoundedCount(sizeof(Keyframe), cut);
+    serialize_detail::AdoptReadLabel(m_Curve, transfer.GetMemoryLabel());
+    serialize_detail::ResizeContainer(m_Curve, size_t(count));
+    if (count != 0)
+        transfer.ReadBytes(m_Curve.data(), size_t(count) * sizeof(Keyframe));
+    if (cut)
+        transfer.MarkTruncated();
+    transfer.TransferBasicData(m_PreInfinity);
+    transfer.TransferBasicData(m_PostInfinity);
+    transfer.TransferBasicData(m_RotationOrder);
+    ResetCaches();
+}
+
+template <class T>
 std::pair<int, int> AnimationCurveTpl<T>::FindIndexForSampling(const AnimationCurveCache<T>& cache, float time) const
 {
     const int count = GetKeyCount();

@@ -11,6 +11,9 @@
 #include <type_traits>
 #include <utility>
 
+template <bool kSwap>
+class StreamedBinaryRead;
+
 // Curve values are 1, 3 or 4 consecutive floats; these give the generic code its components.
 template <class T>
 struct CurveValueTraits;
@@ -109,6 +112,12 @@ public:
     MIREL_DECLARE_SERIALIZE(AnimationCurve)
 
     AnimationCurveTpl() : m_Curve(kMemAnimation) {}
+
+    // The binary read of the stored form: the key count, the keys as one block of 16 bytes each,
+    // the two wrap modes and the rotation order; the caches are reset. A key count the data cannot
+    // hold keeps the keys that are there and flags the reader.
+    void TransferRead(StreamedBinaryRead<false>& transfer)
+        requires std::is_same_v<T, float>;
 
     // With the wrap modes; the stored modes 0 and 3 are evaluated without the cache.
     float Evaluate(float time)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,3 +74,23 @@ struct SerializeTraits<StoredQuaternionf<kValueNodeFlags>>
         data.Transfer(transfer);
     }
 };
+
+// The binary read of a stored "Matrix4x4f": 16 floats e00, e01, e02, e03, e10, ... e33 (row by
+// row) into the column-major matrix.
+inline void TransferMatrix4x4fRead(Matrix4x4f& matrix, BinaryReadTransfer& transfer)
+{
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 4; ++column)
+            transfer.TransferBasicData(matrix.Get(row, column));
+    }
+}
+
+// The binary read of a stored "ColorRGBA" of floats: r, g, b, a.
+inline void TransferColorRGBARead(ColorRGBAf& color, BinaryReadTransfer& transfer)
+{
+    transfer.TransferBasicData(color.r);
+    transfer.TransferBasicData(color.g);
+    transfer.TransferBasicData(color.b);
+    transfer.TransferBasicData(color.a);
+}

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Serialize/TransferOptions.h"
 
 namespace
 {
@@ -72,4 +73,12 @@ ManagedObject* InstanceIDToScriptingObject(InstanceID instanceID)
     if (instanceID == 0)
         return nullptr;
     return ObjectToScriptingObject(DereferenceInstanceID(instanceID));
+}
+
+ManagedObject* ScriptingObjectFromInstanceIDForTransfer(InstanceID instanceID, uint32_t transferOptions)
+{
+    if (instanceID == 0)
+        return nullptr;
+    const bool loadPath = (transferOptions & kLoadPathRead) != 0;
+    return ObjectToScriptingObject(ResolveLoadedReference(instanceID, loadPath));
 }

@@ -15,3 +15,10 @@ ManagedObject* BindManagedTwin(ManagedObject* twin, Object* object);
 // Null for 0 and for an id that gives no object; else the twin of the object behind the id
 // (loading it when needed). Main thread.
 ManagedObject* InstanceIDToScriptingObject(InstanceID instanceID);
+
+// The reference reads of script fields: null for 0 and for an id that gives no object; else the
+// twin of the object (null for a script component without its managed object). With the load-path
+// option (kLoadPathRead, set by the persistent manager on every object it reads, on either thread)
+// the object is found under the object mutex or through the persistent manager's thread-safe
+// lookup; without it by the ordinary dereference, which may load it (main thread).
+ManagedObject* ScriptingObjectFromInstanceIDForTransfer(InstanceID instanceID, uint32_t transferOptions);

@@ -24,6 +24,7 @@
 #include "Runtime/Mono/ScriptMessageDispatch.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookups.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
@@ -923,12 +924,21 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
     }
+    // Bound before the script's fields: they are read into the managed instance.
     if constexpr (TransferFunction::IsReading())
         SetScript(script.GetInstanceID());
     else if constexpr (TransferFunction::IsRemapPPtrTransfer())
     {
         if (transfer.IsWritingBack())
             SetScript(script.GetInstanceID());
+    }
+    if (ManagedObject* instance = GetInstance())
+    {
+        RuntimeClass* klass = GetClass();
+        // Former field names registered under the script class's name apply to its own fields.
+        if constexpr (TransferFunction::IsConvertingRead())
+            transfer.SetCurrentTypeName(ScriptingClassGetName(klass));
+        TransferScriptFields(transfer, instance, klass, m_ScriptCache);
     }
 }
 

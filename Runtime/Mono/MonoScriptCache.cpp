@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingLookups.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Utilities/Hash.h"
 
 #include <cstdio>
@@ -35,7 +36,6 @@ enum LogLine : int
 };
 
 void (*s_RPCRegistrationHook)(const char*) = nullptr;
-void (*s_DestroyFieldCommandCache)(void*) = nullptr;
 
 void LogScriptError(const std::string& message, int line, Object* owner)
 {
@@ -327,8 +327,8 @@ MonoScriptCache* BuildScriptCache(RuntimeClass* klass, Object* owner)
 
 void DestroyScriptCache(MonoScriptCache* record)
 {
-    if (record->fieldCommandCache != nullptr && s_DestroyFieldCommandCache != nullptr)
-        s_DestroyFieldCommandCache(record->fieldCommandCache);
+    if (ScriptFieldCommandCache* cache = record->fieldCommandCache.load(std::memory_order_acquire))
+        DestroyScriptFieldCommandCache(cache);
     MIREL_DELETE(record, kMemScriptManager);
 }
 
@@ -460,11 +460,6 @@ void RegisterScriptMethodSlot(int32_t slot, ScriptMethodCheck check, const char*
 void SetRPCRegistrationHook(void (*hook)(const char*))
 {
     s_RPCRegistrationHook = hook;
-}
-
-void SetScriptFieldCommandCacheDestroyer(void (*destroy)(void*))
-{
-    s_DestroyFieldCommandCache = destroy;
 }
 
 bool CheckMethodParameters(MethodRecord* method, RuntimeClass* klass, RuntimeClass* const* expected, int count, Object* owner)

@@ -13,6 +13,7 @@ struct MethodRecord;
 } // namespace Mirel::ScriptRuntime
 
 class Object;
+struct ScriptFieldCommandCache;
 
 // The fixed method slots of a script class's method table, each filled once when the class's
 // record is built; slots from kScriptMessageSlotBase on hold one method per message identifier.
@@ -78,8 +79,9 @@ struct MonoScriptCache
     uint32_t key = 0;
     bool isStateMachineBehaviour = false;
     bool sharedBetweenAnimators = false;
-    // Owned by script field serialization, which destroys it with the record.
-    void* fieldCommandCache = nullptr;
+    // The class's script field command lists: null until the first transfer of the class builds
+    // them and installs them here by compare-and-swap; destroyed with the record.
+    std::atomic<ScriptFieldCommandCache*> fieldCommandCache{nullptr};
 
     // The slot's method, or null (also for a slot beyond the table).
     MethodRecord* GetMethod(int32_t slot) const
@@ -140,6 +142,3 @@ bool CheckMethodParameters(MonoScriptCache::MethodRecord* method, Mirel::ScriptR
 // The script manager's destruction: frees a record of its map that no script or component holds;
 // a held one is freed by its last holder. Call under the script manager's lock.
 void DropUnheldScriptCache(MonoScriptCache* record);
-
-// Set by script field serialization: destroys a record's field command cache.
-void SetScriptFieldCommandCacheDestroyer(void (*destroy)(void* cache));

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-class GameObject;
-class Component;
-class Transform;
 
 // What every internal call looks like: how it finds the native object behind the managed receiver,
 // checks its arguments, and passes strings, booleans, arrays, object references and results lists

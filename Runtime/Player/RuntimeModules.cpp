@@ -8,6 +8,7 @@
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Player/LoadingThreadScripting.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -53,6 +54,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPluginInterfacesModule(registry);
     RegisterNativePluginsModule(registry);
     RegisterBuiltinResourcesModule(registry);
+
+    // The loading thread attaches to the script runtime, which reads of script objects need.
+    RegisterLoadingThreadScriptingModule(registry);
 
     // Scenes: the last to start, the first to be cleaned up, while everything their objects need
     // still exists.

@@ -199,6 +199,43 @@ public:
 
     void ReadBytes(void* buffer, size_t count) { m_Cache.Read(buffer, count); }
 
+    // For readers that keep what the data holds rather than refuse a damaged count: the stored
+    // count or length, where a negative one reads as 0 and flags the reader at once, and one beyond
+    // what the remaining bytes can hold at minimumSize bytes each is cut to what they can hold and
+    // sets `cut`. After reading the values that are there, the caller flags the reader with
+    // MarkTruncated, so the file is reported and every later read gives zeros.
+    int32_t ReadBoundedCount(uint64_t minimumSize, bool& cut)
+    {
+        cut = false;
+        const int32_t count = ReadCount();
+        if (count == 0 || m_Cache.IsOutOfBounds())
+            return 0;
+        if (count < 0)
+        {
+            MarkTruncated();
+            return 0;
+        }
+        if (minimumSize == 0)
+            minimumSize = 1;
+        uint64_t remaining;
+        if (m_ReadableEnd == UINT64_MAX)
+            remaining = serialize_detail::StoredCountFits(m_Cache, count, minimumSize) ? uint64_t(count) * minimumSize : 0;
+        else
+        {
+            const uint64_t position = m_Cache.GetPosition();
+            remaining = position < m_ReadableEnd ? m_ReadableEnd - position : 0;
+        }
+        if (uint64_t(count) <= remaining / minimumSize)
+            return count;
+        cut = true;
+        return int32_t(remaining / minimumSize);
+    }
+    void MarkTruncated()
+    {
+        if (!m_Cache.IsOutOfBounds())
+            m_Cache.SetPosition(UINT64_MAX);
+    }
+
     void Align() { m_Cache.Align4(); }
 
 private:
@@ -220,3 +257,18 @@ private:
 using BinaryReadTransfer = StreamedBinaryRead<false>;
 // Big-endian stored data.
 using SwappedBinaryReadTransfer = StreamedBinaryRead<true>;
+
+// Reads a stored string: its signed 32-bit byte length, then the bytes; no alignment (the callers
+// align). A negative length reads as empty and one beyond the data keeps the bytes that are
+// there; both flag the reader (StreamedBinaryRead::ReadBoundedCount).
+template <class String>
+void TransferStringRead(BinaryReadTransfer& transfer, String& text)
+{
+    bool cut = false;
+    const int32_t length = transfer.ReadBoundedCount(1, cut);
+    text.resize(size_t(length));
+    if (length != 0)
+        transfer.ReadBytes(text.data(), size_t(length));
+    if (cut)
+        transfer.MarkTruncated();
+}

@@ -91,6 +91,18 @@ void PrintToLog(int level, const char* format, va_list args);
 // an entry. A '%' in the text prints as it is.
 void PrintPlainLine(uint32_t mode, const char* text);
 
+// The mode a platform layer's report prints at: every such layer has its own severity enumeration
+// with the members Error, Warning and Log.
+template <class Severity>
+constexpr uint32_t LogModeForReportSeverity(Severity severity)
+{
+    if (severity == Severity::Error)
+        return kLogError;
+    if (severity == Severity::Warning)
+        return kLogScriptingWarning;
+    return kLogLog;
+}
+
 // Plain formatted output through the same printer as log lines (print level 5).
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -176,6 +176,7 @@ TEST(DeviceNames, ComeFromUname)
     EXPECT_EQ(Text(GetSystemName()), names.sysname);
     EXPECT_EQ(Text(GetSystemVersion()), names.release);
     EXPECT_EQ(Text(GetDeviceModel()), names.machine);
+    EXPECT_EQ(GetOperatingSystemText(), std::string(names.sysname) + " " + names.release);
     // A desktop model is none of the phone families.
     EXPECT_EQ(GetDeviceGeneration(), 0);
     EXPECT_EQ(GetScreenDPI(), 0.0f);

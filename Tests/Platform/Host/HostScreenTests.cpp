@@ -56,6 +56,10 @@ TEST(HostScreen, HeadlessScreenHasAFixedSizeAndKeepsOnlyTheIdleTimer)
     EXPECT_FALSE(IsHostIdleTimerEnabled());
     SetHostIdleTimerEnabled(true);
     EXPECT_TRUE(IsHostIdleTimerEnabled());
+    SetIdleTimerEnabled(false);
+    EXPECT_FALSE(IsIdleTimerEnabled());
+    SetIdleTimerEnabled(true);
+    EXPECT_TRUE(IsIdleTimerEnabled());
 }
 
 TEST(HostScreen, AnInstalledRecordAnswersUntilItIsRemoved)
@@ -69,10 +73,12 @@ TEST(HostScreen, AnInstalledRecordAnswersUntilItIsRemoved)
     EXPECT_FALSE(IsHostIdleTimerEnabled());
     EXPECT_EQ(GetHostInterfaceOrientation(), 2);
     SetHostIdleTimerEnabled(true);
+    // The engine's switch reaches the installed screen.
+    SetIdleTimerEnabled(false);
     RequestHostScreenSize(480, 320);
     RequestHostInterfaceOrientation(5);
     AttemptHostRotationToDeviceOrientation();
-    EXPECT_EQ(recorder.calls, (std::vector<int>{11, 4800320, 105, 200}));
+    EXPECT_EQ(recorder.calls, (std::vector<int>{11, 10, 4800320, 105, 200}));
 
     SetScreenCallbacks(nullptr);
     EXPECT_EQ(GetHostScreenWidth(), 1024);

@@ -375,3 +375,35 @@ TEST(AsyncOperation, NegativeScriptPrioritiesAreClampedWithAnError)
     operation->Release();
 }
 } // namespace
+
+namespace
+{
+Journal* s_HookJournal = nullptr;
+void RecordThreadStarted()
+{
+    s_HookJournal->Add("started on " + CurrentThreadName());
+}
+void RecordThreadStopping()
+{
+    s_HookJournal->Add("stopping on " + CurrentThreadName());
+}
+} // namespace
+
+TEST_F(PreloadManagerTest, TheLoadingThreadRunsItsHooksOnItselfAroundItsWork)
+{
+    s_HookJournal = &m_Journal;
+    const LoadingThreadHooks startUpHooks = SetLoadingThreadHooks({&RecordThreadStarted, &RecordThreadStopping});
+    PreloadManager& manager = GetPreloadManager();
+    auto* operation = new TestOperation(m_Journal, "load");
+    manager.QueueOperation(*operation);
+    manager.WaitForAllOperations();
+    manager.StopLoadingThread();
+    SetLoadingThreadHooks(startUpHooks);
+
+    const std::vector<std::string> entries = m_Journal.Entries();
+    ASSERT_GE(entries.size(), 4u);
+    EXPECT_EQ(entries.front(), "started on MirelPreload");
+    EXPECT_EQ(entries[1], "load.run");
+    EXPECT_EQ(entries.back(), "stopping on MirelPreload");
+    operation->Release();
+}

@@ -1,0 +1,74 @@
+#include "Runtime/IMGUI/GUIStyle.h"
+
+#include "Runtime/Math/MathTransfers.h"
+
+namespace
+{
+void ReadState(GUIStyleState& state, BinaryReadTransfer& transfer)
+{
+    transfer.TransferPPtr(state.m_Background);
+    TransferColorRGBARead(state.m_TextColor, transfer);
+}
+} // namespace
+
+GUIStyle& GUIStyle::Assign(const GUIStyle& other)
+{
+    if (this == &other)
+        return *this;
+    m_Name = other.m_Name;
+    m_Normal = other.m_Normal;
+    m_Hover = other.m_Hover;
+    m_Active = other.m_Active;
+    m_Focused = other.m_Focused;
+    m_OnNormal = other.m_OnNormal;
+    m_OnHover = other.m_OnHover;
+    m_OnActive = other.m_OnActive;
+    m_OnFocused = other.m_OnFocused;
+    m_Border = other.m_Border;
+    m_Margin = other.m_Margin;
+    m_Padding = other.m_Padding;
+    m_Overflow = other.m_Overflow;
+    m_Font = other.m_Font;
+    m_FontSize = other.m_FontSize;
+    m_FontStyle = other.m_FontStyle;
+    m_Alignment = other.m_Alignment;
+    m_WordWrap = other.m_WordWrap;
+    m_RichText = other.m_RichText;
+    m_TextClipping = other.m_TextClipping;
+    m_ImagePosition = other.m_ImagePosition;
+    m_ContentOffset = other.m_ContentOffset;
+    m_FixedWidth = other.m_FixedWidth;
+    m_FixedHeight = other.m_FixedHeight;
+    m_StretchWidth = other.m_StretchWidth;
+    m_StretchHeight = other.m_StretchHeight;
+    return *this;
+}
+
+void GUIStyle::TransferRead(BinaryReadTransfer& transfer)
+{
+    TransferStringRead(transfer, m_Name);
+    transfer.Align();
+    for (GUIStyleState* state : {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive,
+                                 &m_OnFocused})
+        ReadState(*state, transfer);
+    m_Border.TransferRead(transfer);
+    m_Margin.TransferRead(transfer);
+    m_Padding.TransferRead(transfer);
+    m_Overflow.TransferRead(transfer);
+    transfer.TransferPPtr(m_Font);
+    transfer.TransferBasicData(m_FontSize);
+    transfer.TransferBasicData(m_FontStyle);
+    transfer.TransferBasicData(m_Alignment);
+    transfer.TransferBasicData(m_WordWrap);
+    transfer.TransferBasicData(m_RichText);
+    transfer.Align();
+    transfer.TransferBasicData(m_TextClipping);
+    transfer.TransferBasicData(m_ImagePosition);
+    transfer.TransferBasicData(m_ContentOffset.x);
+    transfer.TransferBasicData(m_ContentOffset.y);
+    transfer.TransferBasicData(m_FixedWidth);
+    transfer.TransferBasicData(m_FixedHeight);
+    transfer.TransferBasicData(m_StretchWidth);
+    transfer.TransferBasicData(m_StretchHeight);
+    transfer.Align();
+}

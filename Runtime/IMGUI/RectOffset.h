@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+
+#include <cstdint>
+
+// The four edge offsets of a GUI rectangle (borders, margins, padding, overflow), and the native
+// value behind a managed "RectOffset". Stored as "RectOffset": m_Left, m_Right, m_Top, m_Bottom,
+// each a signed 32-bit value. Plain value, any thread.
+struct RectOffset
+{
+    int32_t m_Left = 0;
+    int32_t m_Right = 0;
+    int32_t m_Top = 0;
+    int32_t m_Bottom = 0;
+
+    static constexpr uint64_t kMinimumStoredSize = 16;
+
+    bool operator==(const RectOffset&) const = default;
+
+    void TransferRead(BinaryReadTransfer& transfer)
+    {
+        transfer.TransferBasicData(m_Left);
+        transfer.TransferBasicData(m_Right);
+        transfer.TransferBasicData(m_Top);
+        transfer.TransferBasicData(m_Bottom);
+    }
+};

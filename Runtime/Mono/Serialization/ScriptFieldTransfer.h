@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Serialize/TransferKinds.h"
+
+struct MonoScriptCache;
+
+// Transfers the stored fields of a script object's class, after the script component's own
+// fields: one overload per transfer kind. instance is the component's managed object, scriptClass
+// its class and scriptCache the script's record (null: nothing is cached, the list is built for
+// this transfer). On the thread that transfers the object; it must be attached to the runtime.
+void TransferScriptFields(BinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache);
+// These kinds store no script fields yet.
+void TransferScriptFields(BinaryWriteTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache);
+void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache);
+void TransferScriptFields(InstanceIdRemapTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache);
+void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache);
+void TransferScriptFields(TypeTreeConvertingRead& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache);

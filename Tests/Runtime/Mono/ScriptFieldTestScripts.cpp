@@ -1,0 +1,210 @@
+#include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/RectOffset.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Modules/IMGUIModule.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace FieldTestEngine
+{
+namespace
+{
+// The native values of the wrappers, owned here rather than by the collected wrappers: the process
+// frees them at its end (or ReleaseNativeValues does), so none outlives its owner unseen.
+struct NativeValues
+{
+    std::mutex mutex;
+    std::vector<std::unique_ptr<::AnimationCurve>> curves;
+    std::vector<std::unique_ptr<::Gradient>> gradients;
+    std::vector<std::unique_ptr<::RectOffset>> offsets;
+    std::vector<std::unique_ptr<::GUIStyle>> styles;
+};
+NativeValues& Natives()
+{
+    static NativeValues values;
+    return values;
+}
+
+template <class T>
+void* Keep(std::vector<std::unique_ptr<T>>& values)
+{
+    std::lock_guard<std::mutex> lock(Natives().mutex);
+    values.push_back(std::make_unique<T>());
+    return values.back().get();
+}
+} // namespace
+
+AnimationCurve::AnimationCurve()
+{
+    m_Ptr.value = Keep(Natives().curves);
+}
+Gradient::Gradient()
+{
+    m_Ptr.value = Keep(Natives().gradients);
+}
+RectOffset::RectOffset()
+{
+    m_Ptr.value = Keep(Natives().offsets);
+}
+GUIStyle::GUIStyle()
+{
+    m_Ptr.value = Keep(Natives().styles);
+    m_AfterDeserializeCalls = 0;
+}
+
+void ReleaseNativeValues()
+{
+    NativeValues& values = Natives();
+    std::lock_guard<std::mutex> lock(values.mutex);
+    values.curves.clear();
+    values.gradients.clear();
+    values.offsets.clear();
+    values.styles.clear();
+}
+
+namespace
+{
+void RegisterFieldTestEngine(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    using Mirel::ScriptRuntime::RegisterClass;
+    RegisterClass<Object>(image);
+    RegisterClass<Component>(image);
+    RegisterClass<Transform>(image);
+    RegisterClass<GameObject>(image);
+    RegisterClass<Behaviour>(image);
+    RegisterClass<MonoBehaviour>(image);
+    RegisterClass<ScriptableObject>(image);
+    RegisterClass<SerializeField>(image);
+    RegisterClass<SerializePrivateVariables>(image);
+    RegisterClass<ISerializationCallbackReceiver>(image);
+    RegisterClass<Vector2>(image);
+    RegisterClass<Vector3>(image);
+    RegisterClass<Vector4>(image);
+    RegisterClass<Quaternion>(image);
+    RegisterClass<Rect>(image);
+    RegisterClass<Matrix4x4>(image);
+    RegisterClass<Bounds>(image);
+    RegisterClass<Color>(image);
+    RegisterClass<Color32>(image);
+    RegisterClass<LayerMask>(image);
+    RegisterClass<AnimationCurve>(image);
+    RegisterClass<Gradient>(image);
+    RegisterClass<RectOffset>(image);
+    RegisterClass<GUIStyle>(image);
+}
+} // namespace
+} // namespace FieldTestEngine
+
+namespace FieldTestGame
+{
+std::vector<std::string>& CallbackEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+void Payload::OnAfterDeserialize()
+{
+    std::string event = "payload " + std::to_string(m_Value);
+    if (Receiver::s_Reading != nullptr)
+        event += " later " + std::to_string(Receiver::s_Reading->m_Later);
+    CallbackEvents().push_back(event);
+}
+
+void Receiver::OnAfterDeserialize()
+{
+    CallbackEvents().push_back("receiver later " + std::to_string(m_Later));
+}
+
+void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    using Mirel::ScriptRuntime::RegisterClass;
+    using Mirel::ScriptRuntime::RegisterEnum;
+    RegisterEnum<IntMode>(image);
+    RegisterEnum<ByteMode>(image);
+    RegisterEnum<LongMode>(image);
+    RegisterClass<Inner>(image);
+    RegisterClass<Payload>(image);
+    RegisterClass<AllKinds>(image);
+    RegisterClass<AllArrays>(image);
+    RegisterClass<SelfLinked>(image);
+    RegisterClass<FieldRules>(image);
+    RegisterClass<RulesBase>(image);
+    RegisterClass<PrivateKeeper>(image);
+    RegisterClass<CycleA>(image);
+    RegisterClass<CycleB>(image);
+    RegisterClass<Cycle>(image);
+    RegisterClass<Receiver>(image);
+    RegisterClass<ByteThenInt>(image);
+    RegisterClass<ByteArrayHolder>(image);
+    RegisterClass<FiftyFields>(image);
+}
+} // namespace FieldTestGame
+
+namespace
+{
+// The GUI module as the script field reads see it: it reports the test assembly's style class.
+class TestIMGUIModule final : public IIMGUI
+{
+public:
+    Mirel::ScriptRuntime::RuntimeClass* GetGUIStyleClass() const override
+    {
+        return FieldTestEngine::GUIStyle::StaticClass();
+    }
+};
+
+void WriteMarker(const std::string& folder, const char* name)
+{
+    std::ofstream(folder + "/" + name, std::ios::binary) << MakeAssemblyMarkerText(name);
+}
+} // namespace
+
+void StartScriptFieldTestRuntime()
+{
+    static const bool started = [] {
+        // Quiet: the small engine assembly lacks most of what the script manager looks for.
+        LogCapture quiet;
+        RegisterAllClasses();
+        InitializeClassRegistry();
+        RunClassInitCallbacks();
+        FillManagerClassIds();
+
+        char pattern[] = "/tmp/mirel-fields-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            std::abort();
+        const std::string folder = made;
+        WriteMarker(folder, "mscorlib.dll");
+        WriteMarker(folder, "MirelEngine.dll");
+        WriteMarker(folder, "FieldTests.dll");
+        Mirel::ScriptRuntime::RuntimeApiRegisterAssembly("MirelEngine.dll", &FieldTestEngine::RegisterFieldTestEngine);
+        Mirel::ScriptRuntime::RuntimeApiRegisterAssembly("FieldTests.dll", &FieldTestGame::RegisterFieldTestGame);
+        const char* argv[] = {""};
+        if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv))
+            std::abort();
+        auto* manager =
+            static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        manager->SetAssemblyNames({core::string("MirelEngine.dll"), core::string("FieldTests.dll")});
+        manager->InitializeAfterLoad(0);
+        SetGlobalManager(kManagerMonoManager, manager);
+        std::filesystem::remove_all(folder);
+
+        static TestIMGUIModule module;
+        SetIMGUIModule(&module);
+        return true;
+    }();
+    (void)started;
+}
