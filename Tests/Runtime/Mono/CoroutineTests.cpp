@@ -133,6 +133,71 @@ TEST_F(CoroutineTest, FinalizingALinkedRecordUnlinksItFirst)
     EXPECT_EQ(m_Behaviour->GetCoroutineListHead(), nullptr);
 }
 
+// An operation as the loading layer keeps one: a completion callback and a reference count.
+struct FakeOperation
+{
+    bool done = false;
+    int32_t references = 1;
+    CoroutineWaitHooks::Continue callback = nullptr;
+    Object* owner = nullptr;
+    void* record = nullptr;
+    CoroutineWaitHooks::Cleanup cleanup = nullptr;
+
+    void Complete()
+    {
+        done = true;
+        if (callback != nullptr)
+        {
+            callback(owner, record);
+            cleanup(record);
+            callback = nullptr;
+        }
+    }
+};
+
+FakeOperation& AsFake(void* operation)
+{
+    return *static_cast<FakeOperation*>(operation);
+}
+
+const CoroutineWaitHooks kFakeHooks = {
+    .operationIsDone = [](void* operation) { return AsFake(operation).done; },
+    .operationHasCallback = [](void* operation) { return AsFake(operation).callback != nullptr; },
+    .operationSetCallback =
+        [](void* operation, CoroutineWaitHooks::Continue callback, Object* owner, void* record,
+           CoroutineWaitHooks::Cleanup cleanup) {
+            FakeOperation& fake = AsFake(operation);
+            fake.callback = callback;
+            fake.owner = owner;
+            fake.record = record;
+            fake.cleanup = cleanup;
+        },
+    .operationRetain = [](void* operation) { ++AsFake(operation).references; },
+    .operationRelease = [](void* operation) { --AsFake(operation).references; },
+};
+
+TEST_F(CoroutineTest, AYieldedOperationContinuesItsCoroutineWhenItCompletes)
+{
+    SetCoroutineWaitHooks(&kFakeHooks);
+    FakeOperation operation;
+    auto* handle = Mirel::ScriptRuntime::New<ScriptComponentTests::AsyncOperation>();
+    handle->m_Ptr.value = &operation;
+    Start("WaitOperation", handle);
+    EXPECT_EQ(operation.references, 2);
+    TakeLog();
+    // A second coroutine may not wait for the same operation: it resumes next frame instead.
+    Start("WaitOperation", handle);
+    EXPECT_TRUE(Contains(TakeLog(), "This asynchronous operation is already being yielded from another coroutine."));
+    Frame();
+    Frame();
+    EXPECT_EQ(Count(TakeCalls(), "WaitOperation done"), 1u);
+    operation.Complete();
+    EXPECT_EQ(Count(TakeCalls(), "WaitOperation done"), 1u);
+    EXPECT_EQ(operation.references, 1);
+    EXPECT_EQ(m_Behaviour->GetCoroutineListHead(), nullptr);
+    SetCoroutineWaitHooks(nullptr);
+}
+
 TEST_F(CoroutineTest, InvokeCallsOnceAtRateZeroAndRefusesTinyRates)
 {
     InvokeDelayed(*m_Behaviour, "Tick", 0.0f, 0.0f);

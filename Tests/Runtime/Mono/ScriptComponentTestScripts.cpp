@@ -120,6 +120,12 @@ Ref<Enumerator> Waiter::Nothing()
     co_return;
 }
 
+Ref<Enumerator> Waiter::WaitOperation(Ref<AsyncOperation> operation)
+{
+    co_yield operation;
+    RecordCall("WaitOperation done");
+}
+
 void RegisterScriptComponentTestAssembly(AssemblyImage* image)
 {
     RegisterClass<EngineObject>(image);
@@ -136,6 +142,7 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<WaitForSeconds>(image);
     RegisterClass<WaitForFixedUpdate>(image);
     RegisterClass<WaitForEndOfFrame>(image);
+    RegisterClass<AsyncOperation>(image);
     RegisterClass<SetupCoroutine>(image);
     RegisterClass<AttributeHelperEngine>(image);
     RegisterClass<LifeCycle>(image);

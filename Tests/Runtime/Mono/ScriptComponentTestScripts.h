@@ -84,6 +84,13 @@ class WaitForEndOfFrame : public YieldInstruction
     MIREL_CLASS(WaitForEndOfFrame, YieldInstruction, "MirelEngine", "WaitForEndOfFrame")
 };
 
+// An asynchronous operation's managed handle: its first field holds the native operation.
+class AsyncOperation : public YieldInstruction
+{
+    MIREL_CLASS(AsyncOperation, YieldInstruction, "MirelEngine", "AsyncOperation")
+    MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
+};
+
 // Steps enumerators and calls members by name for the engine.
 class SetupCoroutine : public System::Object
 {
@@ -155,12 +162,14 @@ class Waiter : public MonoBehaviour
     Ref<Enumerator> WaitLong();
     Ref<Enumerator> WaitFor(Ref<Coroutine> other);
     Ref<Enumerator> Nothing();
+    Ref<Enumerator> WaitOperation(Ref<AsyncOperation> operation);
     void Tick() { RecordCall("Tick"); }
     MIREL_METHOD(YieldNull)
     MIREL_METHOD(WaitHalfSecond)
     MIREL_METHOD(WaitLong)
     MIREL_METHOD(WaitFor)
     MIREL_METHOD(Nothing)
+    MIREL_METHOD(WaitOperation)
     MIREL_METHOD(Tick)
 };
 
