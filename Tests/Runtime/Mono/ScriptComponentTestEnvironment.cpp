@@ -11,6 +11,8 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
 namespace
 {
 class ScriptComponentEnvironment : public testing::Environment
@@ -64,6 +66,9 @@ void ScriptComponentTest::TearDown()
     DestroySingleObject(m_Time);
     Mirel::Host::SetTimeSinceStartupSourceForTesting(m_PreviousClock);
     ScriptComponentTests::TakeCalls();
+    // The coroutine records that managed handles held go with the handles' finalisers.
+    Mirel::ScriptRuntime::RuntimeApiCollect();
+    ScriptingRunPendingFinalizers();
 }
 
 void ScriptComponentTest::Frame()

@@ -151,6 +151,7 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<Waiter>(image);
     RegisterClass<Spinner>(image);
     RegisterClass<Settings>(image);
+    RegisterClass<PlainSettings>(image);
 }
 
 namespace

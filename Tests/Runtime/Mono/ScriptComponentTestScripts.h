@@ -191,6 +191,14 @@ class Settings : public ScriptableObject
     void OnEnable() { RecordCall("Settings.OnEnable"); }
 };
 
+// A scriptable object without messages: made with new, its native object is set up inside the
+// managed constructor, where no method of the class may run yet.
+class PlainSettings : public ScriptableObject
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PlainSettings, ScriptableObject, "Game", "PlainSettings")
+    PlainSettings() = default;
+};
+
 void RegisterScriptComponentTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);
 
 // Starts the runtime over the assembly (as "MirelEngine.dll") once per process and installs the

@@ -191,9 +191,9 @@ TEST_F(ScriptObjectServicesTest, ScriptableObjectsAreCreatedAndWokenBySelf)
     DestroyObjectHighLevel(native);
 
     // Made with new, it logs and still gets its native object.
-    Settings* direct = Mirel::ScriptRuntime::New<Settings>();
-    EXPECT_TRUE(Contains(TakeLog(), "Game.Settings must be instantiated using the ScriptableObject.CreateInstance "
-                                    "method instead of new Settings."));
+    auto* direct = Mirel::ScriptRuntime::New<ScriptComponentTests::PlainSettings>();
+    EXPECT_TRUE(Contains(TakeLog(), "Game.PlainSettings must be instantiated using the ScriptableObject.CreateInstance "
+                                    "method instead of new PlainSettings."));
     auto* directNative = static_cast<MonoBehaviour*>(ScriptingObjectGetNativePointer(direct));
     ASSERT_NE(directNative, nullptr);
     TakeCalls();
