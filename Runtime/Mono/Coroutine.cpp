@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,7 +37,7 @@ constexpr uint32_t kInvokeMode = DelayedCallMode::FixedStep | DelayedCallMode::F
 
 const CoroutineWaitHooks* s_WaitHooks = nullptr;
 
-void LogLine(const std::string& text, int line, uint32_t mode, InstanceID instanceID)
+void LogLine(const core::string& text, int line, uint32_t mode, InstanceID instanceID)
 {
     LogMessage(text.c_str(), 0, "", line, mode, instanceID, 0, 0);
 }
@@ -287,17 +288,6 @@ bool SameInvokeName(void* entryUserData, void* callerData)
     return std::strcmp(static_cast<const char*>(entryUserData), static_cast<const char*>(callerData)) == 0;
 }
 
-template <class... A>
-std::string Format(const char* format, A... arguments)
-{
-    const int length = std::snprintf(nullptr, 0, format, arguments...);
-    if (length <= 0)
-        return std::string();
-    std::string text(size_t(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, arguments...);
-    return text;
-}
-
 bool IsActive(MonoBehaviour& behaviour)
 {
     GameObject* gameObject = behaviour.GetGameObjectPtr();
@@ -404,7 +394,7 @@ Coroutine* CreateCoroutine(MonoBehaviour* behaviour, ManagedObject* enumerator, 
     {
         const InstanceID ownerID = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
         if (method != nullptr)
-            LogLine(Format("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(method)), kLineCouldNotStart,
+            LogLine(FormatString("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(method)), kLineCouldNotStart,
                     kLogLog, ownerID);
         else
             LogLine("Coroutine couldn't be started!", kLineCouldNotStart, kLogLog, ownerID);
@@ -448,7 +438,7 @@ ManagedObject* StartCoroutineWithEnumerator(MonoBehaviour& behaviour, ManagedObj
 {
     if (!IsActive(behaviour))
     {
-        LogLine(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", behaviour.GetName()),
+        LogLine(FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", behaviour.GetName()),
                 kLineInactive, kLogError, behaviour.GetInstanceID());
         return nullptr;
     }
@@ -459,7 +449,7 @@ ManagedObject* StartCoroutineByName(MonoBehaviour& behaviour, const char* method
 {
     if (!IsActive(behaviour))
     {
-        LogLine(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", methodName,
+        LogLine(FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", methodName,
                        behaviour.GetName()),
                 kLineNamedInactive, kLogError, behaviour.GetInstanceID());
         return nullptr;
@@ -467,7 +457,7 @@ ManagedObject* StartCoroutineByName(MonoBehaviour& behaviour, const char* method
     MethodRecord* method = behaviour.FindMethod(methodName);
     if (method == nullptr)
     {
-        LogLine(Format("Coroutine '%s' couldn't be started!", methodName), kLineNamedMissing, kLogError,
+        LogLine(FormatString("Coroutine '%s' couldn't be started!", methodName), kLineNamedMissing, kLogError,
                 behaviour.GetInstanceID());
         return nullptr;
     }

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/MonoScriptComponentSupport.h"
 #include "Runtime/Mono/ScriptMessageDispatch.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -50,20 +51,9 @@ enum LogLine : int
     kLineOneParameter = 787,
 };
 
-void LogWithInstance(const std::string& text, int line, uint32_t mode, InstanceID instanceID)
+void LogWithInstance(const core::string& text, int line, uint32_t mode, InstanceID instanceID)
 {
     LogMessage(text.c_str(), 0, kLogFile, line, mode, instanceID, 0, 0);
-}
-
-template <class... A>
-std::string Format(const char* format, A... arguments)
-{
-    const int length = std::snprintf(nullptr, 0, format, arguments...);
-    if (length <= 0)
-        return std::string();
-    std::string text(size_t(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, arguments...);
-    return text;
 }
 
 // A managed instance whose native object went (destroyed during a call) has no native pointer.
@@ -271,7 +261,7 @@ void MonoBehaviour::LogMissingScript() const
     if (!IsPlayModeActive())
         return;
     const GameObject* gameObject = GetGameObjectPtr();
-    LogWithInstance(Format("The referenced script on this Behaviour (Game Object '%s') is missing!",
+    LogWithInstance(FormatString("The referenced script on this Behaviour (Game Object '%s') is missing!",
                            gameObject != nullptr ? gameObject->GetName() : "<null>"),
                     kLineMissingScript, kLogScriptingWarning, GetInstanceID());
 }
@@ -301,7 +291,7 @@ void MonoBehaviour::SetScriptClass(RuntimeClass* klass, ManagedObject* instance)
     {
         const char* name = ScriptingClassGetName(klass);
         if (!IsValidScriptType(script->GetScriptType()))
-            LogWithInstance(Format("Instance of %s couldn't be created. The the script class needs to derive from "
+            LogWithInstance(FormatString("Instance of %s couldn't be created. The the script class needs to derive from "
                                    "ScriptableObject.", name),
                             kLineNeedsScriptableObject, kLogError, 0);
         else if (script->GetClass() != nullptr)
@@ -310,7 +300,7 @@ void MonoBehaviour::SetScriptClass(RuntimeClass* klass, ManagedObject* instance)
             return;
         }
         else
-            LogWithInstance(Format("Instance of %s couldn't be created. All script needs to successfully compile "
+            LogWithInstance(FormatString("Instance of %s couldn't be created. All script needs to successfully compile "
                                    "first!", name),
                             kLineNeedsCompile, kLogError, 0);
     }
@@ -371,7 +361,7 @@ void MonoBehaviour::RebuildFromClass(RuntimeClass* klass, ManagedObject* instanc
             LogScriptingException(exception, ScriptingObjectGetInstanceId(bound), "");
     }
     if (GetInstance() == nullptr && IsPlayModeActive())
-        LogWithInstance(Format("The script behaviour '%s' could not be instantiated!", GetScriptClassDisplayName().c_str()),
+        LogWithInstance(FormatString("The script behaviour '%s' could not be instantiated!", GetScriptClassDisplayName().c_str()),
                         kLineCouldNotInstantiate, kLogScriptingWarning, GetInstanceID());
 
     if (wasAdded && GetInstance() != nullptr)
@@ -542,17 +532,8 @@ void MonoBehaviour::UnregisterFromManager()
     if (instance == nullptr || !MayCallScript())
         return;
     const InstanceID instanceID = GetInstanceID();
-    if (m_DidAwake)
-    {
-        if (MethodRecord* onDisable = GetMethod(kScriptOnDisable))
-            CallMethod(onDisable);
-        if (!IsAlive(instance))
-            return;
-        if (MethodRecord* onDisableInternal = GetMethod(kScriptOnDisableInternal))
-            CallMethod(onDisableInternal);
-        if (!IsAlive(instance))
-            return;
-    }
+    if (m_DidAwake && !CallDisable(instance))
+        return;
     if (HasStartEntry(*this))
     {
         if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
@@ -629,12 +610,12 @@ ManagedObject* MonoBehaviour::CallMethodWithArgument(MethodRecord* method, Manag
     if (parameters > 0 && (argument == nullptr || parameters > 1))
     {
         const char* methodName = ScriptingMethodGetName(method);
-        std::string text = Format("Failed to call function %s of class %s\n", methodName,
+        core::string text = FormatString("Failed to call function %s of class %s\n", methodName,
                                   GetScriptClassDisplayName().c_str());
         if (argument == nullptr)
-            text += Format("Calling function %s with no parameters but the function requires %d.", methodName, parameters);
+            text += FormatString("Calling function %s with no parameters but the function requires %d.", methodName, parameters);
         else
-            text += Format("Calling function %s with 1 parameter but the function requires %d.", methodName, parameters);
+            text += FormatString("Calling function %s with 1 parameter but the function requires %d.", methodName, parameters);
         LogWithInstance(text, argument == nullptr ? kLineNoParameters : kLineOneParameter, kLogError, GetInstanceID());
         return nullptr;
     }
@@ -706,6 +687,11 @@ bool MonoBehaviour::CallDisableForUnload()
     ManagedObject* instance = GetInstance();
     if (GetScriptObject() == nullptr || instance == nullptr || !IsSelfManaged())
         return true;
+    return CallDisable(instance);
+}
+
+bool MonoBehaviour::CallDisable(ManagedObject* instance)
+{
     if (MethodRecord* onDisable = GetMethod(kScriptOnDisable))
         CallMethod(onDisable);
     if (!IsAlive(instance))
@@ -854,17 +840,9 @@ void MonoBehaviour::WillDestroyComponent()
     if (instance == nullptr || !m_DidAwake)
         return;
     const int32_t scriptType = GetScriptType();
-    if (scriptType == kScriptTypeScriptableObjectDerived || scriptType == kScriptTypeEditorScriptableObjectDerived)
-    {
-        if (MethodRecord* onDisable = GetMethod(kScriptOnDisable))
-            CallMethod(onDisable);
-        if (!IsAlive(instance))
-            return;
-        if (MethodRecord* onDisableInternal = GetMethod(kScriptOnDisableInternal))
-            CallMethod(onDisableInternal);
-        if (!IsAlive(instance))
-            return;
-    }
+    if ((scriptType == kScriptTypeScriptableObjectDerived || scriptType == kScriptTypeEditorScriptableObjectDerived) &&
+        !CallDisable(instance))
+        return;
     if (MethodRecord* onDestroy = GetMethod(kScriptOnDestroy))
         CallMethod(onDestroy);
 }

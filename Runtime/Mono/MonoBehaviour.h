@@ -118,6 +118,8 @@ private:
     void RebuildFromClass(RuntimeClass* klass, ManagedObject* instance);
     void ReleaseScriptCache();
     void LeaveAllLists();
+    // OnDisable, then "OnDisableINTERNAL"; false when the instance died in them.
+    bool CallDisable(ManagedObject* instance);
     // Awake once; an exception disables the component. False when the instance died in it.
     bool CallAwake();
     void CallUpdateSlot(int32_t slot);

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -38,20 +39,9 @@ enum LogLine : int
     kLineNotEngineObject = 807,
 };
 
-void LogLine(const std::string& text, int line, uint32_t mode)
+void LogLine(const core::string& text, int line, uint32_t mode)
 {
     LogMessage(text.c_str(), 0, "", line, mode, 0, 0, 0);
-}
-
-template <class... A>
-std::string Format(const char* format, A... arguments)
-{
-    const int length = std::snprintf(nullptr, 0, format, arguments...);
-    if (length <= 0)
-        return std::string();
-    std::string text(size_t(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, arguments...);
-    return text;
 }
 
 GameObject* FindGameObject(InstanceID instanceID)
@@ -192,8 +182,8 @@ ScriptingArray* FindAllObjectsOfType(ManagedObject* type, int32_t mode)
     const ClassID classID = FindEngineClassIdByClassName(klass);
     if (classID < 0 || classID >= kClassIdCount || FindClassRecord(classID) == nullptr)
     {
-        LogLine(std::string("FindAllObjectsOfType: The type has to be derived from MirelEngine.Object. Type is ") +
-                    ScriptingClassGetName(klass) + ".",
+        LogLine(FormatString("FindAllObjectsOfType: The type has to be derived from MirelEngine.Object. Type is %s.",
+                             ScriptingClassGetName(klass)),
                 kLineNotEngineObject, kLogError);
         return nullptr;
     }
@@ -240,13 +230,13 @@ ManagedObject* CreateScriptableObjectFromName(const char* className)
     MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(className) : nullptr;
     if (script == nullptr)
     {
-        LogLine(Format("Instance of %s couldn't be created because there is no script with that name.", className),
+        LogLine(FormatString("Instance of %s couldn't be created because there is no script with that name.", className),
                 kLineNoScriptWithName, kLogError);
         return nullptr;
     }
     if (script->GetScriptType() != kScriptTypeScriptableObjectDerived)
     {
-        LogLine(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+        LogLine(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
                        className),
                 kLineNotScriptableObject, kLogError);
         return nullptr;
@@ -265,7 +255,7 @@ void CreateScriptableObjectForManagedObject(ManagedObject* object)
     RuntimeClass* klass = ScriptingObjectGetClass(object);
     const char* nameSpace = ScriptingClassGetNamespace(klass);
     const char* name = ScriptingClassGetName(klass);
-    LogLine(Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+    LogLine(FormatString("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
                    nameSpace, nameSpace[0] != '\0' ? "." : "", name, name),
             kLineUseCreateInstance, kLogScriptingWarning);
     MonoBehaviour* behaviour = ProduceScriptableObject();

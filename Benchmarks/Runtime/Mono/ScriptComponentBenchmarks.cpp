@@ -35,13 +35,7 @@ Scene& GetScene()
 {
     static Scene scene = [] {
         Scene s;
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        FillManagerClassIds();
-        MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-        ScriptComponentTests::EnsureScriptComponentTestRuntime();
+        ScriptComponentTests::StartScriptComponentTestEngine();
         // A script manager's record map, so that the components share their class's record as
         // they do in the player.
         SetGlobalManager(kManagerMonoManager,

@@ -20,13 +20,7 @@ class ScriptComponentEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        FillManagerClassIds();
-        MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-        ScriptComponentTests::EnsureScriptComponentTestRuntime();
+        ScriptComponentTests::StartScriptComponentTestEngine();
     }
     void TearDown() override
     {

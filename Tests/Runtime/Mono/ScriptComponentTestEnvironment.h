@@ -13,6 +13,16 @@
 #include <string>
 #include <vector>
 
+// The suite's scripts and call log by their short names.
+using ScriptComponentTests::EngineObject;
+using ScriptComponentTests::LifeCycle;
+using ScriptComponentTests::Receiver;
+using ScriptComponentTests::SetupCoroutine;
+using ScriptComponentTests::Settings;
+using ScriptComponentTests::TakeCalls;
+using ScriptComponentTests::UsesGUI;
+using ScriptComponentTests::Waiter;
+
 // The suite's process: the engine's classes and messages as the player starts them, the script
 // runtime over the test "MirelEngine.dll". Each test gets a time manager on a hand-driven clock
 // and a delayed-call manager, and runs frames the way the player loop does.

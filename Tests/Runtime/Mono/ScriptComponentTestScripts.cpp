@@ -1,11 +1,15 @@
 #include "Tests/Runtime/Mono/ScriptComponentTestScripts.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -199,6 +203,17 @@ void EnsureScriptComponentTestRuntime()
         LogCapture quiet;
         GetCommonScriptingClasses();
     }
+}
+
+void StartScriptComponentTestEngine()
+{
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    FillManagerClassIds();
+    MessageRegistry::Initialize();
+    RunClassInitCallbacks();
+    GetMessageHandler()->BuildTables();
+    EnsureScriptComponentTestRuntime();
 }
 
 } // namespace ScriptComponentTests

@@ -204,5 +204,7 @@ void RegisterScriptComponentTestAssembly(Mirel::ScriptRuntime::AssemblyImage* im
 // Starts the runtime over the assembly (as "MirelEngine.dll") once per process and installs the
 // class-id lookups of the engine classes above.
 void EnsureScriptComponentTestRuntime();
+// The engine's classes and messages in the player's start-up order, then the runtime above.
+void StartScriptComponentTestEngine();
 
 } // namespace ScriptComponentTests

@@ -17,14 +17,6 @@
 
 namespace
 {
-using ScriptComponentTests::EngineObject;
-using ScriptComponentTests::LifeCycle;
-using ScriptComponentTests::Receiver;
-using ScriptComponentTests::SetupCoroutine;
-using ScriptComponentTests::Settings;
-using ScriptComponentTests::TakeCalls;
-using ScriptComponentTests::UsesGUI;
-using ScriptComponentTests::Waiter;
 using Strings = std::vector<std::string>;
 
 class ScriptObjectServicesTest : public ScriptComponentTest
