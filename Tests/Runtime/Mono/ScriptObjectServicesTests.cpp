@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
@@ -254,6 +255,35 @@ TEST(ScriptThreadAttachment, AFifthThreadGetsNothingWhileFourHoldEntries)
         EXPECT_TRUE(ScriptingThreadDetachCounted());
     });
     later.join();
+}
+
+class RecordingAnimation final : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding) override
+    {
+        registered = {classID, bindingIndex};
+        this->binding = binding;
+    }
+    std::pair<int32_t, int32_t> registered{-1, -1};
+    IAnimationBinding* binding = nullptr;
+};
+
+TEST(MonoBehaviourPropertyBinding, RegistersWithTheAnimationModuleOnlyWhenThereIsOne)
+{
+    UnregisterMonoBehaviourPropertyBinding();
+    RegisterMonoBehaviourPropertyBinding();
+    EXPECT_EQ(GetMonoBehaviourPropertyBinding(), nullptr);
+
+    RecordingAnimation animation;
+    SetAnimationModule(&animation);
+    RegisterMonoBehaviourPropertyBinding();
+    EXPECT_EQ(animation.registered, (std::pair<int32_t, int32_t>{114, 24}));
+    EXPECT_EQ(animation.binding, GetMonoBehaviourPropertyBinding());
+    EXPECT_NE(animation.binding, nullptr);
+    UnregisterMonoBehaviourPropertyBinding();
+    EXPECT_EQ(GetMonoBehaviourPropertyBinding(), nullptr);
+    SetAnimationModule(nullptr);
 }
 
 TEST(MonoBehaviourPropertyBinding, MapsCurveValuesToTheEnabledState)
