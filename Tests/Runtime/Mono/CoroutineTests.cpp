@@ -187,6 +187,17 @@ TEST_F(CoroutineTest, AYieldedOperationContinuesItsCoroutineWhenItCompletes)
     EXPECT_EQ(Count(TakeCalls(), "WaitOperation done"), 1u);
     EXPECT_EQ(operation.references, 1);
     EXPECT_EQ(m_Behaviour->GetCoroutineListHead(), nullptr);
+
+    // Stopped while it waits, the coroutine takes its callback back: the operation's completion
+    // later neither resumes it nor releases it a second time.
+    FakeOperation pending;
+    handle->m_Ptr.value = &pending;
+    Start("WaitOperation", handle);
+    StopAllCoroutines(*m_Behaviour);
+    EXPECT_EQ(pending.callback, nullptr);
+    EXPECT_EQ(pending.references, 1);
+    pending.Complete();
+    EXPECT_EQ(Count(TakeCalls(), "WaitOperation done"), 0u);
     SetCoroutineWaitHooks(nullptr);
 }
 

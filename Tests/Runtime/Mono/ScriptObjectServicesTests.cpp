@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace
@@ -212,6 +213,76 @@ TEST_F(ScriptObjectServicesTest, TrackedWrappersAreMadeOnceWhileHeld)
     EXPECT_EQ(GetOrCreateTrackedWrapper(&holder, SetupCoroutine::StaticClass()), wrapper);
     EXPECT_EQ(*reinterpret_cast<TrackedWrapperHolder**>(reinterpret_cast<char*>(wrapper) + 16), &holder);
     ScriptingGCHandleFree(holder.handle);
+}
+
+// Threads that attach and hold their entries until released.
+class AttachedThreads
+{
+public:
+    // Starts the threads and waits until each has tried; the count of those that got an entry.
+    int Start(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_Threads.emplace_back([this] {
+                const bool attached = ScriptingThreadAttachCounted(ScriptingGetDomain()) != nullptr;
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                ++m_Tried;
+                m_Attached += attached ? 1 : 0;
+                m_Changed.notify_all();
+                m_Changed.wait(lock, [this] { return m_Release; });
+                lock.unlock();
+                if (attached)
+                {
+                    EXPECT_TRUE(ScriptingThreadDetachCounted());
+                }
+            });
+        }
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Tried == count; });
+        return m_Attached;
+    }
+    ~AttachedThreads()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Release = true;
+        }
+        m_Changed.notify_all();
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Tried = 0;
+    int m_Attached = 0;
+    bool m_Release = false;
+    std::vector<std::thread> m_Threads;
+};
+
+TEST(ScriptThreadAttachment, AThreadThatAttachesAgainKeepsItsOwnEntry)
+{
+    // One thread holds entry 0 while this one takes entry 1; once entry 0 is free again, this
+    // thread's second attach must count on its own entry, so three more threads fit.
+    std::thread self([] {
+        std::optional<AttachedThreads> first(std::in_place);
+        ASSERT_EQ(first->Start(1), 1);
+        ASSERT_NE(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr);
+        first.reset();
+        ASSERT_NE(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr);
+        {
+            AttachedThreads others;
+            EXPECT_EQ(others.Start(3), 3);
+            AttachedThreads late;
+            EXPECT_EQ(late.Start(1), 0);
+        }
+        EXPECT_TRUE(ScriptingThreadDetachCounted());
+        EXPECT_TRUE(ScriptingThreadDetachCounted());
+        EXPECT_FALSE(ScriptingThreadDetachCounted());
+    });
+    self.join();
 }
 
 TEST(ScriptThreadAttachment, AFifthThreadGetsNothingWhileFourHoldEntries)
