@@ -7,6 +7,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -48,6 +49,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterEventManagerModule(registry);
     RegisterMessageIdentifierModule(registry);
     RegisterComponentRequirementTableModule(registry);
+
+    // The immediate-mode GUI's input queue.
+    RegisterGUIEventManagerModule(registry);
 
     // Native plugins and graphics resources.
     RegisterPluginInterfacesModule(registry);
