@@ -18,6 +18,9 @@ namespace
 constexpr ClassID kSpriteRendererClassID = 212;
 // Carried by each stored vector's own node only, not by its components.
 constexpr uint32_t kStoredVectorNodeFlag = 0x200000;
+// The game object's supported-message bit of "OnRectTransformDimensionsChange": set while one of
+// its components takes the message. A bit of its own, above those the other components use.
+constexpr uint32_t kDimensionsChangeInterest = 0x10000;
 // A position change that came from the rectangle layout (0x40) or a sibling move (0x80) is not a
 // move of the anchored position.
 constexpr uint32_t kLayoutOrSiblingMask = kSetupAfterLoad | kSiblingOrderChanged;
@@ -117,9 +120,17 @@ void RectTransform::Reset()
     }
 }
 
-void RectTransform::OnGameObjectChanged(uint32_t)
+uint32_t RectTransform::GetMessageInterestBits() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    const bool dimensions = gameObject != nullptr && gameObject->WillHandleMessage(kOnRectTransformDimensionsChange);
+    return Super::GetMessageInterestBits() | (dimensions ? kDimensionsChangeInterest : 0u);
+}
+
+void RectTransform::OnGameObjectChanged(uint32_t supportedMessages)
 {
     m_SendTransformChangedMessages = 1;
+    m_SendDimensionsChanged = (supportedMessages & kDimensionsChangeInterest) != 0 ? 1 : 0;
 }
 
 void RectTransform::DeactivateComponent(uint32_t deactivationMode)
@@ -143,9 +154,18 @@ Rectf RectTransform::GetRect()
 
 void RectTransform::CalculateRect(Rectf& rect, Vector3f& pivotPosition)
 {
-    Rectf parent;
+    PlaceInParent(GetParentRect(), rect, pivotPosition);
+}
+
+Rectf RectTransform::GetParentRect()
+{
     if (m_Father != nullptr && IsDerivedFrom(*m_Father, kClassID))
-        parent = static_cast<RectTransform*>(m_Father)->GetRect();
+        return static_cast<RectTransform*>(m_Father)->GetRect();
+    return Rectf();
+}
+
+inline void RectTransform::PlaceInParent(const Rectf& parent, Rectf& rect, Vector3f& pivotPosition) const
+{
     rect.x = parent.x + parent.width * m_AnchorMin.x + m_AnchoredPosition.x - m_SizeDelta.x * m_Pivot.x;
     rect.y = parent.y + parent.height * m_AnchorMin.y + m_AnchoredPosition.y - m_SizeDelta.y * m_Pivot.y;
     rect.width = parent.width * (m_AnchorMax.x - m_AnchorMin.x) + m_SizeDelta.x;
@@ -193,9 +213,14 @@ void RectTransform::SetPivot(const Vector2f& value)
 
 uint32_t RectTransform::UpdateRectTransform()
 {
+    return UpdateRectTransformInParent(GetParentRect());
+}
+
+inline uint32_t RectTransform::UpdateRectTransformInParent(const Rectf& parent)
+{
     Rectf rect;
     Vector3f pivotPosition;
-    CalculateRect(rect, pivotPosition);
+    PlaceInParent(parent, rect, pivotPosition);
 
     uint32_t result = 0;
     if (!(pivotPosition == m_LocalPosition))
@@ -221,7 +246,7 @@ void RectTransform::UpdateRectTransformAndNotify()
     if ((UpdateRectTransform() & kRectUpdated) == 0)
         return;
     UpdateChildRects();
-    SendMessageToGameObject(kOnRectTransformDimensionsChange);
+    SendDimensionsChanged();
 }
 
 void RectTransform::UpdateChildRects()
@@ -233,11 +258,18 @@ void RectTransform::UpdateChildRects()
         if (!IsDerivedFrom(*child, kClassID))
             continue;
         RectTransform& rect = static_cast<RectTransform&>(*child);
-        if ((rect.UpdateRectTransform() & kRectUpdated) == 0)
+        // This rectangle is the child's parent rectangle, and it is current.
+        if ((rect.UpdateRectTransformInParent(m_Rect) & kRectUpdated) == 0)
             continue;
         rect.UpdateChildRects();
-        rect.SendMessageToGameObject(kOnRectTransformDimensionsChange);
+        rect.SendDimensionsChanged();
     }
+}
+
+inline void RectTransform::SendDimensionsChanged()
+{
+    if (m_SendDimensionsChanged)
+        SendMessageToGameObject(kOnRectTransformDimensionsChange);
 }
 
 void RectTransform::SendReapplyDrivenProperties()

@@ -47,6 +47,9 @@ public:
     void ResetToDefaults() override;
     // Sized (and pivoted) after the sprite of a sprite renderer on the same game object.
     void Reset() override;
+    // Besides the transform's interest: whether a component of the game object takes
+    // "OnRectTransformDimensionsChange", so that a game object where none does is not walked for it.
+    uint32_t GetMessageInterestBits() const override;
     void OnGameObjectChanged(uint32_t supportedMessages) override;
     void DeactivateComponent(uint32_t deactivationMode) override;
 
@@ -87,6 +90,11 @@ protected:
 
 private:
     void SetAndNotify(Vector2f& field, const Vector2f& value);
+    // The parent's rectangle; none for a parent that is not a rect transform.
+    Rectf GetParentRect();
+    void PlaceInParent(const Rectf& parent, Rectf& rect, Vector3f& pivotPosition) const;
+    uint32_t UpdateRectTransformInParent(const Rectf& parent);
+    void SendDimensionsChanged();
     // The children's share of UpdateRectTransformAndNotify, depth first.
     void UpdateChildRects();
     static void OnTransformChanged(Object& receiver, int32_t messageIndex, MessagePayload& data);
@@ -98,5 +106,7 @@ private:
     Vector2f m_AnchoredPosition;
     Vector2f m_SizeDelta;
     Vector2f m_Pivot;
+    // Cleared once the game object reports that none of its components takes the message.
+    uint8_t m_SendDimensionsChanged = 1;
 };
 } // namespace UI

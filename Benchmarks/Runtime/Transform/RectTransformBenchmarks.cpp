@@ -1,9 +1,12 @@
 // A size-delta change at the root of 1,000 rect transforms four levels deep (node i's parent is node
 // (i - 1) / 10), each on a game object of its own and stretched over its parent with a small inset,
 // so that every rectangle changes: SetSizeDelta on the root, which updates every rectangle and tells
-// every changed game object, against recomputing every rectangle top-down with CalculateRect alone
-// (no change tests, no notifications). Both run on the same hierarchy in the same iterations;
-// "ratio" = ours / reference.
+// every changed game object, against recomputing every rectangle top-down through the same children
+// lists with CalculateRect alone (no change tests, no notifications).
+//
+// listeners:0 bare game objects: no component takes the message, so none is walked for it.
+// listeners:1 every game object has a component that takes "OnRectTransformDimensionsChange". Both run on the same
+// hierarchy in the same iterations; "ratio" = ours / reference.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -21,11 +24,27 @@ namespace
 {
 constexpr int kNodeCount = 1000;
 constexpr int kBranching = 10;
+// A registered component class without a C++ type of its own; the listener answers as it.
+constexpr ClassID kListenerClassID = 33;
+
+// Counts the "OnRectTransformDimensionsChange" messages its game object receives.
+class DimensionsListener : public Component
+{
+public:
+    explicit DimensionsListener(MemoryLabel label) : Component(label) {}
+    ClassID GetDynamicClassID() const override { return kListenerClassID; }
+    int64_t m_Received = 0;
+};
+
+void CountDimensionsChange(Object& receiver, int32_t, MessagePayload&)
+{
+    ++static_cast<DimensionsListener&>(receiver).m_Received;
+}
 
 class RectHierarchy
 {
 public:
-    RectHierarchy()
+    explicit RectHierarchy(bool listeners)
     {
         for (int i = 0; i < kNodeCount; ++i)
         {
@@ -34,6 +53,13 @@ public:
             auto* rect = static_cast<UI::RectTransform*>(
                 ProduceObject(UI::RectTransform::kClassID, 0, kMemTransform, kCreateObjectDefault));
             gameObject->AddComponentInternal(*rect);
+            if (listeners)
+            {
+                auto* listener = MIREL_NEW(DimensionsListener, kMemBaseObject, kMemBaseObject);
+                Object::AssignNewInstanceId(*listener);
+                gameObject->AddComponentInternal(*listener);
+                m_Listeners.push_back(listener);
+            }
             if (i > 0)
             {
                 UI::RectTransform* parent = m_Nodes[size_t((i - 1) / kBranching)];
@@ -58,25 +84,16 @@ public:
             DestroySingleObject(m_Nodes[i]);
             DestroySingleObject(m_GameObjects[i]);
         }
+        for (DimensionsListener* listener : m_Listeners)
+            DestroySingleObject(listener);
     }
     RectHierarchy(const RectHierarchy&) = delete;
     RectHierarchy& operator=(const RectHierarchy&) = delete;
 
     UI::RectTransform& Root() { return *m_Nodes[0]; }
 
-    // Parents come before their children in the node order.
-    float RecomputeAll()
-    {
-        float sum = 0.0f;
-        Rectf rect;
-        Vector3f pivot;
-        for (UI::RectTransform* node : m_Nodes)
-        {
-            node->CalculateRect(rect, pivot);
-            sum += rect.width + pivot.x;
-        }
-        return sum;
-    }
+    // Top-down through the children lists, as the hierarchy holds them.
+    float RecomputeAll() { return RecomputeBelow(*m_Nodes[0]); }
 
     float Widths()
     {
@@ -87,7 +104,19 @@ public:
     }
 
 private:
+    static float RecomputeBelow(UI::RectTransform& node)
+    {
+        Rectf rect;
+        Vector3f pivot;
+        node.CalculateRect(rect, pivot);
+        float sum = rect.width + pivot.x;
+        for (Transform* child : node.GetChildrenInternal())
+            sum += RecomputeBelow(static_cast<UI::RectTransform&>(*child));
+        return sum;
+    }
+
     std::vector<GameObject*> m_GameObjects;
+    std::vector<DimensionsListener*> m_Listeners;
     std::vector<UI::RectTransform*> m_Nodes;
 };
 
@@ -103,10 +132,11 @@ void RootSizeChange(benchmark::State& state)
     if (ownHandler)
         MessageRegistry::Initialize();
     UI::RectTransform::InitializeClass();
+    RegisterClassMessageHandler(kListenerClassID, kOnRectTransformDimensionsChange, &CountDimensionsChange, 0);
     GetMessageHandler()->BuildTables();
 
     {
-        RectHierarchy hierarchy;
+        RectHierarchy hierarchy(state.range(0) != 0);
         BenchmarkComparison comparison(state, {.ours = "set_size_delta",
                                                .reference = "calculate_rect_all",
                                                .unitsPerRound = kNodeCount,
@@ -129,4 +159,4 @@ void RootSizeChange(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(RootSizeChange);
+BENCHMARK(RootSizeChange)->ArgName("listeners")->Arg(0)->Arg(1);

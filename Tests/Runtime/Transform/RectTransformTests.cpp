@@ -412,3 +412,28 @@ TEST_F(RectTransformTest, RemovingTellsTheWholeSubtree)
     rect.DeactivateComponent(0);
     EXPECT_TRUE(TakeDeliveries().empty());
 }
+
+TEST_F(RectTransformTest, AnUnchangedAnchoredPositionEveryFrameSendsAndAllocatesNothing)
+{
+    RectTransform& parent = MakeSized(200.0f, 100.0f);
+    RectTransform& rect = MakeStretched(parent);
+    rect.SetAnchoredPosition(Vector2f(3.0f, 4.0f));
+    TakeDeliveries();
+    const uint64_t before = GetThreadAllocationCount();
+    for (int frame = 0; frame < 100; ++frame)
+        rect.SetAnchoredPosition(Vector2f(3.0f, 4.0f));
+    EXPECT_EQ(GetThreadAllocationCount() - before, 0u);
+    EXPECT_TRUE(TakeDeliveries().empty());
+}
+
+TEST_F(RectTransformTest, GameObjectsWithoutAListenerAreNotToldOfNewSizes)
+{
+    RectTransform& root = MakeSized(200.0f, 100.0f);
+    RectTransform& quiet = MakeStretched(root);
+    quiet.GetGameObject().RemoveComponentAtIndex(1);
+    RectTransform& inner = MakeStretched(quiet);
+    root.SetSizeDelta(Vector2f(300.0f, 100.0f));
+    EXPECT_EQ(Only(TakeDeliveries(), "OnRectTransformDimensionsChange"),
+              (std::vector<TransformDelivery>{DimensionsChanged(inner), DimensionsChanged(root)}));
+    EXPECT_NEAR(quiet.GetRect().width, 300.0f, 1e-4f);
+}
