@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/LabelStlAllocator.h"
 #include "Runtime/IMGUI/InputEvent.h"
 
 #include <cstddef>
@@ -35,29 +35,7 @@ public:
     void Clear() { m_Events.clear(); }
 
 private:
-    // The records' storage under the input label.
-    template <class T>
-    struct InputAllocator
-    {
-        using value_type = T;
-        InputAllocator() = default;
-        template <class U>
-        InputAllocator(const InputAllocator<U>&)
-        {
-        }
-        T* allocate(size_t count)
-        {
-            return static_cast<T*>(MIREL_MALLOC_ALIGNED(kMemInput, count * sizeof(T), int(alignof(T))));
-        }
-        void deallocate(T* p, size_t) { MIREL_FREE(kMemInput, p); }
-        template <class U>
-        bool operator==(const InputAllocator<U>&) const
-        {
-            return true;
-        }
-    };
-
-    std::deque<InputEvent, InputAllocator<InputEvent>> m_Events;
+    std::deque<InputEvent, LabelStlAllocator<InputEvent, kMemInput>> m_Events;
 };
 
 // The queue; null before the runtime's start-up and after its clean-up.
