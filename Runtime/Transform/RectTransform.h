@@ -56,7 +56,8 @@ public:
     // The local rectangle relative to the pivot; computed first while it was never computed.
     Rectf GetRect();
     // The rectangle in the parent's space and the pivot position it implies, from the parent's
-    // rectangle (none for a parent that is not a rect transform). Changes nothing here.
+    // rectangle (none for a parent that is not a rect transform). Changes nothing of this one; a
+    // parent whose rectangle was never computed computes it first.
     void CalculateRect(Rectf& rect, Vector3f& pivotPosition);
 
     const Vector2f& GetAnchorMin() const { return m_AnchorMin; }
