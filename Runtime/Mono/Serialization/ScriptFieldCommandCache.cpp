@@ -28,7 +28,7 @@ ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass,
         ScriptFieldCommandList list;
         list.depthLimitReported = depthLimitReported;
         const ScriptFieldBuildState state{scriptClass, scriptClass, &common, 0, kind->key};
-        BuildScriptFieldCommands(*kind, state, list, true);
+        BuildScriptFieldCommandList(*kind, state, list);
         depthLimitReported = depthLimitReported || list.depthLimitReported;
         ScriptFieldCommandCache::Entry& entry = cache->entries[cache->count++];
         entry.key = kind->key;
