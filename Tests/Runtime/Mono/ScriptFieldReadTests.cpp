@@ -1,18 +1,20 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Modules/IMGUIModule.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -100,6 +103,17 @@ TEST(ScriptFieldRules, StoreOnlyTheFieldsThatQualify)
         << log.Text();
 
     EXPECT_EQ(CommandNames(PrivateKeeper::StaticClass()), (std::vector<std::string>{"m_BaseValue", "m_Hidden"}));
+
+    // Styles are a kind only while a GUI module is there to name their class.
+    auto hasStyle = [] {
+        const std::vector<std::string> kinds = CommandNames(AllKinds::StaticClass());
+        return std::find(kinds.begin(), kinds.end(), "m_Style") != kinds.end();
+    };
+    EXPECT_TRUE(hasStyle());
+    IIMGUI* module = GetIMGUIModule();
+    SetIMGUIModule(nullptr);
+    EXPECT_FALSE(hasStyle());
+    SetIMGUIModule(module);
 }
 
 TEST(ScriptFieldRules, CycleStopsAtTheDepthLimitWithOneMessage)
@@ -232,6 +246,13 @@ TEST(ScriptFieldRead, EveryKindReachesItsField)
     EXPECT_EQ(object->m_Payload->m_Value, 99);
     EXPECT_EQ(object->m_Payload->m_Untouched, 7);
     EXPECT_EQ(object->m_Last, 12345);
+
+    // Without an object to read into, the same bytes are still consumed.
+    MemoryCacheReader source(bytes.Bytes());
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(source, 0, bytes.Size());
+    TransferScriptFields(transfer, nullptr, AllKinds::StaticClass(), nullptr);
+    EXPECT_EQ(transfer.GetCachedReader().GetPosition(), bytes.Size());
 }
 
 TEST(ScriptFieldRead, LayoutsAndEdgeValues)
@@ -589,6 +610,14 @@ TEST(ScriptFieldRead, PlainArraysOfEveryKind)
     EXPECT_EQ(NativeOf<AnimationCurve>(object->m_Curves->Data()[0])->GetKey(0).value, 4);
     EXPECT_EQ(object->m_Gradients->GetLength(), 0);
     EXPECT_EQ(*NativeOf<RectOffset>(object->m_Offsets->Data()[0]), (RectOffset{1, 2, 3, 4}));
+
+    // Without an object to read into, the same bytes are still consumed, to the last field.
+    MemoryCacheReader source(bytes.Bytes());
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(source, 0, bytes.Size());
+    TransferScriptFields(transfer, nullptr, AllArrays::StaticClass(), nullptr);
+    EXPECT_EQ(transfer.GetCachedReader().GetPosition(), bytes.Size());
+    EXPECT_FALSE(transfer.IsCorrupted());
 }
 
 TEST(ScriptFieldCache, TwoThreadsReadingTheFirstObjectsOfAClassInstallOneCache)
@@ -667,4 +696,29 @@ TEST(ScriptFieldRead, TheLoadingThreadIsAttachedAndRunsTheRead)
     EXPECT_EQ(object->m_Later, 4);
     EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"payload 3", "receiver later 4"}));
     operation->Release();
+}
+
+TEST(ScriptFieldRead, ASteadyReadAllocatesNoManagedMemory)
+{
+    // Objects that already hold what the bytes describe: a payload, an array and a list of the
+    // stored lengths.
+    Ref<Receiver> receiver = SR::New<Receiver>();
+    Ref<ByteArrayHolder> holder = SR::New<ByteArrayHolder>();
+    const StoredBytes receiverBytes = StoredBytes().I32(1).I32(2);
+    const StoredBytes holderBytes = StoredBytes().Hex("02000000 0102 0000 01000000 05000000");
+    MonoScriptCache* receiverRecord = AcquireScriptCache(Receiver::StaticClass(), false, nullptr);
+    MonoScriptCache* holderRecord = AcquireScriptCache(ByteArrayHolder::StaticClass(), false, nullptr);
+    ReadFields(receiver.Get(), receiverBytes.Bytes(), 0, receiverRecord);
+    ReadFields(holder.Get(), holderBytes.Bytes(), 0, holderRecord);
+
+    const int64_t before = SR::RuntimeApiGetUsedHeapSize();
+    for (int read = 0; read < 100; ++read)
+    {
+        ReadFields(receiver.Get(), receiverBytes.Bytes(), 0, receiverRecord);
+        ReadFields(holder.Get(), holderBytes.Bytes(), 0, holderRecord);
+    }
+    EXPECT_EQ(SR::RuntimeApiGetUsedHeapSize(), before);
+    EXPECT_EQ(holder->m_List->Count(), 1);
+    receiverRecord->Release();
+    holderRecord->Release();
 }
