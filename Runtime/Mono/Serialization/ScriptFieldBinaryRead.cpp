@@ -48,6 +48,42 @@ void ReadPlainRun(const Command& command, Context& context)
         transfer.GetCachedReader().Skip(command.minimumStoredSize);
 }
 
+// A run of 1- or 2-byte values, each followed by the alignment, joined when the list is built; its
+// fields' own commands follow it. From a position that is a multiple of 4 (as it is after any other
+// field) each value takes exactly 4 bytes, and the run is one copy; from any other position the
+// fields are read one by one.
+void ReadAlignedSmallRun(const Command& command, Context& context)
+{
+    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    ScriptFieldCursor fields = context.cursor->TakeSubCommands(command.subCommandCount);
+    constexpr uint32_t kMaxRun = 64;
+    BlockCacheReader& reader = transfer.GetCachedReader();
+    if (reader.GetPosition() % 4 != 0 || fields.total > kMaxRun)
+    {
+        RunScriptFieldSubCommands(fields, context.transfer, context);
+        return;
+    }
+    uint8_t stored[4 * kMaxRun];
+    reader.Read(stored, 4 * size_t(fields.total));
+    if (context.instance == nullptr)
+        return;
+    for (uint32_t i = 0; i < fields.total; ++i)
+    {
+        const ScriptFieldCommandData& field = fields.begin[i].data;
+        std::memcpy(context.FieldAddress(field.offset), stored + 4 * i, field.minimumStoredSize);
+    }
+}
+
+// The width of a 1- or 2-byte value that the alignment follows, or 0.
+uint32_t AlignedSmallWidth(ScriptFieldRunFunction run)
+{
+    if (run == &ReadPlainField<1, true>)
+        return 1;
+    if (run == &ReadPlainField<2, true>)
+        return 2;
+    return 0;
+}
+
 // The stored width of a plain value that no alignment follows, or 0.
 uint32_t JoinableWidth(ScriptFieldRunFunction run)
 {
@@ -91,6 +127,23 @@ uint32_t JoinPlainRuns(const ScriptFieldCommand* first, const ScriptFieldCommand
             out.push_back(joined);
             command = next;
             continue;
+        }
+        if (AlignedSmallWidth(command->run) != 0)
+        {
+            const ScriptFieldCommand* next = command + 1;
+            while (next != last && AlignedSmallWidth(next->run) != 0)
+                ++next;
+            if (next - command > 1)
+            {
+                ScriptFieldCommand joined = *command;
+                joined.run = &ReadAlignedSmallRun;
+                joined.data.subCommandCount = uint32_t(next - command);
+                joined.data.minimumStoredSize = 0;
+                out.push_back(joined);
+                for (; command != next; ++command)
+                    out.push_back(*command);
+                continue;
+            }
         }
         out.push_back(*command);
         const size_t owner = out.size() - 1;
