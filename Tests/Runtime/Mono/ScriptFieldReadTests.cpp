@@ -722,3 +722,50 @@ TEST(ScriptFieldRead, ASteadyReadAllocatesNoManagedMemory)
     receiverRecord->Release();
     holderRecord->Release();
 }
+
+TEST(ScriptFieldRead, NativeReadsHoldTheirCountsToTheData)
+{
+    LogCapture quiet;
+    struct Case
+    {
+        const char* name;
+        const char* hex;
+        int keys;
+        bool corrupted;
+    };
+    // The key count, keys of 16 bytes, then the wrap modes and the rotation order.
+    const Case curves[] = {
+        {"one key", "01000000 0000803f 00000040 00000000 00000000 01000000 01000000 04000000", 1, false},
+        {"negative count", "ffffffff 01000000 01000000 04000000", 0, true},
+        {"count beyond the data keeps the keys that are there",
+         "ffffff7f 0000803f 00000040 00000000 00000000 01000000 01000000 04000000", 1, true},
+    };
+    for (const Case& c : curves)
+    {
+        SCOPED_TRACE(c.name);
+        const StoredBytes bytes = StoredBytes().Hex(c.hex);
+        MemoryCacheReader source(bytes.Bytes());
+        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+        transfer.Init(source, 0, bytes.Size());
+        AnimationCurve curve;
+        curve.TransferRead(transfer);
+        EXPECT_EQ(curve.GetKeyCount(), c.keys);
+        EXPECT_EQ(transfer.IsCorrupted(), c.corrupted);
+        if (c.keys == 1)
+        {
+            EXPECT_EQ(curve.GetKey(0).value, 2.0f);
+        }
+    }
+
+    // A style name of a negative length reads as empty, and the rest as zeros.
+    const StoredBytes style = StoredBytes().Hex("f0ffffff 41424344");
+    MemoryCacheReader source(style.Bytes());
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(source, 0, style.Size());
+    GUIStyle native;
+    native.m_Name = "kept?";
+    native.TransferRead(transfer);
+    EXPECT_TRUE(transfer.IsCorrupted());
+    EXPECT_EQ(native.m_Name, "");
+    EXPECT_EQ(native.m_FontSize, 0);
+}
