@@ -33,6 +33,7 @@ const Target kTargets[] = {
     {&FieldTestGame::AllArrays::StaticClass, &NewScript<FieldTestGame::AllArrays>},
     {&FieldTestGame::Receiver::StaticClass, &NewScript<FieldTestGame::Receiver>},
     {&FieldTestGame::Cycle::StaticClass, &NewScript<FieldTestGame::Cycle>},
+    {&FieldTestGame::AllLists::StaticClass, &NewScript<FieldTestGame::AllLists>},
 };
 
 // Every array and list the read left in the object's own fields holds no more elements than the

@@ -534,9 +534,12 @@ TEST(ScriptFieldRead, ArraysOfNestedClassesAndStyles)
     EXPECT_EQ(object->m_Last, 77);
 }
 
-TEST(ScriptFieldRead, PlainArraysOfEveryKind)
+namespace
 {
-    Ref<AllArrays> object = SR::New<AllArrays>();
+// One element of each kind, in AllArrays' order up to its offsets, then `emptyAfter` empty
+// containers and the last int.
+StoredBytes EveryKindElementBytes(int emptyAfter)
+{
     StoredBytes bytes;
     bytes.I32(3).Hex("00 02 01").Align();                  // bools
     bytes.I32(1).Value(char16_t(u'q')).Align();             // chars
@@ -569,9 +572,17 @@ TEST(ScriptFieldRead, PlainArraysOfEveryKind)
     bytes.I32(1).I32(1).Floats({0, 4, 0, 0}).I32(2).I32(2).I32(4); // curves
     bytes.I32(0);                                           // gradients
     bytes.I32(1).I32(1).I32(2).I32(3).I32(4);               // offsets
-    // The remaining arrays and lists empty, and the last int.
-    for (int field = 0; field < 11; ++field)
+    for (int field = 0; field < emptyAfter; ++field)
         bytes.I32(0);
+    return bytes.I32(0);
+}
+} // namespace
+
+TEST(ScriptFieldRead, PlainArraysOfEveryKind)
+{
+    Ref<AllArrays> object = SR::New<AllArrays>();
+    // The remaining arrays and lists empty.
+    const StoredBytes bytes = EveryKindElementBytes(10);
 
     const ReadResult result = ReadFields(object.Get(), bytes);
     EXPECT_EQ(result.consumed, bytes.Size());
@@ -768,4 +779,47 @@ TEST(ScriptFieldRead, NativeReadsHoldTheirCountsToTheData)
     EXPECT_TRUE(transfer.IsCorrupted());
     EXPECT_EQ(native.m_Name, "");
     EXPECT_EQ(native.m_FontSize, 0);
+}
+
+TEST(ScriptFieldRead, ListsOfEveryKind)
+{
+    Ref<AllLists> object = SR::New<AllLists>();
+    // The remaining lists (styles, references, inners, payloads) empty.
+    const StoredBytes bytes = EveryKindElementBytes(4);
+    const ReadResult result = ReadFields(object.Get(), bytes);
+    EXPECT_EQ(result.consumed, bytes.Size());
+    EXPECT_FALSE(result.corrupted);
+
+    EXPECT_EQ(object->m_Bools->Count(), 3);
+    uint8_t bools[3];
+    std::memcpy(bools, object->m_Bools->begin(), 3);
+    EXPECT_EQ(bools[1], 1);
+    EXPECT_EQ((*object->m_Chars)[0], u'q');
+    EXPECT_EQ((*object->m_SBytes)[0], -1);
+    EXPECT_EQ(object->m_Bytes->Count(), 0);
+    EXPECT_EQ((*object->m_Shorts)[0], -2);
+    EXPECT_EQ((*object->m_UShorts)[0], 65000);
+    EXPECT_EQ((*object->m_Ints)[1], 4);
+    EXPECT_EQ((*object->m_UInts)[0], 5u);
+    EXPECT_EQ((*object->m_Longs)[0], -6);
+    EXPECT_EQ((*object->m_ULongs)[0], 7u);
+    EXPECT_EQ((*object->m_Floats)[0], 8.5f);
+    EXPECT_EQ((*object->m_Doubles)[0], 9.5);
+    EXPECT_EQ(ToText((*object->m_Strings)[0]), "ab");
+    EXPECT_EQ((*object->m_Vector3s)[0].z, 3);
+    EXPECT_EQ((*object->m_Vector2s)[0].y, 2);
+    EXPECT_EQ((*object->m_Vector4s)[0].w, 4);
+    EXPECT_EQ((*object->m_Rects)[0].m_Width, 3);
+    EXPECT_EQ((*object->m_Quaternions)[0].w, 1);
+    EXPECT_EQ((*object->m_Matrices)[0].m23, 23);
+    EXPECT_EQ((*object->m_Bounds)[0].m_Extents.z, 6);
+    EXPECT_EQ((*object->m_Colors)[0].g, 0.25f);
+    EXPECT_EQ((*object->m_Color32s)[0].b, 3);
+    EXPECT_EQ((*object->m_Masks)[0].m_Mask, 0xF0u);
+    EXPECT_EQ((*object->m_IntModes)[0], IntMode::Driving);
+    EXPECT_EQ((*object->m_ByteModes)[0], ByteMode::High);
+    EXPECT_EQ(NativeOf<AnimationCurve>((*object->m_Curves)[0])->GetKey(0).value, 4);
+    EXPECT_EQ(object->m_Gradients->Count(), 0);
+    EXPECT_EQ(*NativeOf<RectOffset>((*object->m_Offsets)[0]), (RectOffset{1, 2, 3, 4}));
+    EXPECT_EQ(object->m_Payloads->Count(), 0);
 }
