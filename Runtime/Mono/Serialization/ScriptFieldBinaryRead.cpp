@@ -70,7 +70,11 @@ void ReadAlignedSmallRun(const Command& command, Context& context)
     for (uint32_t i = 0; i < fields.total; ++i)
     {
         const ScriptFieldCommandData& field = fields.begin[i].data;
-        std::memcpy(context.FieldAddress(field.offset), stored + 4 * i, field.minimumStoredSize);
+        uint8_t* address = context.FieldAddress(field.offset);
+        if (field.minimumStoredSize == 1)
+            *address = stored[4 * i];
+        else
+            std::memcpy(address, stored + 4 * i, 2);
     }
 }
 
