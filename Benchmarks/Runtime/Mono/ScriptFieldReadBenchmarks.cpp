@@ -1,6 +1,7 @@
 // The binary read of a script object of fifty fields through its class's cached command list,
 // against the engine's templated Transfer of a native class with the same fields, over the same
-// bytes; "ratio" = script read / native read.
+// bytes; "ratio" = script read / native read. The script side makes a new managed string for its
+// string field on every read, as the read must; the native side reuses its string's buffer.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Color.h"
