@@ -158,7 +158,15 @@ String* String::New(const char* utf8, size_t byteCount)
         byteCount = 0;
     if (byteCount > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2))
         Raise<ArgumentOutOfRangeException>("string too long");
-    // Decode first: the managed heap allocation then has its exact size.
+    // Decode first: the managed heap allocation then has its exact size. Short texts (names, most
+    // stored strings) decode on the stack.
+    constexpr size_t kStackUnits = 256;
+    if (byteCount < kStackUnits)
+    {
+        char16_t stackUnits[kStackUnits];
+        const size_t length = ConvertUTF8ToUTF16(utf8, byteCount, stackUnits);
+        return NewUTF16(stackUnits, static_cast<int32_t>(length));
+    }
     std::unique_ptr<char16_t[]> units(new char16_t[byteCount + 1]);
     const size_t length = ConvertUTF8ToUTF16(utf8, byteCount, units.get());
     return NewUTF16(units.get(), static_cast<int32_t>(length));

@@ -15,8 +15,6 @@ struct GUIStyleState
 {
     InstanceID m_Background = 0;
     ColorRGBAf m_TextColor{0.0f, 0.0f, 0.0f, 1.0f};
-
-    bool operator==(const GUIStyleState&) const = default;
 };
 
 // The native value behind a managed "GUIStyle": how immediate-mode GUI controls draw and lay out.

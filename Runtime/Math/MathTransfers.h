@@ -3,6 +3,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -10,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The stored "Vector3f" and "Quaternionf": the components of the value they stand for, so that
+// The stored "Vector2f", "Vector3f" and "Quaternionf": the components of the value they stand for, so that
 // the math types themselves stay plain. kValueNodeFlags are meta flags of the value's own node in
 // built type trees, set on it alone and not on its components.
 template <uint32_t kValueNodeFlags = 0>
@@ -48,6 +49,22 @@ struct StoredQuaternionf
     }
 };
 
+template <uint32_t kValueNodeFlags = 0>
+struct StoredVector2f
+{
+    static const char* GetTypeString() { return "Vector2f"; }
+    static constexpr size_t kMinimumStoredSize = 8;
+    Vector2f* value;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value->x, "x");
+        transfer.Transfer(value->y, "y");
+        if constexpr (kValueNodeFlags != 0 && TransferFunction::IsBuildingTypeTree())
+            transfer.AddMetaFlag(kValueNodeFlags);
+    }
+};
+
 // Plain numbers: never a reference for the remap kind to visit.
 template <uint32_t kValueNodeFlags>
 struct SerializeTraits<StoredVector3f<kValueNodeFlags>>
@@ -57,6 +74,19 @@ struct SerializeTraits<StoredVector3f<kValueNodeFlags>>
     static constexpr uint64_t MinimumStoredSize() { return 12; }
     template <class TransferFunction>
     static void Transfer(StoredVector3f<kValueNodeFlags>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+template <uint32_t kValueNodeFlags>
+struct SerializeTraits<StoredVector2f<kValueNodeFlags>>
+{
+    static const char* GetTypeString() { return "Vector2f"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr uint64_t MinimumStoredSize() { return 8; }
+    template <class TransferFunction>
+    static void Transfer(StoredVector2f<kValueNodeFlags>& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/RectTransformScripting.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookups.h"
@@ -450,6 +451,7 @@ MonoManager* GetMonoManager()
 bool InitializeScriptingRuntime(const char* dataFolder, const char* configFolder, int argc, const char* const* argv)
 {
     RegisterAllInternalCalls();
+    InstallRectTransformScripting();
     RuntimeApiSetCommandLine(argc, argv);
     RuntimeApiSetDirectories(dataFolder, configFolder);
     s_ManagedFolder = dataFolder != nullptr ? dataFolder : "";

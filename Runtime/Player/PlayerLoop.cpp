@@ -10,6 +10,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -392,6 +393,9 @@ void PlayerLoop(bool batchMode, bool performRendering)
         if (input->GetTextFieldInput() && !textFieldBefore)
             input->ResetInputAxes();
     }
+    // The GUI has read this frame's events by now.
+    if (GUIEventManager* events = GetGUIEventManager())
+        events->Clear();
     // Finalisers are script code: they run here, on the main thread once a frame, after the
     // frame's own work and before the allocators' end-of-frame step.
     ScriptingRunPendingFinalizers();

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <iterator>
@@ -56,6 +57,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),
     Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
+    Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
 };
 }
 

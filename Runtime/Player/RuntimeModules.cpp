@@ -7,6 +7,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
 #include "Runtime/Plugins/NativePlugins.h"
@@ -49,6 +50,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterEventManagerModule(registry);
     RegisterMessageIdentifierModule(registry);
     RegisterComponentRequirementTableModule(registry);
+
+    // The immediate-mode GUI's input queue.
+    RegisterGUIEventManagerModule(registry);
 
     // Native plugins and graphics resources.
     RegisterPluginInterfacesModule(registry);

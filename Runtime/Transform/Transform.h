@@ -226,7 +226,7 @@ protected:
     };
     // Called by SetParent for a RectTransform (exact class 224) around a keep-world re-parent;
     // a plain transform keeps nothing.
-    virtual void RememberRect(KeptRect& kept) const { (void)kept; }
+    virtual void RememberRect(KeptRect& kept) { (void)kept; }
     virtual void RestoreRect(const KeptRect& kept) { (void)kept; }
 
     // Local scale that keeps the remembered world rotation-and-scale matrix as far as its diagonal

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Core/Memory/LabelStlAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
 
@@ -55,32 +56,7 @@ void PrintToLogFormatted(int level, const char* format, ...)
 
 // The log-once set lives under the log's own label.
 template <class T>
-struct LogAllocator
-{
-    using value_type = T;
-
-    LogAllocator() = default;
-    template <class U>
-    LogAllocator(const LogAllocator<U>&)
-    {
-    }
-
-    T* allocate(size_t count)
-    {
-        void* p = MallocWithLabel(count * sizeof(T), kMemLog, alignof(T) > 16 ? int(alignof(T)) : 16, __FILE__,
-                                  __LINE__);
-        if (p == nullptr)
-            throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t) { FreeWithLabel(p, kMemLog); }
-
-    template <class U>
-    bool operator==(const LogAllocator<U>&) const
-    {
-        return true;
-    }
-};
+using LogAllocator = LabelStlAllocator<T, kMemLog>;
 
 using LogString = std::basic_string<char, std::char_traits<char>, LogAllocator<char>>;
 

@@ -10,28 +10,161 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
 using Command = ScriptFieldCommandData;
 using Context = ScriptFieldContext;
 
-template <int N>
-struct Floats
+// Plain values are their stored bytes: one function per width, whatever the type, so that a run
+// of fields of one width calls one function again and again.
+template <size_t kSize>
+struct StoredValue
 {
-    float values[N];
+    uint8_t bytes[kSize];
 };
 
-template <class T, bool kAlign>
+template <size_t kSize, bool kAlign>
 void ReadPlainField(const Command& command, Context& context)
 {
     BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
-    T value;
+    StoredValue<kSize> value;
     transfer.GetCachedReader().ReadValue(value);
     if (context.instance != nullptr)
-        std::memcpy(context.FieldAddress(command.offset), &value, sizeof(T));
+        std::memcpy(context.FieldAddress(command.offset), value.bytes, kSize);
     if constexpr (kAlign)
         transfer.Align();
+}
+
+// A run of plain values that lie back to back both in the stream and in the object, joined into
+// one command when the list is built: one copy instead of a call per field.
+void ReadPlainRun(const Command& command, Context& context)
+{
+    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    if (context.instance != nullptr)
+        transfer.ReadBytes(context.FieldAddress(command.offset), command.minimumStoredSize);
+    else
+        transfer.GetCachedReader().Skip(command.minimumStoredSize);
+}
+
+// A run of 1- or 2-byte values, each followed by the alignment, joined when the list is built; its
+// fields' own commands follow it. From a position that is a multiple of 4 (as it is after any other
+// field) each value takes exactly 4 bytes, and the run is one copy; from any other position the
+// fields are read one by one.
+void ReadAlignedSmallRun(const Command& command, Context& context)
+{
+    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    ScriptFieldCursor fields = context.cursor->TakeSubCommands(command.subCommandCount);
+    constexpr uint32_t kMaxRun = 64;
+    BlockCacheReader& reader = transfer.GetCachedReader();
+    if (reader.GetPosition() % 4 != 0 || fields.total > kMaxRun)
+    {
+        RunScriptFieldSubCommands(fields, context.transfer, context);
+        return;
+    }
+    uint8_t stored[4 * kMaxRun];
+    reader.Read(stored, 4 * size_t(fields.total));
+    if (context.instance == nullptr)
+        return;
+    for (uint32_t i = 0; i < fields.total; ++i)
+    {
+        const ScriptFieldCommandData& field = fields.begin[i].data;
+        uint8_t* address = context.FieldAddress(field.offset);
+        if (field.minimumStoredSize == 1)
+            *address = stored[4 * i];
+        else
+            std::memcpy(address, stored + 4 * i, 2);
+    }
+}
+
+// The width of a 1- or 2-byte value that the alignment follows, or 0.
+uint32_t AlignedSmallWidth(ScriptFieldRunFunction run)
+{
+    if (run == &ReadPlainField<1, true>)
+        return 1;
+    if (run == &ReadPlainField<2, true>)
+        return 2;
+    return 0;
+}
+
+// The stored width of a plain value that no alignment follows, or 0.
+uint32_t JoinableWidth(ScriptFieldRunFunction run)
+{
+    if (run == &ReadPlainField<4, false>)
+        return 4;
+    if (run == &ReadPlainField<8, false>)
+        return 8;
+    if (run == &ReadPlainField<12, false>)
+        return 12;
+    if (run == &ReadPlainField<16, false>)
+        return 16;
+    if (run == &ReadPlainField<24, false>)
+        return 24;
+    return 0;
+}
+
+// Copies commands [first, last) of one level into `out`, joining runs, and answers how many it wrote.
+uint32_t JoinPlainRuns(const ScriptFieldCommand* first, const ScriptFieldCommand* last, ScriptFieldCommandArray& out)
+{
+    const size_t start = out.size();
+    for (const ScriptFieldCommand* command = first; command != last;)
+    {
+        const uint32_t width = JoinableWidth(command->run);
+        if (width != 0)
+        {
+            ScriptFieldCommand joined = *command;
+            uint32_t bytes = width;
+            const ScriptFieldCommand* next = command + 1;
+            for (; next != last; ++next)
+            {
+                const uint32_t nextWidth = JoinableWidth(next->run);
+                if (nextWidth == 0 || next->data.offset != joined.data.offset + int32_t(bytes))
+                    break;
+                bytes += nextWidth;
+            }
+            if (next != command + 1)
+            {
+                joined.run = &ReadPlainRun;
+                joined.data.minimumStoredSize = bytes;
+            }
+            out.push_back(joined);
+            command = next;
+            continue;
+        }
+        if (AlignedSmallWidth(command->run) != 0)
+        {
+            const ScriptFieldCommand* next = command + 1;
+            while (next != last && AlignedSmallWidth(next->run) != 0)
+                ++next;
+            if (next - command > 1)
+            {
+                ScriptFieldCommand joined = *command;
+                joined.run = &ReadAlignedSmallRun;
+                joined.data.subCommandCount = uint32_t(next - command);
+                joined.data.minimumStoredSize = 0;
+                out.push_back(joined);
+                for (; command != next; ++command)
+                    out.push_back(*command);
+                continue;
+            }
+        }
+        out.push_back(*command);
+        const size_t owner = out.size() - 1;
+        const uint32_t subCount = command->data.subCommandCount;
+        if (subCount != 0)
+            out[owner].data.subCommandCount = JoinPlainRuns(command + 1, command + 1 + subCount, out);
+        command += 1 + subCount;
+    }
+    return uint32_t(out.size() - start);
+}
+
+void JoinPlainReads(ScriptFieldCommandArray& commands)
+{
+    ScriptFieldCommandArray joined(kMemDynamicArray);
+    joined.reserve(commands.size());
+    JoinPlainRuns(commands.data(), commands.data() + commands.size(), joined);
+    commands = std::move(joined);
 }
 
 // A bool holds 0 or 1 and nothing else: any other stored byte reads as true.
@@ -62,14 +195,6 @@ void ReadMatrixField(const Command& command, Context& context)
     TransferMatrix4x4fRead(matrix, context.GetTransfer<BinaryReadTransfer>());
     if (context.instance != nullptr)
         std::memcpy(context.FieldAddress(command.offset), matrix.m_Data, sizeof(matrix.m_Data));
-}
-
-void ReadColorField(const Command& command, Context& context)
-{
-    ColorRGBAf color;
-    TransferColorRGBARead(color, context.GetTransfer<BinaryReadTransfer>());
-    if (context.instance != nullptr)
-        std::memcpy(context.FieldAddress(command.offset), &color, sizeof(color));
 }
 
 // The field's wrapper object; a null field gets a new constructed one of its declared class.
@@ -158,27 +283,27 @@ ScriptFieldKindFunctions MakeReadFunctions()
     functions.key = kScriptFieldBinaryRead;
     auto set = [&functions](Kind kind, ScriptFieldRunFunction function) { functions.single[size_t(kind)] = function; };
     set(Kind::kBool, &ReadBoolField);
-    set(Kind::kSByte, &ReadPlainField<int8_t, true>);
-    set(Kind::kByte, &ReadPlainField<uint8_t, true>);
-    set(Kind::kShort, &ReadPlainField<int16_t, true>);
-    set(Kind::kUShort, &ReadPlainField<uint16_t, true>);
-    set(Kind::kInt, &ReadPlainField<int32_t, false>);
-    set(Kind::kUInt, &ReadPlainField<uint32_t, false>);
-    set(Kind::kLong, &ReadPlainField<int64_t, false>);
-    set(Kind::kULong, &ReadPlainField<uint64_t, false>);
-    set(Kind::kFloat, &ReadPlainField<float, false>);
-    set(Kind::kDouble, &ReadPlainField<double, false>);
+    set(Kind::kSByte, &ReadPlainField<1, true>);
+    set(Kind::kByte, &ReadPlainField<1, true>);
+    set(Kind::kShort, &ReadPlainField<2, true>);
+    set(Kind::kUShort, &ReadPlainField<2, true>);
+    set(Kind::kInt, &ReadPlainField<4, false>);
+    set(Kind::kUInt, &ReadPlainField<4, false>);
+    set(Kind::kLong, &ReadPlainField<8, false>);
+    set(Kind::kULong, &ReadPlainField<8, false>);
+    set(Kind::kFloat, &ReadPlainField<4, false>);
+    set(Kind::kDouble, &ReadPlainField<8, false>);
     set(Kind::kString, &ReadStringField);
-    set(Kind::kVector3, &ReadPlainField<Floats<3>, false>);
-    set(Kind::kVector2, &ReadPlainField<Floats<2>, false>);
-    set(Kind::kVector4, &ReadPlainField<Floats<4>, false>);
-    set(Kind::kRect, &ReadPlainField<Floats<4>, false>);
-    set(Kind::kQuaternion, &ReadPlainField<Floats<4>, false>);
+    set(Kind::kVector3, &ReadPlainField<12, false>);
+    set(Kind::kVector2, &ReadPlainField<8, false>);
+    set(Kind::kVector4, &ReadPlainField<16, false>);
+    set(Kind::kRect, &ReadPlainField<16, false>);
+    set(Kind::kQuaternion, &ReadPlainField<16, false>);
     set(Kind::kMatrix, &ReadMatrixField);
-    set(Kind::kBounds, &ReadPlainField<Floats<6>, false>);
-    set(Kind::kColor, &ReadColorField);
-    set(Kind::kColor32, &ReadPlainField<uint32_t, false>);
-    set(Kind::kLayerMask, &ReadPlainField<uint32_t, false>);
+    set(Kind::kBounds, &ReadPlainField<24, false>);
+    set(Kind::kColor, &ReadPlainField<16, false>);
+    set(Kind::kColor32, &ReadPlainField<4, false>);
+    set(Kind::kLayerMask, &ReadPlainField<4, false>);
     set(Kind::kCurve, &ReadCurveField);
     set(Kind::kGradient, &ReadGradientField);
     set(Kind::kOffsets, &ReadOffsetsField);
@@ -188,6 +313,7 @@ ScriptFieldKindFunctions MakeReadFunctions()
     functions.arrayField = &ReadArrayFieldCommand;
     functions.nestedArrayElements = &ReadNestedArrayElements;
     functions.callback = &ReadCallbackCommand;
+    functions.finishList = &JoinPlainReads;
     FillScriptArrayReadFunctions(functions);
     return functions;
 }

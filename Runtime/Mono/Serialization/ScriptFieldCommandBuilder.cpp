@@ -419,3 +419,11 @@ void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, const Script
         AddSerializationCallbackCommand(kind, common.iSerializationCallbackReceiver_OnAfterDeserialize, common,
                                         state.walkedClass, list, 1, 0);
 }
+
+void BuildScriptFieldCommandList(const ScriptFieldKindFunctions& kind, const ScriptFieldBuildState& state,
+                                 ScriptFieldCommandList& list)
+{
+    BuildScriptFieldCommands(kind, state, list, true);
+    if (kind.finishList != nullptr)
+        kind.finishList(list.commands);
+}

@@ -54,6 +54,8 @@ struct ScriptFieldKindFunctions
     ScriptFieldRunFunction arrayField = nullptr;
     ScriptFieldRunFunction nestedArrayElements = nullptr;
     ScriptFieldRunFunction callback = nullptr;
+    // Optional: reshapes a finished list for running (the read joins runs of plain values).
+    void (*finishList)(ScriptFieldCommandArray& commands) = nullptr;
 };
 
 // One field while a list is built.
@@ -102,6 +104,11 @@ bool IsArrayOrListClass(RuntimeClass* klass);
 // A [Serializable], concrete, non-interface class of one of the script assemblies the script
 // manager loaded.
 bool IsSerializableNestedClass(RuntimeClass* klass);
+
+// Builds the whole list of a script class for running: BuildScriptFieldCommands at top level, then
+// the kind's finish step.
+void BuildScriptFieldCommandList(const ScriptFieldKindFunctions& kind, const ScriptFieldBuildState& state,
+                                 ScriptFieldCommandList& list);
 
 // Appends the commands of the state's walked class (its base classes' first) to the list; at top
 // level with the class's serialization callbacks around them.

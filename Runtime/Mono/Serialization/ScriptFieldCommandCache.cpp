@@ -9,26 +9,23 @@
 #include <iterator>
 #include <utility>
 
-namespace
-{
-// The kinds whose lists a cache holds, in the order of their keys 1, 3, 6, 263, 5; each transfer
-// kind's run functions enter here once they exist.
-const ScriptFieldKindFunctions* const kCachedKinds[] = {
-    &GetScriptFieldBinaryReadFunctions(),
-};
-static_assert(std::size(kCachedKinds) <= size_t(ScriptFieldCommandCache::kMaxEntries));
-} // namespace
-
 ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass, bool& depthLimitReported)
 {
+    // The kinds whose lists a cache holds, in the order of their keys 1, 3, 6, 263, 5; each transfer
+    // kind's run functions enter here once they exist.
+    const ScriptFieldKindFunctions* const cachedKinds[] = {
+        &GetScriptFieldBinaryReadFunctions(),
+    };
+    static_assert(std::size(cachedKinds) <= size_t(ScriptFieldCommandCache::kMaxEntries));
+
     ScriptFieldCommandCache* cache = MIREL_NEW(ScriptFieldCommandCache, kMemMono);
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    for (const ScriptFieldKindFunctions* kind : kCachedKinds)
+    for (const ScriptFieldKindFunctions* kind : cachedKinds)
     {
         ScriptFieldCommandList list;
         list.depthLimitReported = depthLimitReported;
         const ScriptFieldBuildState state{scriptClass, scriptClass, &common, 0, kind->key};
-        BuildScriptFieldCommands(*kind, state, list, true);
+        BuildScriptFieldCommandList(*kind, state, list);
         depthLimitReported = depthLimitReported || list.depthLimitReported;
         ScriptFieldCommandCache::Entry& entry = cache->entries[cache->count++];
         entry.key = kind->key;

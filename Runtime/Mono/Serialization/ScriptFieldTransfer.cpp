@@ -15,7 +15,7 @@ const ScriptFieldCommandArray& GetScriptFieldCommands(const ScriptFieldKindFunct
     if (const ScriptFieldCommandArray* cached = GetCachedScriptFieldCommands(scriptCache, kind.key, depthLimitReported))
         return *cached;
     const ScriptFieldBuildState state{scriptClass, scriptClass, &GetCommonScriptingClasses(), 0, kind.key};
-    BuildScriptFieldCommands(kind, state, temporary, true);
+    BuildScriptFieldCommandList(kind, state, temporary);
     return temporary.commands;
 }
 } // namespace

@@ -144,6 +144,7 @@ constexpr ClassID kProducibleClasses[] = {
     141, // BuildSettings
     147, // ResourceManager
     150, // PreloadData
+    224, // RectTransform
     300, // RuntimeInitializeOnLoadManager
 };
 

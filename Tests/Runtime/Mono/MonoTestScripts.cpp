@@ -11,6 +11,7 @@ void RegisterMonoTestAssembly(AssemblyImage* image)
     RegisterClass<MonoTestEngine::Component>(image);
     RegisterClass<MonoTestEngine::Behaviour>(image);
     RegisterClass<MonoTestEngine::Transform>(image);
+    RegisterClass<MonoTestEngine::RectTransform>(image);
     RegisterClass<MonoTestEngine::TestGizmo>(image);
     RegisterClass<MonoTestEngine::GameObject>(image);
     RegisterClass<MonoTestEngine::TextAsset>(image);

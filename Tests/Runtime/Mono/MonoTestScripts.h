@@ -31,6 +31,18 @@ class Transform : public Component
 {
     MIREL_CLASS(Transform, Component, "MirelEngine", "Transform")
 };
+// Records the twins that the engine asks to re-apply their driven values.
+class RectTransform : public Transform
+{
+    MIREL_CLASS(RectTransform, Transform, "MirelEngine", "RectTransform")
+    static std::vector<void*>& Reapplied()
+    {
+        static std::vector<void*> twins;
+        return twins;
+    }
+    static void SendReapplyDrivenProperties(Ref<RectTransform> rect) { Reapplied().push_back(rect.GetObject()); }
+    MIREL_METHOD(SendReapplyDrivenProperties)
+};
 class TestGizmo : public Component
 {
     MIREL_CLASS(TestGizmo, Component, "MirelEngine", "TestGizmo")

@@ -188,3 +188,23 @@ TEST(RuntimeInitializeOnLoad, StoredCountsAreCheckedAgainstTheRemainingBytes)
         EXPECT_EQ(manager.GetClassMethodInfos().size(), c.methods) << c.methodCount;
     }
 }
+
+TEST(RuntimeInitializeOnLoad, EngineMethodsComeFirstInBothPhasesAndAStrippedClassIsSkipped)
+{
+    stored::RuntimeInitializeOnLoadManager data(kMemDefault);
+    FillSample(data);
+    // Class 4 was stripped from the build: its namespace is there, the class is not.
+    data.classes.push_back(ClassOf(0, 0, "StrippedHooks"));
+    data.methods.push_back(MethodOf(4, "First"));
+    data.lists[0] = {0};
+    data.lists[1] = {1};
+    data.lists[2] = {9, 1};
+    data.lists[3] = {9, 0};
+    mono_test::TakeLog();
+    EXPECT_EQ(RunScenePoints(data, 2), (std::vector<std::string>{"First", "Second", "|", "Second", "First"}));
+    EXPECT_EQ(mono_test::TakeLog(), "");
+
+    // Single and additive loads after start-up, and the other modes, run nothing.
+    for (int32_t mode : {0, 1, 3, 5})
+        EXPECT_EQ(RunScenePoints(data, mode), std::vector<std::string>{"|"}) << mode;
+}

@@ -1,18 +1,20 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Modules/IMGUIModule.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -100,6 +103,17 @@ TEST(ScriptFieldRules, StoreOnlyTheFieldsThatQualify)
         << log.Text();
 
     EXPECT_EQ(CommandNames(PrivateKeeper::StaticClass()), (std::vector<std::string>{"m_BaseValue", "m_Hidden"}));
+
+    // Styles are a kind only while a GUI module is there to name their class.
+    auto hasStyle = [] {
+        const std::vector<std::string> kinds = CommandNames(AllKinds::StaticClass());
+        return std::find(kinds.begin(), kinds.end(), "m_Style") != kinds.end();
+    };
+    EXPECT_TRUE(hasStyle());
+    IIMGUI* module = GetIMGUIModule();
+    SetIMGUIModule(nullptr);
+    EXPECT_FALSE(hasStyle());
+    SetIMGUIModule(module);
 }
 
 TEST(ScriptFieldRules, CycleStopsAtTheDepthLimitWithOneMessage)
@@ -232,6 +246,13 @@ TEST(ScriptFieldRead, EveryKindReachesItsField)
     EXPECT_EQ(object->m_Payload->m_Value, 99);
     EXPECT_EQ(object->m_Payload->m_Untouched, 7);
     EXPECT_EQ(object->m_Last, 12345);
+
+    // Without an object to read into, the same bytes are still consumed.
+    MemoryCacheReader source(bytes.Bytes());
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(source, 0, bytes.Size());
+    TransferScriptFields(transfer, nullptr, AllKinds::StaticClass(), nullptr);
+    EXPECT_EQ(transfer.GetCachedReader().GetPosition(), bytes.Size());
 }
 
 TEST(ScriptFieldRead, LayoutsAndEdgeValues)
@@ -513,9 +534,12 @@ TEST(ScriptFieldRead, ArraysOfNestedClassesAndStyles)
     EXPECT_EQ(object->m_Last, 77);
 }
 
-TEST(ScriptFieldRead, PlainArraysOfEveryKind)
+namespace
 {
-    Ref<AllArrays> object = SR::New<AllArrays>();
+// One element of each kind, in AllArrays' order up to its offsets, then `emptyAfter` empty
+// containers and the last int.
+StoredBytes EveryKindElementBytes(int emptyAfter)
+{
     StoredBytes bytes;
     bytes.I32(3).Hex("00 02 01").Align();                  // bools
     bytes.I32(1).Value(char16_t(u'q')).Align();             // chars
@@ -548,9 +572,17 @@ TEST(ScriptFieldRead, PlainArraysOfEveryKind)
     bytes.I32(1).I32(1).Floats({0, 4, 0, 0}).I32(2).I32(2).I32(4); // curves
     bytes.I32(0);                                           // gradients
     bytes.I32(1).I32(1).I32(2).I32(3).I32(4);               // offsets
-    // The remaining arrays and lists empty, and the last int.
-    for (int field = 0; field < 11; ++field)
+    for (int field = 0; field < emptyAfter; ++field)
         bytes.I32(0);
+    return bytes.I32(0);
+}
+} // namespace
+
+TEST(ScriptFieldRead, PlainArraysOfEveryKind)
+{
+    Ref<AllArrays> object = SR::New<AllArrays>();
+    // The remaining arrays and lists empty.
+    const StoredBytes bytes = EveryKindElementBytes(10);
 
     const ReadResult result = ReadFields(object.Get(), bytes);
     EXPECT_EQ(result.consumed, bytes.Size());
@@ -589,6 +621,14 @@ TEST(ScriptFieldRead, PlainArraysOfEveryKind)
     EXPECT_EQ(NativeOf<AnimationCurve>(object->m_Curves->Data()[0])->GetKey(0).value, 4);
     EXPECT_EQ(object->m_Gradients->GetLength(), 0);
     EXPECT_EQ(*NativeOf<RectOffset>(object->m_Offsets->Data()[0]), (RectOffset{1, 2, 3, 4}));
+
+    // Without an object to read into, the same bytes are still consumed, to the last field.
+    MemoryCacheReader source(bytes.Bytes());
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(source, 0, bytes.Size());
+    TransferScriptFields(transfer, nullptr, AllArrays::StaticClass(), nullptr);
+    EXPECT_EQ(transfer.GetCachedReader().GetPosition(), bytes.Size());
+    EXPECT_FALSE(transfer.IsCorrupted());
 }
 
 TEST(ScriptFieldCache, TwoThreadsReadingTheFirstObjectsOfAClassInstallOneCache)
@@ -667,4 +707,119 @@ TEST(ScriptFieldRead, TheLoadingThreadIsAttachedAndRunsTheRead)
     EXPECT_EQ(object->m_Later, 4);
     EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"payload 3", "receiver later 4"}));
     operation->Release();
+}
+
+TEST(ScriptFieldRead, ASteadyReadAllocatesNoManagedMemory)
+{
+    // Objects that already hold what the bytes describe: a payload, an array and a list of the
+    // stored lengths.
+    Ref<Receiver> receiver = SR::New<Receiver>();
+    Ref<ByteArrayHolder> holder = SR::New<ByteArrayHolder>();
+    const StoredBytes receiverBytes = StoredBytes().I32(1).I32(2);
+    const StoredBytes holderBytes = StoredBytes().Hex("02000000 0102 0000 01000000 05000000");
+    MonoScriptCache* receiverRecord = AcquireScriptCache(Receiver::StaticClass(), false, nullptr);
+    MonoScriptCache* holderRecord = AcquireScriptCache(ByteArrayHolder::StaticClass(), false, nullptr);
+    ReadFields(receiver.Get(), receiverBytes.Bytes(), 0, receiverRecord);
+    ReadFields(holder.Get(), holderBytes.Bytes(), 0, holderRecord);
+
+    const int64_t before = SR::RuntimeApiGetUsedHeapSize();
+    for (int read = 0; read < 100; ++read)
+    {
+        ReadFields(receiver.Get(), receiverBytes.Bytes(), 0, receiverRecord);
+        ReadFields(holder.Get(), holderBytes.Bytes(), 0, holderRecord);
+    }
+    EXPECT_EQ(SR::RuntimeApiGetUsedHeapSize(), before);
+    EXPECT_EQ(holder->m_List->Count(), 1);
+    receiverRecord->Release();
+    holderRecord->Release();
+}
+
+TEST(ScriptFieldRead, NativeReadsHoldTheirCountsToTheData)
+{
+    LogCapture quiet;
+    struct Case
+    {
+        const char* name;
+        const char* hex;
+        int keys;
+        bool corrupted;
+    };
+    // The key count, keys of 16 bytes, then the wrap modes and the rotation order.
+    const Case curves[] = {
+        {"one key", "01000000 0000803f 00000040 00000000 00000000 01000000 01000000 04000000", 1, false},
+        {"negative count", "ffffffff 01000000 01000000 04000000", 0, true},
+        {"count beyond the data keeps the keys that are there",
+         "ffffff7f 0000803f 00000040 00000000 00000000 01000000 01000000 04000000", 1, true},
+    };
+    for (const Case& c : curves)
+    {
+        SCOPED_TRACE(c.name);
+        const StoredBytes bytes = StoredBytes().Hex(c.hex);
+        MemoryCacheReader source(bytes.Bytes());
+        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+        transfer.Init(source, 0, bytes.Size());
+        AnimationCurve curve;
+        curve.TransferRead(transfer);
+        EXPECT_EQ(curve.GetKeyCount(), c.keys);
+        EXPECT_EQ(transfer.IsCorrupted(), c.corrupted);
+        if (c.keys == 1)
+        {
+            EXPECT_EQ(curve.GetKey(0).value, 2.0f);
+        }
+    }
+
+    // A style name of a negative length reads as empty, and the rest as zeros.
+    const StoredBytes style = StoredBytes().Hex("f0ffffff 41424344");
+    MemoryCacheReader source(style.Bytes());
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(source, 0, style.Size());
+    GUIStyle native;
+    native.m_Name = "kept?";
+    native.TransferRead(transfer);
+    EXPECT_TRUE(transfer.IsCorrupted());
+    EXPECT_EQ(native.m_Name, "");
+    EXPECT_EQ(native.m_FontSize, 0);
+}
+
+TEST(ScriptFieldRead, ListsOfEveryKind)
+{
+    Ref<AllLists> object = SR::New<AllLists>();
+    // The remaining lists (styles, references, inners, payloads) empty.
+    const StoredBytes bytes = EveryKindElementBytes(4);
+    const ReadResult result = ReadFields(object.Get(), bytes);
+    EXPECT_EQ(result.consumed, bytes.Size());
+    EXPECT_FALSE(result.corrupted);
+
+    EXPECT_EQ(object->m_Bools->Count(), 3);
+    uint8_t bools[3];
+    std::memcpy(bools, object->m_Bools->begin(), 3);
+    EXPECT_EQ(bools[1], 1);
+    EXPECT_EQ((*object->m_Chars)[0], u'q');
+    EXPECT_EQ((*object->m_SBytes)[0], -1);
+    EXPECT_EQ(object->m_Bytes->Count(), 0);
+    EXPECT_EQ((*object->m_Shorts)[0], -2);
+    EXPECT_EQ((*object->m_UShorts)[0], 65000);
+    EXPECT_EQ((*object->m_Ints)[1], 4);
+    EXPECT_EQ((*object->m_UInts)[0], 5u);
+    EXPECT_EQ((*object->m_Longs)[0], -6);
+    EXPECT_EQ((*object->m_ULongs)[0], 7u);
+    EXPECT_EQ((*object->m_Floats)[0], 8.5f);
+    EXPECT_EQ((*object->m_Doubles)[0], 9.5);
+    EXPECT_EQ(ToText((*object->m_Strings)[0]), "ab");
+    EXPECT_EQ((*object->m_Vector3s)[0].z, 3);
+    EXPECT_EQ((*object->m_Vector2s)[0].y, 2);
+    EXPECT_EQ((*object->m_Vector4s)[0].w, 4);
+    EXPECT_EQ((*object->m_Rects)[0].m_Width, 3);
+    EXPECT_EQ((*object->m_Quaternions)[0].w, 1);
+    EXPECT_EQ((*object->m_Matrices)[0].m23, 23);
+    EXPECT_EQ((*object->m_Bounds)[0].m_Extents.z, 6);
+    EXPECT_EQ((*object->m_Colors)[0].g, 0.25f);
+    EXPECT_EQ((*object->m_Color32s)[0].b, 3);
+    EXPECT_EQ((*object->m_Masks)[0].m_Mask, 0xF0u);
+    EXPECT_EQ((*object->m_IntModes)[0], IntMode::Driving);
+    EXPECT_EQ((*object->m_ByteModes)[0], ByteMode::High);
+    EXPECT_EQ(NativeOf<AnimationCurve>((*object->m_Curves)[0])->GetKey(0).value, 4);
+    EXPECT_EQ(object->m_Gradients->Count(), 0);
+    EXPECT_EQ(*NativeOf<RectOffset>((*object->m_Offsets)[0]), (RectOffset{1, 2, 3, 4}));
+    EXPECT_EQ(object->m_Payloads->Count(), 0);
 }

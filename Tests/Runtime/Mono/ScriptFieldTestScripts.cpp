@@ -140,6 +140,7 @@ void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Payload>(image);
     RegisterClass<AllKinds>(image);
     RegisterClass<AllArrays>(image);
+    RegisterClass<AllLists>(image);
     RegisterClass<SelfLinked>(image);
     RegisterClass<FieldRules>(image);
     RegisterClass<RulesBase>(image);

@@ -330,6 +330,45 @@ class AllArrays final : public E::MonoBehaviour
     MIREL_FIELD(int32_t, m_Last);
 };
 
+// A list of every kind, in the order of AllArrays' arrays.
+class AllLists final : public E::MonoBehaviour
+{
+    MIREL_CLASS(AllLists, E::MonoBehaviour, "Game", "AllLists")
+    MIREL_FIELD(Ref<List<bool>>, m_Bools);
+    MIREL_FIELD(Ref<List<char16_t>>, m_Chars);
+    MIREL_FIELD(Ref<List<int8_t>>, m_SBytes);
+    MIREL_FIELD(Ref<List<uint8_t>>, m_Bytes);
+    MIREL_FIELD(Ref<List<int16_t>>, m_Shorts);
+    MIREL_FIELD(Ref<List<uint16_t>>, m_UShorts);
+    MIREL_FIELD(Ref<List<int32_t>>, m_Ints);
+    MIREL_FIELD(Ref<List<uint32_t>>, m_UInts);
+    MIREL_FIELD(Ref<List<int64_t>>, m_Longs);
+    MIREL_FIELD(Ref<List<uint64_t>>, m_ULongs);
+    MIREL_FIELD(Ref<List<float>>, m_Floats);
+    MIREL_FIELD(Ref<List<double>>, m_Doubles);
+    MIREL_FIELD(Ref<List<Ref<System::String>>>, m_Strings);
+    MIREL_FIELD(Ref<List<E::Vector3>>, m_Vector3s);
+    MIREL_FIELD(Ref<List<E::Vector2>>, m_Vector2s);
+    MIREL_FIELD(Ref<List<E::Vector4>>, m_Vector4s);
+    MIREL_FIELD(Ref<List<E::Rect>>, m_Rects);
+    MIREL_FIELD(Ref<List<E::Quaternion>>, m_Quaternions);
+    MIREL_FIELD(Ref<List<E::Matrix4x4>>, m_Matrices);
+    MIREL_FIELD(Ref<List<E::Bounds>>, m_Bounds);
+    MIREL_FIELD(Ref<List<E::Color>>, m_Colors);
+    MIREL_FIELD(Ref<List<E::Color32>>, m_Color32s);
+    MIREL_FIELD(Ref<List<E::LayerMask>>, m_Masks);
+    MIREL_FIELD(Ref<List<IntMode>>, m_IntModes);
+    MIREL_FIELD(Ref<List<ByteMode>>, m_ByteModes);
+    MIREL_FIELD(Ref<List<Ref<E::AnimationCurve>>>, m_Curves);
+    MIREL_FIELD(Ref<List<Ref<E::Gradient>>>, m_Gradients);
+    MIREL_FIELD(Ref<List<Ref<E::RectOffset>>>, m_Offsets);
+    MIREL_FIELD(Ref<List<Ref<E::GUIStyle>>>, m_Styles);
+    MIREL_FIELD(Ref<List<Ref<E::GameObject>>>, m_Targets);
+    MIREL_FIELD(Ref<List<Inner>>, m_Inners);
+    MIREL_FIELD(Ref<List<Ref<Payload>>>, m_Payloads);
+    MIREL_FIELD(int32_t, m_Last);
+};
+
 // Which fields are stored.
 class SelfLinked final : public System::Object
 {

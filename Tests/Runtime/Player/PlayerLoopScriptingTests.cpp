@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -194,6 +195,15 @@ TEST_F(PlayerLoopManagedCalls, MouseEventsAreSentOnceAFrameWhileTheBuildUsesThem
     GetBuildSettings()->SetUsesOnMouseEvents(false);
     EXPECT_EQ(Frame(), (Calls{"guiUpdateInput", "windBeforeUpdate"}));
     GetBuildSettings()->SetUsesOnMouseEvents(true);
+}
+
+TEST_F(PlayerLoopManagedCalls, TheFrameEmptiesTheGUIEventQueue)
+{
+    InputEvent press(0);
+    press.SetType(kEventMouseDown);
+    GetGUIEventManager()->QueueEvent(press);
+    Frame();
+    EXPECT_EQ(GetGUIEventManager()->GetEventCount(), 0u);
 }
 
 // Each queued event calls its method once, in the table's order whatever the order of queueing,

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -45,6 +46,7 @@ const Module kModules[] = {
     {"EventManager", &RegisterEventManagerModule},
     {"MessageIdentifier", &RegisterMessageIdentifierModule},
     {"ComponentRequirementTable", &RegisterComponentRequirementTableModule},
+    {"GUIEventManager", &RegisterGUIEventManagerModule},
     {"PluginInterfaces", &RegisterPluginInterfacesModule},
     {"NativePlugins", &RegisterNativePluginsModule},
     {"BuiltinResources", &RegisterBuiltinResourcesModule},
@@ -98,6 +100,7 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
              const dynamic_array<MessageDescriptor*>* list = GetMessageIdentifierList();
              return list != nullptr && int32_t(list->size()) == kMessageIdentifierCount;
          }},
+        {"GUIEventManager", [] { return GetGUIEventManager() != nullptr; }},
         {"PluginInterfaces", [] { return GetInterface(kPluginGraphicsGUID) != nullptr; }},
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
     };

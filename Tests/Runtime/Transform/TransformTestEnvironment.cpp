@@ -67,6 +67,18 @@ void RecordChildrenChanged(Object& receiver, int32_t, MessagePayload&)
     TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnTransformChildrenChanged", -1});
 }
 
+void RecordDimensionsChanged(Object& receiver, int32_t, MessagePayload&)
+{
+    const auto& listener = static_cast<const TransformListener&>(receiver);
+    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnRectTransformDimensionsChange", -1});
+}
+
+void RecordRectTransformRemoved(Object& receiver, int32_t, MessagePayload&)
+{
+    const auto& listener = static_cast<const TransformListener&>(receiver);
+    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnRectTransformRemoved", -1});
+}
+
 std::vector<LoggedEntries::Entry> s_LoggedEntries;
 LogEntryHook s_PreviousEntryHook = nullptr;
 LogPrintHook s_PreviousPrintHook = nullptr;
@@ -82,8 +94,9 @@ int SwallowPrint(int, const char*, va_list)
     return 0;
 }
 
-// The engine's start-up order: classes, the message handler with the listener's handlers, then
-// the class init callbacks (the active game-object lists).
+// The engine's start-up order: classes, the message handler with the listener's handlers, the
+// class init callbacks (the active game-object lists, the rect transform's handler), then the
+// message matrix.
 class TransformEnvironment : public testing::Environment
 {
 public:
@@ -101,8 +114,12 @@ public:
                                     &RecordBeforeParentChanged, 0);
         RegisterClassMessageHandler(TransformListener::kClassID, kOnTransformChildrenChanged, &RecordChildrenChanged,
                                     0);
-        GetMessageHandler()->BuildTables();
+        RegisterClassMessageHandler(TransformListener::kClassID, kOnRectTransformDimensionsChange,
+                                    &RecordDimensionsChanged, 0);
+        RegisterClassMessageHandler(TransformListener::kClassID, kOnRectTransformRemoved, &RecordRectTransformRemoved,
+                                    0);
         RunClassInitCallbacks();
+        GetMessageHandler()->BuildTables();
     }
     void TearDown() override
     {
@@ -141,7 +158,7 @@ TransformTest::~TransformTest()
 {
     for (Object* object : m_Objects)
     {
-        if (object->GetClassID() == Transform::kClassID)
+        if (IsDerivedFrom(*object, Transform::kClassID))
         {
             auto* transform = static_cast<Transform*>(object);
             transform->GetChildrenInternal().clear();
@@ -157,10 +174,23 @@ TransformTest::~TransformTest()
 
 Transform& TransformTest::Make(Transform* parent, bool listen)
 {
+    return MakeOfClass(Transform::kClassID, parent, listen);
+}
+
+UI::RectTransform& TransformTest::MakeRect(Transform* parent, bool listen)
+{
+    auto& rect = static_cast<UI::RectTransform&>(MakeOfClass(UI::RectTransform::kClassID, parent, listen));
+    // As adding the component does: placed inside the parent and told so.
+    rect.InitializeAfterLoad(4);
+    TransformDeliveries().clear();
+    return rect;
+}
+
+Transform& TransformTest::MakeOfClass(ClassID classID, Transform* parent, bool listen)
+{
     auto* gameObject = static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject,
                                                               kCreateObjectDefault));
-    auto* transform = static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemTransform,
-                                                            kCreateObjectDefault));
+    auto* transform = static_cast<Transform*>(ProduceObject(classID, 0, kMemTransform, kCreateObjectDefault));
     m_Objects.push_back(gameObject);
     m_Objects.push_back(transform);
     gameObject->AddComponentInternal(*transform);

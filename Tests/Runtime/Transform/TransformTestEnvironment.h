@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,9 @@
 
 // A component that records the transform messages its game object receives. Registered by the
 // tests' global environment at an id the engine leaves free, with handlers for
-// "OnTransformChanged", "OnTransformParentChanged", "OnBeforeTransformParentChanged" and
-// "OnTransformChildrenChanged" in the process's message handler.
+// "OnTransformChanged", "OnTransformParentChanged", "OnBeforeTransformParentChanged",
+// "OnTransformChildrenChanged", "OnRectTransformDimensionsChange" and "OnRectTransformRemoved" in
+// the process's message handler.
 class TransformListener : public Component
 {
     MIREL_DECLARE_OBJECT_CLASS(TransformListener, Component, 326)
@@ -99,6 +101,8 @@ protected:
     // A new game object with a transform (and a listener when asked), linked under the parent
     // when one is given.
     Transform& Make(Transform* parent = nullptr, bool listen = true);
+    // The same with a rect transform, set up as adding the component sets it up.
+    UI::RectTransform& MakeRect(Transform* parent = nullptr, bool listen = true);
     // A chain of the given length under nothing, each link with the same local values.
     std::vector<Transform*> MakeChain(int length, const Vector3f& position, const Quaternionf& rotation,
                                       const Vector3f& scale, bool listen = false);
@@ -123,9 +127,15 @@ protected:
     {
         return {t.GetGameObjectPtr(), "OnTransformChildrenChanged", -1};
     }
+    static TransformDelivery DimensionsChanged(const Transform& t)
+    {
+        return {t.GetGameObjectPtr(), "OnRectTransformDimensionsChange", -1};
+    }
     // A transform made by Make, with its game object named.
     Transform& MakeNamed(const char* name, Transform* parent = nullptr, bool listen = true);
 
 private:
+    Transform& MakeOfClass(ClassID classID, Transform* parent, bool listen);
+
     std::vector<Object*> m_Objects;
 };

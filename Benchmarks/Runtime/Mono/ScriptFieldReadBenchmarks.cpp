@@ -1,0 +1,142 @@
+// The binary read of a script object of fifty fields through its class's cached command list,
+// against the engine's templated Transfer of a native class with the same fields, over the same
+// bytes; "ratio" = script read / native read. The script side makes a new managed string for its
+// string field on every read, as the read must; the native side reuses its string's buffer.
+#include "Benchmarks/BenchmarkCompare.h"
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
+#include "Tests/Runtime/Mono/StoredBytes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace
+{
+constexpr int kReadsPerRound = 1000;
+
+// The script's fields as a native class stores them.
+struct NativeFifty
+{
+    int32_t i[10];
+    float f[10];
+    uint8_t b[5];
+    int16_t s[5];
+    int64_t l[5];
+    double d[5];
+    Vector3f v[5];
+    Quaternionf q[2];
+    ColorRGBAf c[2];
+    core::string name;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        for (int32_t& value : i)
+            transfer.Transfer(value, "i");
+        for (float& value : f)
+            transfer.Transfer(value, "f");
+        for (uint8_t& value : b)
+        {
+            transfer.Transfer(value, "b");
+            transfer.Align();
+        }
+        for (int16_t& value : s)
+        {
+            transfer.Transfer(value, "s");
+            transfer.Align();
+        }
+        for (int64_t& value : l)
+            transfer.Transfer(value, "l");
+        for (double& value : d)
+            transfer.Transfer(value, "d");
+        for (Vector3f& value : v)
+        {
+            transfer.Transfer(value.x, "x");
+            transfer.Transfer(value.y, "y");
+            transfer.Transfer(value.z, "z");
+        }
+        for (Quaternionf& value : q)
+        {
+            transfer.Transfer(value.x, "x");
+            transfer.Transfer(value.y, "y");
+            transfer.Transfer(value.z, "z");
+            transfer.Transfer(value.w, "w");
+        }
+        for (ColorRGBAf& value : c)
+        {
+            transfer.Transfer(value.r, "r");
+            transfer.Transfer(value.g, "g");
+            transfer.Transfer(value.b, "b");
+            transfer.Transfer(value.a, "a");
+        }
+        transfer.Transfer(name, "name");
+    }
+};
+
+StoredBytes FiftyFieldBytes()
+{
+    StoredBytes bytes;
+    for (int n = 0; n < 10; ++n)
+        bytes.I32(n);
+    for (int n = 0; n < 10; ++n)
+        bytes.F32(float(n) * 0.5f);
+    for (int n = 0; n < 5; ++n)
+        bytes.Small(uint8_t(n));
+    for (int n = 0; n < 5; ++n)
+        bytes.Small(int16_t(-n));
+    for (int n = 0; n < 5; ++n)
+        bytes.Value(int64_t(n) << 33);
+    for (int n = 0; n < 5; ++n)
+        bytes.Value(double(n) * 0.25);
+    for (int n = 0; n < 5; ++n)
+        bytes.Floats({1, 2, float(n)});
+    for (int n = 0; n < 2; ++n)
+        bytes.Floats({0, 0, 0, 1});
+    for (int n = 0; n < 2; ++n)
+        bytes.Floats({1, 0.5f, 0.25f, 1});
+    return bytes.String("girder");
+}
+
+void ScriptObjectOfFiftyFields(benchmark::State& state)
+{
+    StartScriptFieldTestRuntime();
+    const StoredBytes bytes = FiftyFieldBytes();
+    RuntimeClass* klass = FieldTestGame::FiftyFields::StaticClass();
+    MonoScriptCache* record = AcquireScriptCache(klass, false, nullptr);
+    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object =
+        Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
+    NativeFifty native;
+    MemoryCacheReader source(bytes.Bytes());
+
+    CompareWithReference(
+        state, {.ours = "script", .reference = "native", .unitsPerRound = kReadsPerRound},
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+                transfer.Init(source, 0, bytes.Size());
+                TransferScriptFields(transfer, object.GetObject(), klass, record);
+            }
+            benchmark::DoNotOptimize(object->i9);
+        },
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+                transfer.Init(source, 0, bytes.Size());
+                native.Transfer(transfer);
+            }
+            benchmark::DoNotOptimize(native.i[9]);
+        });
+    record->Release();
+}
+} // namespace
+
+BENCHMARK(ScriptObjectOfFiftyFields);

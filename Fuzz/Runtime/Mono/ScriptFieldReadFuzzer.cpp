@@ -1,0 +1,99 @@
+// Reads the input as the stored script fields of one of the test assembly's scripts (first byte:
+// which one) through the class's cached command list, the way a script component's read hands
+// them over. Whatever the bytes, the read stays inside them, and no array, list or string it makes
+// outgrows them: every stored element takes at least one byte.
+#include "Fuzz/FuzzTarget.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
+#include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+
+template <class Script>
+System::Object* NewScript()
+{
+    return SR::New<Script>();
+}
+
+struct Target
+{
+    RuntimeClass* (*klass)();
+    System::Object* (*make)();
+};
+const Target kTargets[] = {
+    {&FieldTestGame::AllKinds::StaticClass, &NewScript<FieldTestGame::AllKinds>},
+    {&FieldTestGame::AllArrays::StaticClass, &NewScript<FieldTestGame::AllArrays>},
+    {&FieldTestGame::Receiver::StaticClass, &NewScript<FieldTestGame::Receiver>},
+    {&FieldTestGame::Cycle::StaticClass, &NewScript<FieldTestGame::Cycle>},
+    {&FieldTestGame::AllLists::StaticClass, &NewScript<FieldTestGame::AllLists>},
+};
+
+// Every array and list the read left in the object's own fields holds no more elements than the
+// input has bytes.
+void CheckContainers(System::Object* object, size_t size)
+{
+    std::vector<FieldRecord*> fields;
+    ScriptingClassGetFields(ScriptingObjectGetClass(object), fields);
+    for (FieldRecord* field : fields)
+    {
+        const int32_t offset = ScriptingFieldGetOffset(field);
+        if (offset < 0)
+            continue;
+        RuntimeClass* fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+        const bool isArray = ScriptingTypeGetType(ScriptingFieldGetType(field)) == SR::kTypeSZArray;
+        if (!isArray && !IsScriptingGenericList(fieldClass))
+            continue;
+        System::Object* value;
+        std::memcpy(&value, reinterpret_cast<const uint8_t*>(object) + offset, sizeof(value));
+        if (value == nullptr)
+            continue;
+        if (isArray)
+        {
+            fuzz::Require(size_t(GetScriptingArrayLength(reinterpret_cast<ScriptingArray*>(value))) <= size);
+            continue;
+        }
+        FieldRecord* items = ScriptingListItemsField(fieldClass);
+        int32_t count;
+        std::memcpy(&count, reinterpret_cast<const uint8_t*>(value) + ScriptingFieldGetOffset(items) + sizeof(void*),
+                    sizeof(count));
+        fuzz::Require(count >= 0 && size_t(count) <= size);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
+    StartScriptFieldTestRuntime();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    uint8_t selector = 0;
+    if (!fuzz::TakeLeading(data, size, selector))
+        return 0;
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
+    // The wrappers of earlier inputs are garbage by now.
+    FieldTestEngine::ReleaseNativeValues();
+
+    const Target& target = kTargets[selector % std::size(kTargets)];
+    MonoScriptCache* record = AcquireScriptCache(target.klass(), false, nullptr);
+    System::Object* object = target.make();
+    MemoryCacheReader source(input);
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(source, 0, input.size());
+    TransferScriptFields(transfer, object, target.klass(), record);
+    fuzz::Require(transfer.GetCachedReader().GetPosition() <= input.size());
+    CheckContainers(object, input.size());
+    record->Release();
+    return 0;
+}
