@@ -232,6 +232,25 @@ TEST_F(MonoBehaviourTest, EngineMessagesReachScriptsThatHaveTheMethodAndSkipDisa
     EXPECT_EQ(TakeCalls(), (Strings{"OnBecameVisible"}));
 }
 
+TEST_F(MonoBehaviourTest, AScriptObjectArgumentMustBeOfTheParametersClass)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<Receiver>(gameObject);
+    MessagePayload matching;
+    matching.parameterClassId = kMessageParamScriptObject;
+    matching.scriptObject = behaviour->GetInstance();
+    gameObject.SendMessage(kOnControllerColliderHit, matching);
+    EXPECT_EQ(TakeCalls(), (Strings{"Hit " + std::to_string(behaviour->GetInstanceID())}));
+
+    TakeLog();
+    MessagePayload other = matching;
+    other.scriptObject = ScriptingStringNew("not a receiver");
+    gameObject.SendMessage(kOnControllerColliderHit, other);
+    EXPECT_EQ(TakeCalls(), Strings{});
+    EXPECT_TRUE(Contains(TakeLog(), "OnControllerColliderHit couldn't be called because the expected parameter Receiver "
+                                    "doesn't match String."));
+}
+
 TEST_F(MonoBehaviourTest, NamesComeFromTheGameObjectOrTheOwnName)
 {
     GameObject& gameObject = MakeGameObject("Named");

@@ -138,6 +138,7 @@ class Receiver : public MonoBehaviour
     void Ping();
     void OnBecameVisible() { RecordCall("OnBecameVisible"); }
     void OnWillRenderObject() { RecordCall("OnWillRenderObject"); }
+    void OnControllerColliderHit(Ref<Receiver> other) { RecordCall("Hit " + std::to_string(other->m_InstanceID)); }
     MIREL_METHOD(TakeInt)
     MIREL_METHOD(TakeFloat)
     MIREL_METHOD(TakeTwo)
