@@ -93,8 +93,15 @@ public:
     // A layout only: the managed class "MirelEngine.Object" derives from it directly.
     static RuntimeClass* StaticClass() { return System::Object::StaticClass(); }
 
+    // Without a default member initialiser (System::IntPtr has one): the parameterless constructor
+    // must leave the native pointer the engine stored before it ran.
+    struct NativePointer
+    {
+        void* value;
+    };
+
     int32_t m_InstanceID;
-    System::IntPtr m_CachedPtr;
+    NativePointer m_CachedPtr;
 
     bool HasNativeObject() const { return m_CachedPtr.value != nullptr; }
 };

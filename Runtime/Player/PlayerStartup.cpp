@@ -25,6 +25,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/CoroutineWaits.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -71,6 +72,7 @@ void InitializeEngineNoGraphics()
     FillManagerClassIds();
     CreateScreenManager();
     RunClassInitCallbacks();
+    InstallCoroutineWaitHooks();
 }
 
 // Game objects first (so that their components go with them), then everything else, the global

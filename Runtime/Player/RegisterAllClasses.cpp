@@ -17,6 +17,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
@@ -49,6 +50,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<RuntimeInitializeOnLoadManager>(&RuntimeInitializeOnLoadManager::InitializeClass,
                                              &RuntimeInitializeOnLoadManager::CleanupClass),
     Concrete<TextAsset>(),
+    Concrete<MonoBehaviour>(&MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass),
     Concrete<MonoScript>(),
     Concrete<MonoManager>(),
     Concrete<ResourceManager>(),

@@ -137,6 +137,7 @@ constexpr ClassID kProducibleClasses[] = {
     49, // TextAsset
     78, // TagManager
     98, // DelayedCallManager
+    114, // MonoBehaviour
     115, // MonoScript
     116, // MonoManager
     129, // PlayerSettings

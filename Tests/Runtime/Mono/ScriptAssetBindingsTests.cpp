@@ -73,14 +73,13 @@ TEST(AddComponentByType, ScriptClassesGetTheirScriptOnce)
     MonoManager& manager = mono_test::Manager();
     ASSERT_EQ(manager.FindScriptForClass(klass), nullptr);
     mono_test::TakeLog();
-    // No script component class is built into this engine, so the add itself is refused after the
-    // script was made.
-    EXPECT_EQ(AddComponentByType(gameObject, TypeOf(klass)), nullptr);
+    ManagedObject* added = AddComponentByType(gameObject, TypeOf(klass));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(ScriptingObjectGetClass(added), klass);
     MonoScript* script = manager.FindScriptForClass(klass);
     ASSERT_NE(script, nullptr);
     EXPECT_STREQ(script->GetScriptFullClassName().c_str(), "Game.PlainStart");
-    EXPECT_NE(mono_test::TakeLog(), "");
-    AddComponentByType(gameObject, TypeOf(klass));
+    EXPECT_NE(AddComponentByType(gameObject, TypeOf(klass)), nullptr);
     EXPECT_EQ(manager.FindScriptForClass(klass), script);
     DestroyObjectHighLevel(&gameObject);
     DestroySingleObject(script);

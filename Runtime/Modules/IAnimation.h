@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Object;
+
+// A property an animation curve is bound to; the animation system fills it, a binding reads the
+// target object from it.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    uint32_t attribute = 0;
+};
+
+// What a binding generates for a stored curve.
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    int32_t classID = 0;
+    int32_t customType = 0;
+    bool isPPtrCurve = false;
+};
+
+// Value types of bindings.
+constexpr int32_t kBindingValueTypeBoolean = 100001;
+constexpr int32_t kBindingValueTypeFloat = 100002;
+
+// One kind of animatable property that is not a plain stored float, read and written by the
+// animation system through these operations in this slot order. Stateless; registered once per
+// class id and binding index. Main thread.
+class IAnimationBinding
+{
+public:
+    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
+    virtual void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const = 0;
+    virtual int32_t GetPPtrValue(const BoundCurve& bound) const = 0;
+    // True when the binding animates the attribute; the binding out is the binding's to fill.
+    virtual bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const = 0;
+    // A class id for object references, kBindingValueTypeBoolean or kBindingValueTypeFloat.
+    virtual int32_t GetBindingValueType(const GenericBinding& binding) const = 0;
+    // The animatable properties of a target and the stored name of a binding: none by default.
+    virtual size_t GetAnimatablePropertyCount(const Object* target) const
+    {
+        (void)target;
+        return 0;
+    }
+    virtual const char* GetSerializedPropertyName(const GenericBinding& binding) const
+    {
+        (void)binding;
+        return nullptr;
+    }
+
+protected:
+    ~IAnimationBinding() = default;
+};
+
+// What other modules ask of the animation module through its slot (GetAnimationModule). Main
+// thread.
+class IAnimation
+{
+public:
+    // Stores the binding at that index for the class id; the module does not own it.
+    virtual void RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding) = 0;
+
+protected:
+    ~IAnimation() = default;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Runtime/Mono/ScriptingApi.h"
+
+#include <cstdint>
+
+class MonoBehaviour;
+
+// One running coroutine of a script component: the managed enumerator (pinned by a GC handle), the
+// method that made it, and what it waits for. Every party that will touch the record later holds
+// one reference (a pending delayed call, a waiting coroutine, an operation's callback, the step
+// under way); the record goes with the last one unless a managed MirelEngine.Coroutine still
+// refers to it, whose finaliser then frees it. While it runs it is linked into its owner's list;
+// stopping clears the owner, and a record without owner never steps again. Main thread.
+struct Coroutine
+{
+    Coroutine* next = nullptr;
+    Coroutine* previous = nullptr;
+    ManagedObject* enumerator = nullptr;
+    ScriptingGCHandle handle = 0;
+    MethodRecord* method = nullptr;
+    MethodRecord* moveNext = nullptr;
+    MethodRecord* current = nullptr;
+    MonoBehaviour* behaviour = nullptr;
+    int32_t refCount = 1;
+    int32_t isReferencedByMono = 0;
+    bool doneRunning = false;
+    bool inList = false;
+    Coroutine* waiter = nullptr;
+    Coroutine* awaited = nullptr;
+    void* asyncOperation = nullptr;
+
+    bool IsInList() const { return inList; }
+    // One step: MoveNext, then the yielded value decides when the next step runs.
+    void Run();
+    // Drops one reference; also the clean-up of every delayed call made for a coroutine.
+    static void Release(Coroutine* record);
+    // The managed Coroutine object that held the record was collected.
+    static void Finalize(Coroutine* record);
+};
+
+// The waits that belong to other subsystems: asynchronous operations (loading) and downloads
+// (networking). The player installs them; without them such values resume the coroutine next
+// frame. The operation and download are the natives held by the yielded managed objects.
+struct CoroutineWaitHooks
+{
+    using Continue = void (*)(Object* behaviour, void* record);
+    using Cleanup = void (*)(void* record);
+
+    bool (*operationIsDone)(void* operation) = nullptr;
+    bool (*operationHasCallback)(void* operation) = nullptr;
+    // All null clears the callback without running its clean-up.
+    void (*operationSetCallback)(void* operation, Continue continueFunction, Object* behaviour, void* record,
+                                 Cleanup cleanup) = nullptr;
+    void (*operationRetain)(void* operation) = nullptr;
+    void (*operationRelease)(void* operation) = nullptr;
+    // Polls the download once a frame and continues the record when it is done; ending releases
+    // the record through the clean-up.
+    void (*downloadCallWhenDone)(void* download, Continue continueFunction, Object* behaviour, void* record,
+                                 Cleanup cleanup) = nullptr;
+    // The delayed call that polls downloads, cancelled with the behaviour's coroutines.
+    void (*downloadPolling)(Object* behaviour, void* userData) = nullptr;
+};
+// The table must outlive its installation; null removes it.
+void SetCoroutineWaitHooks(const CoroutineWaitHooks* hooks);
+
+// Creates the record, links it and runs its first step. Null when the enumerator's class lacks
+// MoveNext or Current, or when nothing will continue it (it finished or was dropped in that step).
+Coroutine* CreateCoroutine(MonoBehaviour* behaviour, ManagedObject* enumerator, MethodRecord* method);
+// The managed MirelEngine.Coroutine for a record; null for null.
+ManagedObject* WrapCoroutine(Coroutine* record);
+// The record a managed MirelEngine.Coroutine holds, or null.
+Coroutine* CoroutineFromManaged(ManagedObject* coroutine);
+
+ManagedObject* StartCoroutineWithEnumerator(MonoBehaviour& behaviour, ManagedObject* enumerator);
+ManagedObject* StartCoroutineByName(MonoBehaviour& behaviour, const char* methodName, ManagedObject* argument);
+
+// Stopping cancels the pending continuations, then takes the record out of the owner's list.
+void StopCoroutineByName(MonoBehaviour& behaviour, const char* methodName);
+void StopCoroutineByEnumerator(MonoBehaviour& behaviour, ManagedObject* enumerator);
+void StopCoroutineByRecord(MonoBehaviour& behaviour, Coroutine* record);
+void StopAllCoroutines(MonoBehaviour& behaviour);
+
+// Calls of the behaviour's parameterless methods by name after a time, once (rate 0) or every rate
+// seconds. A rate that is neither 0 nor above 0.00001 raises MirelException and schedules nothing.
+void InvokeDelayed(MonoBehaviour& behaviour, const char* methodName, float time, float repeatRate);
+void CancelInvoke(MonoBehaviour& behaviour, const char* methodName);
+void CancelInvokeAll(MonoBehaviour& behaviour);
+bool IsInvoking(MonoBehaviour& behaviour);
+bool IsInvokingName(MonoBehaviour& behaviour, const char* methodName);

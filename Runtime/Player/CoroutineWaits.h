@@ -1,0 +1,6 @@
+#pragma once
+
+// Hands the scripting bridge the waits of the layers it may not include: a coroutine that yields
+// an asynchronous operation continues when the operation completes. Called once at engine
+// start-up, on the main thread.
+void InstallCoroutineWaitHooks();

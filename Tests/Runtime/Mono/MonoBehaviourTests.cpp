@@ -1,0 +1,262 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Mono/ScriptingLookups.h"
+#include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+class MonoBehaviourTest : public ScriptComponentTest
+{
+};
+
+MethodRecord* Method(MonoBehaviour& behaviour, const char* name)
+{
+    return FindMethodInClassHierarchy(behaviour.GetClass(), name, kFindMethodInstanceOnly);
+}
+
+TEST_F(MonoBehaviourTest, AddedToAnActiveGameObjectItWakesThenEnablesAndStartsAtTheNextPass)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<LifeCycle>(gameObject);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(TakeCalls(), (Strings{"Awake", "OnEnable"}));
+    EXPECT_TRUE(behaviour->IsAddedToManager());
+
+    Frame();
+    Frame();
+    // The start call is due at once: the frame-start pass runs it before the first Update.
+    EXPECT_EQ(TakeCalls(), (Strings{"|", "Start", "Update", "|", "Update"}));
+}
+
+TEST_F(MonoBehaviourTest, AnUpdateBeforeTheStartPassStartsItOnce)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<LifeCycle>(gameObject);
+    TakeCalls();
+    behaviour->Update();
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"Start", "Update", "|", "Update"}));
+}
+
+TEST_F(MonoBehaviourTest, AddedDisabledItOnlyWakes)
+{
+    GameObject& gameObject = MakeGameObject();
+    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
+                                                                kCreateObjectDefault));
+    behaviour->SetEnabled(false);
+    gameObject.AddComponentInternal(*behaviour);
+    behaviour->SetScriptClass(LifeCycle::StaticClass());
+    behaviour->InitializeAfterLoad(4);
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"Awake", "|"}));
+    EXPECT_FALSE(behaviour->IsAddedToManager());
+
+    // Enabled later it is not woken again, and starts once.
+    behaviour->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"OnEnable", "|", "Start", "Update"}));
+}
+
+TEST_F(MonoBehaviourTest, AnAwakeThatThrowsLeavesItDisabledWithoutOnEnable)
+{
+    LifeCycle::s_ThrowInAwake = true;
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<LifeCycle>(gameObject);
+    LifeCycle::s_ThrowInAwake = false;
+    ASSERT_NE(behaviour, nullptr);
+    Frame();
+    const Strings calls = TakeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "OnEnable"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Update"), 0);
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_TRUE(Contains(TakeLog(), "awake failed"));
+}
+
+TEST_F(MonoBehaviourTest, DisablingBeforeTheStartCallCancelsItAndStartStillRunsOnce)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<LifeCycle>(gameObject);
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(m_Delayed->GetScheduledCount(), 0u);
+    behaviour->SetEnabled(true);
+    Frame();
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(TakeCalls(),
+              (Strings{"Awake", "OnEnable", "OnDisable", "OnEnable", "|", "Start", "Update", "OnDisable", "OnEnable", "|",
+                       "Update"}));
+}
+
+TEST_F(MonoBehaviourTest, WithoutAScriptItLogsTheMissingScriptAndGetsNoCalls)
+{
+    GameObject& gameObject = MakeGameObject("Orphan");
+    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
+                                                                kCreateObjectDefault));
+    gameObject.AddComponentInternal(*behaviour);
+    behaviour->SetScript(0);
+    EXPECT_TRUE(Contains(TakeLog(), "The referenced script on this Behaviour (Game Object 'Orphan') is missing!"));
+    behaviour->InitializeAfterLoad(4);
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"|"}));
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(behaviour->GetMessageInterestBits(), 0u);
+}
+
+TEST_F(MonoBehaviourTest, DestructionCallsOnDisableAndOnDestroyOnce)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<LifeCycle>(gameObject);
+    TakeCalls();
+    ManagedObject* twin = behaviour->GetInstance();
+    DestroyObjectHighLevel(behaviour);
+    EXPECT_EQ(TakeCalls(), (Strings{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(ScriptingObjectGetNativePointer(twin), nullptr);
+}
+
+TEST_F(MonoBehaviourTest, WillDestroyTwiceLogsTheDestroyImmediateErrorOnce)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<LifeCycle>(gameObject);
+    TakeCalls();
+    TakeLog();
+    behaviour->WillDestroyComponent();
+    behaviour->WillDestroyComponent();
+    EXPECT_EQ(TakeCalls(), (Strings{"OnDestroy"}));
+    EXPECT_EQ(CountOf(TakeLog(), "DestroyImmediate should not be called on the same game object when destroying a "
+                                 "MonoBehaviour"),
+              1u);
+}
+
+TEST_F(MonoBehaviourTest, ArgumentsAreConvertedToTheParameterOrPassedByName)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<Receiver>(gameObject);
+    const ScriptingCoreClasses& core = ScriptingGetCoreClasses();
+    const float single = 2.75f;
+    const double negative = -3.9;
+    const int32_t integer = 7;
+    struct Case
+    {
+        const char* method;
+        ManagedObject* argument;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"TakeInt", ScriptingObjectBox(core.single, &single), "TakeInt 2"},
+        {"TakeInt", ScriptingObjectBox(core.doubleClass, &negative), "TakeInt -3"},
+        {"TakeInt", ScriptingObjectBox(core.int32, &integer), "TakeInt 7"},
+        {"TakeFloat", ScriptingObjectBox(core.int32, &integer), "TakeFloat 7.000000"},
+        {"TakeInt", ScriptingStringNew("text"), "InvokeMember TakeInt"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        ManagedObject* exception = nullptr;
+        behaviour->CallMethodWithArgument(Method(*behaviour, c.method), c.argument, &exception);
+        EXPECT_EQ(exception, nullptr);
+        EXPECT_EQ(TakeCalls(), (Strings{c.expected}));
+    }
+}
+
+TEST_F(MonoBehaviourTest, AMethodOfOtherArityIsNotCalled)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<Receiver>(gameObject);
+    TakeLog();
+    const int32_t value = 1;
+    ManagedObject* exception = nullptr;
+    behaviour->CallMethodWithArgument(Method(*behaviour, "TakeTwo"),
+                                      ScriptingObjectBox(ScriptingGetCoreClasses().int32, &value), &exception);
+    behaviour->CallMethodWithArgument(Method(*behaviour, "TakeInt"), nullptr, &exception);
+    EXPECT_EQ(TakeCalls(), Strings{});
+    const std::string log = TakeLog();
+    EXPECT_TRUE(Contains(log, "Failed to call function TakeTwo of class Game.Receiver\nCalling function TakeTwo with 1 "
+                              "parameter but the function requires 2."));
+    EXPECT_TRUE(Contains(log, "Calling function TakeInt with no parameters but the function requires 1."));
+}
+
+TEST(SaturatingTruncateToInt32, SaturatesAndGivesZeroForNaN)
+{
+    struct Case
+    {
+        double value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e20, std::numeric_limits<int32_t>::max()},
+        {-1e20, std::numeric_limits<int32_t>::min()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::max()},
+        {2147483647.5, std::numeric_limits<int32_t>::max()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaturatingTruncateToInt32(c.value), c.expected) << c.value;
+}
+
+TEST_F(MonoBehaviourTest, WithoutAGUIModuleOnGUIIsReportedAndNotCalled)
+{
+    GameObject& gameObject = MakeGameObject();
+    TakeLog();
+    AddScript<UsesGUI>(gameObject);
+    EXPECT_TRUE(Contains(TakeLog(), "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                                    "stripped.\n"));
+}
+
+TEST_F(MonoBehaviourTest, EngineMessagesReachScriptsThatHaveTheMethodAndSkipDisabledOnesWhenAsked)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<Receiver>(gameObject);
+    gameObject.SendMessage(kOnBecameVisible);
+    gameObject.SendMessage(kOnWillRenderObject);
+    EXPECT_EQ(TakeCalls(), (Strings{"OnBecameVisible", "OnWillRenderObject"}));
+    EXPECT_TRUE(gameObject.WillHandleMessage(kOnBecameVisible));
+    EXPECT_FALSE(gameObject.WillHandleMessage(kOnApplicationQuit));
+    EXPECT_EQ(behaviour->GetMessageInterestBits(), 16u);
+
+    behaviour->SetEnabled(false);
+    gameObject.SendMessage(kOnBecameVisible);
+    gameObject.SendMessage(kOnWillRenderObject);
+    EXPECT_EQ(TakeCalls(), (Strings{"OnBecameVisible"}));
+}
+
+TEST_F(MonoBehaviourTest, AScriptObjectArgumentMustBeOfTheParametersClass)
+{
+    GameObject& gameObject = MakeGameObject();
+    MonoBehaviour* behaviour = AddScript<Receiver>(gameObject);
+    MessagePayload matching;
+    matching.parameterClassId = kMessageParamScriptObject;
+    matching.scriptObject = behaviour->GetInstance();
+    gameObject.SendMessage(kOnControllerColliderHit, matching);
+    EXPECT_EQ(TakeCalls(), (Strings{"Hit " + std::to_string(behaviour->GetInstanceID())}));
+
+    TakeLog();
+    MessagePayload other = matching;
+    other.scriptObject = ScriptingStringNew("not a receiver");
+    gameObject.SendMessage(kOnControllerColliderHit, other);
+    EXPECT_EQ(TakeCalls(), Strings{});
+    EXPECT_TRUE(Contains(TakeLog(), "OnControllerColliderHit couldn't be called because the expected parameter Receiver "
+                                    "doesn't match String."));
+}
+
+TEST_F(MonoBehaviourTest, NamesComeFromTheGameObjectOrTheOwnName)
+{
+    GameObject& gameObject = MakeGameObject("Named");
+    MonoBehaviour* behaviour = AddScript<Receiver>(gameObject);
+    EXPECT_STREQ(behaviour->GetName(), "Named");
+    EXPECT_EQ(behaviour->GetScriptClassDisplayName(), "Game.Receiver");
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
+
+#include "Runtime/BaseClasses/BatchDelete.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace
+{
+class ScriptComponentEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ScriptComponentTests::StartScriptComponentTestEngine();
+    }
+    void TearDown() override
+    {
+        RunClassCleanupCallbacks();
+        MessageRegistry::Cleanup();
+    }
+};
+
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ScriptComponentEnvironment);
+} // namespace
+
+void ScriptComponentTest::SetUp()
+{
+    TestClock::now = 10.0;
+    m_PreviousClock = Mirel::Host::SetTimeSinceStartupSourceForTesting(&TestClock::Now);
+    m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Time->ResetToDefaults();
+    m_Time->InitializeAfterLoad(0);
+    SetGlobalManager(kManagerTimeManager, m_Time);
+    m_Delayed = static_cast<DelayedCallManager*>(
+        ProduceObject(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerDelayedCallManager, m_Delayed);
+    ScriptComponentTests::TakeCalls();
+}
+
+void ScriptComponentTest::TearDown()
+{
+    for (InstanceID id : m_GameObjects)
+    {
+        if (Object* object = FindObjectInInstanceIDMap(id))
+            DestroyObjectHighLevel(object);
+    }
+    SetGlobalManager(kManagerDelayedCallManager, nullptr);
+    DestroySingleObject(m_Delayed);
+    SetGlobalManager(kManagerTimeManager, nullptr);
+    DestroySingleObject(m_Time);
+    Mirel::Host::SetTimeSinceStartupSourceForTesting(m_PreviousClock);
+    ScriptComponentTests::TakeCalls();
+    // The coroutine records that managed handles held go with the handles' finalisers.
+    Mirel::ScriptRuntime::RuntimeApiCollect();
+    ScriptingRunPendingFinalizers();
+}
+
+void ScriptComponentTest::Frame()
+{
+    ScriptComponentTests::RecordCall("|");
+    TestClock::now += 0.1;
+    m_Time->Update();
+    m_Delayed->RunPass(DelayedCallMode::FrameStart);
+    while (m_Time->StepFixedTime())
+    {
+        GetFixedBehaviourManager().Update();
+        m_Delayed->RunPass(DelayedCallMode::FixedStep);
+    }
+    GetBehaviourManager().Update();
+    m_Delayed->RunPass(DelayedCallMode::Frame);
+    GetLateBehaviourManager().Update();
+    m_Delayed->RunPass(DelayedCallMode::Frame);
+    m_Delayed->RunPass(DelayedCallMode::EndOfFrame);
+}
+
+GameObject& ScriptComponentTest::MakeGameObject(const char* name)
+{
+    GameObject& gameObject = CreateGameObjectFromScript(name);
+    m_GameObjects.push_back(gameObject.GetInstanceID());
+    return gameObject;
+}
+
+MonoBehaviour* ScriptComponentTest::AddScript(GameObject& gameObject, RuntimeClass* klass)
+{
+    core::string error;
+    Component* component = AddComponent(gameObject, MonoBehaviour::kClassID, klass, &error);
+    EXPECT_NE(component, nullptr) << error.c_str();
+    return static_cast<MonoBehaviour*>(component);
+}
+
+std::string ScriptComponentTest::TakeLog()
+{
+    std::string text = m_Log.Text();
+    m_Log.Clear();
+    return text;
+}

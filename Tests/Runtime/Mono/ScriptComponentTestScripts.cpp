@@ -1,0 +1,219 @@
+#include "Tests/Runtime/Mono/ScriptComponentTestScripts.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptObjectServices.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace ScriptComponentTests
+{
+using namespace Mirel::ScriptRuntime;
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+std::vector<std::string> TakeCalls()
+{
+    std::vector<std::string> calls;
+    calls.swap(Calls());
+    return calls;
+}
+
+void RecordCall(const std::string& call)
+{
+    Calls().push_back(call);
+}
+
+ScriptableObject::ScriptableObject()
+{
+    CreateScriptableObjectForManagedObject(this);
+}
+
+void Coroutine::Finalize()
+{
+    ::Coroutine::Finalize(static_cast<::Coroutine*>(m_Ptr.value));
+}
+
+void SetupCoroutine::InvokeMoveNext(Ref<System::Object> enumerator, System::IntPtr returnValueAddress)
+{
+    auto* iterator = dynamic_cast<Enumerator*>(enumerator.GetObject());
+    if (iterator == nullptr)
+        ThrowNullReference();
+    *static_cast<bool*>(returnValueAddress.value) = iterator->MoveNext();
+}
+
+Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object>, Ref<System::String> name, Ref<System::Object>)
+{
+    RecordCall("InvokeMember " + ToUTF8(name.Get()));
+    return nullptr;
+}
+
+Ref<System::Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<System::Type>)
+{
+    return nullptr;
+}
+
+Ref<System::TypeArrayOf<System::Type>> AttributeHelperEngine::GetRequiredComponents(Ref<System::Type>)
+{
+    return nullptr;
+}
+
+bool AttributeHelperEngine::CheckIsEditorScript(Ref<System::Type>)
+{
+    return false;
+}
+
+void LifeCycle::Awake()
+{
+    RecordCall("Awake");
+    if (s_ThrowInAwake)
+        Raise<System::InvalidOperationException>("awake failed");
+}
+
+void Receiver::Ping()
+{
+    RecordCall("Ping " + std::to_string(m_InstanceID));
+    if (s_DestroyOnPing != 0)
+    {
+        const int32_t target = s_DestroyOnPing;
+        s_DestroyOnPing = 0;
+        DestroyObjectHighLevel(FindObjectInInstanceIDMap(target));
+    }
+}
+
+Ref<Enumerator> Waiter::YieldNull()
+{
+    RecordCall("YieldNull 1");
+    co_yield nullptr;
+    RecordCall("YieldNull 2");
+}
+
+Ref<Enumerator> Waiter::WaitHalfSecond()
+{
+    co_yield New<WaitForSeconds>(0.5f);
+    RecordCall("WaitHalfSecond done");
+}
+
+Ref<Enumerator> Waiter::WaitLong()
+{
+    co_yield New<WaitForSeconds>(100.0f);
+    RecordCall("WaitLong done");
+}
+
+Ref<Enumerator> Waiter::WaitFor(Ref<Coroutine> other)
+{
+    co_yield other;
+    RecordCall("WaitFor done");
+}
+
+Ref<Enumerator> Waiter::Nothing()
+{
+    RecordCall("Nothing");
+    co_return;
+}
+
+Ref<Enumerator> Waiter::WaitOperation(Ref<AsyncOperation> operation)
+{
+    co_yield operation;
+    RecordCall("WaitOperation done");
+}
+
+void RegisterScriptComponentTestAssembly(AssemblyImage* image)
+{
+    RegisterClass<EngineObject>(image);
+    RegisterClass<Component>(image);
+    RegisterClass<Transform>(image);
+    RegisterClass<GameObject>(image);
+    RegisterClass<TextAsset>(image);
+    RegisterClass<Behaviour>(image);
+    RegisterClass<MonoBehaviour>(image);
+    RegisterClass<ScriptableObject>(image);
+    RegisterClass<MirelEngine::MirelException>(image);
+    RegisterClass<Coroutine>(image);
+    RegisterClass<YieldInstruction>(image);
+    RegisterClass<WaitForSeconds>(image);
+    RegisterClass<WaitForFixedUpdate>(image);
+    RegisterClass<WaitForEndOfFrame>(image);
+    RegisterClass<AsyncOperation>(image);
+    RegisterClass<SetupCoroutine>(image);
+    RegisterClass<AttributeHelperEngine>(image);
+    RegisterClass<LifeCycle>(image);
+    RegisterClass<Receiver>(image);
+    RegisterClass<UsesGUI>(image);
+    RegisterClass<Waiter>(image);
+    RegisterClass<Spinner>(image);
+    RegisterClass<Settings>(image);
+    RegisterClass<PlainSettings>(image);
+}
+
+namespace
+{
+RuntimeClass* ClassForId(ClassID classID)
+{
+    switch (classID)
+    {
+        case 1: return GameObject::StaticClass();
+        case 2: return Component::StaticClass();
+        case 4: return Transform::StaticClass();
+        case 8: return Behaviour::StaticClass();
+        case 49: return TextAsset::StaticClass();
+        case 114: return MonoBehaviour::StaticClass();
+        default: return nullptr;
+    }
+}
+
+int32_t IdForClass(const RuntimeClass* klass)
+{
+    for (ClassID id : {1, 2, 4, 8, 49, 114})
+    {
+        if (ClassForId(id) == klass)
+            return id;
+    }
+    return -1;
+}
+
+const ScriptingManagerLookups kLookups = {nullptr, nullptr, &ClassForId, &IdForClass};
+} // namespace
+
+void EnsureScriptComponentTestRuntime()
+{
+    static const bool started = [] {
+        RuntimeApiInitialize("Script Component Tests");
+        RuntimeApiRegisterAssembly("MirelEngine.dll", &RegisterScriptComponentTestAssembly);
+        RuntimeApiOpenAssembly(RuntimeApiGetDomain(), "MirelEngine.dll");
+        return true;
+    }();
+    (void)started;
+    SetScriptingManagerLookups(&kLookups);
+    // Built here, quietly: the assembly lacks most of the engine's classes.
+    if (GetCommonScriptingClassesIfBuilt() == nullptr)
+    {
+        LogCapture quiet;
+        GetCommonScriptingClasses();
+    }
+}
+
+void StartScriptComponentTestEngine()
+{
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    FillManagerClassIds();
+    MessageRegistry::Initialize();
+    RunClassInitCallbacks();
+    GetMessageHandler()->BuildTables();
+    EnsureScriptComponentTestRuntime();
+}
+
+} // namespace ScriptComponentTests

@@ -1,0 +1,211 @@
+#pragma once
+
+// A small "MirelEngine.dll" for the script component's tests: the engine classes that script
+// components and their services name, test doubles of the managed helpers the engine calls by name
+// (SetupCoroutine, AttributeHelperEngine) and of the yield classes, and game scripts that record
+// what the engine calls on them.
+#include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+
+#include <string>
+#include <vector>
+
+namespace ScriptComponentTests
+{
+using Mirel::ScriptRuntime::Ref;
+using Enumerator = System::Collections::IEnumerator;
+
+// What the scripts were called with, in order ("Awake", "Take 3", ...).
+std::vector<std::string>& Calls();
+// The calls so far, cleared.
+std::vector<std::string> TakeCalls();
+void RecordCall(const std::string& call);
+
+class EngineObject : public Mirel::ScriptRuntime::EngineObjectWrapper
+{
+    MIREL_CLASS(EngineObject, Mirel::ScriptRuntime::EngineObjectWrapper, "MirelEngine", "Object")
+};
+class Component : public EngineObject
+{
+    MIREL_CLASS(Component, EngineObject, "MirelEngine", "Component")
+};
+class Transform : public Component
+{
+    MIREL_CLASS(Transform, Component, "MirelEngine", "Transform")
+};
+class GameObject : public EngineObject
+{
+    MIREL_CLASS(GameObject, EngineObject, "MirelEngine", "GameObject")
+};
+class TextAsset : public EngineObject
+{
+    MIREL_CLASS(TextAsset, EngineObject, "MirelEngine", "TextAsset")
+};
+class Behaviour : public Component
+{
+    MIREL_CLASS(Behaviour, Component, "MirelEngine", "Behaviour")
+};
+class MonoBehaviour : public Behaviour
+{
+    MIREL_CLASS(MonoBehaviour, Behaviour, "MirelEngine", "MonoBehaviour")
+};
+class ScriptableObject : public EngineObject
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ScriptableObject, EngineObject, "MirelEngine", "ScriptableObject")
+    // As the engine API's constructor does: a scriptable object made with new gets its native object.
+    ScriptableObject();
+};
+
+// The managed coroutine handle: its first field holds the native record.
+class Coroutine : public System::Object
+{
+    MIREL_CLASS(Coroutine, System::Object, "MirelEngine", "Coroutine")
+    MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
+    void Finalize() override;
+};
+
+class YieldInstruction : public System::Object
+{
+    MIREL_CLASS(YieldInstruction, System::Object, "MirelEngine", "YieldInstruction")
+};
+class WaitForSeconds : public YieldInstruction
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(WaitForSeconds, YieldInstruction, "MirelEngine", "WaitForSeconds")
+    explicit WaitForSeconds(float seconds) : m_Seconds(seconds) {}
+    MIREL_FIELD_F(float, m_Seconds, Mirel::ScriptRuntime::kFieldPrivate);
+};
+class WaitForFixedUpdate : public YieldInstruction
+{
+    MIREL_CLASS(WaitForFixedUpdate, YieldInstruction, "MirelEngine", "WaitForFixedUpdate")
+};
+class WaitForEndOfFrame : public YieldInstruction
+{
+    MIREL_CLASS(WaitForEndOfFrame, YieldInstruction, "MirelEngine", "WaitForEndOfFrame")
+};
+
+// An asynchronous operation's managed handle: its first field holds the native operation.
+class AsyncOperation : public YieldInstruction
+{
+    MIREL_CLASS(AsyncOperation, YieldInstruction, "MirelEngine", "AsyncOperation")
+    MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
+};
+
+// Steps enumerators and calls members by name for the engine.
+class SetupCoroutine : public System::Object
+{
+    MIREL_CLASS(SetupCoroutine, System::Object, "MirelEngine", "SetupCoroutine")
+    static void InvokeMoveNext(Ref<System::Object> enumerator, System::IntPtr returnValueAddress);
+    static Ref<System::Object> InvokeMember(Ref<System::Object> behaviour, Ref<System::String> name,
+                                            Ref<System::Object> variable);
+    MIREL_METHOD(InvokeMoveNext)
+    MIREL_METHOD(InvokeMember)
+};
+
+class AttributeHelperEngine : public System::Object
+{
+    MIREL_CLASS(AttributeHelperEngine, System::Object, "MirelEngine", "AttributeHelperEngine")
+    static Ref<System::Type> GetParentTypeDisallowingMultipleInclusion(Ref<System::Type> type);
+    static Ref<System::TypeArrayOf<System::Type>> GetRequiredComponents(Ref<System::Type> type);
+    static bool CheckIsEditorScript(Ref<System::Type> type);
+    MIREL_METHOD(GetParentTypeDisallowingMultipleInclusion)
+    MIREL_METHOD(GetRequiredComponents)
+    MIREL_METHOD(CheckIsEditorScript)
+};
+
+// --- Game scripts ---
+
+// Records its life cycle; Awake throws while s_ThrowInAwake is set.
+class LifeCycle : public MonoBehaviour
+{
+    MIREL_CLASS(LifeCycle, MonoBehaviour, "Game", "LifeCycle")
+    static inline bool s_ThrowInAwake = false;
+    void Awake();
+    void OnEnable() { RecordCall("OnEnable"); }
+    void Start() { RecordCall("Start"); }
+    void Update() { RecordCall("Update"); }
+    void OnDisable() { RecordCall("OnDisable"); }
+    void OnDestroy() { RecordCall("OnDestroy"); }
+};
+
+// Methods called by name with arguments.
+class Receiver : public MonoBehaviour
+{
+    MIREL_CLASS(Receiver, MonoBehaviour, "Game", "Receiver")
+    void TakeInt(int32_t value) { RecordCall("TakeInt " + std::to_string(value)); }
+    void TakeFloat(float value) { RecordCall("TakeFloat " + std::to_string(value)); }
+    void TakeTwo(int32_t, int32_t) { RecordCall("TakeTwo"); }
+    void Ping();
+    void OnBecameVisible() { RecordCall("OnBecameVisible"); }
+    void OnWillRenderObject() { RecordCall("OnWillRenderObject"); }
+    void OnControllerColliderHit(Ref<Receiver> other) { RecordCall("Hit " + std::to_string(other->m_InstanceID)); }
+    MIREL_METHOD(TakeInt)
+    MIREL_METHOD(TakeFloat)
+    MIREL_METHOD(TakeTwo)
+    MIREL_METHOD(Ping)
+    // Ping records the component's instance id, then destroys the object of this id when set.
+    static inline int32_t s_DestroyOnPing = 0;
+};
+
+class UsesGUI : public MonoBehaviour
+{
+    MIREL_CLASS(UsesGUI, MonoBehaviour, "Game", "UsesGUI")
+    void OnGUI() {}
+};
+
+// Coroutines of every kind of wait.
+class Waiter : public MonoBehaviour
+{
+    MIREL_CLASS(Waiter, MonoBehaviour, "Game", "Waiter")
+    void Update() { RecordCall("Update"); }
+    Ref<Enumerator> YieldNull();
+    Ref<Enumerator> WaitHalfSecond();
+    Ref<Enumerator> WaitLong();
+    Ref<Enumerator> WaitFor(Ref<Coroutine> other);
+    Ref<Enumerator> Nothing();
+    Ref<Enumerator> WaitOperation(Ref<AsyncOperation> operation);
+    void Tick() { RecordCall("Tick"); }
+    MIREL_METHOD(YieldNull)
+    MIREL_METHOD(WaitHalfSecond)
+    MIREL_METHOD(WaitLong)
+    MIREL_METHOD(WaitFor)
+    MIREL_METHOD(Nothing)
+    MIREL_METHOD(WaitOperation)
+    MIREL_METHOD(Tick)
+};
+
+// The benchmark's script: one field updated per frame. Virtual, so that the benchmark's reference
+// can call the same method directly through the C++ table.
+class Spinner : public MonoBehaviour
+{
+    MIREL_CLASS(Spinner, MonoBehaviour, "Game", "Spinner")
+    virtual void Update() { m_Angle = m_Angle * 0.999f + 1.0f; }
+    MIREL_FIELD(float, m_Angle) = 0.0f;
+};
+
+// A scriptable object.
+class Settings : public ScriptableObject
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(Settings, ScriptableObject, "Game", "Settings")
+    Settings() = default;
+    void Awake() { RecordCall("Settings.Awake"); }
+    void OnEnable() { RecordCall("Settings.OnEnable"); }
+};
+
+// A scriptable object without messages: made with new, its native object is set up inside the
+// managed constructor, where no method of the class may run yet.
+class PlainSettings : public ScriptableObject
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PlainSettings, ScriptableObject, "Game", "PlainSettings")
+    PlainSettings() = default;
+};
+
+void RegisterScriptComponentTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);
+
+// Starts the runtime over the assembly (as "MirelEngine.dll") once per process and installs the
+// class-id lookups of the engine classes above.
+void EnsureScriptComponentTestRuntime();
+// The engine's classes and messages in the player's start-up order, then the runtime above.
+void StartScriptComponentTestEngine();
+
+} // namespace ScriptComponentTests

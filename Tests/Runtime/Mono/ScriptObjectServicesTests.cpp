@@ -1,0 +1,386 @@
+#include "Runtime/Mono/ScriptObjectServices.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+class ScriptObjectServicesTest : public ScriptComponentTest
+{
+protected:
+    GameObject& MakeChild(GameObject& parent, const char* name)
+    {
+        GameObject& child = MakeGameObject(name);
+        child.GetTransform().SetParent(&parent.GetTransform(), false);
+        return child;
+    }
+    static std::string Id(const MonoBehaviour* behaviour) { return std::to_string(behaviour->GetInstanceID()); }
+};
+
+TEST_F(ScriptObjectServicesTest, DestroyWithoutDelayDisablesTheObjectAndItsDirectChildrenAtOnce)
+{
+    GameObject& root = MakeGameObject("Root");
+    GameObject& child = MakeChild(root, "Child");
+    GameObject& grandchild = MakeChild(child, "Grandchild");
+    MonoBehaviour* rootScript = AddScript<LifeCycle>(root);
+    MonoBehaviour* childScript = AddScript<LifeCycle>(child);
+    MonoBehaviour* grandchildScript = AddScript<LifeCycle>(grandchild);
+    const InstanceID rootID = root.GetInstanceID();
+    TakeCalls();
+
+    DestroyObjectFromScript(rootID, 0.0f);
+    EXPECT_FALSE(rootScript->GetEnabled());
+    EXPECT_FALSE(childScript->GetEnabled());
+    EXPECT_TRUE(grandchildScript->GetEnabled());
+    EXPECT_EQ(TakeCalls(), (Strings{"OnDisable", "OnDisable"}));
+    EXPECT_NE(FindObjectInInstanceIDMap(rootID), nullptr);
+
+    Frame();
+    EXPECT_EQ(FindObjectInInstanceIDMap(rootID), nullptr);
+}
+
+TEST_F(ScriptObjectServicesTest, DestroyWithADelayDisablesNothingAndWaits)
+{
+    GameObject& root = MakeGameObject("Root");
+    MonoBehaviour* script = AddScript<LifeCycle>(root);
+    const InstanceID rootID = root.GetInstanceID();
+    DestroyObjectFromScript(rootID, 2.0f);
+    EXPECT_TRUE(script->GetEnabled());
+    for (int frame = 0; frame < 15; ++frame)
+        Frame();
+    EXPECT_NE(FindObjectInInstanceIDMap(rootID), nullptr);
+    for (int frame = 0; frame < 10; ++frame)
+        Frame();
+    EXPECT_EQ(FindObjectInInstanceIDMap(rootID), nullptr);
+
+    // An unknown id does nothing.
+    DestroyObjectFromScript(0, 0.0f);
+    EXPECT_EQ(m_Delayed->GetScheduledCount(), 0u);
+}
+
+TEST_F(ScriptObjectServicesTest, FindingInSceneModeLeavesOutAssetsAndInactiveGameObjectsInIdOrder)
+{
+    GameObject& active = MakeGameObject("Active");
+    GameObject& inactive = MakeGameObject("Inactive");
+    inactive.SetActive(false);
+    Object* asset = ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    asset->SetIsPersistent(true);
+    Object* loose = ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+
+    auto found = [](int32_t mode) {
+        ScriptingArray* array = FindAllObjectsOfType(ScriptingClassGetTypeObject(EngineObject::StaticClass()), mode);
+        std::vector<InstanceID> ids;
+        for (int32_t i = 0; array != nullptr && i < GetScriptingArrayLength(array); ++i)
+            ids.push_back(ScriptingObjectGetInstanceId(ScriptingArrayGetObject(array, i)));
+        return ids;
+    };
+    auto has = [](const std::vector<InstanceID>& ids, const Object& object) {
+        return std::find(ids.begin(), ids.end(), object.GetInstanceID()) != ids.end();
+    };
+    const std::vector<InstanceID> scene = found(kFindObjectsSceneOnly);
+    EXPECT_TRUE(has(scene, active));
+    EXPECT_TRUE(has(scene, active.GetTransform()));
+    EXPECT_TRUE(has(scene, *loose));
+    EXPECT_FALSE(has(scene, inactive));
+    EXPECT_FALSE(has(scene, *asset));
+    EXPECT_TRUE(std::is_sorted(scene.begin(), scene.end()));
+
+    const std::vector<InstanceID> all = found(kFindObjectsAll);
+    EXPECT_TRUE(has(all, inactive));
+    EXPECT_TRUE(has(all, *asset));
+
+    TakeLog();
+    EXPECT_EQ(FindAllObjectsOfType(nullptr, kFindObjectsAll), nullptr);
+    EXPECT_TRUE(Contains(TakeLog(), "FindAllObjectsOfType: Invalid Type"));
+    EXPECT_EQ(FindAllObjectsOfType(ScriptingClassGetTypeObject(SetupCoroutine::StaticClass()), kFindObjectsAll), nullptr);
+    EXPECT_TRUE(Contains(TakeLog(), "FindAllObjectsOfType: The type has to be derived from MirelEngine.Object. Type is "
+                                    "SetupCoroutine."));
+
+    DestroySingleObject(asset);
+    DestroySingleObject(loose);
+}
+
+TEST_F(ScriptObjectServicesTest, SendMessageReachesDisabledScriptsAndStopsWhenTheGameObjectGoes)
+{
+    GameObject& target = MakeGameObject("Target");
+    MonoBehaviour* first = AddScript<Receiver>(target);
+    MonoBehaviour* second = AddScript<Receiver>(target);
+    first->SetEnabled(false);
+    EXPECT_TRUE(SendScriptMessage(target, "Ping", nullptr));
+    EXPECT_EQ(TakeCalls(), (Strings{"Ping " + Id(first), "Ping " + Id(second)}));
+    EXPECT_FALSE(SendScriptMessage(target, "Missing", nullptr));
+
+    Receiver::s_DestroyOnPing = target.GetInstanceID();
+    EXPECT_TRUE(SendScriptMessage(target, "Ping", nullptr));
+    EXPECT_EQ(TakeCalls().size(), 1u);
+
+    GameObject& asleep = MakeGameObject("Asleep");
+    AddScript<Receiver>(asleep);
+    asleep.SetActive(false);
+    EXPECT_FALSE(SendScriptMessage(asleep, "Ping", nullptr));
+}
+
+TEST_F(ScriptObjectServicesTest, BroadcastReachesTheRemainingChildrenWhenOneIsDestroyed)
+{
+    GameObject& root = MakeGameObject("Root");
+    GameObject& doomed = MakeChild(root, "Doomed");
+    GameObject& kept = MakeChild(root, "Kept");
+    MonoBehaviour* rootScript = AddScript<Receiver>(root);
+    AddScript<Receiver>(doomed);
+    MonoBehaviour* keptScript = AddScript<Receiver>(kept);
+    // The root's receiver destroys the first child before the walk reaches it.
+    Receiver::s_DestroyOnPing = doomed.GetInstanceID();
+    EXPECT_TRUE(BroadcastScriptMessage(root, "Ping", nullptr));
+    EXPECT_EQ(TakeCalls(), (Strings{"Ping " + Id(rootScript), "Ping " + Id(keptScript)}));
+}
+
+TEST_F(ScriptObjectServicesTest, UpwardsStopsAtAParentThatAReceiverDestroyed)
+{
+    GameObject& top = MakeGameObject("Top");
+    GameObject& middle = MakeChild(top, "Middle");
+    GameObject& bottom = MakeChild(middle, "Bottom");
+    MonoBehaviour* topScript = AddScript<Receiver>(top);
+    MonoBehaviour* middleScript = AddScript<Receiver>(middle);
+    MonoBehaviour* bottomScript = AddScript<Receiver>(bottom);
+    EXPECT_TRUE(SendScriptMessageUpwards(bottom, "Ping", nullptr));
+    EXPECT_EQ(TakeCalls(), (Strings{"Ping " + Id(bottomScript), "Ping " + Id(middleScript), "Ping " + Id(topScript)}));
+
+    // The middle receiver destroys the top, and with it the whole chain.
+    const InstanceID topID = top.GetInstanceID();
+    const std::string middleCall = "Ping " + Id(middleScript);
+    EXPECT_TRUE(SendScriptMessageUpwards(middle, "Tick", nullptr) == false);
+    Receiver::s_DestroyOnPing = topID;
+    EXPECT_TRUE(SendScriptMessageUpwards(middle, "Ping", nullptr));
+    EXPECT_EQ(TakeCalls(), (Strings{middleCall}));
+    EXPECT_EQ(FindObjectInInstanceIDMap(topID), nullptr);
+}
+
+TEST_F(ScriptObjectServicesTest, ScriptableObjectsAreCreatedAndWokenBySelf)
+{
+    TakeLog();
+    ManagedObject* created = CreateScriptableObjectFromType(ScriptingClassGetTypeObject(Settings::StaticClass()), true);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(TakeCalls(), (Strings{"Settings.Awake", "Settings.OnEnable"}));
+    EXPECT_FALSE(Contains(TakeLog(), "must be instantiated"));
+    auto* native = static_cast<MonoBehaviour*>(ScriptingObjectGetNativePointer(created));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetScriptType(), kScriptTypeScriptableObjectDerived);
+    EXPECT_EQ(native->GetGameObjectPtr(), nullptr);
+    DestroyObjectHighLevel(native);
+
+    // Made with new, it logs and still gets its native object.
+    auto* direct = Mirel::ScriptRuntime::New<ScriptComponentTests::PlainSettings>();
+    EXPECT_TRUE(Contains(TakeLog(), "Game.PlainSettings must be instantiated using the ScriptableObject.CreateInstance "
+                                    "method instead of new PlainSettings."));
+    auto* directNative = static_cast<MonoBehaviour*>(ScriptingObjectGetNativePointer(direct));
+    ASSERT_NE(directNative, nullptr);
+    TakeCalls();
+    DestroyObjectHighLevel(directNative);
+}
+
+TEST_F(ScriptObjectServicesTest, ComponentsAreFoundByEngineOrScriptTypeName)
+{
+    GameObject& target = MakeGameObject("Target");
+    MonoBehaviour* script = AddScript<Receiver>(target);
+    EXPECT_EQ(GetComponentByTypeName(target, "Transform"), ObjectToScriptingObject(&target.GetTransform()));
+    EXPECT_EQ(GetComponentByTypeName(target, "Game.Receiver"), script->GetInstance());
+    EXPECT_EQ(GetComponentByTypeName(target, "Nothing"), nullptr);
+    EXPECT_EQ(GetComponentByTypeName(target, ""), nullptr);
+}
+
+TEST_F(ScriptObjectServicesTest, TrackedWrappersAreMadeOnceWhileHeld)
+{
+    TrackedWrapperHolder holder;
+    EXPECT_EQ(GetOrCreateTrackedWrapper(nullptr, Receiver::StaticClass()), nullptr);
+    ManagedObject* wrapper = GetOrCreateTrackedWrapper(&holder, SetupCoroutine::StaticClass());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(GetOrCreateTrackedWrapper(&holder, SetupCoroutine::StaticClass()), wrapper);
+    EXPECT_EQ(*reinterpret_cast<TrackedWrapperHolder**>(reinterpret_cast<char*>(wrapper) + 16), &holder);
+    ScriptingGCHandleFree(holder.handle);
+}
+
+// Threads that attach and hold their entries until released.
+class AttachedThreads
+{
+public:
+    // Starts the threads and waits until each has tried; the count of those that got an entry.
+    int Start(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_Threads.emplace_back([this] {
+                const bool attached = ScriptingThreadAttachCounted(ScriptingGetDomain()) != nullptr;
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                ++m_Tried;
+                m_Attached += attached ? 1 : 0;
+                m_Changed.notify_all();
+                m_Changed.wait(lock, [this] { return m_Release; });
+                lock.unlock();
+                if (attached)
+                {
+                    EXPECT_TRUE(ScriptingThreadDetachCounted());
+                }
+            });
+        }
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Tried == count; });
+        return m_Attached;
+    }
+    ~AttachedThreads()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Release = true;
+        }
+        m_Changed.notify_all();
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Tried = 0;
+    int m_Attached = 0;
+    bool m_Release = false;
+    std::vector<std::thread> m_Threads;
+};
+
+TEST(ScriptThreadAttachment, AThreadThatAttachesAgainKeepsItsOwnEntry)
+{
+    // One thread holds entry 0 while this one takes entry 1; once entry 0 is free again, this
+    // thread's second attach must count on its own entry, so three more threads fit.
+    std::thread self([] {
+        std::optional<AttachedThreads> first(std::in_place);
+        ASSERT_EQ(first->Start(1), 1);
+        ASSERT_NE(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr);
+        first.reset();
+        ASSERT_NE(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr);
+        {
+            AttachedThreads others;
+            EXPECT_EQ(others.Start(3), 3);
+            AttachedThreads late;
+            EXPECT_EQ(late.Start(1), 0);
+        }
+        EXPECT_TRUE(ScriptingThreadDetachCounted());
+        EXPECT_TRUE(ScriptingThreadDetachCounted());
+        EXPECT_FALSE(ScriptingThreadDetachCounted());
+    });
+    self.join();
+}
+
+TEST(ScriptThreadAttachment, AFifthThreadGetsNothingWhileFourHoldEntries)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int attached = 0;
+    bool release = false;
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 4; ++i)
+    {
+        holders.emplace_back([&] {
+            EXPECT_NE(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr);
+            // Twice attached, once detached: still holds the entry.
+            EXPECT_NE(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr);
+            EXPECT_TRUE(ScriptingThreadDetachCounted());
+            std::unique_lock<std::mutex> lock(mutex);
+            ++attached;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            lock.unlock();
+            EXPECT_TRUE(ScriptingThreadDetachCounted());
+            EXPECT_FALSE(ScriptingThreadDetachCounted());
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return attached == 4; });
+    }
+    std::thread fifth([] { EXPECT_EQ(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr); });
+    fifth.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    for (std::thread& holder : holders)
+        holder.join();
+    std::thread later([] {
+        EXPECT_NE(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr);
+        EXPECT_TRUE(ScriptingThreadDetachCounted());
+    });
+    later.join();
+}
+
+class RecordingAnimation final : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding) override
+    {
+        registered = {classID, bindingIndex};
+        this->binding = binding;
+    }
+    std::pair<int32_t, int32_t> registered{-1, -1};
+    IAnimationBinding* binding = nullptr;
+};
+
+TEST(MonoBehaviourPropertyBinding, RegistersWithTheAnimationModuleOnlyWhenThereIsOne)
+{
+    UnregisterMonoBehaviourPropertyBinding();
+    RegisterMonoBehaviourPropertyBinding();
+    EXPECT_EQ(GetMonoBehaviourPropertyBinding(), nullptr);
+
+    RecordingAnimation animation;
+    SetAnimationModule(&animation);
+    RegisterMonoBehaviourPropertyBinding();
+    EXPECT_EQ(animation.registered, (std::pair<int32_t, int32_t>{114, 24}));
+    EXPECT_EQ(animation.binding, GetMonoBehaviourPropertyBinding());
+    EXPECT_NE(animation.binding, nullptr);
+    UnregisterMonoBehaviourPropertyBinding();
+    EXPECT_EQ(GetMonoBehaviourPropertyBinding(), nullptr);
+    SetAnimationModule(nullptr);
+}
+
+TEST(MonoBehaviourPropertyBinding, MapsCurveValuesToTheEnabledState)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
+                                                                kCreateObjectDefault));
+    const MonoBehaviourPropertyBinding binding;
+    BoundCurve bound;
+    bound.targetObject = behaviour;
+    struct Case
+    {
+        float value;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0.5f, true}, Case{0.001f, false}, Case{-0.5f, true}, Case{-0.001f, false}})
+    {
+        binding.SetFloatValue(bound, c.value);
+        EXPECT_EQ(behaviour->GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding.GetFloatValue(bound), c.enabled ? 1.0f : 0.0f);
+    }
+    GenericBinding generated;
+    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, generated));
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generated));
+    EXPECT_FALSE(binding.GenerateBinding("m_EnabledX", false, generated));
+    EXPECT_EQ(binding.GetBindingValueType(generated), 100001);
+    DestroySingleObject(behaviour);
+}
+
+} // namespace
