@@ -10,6 +10,12 @@ struct GraphicsCaps
     bool supportsStoredColorSpace = false;
     // Skinned meshes may be skinned on the device.
     bool supportsGPUSkinning = false;
+
+    // Vertex data: whether the device wants 32-bit colours in a byte order of its own, and which
+    // compact component formats it takes. Without a device: the stored order, both formats taken.
+    bool usesDeviceColorOrder = false;
+    bool supportsHalfVertexFormat = true;
+    bool supportsByteVertexFormat = true;
 };
 
 GraphicsCaps& GetGraphicsCapabilities();
