@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Fuzz/Runtime/Filters/MeshOldLayout.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
@@ -345,4 +346,38 @@ TEST_F(MeshTest, MeshFilterReadsItsOldFieldName)
     EXPECT_EQ(loaded->GetMeshInstanceID(), mesh.GetInstanceID());
     DestroySingleObject(filter);
     DestroySingleObject(loaded);
+}
+
+TEST_F(MeshTest, VersionFiveChannelArraysBecomeVertexData)
+{
+    MeshVersionFive old(kMemDefault);
+    for (int i = 0; i < 10; ++i)
+    {
+        OldMeshElement<3> p;
+        p.v.x = float(i);
+        old.m_Vertices.push_back(p);
+        OldMeshElement<3> n;
+        n.v.z = 1.0f;
+        old.m_Normals.push_back(n);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        OldMeshElement<2> uv;
+        uv.v.y = float(i) + 0.5f;
+        old.m_UV.push_back(uv);
+    }
+    old.m_SubMeshes.resize(1);
+    const TypeTree tree = ObjectTransferTesting::BuildTree(old, sizeof(old));
+    Mesh& mesh = MakeMesh();
+    ReadThroughTree(mesh, ObjectTransferTesting::Write(old), tree);
+    ASSERT_EQ(mesh.GetVertexCount(), 10u);
+    EXPECT_EQ(mesh.GetAvailableChannels(),
+              uint32_t(kShaderChannelVertexMask | kShaderChannelNormalMask | kShaderChannelTexCoord0Mask));
+    std::vector<Vector3f> positions = Positions(mesh);
+    EXPECT_EQ(positions[9].x, 9.0f);
+    std::vector<float> uv(20);
+    mesh.GetUV(0, uv.data(), 2);
+    EXPECT_EQ(uv[7], 3.5f);
+    // Past the stored four, the values resizing gave.
+    EXPECT_EQ(uv[9], 0.0f);
 }
