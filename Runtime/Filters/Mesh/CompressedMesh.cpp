@@ -49,22 +49,64 @@ private:
     int m_Pending = 0;
 };
 
-// Item i: one unaligned 64-bit load covers any item of up to 57 bits at any bit offset; the last
-// few bytes of the array are read one by one.
-inline uint32_t ReadItem(const uint8_t* data, size_t size, uint64_t bitPosition, int bits)
+// Items read in order from a bit position: 32 bits are loaded at a time into a 64-bit window, so
+// an item of up to 32 bits costs a shift and a mask. Past the end of the bytes it reads zeros.
+class BitReader
 {
-    const size_t byte = size_t(bitPosition >> 3);
-    const int shift = int(bitPosition & 7);
-    uint64_t window = 0;
-    if (byte + 8 <= size)
-        std::memcpy(&window, data + byte, 8);
-    else
+public:
+    BitReader(const uint8_t* data, size_t size, uint64_t bitPosition, int bits)
+        : m_Bits(bits), m_Mask(ItemMask(bits)), m_End(data + size)
     {
-        for (size_t i = byte; i < size; ++i)
-            window |= uint64_t(data[i]) << (8 * (i - byte));
+        const uint64_t byte = bitPosition >> 3;
+        m_Next = byte < size ? data + byte : m_End;
+        const int skip = int(bitPosition & 7);
+        if (skip != 0)
+        {
+            Refill();
+            m_Window >>= skip;
+            m_Available -= skip;
+        }
     }
-    return uint32_t((window >> shift) & ItemMask(bits));
-}
+
+    uint32_t Read()
+    {
+        if (m_Available < m_Bits)
+            Refill();
+        const uint32_t value = uint32_t(m_Window & m_Mask);
+        m_Window >>= m_Bits;
+        m_Available -= m_Bits;
+        return value;
+    }
+
+private:
+    void Refill()
+    {
+        if (m_Next + 4 <= m_End)
+        {
+            uint32_t word;
+            std::memcpy(&word, m_Next, 4);
+            m_Next += 4;
+            m_Window |= uint64_t(word) << m_Available;
+            m_Available += 32;
+            return;
+        }
+        while (m_Next < m_End && m_Available <= 56)
+        {
+            m_Window |= uint64_t(*m_Next++) << m_Available;
+            m_Available += 8;
+        }
+        // Nothing left: the missing bits read as zeros.
+        if (m_Available < m_Bits)
+            m_Available = m_Bits;
+    }
+
+    int m_Bits;
+    uint64_t m_Mask;
+    const uint8_t* m_Next;
+    const uint8_t* m_End;
+    uint64_t m_Window = 0;
+    int m_Available = 0;
+};
 
 template <class Int>
 void PackIntegers(PackedBitVector& vector, const Int* values, int count)
@@ -91,8 +133,15 @@ template <class Int>
 void UnpackIntegers(const PackedBitVector& vector, Int* destination)
 {
     const int bits = vector.m_BitSize;
+    if (bits == 0)
+    {
+        for (uint32_t i = 0; i < vector.m_NumItems; ++i)
+            destination[i] = Int(0);
+        return;
+    }
+    BitReader reader(vector.m_Data.data(), vector.m_Data.size(), 0, bits);
     for (uint32_t i = 0; i < vector.m_NumItems; ++i)
-        destination[i] = bits == 0 ? Int(0) : Int(ReadItem(vector.m_Data.data(), vector.m_Data.size(), uint64_t(i) * bits, bits));
+        destination[i] = Int(reader.Read());
 }
 
 template <class TransferFunction>
@@ -113,7 +162,7 @@ float FloatAt(const float* base, int chunkStride, int chunk, int item)
 }
 
 // z from x and y of a unit vector, with its sign; x and y renormalised when they overshoot.
-void RebuildUnitZ(float& x, float& y, float& z, bool positive)
+inline void RebuildUnitZ(float& x, float& y, float& z, bool positive)
 {
     const float zz = (1.0f - x * x) - y * y;
     if (zz >= 0.0f)
@@ -192,16 +241,16 @@ void PackedBitVector::UnpackFloats(float* destination, int itemsPerChunk, int ch
     if (m_BitSize != 0)
         scale /= double(ItemMask(m_BitSize));
     const int bits = m_BitSize;
-    uint64_t position = uint64_t(firstItem) * uint64_t(bits);
+    const double start = double(m_Start);
+    BitReader reader(m_Data.data(), m_Data.size(), uint64_t(firstItem) * uint64_t(bits), bits == 0 ? 1 : bits);
     uint8_t* out = reinterpret_cast<uint8_t*>(destination);
     for (int c = 0; c < chunkCount; ++c, out += chunkStride)
     {
         float* chunk = reinterpret_cast<float*>(out);
         for (int i = 0; i < itemsPerChunk; ++i)
         {
-            const uint32_t q = bits == 0 ? 0 : ReadItem(m_Data.data(), m_Data.size(), position, bits);
-            position += uint64_t(bits);
-            const float value = float(scale * double(q) + double(m_Start));
+            const uint32_t q = bits == 0 ? 0 : reader.Read();
+            const float value = float(scale * double(q) + start);
             std::memcpy(chunk + i, &value, 4);
         }
     }
@@ -557,38 +606,45 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         first += v * uint32_t(d);
     }
 
+    // x and y are unpacked straight into the channel; z follows from them in place.
     if (m_Normals.m_NumItems != 0)
     {
-        dynamic_array<float> xy(kMemTempAlloc);
         dynamic_array<uint32_t> signs(kMemTempAlloc);
-        xy.resize(size_t(v) * 2);
         signs.resize(v);
-        m_Normals.UnpackFloats(xy.data(), 2, 8, 0, int(v));
         m_NormalSigns.UnpackInts(signs.data());
         StrideIterator view = mesh.GetChannelView(kShaderChannelNormal, kChannelFormatFloat, 3);
-        for (uint32_t i = 0; view && i < v; ++i)
+        if (view)
         {
-            float n[3] = {xy[size_t(i) * 2], xy[size_t(i) * 2 + 1], 0.0f};
-            RebuildUnitZ(n[0], n[1], n[2], signs[i] != 0);
-            std::memcpy(view.pointer + size_t(i) * view.stride, n, sizeof(n));
+            m_Normals.UnpackFloats(reinterpret_cast<float*>(view.pointer), 2, int(view.stride), 0, int(v));
+            for (uint32_t i = 0; i < v; ++i)
+            {
+                float n[3];
+                uint8_t* element = view.pointer + size_t(i) * view.stride;
+                std::memcpy(n, element, 8);
+                RebuildUnitZ(n[0], n[1], n[2], signs[i] != 0);
+                std::memcpy(element, n, sizeof(n));
+            }
         }
     }
 
     if (m_Tangents.m_NumItems != 0)
     {
-        dynamic_array<float> xy(kMemTempAlloc);
         dynamic_array<uint32_t> signs(kMemTempAlloc);
-        xy.resize(size_t(v) * 2);
         signs.resize(size_t(v) * 2);
-        m_Tangents.UnpackFloats(xy.data(), 2, 8, 0, int(v));
         m_TangentSigns.UnpackInts(signs.data());
         StrideIterator view = mesh.GetChannelView(kShaderChannelTangent, kChannelFormatFloat, 4);
-        for (uint32_t i = 0; view && i < v; ++i)
+        if (view)
         {
-            float t[4] = {xy[size_t(i) * 2], xy[size_t(i) * 2 + 1], 0.0f, 0.0f};
-            RebuildUnitZ(t[0], t[1], t[2], signs[size_t(i) * 2] != 0);
-            t[3] = signs[size_t(i) * 2 + 1] != 0 ? 1.0f : -1.0f;
-            std::memcpy(view.pointer + size_t(i) * view.stride, t, sizeof(t));
+            m_Tangents.UnpackFloats(reinterpret_cast<float*>(view.pointer), 2, int(view.stride), 0, int(v));
+            for (uint32_t i = 0; i < v; ++i)
+            {
+                float t[4];
+                uint8_t* element = view.pointer + size_t(i) * view.stride;
+                std::memcpy(t, element, 8);
+                RebuildUnitZ(t[0], t[1], t[2], signs[size_t(i) * 2] != 0);
+                t[3] = signs[size_t(i) * 2 + 1] != 0 ? 1.0f : -1.0f;
+                std::memcpy(element, t, sizeof(t));
+            }
         }
     }
 
@@ -604,8 +660,10 @@ void CompressedMesh::Decompress(Mesh& mesh) const
             {
                 for (int c = 0; c < 4; ++c)
                 {
-                    const float x = std::max(rgba[size_t(i) * 4 + size_t(c)], 0.0f);
-                    view.pointer[size_t(i) * view.stride + size_t(c)] = x > 1.0f ? 255 : uint8_t(x * 255.0f + 0.5f);
+                    // Clamped to [0, 1] first (NaN to 0): 1 gives trunc(255.5) = 255, as "above 1" does.
+                    const float x = rgba[size_t(i) * 4 + size_t(c)];
+                    const float clamped = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+                    view.pointer[size_t(i) * view.stride + size_t(c)] = uint8_t(clamped * 255.0f + 0.5f);
                 }
             }
             mesh.ConvertColorsToDeviceOrder(true);

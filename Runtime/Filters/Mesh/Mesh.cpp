@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -34,6 +35,28 @@ void Widen(Vector3f& minimum, Vector3f& maximum, const Vector3f& p)
 {
     minimum = {std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z)};
     maximum = {std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z)};
+}
+
+// Eight indices a step: a mesh read is mostly a copy and this scan. SSE2 has only the signed
+// 16-bit maximum, so the indices are compared with their top bit flipped.
+uint32_t LargestIndex(const uint16_t* indices, uint32_t count)
+{
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    __m128i largest = flip;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        largest = _mm_max_epi16(largest, _mm_xor_si128(v, flip));
+    }
+    alignas(16) uint16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(largest, flip));
+    uint32_t result = 0;
+    for (uint16_t lane : lanes)
+        result = std::max<uint32_t>(result, lane);
+    for (; i < count; ++i)
+        result = std::max<uint32_t>(result, indices[i]);
+    return result;
 }
 
 AABB FromMinMax(const Vector3f& minimum, const Vector3f& maximum)
@@ -1113,10 +1136,7 @@ void Mesh::ValidateAfterRead()
         if (range.indexCount == 0)
             continue;
         const uint16_t* indices = GetSubMeshIndices(s);
-        bool bad = indices == nullptr;
-        for (uint32_t i = 0; !bad && i < range.indexCount; ++i)
-            bad = indices[i] >= vertexCount;
-        if (!bad)
+        if (indices != nullptr && LargestIndex(indices, range.indexCount) < vertexCount)
             continue;
         range.firstByte = std::min<uint32_t>(range.firstByte, uint32_t(data.indexBuffer.size()) & ~1u);
         range.indexCount = 0;

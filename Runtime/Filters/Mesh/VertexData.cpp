@@ -290,11 +290,14 @@ VertexData& VertexData::operator=(const VertexData& source)
     return *this;
 }
 
-void VertexData::Allocate(uint32_t dataSize)
+void VertexData::Allocate(uint32_t dataSize, bool zeroed)
 {
     m_Data = static_cast<uint8_t*>(MallocWithLabel(size_t(dataSize) + kBlockPadding, kMemVertexData,
                                                    kBlockAlignment, __FILE__, __LINE__));
-    std::memset(m_Data, 0, size_t(dataSize) + kBlockPadding);
+    if (zeroed)
+        std::memset(m_Data, 0, size_t(dataSize) + kBlockPadding);
+    else
+        std::memset(m_Data + dataSize, 0, kBlockPadding);
 }
 
 void VertexData::Deallocate()
@@ -583,7 +586,8 @@ void VertexData::ReadStored(TransferFunction& transfer, dynamic_array<ChannelInf
     m_DataSize = uint32_t(storedSize);
     if (storedSize > 0)
     {
-        Allocate(m_DataSize);
+        // The read fills every byte: one it cannot read is zeroed by the reader.
+        Allocate(m_DataSize, false);
         transfer.TransferTypelessBytes(storedSize, m_Data);
     }
 }

@@ -176,7 +176,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    void Allocate(uint32_t dataSize);
+    // zeroed false: only the padding past the layout is cleared (the caller fills the rest).
+    void Allocate(uint32_t dataSize, bool zeroed = true);
     // The stored layout and its data, once read: checked, then laid out again.
     template <class TransferFunction>
     void ReadStored(TransferFunction& transfer, dynamic_array<ChannelInfo>& storedChannels);
