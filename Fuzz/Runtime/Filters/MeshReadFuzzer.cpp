@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -32,7 +33,10 @@ void CheckMesh(Mesh& mesh, size_t inputSize)
     const uint32_t count = vertices.GetVertexCount();
     if (vertices.GetDataPtr() != nullptr)
     {
-        fuzz::Require(vertices.GetDataSize() <= inputSize);
+        // Plain vertex bytes come from the input; a compressed record of zero-bit items may describe
+        // up to the largest mesh from a few bytes.
+        const uint64_t largestMesh = uint64_t(Mesh::kMaxVertexCount) * 8 * 16 + kMaxVertexStreams * 16;
+        fuzz::Require(vertices.GetDataSize() <= std::max<uint64_t>(inputSize, largestMesh));
         for (int s = 0; s < kMaxVertexStreams; ++s)
         {
             const StreamInfo& stream = vertices.GetStream(s);

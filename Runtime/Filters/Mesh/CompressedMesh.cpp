@@ -177,6 +177,29 @@ inline void RebuildUnitZ(float& x, float& y, float& z, bool positive)
     if (!positive)
         z = -z;
 }
+// Normals (signs: z) and tangents (signs: z, then w): x and y are unpacked straight into the
+// channel, z and w follow from them in place.
+void DecodeUnitVectors(Mesh& mesh, int channel, const PackedBitVector& xy, const PackedBitVector& signVector, uint32_t v)
+{
+    const bool tangent = channel == kShaderChannelTangent;
+    const size_t signsPerVertex = tangent ? 2 : 1;
+    dynamic_array<uint32_t> signs(kMemTempAlloc);
+    signs.resize(size_t(v) * signsPerVertex);
+    signVector.UnpackInts(signs.data());
+    StrideIterator view = mesh.GetChannelView(channel, kChannelFormatFloat, tangent ? 4 : 3);
+    if (!view)
+        return;
+    xy.UnpackFloats(reinterpret_cast<float*>(view.pointer), 2, int(view.stride), 0, int(v));
+    for (uint32_t i = 0; i < v; ++i)
+    {
+        float e[4];
+        uint8_t* element = view.pointer + size_t(i) * view.stride;
+        std::memcpy(e, element, 8);
+        RebuildUnitZ(e[0], e[1], e[2], signs[size_t(i) * signsPerVertex] != 0);
+        e[3] = tangent && signs[size_t(i) * 2 + 1] != 0 ? 1.0f : -1.0f;
+        std::memcpy(element, e, tangent ? 16 : 12);
+    }
+}
 } // namespace
 
 void PackedBitVector::PackFloats(const float* values, int itemsPerChunk, int chunkStride, int chunkCount, int bitSize,
@@ -606,47 +629,10 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         first += v * uint32_t(d);
     }
 
-    // x and y are unpacked straight into the channel; z follows from them in place.
     if (m_Normals.m_NumItems != 0)
-    {
-        dynamic_array<uint32_t> signs(kMemTempAlloc);
-        signs.resize(v);
-        m_NormalSigns.UnpackInts(signs.data());
-        StrideIterator view = mesh.GetChannelView(kShaderChannelNormal, kChannelFormatFloat, 3);
-        if (view)
-        {
-            m_Normals.UnpackFloats(reinterpret_cast<float*>(view.pointer), 2, int(view.stride), 0, int(v));
-            for (uint32_t i = 0; i < v; ++i)
-            {
-                float n[3];
-                uint8_t* element = view.pointer + size_t(i) * view.stride;
-                std::memcpy(n, element, 8);
-                RebuildUnitZ(n[0], n[1], n[2], signs[i] != 0);
-                std::memcpy(element, n, sizeof(n));
-            }
-        }
-    }
-
+        DecodeUnitVectors(mesh, kShaderChannelNormal, m_Normals, m_NormalSigns, v);
     if (m_Tangents.m_NumItems != 0)
-    {
-        dynamic_array<uint32_t> signs(kMemTempAlloc);
-        signs.resize(size_t(v) * 2);
-        m_TangentSigns.UnpackInts(signs.data());
-        StrideIterator view = mesh.GetChannelView(kShaderChannelTangent, kChannelFormatFloat, 4);
-        if (view)
-        {
-            m_Tangents.UnpackFloats(reinterpret_cast<float*>(view.pointer), 2, int(view.stride), 0, int(v));
-            for (uint32_t i = 0; i < v; ++i)
-            {
-                float t[4];
-                uint8_t* element = view.pointer + size_t(i) * view.stride;
-                std::memcpy(t, element, 8);
-                RebuildUnitZ(t[0], t[1], t[2], signs[size_t(i) * 2] != 0);
-                t[3] = signs[size_t(i) * 2 + 1] != 0 ? 1.0f : -1.0f;
-                std::memcpy(element, t, sizeof(t));
-            }
-        }
-    }
+        DecodeUnitVectors(mesh, kShaderChannelTangent, m_Tangents, m_TangentSigns, v);
 
     if (m_FloatColors.m_NumItems != 0)
     {

@@ -934,7 +934,8 @@ void Mesh::RecalculateBounds()
 {
     UnshareMeshData();
     const uint32_t vertexCount = GetVertexCount();
-    if (vertexCount == 0 || GetVertexData().GetDataPtr() == nullptr)
+    // Without positions the count is backed by no bytes (a damaged layout keeps its count).
+    if (vertexCount == 0 || GetVertexData().GetChannelPointer(kShaderChannelVertex) == nullptr)
         m_LocalAABB = AABB::Zero;
     else
     {
@@ -968,7 +969,7 @@ void Mesh::RecalculateNormals()
 {
     UnshareMeshData();
     const uint32_t vertexCount = GetVertexCount();
-    if (vertexCount > 0 && GetVertexData().GetDataPtr() != nullptr)
+    if (vertexCount > 0 && GetVertexData().GetChannelPointer(kShaderChannelVertex) != nullptr)
     {
         const VertexData& data = GetVertexData();
         if (data.GetChannel(kShaderChannelVertex).format != kChannelFormatFloat ||

@@ -59,7 +59,6 @@ struct OldVector2
 {
     float x, y;
     static const char* GetTypeString() { return "Vector2f"; }
-    static constexpr uint64_t kMinimumStoredSize = 8;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -71,7 +70,6 @@ struct OldVector3
 {
     float x, y, z;
     static const char* GetTypeString() { return "Vector3f"; }
-    static constexpr uint64_t kMinimumStoredSize = 12;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -84,7 +82,6 @@ struct OldVector4
 {
     float x, y, z, w;
     static const char* GetTypeString() { return "Vector4f"; }
-    static constexpr uint64_t kMinimumStoredSize = 16;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
