@@ -1,6 +1,9 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -1099,6 +1103,96 @@ void Mesh::ConvertUnsupportedVertexFormats()
     GetStreamSplit(streams);
     m_SharedData->vertexData.Resize(GetVertexCount(), converted, 0, streams, formats);
     ConvertColorsToDeviceOrder(true);
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
+{
+    UnshareMeshData();
+    SharedMeshData& data = *m_SharedData;
+    const uint32_t channels = source.GetAvailableChannels();
+    if (&source != this)
+    {
+        data.vertexData = source.GetVertexData();
+        data.indexBuffer = source.GetSharedData().indexBuffer;
+        data.subMeshes = source.GetSharedData().subMeshes;
+        data.boneWeights = source.GetSharedData().boneWeights;
+    }
+    const uint32_t count = GetVertexCount();
+    // Positions, normals and tangents are rewritten in floats whatever they were stored in.
+    dynamic_array<Vector3f> vectors(kMemTempAlloc);
+    vectors.resize(count);
+    if (GetVertexData().HasChannel(kShaderChannelVertex))
+    {
+        source.GetVertices(vectors.data());
+        for (Vector3f& p : vectors)
+            p = matrix.MultiplyPoint3(p);
+        WriteChannel(kShaderChannelVertex, kDefaultChannelFormats[kShaderChannelVertex], vectors.data(), count);
+    }
+    auto normalised = [](const Vector3f& v) {
+        const float length = Magnitude(v);
+        return length > 0.00001f ? v / length : Vector3f();
+    };
+    Matrix4x4f inverse;
+    if (GetVertexData().HasChannel(kShaderChannelNormal))
+    {
+        source.GetNormals(vectors.data());
+        const bool invertible = Matrix4x4f::Invert(matrix, inverse);
+        for (Vector3f& n : vectors)
+        {
+            // The inverse transpose of the 3x3 part: a direction through the inverse's rows.
+            const Vector3f t = invertible ? Vector3f(inverse.Get(0, 0) * n.x + inverse.Get(1, 0) * n.y + inverse.Get(2, 0) * n.z,
+                                                     inverse.Get(0, 1) * n.x + inverse.Get(1, 1) * n.y + inverse.Get(2, 1) * n.z,
+                                                     inverse.Get(0, 2) * n.x + inverse.Get(1, 2) * n.y + inverse.Get(2, 2) * n.z)
+                                          : matrix.MultiplyVector3(n);
+            n = normalised(t);
+        }
+        WriteChannel(kShaderChannelNormal, kDefaultChannelFormats[kShaderChannelNormal], vectors.data(), count);
+    }
+    if (GetVertexData().HasChannel(kShaderChannelTangent))
+    {
+        dynamic_array<float> tangents(kMemTempAlloc);
+        tangents.resize(size_t(count) * 4);
+        source.GetTangents(tangents.data());
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Vector3f t = normalised(matrix.MultiplyVector3(Vector3f(tangents[i * 4], tangents[i * 4 + 1], tangents[i * 4 + 2])));
+            tangents[i * 4] = t.x;
+            tangents[i * 4 + 1] = t.y;
+            tangents[i * 4 + 2] = t.z;
+        }
+        WriteChannel(kShaderChannelTangent, kDefaultChannelFormats[kShaderChannelTangent], tangents.data(), count);
+    }
+    m_StateFlags = uint8_t((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
+    m_LocalAABB = source.m_LocalAABB;
+    m_CollisionShapes.MarkChanged();
+    MarkDataDirty(channels, true);
+    ClearSkinCache();
+}
+
+Mesh* Mesh::GetInstanceForOwner(Mesh* mesh, Object& owner)
+{
+    const InstanceID ownerID = owner.GetInstanceID();
+    if (mesh != nullptr && mesh->m_OwnerID == ownerID)
+        return mesh;
+    if (!IsPlayModeActive())
+        LogMessage("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. Please "
+                   "use MeshFilter.sharedMesh instead.",
+                   0, __FILE__, __LINE__, kLogError, ownerID, 0, 0);
+    if (mesh != nullptr && mesh->GetVertexCount() > 0)
+    {
+        auto* copy = static_cast<Mesh*>(ProduceObject(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        CopyObjectData(*mesh, *copy);
+        const std::string name = std::string(mesh->GetName()) + " Instance";
+        copy->SetName(name.c_str());
+        copy->m_OwnerID = ownerID;
+        return copy;
+    }
+    Mesh* result = mesh != nullptr ? mesh : static_cast<Mesh*>(ProduceObject(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    result->ResetToDefaults();
+    result->SetName(owner.GetName());
+    result->m_OwnerID = ownerID;
+    result->InitializeAfterLoad(4);
+    return result;
 }
 
 // --- Device copy and load policy ---

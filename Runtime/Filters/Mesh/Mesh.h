@@ -356,6 +356,14 @@ public:
     void ConvertColorsToDeviceOrder(bool convert);
     void RestoreColorOrder(bool convert);
     void ConvertUnsupportedVertexFormats();
+    // This mesh becomes the source with its positions, normals and tangents transformed (normals
+    // by the inverse transpose, both normalised); bounds are copied, not transformed.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    // The owner's own mesh: the mesh when the owner already owns it, else a copy of it named
+    // "<name> Instance" (or, for a mesh without vertices or none, an empty one named after the
+    // owner). Logs outside play mode, where such copies leak.
+    static Mesh* GetInstanceForOwner(Mesh* mesh, Object& owner);
+    InstanceID GetOwnerID() const { return m_OwnerID; }
 
     // --- Device copy ---
     // The seam of the device upload: without a device nothing is uploaded and the change bits

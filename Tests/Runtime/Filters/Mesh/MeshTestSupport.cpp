@@ -84,7 +84,9 @@ MeshUserProbe& MeshTest::MakeProbe()
 
 void MeshTest::Destroy(Object& object)
 {
-    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &object));
+    const auto found = std::find(m_Objects.begin(), m_Objects.end(), &object);
+    if (found != m_Objects.end())
+        m_Objects.erase(found);
     DestroySingleObject(&object);
 }
 

@@ -289,3 +289,46 @@ TEST_F(MeshTest, SharedDataIsCopiedBeforeAnEdit)
     EXPECT_NE(&mesh.GetSharedData(), held);
     held->Release();
 }
+
+TEST_F(MeshTest, CopyTransformedMovesPositionsAndRenormalisesDirections)
+{
+    Mesh& source = MakeQuad();
+    const Vector3f normals[4] = {{1, 1, 0}, {1, 1, 0}, {0, 0, 1}, {0, 0, 1}};
+    source.SetNormals(normals, 4);
+    Matrix4x4f m;
+    m.SetIdentity();
+    m.Get(0, 0) = 2.0f;
+    m.SetPosition(Vector3f(0, 0, 5));
+    Mesh& copy = MakeMesh();
+    copy.CopyTransformed(source, m);
+    Vector3f positions[4];
+    copy.GetVertices(positions);
+    EXPECT_EQ(positions[1].x, 2.0f);
+    EXPECT_EQ(positions[1].z, 5.0f);
+    Vector3f back[4];
+    copy.GetNormals(back);
+    // The inverse transpose of a stretch along x leans the normal towards y.
+    EXPECT_NEAR(back[0].x, 0.5f / std::sqrt(1.25f), 1e-6f);
+    EXPECT_NEAR(back[0].y, 1.0f / std::sqrt(1.25f), 1e-6f);
+    EXPECT_EQ(Triangles(copy), Triangles(source));
+    // The bounds are the source's, not transformed.
+    EXPECT_EQ(copy.GetBounds().m_Center.z, source.GetBounds().m_Center.z);
+}
+
+TEST_F(MeshTest, OwnersGetTheirOwnInstance)
+{
+    Mesh& shared = MakeQuad();
+    shared.SetName("Deck");
+    MeshUserProbe& owner = MakeProbe();
+    Mesh* instance = Mesh::GetInstanceForOwner(&shared, owner);
+    ASSERT_NE(instance, &shared);
+    EXPECT_STREQ(instance->GetName(), "Deck Instance");
+    EXPECT_EQ(instance->GetOwnerID(), owner.GetInstanceID());
+    EXPECT_EQ(Triangles(*instance), Triangles(shared));
+    EXPECT_EQ(Mesh::GetInstanceForOwner(instance, owner), instance);
+    Destroy(*instance);
+
+    Mesh& empty = MakeMesh();
+    EXPECT_EQ(Mesh::GetInstanceForOwner(&empty, owner), &empty);
+    EXPECT_EQ(empty.GetOwnerID(), owner.GetInstanceID());
+}
