@@ -525,13 +525,17 @@ bool Mesh::SetTriangles(const void* indices, uint32_t count, uint32_t subMesh, i
     const size_t newBytes = size_t(count) * 2;
     dynamic_array<uint8_t> rebuilt(data.indexBuffer.get_memory_label());
     rebuilt.resize(bufferSize - oldBytes + newBytes, 0);
-    std::memcpy(rebuilt.data(), data.indexBuffer.data(), begin);
+    // Empty ranges skip the copy: either side may be an array without storage.
+    auto copy = [](uint8_t* to, const uint8_t* from, size_t bytes) {
+        if (bytes != 0)
+            std::memcpy(to, from, bytes);
+    };
+    copy(rebuilt.data(), data.indexBuffer.data(), begin);
     if (newBytes >= oldBytes)
-        std::memcpy(rebuilt.data() + begin, data.indexBuffer.data() + begin, oldBytes);
+        copy(rebuilt.data() + begin, data.indexBuffer.data() + begin, oldBytes);
     else
-        std::memcpy(rebuilt.data() + begin, data.indexBuffer.data() + begin + (oldBytes - newBytes), newBytes);
-    std::memcpy(rebuilt.data() + begin + newBytes, data.indexBuffer.data() + begin + oldBytes,
-                bufferSize - begin - oldBytes);
+        copy(rebuilt.data() + begin, data.indexBuffer.data() + begin + (oldBytes - newBytes), newBytes);
+    copy(rebuilt.data() + begin + newBytes, data.indexBuffer.data() + begin + oldBytes, bufferSize - begin - oldBytes);
     data.indexBuffer = std::move(rebuilt);
     target.firstByte = uint32_t(begin);
     target.indexCount = count;
