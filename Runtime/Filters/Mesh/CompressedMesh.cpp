@@ -200,6 +200,47 @@ void DecodeUnitVectors(Mesh& mesh, int channel, const PackedBitVector& xy, const
         std::memcpy(element, e, tangent ? 16 : 12);
     }
 }
+enum SkinStepEnd
+{
+    // The weights reached 31: the vertex's other slots are empty.
+    kSkinVertexFull,
+    // The third weight: the fourth is the remainder, with the next bone index.
+    kSkinFourthImplied,
+    kSkinNextSlot,
+};
+
+// Walks the stored skin weights as the decoder takes them: each weight fills the next slot of the
+// current vertex with the next bone index. False, before visiting it, for a step that would pass
+// the vertices or the bone indices.
+template <class Visit>
+bool WalkSkinStream(const dynamic_array<uint32_t>& weights, uint64_t vertexCount, uint64_t boneCount, Visit&& visit)
+{
+    uint64_t vertex = 0;
+    uint64_t bone = 0;
+    int slot = 0;
+    uint32_t total = 0;
+    for (uint32_t w : weights)
+    {
+        if (vertex >= vertexCount || bone >= boneCount)
+            return false;
+        total += w;
+        const SkinStepEnd end = total >= 31 ? kSkinVertexFull : slot == 2 ? kSkinFourthImplied : kSkinNextSlot;
+        if (end == kSkinFourthImplied && bone + 1 >= boneCount)
+            return false;
+        visit(size_t(vertex), slot, size_t(bone), w, total, end);
+        if (end == kSkinNextSlot)
+        {
+            ++slot;
+            ++bone;
+            continue;
+        }
+        ++vertex;
+        slot = 0;
+        total = 0;
+        bone += end == kSkinVertexFull ? 1 : 2;
+    }
+    return true;
+}
 } // namespace
 
 void PackedBitVector::PackFloats(const float* values, int itemsPerChunk, int chunkStride, int chunkCount, int bitSize,
@@ -520,38 +561,7 @@ bool CompressedMesh::CanDecode(uint32_t uvDimensionSum) const
     dynamic_array<uint32_t> weights(kMemTempAlloc);
     weights.resize(m_Weights.m_NumItems);
     m_Weights.UnpackInts(weights.data());
-    uint64_t vertex = 0;
-    uint64_t bone = 0;
-    uint32_t slot = 0;
-    uint32_t total = 0;
-    for (uint32_t w : weights)
-    {
-        if (vertex >= v || bone >= m_BoneIndices.m_NumItems)
-            return false;
-        total += w;
-        if (total >= 31)
-        {
-            ++vertex;
-            slot = 0;
-            total = 0;
-            ++bone;
-        }
-        else if (slot == 2)
-        {
-            if (bone + 1 >= m_BoneIndices.m_NumItems)
-                return false;
-            ++vertex;
-            slot = 0;
-            total = 0;
-            bone += 2;
-        }
-        else
-        {
-            ++slot;
-            ++bone;
-        }
-    }
-    return true;
+    return WalkSkinStream(weights, v, m_BoneIndices.m_NumItems, [](size_t, int, size_t, uint32_t, uint32_t, SkinStepEnd) {});
 }
 
 void CompressedMesh::Decompress(Mesh& mesh) const
@@ -674,42 +684,24 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         // Vertices the stream does not reach keep zero weights.
         skin.clear();
         skin.resize(v, BoneInfluence());
-        size_t vertex = 0;
-        size_t bone = 0;
-        int slot = 0;
-        uint32_t total = 0;
-        for (uint32_t w : weights)
-        {
-            BoneInfluence& influence = skin[vertex];
-            influence.weight[slot] = float(double(w) / 31.0);
-            influence.boneIndex[slot] = int32_t(bones[bone]);
-            total += w;
-            if (total >= 31)
-            {
-                for (int rest = slot + 1; rest < 4; ++rest)
-                {
-                    influence.weight[rest] = 0.0f;
-                    influence.boneIndex[rest] = 0;
-                }
-                ++vertex;
-                slot = 0;
-                total = 0;
-                ++bone;
-            }
-            else if (slot == 2)
-            {
-                influence.weight[3] = float(double(31 - total) / 31.0);
-                influence.boneIndex[3] = int32_t(bones[bone + 1]);
-                ++vertex;
-                slot = 0;
-                total = 0;
-                bone += 2;
-            }
-            else
-            {
-                ++slot;
-                ++bone;
-            }
-        }
+        WalkSkinStream(weights, v, bones.size(),
+                       [&](size_t vertex, int slot, size_t bone, uint32_t w, uint32_t total, SkinStepEnd end) {
+                           BoneInfluence& influence = skin[vertex];
+                           influence.weight[slot] = float(double(w) / 31.0);
+                           influence.boneIndex[slot] = int32_t(bones[bone]);
+                           if (end == kSkinVertexFull)
+                           {
+                               for (int rest = slot + 1; rest < 4; ++rest)
+                               {
+                                   influence.weight[rest] = 0.0f;
+                                   influence.boneIndex[rest] = 0;
+                               }
+                           }
+                           else if (end == kSkinFourthImplied)
+                           {
+                               influence.weight[3] = float(double(31 - total) / 31.0);
+                               influence.boneIndex[3] = int32_t(bones[bone + 1]);
+                           }
+                       });
     }
 }
