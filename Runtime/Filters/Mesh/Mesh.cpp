@@ -115,8 +115,6 @@ Mesh::~Mesh()
     ReleaseResources();
 }
 
-void Mesh::InitializeClass() {}
-
 void Mesh::ReleaseResources()
 {
     m_CollisionShapes.Release();

@@ -245,8 +245,6 @@ public:
     explicit Mesh(MemoryLabel label);
     ~Mesh() override;
 
-    static void InitializeClass();
-
     void CleanupBeforeDestroy() override;
     void InitializeAfterLoad(int awakeMode) override;
     void PrepareAfterLoadThreaded() override;

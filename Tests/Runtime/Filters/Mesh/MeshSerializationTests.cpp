@@ -381,3 +381,17 @@ TEST_F(MeshTest, VersionFiveChannelArraysBecomeVertexData)
     // Past the stored four, the values resizing gave.
     EXPECT_EQ(uv[9], 0.0f);
 }
+
+TEST_F(MeshTest, LevelsPastTheTableCompressAsTheStrongest)
+{
+    Mesh& source = MakeQuad();
+    source.SetMeshCompression(7);
+    Mesh& target = MakeMesh();
+    ReadWithOptions(target, ObjectTransferTesting::Write(source), kNoTransferOptions);
+    EXPECT_EQ(target.GetMeshCompression(), 7);
+    EXPECT_EQ(Indices(target), Indices(source));
+    const std::vector<Vector3f> positions = Positions(target);
+    ASSERT_EQ(positions.size(), 4u);
+    // 10 bits over the unit square.
+    EXPECT_NEAR(positions[2].y, 1.0f, 1.0f / 1023);
+}

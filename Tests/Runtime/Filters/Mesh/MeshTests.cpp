@@ -1,4 +1,5 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -331,4 +332,28 @@ TEST_F(MeshTest, OwnersGetTheirOwnInstance)
     Mesh& empty = MakeMesh();
     EXPECT_EQ(Mesh::GetInstanceForOwner(&empty, owner), &empty);
     EXPECT_EQ(empty.GetOwnerID(), owner.GetInstanceID());
+}
+
+TEST_F(MeshTest, FormatsTheDeviceCannotTakeBecomeFloats)
+{
+    Mesh& mesh = MakeQuad();
+    const Vector3f normals[4] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+    mesh.SetNormals(normals, 4);
+    mesh.SetChannelFormat(kShaderChannelNormal, kChannelFormatByte, 4);
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps saved = caps;
+    for (bool supported : {true, false})
+    {
+        caps.supportsByteVertexFormat = supported;
+        mesh.ConvertUnsupportedVertexFormats();
+        const ChannelInfo& normal = mesh.GetVertexData().GetChannel(kShaderChannelNormal);
+        EXPECT_EQ(normal.format, supported ? kChannelFormatByte : kChannelFormatFloat);
+        // A converted normal keeps three components.
+        EXPECT_EQ(normal.dimension, supported ? 4 : 3);
+    }
+    caps = saved;
+    Vector3f back[4];
+    mesh.GetNormals(back);
+    EXPECT_EQ(back[1].y, 1.0f);
+    EXPECT_EQ(back[3].z, -1.0f);
 }
