@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Modules/PhysicsModule.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -664,10 +665,32 @@ TEST_F(ContentBuilderLoading, MeshesLoadWithTheirObjGeometry)
     EXPECT_FLOAT_EQ(mesh->GetBounds().GetMin().y, -0.2f);
 }
 
+namespace
+{
+// Counts the shapes cooked while a mesh loads.
+class CookCounter : public IPhysics
+{
+public:
+    void* CreateCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, int) override
+    {
+        ++(convex ? convexCooks : triangleCooks);
+        return this;
+    }
+    void ReleaseConvexMesh(void*) override { ++releases; }
+    void ReleaseTriangleMesh(void*) override { ++releases; }
+    void* CreateMeshFromCookedData(int, const void*, size_t) override { return nullptr; }
+    int convexCooks = 0;
+    int triangleCooks = 0;
+    int releases = 0;
+};
+} // namespace
+
 TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
 {
+    CookCounter physics;
+    SetPhysicsModule(&physics);
     const char text[] = R"({"objects": [{"name": "Plate", "class": "Mesh", "pathID": 5,
-        "fields": {"m_MeshCompression": 2, "m_MeshUsageFlags": 0},
+        "fields": {"m_MeshCompression": 2, "m_MeshUsageFlags": 6},
         "geometry": {"vertices": [[0, 0, 0], [2, 0, 0], [0, 2, 0]], "subMeshes": [[0, 1, 2]]}}]})";
     BuiltContent built;
     std::string error;
@@ -683,6 +706,12 @@ TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
     dynamic_array<uint32_t> triangles;
     mesh->GetTriangles(triangles);
     EXPECT_EQ(Contents(triangles), (std::vector<uint32_t>{0, 1, 2}));
+    // The usage flags asked for both shapes: the load cooked them, once each.
+    EXPECT_EQ(physics.convexCooks, 1);
+    EXPECT_EQ(physics.triangleCooks, 1);
+    mesh->GetCollisionShapes().Release();
+    EXPECT_EQ(physics.releases, 2);
+    SetPhysicsModule(nullptr);
 }
 
 TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)

@@ -357,3 +357,38 @@ TEST_F(MeshTest, FormatsTheDeviceCannotTakeBecomeFloats)
     EXPECT_EQ(back[1].y, 1.0f);
     EXPECT_EQ(back[3].z, -1.0f);
 }
+
+TEST_F(MeshTest, BlendShapesThatDoNotFitAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertexIndex;
+        uint32_t frameVertices;
+        int32_t frameCount;
+    };
+    const Case cases[] = {
+        {"a vertex past the mesh", 4, 1, 1},
+        {"a frame past the shape vertices", 0, 2, 1},
+        {"a channel past the frames", 0, 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = MakeQuad();
+        BlendShapeData shapes;
+        BlendShapeVertex vertex;
+        vertex.index = c.vertexIndex;
+        shapes.vertices.push_back(vertex);
+        MeshBlendShape frame;
+        frame.vertexCount = c.frameVertices;
+        shapes.shapes.push_back(frame);
+        MeshBlendShapeChannel channel;
+        channel.frameCount = c.frameCount;
+        shapes.channels.push_back(channel);
+        LogCapture log;
+        EXPECT_FALSE(mesh.SetBlendShapeData(shapes));
+        EXPECT_TRUE(mesh.GetBlendShapeData().channels.empty());
+        EXPECT_TRUE(Contains(log.Text(), "blend shapes do not match the mesh"));
+    }
+}
