@@ -37,6 +37,12 @@ struct GraphicsCaps
     bool supportsGPUSkinning = false;
     // Which render texture formats the device can render into, by format.
     bool supportsRenderTextureFormat[kRenderTextureFormatCount] = {};
+
+    // Vertex data: whether the device wants 32-bit colours in a byte order of its own, and which
+    // compact component formats it takes. Without a device: the stored order, both formats taken.
+    bool usesDeviceColorOrder = false;
+    bool supportsHalfVertexFormat = true;
+    bool supportsByteVertexFormat = true;
 };
 
 GraphicsCaps& GetGraphicsCapabilities();

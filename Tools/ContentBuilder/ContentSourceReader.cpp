@@ -79,7 +79,7 @@ void ReadSerializedFile(FileSource& file)
         if (!entry.is_object())
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
-        RequireKeys(entry, {"name", "class", "pathID", "fields"}, objectWhere);
+        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry"}, objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
         ObjectSource object;
@@ -111,6 +111,12 @@ void ReadSerializedFile(FileSource& file)
             if (!entry["fields"].is_object())
                 Fail(named + ": 'fields' must be an object");
             object.fields = &entry["fields"];
+        }
+        if (entry.contains("geometry"))
+        {
+            if (className != "Mesh")
+                Fail(named + ": only a 'Mesh' takes 'geometry'");
+            object.geometry = &entry["geometry"];
         }
         file.objectsByName[object.name] = file.objects.size();
         file.objects.push_back(std::move(object));

@@ -27,6 +27,8 @@ struct ObjectSource
     int64_t pathID = 0;
     // Inside the JSON of the file source.
     const ContentJson* fields = nullptr;
+    // A mesh's "geometry" (MeshContent.h); null for other objects.
+    const ContentJson* geometry = nullptr;
     Object* object = nullptr;
     // The object's stored defaults, read back into it once it is checked, so that it holds no
     // links to other objects of the build when they are deleted.

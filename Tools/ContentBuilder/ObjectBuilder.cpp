@@ -1,6 +1,7 @@
 #include "Tools/ContentBuilder/ObjectBuilder.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Tools/ContentBuilder/ContentError.h"
+#include "Tools/ContentBuilder/MeshContent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -129,6 +131,19 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         const std::string path = FirstDifference(value, keptValue, "", &given, &back);
         FailAt(path, "the class does not keep the value " + DescribeValue(*given) + " (it reads back as " +
                          DescribeValue(*back) + ")");
+    }
+
+    // A mesh's geometry goes onto the object once its fields came back out of its read: set the
+    // other way round, a compression level among the fields would send it to the compressed
+    // record on the read-back and leave the plain arrays it was set in behind.
+    if (source.geometry != nullptr)
+    {
+        ApplyMeshGeometry(static_cast<Mesh&>(object), *source.geometry, file.source->path,
+                          file.source->path + ": object '" + source.name + "': field 'geometry'");
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("geometry", "the mesh does not read its geometry back");
     }
 
     dynamic_array<uint8_t> data(kMemSerialization);

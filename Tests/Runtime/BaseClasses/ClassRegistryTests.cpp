@@ -133,6 +133,8 @@ constexpr ClassID kProducibleClasses[] = {
     13, // InputManager
     18, // EditorExtension
     30, // GraphicsSettings
+    33, // MeshFilter
+    43, // Mesh
     47, // QualitySettings
     49, // TextAsset
     78, // TagManager

@@ -9,10 +9,12 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/IPhysics.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Persistence/PathNamePersistentManager.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Hash.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -623,4 +626,126 @@ TEST_F(ContentBuilderLoading, SettingsLoadFromBuiltFilesClampedIntoTheirRanges)
     ASSERT_NE(quality, nullptr);
     EXPECT_EQ(quality->GetCurrentIndex(), int32_t(quality->GetLevels().size()) - 1);
     PlayerPrefs::SetStoreForTesting(nullptr);
+}
+
+// --- Meshes ---
+
+TEST_F(ContentBuilderLoading, MeshesLoadWithTheirObjGeometry)
+{
+    const std::string path = std::string(MIREL_CONTENT_DIR) + "/sharedassets0.assets.json";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({{path, DataNameOfContentPath(path), ReadText(path)}}, built, error)) << error;
+    Install(built);
+    Mesh* mesh = Load<Mesh>("sharedassets0.assets", 2);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "RoadSegment");
+    // The deck and the rail share two corners; each other corner is one vertex.
+    EXPECT_EQ(mesh->GetVertexCount(), 6u);
+    EXPECT_EQ(mesh->GetAvailableChannels(),
+              uint32_t(kShaderChannelVertexMask | kShaderChannelNormalMask | kShaderChannelTexCoord0Mask));
+    ASSERT_EQ(mesh->GetSubMeshCount(), 2u);
+    EXPECT_EQ(mesh->GetSubMesh(0).firstByte, 0u);
+    EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 6u);
+    EXPECT_EQ(mesh->GetSubMesh(1).firstByte, 12u);
+    EXPECT_EQ(mesh->GetSubMesh(1).indexCount, 6u);
+    EXPECT_EQ(mesh->GetSubMesh(1).vertexCount, 6u);
+    dynamic_array<uint32_t> rail;
+    mesh->GetIndices(rail, 1);
+    EXPECT_EQ(Contents(rail), (std::vector<uint32_t>{0, 1, 4, 0, 4, 5}));
+    const BlendShapeData& shapes = mesh->GetBlendShapeData();
+    ASSERT_EQ(shapes.channels.size(), 1u);
+    EXPECT_STREQ(shapes.channels[0].name.c_str(), "sag");
+    EXPECT_EQ(shapes.channels[0].nameHash, CRC32Finish(CRC32Update(CRC32Init(), "sag", 3)));
+    ASSERT_EQ(shapes.shapes.size(), 1u);
+    EXPECT_EQ(shapes.shapes[0].vertexCount, 2u);
+    EXPECT_FLOAT_EQ(shapes.vertices[0].vertex.y, -0.2f);
+    EXPECT_FLOAT_EQ(shapes.fullWeights[0], 100.0f);
+    // The sagging corners widen the bounds downwards.
+    EXPECT_FLOAT_EQ(mesh->GetBounds().GetMin().y, -0.2f);
+}
+
+namespace
+{
+// Counts the shapes cooked while a mesh loads.
+class CookCounter : public IPhysics
+{
+public:
+    void* ConvertNativeCollisionToManaged(void*) override { return nullptr; }
+    void* CreateCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, int) override
+    {
+        ++(convex ? convexCooks : triangleCooks);
+        return this;
+    }
+    void ReleaseConvexMesh(void*) override { ++releases; }
+    void ReleaseTriangleMesh(void*) override { ++releases; }
+    void* CreateMeshFromCookedData(int, const void*, size_t) override { return nullptr; }
+    int convexCooks = 0;
+    int triangleCooks = 0;
+    int releases = 0;
+};
+} // namespace
+
+TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
+{
+    CookCounter physics;
+    SetPhysicsModule(&physics);
+    const char text[] = R"({"objects": [{"name": "Plate", "class": "Mesh", "pathID": 5,
+        "fields": {"m_MeshCompression": 2, "m_MeshUsageFlags": 6},
+        "geometry": {"vertices": [[0, 0, 0], [2, 0, 0], [0, 2, 0]], "subMeshes": [[0, 1, 2]]}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("sharedassets1.assets", text)}, built, error)) << error;
+    Install(built);
+    Mesh* mesh = Load<Mesh>("sharedassets1.assets", 5);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetMeshCompression(), 2);
+    ASSERT_EQ(mesh->GetVertexCount(), 3u);
+    Vector3f positions[3];
+    mesh->GetVertices(positions);
+    EXPECT_NEAR(positions[1].x, 2.0f, 1e-4f);
+    dynamic_array<uint32_t> triangles;
+    mesh->GetTriangles(triangles);
+    EXPECT_EQ(Contents(triangles), (std::vector<uint32_t>{0, 1, 2}));
+    // The usage flags asked for both shapes: the load cooked them, once each.
+    EXPECT_EQ(physics.convexCooks, 1);
+    EXPECT_EQ(physics.triangleCooks, 1);
+    mesh->GetCollisionShapes().Release();
+    EXPECT_EQ(physics.releases, 2);
+    SetPhysicsModule(nullptr);
+}
+
+TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string base = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    struct Case
+    {
+        std::string geometry;
+        std::string obj;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"obj": "bad.obj"})", "v 0 0 0\nv 1 0 0\n\nf 1 2 9\n", folder.PathOf("bad.obj") + ":4: the face names vertex 9"},
+        {R"({"obj": "bad.obj"})", "v 0 0 0\ncurv 1 2\n", folder.PathOf("bad.obj") + ":2: unknown statement 'curv'"},
+        {R"({"obj": "../bad.obj"})", base, "'obj' must be a plain file name"},
+        {R"({"obj": "bad.obj", "blendShapes": [{"name": "b", "frames": [{"weight": 1, "obj": "target.obj"}]}]})", base,
+         "the target does not have the same faces"},
+        {R"({"vertices": [[0, 0, 0]], "subMeshes": [[0, 0, 1]]})", base, "index 1 names no vertex"},
+    };
+    // The same corners in another face.
+    const std::string target = base + "f 3 2 1\n";
+    folder.Write("target.obj", std::vector<unsigned char>(target.begin(), target.end()));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        folder.Write("bad.obj", std::vector<unsigned char>(c.obj.begin(), c.obj.end()));
+        const std::string text = R"({"objects": [{"name": "M", "class": "Mesh", "geometry": )" + c.geometry + "}]}";
+        BuiltContent built;
+        std::string error;
+        EXPECT_FALSE(BuildContent({{folder.PathOf("bad.json"), "bad", text}}, built, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(folder.PathOf("bad.json") + ": object 'M': field 'geometry'", 0), 0u) << error;
+    }
 }
