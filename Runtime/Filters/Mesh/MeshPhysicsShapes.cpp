@@ -2,6 +2,7 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Modules/IPhysics.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Modules/IPhysics.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
 #include <algorithm>
