@@ -5,6 +5,12 @@
 #include "Runtime/Mono/InternalCalls/ScreenBindings.h"
 #include "Runtime/Mono/InternalCalls/QualitySettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/LayerMaskBindings.h"
+#include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
+#include "Runtime/Mono/InternalCalls/TimeBindings.h"
+#include "Runtime/Mono/InternalCalls/RandomBindings.h"
+#include "Runtime/Mono/InternalCalls/DebugBindings.h"
+#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/PlayerPrefsBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -18,6 +24,12 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterScreenBindings,
     &RegisterQualitySettingsBindings,
     &RegisterLayerMaskBindings,
+    &RegisterApplicationBindings,
+    &RegisterTimeBindings,
+    &RegisterRandomBindings,
+    &RegisterDebugBindings,
+    &RegisterInputBindings,
+    &RegisterPlayerPrefsBindings,
 };
 } // namespace
 

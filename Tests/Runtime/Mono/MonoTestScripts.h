@@ -84,6 +84,23 @@ class UnhandledExceptionHandler : public System::Object
     static void RegisterUECatcher() { ++s_Registered; }
     MIREL_METHOD(RegisterUECatcher)
 };
+// Records what the log forwarder hands the managed log callback, from any thread.
+class Application : public System::Object
+{
+    MIREL_CLASS(Application, System::Object, "MirelEngine", "Application")
+public:
+    struct LoggedEntry
+    {
+        std::string message;
+        std::string stackTrace;
+        int32_t type;
+        bool isMainThread;
+    };
+    static void CallLogCallback(Ref<System::String> message, Ref<System::String> stackTrace, int32_t type,
+                                bool isMainThread);
+    MIREL_METHOD(CallLogCallback)
+    static std::vector<LoggedEntry> TakeLogged();
+};
 } // namespace MonoTestEngine
 
 namespace MonoTestGame
