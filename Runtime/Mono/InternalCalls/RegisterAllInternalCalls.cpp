@@ -11,6 +11,10 @@
 #include "Runtime/Mono/InternalCalls/DebugBindings.h"
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
 #include "Runtime/Mono/InternalCalls/PlayerPrefsBindings.h"
+#include "Runtime/Mono/InternalCalls/MathBindings.h"
+#include "Runtime/Mono/InternalCalls/AnimationCurveBindings.h"
+#include "Runtime/Mono/InternalCalls/GradientBindings.h"
+#include "Runtime/Mono/InternalCalls/RectOffsetBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -30,6 +34,10 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterDebugBindings,
     &RegisterInputBindings,
     &RegisterPlayerPrefsBindings,
+    &RegisterMathBindings,
+    &RegisterAnimationCurveBindings,
+    &RegisterGradientBindings,
+    &RegisterRectOffsetBindings,
 };
 } // namespace
 

@@ -26,6 +26,7 @@ void RegisterMonoTestAssembly(AssemblyImage* image)
     RegisterClass<MonoTestEngine::NetworkMessageInfo>(image);
     RegisterClass<MonoTestEngine::UnhandledExceptionHandler>(image);
     RegisterClass<MonoTestEngine::Application>(image);
+    RegisterClass<MonoTestEngine::Keyframe>(image);
     RegisterClass<UpdateFirst>(image);
     RegisterClass<UpdateSecond>(image);
     RegisterClass<BaseMover>(image);

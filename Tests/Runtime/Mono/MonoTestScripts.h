@@ -84,6 +84,15 @@ class UnhandledExceptionHandler : public System::Object
     static void RegisterUECatcher() { ++s_Registered; }
     MIREL_METHOD(RegisterUECatcher)
 };
+// A curve key as scripts pass it: time, value, inSlope, outSlope.
+struct Keyframe
+{
+    MIREL_VALUE_TYPE(Keyframe, "MirelEngine", "Keyframe")
+    MIREL_FIELD(float, time);
+    MIREL_FIELD(float, value);
+    MIREL_FIELD(float, inSlope);
+    MIREL_FIELD(float, outSlope);
+};
 // Records what the log forwarder hands the managed log callback, from any thread.
 class Application : public System::Object
 {
