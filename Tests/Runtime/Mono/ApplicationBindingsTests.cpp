@@ -15,6 +15,7 @@
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
 #include "Runtime/Utilities/LanguageCodes.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
+#include "Runtime/Utilities/StandardFolders.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"
 #include "Tests/Runtime/Mono/MonoTestScripts.h"
@@ -160,6 +161,14 @@ TEST_F(GlobalStateBindings, RandomNumbersFollowTheSeed)
     EXPECT_EQ(getSeed(), 42);
     EXPECT_EQ(rangeInt(0, 100), 83);
 
+    // Range blends min and max by one drawn float t: t * min + (1 - t) * max.
+    auto* range = Call<float(float, float)>("MirelEngine.Random::Range");
+    setSeed(7);
+    const float t = value();
+    setSeed(7);
+    EXPECT_FLOAT_EQ(range(0.0f, 1.0f), 1.0f - t);
+    setSeed(42);
+
     const RandomState before = *GetGlobalRandom();
     EXPECT_EQ(rangeInt(5, 5), 5);
     EXPECT_EQ(std::memcmp(&before, GetGlobalRandom(), sizeof(before)), 0);
@@ -274,6 +283,8 @@ TEST_F(GlobalStateBindings, ApplicationFactsAndRequests)
     EXPECT_EQ(Call<int32_t()>("MirelEngine.Application::get_isEditor")(), 0);
     EXPECT_EQ(Text(Call<ManagedString*()>("MirelEngine.Application::get_mirelVersion")()), "5.3.7f1");
     EXPECT_EQ(Text(Call<ManagedString*()>("MirelEngine.Application::get_absoluteURL")()), "");
+    EXPECT_EQ(Text(Call<ManagedString*()>("MirelEngine.Application::get_dataPath")()), GetApplicationDataPath().c_str());
+    EXPECT_EQ(Call<int32_t()>("MirelEngine.Application::get_isPlaying")(), IsPlayModeActive() ? 1 : 0);
     const int32_t reachability = Call<int32_t()>("MirelEngine.Application::get_internetReachability")();
     EXPECT_TRUE(reachability == 0 || reachability == 2) << reachability;
 
