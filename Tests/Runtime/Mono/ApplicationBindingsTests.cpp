@@ -13,6 +13,7 @@
 #include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
 #include "Runtime/Mono/InternalCalls/DebugBindings.h"
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Utilities/LanguageCodes.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/StandardFolders.h"
@@ -273,6 +274,18 @@ TEST_F(GlobalStateBindings, ScriptLogTypesPickTheirModes)
     auto* log = Call<void(int32_t, ManagedString*, ManagedObject*)>("MirelEngine.DebugLogHandler::Internal_Log");
     log(3, ScriptingStringNew("hello from a script"), nullptr);
     EXPECT_NE(mono_test::TakeLog().find("hello from a script"), std::string::npos);
+
+    auto* logException = Call<void(ManagedObject*, ManagedObject*)>("MirelEngine.DebugLogHandler::Internal_LogException");
+    try
+    {
+        RaiseArgumentException("thrown by a script");
+    }
+    catch (const Mirel::ScriptRuntime::ManagedException& e)
+    {
+        logException(e.GetException(), nullptr);
+    }
+    const std::string logged = mono_test::TakeLog();
+    EXPECT_NE(logged.find("thrown by a script"), std::string::npos) << logged;
 }
 
 std::vector<std::string> s_Opened;
@@ -351,6 +364,13 @@ TEST(LogForwarder, RegistersOnceAndReachesTheCallbackFromAnyThread)
     EXPECT_EQ(logged[1].message, "logged on a worker");
     EXPECT_EQ(logged[1].type, int32_t(kLogTypeWarning));
     EXPECT_FALSE(logged[1].isMainThread);
+
+    // Without the script manager there is nobody to call.
+    MonoManager* manager = GetMonoManager();
+    SetGlobalManager(kManagerMonoManager, nullptr);
+    LogMessage("no script manager", 0, "", 0, kLogLog, 0, 0, 0);
+    SetGlobalManager(kManagerMonoManager, manager);
+    EXPECT_TRUE(MonoTestEngine::Application::TakeLogged().empty());
 
     define(0);
     EXPECT_EQ(ForwarderCount(), before);

@@ -115,6 +115,48 @@ TEST(MathBindings, MatricesBoundsAndScalars)
     EXPECT_EQ(perlin(0.0f, 0.0f), 0.69f / 1.483f);
 }
 
+TEST(MathBindings, RotationsMatricesAndOrthonormalPairsUseTheLibrary)
+{
+    auto* fromEuler = Call<void(const Vector3f*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
+    auto* toEuler = Call<void(const Quaternionf*, Vector3f*)>("MirelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
+    auto* slerp = Call<void(const Quaternionf*, const Quaternionf*, float, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Slerp");
+    auto* trs = Call<void(const Vector3f*, const Quaternionf*, const Vector3f*, Matrix4x4f*)>("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS");
+    auto* orthoNormalize = Call<void(Vector3f*, Vector3f*)>("MirelEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2");
+
+    // The script rotation order is 4 (z, then x, then y).
+    const Vector3f angles(0.3f, 0.7f, 1.1f);
+    Quaternionf q;
+    fromEuler(&angles, &q);
+    const Quaternionf expected = EulerToQuaternion(angles, kRotationOrderZXY);
+    EXPECT_EQ(Floats(&q.x, 4), Floats(&expected.x, 4));
+    const Quaternionf doubled(q.x * 2.0f, q.y * 2.0f, q.z * 2.0f, q.w * 2.0f);
+    Vector3f back;
+    toEuler(&doubled, &back);
+    EXPECT_NEAR(back.x, angles.x, 1e-4f);
+    EXPECT_NEAR(back.y, angles.y, 1e-4f);
+    EXPECT_NEAR(back.z, angles.z, 1e-4f);
+
+    const Quaternionf identity = Quaternionf::identity();
+    Quaternionf clamped;
+    slerp(&identity, &q, 3.0f, &clamped);
+    EXPECT_NEAR(clamped.w, expected.w, 1e-5f);
+
+    const Vector3f position(1.0f, 2.0f, 3.0f);
+    const Vector3f scale(2.0f, 3.0f, 4.0f);
+    Matrix4x4f m;
+    trs(&position, &identity, &scale, &m);
+    EXPECT_EQ(m.Get(0, 0), 2.0f);
+    EXPECT_EQ(m.Get(1, 1), 3.0f);
+    EXPECT_EQ(m.Get(2, 2), 4.0f);
+    EXPECT_EQ(m.Get(2, 3), 3.0f);
+
+    Vector3f a(0.0f, 0.0f, 0.0f);
+    Vector3f b(0.0f, 5.0f, 0.0f);
+    orthoNormalize(&a, &b);
+    EXPECT_EQ(Floats(&a.x, 3), (std::vector<float> {1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(Floats(&b.x, 3), (std::vector<float> {0.0f, 1.0f, 0.0f}));
+}
+
 TEST(PerlinNoise, ZeroOnTheLatticeMirroredAndRepeating)
 {
     for (float x : {0.0f, 1.0f, 7.0f, 255.0f, 300.0f})
@@ -178,6 +220,8 @@ TEST(AnimationCurveBindings, InitDropsInvalidKeysAndSortsTheRest)
     auto* getKeys = Call<ScriptingArray*(ManagedObject*)>("MirelEngine.AnimationCurve::GetKeys");
     auto* addKey = Call<int32_t(ManagedObject*, const Keyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal");
     auto* evaluate = Call<float(ManagedObject*, float)>("MirelEngine.AnimationCurve::Evaluate");
+    auto* moveKey = Call<int32_t(ManagedObject*, int32_t, const Keyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey");
+    auto* removeKey = Call<void(ManagedObject*, int32_t)>("MirelEngine.AnimationCurve::RemoveKey");
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     ManagedObject* curve = NewHolder();
@@ -196,6 +240,8 @@ TEST(AnimationCurveBindings, InitDropsInvalidKeysAndSortsTheRest)
     EXPECT_EQ(addKey(curve, &sameTime), -1);
     EXPECT_EQ(length(curve), 2);
     EXPECT_EQ(Raised([&] { getKey(curve, 2, &key); }), Exception("IndexOutOfRangeException", "GetKey"));
+    EXPECT_EQ(Raised([&] { moveKey(curve, 2, &sameTime); }), Exception("IndexOutOfRangeException", "MoveKey"));
+    EXPECT_EQ(Raised([&] { removeKey(curve, 2); }), Exception("IndexOutOfRangeException", "RemoveKey"));
 
     ScriptingArray* keys = getKeys(curve);
     ASSERT_EQ(GetScriptingArrayLength(keys), 2);
@@ -206,6 +252,15 @@ TEST(AnimationCurveBindings, InitDropsInvalidKeysAndSortsTheRest)
     EXPECT_EQ(GetScriptingArrayLength(getKeys(empty)), 0);
     EXPECT_EQ(evaluate(empty, 1.0f), 0.0f);
     cleanup(empty);
+
+    const Keyframe moved(0.5f, 7.0f);
+    EXPECT_EQ(moveKey(curve, 0, &moved), 0);
+    getKey(curve, 0, &key);
+    EXPECT_EQ(key.value, 7.0f);
+    removeKey(curve, 0);
+    ASSERT_EQ(length(curve), 1);
+    getKey(curve, 0, &key);
+    EXPECT_EQ(key.time, 1.0f);
     cleanup(curve);
 }
 
