@@ -15,6 +15,7 @@ core::string Text(ManagedString* string)
     return core::string(text.data(), text.size());
 }
 
+// Passed as the script gave it: the preferences fold every '@' into '_' themselves.
 core::string Key(ManagedString* key)
 {
     return Text(key);
