@@ -99,6 +99,11 @@ public:
     InputVector2 GetMouseScrollDelta() const { return m_MouseScrollDelta; }
     // Input-method composition text; nothing fills it on this platform.
     const core::string& GetCompositionString() const { return m_CompositionString; }
+    // The input-method mode and composition cursor scripts set; stored for the platform to read.
+    int32_t GetIMECompositionMode() const { return m_IMECompositionMode; }
+    void SetIMECompositionMode(int32_t mode) { m_IMECompositionMode = mode; }
+    InputVector2 GetCompositionCursorPosition() const { return m_CompositionCursorPosition; }
+    void SetCompositionCursorPosition(InputVector2 position) { m_CompositionCursorPosition = position; }
 
     const std::vector<InputAxis>& GetAxes() const { return m_Axes; }
     std::vector<InputAxis>& GetAxes() { return m_Axes; }
@@ -138,6 +143,8 @@ private:
     InputVector2 m_MousePosition;
     float m_JoystickAxes[kJoystickRowCount][kJoystickAxisCount] = {};
     core::string m_CompositionString;
+    InputVector2 m_CompositionCursorPosition;
+    int32_t m_IMECompositionMode = 0;
     bool m_TextFieldInput = false;
     bool m_QuitRequested = false;
     bool m_MouseFromTouches = true;

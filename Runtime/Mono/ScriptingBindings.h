@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Transform/Transform.h"
@@ -83,6 +84,19 @@ T* GetPointerHolderNative(ManagedObject* const* holder, const char* releasedMess
     if (pointer == nullptr)
         RaiseNullReferenceException("%s", releasedMessage);
     return static_cast<T*>(pointer);
+}
+
+// Releases the holder's native object (made with MIREL_NEW under the label) and clears the field,
+// so that a later call raises the class's message instead of touching freed memory. A null holder
+// or pointer does nothing. For the Cleanup calls that managed finalisers make.
+template <class T>
+void ReleasePointerHolderNative(ManagedObject* holder, MemoryLabel label)
+{
+    T* native = static_cast<T*>(GetPointerHolderField(holder));
+    if (native == nullptr)
+        return;
+    SetPointerHolderField(holder, nullptr);
+    MIREL_DELETE(native, label);
 }
 
 // --- Values --------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/RuntimeModules.h"
+#include "Runtime/Player/ScriptingHostServices.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -92,6 +93,7 @@ void HostInitialize(int argc, const char* const* argv)
     SetupCommandLine(argc, argv);
     RegisterRuntimeModules();
     RuntimeInitialize();
+    InstallScriptingHostServices();
     // From here the script runtime's and the host layer's messages are lines of the log.
     InstallPlatformReportHandlers();
 }

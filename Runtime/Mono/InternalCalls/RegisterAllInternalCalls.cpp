@@ -5,6 +5,16 @@
 #include "Runtime/Mono/InternalCalls/ScreenBindings.h"
 #include "Runtime/Mono/InternalCalls/QualitySettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/LayerMaskBindings.h"
+#include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
+#include "Runtime/Mono/InternalCalls/TimeBindings.h"
+#include "Runtime/Mono/InternalCalls/RandomBindings.h"
+#include "Runtime/Mono/InternalCalls/DebugBindings.h"
+#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/PlayerPrefsBindings.h"
+#include "Runtime/Mono/InternalCalls/MathBindings.h"
+#include "Runtime/Mono/InternalCalls/AnimationCurveBindings.h"
+#include "Runtime/Mono/InternalCalls/GradientBindings.h"
+#include "Runtime/Mono/InternalCalls/RectOffsetBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -18,6 +28,16 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterScreenBindings,
     &RegisterQualitySettingsBindings,
     &RegisterLayerMaskBindings,
+    &RegisterApplicationBindings,
+    &RegisterTimeBindings,
+    &RegisterRandomBindings,
+    &RegisterDebugBindings,
+    &RegisterInputBindings,
+    &RegisterPlayerPrefsBindings,
+    &RegisterMathBindings,
+    &RegisterAnimationCurveBindings,
+    &RegisterGradientBindings,
+    &RegisterRectOffsetBindings,
 };
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Mono/MonoTestScripts.h"
 
+#include <mutex>
+
 namespace MonoTestGame
 {
 using namespace Mirel::ScriptRuntime;
@@ -24,6 +26,8 @@ void RegisterMonoTestAssembly(AssemblyImage* image)
     RegisterClass<MonoTestEngine::BitStream>(image);
     RegisterClass<MonoTestEngine::NetworkMessageInfo>(image);
     RegisterClass<MonoTestEngine::UnhandledExceptionHandler>(image);
+    RegisterClass<MonoTestEngine::Application>(image);
+    RegisterClass<MonoTestEngine::Keyframe>(image);
     RegisterClass<UpdateFirst>(image);
     RegisterClass<UpdateSecond>(image);
     RegisterClass<BaseMover>(image);
@@ -46,3 +50,28 @@ void RegisterMonoTestAssembly(AssemblyImage* image)
 }
 
 } // namespace MonoTestGame
+
+namespace MonoTestEngine
+{
+namespace
+{
+std::mutex s_LoggedMutex;
+std::vector<Application::LoggedEntry> s_Logged;
+} // namespace
+
+void Application::CallLogCallback(Ref<System::String> message, Ref<System::String> stackTrace, int32_t type,
+                                  bool isMainThread)
+{
+    std::lock_guard<std::mutex> lock(s_LoggedMutex);
+    s_Logged.push_back({Mirel::ScriptRuntime::ToUTF8(message.Get()), Mirel::ScriptRuntime::ToUTF8(stackTrace.Get()),
+                        type, isMainThread});
+}
+
+std::vector<Application::LoggedEntry> Application::TakeLogged()
+{
+    std::lock_guard<std::mutex> lock(s_LoggedMutex);
+    std::vector<LoggedEntry> logged;
+    logged.swap(s_Logged);
+    return logged;
+}
+} // namespace MonoTestEngine

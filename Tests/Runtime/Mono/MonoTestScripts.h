@@ -96,6 +96,32 @@ class UnhandledExceptionHandler : public System::Object
     static void RegisterUECatcher() { ++s_Registered; }
     MIREL_METHOD(RegisterUECatcher)
 };
+// A curve key as scripts pass it: time, value, inSlope, outSlope.
+struct Keyframe
+{
+    MIREL_VALUE_TYPE(Keyframe, "MirelEngine", "Keyframe")
+    MIREL_FIELD(float, time);
+    MIREL_FIELD(float, value);
+    MIREL_FIELD(float, inSlope);
+    MIREL_FIELD(float, outSlope);
+};
+// Records what the log forwarder hands the managed log callback, from any thread.
+class Application : public System::Object
+{
+    MIREL_CLASS(Application, System::Object, "MirelEngine", "Application")
+public:
+    struct LoggedEntry
+    {
+        std::string message;
+        std::string stackTrace;
+        int32_t type;
+        bool isMainThread;
+    };
+    static void CallLogCallback(Ref<System::String> message, Ref<System::String> stackTrace, int32_t type,
+                                bool isMainThread);
+    MIREL_METHOD(CallLogCallback)
+    static std::vector<LoggedEntry> TakeLogged();
+};
 } // namespace MonoTestEngine
 
 namespace MonoTestGame
