@@ -12,6 +12,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Persistence/SerializedFile.h"
@@ -26,12 +27,9 @@ int32_t s_TargetFrameRate = -1;
 // --- The log forwarder ---------------------------------------------------------------------------
 
 // Keeps a thread other than the main thread attached to the script runtime for one managed call.
-// A thread that is attached already (the loading thread) stays as it was; any other is attached
-// here and detached again afterwards. When the runtime refuses, the call is skipped: a thread the
-// collector does not know must never run managed code.
-//
-// This is the one place where the counted attach table of the script object services takes over
-// once it exists: acquire there in the constructor, release in the destructor.
+// A thread that is attached already (the loading thread) stays as it was; any other takes an entry
+// of the counted attach table for the call. When the table is full, the call is skipped: a thread
+// the collector does not know must never run managed code.
 class LogThreadAttachment
 {
 public:
@@ -43,13 +41,13 @@ public:
             return;
         }
         ScriptingDomain* domain = ScriptingGetDomain();
-        m_OwnThread = domain != nullptr ? ScriptingThreadAttach(domain) : nullptr;
-        m_Attached = m_OwnThread != nullptr;
+        m_Counted = domain != nullptr && ScriptingThreadAttachCounted(domain) != nullptr;
+        m_Attached = m_Counted;
     }
     ~LogThreadAttachment()
     {
-        if (m_OwnThread != nullptr)
-            ScriptingThreadDetach(m_OwnThread);
+        if (m_Counted)
+            ScriptingThreadDetachCounted();
     }
     LogThreadAttachment(const LogThreadAttachment&) = delete;
     LogThreadAttachment& operator=(const LogThreadAttachment&) = delete;
@@ -57,7 +55,7 @@ public:
     bool IsAttached() const { return m_Attached; }
 
 private:
-    ScriptingThread* m_OwnThread = nullptr;
+    bool m_Counted = false;
     bool m_Attached = false;
 };
 

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
 #include "Runtime/Mono/InternalCalls/DebugBindings.h"
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Utilities/LanguageCodes.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -370,6 +373,40 @@ TEST(LogForwarder, RegistersOnceAndReachesTheCallbackFromAnyThread)
     SetGlobalManager(kManagerMonoManager, nullptr);
     LogMessage("no script manager", 0, "", 0, kLogLog, 0, 0, 0);
     SetGlobalManager(kManagerMonoManager, manager);
+    EXPECT_TRUE(MonoTestEngine::Application::TakeLogged().empty());
+
+    // A thread that finds the counted attach table full runs no managed code: its message is not
+    // forwarded, and the holders' entries stay as they were.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+    bool release = false;
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 4; ++i)
+    {
+        holders.emplace_back([&] {
+            ASSERT_NE(ScriptingThreadAttachCounted(ScriptingGetDomain()), nullptr);
+            std::unique_lock lock(mutex);
+            ++holding;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            lock.unlock();
+            EXPECT_TRUE(ScriptingThreadDetachCounted());
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding == 4; });
+    }
+    std::thread fifth([] { LogMessage("logged with the table full", 0, "", 0, kLogLog, 0, 0, 0); });
+    fifth.join();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    for (std::thread& holder : holders)
+        holder.join();
     EXPECT_TRUE(MonoTestEngine::Application::TakeLogged().empty());
 
     define(0);
