@@ -7,6 +7,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -53,6 +54,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPluginInterfacesModule(registry);
     RegisterNativePluginsModule(registry);
     RegisterBuiltinResourcesModule(registry);
+
+    // The 3D physics' host objects; the kit itself starts with its class.
+    RegisterPhysicsModule(registry);
 
     // Scenes: the last to start, the first to be cleaned up, while everything their objects need
     // still exists.
