@@ -1,6 +1,7 @@
 #pragma once
 
 // The kit's inside: the Bullet objects behind the public types. Only this folder includes it.
+#include "Platform/PhysicsKit/Joint.h"
 #include "Platform/PhysicsKit/Physics.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -183,6 +184,8 @@ void DetachJoints(ActorCore& actor);
 // A joint is in the Bullet world exactly while it is enabled and its bodies are in the world.
 void JointSyncWorld(JointCore& joint);
 void JointLeaveWorld(JointCore& joint);
+// The actor's mass frame moved: the joint's Bullet frames are rebuilt at the next sync.
+void JointFramesChanged(JointCore& joint);
 // After a step: joints that broke in it, appended as constraint infos.
 void CollectBrokenJoints(SceneImpl& scene);
 // Before a step: the kit's own constraint rows and break checks.
@@ -277,6 +280,8 @@ public:
     void AddBody(ActorCore& actor);
     void RemoveBody(ActorCore& actor);
     void UpdateBounds(ActorCore& actor);
+    void AddConstraint(btTypedConstraint& constraint, bool disableCollisions);
+    void RemoveConstraint(btTypedConstraint& constraint);
     btAlignedObjectArray<PairRecord>& LastTouches() { return touchBuffers[current ^ 1]; }
     btAlignedObjectArray<PairRecord>& Touches() { return touchBuffers[current]; }
     FilterFlag RunFilter(const ShapeImpl& a, const ShapeImpl& b, uint32_t& pairFlags) const;

@@ -617,9 +617,13 @@ void RigidBody::setCMassLocalPose(const Transform& pose)
     core.cmassLocalPose = pose;
     core.SetBodyPose(actorPose);
     core.body->setInterpolationWorldTransform(core.body->getWorldTransform());
-    // The shapes sit in the mass frame, so they move with it.
+    // The shapes and joint frames sit in the mass frame, so they move with it.
     if (!(wasIdentity && IsIdentity(pose)))
+    {
+        for (int i = 0; i < core.joints.size(); ++i)
+            JointFramesChanged(*core.joints[i]);
         ShapesChanged(core);
+    }
 }
 
 Transform RigidBody::getCMassLocalPose() const

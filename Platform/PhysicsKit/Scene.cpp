@@ -237,6 +237,16 @@ void SceneImpl::RemoveBody(ActorCore& actor)
     world->removeRigidBody(actor.body);
 }
 
+void SceneImpl::AddConstraint(btTypedConstraint& constraint, bool disableCollisions)
+{
+    world->addConstraint(&constraint, disableCollisions);
+}
+
+void SceneImpl::RemoveConstraint(btTypedConstraint& constraint)
+{
+    world->removeConstraint(&constraint);
+}
+
 void SceneImpl::UpdateBounds(ActorCore& actor)
 {
     world->updateSingleAabb(actor.body);

@@ -84,12 +84,13 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-// The stored physics settings in order, with the given values; the matrix holds `rows` rows.
+// The stored physics settings in order, with the given values; the matrix holds `rows` rows. Without
+// a file-key remapper a reference's file id is read as the instance id.
 inline StoredBytes ManagerBytes(float contactOffset, int32_t iterations, uint32_t rows, InstanceID defaultMaterial = 0,
                                 float bounce = 2.0f)
 {
     StoredBytes b;
-    b.Float(0.0f).Float(-9.81f).Float(0.0f).Int(0).Long(defaultMaterial).Float(bounce).Float(0.005f);
+    b.Float(0.0f).Float(-9.81f).Float(0.0f).Int(defaultMaterial).Long(0).Float(bounce).Float(0.005f);
     b.Float(contactOffset).Int(iterations).Byte(1).Byte(0).Align().Int(int32_t(rows));
     for (uint32_t i = 0; i < rows; ++i)
         b.Int(int32_t(0xfffffffe - i));
