@@ -94,7 +94,10 @@ struct JointCore
         return true;
     }
 
-    btRigidBody& Body(int side) const { return actors[side] != nullptr ? *actors[side]->body : btTypedConstraint::getFixedBody(); }
+    // The world side is the scene's own fixed body (never Bullet's shared one, which outlives the
+    // kit's allocator).
+    btRigidBody& Body(int side) const { return actors[side] != nullptr ? *actors[side]->body : *Scene()->fixedBody; }
+    bool UsesWorld() const { return actors[0] == nullptr || actors[1] == nullptr; }
 
     // The frame in Bullet's body frame: the actor frame moved into the mass frame; the world side
     // is already in world space.
@@ -245,6 +248,12 @@ void JointCore::Build()
     dirty = false;
     if (actorReleased || (actors[0] == nullptr && actors[1] == nullptr))
         return;
+    // A joint to the world is built once it knows its scene's fixed body.
+    if (UsesWorld() && Scene() == nullptr)
+    {
+        dirty = true;
+        return;
+    }
     btRigidBody& a = Body(0);
     btRigidBody& b = Body(1);
     const btTransform frameA = BodyFrame(0);
@@ -412,7 +421,7 @@ void JointCore::Project()
 
 void JointSyncWorld(JointCore& joint)
 {
-    if (joint.dirty)
+    if (joint.dirty || joint.constraint == nullptr)
     {
         JointLeaveWorld(joint);
         joint.Build();
@@ -438,6 +447,13 @@ void JointLeaveWorld(JointCore& joint)
     joint.worldScene->RemoveConstraint(*joint.constraint);
     Remove(joint.worldScene->joints, &joint);
     joint.worldScene = nullptr;
+    // Its fixed body belongs to the scene it leaves.
+    if (joint.UsesWorld())
+    {
+        delete joint.constraint;
+        joint.constraint = nullptr;
+        joint.dirty = true;
+    }
 }
 
 void JointFramesChanged(JointCore& joint)

@@ -303,6 +303,8 @@ public:
     btSequentialImpulseConstraintSolver* solver = nullptr;
     SceneWorld* world = nullptr;
     btOverlapFilterCallback* pairFilter = nullptr;
+    // The world side of joints to the world.
+    btRigidBody* fixedBody = nullptr;
 
     // Actors in the order they were added.
     btAlignedObjectArray<ActorCore*> actors;

@@ -1036,7 +1036,10 @@ bool ApplyMass(RigidBody& body, float density, float mass)
     btMatrix3x3 tensor = properties.inertia;
     btMatrix3x3 axes;
     axes.setIdentity();
-    tensor.diagonalize(axes, 1e-12f, 32);
+    // A tensor that is diagonal already keeps the identity frame exactly.
+    const bool diagonal = tensor[0][1] == 0.0f && tensor[0][2] == 0.0f && tensor[1][2] == 0.0f;
+    if (!diagonal)
+        tensor.diagonalize(axes, 1e-12f, 32);
     btQuaternion rotation;
     axes.getRotation(rotation);
     Transform massFrame{FromBullet(rotation), FromBullet(properties.centre)};

@@ -208,10 +208,12 @@ SceneImpl::SceneImpl(PhysicsImpl& owner, const SceneDesc& desc)
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
     stepTask.SetTaskManager(taskManager);
+    fixedBody = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr));
 }
 
 SceneImpl::~SceneImpl()
 {
+    delete fixedBody;
     delete world;
     delete solver;
     delete pairFilter;
