@@ -228,7 +228,13 @@ PhysicsManager::PhysicsManager(MemoryLabel label) : GlobalGameManager(label)
     m_RigidbodyRegistered = FindClassRecord(kRigidbodyClassID) != nullptr;
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager()
+{
+    // A manager destroyed without its clean-up (a prototype, a copy being read) must not stay the
+    // scene's callback.
+    if (s_Scene != nullptr && s_Scene->getSimulationEventCallback() == this)
+        s_Scene->setSimulationEventCallback(nullptr);
+}
 
 void PhysicsManager::CleanupBeforeDestroy()
 {

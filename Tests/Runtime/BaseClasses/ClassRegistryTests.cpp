@@ -135,11 +135,13 @@ constexpr ClassID kProducibleClasses[] = {
     30, // GraphicsSettings
     47, // QualitySettings
     49, // TextAsset
+    55, // PhysicsManager
     78, // TagManager
     98, // DelayedCallManager
     115, // MonoScript
     116, // MonoManager
     129, // PlayerSettings
+    134, // PhysicMaterial
     141, // BuildSettings
     147, // ResourceManager
     150, // PreloadData
