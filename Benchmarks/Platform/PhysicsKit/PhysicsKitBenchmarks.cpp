@@ -5,6 +5,7 @@
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Tests/Platform/PhysicsKit/DeckScene.h"
+#include "Tests/Platform/PhysicsKit/KitTestHost.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -18,33 +19,6 @@
 namespace
 {
 constexpr int kStepsPerRound = 120;
-
-class HeapAllocator final : public PhysicsKit::AllocatorCallback
-{
-public:
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        return std::aligned_alloc(16, (size + 15) & ~size_t(15));
-    }
-    void deallocate(void* pointer) override { std::free(pointer); }
-};
-
-class SilentErrors final : public PhysicsKit::ErrorCallback
-{
-public:
-    void reportError(PhysicsKit::ErrorCode, const char*, const char*, int) override {}
-};
-
-class InlineDispatcher final : public PhysicsKit::CpuDispatcher
-{
-public:
-    void submitTask(PhysicsKit::BaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    uint32_t getWorkerCount() const override { return 0; }
-};
 
 // The same deck in plain Bullet, made in the same order.
 class BulletDeck
@@ -150,9 +124,9 @@ private:
 
 void PhysicsKitStepVersusBullet(benchmark::State& state)
 {
-    HeapAllocator allocator;
-    SilentErrors errors;
-    InlineDispatcher dispatcher;
+    kittest::CountingAllocator allocator;
+    kittest::RecordingErrors errors;
+    kittest::InlineDispatcher dispatcher;
     PhysicsKit::Foundation* foundation = PhysicsKit::CreateFoundation(PhysicsKit::kVersion, allocator, errors);
     PhysicsKit::Physics* physics = PhysicsKit::CreatePhysics(PhysicsKit::kVersion, *foundation, {});
     PhysicsKit::Material* material = physics->createMaterial(deck::kFriction, deck::kFriction, 0.0f);

@@ -6,82 +6,12 @@
 // offset) and the kit gets a material it accepts.
 #include "Fuzz/FuzzTarget.h"
 #include "Platform/PhysicsKit/Physics.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Math/MathTransfers.h"
+#include "Tests/Runtime/Dynamics/OldPhysicsLayouts.h"
 
 #include <cmath>
 #include <cstdint>
-
-namespace
-{
-// The settings as stored at version 1.
-class OldPhysicsManager : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(OldPhysicsManager, GlobalGameManager, 55)
-
-public:
-    explicit OldPhysicsManager(MemoryLabel label) : GlobalGameManager(label) {}
-    Vector3f gravity;
-    PPtr<PhysicMaterial> material;
-    float bounce = 0.0f;
-    float sleep = 0.0f;
-    float offset = 0.0f;
-    int32_t iterations = 0;
-    bool raycastsHitTrigger = false;
-    bool adaptiveForce = false;
-    dynamic_array<uint32_t> matrix;
-};
-
-// The material as stored with the misspelt bounciness.
-class OldPhysicMaterial : public NamedObject
-{
-    MIREL_DECLARE_OBJECT_CLASS(OldPhysicMaterial, NamedObject, 134)
-
-public:
-    explicit OldPhysicMaterial(MemoryLabel label) : NamedObject(label) {}
-    float dynamicFriction = 0.0f;
-    float staticFriction = 0.0f;
-    float bouncyness = 0.0f;
-    int32_t frictionCombine = 0;
-    int32_t bounceCombine = 0;
-};
-} // namespace
-
-template <class TransferFunction>
-void OldPhysicsManager::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(1);
-    StoredVector3f<> stored{&gravity};
-    transfer.Transfer(stored, "m_Gravity");
-    transfer.Transfer(material, "m_DefaultMaterial");
-    transfer.Transfer(bounce, "m_BounceTreshold");
-    transfer.Transfer(sleep, "m_SleepThreshold");
-    transfer.Transfer(offset, "m_DefaultContactOffset");
-    transfer.Transfer(iterations, "m_SolverIterationCount");
-    transfer.Transfer(raycastsHitTrigger, "m_RaycastsHitTrigger");
-    transfer.Transfer(adaptiveForce, "m_EnableAdaptiveForce");
-    transfer.Align();
-    transfer.Transfer(matrix, "m_LayerCollisionMatrix");
-}
-
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(OldPhysicsManager)
-
-template <class TransferFunction>
-void OldPhysicMaterial::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    TRANSFER(dynamicFriction);
-    TRANSFER(staticFriction);
-    TRANSFER(bouncyness);
-    TRANSFER(frictionCombine);
-    TRANSFER(bounceCombine);
-}
-
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(OldPhysicMaterial)
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
+#include "Tests/Runtime/Dynamics/OldPhysicsLayouts.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -15,20 +16,6 @@ using namespace dynamicstest;
 
 namespace
 {
-// A material as stored before "bounciness" was spelt right.
-class OldPhysicMaterial : public NamedObject
-{
-    MIREL_DECLARE_OBJECT_CLASS(OldPhysicMaterial, NamedObject, 134)
-
-public:
-    explicit OldPhysicMaterial(MemoryLabel label) : NamedObject(label) {}
-    float dynamicFriction = 0.25f;
-    float staticFriction = 0.5f;
-    float bouncyness = 0.75f;
-    int32_t frictionCombine = 1;
-    int32_t bounceCombine = 2;
-};
-
 // The name, then the five values.
 StoredBytes MaterialBytes(float dynamicFriction, float staticFriction, float bounciness, int32_t frictionCombine,
                           int32_t bounceCombine)
@@ -51,18 +38,6 @@ PhysicMaterial& NewMaterial(const StoredBytes& bytes)
 using PhysicMaterialTests = PhysicsManagerFixture;
 } // namespace
 
-template <class TransferFunction>
-void OldPhysicMaterial::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    TRANSFER(dynamicFriction);
-    TRANSFER(staticFriction);
-    TRANSFER(bouncyness);
-    TRANSFER(frictionCombine);
-    TRANSFER(bounceCombine);
-}
-
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(OldPhysicMaterial)
 
 namespace
 {

@@ -2,11 +2,11 @@
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
-#include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
+#include "Tests/Runtime/Dynamics/OldPhysicsLayouts.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -31,41 +31,9 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
-// The settings as stored before the bounce threshold's name was corrected and before the query
-// switch was renamed (version 1).
-class OldPhysicsManager : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(OldPhysicsManager, GlobalGameManager, 55)
-
-public:
-    explicit OldPhysicsManager(MemoryLabel label) : GlobalGameManager(label) { matrix.resize(32, 0xffffffffu); }
-    Vector3f gravity{0.0f, -3.0f, 0.0f};
-    float bounce = 0.75f;
-    float contactOffset = 0.05f;
-    int32_t iterations = 12;
-    bool raycastsHitTrigger = false;
-    dynamic_array<uint32_t> matrix;
-};
-
 using PhysicsManagerTests = PhysicsManagerFixture;
 } // namespace
 
-template <class TransferFunction>
-void OldPhysicsManager::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(1);
-    StoredVector3f<> stored{&gravity};
-    transfer.Transfer(stored, "m_Gravity");
-    transfer.Transfer(bounce, "m_BounceTreshold");
-    transfer.Transfer(contactOffset, "m_DefaultContactOffset");
-    transfer.Transfer(iterations, "m_SolverIterationCount");
-    transfer.Transfer(raycastsHitTrigger, "m_RaycastsHitTrigger");
-    transfer.Align();
-    transfer.Transfer(matrix, "m_LayerCollisionMatrix");
-}
-
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(OldPhysicsManager)
 
 namespace
 {
@@ -134,8 +102,8 @@ TEST_F(PhysicsManagerTests, StoredFormAndOldFieldNames)
     EXPECT_FALSE(converted.GetQueriesHitTriggers());
     EXPECT_EQ(converted.GetDefaultContactOffset(), 0.05f);
     EXPECT_EQ(converted.GetSolverIterationCount(), 12);
-    // Missing from the old data: left as they were.
-    EXPECT_EQ(converted.GetSleepThreshold(), 0.005f);
+    EXPECT_EQ(converted.GetSleepThreshold(), 0.25f);
+    EXPECT_TRUE(converted.GetEnableAdaptiveForce());
     EXPECT_TRUE(converted.GetIgnoreLayerCollision(4, 0));
     EXPECT_FALSE(converted.GetIgnoreLayerCollision(4, 4));
 }
