@@ -20,6 +20,8 @@ struct DeckRun
 {
     uint64_t hash = 0;
     int broken = 0;
+    // What the kit allocated in the last 100 steps.
+    uint64_t lateAllocations = 0;
 };
 
 // The deck in a fresh engine scene, stepped as the fixed step steps it: one task on the job system
@@ -33,9 +35,14 @@ DeckRun RunDeck(int workers)
     RecreateSceneIfEmpty();
     deck::KitDeck scene;
     scene.Build(*GetPhysics(), *GetDynamicsScene(), nullptr);
+    uint64_t allocations = 0;
     for (int i = 0; i < kSteps; ++i)
+    {
+        if (i == kSteps - 100)
+            allocations = GetPhysicsKitHost().allocator.GetAllocationCount();
         SimulateAndFetch(*GetDynamicsScene(), deck::kStep, GetPhysicsKitHost().completionTasks[0]);
-    DeckRun run{scene.Hash(), scene.Broken()};
+    }
+    DeckRun run{scene.Hash(), scene.Broken(), GetPhysicsKitHost().allocator.GetAllocationCount() - allocations};
     scene.Release();
     if (ownJobSystem)
         DestroyJobSystem();
@@ -61,6 +68,9 @@ TEST(PhysicsDeterminism, TheDeckEndsBitIdenticalWithAnyWorkerCountAndInAnotherPr
     // The load breaks part of the deck, not all of it.
     EXPECT_GT(alone.broken, 0);
     EXPECT_LT(alone.broken, deck::kLanes * (deck::kPlanks + 1));
+    // Warmed up, the steps allocate nothing.
+    EXPECT_EQ(alone.lateAllocations, 0u);
+    EXPECT_EQ(workers.lateAllocations, 0u);
 
     const std::string command = "MIREL_PRINT_DECK_HASH=1 /proc/" + std::to_string(getpid()) +
                                 "/exe --gtest_filter=PhysicsDeterminism.PrintsTheDeckHashWhenAsked 2>/dev/null";

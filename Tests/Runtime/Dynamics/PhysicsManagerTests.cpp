@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
@@ -297,5 +298,38 @@ TEST_F(PhysicsManagerTests, AnEmptySceneIsRecreatedAfterAnUnload)
     // The default material is re-applied: no physic material, so the plain defaults.
     EXPECT_EQ(GetDefaultKitMaterial()->getStaticFriction(), 0.6f);
     EXPECT_EQ(GetDefaultKitMaterial()->getIndex(), 0);
+}
+TEST_F(PhysicsManagerTests, DeferredMessagesReachTheLogAtTheNextFixedUpdateOncePerObject)
+{
+    GameObject& first = NewGameObject("Deck");
+    GameObject& second = NewGameObject("Ramp");
+    manager->QueueDeferredMessage("first says", first);
+    manager->QueueDeferredMessage("second says", second);
+    manager->QueueDeferredMessage("first again", first);
+    LogCapture log;
+    manager->FixedUpdate();
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("first says"), std::string::npos);
+    const size_t secondAt = text.find("second says Scene hierarchy path \"Ramp\"");
+    const size_t firstAt = text.find("first again Scene hierarchy path \"Deck\"");
+    ASSERT_NE(secondAt, std::string::npos) << text;
+    ASSERT_NE(firstAt, std::string::npos) << text;
+    EXPECT_LT(secondAt, firstAt);
+    log.Clear();
+    manager->FixedUpdate();
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(PhysicsManagerTests, TheClassSetUpFillsThePlayerLoopsPhysicsHooks)
+{
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    EXPECT_NE(hooks.physicsFirstFixedStep, nullptr);
+    EXPECT_NE(hooks.physicsFixedUpdate, nullptr);
+    EXPECT_NE(hooks.physicsAfterFixedLoop, nullptr);
+    // The fixed-update hook steps the installed manager's scene.
+    SimBody& body = AddBody(NewGameObject("falling"), {0.0f, 10.0f, 0.0f});
+    hooks.physicsFixedUpdate();
+    EXPECT_LT(body.GetActor()->getGlobalPose().p.y, 10.0f);
+    EXPECT_EQ(body.GetBodyTransform()->GetPosition().y, body.GetActor()->getGlobalPose().p.y);
 }
 } // namespace
