@@ -23,10 +23,10 @@ bool IsValidFriction(float value)
 
 void LightCpuTask::setContinuation(TaskManager& taskManager, LightCpuTask* continuation)
 {
-    m_TaskManager = &taskManager;
-    m_Continuation = continuation;
+    m_TaskManager.store(&taskManager, std::memory_order_release);
     if (continuation != nullptr)
         continuation->addReference();
+    m_Continuation.store(continuation, std::memory_order_release);
     m_RefCount.store(1, std::memory_order_release);
 }
 
@@ -37,17 +37,16 @@ void LightCpuTask::addReference()
 
 void LightCpuTask::removeReference()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_TaskManager != nullptr)
-        m_TaskManager->submit(*this);
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (TaskManager* manager = m_TaskManager.load(std::memory_order_acquire))
+        manager->submit(*this);
 }
 
 void LightCpuTask::release()
 {
-    if (LightCpuTask* continuation = m_Continuation)
-    {
-        m_Continuation = nullptr;
+    if (LightCpuTask* continuation = m_Continuation.exchange(nullptr, std::memory_order_acq_rel))
         continuation->removeReference();
-    }
 }
 
 // Materials -------------------------------------------------------------------------------------

@@ -20,10 +20,10 @@ public:
     // Called by the dispatcher after run.
     virtual void release() = 0;
 
-    TaskManager* getTaskManager() const { return m_TaskManager; }
+    TaskManager* getTaskManager() const { return m_TaskManager.load(std::memory_order_acquire); }
 
 protected:
-    TaskManager* m_TaskManager = nullptr;
+    std::atomic<TaskManager*> m_TaskManager{nullptr};
 };
 
 // A task with a reference count: it is submitted to the dispatcher when the count drops to zero.
@@ -41,7 +41,9 @@ public:
     void release() override;
 
 protected:
-    LightCpuTask* m_Continuation = nullptr;
+    // Atomic: the thread that runs and releases the task may still be in release while the owner
+    // already arms it again.
+    std::atomic<LightCpuTask*> m_Continuation{nullptr};
     std::atomic<int32_t> m_RefCount{0};
 };
 
