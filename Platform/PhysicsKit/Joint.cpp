@@ -111,11 +111,16 @@ struct JointCore
 
     // The force and torque of the last step on actor 0 (on the world when it is null), the torque
     // about the joint's frame rather than the body's centre.
+    btVector3 Force() const
+    {
+        return actors[0] != nullptr || actors[1] == nullptr ? feedback.m_appliedForceBodyA : -feedback.m_appliedForceBodyB;
+    }
+
     void ForceAndTorque(btVector3& force, btVector3& torque) const
     {
         const int side = actors[0] != nullptr || actors[1] == nullptr ? 0 : 1;
         const float sign = side == 0 ? 1.0f : -1.0f;
-        force = sign * (side == 0 ? feedback.m_appliedForceBodyA : feedback.m_appliedForceBodyB);
+        force = Force();
         const btVector3 torqueAboutCentre = sign * (side == 0 ? feedback.m_appliedTorqueBodyA : feedback.m_appliedTorqueBodyB);
         const btRigidBody& body = Body(side);
         const btVector3 anchor = body.getCenterOfMassTransform() * BodyFrame(side).getOrigin();
@@ -497,10 +502,13 @@ void CollectBrokenJoints(SceneImpl& scene)
         {
             // Bullet breaks a joint by the impulse of one row; the kit by the whole force and
             // torque, which it checks here.
-            btVector3 force, torque;
-            joint.ForceAndTorque(force, torque);
-            broken = (joint.breakForce < FLT_MAX && force.length() > joint.breakForce) ||
-                     (joint.breakTorque < FLT_MAX && torque.length() > joint.breakTorque);
+            broken = joint.breakForce < FLT_MAX && joint.Force().length2() > joint.breakForce * joint.breakForce;
+            if (!broken && joint.breakTorque < FLT_MAX)
+            {
+                btVector3 force, torque;
+                joint.ForceAndTorque(force, torque);
+                broken = torque.length() > joint.breakTorque;
+            }
         }
         if (!broken)
         {

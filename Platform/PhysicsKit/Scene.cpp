@@ -339,7 +339,9 @@ void SceneImpl::GatherTouches()
                 if (pass == 1 && !solved)
                     continue;
                 const bool trigger = ((shape0->flags | shape1->flags) & kShapeTrigger) != 0;
-                const bool keep = !Suppressed(verdict) && (!trigger || point.getDistance() <= 0.0f);
+                // A solved pair that asks for no touch reports has nothing to remember.
+                const bool reported = (pairFlags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) != 0;
+                const bool keep = !Suppressed(verdict) && reported && (!trigger || point.getDistance() <= 0.0f);
                 if (keep)
                 {
                     const bool swapped = body1->creationIndex < body0->creationIndex;
