@@ -25,7 +25,10 @@ struct JointCore
     {
         for (D6Motion& motion : motions)
             motion = kD6Locked;
+        physics.liveJoints.push_back(this);
     }
+
+    ~JointCore() { physics.liveJoints.remove(this); }
 
     static JointCore& Of(const Joint& joint) { return *joint.m_Core; }
 
@@ -464,6 +467,11 @@ void JointLeaveWorld(JointCore& joint)
 void JointFramesChanged(JointCore& joint)
 {
     joint.dirty = true;
+}
+
+void ReleaseJoint(JointCore& joint)
+{
+    joint.facade.release();
 }
 
 void DetachJoints(ActorCore& actor)

@@ -186,6 +186,8 @@ void JointSyncWorld(JointCore& joint);
 void JointLeaveWorld(JointCore& joint);
 // The actor's mass frame moved: the joint's Bullet frames are rebuilt at the next sync.
 void JointFramesChanged(JointCore& joint);
+// Releases the joint through its public face (the physics object's release).
+void ReleaseJoint(JointCore& joint);
 // After a step: joints that broke in it, appended as constraint infos.
 void CollectBrokenJoints(SceneImpl& scene);
 // Before a step: the kit's own constraint rows and break checks.
@@ -216,6 +218,9 @@ public:
     btAlignedObjectArray<MaterialImpl*> materials;
     uint32_t materialCount = 0;
     btAlignedObjectArray<SceneImpl*> scenes;
+    // Everything it made that is still alive: released with it.
+    btAlignedObjectArray<ActorCore*> liveActors;
+    btAlignedObjectArray<JointCore*> liveJoints;
     uint64_t nextActorIndex = 1;
     uint64_t nextShapeIndex = 1;
     uint64_t nextJointIndex = 1;
@@ -237,6 +242,9 @@ struct PairRecord
     ShapeImpl* shape1 = nullptr;
     ActorCore* actor0 = nullptr;
     ActorCore* actor1 = nullptr;
+    // The actors as reported: kept by value, since a removed actor's are no longer readable.
+    RigidActor* facade0 = nullptr;
+    RigidActor* facade1 = nullptr;
     uint32_t pairFlags = 0;
     uint32_t firstPoint = 0;
     uint32_t pointCount = 0;

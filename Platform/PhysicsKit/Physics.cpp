@@ -160,6 +160,10 @@ PhysicsImpl::PhysicsImpl(const TolerancesScale& tolerances) : scale(tolerances)
 
 PhysicsImpl::~PhysicsImpl()
 {
+    while (liveJoints.size() > 0)
+        ReleaseJoint(*liveJoints[liveJoints.size() - 1]);
+    while (liveActors.size() > 0)
+        liveActors[liveActors.size() - 1]->facade.release();
     while (scenes.size() > 0)
         scenes[scenes.size() - 1]->release();
     for (int i = 0; i < materials.size(); ++i)

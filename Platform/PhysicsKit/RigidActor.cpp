@@ -29,6 +29,7 @@ ActorCore::ActorCore(RigidActor& owner, ActorType actorType, PhysicsImpl& owning
     : facade(owner), type(actorType), physics(owningPhysics)
 {
     creationIndex = physics.nextActorIndex++;
+    physics.liveActors.push_back(this);
     emptyShape = new btEmptyShape();
     btRigidBody::btRigidBodyConstructionInfo info(IsDynamic() ? mass : 0.0f, nullptr, emptyShape,
                                                   IsDynamic() ? ToBullet(inertia) : btVector3(0, 0, 0));
@@ -49,6 +50,7 @@ ActorCore::ActorCore(RigidActor& owner, ActorType actorType, PhysicsImpl& owning
 
 ActorCore::~ActorCore()
 {
+    physics.liveActors.remove(this);
     for (int i = 0; i < shapes.size(); ++i)
     {
         delete shapes[i]->collisionShape;

@@ -355,6 +355,8 @@ void SceneImpl::GatherTouches()
                         PairRecord record;
                         record.actor0 = first->actor;
                         record.actor1 = second->actor;
+                        record.facade0 = &first->actor->facade;
+                        record.facade1 = &second->actor->facade;
                         record.actorKey0 = first->actor->creationIndex;
                         record.actorKey1 = second->actor->creationIndex;
                         record.shape0 = first;
@@ -463,8 +465,8 @@ void SceneImpl::DeliverReports()
             const bool shape0IsTrigger = record.triggerIsShape0;
             pair.triggerShape = shape0IsTrigger ? record.shape0 : record.shape1;
             pair.otherShape = shape0IsTrigger ? record.shape1 : record.shape0;
-            pair.triggerActor = &(shape0IsTrigger ? record.actor0 : record.actor1)->facade;
-            pair.otherActor = &(shape0IsTrigger ? record.actor1 : record.actor0)->facade;
+            pair.triggerActor = shape0IsTrigger ? record.facade0 : record.facade1;
+            pair.otherActor = shape0IsTrigger ? record.facade1 : record.facade0;
             pair.status = event;
             const uint16_t removed = record.removedFlags & 3;
             if ((removed & (shape0IsTrigger ? kContactPairRemovedShape0 : kContactPairRemovedShape1)) != 0)
@@ -478,8 +480,8 @@ void SceneImpl::DeliverReports()
             header.flags != uint16_t(record.removedFlags >> 8))
         {
             flushContacts();
-            header.actors[0] = &record.actor0->facade;
-            header.actors[1] = &record.actor1->facade;
+            header.actors[0] = record.facade0;
+            header.actors[1] = record.facade1;
             header.flags = uint16_t(record.removedFlags >> 8);
             headerRecord = &record;
         }
