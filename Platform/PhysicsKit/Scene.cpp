@@ -319,6 +319,19 @@ void SceneImpl::GatherTouches()
         ActorCore* body1 = CoreOf(manifold->getBody1());
         if (body0 == nullptr || body1 == nullptr || body0->scene != this || body1->scene != this)
             continue;
+        // The common case first: two single-shape bodies whose pair is solved and reports nothing.
+        if (manifold->getNumContacts() == 0)
+            continue;
+        if (body0->body->getCollisionShape() != body0->compound && body1->body->getCollisionShape() != body1->compound)
+        {
+            ShapeImpl* shape0 = body0->ShapeOfChild(-1);
+            ShapeImpl* shape1 = body1->ShapeOfChild(-1);
+            uint32_t pairFlags = 0;
+            if (shape0 != nullptr && shape1 != nullptr && !Suppressed(RunFilter(*shape0, *shape1, pairFlags)) &&
+                (pairFlags & kPairSolveContact) != 0 &&
+                (pairFlags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) == 0)
+                continue;
+        }
         const int firstRecord = records.size();
         // Two passes: points that are not solved leave the manifold first, so that the pointers kept
         // to the solved ones stay valid.

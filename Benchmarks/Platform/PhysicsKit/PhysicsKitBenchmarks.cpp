@@ -171,5 +171,5 @@ void PhysicsKitStepVersusBullet(benchmark::State& state)
     foundation->release();
 }
 
-BENCHMARK(PhysicsKitStepVersusBullet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PhysicsKitStepVersusBullet)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
