@@ -174,6 +174,8 @@ struct ActorCore
     void ApplyCollisionFlags();
     // Brings the world membership in line with the actor's state (call outside a step).
     void SyncWorldMembership();
+    // After a change Bullet must see: rebuilt at once, so that the world never holds a stale shape.
+    void ShapesChanged();
     void AddToWorld();
     void RemoveFromWorld();
 };
