@@ -351,3 +351,41 @@ TEST_F(PhysicsKitSceneTests, CompletionTaskRunsAfterTheStepOnAnotherThread)
     EXPECT_TRUE(scene->fetchResults(true));
     threads.Join();
 }
+
+TEST_F(PhysicsKitSceneTests, GravitySleepAndContinuousDetectionPerBody)
+{
+    auto* floating = static_cast<PhysicsKit::RigidDynamic*>(AddBox(20.0f, true, 0, 0.5f, 10.0f));
+    floating->setActorFlag(PhysicsKit::kActorDisableGravity, true);
+    AddBox(-0.5f, false, 0, 0.5f, 0.0f);
+    auto* resting = static_cast<PhysicsKit::RigidDynamic*>(AddBox(0.5f, true));
+    Step(120);
+    EXPECT_EQ(floating->getGlobalPose().p.y, 20.0f);
+    EXPECT_TRUE(resting->isSleeping());
+    resting->wakeUp();
+    EXPECT_FALSE(resting->isSleeping());
+
+    // A small fast sphere against a thin wall: it tunnels through unless it is swept.
+    for (bool swept : {false, true})
+    {
+        PhysicsKit::RigidStatic* wall = physics->createRigidStatic({{}, {30.0f, 5.0f, 0.0f}});
+        wall->createShape(PhysicsKit::Geometry::Box({0.05f, 5.0f, 5.0f}), nullptr);
+        scene->addActor(*wall);
+        PhysicsKit::RigidDynamic* bullet = physics->createRigidDynamic({{}, {25.3f, 5.0f, 0.0f}});
+        bullet->createShape(PhysicsKit::Geometry::Sphere(0.05f), nullptr);
+        bullet->setActorFlag(PhysicsKit::kActorDisableGravity, true);
+        bullet->setRigidBodyFlag(PhysicsKit::kBodyEnableCCD, swept);
+        scene->addActor(*bullet);
+        bullet->setLinearVelocity({300.0f, 0.0f, 0.0f});
+        Step(3);
+        if (swept)
+        {
+            EXPECT_LT(bullet->getGlobalPose().p.x, 30.0f);
+        }
+        else
+        {
+            EXPECT_GT(bullet->getGlobalPose().p.x, 30.0f);
+        }
+        bullet->release();
+        wall->release();
+    }
+}
