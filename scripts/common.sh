@@ -26,6 +26,7 @@ MIREL_PACKAGES=(
     libgl1-mesa-dri
     xvfb
     xauth
+    libbullet-dev
 )
 
 mirel_install_missing_packages() {

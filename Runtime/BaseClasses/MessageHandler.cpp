@@ -281,6 +281,17 @@ void MessageRegistry::BuildTables()
             }
         }
     }
+    m_BuiltSupportMatrix = m_SupportMatrix;
+}
+
+void MessageRegistry::SetMessageEnabled(ClassID classID, int32_t messageIndex, bool enabled)
+{
+    if (classID < 0 || classID >= m_ClassCount || messageIndex < 0 || messageIndex >= m_MessageCount)
+        return;
+    const uint32_t bit = uint32_t(classID) + uint32_t(m_ClassCount) * uint32_t(messageIndex);
+    const uint32_t mask = 1u << (bit & 31);
+    uint32_t& word = m_SupportMatrix[bit >> 5];
+    word = enabled ? ((word & ~mask) | (m_BuiltSupportMatrix[bit >> 5] & mask)) : (word & ~mask);
 }
 
 const MessageRegistry::ClassEntry* MessageRegistry::BuiltEntry(ClassID classID) const

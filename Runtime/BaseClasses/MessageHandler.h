@@ -91,6 +91,10 @@ public:
     // handler or a generic one whose can-handle query agrees (option-1 messages only).
     bool WillHandleMessage(Object& receiver, int32_t messageIndex) const;
 
+    // Turns delivery of one message to one class off, or back to what the tables say. A module
+    // silences a message for a whole class this way instead of filtering every call.
+    void SetMessageEnabled(ClassID classID, int32_t messageIndex, bool enabled);
+
     int32_t GetClassCount() const { return m_ClassCount; }
     int32_t GetMessageCount() const { return m_MessageCount; }
     // -1 for a name not in the table.
@@ -112,6 +116,8 @@ private:
     static void DestroyEntries(dynamic_array<ClassEntry*>& entries);
 
     dynamic_array<uint32_t> m_SupportMatrix{kMemPermanent};
+    // The matrix as BuildTables made it, before any message was turned off.
+    dynamic_array<uint32_t> m_BuiltSupportMatrix{kMemPermanent};
     // Indexed by class id; null for a class that registered nothing.
     dynamic_array<ClassEntry*> m_Classes{kMemNewDelete};
     int32_t m_ClassCount = 0;

@@ -102,6 +102,7 @@ void DestroyPreviousScenes()
         }
     }
     scenes->DiscardLoadedScenes();
+    GetGlobalCallbacks().sceneObjectsDestroyed.Invoke();
     const double elapsedMs = double(GetLoadingClockNanoseconds() - start) / 1000000.0;
     LogPrintf("UnloadTime: %f ms\n", elapsedMs);
 }

@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -31,6 +34,35 @@
 
 namespace
 {
+// The physics starts with its class and fills its player-loop hooks: interpolated poses reset at
+// the first owed fixed step, the step after the scripts' FixedUpdate, interpolation once a frame.
+void InitializePhysics()
+{
+    PhysicsManager::InitializeClass();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physicsFirstFixedStep = [] {
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->ResetInterpolatedPoses();
+    };
+    hooks.physicsFixedUpdate = [] {
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->FixedUpdate();
+    };
+    hooks.physicsAfterFixedLoop = [] {
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->InterpolateBodies();
+    };
+}
+
+void CleanupPhysics()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physicsFirstFixedStep = nullptr;
+    hooks.physicsFixedUpdate = nullptr;
+    hooks.physicsAfterFixedLoop = nullptr;
+    PhysicsManager::CleanupClass();
+}
+
 // Every listed class whose C++ type the engine has, from every layer.
 const ImplementedClass kImplementedClasses[] = {
     Abstract<Object>(),
@@ -62,6 +94,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
+    Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),
+    Concrete<PhysicMaterial>(&PhysicMaterial::InitializeClass),
 };
 }
 

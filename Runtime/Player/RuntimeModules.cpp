@@ -7,6 +7,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
@@ -61,6 +62,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);
+    // The 3D physics' host objects; the kit itself starts with its class.
+    RegisterPhysicsModule(registry);
 
     // Scenes: the last to start, the first to be cleaned up, while everything their objects need
     // still exists.

@@ -19,6 +19,8 @@ using ActiveSceneChangedCallback = void (*)(SceneRecord* previous, SceneRecord* 
 using SceneUnloadingCallback = void (*)(int32_t sceneHandle);
 using SceneObjectsCallback = void (*)(int32_t sceneHandle, InitializeAfterLoadQueue& queue, int32_t loadMode);
 using LevelLoadedCallback = void (*)();
+// The objects of an unloaded scene have been destroyed.
+using SceneObjectsDestroyedCallback = void (*)();
 // The player paused (true) or resumed (false).
 using PauseChangedCallback = void (*)(bool paused);
 
@@ -32,6 +34,7 @@ struct GlobalCallbacks
     CallbackArray<SceneObjectsCallback> sceneObjectsLoaded;
     CallbackArray<SceneObjectsCallback> sceneAwakened;
     CallbackArray<LevelLoadedCallback> levelLoaded;
+    CallbackArray<SceneObjectsDestroyedCallback> sceneObjectsDestroyed;
     CallbackArray<PauseChangedCallback> pauseChanged;
 };
 

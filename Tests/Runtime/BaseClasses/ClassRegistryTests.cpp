@@ -137,12 +137,14 @@ constexpr ClassID kProducibleClasses[] = {
     43, // Mesh
     47, // QualitySettings
     49, // TextAsset
+    55, // PhysicsManager
     78, // TagManager
     98, // DelayedCallManager
     114, // MonoBehaviour
     115, // MonoScript
     116, // MonoManager
     129, // PlayerSettings
+    134, // PhysicMaterial
     141, // BuildSettings
     147, // ResourceManager
     150, // PreloadData

@@ -372,6 +372,22 @@ TEST_F(MessageRegistryTest, ParameterClassMustMatchTheMessage)
     EXPECT_EQ(text.find("classID: 20 "), std::string::npos) << text;
 }
 
+TEST_F(MessageRegistryTest, AMessageSwitchedOffForAClassComesBackAsTheTablesSay)
+{
+    m_Registry.RegisterClassMessageHandler(kRendererId, kOnTransformChanged, &RecordingHandler<1>, 0);
+    m_Registry.BuildTables();
+    const int32_t message = kOnTransformChanged.messageIndex;
+    m_Registry.SetMessageEnabled(kRendererId, message, false);
+    EXPECT_FALSE(m_Registry.HasMessageCallback(kRendererId, message));
+    EXPECT_TRUE(Send(kRendererId, kOnTransformChanged).empty());
+    m_Registry.SetMessageEnabled(kRendererId, message, true);
+    EXPECT_TRUE(m_Registry.HasMessageCallback(kRendererId, message));
+    // Switching on never adds support a class did not have.
+    m_Registry.SetMessageEnabled(kLightId, message, true);
+    EXPECT_FALSE(m_Registry.HasMessageCallback(kLightId, message));
+    m_Registry.SetMessageEnabled(-1, message, false);
+}
+
 TEST_F(MessageRegistryTest, GenericHandlerTakesEveryScriptMessage)
 {
     m_Registry.RegisterAllMessagesHandler(kMonoBehaviourId, &RecordingHandler<kGenericHandler>, &HasTriggerEnterMethod);

@@ -1,0 +1,108 @@
+#include "Runtime/Dynamics/PhysicsKitHost.h"
+
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <new>
+
+namespace
+{
+// Constructed at program start and never destroyed: the kit may be torn down by static
+// destructors after the engine stopped.
+alignas(PhysicsKitHost) unsigned char s_HostStorage[sizeof(PhysicsKitHost)];
+PhysicsKitHost* s_Host = nullptr;
+
+void RunKitTask(void* userData)
+{
+    PhysicsKit::BaseTask& task = *static_cast<PhysicsKit::BaseTask*>(userData);
+    task.run();
+    task.release();
+}
+} // namespace
+
+PhysicsKitHost& GetPhysicsKitHost()
+{
+    if (s_Host == nullptr)
+        s_Host = new (s_HostStorage) PhysicsKitHost();
+    return *s_Host;
+}
+
+void RegisterPhysicsModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register([](void*) { GetPhysicsKitHost(); }, nullptr, 0, nullptr);
+}
+
+void* PhysicsKitAllocator::allocate(size_t size, const char*, const char*, int)
+{
+    m_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return MallocWithLabel(size, kMemPhysics, 16, __FILE__, __LINE__);
+}
+
+void PhysicsKitAllocator::deallocate(void* pointer)
+{
+    FreeWithLabel(pointer, kMemPhysics);
+}
+
+void ErrorStream::reportError(PhysicsKit::ErrorCode code, const char* message, const char* file, int line)
+{
+    switch (code)
+    {
+    case PhysicsKit::kDebugWarning:
+    case PhysicsKit::kPerformanceWarning:
+        return;
+    case PhysicsKit::kDebugInfo:
+        LogMessage(message, 0, "", 0, kLogLog, 0, 0, 0);
+        LogMessage(message, 0, file, line, kLogError, 0, 0, 0);
+        return;
+    default:
+        LogMessage(message, 0, file, line, kLogError, 0, 0, 0);
+        return;
+    }
+}
+
+void PhysicsJobDispatcher::submitTask(PhysicsKit::BaseTask& task)
+{
+    if (GetJobSystem() == nullptr)
+    {
+        RunKitTask(&task);
+        return;
+    }
+    JobGroupHandle handle;
+    ScheduleJob(handle, &RunKitTask, &task, kJobScheduleImmediate);
+    // Nobody waits on the job: the completion task says when the step is over.
+    handle.Clear();
+}
+
+uint32_t PhysicsJobDispatcher::getWorkerCount() const
+{
+    return GetJobSystem() != nullptr ? GetJobQueueWorkerCount() : 0;
+}
+
+void CompletionTask::run()
+{
+    m_Done.store(true, std::memory_order_release);
+}
+
+void CompletionTask::Prepare(PhysicsKit::Scene& scene)
+{
+    m_Scene = &scene;
+    m_Done.store(false, std::memory_order_release);
+    setContinuation(*scene.getTaskManager(), nullptr);
+}
+
+void SimulateAndFetch(PhysicsKit::Scene& scene, float dt, CompletionTask& completion)
+{
+    completion.Prepare(scene);
+    if (!scene.simulate(dt, &completion))
+    {
+        // The step did not start; take the caller's reference back without running the task.
+        completion.release();
+        return;
+    }
+    completion.removeReference();
+    while (!completion.IsDone())
+        HelpExecuteOneJob();
+    scene.fetchResults(true);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// A stand-alone host for the physics kit, for its tests and benchmarks: aligned heap memory with a
+// count, an error callback that records every report, and dispatchers that run tasks at once or
+// on a thread of their own.
+#include "Platform/PhysicsKit/Foundation.h"
+#include "Platform/PhysicsKit/Tasks.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kittest
+{
+
+class CountingAllocator final : public PhysicsKit::AllocatorCallback
+{
+public:
+    void* allocate(size_t size, const char*, const char*, int) override
+    {
+        ++allocations;
+        return std::aligned_alloc(16, (size + 15) & ~size_t(15));
+    }
+    void deallocate(void* pointer) override { std::free(pointer); }
+    std::atomic<int64_t> allocations{0};
+};
+
+struct Report
+{
+    PhysicsKit::ErrorCode code;
+    std::string message;
+};
+
+class RecordingErrors final : public PhysicsKit::ErrorCallback
+{
+public:
+    void reportError(PhysicsKit::ErrorCode code, const char* message, const char*, int) override
+    {
+        reports.push_back({code, message});
+    }
+    std::vector<Report> reports;
+};
+
+// Runs every task on the calling thread at once.
+class InlineDispatcher final : public PhysicsKit::CpuDispatcher
+{
+public:
+    void submitTask(PhysicsKit::BaseTask& task) override
+    {
+        task.run();
+        task.release();
+    }
+    uint32_t getWorkerCount() const override { return 0; }
+};
+
+// Runs every task on a new thread, joined before the next one starts or the dispatcher goes.
+class ThreadDispatcher final : public PhysicsKit::CpuDispatcher
+{
+public:
+    ~ThreadDispatcher() override { Join(); }
+    void submitTask(PhysicsKit::BaseTask& task) override
+    {
+        std::thread worker([&task] {
+            task.run();
+            task.release();
+        });
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Threads.push_back(std::move(worker));
+    }
+    uint32_t getWorkerCount() const override { return 1; }
+    void Join()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            threads.swap(m_Threads);
+        }
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::thread> m_Threads;
+};
+
+} // namespace kittest
