@@ -420,15 +420,20 @@ void Collider::GetBounds(Vector3f& center, Vector3f& extents) const
         extents = Vector3f(0.0f, 0.0f, 0.0f);
         return;
     }
-    const PhysicsKit::Transform actorPose = m_Shape->getActor()->getGlobalPose();
-    const PhysicsKit::Transform local = m_Shape->getLocalPose();
+    const PhysicsKit::Bounds3 box = ShapeWorldBounds(*m_Shape);
+    center = (FromKit(box.minimum) + FromKit(box.maximum)) * 0.5f;
+    extents = (FromKit(box.maximum) - FromKit(box.minimum)) * 0.5f;
+}
+
+PhysicsKit::Bounds3 ShapeWorldBounds(const PhysicsKit::Shape& shape)
+{
+    const PhysicsKit::Transform actorPose = shape.getActor()->getGlobalPose();
+    const PhysicsKit::Transform local = shape.getLocalPose();
     const Quaternionf actorRotation = FromKit(actorPose.q);
     PhysicsKit::Transform pose;
     pose.q = ToKit(actorRotation * FromKit(local.q));
     pose.p = ToKit(FromKit(actorPose.p) + RotateVectorByQuat(actorRotation, FromKit(local.p)));
-    const PhysicsKit::Bounds3 box = PhysicsKit::getGeometryWorldBounds(m_Shape->getGeometry(), pose, 1.0f);
-    center = (FromKit(box.minimum) + FromKit(box.maximum)) * 0.5f;
-    extents = (FromKit(box.maximum) - FromKit(box.minimum)) * 0.5f;
+    return PhysicsKit::getGeometryWorldBounds(shape.getGeometry(), pose, 1.0f);
 }
 
 void Collider::OnGameObjectChanged(uint32_t supportedMessages)

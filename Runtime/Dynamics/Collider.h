@@ -117,6 +117,9 @@ private:
     float m_ContactOffset = 0.0f;
 };
 
+// The world box of a shape at its actor's pose times its local pose.
+PhysicsKit::Bounds3 ShapeWorldBounds(const PhysicsKit::Shape& shape);
+
 // The kit's vector and pose types for the engine's.
 inline PhysicsKit::Vec3 ToKit(const Vector3f& v)
 {

@@ -54,6 +54,37 @@ PhysicsKit::ForceMode ToKitMode(int32_t mode)
     }
 }
 
+// Mass-independent modes reach the kit as their mass-scaled counterparts.
+PhysicsKit::ForceMode ScaleForMode(int32_t mode, float mass, Vector3f& force)
+{
+    const PhysicsKit::ForceMode kitMode = ToKitMode(mode);
+    if (kitMode == PhysicsKit::kVelocityChange)
+    {
+        force = force * mass;
+        return PhysicsKit::kImpulse;
+    }
+    if (kitMode == PhysicsKit::kAcceleration)
+    {
+        force = force * mass;
+        return PhysicsKit::kForce;
+    }
+    return kitMode;
+}
+
+// The components whose axes are frozen (bits for x, y, z) become 0.
+Vector3f WithoutFrozen(Vector3f v, int32_t constraints, const int32_t (&bits)[3])
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if ((constraints & bits[i]) != 0)
+            v[i] = 0.0f;
+    }
+    return v;
+}
+
+constexpr int32_t kPositionBits[3] = {kFreezePositionX, kFreezePositionY, kFreezePositionZ};
+constexpr int32_t kRotationBits[3] = {kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ};
+
 bool IsZero(const Vector3f& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
@@ -561,14 +592,7 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr)
         return;
-    Vector3f v = velocity;
-    if ((m_Constraints & kFreezePositionX) != 0)
-        v.x = 0.0f;
-    if ((m_Constraints & kFreezePositionY) != 0)
-        v.y = 0.0f;
-    if ((m_Constraints & kFreezePositionZ) != 0)
-        v.z = 0.0f;
-    m_Actor->setLinearVelocity(ToKit(v), true);
+    m_Actor->setLinearVelocity(ToKit(WithoutFrozen(velocity, m_Constraints, kPositionBits)), true);
 }
 
 Vector3f Rigidbody::GetAngularVelocity() const
@@ -580,14 +604,7 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr)
         return;
-    Vector3f v = velocity;
-    if ((m_Constraints & kFreezeRotationX) != 0)
-        v.x = 0.0f;
-    if ((m_Constraints & kFreezeRotationY) != 0)
-        v.y = 0.0f;
-    if ((m_Constraints & kFreezeRotationZ) != 0)
-        v.z = 0.0f;
-    m_Actor->setAngularVelocity(ToKit(v), true);
+    m_Actor->setAngularVelocity(ToKit(WithoutFrozen(velocity, m_Constraints, kRotationBits)), true);
 }
 
 Vector3f Rigidbody::GetPosition() const
@@ -614,15 +631,18 @@ void Rigidbody::SetKinematicTarget(const Vector3f* position, const Quaternionf* 
     m_Actor->setKinematicTarget(target);
 }
 
-void Rigidbody::SetPosition(const Vector3f& position)
+void Rigidbody::Teleport(const Vector3f* position, const Quaternionf* rotation)
 {
     if (m_Actor == nullptr)
         return;
     PhysicsKit::Transform pose = m_Actor->getGlobalPose();
-    pose.p = ToKit(position);
+    if (position != nullptr)
+        pose.p = ToKit(*position);
+    if (rotation != nullptr)
+        pose.q = ToKit(*rotation);
     if (IsActorKinematic())
     {
-        SetKinematicTarget(&position, nullptr);
+        SetKinematicTarget(position, rotation);
         m_StateFlags &= ~1;
     }
     else if (m_Interpolation != nullptr)
@@ -630,84 +650,60 @@ void Rigidbody::SetPosition(const Vector3f& position)
     m_Actor->setGlobalPose(pose, true);
 }
 
-static bool IsUnitRotation(const Quaternionf& rotation)
+void Rigidbody::Move(const Vector3f* position, const Quaternionf* rotation)
 {
-    return IsFinite(rotation) && std::fabs(Magnitude(rotation) - 1.0f) < 0.01f;
+    if (m_Actor == nullptr)
+        return;
+    if (IsActorKinematic())
+    {
+        SetKinematicTarget(position, rotation);
+        m_StateFlags &= ~1;
+        return;
+    }
+    PhysicsKit::Transform pose = m_Actor->getGlobalPose();
+    if (position != nullptr)
+        pose.p = ToKit(*position);
+    if (rotation != nullptr)
+        pose.q = ToKit(*rotation);
+    m_Actor->setGlobalPose(pose, true);
+}
+
+bool Rigidbody::CheckUnitRotation(const Quaternionf& rotation) const
+{
+    if (IsFinite(rotation) && std::fabs(Magnitude(rotation) - 1.0f) < 0.01f)
+        return true;
+    LogMessage(kNotUnitRotation, 0, "", 0, kLogError, GetInstanceID(), 0, 0);
+    return false;
+}
+
+void Rigidbody::SetPosition(const Vector3f& position)
+{
+    Teleport(&position, nullptr);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
 {
-    if (!IsUnitRotation(rotation))
-    {
-        LogMessage(kNotUnitRotation, 0, "", 0, kLogError, GetInstanceID(), 0, 0);
-        return;
-    }
-    if (m_Actor == nullptr)
-        return;
-    PhysicsKit::Transform pose = m_Actor->getGlobalPose();
-    pose.q = ToKit(rotation);
-    if (IsActorKinematic())
-    {
-        SetKinematicTarget(nullptr, &rotation);
-        m_StateFlags &= ~1;
-    }
-    else if (m_Interpolation != nullptr)
-        m_Interpolation->skip = true;
-    m_Actor->setGlobalPose(pose, true);
+    if (CheckUnitRotation(rotation))
+        Teleport(nullptr, &rotation);
 }
 
 void Rigidbody::MovePosition(const Vector3f& position)
 {
-    if (m_Actor == nullptr)
-        return;
-    if (IsActorKinematic())
-    {
-        SetKinematicTarget(&position, nullptr);
-        m_StateFlags &= ~1;
-        return;
-    }
-    PhysicsKit::Transform pose = m_Actor->getGlobalPose();
-    pose.p = ToKit(position);
-    m_Actor->setGlobalPose(pose, true);
+    Move(&position, nullptr);
 }
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
 {
-    if (!IsUnitRotation(rotation))
-    {
-        LogMessage(kNotUnitRotation, 0, "", 0, kLogError, GetInstanceID(), 0, 0);
-        return;
-    }
-    if (m_Actor == nullptr)
-        return;
-    if (IsActorKinematic())
-    {
-        SetKinematicTarget(nullptr, &rotation);
-        m_StateFlags &= ~1;
-        return;
-    }
-    PhysicsKit::Transform pose = m_Actor->getGlobalPose();
-    pose.q = ToKit(rotation);
-    m_Actor->setGlobalPose(pose, true);
+    if (CheckUnitRotation(rotation))
+        Move(nullptr, &rotation);
 }
 
 void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
 {
     if (!m_InScene || m_Actor == nullptr || IsZero(force) || IsActorKinematic())
         return;
-    PhysicsKit::ForceMode kitMode = ToKitMode(mode);
     Vector3f applied = force;
-    // Mass-independent modes reach the kit as their mass-scaled counterparts.
-    if (kitMode == PhysicsKit::kVelocityChange)
-    {
-        applied = force * m_Mass;
-        kitMode = PhysicsKit::kImpulse;
-    }
-    else if (kitMode == PhysicsKit::kAcceleration)
-    {
-        applied = force * m_Mass;
-        kitMode = PhysicsKit::kForce;
-    }
+    const PhysicsKit::ForceMode kitMode = ScaleForMode(mode, m_Mass, applied);
     m_Actor->addForce(ToKit(applied), kitMode, true);
 }
 
@@ -722,18 +718,8 @@ void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& positi
 {
     if (!m_InScene || m_Actor == nullptr || IsZero(force) || IsActorKinematic())
         return;
-    PhysicsKit::ForceMode kitMode = ToKitMode(mode);
     Vector3f applied = force;
-    if (kitMode == PhysicsKit::kVelocityChange)
-    {
-        applied = force * m_Mass;
-        kitMode = PhysicsKit::kImpulse;
-    }
-    else if (kitMode == PhysicsKit::kAcceleration)
-    {
-        applied = force * m_Mass;
-        kitMode = PhysicsKit::kForce;
-    }
+    const PhysicsKit::ForceMode kitMode = ScaleForMode(mode, m_Mass, applied);
     PhysicsKit::RigidBodyExt::addForceAtPos(*m_Actor, ToKit(applied), ToKit(position), kitMode, true);
 }
 
@@ -747,15 +733,9 @@ float Rigidbody::ClosestPointOnBounds(const Vector3f& point, Vector3f& closest) 
         return SqrMagnitude(point - closest);
     }
     float best = std::numeric_limits<float>::infinity();
-    const PhysicsKit::Transform actorPose = m_Actor->getGlobalPose();
-    const Quaternionf actorRotation = FromKit(actorPose.q);
     for (PhysicsKit::Shape* shape : shapes)
     {
-        const PhysicsKit::Transform local = shape->getLocalPose();
-        PhysicsKit::Transform pose;
-        pose.q = ToKit(actorRotation * FromKit(local.q));
-        pose.p = ToKit(FromKit(actorPose.p) + RotateVectorByQuat(actorRotation, FromKit(local.p)));
-        const PhysicsKit::Bounds3 box = PhysicsKit::getGeometryWorldBounds(shape->getGeometry(), pose, 1.0f);
+        const PhysicsKit::Bounds3 box = ShapeWorldBounds(*shape);
         const Vector3f candidate(std::clamp(point.x, box.minimum.x, box.maximum.x),
                                  std::clamp(point.y, box.minimum.y, box.maximum.y),
                                  std::clamp(point.z, box.minimum.z, box.maximum.z));
@@ -880,10 +860,9 @@ void Rigidbody::ApplyConstraints()
     const Vector3f fromActor = FromKit(actorPose.p) + RotateVectorByQuat(actorRotation, massPosition);
     Vector3f centre = fromActor;
     Vector3f velocity = GetVelocity();
-    const int32_t positionBits[3] = {kFreezePositionX, kFreezePositionY, kFreezePositionZ};
     for (int i = 0; i < 3; ++i)
     {
-        if ((m_Constraints & positionBits[i]) != 0)
+        if ((m_Constraints & kPositionBits[i]) != 0)
         {
             centre[i] = fromTransform[i];
             velocity[i] = 0.0f;
@@ -898,11 +877,10 @@ void Rigidbody::ApplyConstraints()
         const Quaternionf massRotation = actorRotation * FromKit(massFrame.q);
         Vector3f angular = RotateVectorByQuat(Conjugate(massRotation), GetAngularVelocity());
         Vector3f inertia = FromKit(m_Actor->getMassSpaceInertiaTensor());
-        const int32_t rotationBits[3] = {kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ};
         bool changed = false;
         for (int i = 0; i < 3; ++i)
         {
-            if ((m_Constraints & rotationBits[i]) != 0 && inertia[i] > 0.0f)
+            if ((m_Constraints & kRotationBits[i]) != 0 && inertia[i] > 0.0f)
             {
                 inertia[i] = 0.0f;
                 angular[i] = 0.0f;

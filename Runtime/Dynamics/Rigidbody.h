@@ -126,6 +126,11 @@ private:
     bool IsActorKinematic() const;
     void UpdateInterpolationRecord();
     void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
+    // Null parts stay as they are.
+    void Teleport(const Vector3f* position, const Quaternionf* rotation);
+    void Move(const Vector3f* position, const Quaternionf* rotation);
+    // Logs "Rotation quaternions must be unit length." for a rotation that is not.
+    bool CheckUnitRotation(const Quaternionf& rotation) const;
     void SendForceRecreate();
     void TransformChanged(uint32_t changeMask);
 

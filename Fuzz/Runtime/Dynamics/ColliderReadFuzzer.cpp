@@ -5,6 +5,7 @@
 // Whatever the bytes, a built shape has a geometry the kit accepts, a capsule's axis is one of the
 // three, and a body's actor gets a mass in 1e-7 ... 1e9.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Runtime/Dynamics/StoredTree.h"
 #include "Platform/PhysicsKit/Physics.h"
 #include "Platform/PhysicsKit/RigidActor.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -25,22 +26,6 @@ namespace
 {
 PhysicsManager* s_Manager = nullptr;
 
-template <class T, class Old>
-TypeTree TreeOf(bool old)
-{
-    TypeTree tree;
-    if (old)
-    {
-        Old prototype(kMemDefault);
-        BuildTypeTree(prototype, T::GetClassStringStatic(), tree, kNoTransferOptions);
-    }
-    else
-    {
-        T prototype(kMemDefault);
-        BuildTypeTree(prototype, T::GetClassStringStatic(), tree, kNoTransferOptions);
-    }
-    return tree;
-}
 
 void CheckShape(const Collider& collider)
 {
@@ -75,7 +60,7 @@ template <class T, class Old>
 void ReadAll(const uint8_t* data, size_t size, bool swapped, bool old)
 {
     const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
-    const TypeTree tree = TreeOf<T, Old>(old);
+    const TypeTree tree = StoredTreeOf<T, Old>(old);
     for (int kind : {swapped ? 1 : 0, 2})
     {
         T loaded(kMemDefault);
