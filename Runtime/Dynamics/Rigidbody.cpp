@@ -24,7 +24,6 @@ constexpr uint32_t kConstraintsMetaFlag = 0x400001;
 constexpr float kMinMass = 1e-7f;
 constexpr float kMaxMass = 1e9f;
 constexpr float kMinInertia = 1.1920929e-7f;
-constexpr uint32_t kTriggerStayMessages = 1u << 9;
 // The deactivation kind of a game object about to be destroyed.
 constexpr uint32_t kDeactivateForDestruction = 2;
 // Set-up mode bits: 0 keeps the applied settings, 3 comes with the game object's activation.
@@ -409,7 +408,6 @@ void Rigidbody::OnGameObjectChanged(uint32_t supportedMessages)
     Super::OnGameObjectChanged(supportedMessages);
     if (m_Actor == nullptr)
         return;
-    (void)kTriggerStayMessages; // trigger-stay reporting belongs to the event reports
     for (PhysicsKit::Shape* shape : ShapesOf(*m_Actor))
     {
         PhysicsKit::FilterData data = shape->getSimulationFilterData();
@@ -469,8 +467,7 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Actor == nullptr || IsActorKinematic() == kinematic)
         return;
-    // No concave mesh colliders exist yet, so no shape has to be dropped or rebuilt around the
-    // switch.
+    // Only concave mesh shapes depend on the switch, and no collider kind here builds one.
     m_Actor->setRigidBodyFlag(PhysicsKit::kBodyKinematic, kinematic);
     UpdateInterpolationRecord();
     UpdateMassDistribution();

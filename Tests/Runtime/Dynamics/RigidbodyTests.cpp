@@ -197,3 +197,26 @@ TEST_F(RigidbodyTests, VersionOneFreezeRotationLoadsAsConstraints)
     ObjectTransferTesting::Read(unfrozen, old, sizeof(OldRigidbody), true);
     EXPECT_EQ(unfrozen.GetConstraints(), 0u);
 }
+
+TEST_F(RigidbodyTests, BodiesFallOntoStaticCollidersAndTheWriteBackLeavesTheShapesAlone)
+{
+    GameObject& ground = NewGameObject("ground");
+    BoxCollider& floor = *static_cast<BoxCollider*>(AddComponent(ground, BoxCollider::kClassID));
+    floor.SetSize(Vector3f(20.0f, 1.0f, 20.0f));
+    GameObject& child = NewGameObject("wheel", gameObject);
+    child.GetTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    BoxCollider& childBox = *static_cast<BoxCollider*>(AddComponent(child, BoxCollider::kClassID));
+    ASSERT_EQ(childBox.GetAttachedRigidbody(), body);
+    gameObject->GetTransform().SetPosition(Vector3f(0.0f, 3.0f, 0.0f));
+    body->SetUseGravity(true);
+    const PhysicsKit::Transform childPose = childBox.GetShape()->getLocalPose();
+    for (int step = 0; step < 200; ++step)
+        manager->FixedUpdate();
+    const float y = gameObject->GetTransform().GetPosition().y;
+    EXPECT_NEAR(y, 1.0f, 0.05f);
+    EXPECT_EQ(body->GetPosition().y, y);
+    ExpectVector(child.GetTransform().GetPosition(), Vector3f(1.0f, y, 0.0f), 1e-3f);
+    const PhysicsKit::Transform after = childBox.GetShape()->getLocalPose();
+    EXPECT_EQ(after.p.x, childPose.p.x);
+    EXPECT_EQ(after.p.y, childPose.p.y);
+}
