@@ -307,3 +307,21 @@ TEST_F(ColliderTests, MaterialsResolveOrFallBackToTheDefault)
     EXPECT_EQ(used, GetDefaultKitMaterial());
     EXPECT_EQ(log.Text(), "");
 }
+
+TEST_F(ColliderTests, ABodyAddedLaterTakesTheBuiltColliders)
+{
+    // Attaching to an active game object sets the body up as an activation does, so the built
+    // colliders of its hierarchy move onto it at once.
+    GameObject& gameObject = NewGameObject("late");
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    GameObject& child = NewGameObject("child", &gameObject);
+    SphereCollider& sphere = Add<SphereCollider>(child);
+    ASSERT_EQ(box.GetAttachedRigidbody(), nullptr);
+    Rigidbody& body = Add<Rigidbody>(gameObject);
+    EXPECT_EQ(box.GetAttachedRigidbody(), &body);
+    EXPECT_EQ(sphere.GetAttachedRigidbody(), &body);
+    gameObject.SetActive(false);
+    gameObject.SetActive(true);
+    EXPECT_EQ(box.GetAttachedRigidbody(), &body);
+    EXPECT_TRUE(body.IsInScene());
+}
