@@ -9,6 +9,7 @@
 #include "Tests/Runtime/Dynamics/OldColliderLayouts.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <cmath>
 
@@ -324,4 +325,41 @@ TEST_F(ColliderTests, ABodyAddedLaterTakesTheBuiltColliders)
     gameObject.SetActive(true);
     EXPECT_EQ(box.GetAttachedRigidbody(), &body);
     EXPECT_TRUE(body.IsInScene());
+}
+
+TEST_F(ColliderTests, StoredFormsOfTheBoxAndTheBody)
+{
+    BoxCollider box(kMemDefault);
+    EXPECT_EQ(Dump(ObjectTransferTesting::BuildTree(box, sizeof(BoxCollider)), "meta version align"),
+              "BoxCollider Base 0x8000 v2\n"
+              "  PPtr<GameObject> m_GameObject 0x10041 v1\n"
+              "    int m_FileID 0x10041 v1\n"
+              "    SInt64 m_PathID 0x10041 v1\n"
+              "  PPtr<PhysicMaterial> m_Material 0x800 v1\n"
+              "    int m_FileID 0x800 v1\n"
+              "    SInt64 m_PathID 0x800 v1\n"
+              "  bool m_IsTrigger 0x800 v1\n"
+              "  bool m_Enabled 0x4101 v1 align\n"
+              "  Vector3f m_Size 0x200800 v1\n"
+              "    float x 0x800 v1\n"
+              "    float y 0x800 v1\n"
+              "    float z 0x800 v1\n"
+              "  Vector3f m_Center 0x200000 v1\n"
+              "    float x 0x0 v1\n"
+              "    float y 0x0 v1\n"
+              "    float z 0x0 v1\n");
+    Rigidbody body(kMemDefault);
+    EXPECT_EQ(Dump(ObjectTransferTesting::BuildTree(body, sizeof(Rigidbody)), "meta version align"),
+              "Rigidbody Base 0x8000 v2\n"
+              "  PPtr<GameObject> m_GameObject 0x10041 v1\n"
+              "    int m_FileID 0x10041 v1\n"
+              "    SInt64 m_PathID 0x10041 v1\n"
+              "  float m_Mass 0x800 v1\n"
+              "  float m_Drag 0x800 v1\n"
+              "  float m_AngularDrag 0x800 v1\n"
+              "  bool m_UseGravity 0x800 v1\n"
+              "  bool m_IsKinematic 0x0 v1\n"
+              "  UInt8 m_Interpolate 0x4000 v1 align\n"
+              "  int m_Constraints 0x400001 v1\n"
+              "  int m_CollisionDetection 0x0 v1\n");
 }
