@@ -96,6 +96,17 @@ std::vector<PhysicsKit::Shape*> ShapesOf(const PhysicsKit::RigidActor& actor)
         actor.getShapes(shapes.data(), uint32_t(shapes.size()));
     return shapes;
 }
+// The colliders whose shapes the actor carries, collected first: re-creating one changes the shapes.
+std::vector<Collider*> CollidersOf(const PhysicsKit::RigidActor& actor)
+{
+    std::vector<Collider*> colliders;
+    for (PhysicsKit::Shape* shape : ShapesOf(actor))
+    {
+        if (shape->userData != nullptr)
+            colliders.push_back(static_cast<Collider*>(shape->userData));
+    }
+    return colliders;
+}
 } // namespace
 
 Rigidbody::Rigidbody(MemoryLabel label) : Component(label)
@@ -281,12 +292,7 @@ void Rigidbody::ReleaseActor(bool moveColliders)
         manager->RemoveRigidbody(m_DepthNode);
     if (m_Actor == nullptr)
         return;
-    std::vector<Collider*> colliders;
-    for (PhysicsKit::Shape* shape : ShapesOf(*m_Actor))
-    {
-        if (shape->userData != nullptr)
-            colliders.push_back(static_cast<Collider*>(shape->userData));
-    }
+    const std::vector<Collider*> colliders = CollidersOf(*m_Actor);
     for (Collider* collider : colliders)
         collider->DestroyShape();
     if (m_InScene)
@@ -501,11 +507,8 @@ void Rigidbody::SetCollisionDetectionMode(int32_t mode)
     if (m_Actor == nullptr)
         return;
     // The shapes built again turn continuous detection on for modes 1 and 2.
-    for (PhysicsKit::Shape* shape : ShapesOf(*m_Actor))
-    {
-        if (shape->userData != nullptr)
-            static_cast<Collider*>(shape->userData)->Recreate();
-    }
+    for (Collider* collider : CollidersOf(*m_Actor))
+        collider->Recreate();
 }
 
 void Rigidbody::SetDetectCollisions(bool detect)
@@ -516,11 +519,8 @@ void Rigidbody::SetDetectCollisions(bool detect)
     m_AppliedDetectCollisions = detect;
     if (m_Actor == nullptr)
         return;
-    for (PhysicsKit::Shape* shape : ShapesOf(*m_Actor))
-    {
-        if (shape->userData != nullptr)
-            static_cast<Collider*>(shape->userData)->Recreate();
-    }
+    for (Collider* collider : CollidersOf(*m_Actor))
+        collider->Recreate();
 }
 
 void Rigidbody::SetCenterOfMass(const Vector3f& center)
