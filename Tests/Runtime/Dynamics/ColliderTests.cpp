@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Platform/PhysicsKit/Scene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -362,4 +363,19 @@ TEST_F(ColliderTests, StoredFormsOfTheBoxAndTheBody)
               "  UInt8 m_Interpolate 0x4000 v1 align\n"
               "  int m_Constraints 0x400001 v1\n"
               "  int m_CollisionDetection 0x0 v1\n");
+}
+
+TEST_F(ColliderTests, AShapeTheKitRefusesLeavesNoEmptyStaticActor)
+{
+    GameObject& gameObject = NewGameObject("huge");
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    const uint32_t before = GetDynamicsScene()->getNbActors(PhysicsKit::kSelectRigidStatic);
+    box.SetSize(Vector3f(INFINITY, 1.0f, 1.0f));
+    box.Recreate();
+    EXPECT_EQ(box.GetShape(), nullptr);
+    EXPECT_EQ(GetDynamicsScene()->getNbActors(PhysicsKit::kSelectRigidStatic), before - 1);
+    box.SetSize(Vector3f(1.0f, 1.0f, 1.0f));
+    box.CreateShapeIfNeeded();
+    EXPECT_NE(box.GetShape(), nullptr);
+    EXPECT_EQ(GetDynamicsScene()->getNbActors(PhysicsKit::kSelectRigidStatic), before);
 }
