@@ -228,4 +228,33 @@ RigidActor* Shape::getActor() const
     return &Impl(*this).actor->facade;
 }
 
+Bounds3 getGeometryWorldBounds(const Geometry& geometry, const Transform& pose, float inflation)
+{
+    const btMatrix3x3 basis(ToBullet(pose.q));
+    btVector3 extent(0.0f, 0.0f, 0.0f);
+    switch (geometry.type)
+    {
+    case kGeometryBox:
+    {
+        const btVector3 half = ToBullet(geometry.halfExtents);
+        for (int i = 0; i < 3; ++i)
+            extent[i] = basis[i].absolute().dot(half);
+        break;
+    }
+    case kGeometryCapsule:
+    {
+        // The cylinder's axis is the local x axis.
+        const btVector3 axis = basis.getColumn(0).absolute() * geometry.halfHeight;
+        extent = axis + btVector3(geometry.radius, geometry.radius, geometry.radius);
+        break;
+    }
+    default:
+        extent = btVector3(geometry.radius, geometry.radius, geometry.radius);
+        break;
+    }
+    extent *= inflation;
+    const btVector3 centre = ToBullet(pose.p);
+    return {FromBullet(centre - extent), FromBullet(centre + extent)};
+}
+
 } // namespace PhysicsKit

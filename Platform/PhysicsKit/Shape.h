@@ -61,4 +61,7 @@ protected:
     ~Shape() = default;
 };
 
+// The world box of a geometry at a pose, scaled about its centre by the inflation factor.
+Bounds3 getGeometryWorldBounds(const Geometry& geometry, const Transform& pose, float inflation = 1.0f);
+
 } // namespace PhysicsKit

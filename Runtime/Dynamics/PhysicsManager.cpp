@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Math/MathTransfers.h"
@@ -361,11 +362,10 @@ bool PhysicsManager::GetIgnoreLayerCollision(int a, int b) const
 
 bool PhysicsManager::GetIgnoreCollision(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b) const
 {
-    // Words 1 and 3 hold a collider's address; the ignored-collider sets belong to the colliders,
-    // and no collider component exists in this engine yet, so no pair is ignored this way.
-    (void)a;
-    (void)b;
-    return false;
+    // Words 1 and 3 hold a collider's address; shapes of other owners carry none.
+    const Collider* first = Collider::FromFilterData(a);
+    const Collider* second = Collider::FromFilterData(b);
+    return first != nullptr && second != nullptr && first->IsIgnoring(second);
 }
 
 PhysicsKit::FilterFlag PhysicsManager::SimulationFilterShader(PhysicsKit::FilterObjectAttributes attributes0,

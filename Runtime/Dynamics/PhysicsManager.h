@@ -59,7 +59,7 @@ public:
     // True when layers a and b do not collide; layers outside 0 ... 31 are logged and collide.
     bool GetIgnoreLayerCollision(int a, int b) const;
     void IgnoreLayerCollision(int a, int b, bool ignore);
-    // Both records name a collider and the first ignores the second (no collider can yet).
+    // Both records name a collider and the first ignores the second.
     bool GetIgnoreCollision(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b) const;
 
     // Resolves the stored default material and applies it (or the plain defaults) to the kit's

@@ -9,6 +9,11 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -96,6 +101,11 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),
     Concrete<PhysicMaterial>(&PhysicMaterial::InitializeClass),
+    Abstract<Collider>(&Collider::InitializeClass),
+    Concrete<BoxCollider>(),
+    Concrete<SphereCollider>(),
+    Concrete<CapsuleCollider>(),
+    Concrete<Rigidbody>(&Rigidbody::InitializeClass),
 };
 }
 

@@ -5,6 +5,7 @@
 // settings keep their ranges (32 matrix rows, 1 ... 100 solver iterations, a positive contact
 // offset) and the kit gets a material it accepts.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Runtime/Dynamics/StoredTree.h"
 #include "Platform/PhysicsKit/Physics.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -15,23 +16,6 @@
 
 namespace
 {
-template <class T, class Old>
-TypeTree TreeOf(bool old)
-{
-    TypeTree tree;
-    if (old)
-    {
-        Old prototype(kMemDefault);
-        BuildTypeTree(prototype, T::GetClassStringStatic(), tree, kNoTransferOptions);
-    }
-    else
-    {
-        T prototype(kMemDefault);
-        BuildTypeTree(prototype, T::GetClassStringStatic(), tree, kNoTransferOptions);
-    }
-    return tree;
-}
-
 void Check(const PhysicsManager& settings)
 {
     fuzz::Require(settings.GetLayerCollisionMatrix().size() == 32);
@@ -55,7 +39,7 @@ template <class T, class Old>
 void ReadAll(const uint8_t* data, size_t size, bool swapped, bool old)
 {
     const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
-    const TypeTree tree = TreeOf<T, Old>(old);
+    const TypeTree tree = StoredTreeOf<T, Old>(old);
     for (int kind : {swapped ? 1 : 0, 2})
     {
         T object(kMemDefault);

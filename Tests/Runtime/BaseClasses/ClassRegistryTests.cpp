@@ -150,6 +150,10 @@ constexpr ClassID kProducibleClasses[] = {
     150, // PreloadData
     224, // RectTransform
     300, // RuntimeInitializeOnLoadManager
+    54, // Rigidbody
+    65, // BoxCollider
+    135, // SphereCollider
+    136, // CapsuleCollider
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -16,8 +16,9 @@ public:
         InitializeClassRegistry();
         if (GetMessageHandler() == nullptr)
             MessageRegistry::Initialize();
-        GetMessageHandler()->BuildTables();
         RunClassInitCallbacks();
+        // After the class callbacks, which register the components' handlers.
+        GetMessageHandler()->BuildTables();
     }
     void TearDown() override
     {
