@@ -11,6 +11,21 @@ bool g_GfxDeviceCreated = false;
 GfxDevice* g_GfxDevice = nullptr;
 } // namespace
 
+int32_t GfxRendererFromShellAPI(int32_t api)
+{
+    switch (api)
+    {
+    case 2:
+        return kGfxRendererOpenGLES20;
+    case 3:
+        return kGfxRendererOpenGLES3x;
+    case 4:
+        return kGfxRendererMetal;
+    default:
+        return kGfxRendererNull;
+    }
+}
+
 GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer)
 {
     m_World.SetIdentity();

@@ -21,14 +21,20 @@ struct RenderSurfaceBase
     uint32_t textureID = 0;
 };
 
-// Renderer codes of the devices (the rendering API the shell selected).
+// Renderer kinds of the devices. Native plugins and stored settings see these numbers.
 enum GfxDeviceRenderer : int32_t
 {
-    kGfxRendererNone = 0,
-    kGfxRendererOpenGLES20 = 2,
-    kGfxRendererOpenGLES3x = 3,
-    kGfxRendererMetal = 4,
+    // No real backend; no device is made for it.
+    kGfxRendererNull = 4,
+    kGfxRendererOpenGLES20 = 8,
+    kGfxRendererOpenGLES3x = 11,
+    kGfxRendererMetal = 16,
+    // Desktop core profile, served by the OpenGL ES device; never chosen on the phone.
+    kGfxRendererOpenGLCore = 17,
 };
+
+// The renderer kind for the rendering API the shell selected (2 ES 2, 3 ES 3, 4 Metal).
+int32_t GfxRendererFromShellAPI(int32_t api);
 
 enum GfxClearFlags : uint32_t
 {
