@@ -33,25 +33,7 @@ GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer)
     m_Projection.SetIdentity();
 }
 
-void GfxDevice::Clear(uint32_t, const float*, float, int32_t)
-{
-    ++m_Stats.clears;
-}
-
-void GfxDevice::ResetFrameStats()
-{
-    m_Stats.drawCalls = 0;
-    m_Stats.clears = 0;
-    m_Stats.renderTargetChanges = 0;
-    m_Stats.triangles = 0;
-    m_Stats.vertices = 0;
-}
-
-void GfxDevice::BeginFrameTiming()
-{
-    m_Stats.frameTimeTicks = 0;
-    m_Stats.presentTimeTicks = 0;
-}
+void GfxDevice::Clear(uint32_t, const float*, float, int32_t) {}
 
 void GfxDevice::SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
@@ -42,19 +43,6 @@ enum GfxClearFlags : uint32_t
     kGfxClearDepth = 1u << 1,
     kGfxClearStencil = 1u << 2,
     kGfxClearAll = kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
-};
-
-// The device's statistics: two frame-timing values and the per-frame counters, in this order.
-struct GfxDeviceStats
-{
-    uint64_t frameTimeTicks = 0;
-    uint64_t presentTimeTicks = 0;
-    int32_t drawCalls = 0;
-    int32_t clears = 0;
-    int32_t renderTargetChanges = 0;
-    int32_t reserved = 0;
-    uint64_t triangles = 0;
-    uint64_t vertices = 0;
 };
 
 // The graphics device: the frame bracket, the back buffer and the active render target, the
@@ -109,11 +97,24 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) { m_View = matrix; }
     void SetProjectionMatrix(const Matrix4x4f& matrix) { m_Projection = matrix; }
 
-    // The per-frame counters start again; the timing values stay.
-    void ResetFrameStats();
-    // Starts measuring frame times (from the first scene on).
-    void BeginFrameTiming();
+    // The frame's counters start again; the screen estimate and the timer stay.
+    void ResetFrameStats() { m_Stats.ResetFrameCounters(); }
+    void BeginStatsTimer() { m_Stats.BeginTimer(); }
+    void EndStatsTimer() { m_Stats.EndTimer(); }
+    // A pass that must not count (a preview) saves the counters first and restores them after.
+    void SaveStats() { m_SavedStats.CopySavedFields(m_Stats); }
+    void RestoreStats() { m_Stats.CopySavedFields(m_SavedStats); }
+    void AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
+    {
+        m_Stats.staticBatch.Add(1, objects, primitives, vertices);
+    }
+    void AddDynamicBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
+    {
+        m_Stats.dynamicBatch.Add(1, objects, primitives, vertices);
+    }
+    void AddSetPassCall() { ++m_Stats.setPassCalls; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
     // The frame the dynamic vertex buffer writes for.
     void AdvanceDynamicVBOFrame(uint32_t frame) { m_DynamicVBOFrame = frame; }
     uint32_t GetDynamicVBOFrame() const { return m_DynamicVBOFrame; }
@@ -149,6 +150,7 @@ protected:
     // Frees every tracked surface (from the backend's destructor, while it can still free them).
     void FreeAllSurfaces();
     GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
 
 private:
     int32_t m_Renderer;

@@ -144,8 +144,6 @@ void HostStartupGraphics()
 void HostLoadFirstScene()
 {
     PlayerLoadFirstScene();
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->BeginFrameTiming();
 }
 
 void HostRunFrame()

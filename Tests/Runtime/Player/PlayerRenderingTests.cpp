@@ -61,7 +61,7 @@ TEST_F(PlayerRendering, AFrameDrawsTheMainDisplayThenPresents)
     PlayerLoop(false, true);
     EXPECT_EQ(device.GetDynamicVBOFrame(), vertexBufferFrame + 1);
     // The statistics start again after each frame.
-    EXPECT_EQ(device.GetFrameStats().clears, 0);
+    EXPECT_EQ(device.GetFrameStats().renderTargetChanges, 0);
 
     // Batch mode draws and presents nothing.
     device.calls.clear();
