@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
 #include "Runtime/BaseClasses/BatchDelete.h"
@@ -172,6 +173,7 @@ bool PlayerInitEngineGraphics()
             CreateJobSystem("Mirel Job System", "Worker Thread");
         RunClassPostInitCallbacks();
         GetMessageHandler()->BuildTables();
+        InitBuiltinParamNames();
         CreateBuiltinResources();
         GetResourceManagerBuiltins().RegisterBuiltinResources();
     }
