@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 
 #include <algorithm>
@@ -141,6 +142,7 @@ void DestroyGfxDevice()
     SendDeviceEvent(device->GetRenderer(), kGfxDeviceEventShutdown);
     SetGfxDevice(nullptr);
     MIREL_DELETE(device, kMemGfxDevice);
+    DestroyTextureIdMap();
 }
 
 bool IsGfxDeviceCreated()

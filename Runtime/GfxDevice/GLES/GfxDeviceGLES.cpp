@@ -5,6 +5,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 
 namespace
@@ -215,5 +216,6 @@ GfxDevice* CreateGfxDevice(int32_t renderer)
     SetGfxDevice(device);
     SendDeviceEvent(renderer, kGfxDeviceEventInitialize);
     UpdateDerivedCaps(GetGraphicsCaps());
+    CreateTextureIdMap();
     return device;
 }
