@@ -1,10 +1,15 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
 
 namespace
 {
@@ -27,6 +32,28 @@ int32_t GfxRendererFromShellAPI(int32_t api)
     }
 }
 
+BuiltinShaderParamValues::BuiltinShaderParamValues()
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    for (int i = 8; i < 16; ++i)
+        vectors[i].x = 1.0f;
+    for (int32_t(&entry)[4] : texEnvs)
+    {
+        entry[2] = 5;
+        entry[3] = -1;
+    }
+}
+
+namespace
+{
+// Process-wide, never reused; textures are made on the loading thread too.
+std::atomic<int32_t> g_TextureIdCounter{0};
+std::atomic<int32_t> g_ComputeBufferIdCounter{0};
+
+GfxDevice* g_RealGfxDevice = nullptr;
+std::thread::id g_RealGfxDeviceOwner;
+} // namespace
+
 GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer)
 {
     m_World.SetIdentity();
@@ -35,6 +62,75 @@ GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer)
 }
 
 void GfxDevice::Clear(uint32_t, const float*, float, int32_t) {}
+
+void GfxDevice::InvalidateState()
+{
+    m_InvertCulling = false;
+    m_ForcedCullMode = -1;
+}
+
+void GfxDevice::SetInvertProjectionMatrix(bool invert)
+{
+    if (invert == m_InvertProjection)
+        return;
+    m_InvertProjection = invert;
+    m_BuiltinParams.Vector(kBuiltinVectorProjectionParams).x = invert ? -1.0f : 1.0f;
+    // A vertical flip: the second row's scale and translation.
+    Matrix4x4f& projection = m_BuiltinParams.Matrix(kBuiltinMatrixProjection);
+    projection[5] = -projection[5];
+    projection[13] = -projection[13];
+}
+
+void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesGLConventions, bool invertY) const
+{
+    if (usesGLConventions)
+        return;
+    if (invertY)
+        for (int i : {1, 5, 9, 13})
+            m[i] = -m[i];
+    // Clip depth from -w ... w to 0 ... w.
+    for (int c = 0; c < 4; ++c)
+        m[4 * c + 2] = 0.5f * m[4 * c + 2] + 0.5f * m[4 * c + 3];
+}
+
+void GfxDevice::SetLODFade(float fade)
+{
+    const float steps = std::floor(16.0f * fade);
+    m_BuiltinParams.Vector(kBuiltinVectorLODFade) = {fade, steps > 15.0f ? 0.9375f : steps * 0.0625f, 0.0f, 0.0f};
+}
+
+bool GfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t, int32_t) const
+{
+    const int32_t maxSize = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= maxSize && height <= maxSize;
+}
+
+TextureId GfxDevice::CreateTextureID()
+{
+    return g_TextureIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
+
+int32_t GfxDevice::CreateComputeBufferID()
+{
+    return g_ComputeBufferIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
+
+void GfxDevice::RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t)
+{
+    if (TextureIdMap* map = GetTextureIdMap())
+        map->Update(id, nativeTexture);
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureId id)
+{
+    if (TextureIdMap* map = GetTextureIdMap())
+        map->Remove(id);
+}
+
+void GfxDevice::CopyBuiltinParamsFrom(const GfxDevice& other)
+{
+    m_BuiltinParams = other.m_BuiltinParams;
+}
 
 void GfxDevice::SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB)
 {
@@ -116,6 +212,40 @@ void GfxDevice::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* de
         ++m_Stats.renderTargetChanges;
     m_ActiveColor = color;
     m_ActiveDepth = depth;
+}
+
+GfxDevice* GetRealGfxDevice()
+{
+    return g_RealGfxDevice != nullptr ? g_RealGfxDevice : g_GfxDevice;
+}
+
+GfxDevice* GetResourceGfxDevice()
+{
+    return GetRealGfxDevice();
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    g_RealGfxDevice = device;
+    SetRealGfxDeviceThreadOwner();
+}
+
+void SetRealGfxDeviceThreadOwner()
+{
+    g_RealGfxDeviceOwner = std::this_thread::get_id();
+}
+
+bool IsRealGfxDeviceThreadOwner()
+{
+    return g_RealGfxDevice == nullptr || g_RealGfxDeviceOwner == std::this_thread::get_id();
+}
+
+void DestroyRealGfxDevice()
+{
+    if (g_RealGfxDevice == nullptr)
+        return;
+    MIREL_DELETE(g_RealGfxDevice, kMemGfxDevice);
+    g_RealGfxDevice = nullptr;
 }
 
 GfxDevice* GetGfxDevicePtr()

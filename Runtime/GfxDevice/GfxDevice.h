@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
@@ -72,8 +74,12 @@ public:
     virtual void FinishRendering() {}
     // Shows the frame (the backend hands it to the shell).
     virtual void PresentFrame() {}
-    // Forgets every cached piece of platform state, for code that changed it behind the device.
-    virtual void InvalidateState() {}
+    // Forgets every cached piece of platform state, for code that changed it behind the device;
+    // the culling inversion and a forced cull mode go too.
+    virtual void InvalidateState();
+    // Around native plugin code that runs on the device's context.
+    virtual void BeforePluginEvent() { InvalidateState(); }
+    virtual void AfterPluginEvent() { InvalidateState(); }
     // How many frames the device may queue ahead of the display (-1: the platform's default).
     // Backends that pace their frames read it back.
     virtual void SetMaxBufferedFrames(int32_t frames) { m_MaxBufferedFrames = frames; }
@@ -85,8 +91,43 @@ public:
     // Clears the active render target.
     virtual void Clear(uint32_t flags, const float color[4], float depth, int32_t stencil);
 
-    void SetInvertProjection(bool invert) { m_InvertProjection = invert; }
-    bool GetInvertProjection() const { return m_InvertProjection; }
+    // Flips the projection vertically (rendering into a texture the other way up) and says so in
+    // "_ProjectionParams".x; a repeated value changes nothing.
+    virtual void SetInvertProjectionMatrix(bool invert);
+    bool GetInvertProjectionMatrix() const { return m_InvertProjection; }
+    // Turns a GL-style projection into the device's conventions (depth 0 ... w, optionally flipped).
+    void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesGLConventions, bool invertY) const;
+    // The cross-fade of level-of-detail groups, with its 16-step quantised form.
+    virtual void SetLODFade(float fade);
+    void SetStencilRefBits(uint32_t bits) { m_StencilRefBits = bits; }
+    uint32_t GetStencilRefBits() const { return m_StencilRefBits; }
+    void SetGlobalDepthBias(float bias, float slopeBias)
+    {
+        m_GlobalDepthBias = bias;
+        m_GlobalSlopeDepthBias = slopeBias;
+    }
+    float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
+    float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
+    bool GetInvertCulling() const { return m_InvertCulling; }
+    int32_t GetForcedCullMode() const { return m_ForcedCullMode; }
+    virtual void SetInvertCulling(bool invert) { m_InvertCulling = invert; }
+    virtual void SetForceCullMode(int32_t mode) { m_ForcedCullMode = mode; }
+    // Render textures retry smaller sizes while this is false.
+    virtual bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat,
+                                           int32_t depthFormat) const;
+
+    // Identifiers from process-wide counters starting at 1; never reused.
+    virtual TextureId CreateTextureID();
+    virtual void FreeTextureID(TextureId) {}
+    virtual int32_t CreateComputeBufferID();
+    virtual void FreeComputeBufferID(int32_t) {}
+    // External textures, found through the texture-id map.
+    virtual void RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t dimension);
+    virtual void UnregisterNativeTexture(TextureId id);
+
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParams; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParams; }
+    virtual void CopyBuiltinParamsFrom(const GfxDevice& other);
     bool GetSRGBWrite() const { return m_SRGBWrite; }
     virtual void SetSRGBWrite(bool enabled) { m_SRGBWrite = enabled; }
 
@@ -153,6 +194,12 @@ protected:
     GfxDeviceStats m_SavedStats;
 
 private:
+    BuiltinShaderParamValues m_BuiltinParams;
+    float m_GlobalDepthBias = 0.0f;
+    float m_GlobalSlopeDepthBias = 0.0f;
+    uint32_t m_StencilRefBits = 0;
+    bool m_InvertCulling = false;
+    int32_t m_ForcedCullMode = -1;
     int32_t m_Renderer;
     int32_t m_CurrentDisplay = 0;
     int32_t m_MaxBufferedFrames = -1;
@@ -175,6 +222,17 @@ private:
 // The device, or null before graphics start-up and after shut-down.
 GfxDevice* GetGfxDevicePtr();
 GfxDevice& GetGfxDevice();
+// The device behind a threaded front end when one is set, else the current device: for code that
+// creates device resources or runs on the worker.
+GfxDevice* GetRealGfxDevice();
+GfxDevice* GetResourceGfxDevice();
+// Sets the real device and makes the calling thread its owner.
+void SetRealGfxDevice(GfxDevice* device);
+void SetRealGfxDeviceThreadOwner();
+// True when no real device is set, else whether the calling thread owns it.
+bool IsRealGfxDeviceThreadOwner();
+// Destroys the real device, if one is set; the current device answers again.
+void DestroyRealGfxDevice();
 // Installs the device the graphics start-up created (null: none). The caller keeps ownership.
 void SetGfxDevice(GfxDevice* device);
 

@@ -73,7 +73,7 @@ void PresentFrame()
     GfxDevice* device = GetGfxDevicePtr();
     if (device != nullptr)
     {
-        device->SetInvertProjection(false);
+        device->SetInvertProjectionMatrix(false);
         device->PresentFrame();
     }
     ResetFrameTimingCounters();
