@@ -66,8 +66,8 @@ public:
     virtual bool IsValidState() { return true; }
     virtual bool HandleInvalidState() { return true; }
 
-    void BeginFrame() { m_InsideFrame = true; }
-    void EndFrame() { m_InsideFrame = false; }
+    virtual void BeginFrame() { m_InsideFrame = true; }
+    virtual void EndFrame() { m_InsideFrame = false; }
     bool IsInsideFrame() const { return m_InsideFrame; }
 
     // Waits until everything submitted has been drawn.
@@ -84,9 +84,22 @@ public:
     // Backends that pace their frames read it back.
     virtual void SetMaxBufferedFrames(int32_t frames) { m_MaxBufferedFrames = frames; }
     int32_t GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
-    // Displays other than the main one are drawn by the shell here: nothing to select.
-    virtual void SetCurrentDisplay(int32_t display) { m_CurrentDisplay = display; }
+    // The display the next drawing goes to; true when the device switched its target for it.
+    // Displays other than the main one are drawn by the shell here: nothing to switch.
+    virtual bool SetActiveDisplay(int32_t display)
+    {
+        m_CurrentDisplay = display;
+        return false;
+    }
     int32_t GetCurrentDisplay() const { return m_CurrentDisplay; }
+    // Between the passes of a stereo display (eye 1, then back to 0).
+    virtual void SetStereoTarget(int32_t) {}
+    // Waits for the geometry jobs of the frame; none exist yet.
+    virtual void SyncAllGeometryJobs() {}
+    // Presents to the given surface; none: the back buffer.
+    virtual void PresentFrameTo(RenderSurfaceBase*) { PresentFrame(); }
+    // True: the player loop resets the frame counters after the frame; false: before its work.
+    virtual bool ResetsStatsAfterFrame() const { return true; }
 
     // Clears the active render target.
     virtual void Clear(uint32_t flags, const float color[4], float depth, int32_t stencil);
