@@ -69,6 +69,20 @@ void GfxDevice::InvalidateState()
     m_ForcedCullMode = -1;
 }
 
+void GfxDevice::IssuePluginEvent(int32_t event)
+{
+    SendPluginRenderEvent(event);
+}
+
+void GfxDevice::IssuePluginEventCallback(PluginRenderEventFunction callback, int32_t event)
+{
+    if (callback == nullptr)
+        return;
+    BeforePluginEvent();
+    callback(event);
+    AfterPluginEvent();
+}
+
 void GfxDevice::SetInvertProjectionMatrix(bool invert)
 {
     if (invert == m_InvertProjection)
@@ -261,6 +275,7 @@ GfxDevice& GetGfxDevice()
 void SetGfxDevice(GfxDevice* device)
 {
     g_GfxDevice = device;
+    SetPluginEventDevice(device);
     g_GfxDeviceCreated = device != nullptr;
 }
 

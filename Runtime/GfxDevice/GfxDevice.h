@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Plugins/NativePlugins.h"
+#include "Runtime/Plugins/PluginInterfaces.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,7 +54,7 @@ enum GfxClearFlags : uint32_t
 // the common part; a backend (OpenGL ES) supplies the platform objects, the clear and the present.
 // One instance per process (GetGfxDevice), created at graphics start-up for the shell's rendering
 // API. Main thread only.
-class GfxDevice
+class GfxDevice : public IPluginEventDevice
 {
 public:
     explicit GfxDevice(int32_t renderer);
@@ -80,6 +82,10 @@ public:
     // Around native plugin code that runs on the device's context.
     virtual void BeforePluginEvent() { InvalidateState(); }
     virtual void AfterPluginEvent() { InvalidateState(); }
+    // Every native plugin's render-event function with the event, each between BeforePluginEvent
+    // and AfterPluginEvent (through the installed device); the callback form runs one function.
+    virtual void IssuePluginEvent(int32_t event);
+    virtual void IssuePluginEventCallback(PluginRenderEventFunction callback, int32_t event);
     // How many frames the device may queue ahead of the display (-1: the platform's default).
     // Backends that pace their frames read it back.
     virtual void SetMaxBufferedFrames(int32_t frames) { m_MaxBufferedFrames = frames; }
@@ -197,6 +203,9 @@ public:
     void SetBackBufferActive() { SetRenderTargets(m_BackBufferColor, m_BackBufferDepth); }
 
 protected:
+    // The plugin registry brackets plugin code with these.
+    void BeginPluginEvent() final { BeforePluginEvent(); }
+    void EndPluginEvent() final { AfterPluginEvent(); }
     // Frees a surface record of this backend.
     virtual void FreeRenderSurface(RenderSurfaceBase* surface);
     // Every surface the device made is tracked, so that the device's end frees those still alive.

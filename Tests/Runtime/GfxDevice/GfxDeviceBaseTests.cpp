@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -162,4 +164,45 @@ TEST(GfxDeviceBaseTests, NativeTexturesGoThroughTheTextureIdMap)
     device.UnregisterNativeTexture(42);
     EXPECT_EQ(GetTextureIdMap()->Find(42), nullptr);
     DestroyTextureIdMap();
+}
+
+namespace
+{
+std::vector<std::string> g_PluginCalls;
+
+class PluginEventDevice : public GfxDevice
+{
+public:
+    PluginEventDevice() : GfxDevice(kGfxRendererOpenGLES3x) {}
+    void BeforePluginEvent() override { g_PluginCalls.push_back("before"); }
+    void AfterPluginEvent() override { g_PluginCalls.push_back("after"); }
+};
+
+void PluginRender(int32_t event)
+{
+    g_PluginCalls.push_back("plugin " + std::to_string(event));
+}
+} // namespace
+
+// Plugin code runs between the device's before and after events: through the installed device for
+// every plugin with a render event, or for one callback.
+TEST(GfxDeviceBaseTests, PluginEventsAreBracketedByTheDevice)
+{
+    PluginEventDevice device;
+    g_PluginCalls.clear();
+    device.IssuePluginEventCallback(&PluginRender, 3);
+    EXPECT_EQ(g_PluginCalls, (std::vector<std::string>{"before", "plugin 3", "after"}));
+
+    // The plugin list only grows; the plugins added before this one hear the event too.
+    AddNativePlugin({"gfx", nullptr, &PluginRender, nullptr});
+    g_PluginCalls.clear();
+    SetGfxDevice(&device);
+    device.IssuePluginEvent(4);
+    ASSERT_GE(g_PluginCalls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(g_PluginCalls.end() - 3, g_PluginCalls.end()),
+              (std::vector<std::string>{"before", "plugin 4", "after"}));
+    SetGfxDevice(nullptr);
+    g_PluginCalls.clear();
+    device.IssuePluginEvent(4);
+    EXPECT_TRUE(g_PluginCalls.empty());
 }
