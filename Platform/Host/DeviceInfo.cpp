@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -419,6 +420,21 @@ int32_t GetProcessorCount()
     if (g_Cache.processorCount <= 0)
         g_Cache.processorCount = g_ProcessorCountQuery();
     return g_Cache.processorCount;
+}
+
+int32_t GetPhysicalMemoryMB()
+{
+    static const int32_t s_PhysicalMemoryMB = [] {
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        long pages = sysconf(_SC_PHYS_PAGES);
+        if (pages <= 0)
+            pages = sysconf(_SC_AVPHYS_PAGES);
+        if (pageSize <= 0 || pages <= 0)
+            return 0;
+        const int64_t mb = static_cast<int64_t>(pages) * pageSize / (1024 * 1024);
+        return static_cast<int32_t>(std::min<int64_t>(mb, INT32_MAX));
+    }();
+    return s_PhysicalMemoryMB;
 }
 
 const char* GetSystemLanguage()

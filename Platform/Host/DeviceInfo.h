@@ -55,6 +55,10 @@ std::string GetOperatingSystemText();
 // Processors online; -1 when the system does not say. A positive count is read once.
 int32_t GetProcessorCount();
 
+// Physical memory in MiB (the page count times the page size; else the pages the virtual-memory
+// statistics report); 0 when neither says. Read once.
+int32_t GetPhysicalMemoryMB();
+
 // The user's language as a language tag ("en", "en-GB", "pt-BR") from the locale variables
 // (LC_ALL, LC_MESSAGES, then LANG); null for the C/POSIX locale or when none is set.
 const char* GetSystemLanguage();

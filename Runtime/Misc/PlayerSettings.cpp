@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/Cursor.h"
 
 #include <cmath>
@@ -167,7 +167,7 @@ bool PlayerSettings::GetAllowedAutorotation(int32_t index) const
 
 int32_t PlayerSettings::GetDesiredColorSpace() const
 {
-    return GetGraphicsCapabilities().supportsStoredColorSpace ? m_ActiveColorSpace : 0;
+    return GetGraphicsCaps().supportsStoredColorSpace ? m_ActiveColorSpace : 0;
 }
 
 template <class TransferFunction>

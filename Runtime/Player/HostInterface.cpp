@@ -131,7 +131,7 @@ int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
 
 void HostStartupGraphics()
 {
-    if (CreateGfxDevice(MirelSelectedRenderingAPI()) == nullptr)
+    if (CreateGfxDevice(GfxRendererFromShellAPI(MirelSelectedRenderingAPI())) == nullptr)
         StartupFailed("gfx device intialization failed");
     SetDisplayCountQuery(&ShellDisplayCount);
     ShellGfxInited();
@@ -144,8 +144,6 @@ void HostStartupGraphics()
 void HostLoadFirstScene()
 {
     PlayerLoadFirstScene();
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->BeginFrameTiming();
 }
 
 void HostRunFrame()

@@ -32,19 +32,21 @@ struct RenderSurfaceDesc
     int32_t dim2D = 1;
 };
 
-// The engine's per-frame record handed to ShellPresent: the frame's seven timing sums, the
-// device's two frame-timing values, the fixed steps run, then the device's per-frame counters.
-// The shell does not read it.
+// The engine's per-frame record handed to ShellPresent: the frame's seven timing sums, the fixed
+// steps run, then the device's frame counters: draw calls, batches, triangles, vertices, the
+// dynamic and static batch groups {draws, objects, triangles, vertices} and four 64-bit values
+// (frameCounterA, dynamicBatchTime, frameCounterB, frameCounterC). The shell does not read it.
 struct MirelFrameStats
 {
     uint64_t timing[7] = {};
-    uint64_t deviceStats[2] = {};
     int32_t fixedStepCount = 0;
     int32_t drawCalls = 0;
-    int32_t clears = 0;
-    int32_t renderTargetChanges = 0;
-    uint64_t triangles = 0;
-    uint64_t vertices = 0;
+    int32_t batches = 0;
+    int32_t triangles = 0;
+    int32_t vertices = 0;
+    int32_t dynamicBatch[4] = {};
+    int32_t staticBatch[4] = {};
+    uint64_t deviceValues[4] = {};
 };
 
 // The common head of every display's surface record (owned by its DisplayConnection). The engine

@@ -256,6 +256,10 @@ void PlayerLoop(bool batchMode, bool performRendering)
         return;
     }
     RecursionGuard guard;
+    // A device that counts its frame from the start resets its counters before the frame's work.
+    const bool resetStatsAfterFrame = device == nullptr || device->ResetsStatsAfterFrame();
+    if (!resetStatsAfterFrame)
+        device->ResetFrameStats();
 
     GetBackgroundJobQueue().RunMainThreadCallbacks();
 
@@ -380,8 +384,6 @@ void PlayerLoop(bool batchMode, bool performRendering)
         RunDelayedCalls(DelayedCallMode::EndOfFrame);
         if (!batchMode)
         {
-            if (device != nullptr)
-                device->EndFrame();
             PresentFrame();
         }
     }
@@ -402,7 +404,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
     GetMemoryManager().OnFrameEnd(false);
     if (device != nullptr)
     {
+        if (resetStatsAfterFrame)
+            device->ResetFrameStats();
         device->AdvanceDynamicVBOFrame(s_DynamicVBOFrame++);
-        device->ResetFrameStats();
     }
 }

@@ -61,11 +61,11 @@ void RenderAllDisplays()
     {
         if (!IsDisplayActive(display))
             continue;
-        device->SetCurrentDisplay(display);
+        device->SetActiveDisplay(display);
         RenderDisplay(*device, display);
     }
     device->SetBackBufferActive();
-    device->SetCurrentDisplay(0);
+    device->SyncAllGeometryJobs();
 }
 
 void PresentFrame()
@@ -73,8 +73,9 @@ void PresentFrame()
     GfxDevice* device = GetGfxDevicePtr();
     if (device != nullptr)
     {
-        device->SetInvertProjection(false);
-        device->PresentFrame();
+        device->EndFrame();
+        device->SetInvertProjectionMatrix(false);
+        device->PresentFrameTo(nullptr);
     }
     ResetFrameTimingCounters();
 }

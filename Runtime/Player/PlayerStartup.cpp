@@ -1,5 +1,8 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+
 #include "Runtime/BaseClasses/BatchDelete.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,6 +19,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -169,6 +173,7 @@ bool PlayerInitEngineGraphics()
             CreateJobSystem("Mirel Job System", "Worker Thread");
         RunClassPostInitCallbacks();
         GetMessageHandler()->BuildTables();
+        InitBuiltinParamNames();
         CreateBuiltinResources();
         GetResourceManagerBuiltins().RegisterBuiltinResources();
     }
@@ -176,6 +181,12 @@ bool PlayerInitEngineGraphics()
     if (!error.empty())
     {
         LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    const std::string unsupported = CheckMinimumGraphicsAPI(GetGraphicsCaps());
+    if (!unsupported.empty())
+    {
+        LogPrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
         return false;
     }
     return true;

@@ -13,6 +13,10 @@
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace
 {
 constexpr int32_t kMaxDisplays = 8;
@@ -271,13 +275,21 @@ void GLESPresent()
     if (const GfxDevice* device = GetGfxDevicePtr())
     {
         const GfxDeviceStats& frame = device->GetFrameStats();
-        stats.deviceStats[0] = frame.frameTimeTicks;
-        stats.deviceStats[1] = frame.presentTimeTicks;
         stats.drawCalls = frame.drawCalls;
-        stats.clears = frame.clears;
-        stats.renderTargetChanges = frame.renderTargetChanges;
+        stats.batches = frame.batches;
         stats.triangles = frame.triangles;
         stats.vertices = frame.vertices;
+        for (const auto& [to, from] : {std::pair{stats.dynamicBatch, &frame.dynamicBatch},
+                                       std::pair{stats.staticBatch, &frame.staticBatch}})
+        {
+            to[0] = from->draws;
+            to[1] = from->objects;
+            to[2] = from->triangles;
+            to[3] = from->vertices;
+        }
+        const uint64_t values[4] = {frame.frameCounterA, frame.dynamicBatchTime, frame.frameCounterB,
+                                    frame.frameCounterC};
+        std::copy(std::begin(values), std::end(values), stats.deviceValues);
     }
     ShellPresent(&stats);
 }

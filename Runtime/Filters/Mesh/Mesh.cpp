@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Utilities/HandleAllocator.h"
 
 #include <algorithm>
@@ -395,7 +395,7 @@ void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
     if (!PrepareChannelWrite(kShaderChannelColor, colors, count, "colors"))
         return;
     WriteChannel(kShaderChannelColor, kDefaultChannelFormats[kShaderChannelColor], colors, count);
-    if (GetGraphicsCapabilities().usesDeviceColorOrder)
+    if (GetGraphicsCaps().usesDeviceColorOrder)
         m_StateFlags |= kColorsInDeviceOrder;
     else
         m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
@@ -1068,7 +1068,7 @@ void Mesh::ConvertColorsToDeviceOrder(bool)
         m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
         return;
     }
-    if (GetGraphicsCapabilities().usesDeviceColorOrder)
+    if (GetGraphicsCaps().usesDeviceColorOrder)
         m_StateFlags |= kColorsInDeviceOrder;
     else
         m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
@@ -1081,7 +1081,7 @@ void Mesh::RestoreColorOrder(bool)
 
 void Mesh::ConvertUnsupportedVertexFormats()
 {
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
     const VertexData& data = GetVertexData();
     ChannelFormats formats;
     GetChannelFormats(data.GetChannels(), formats);

@@ -17,8 +17,6 @@ const StreamMasks kSkinningStreamSplit = {0x83, 0x7C, 0, 0};
 
 namespace
 {
-constexpr const char* kChannelNames[kShaderChannelCount] = {"VERTEX",    "NORMAL",    "COLOR",     "TEXCOORD",
-                                                            "TEXCOORD1", "TEXCOORD2", "TEXCOORD3", "TANGENT"};
 constexpr int kFormatSizes[kChannelFormatCount] = {4, 2, 1, 1, 4};
 // The block is larger than its layout so that vector loads of the last element stay inside it.
 constexpr uint32_t kBlockPadding = 16;
@@ -136,21 +134,6 @@ void FillComponent(int channel, int format, int component, uint8_t* destination)
     }
 }
 } // namespace
-
-const char* GetShaderChannelName(int channel)
-{
-    return channel >= 0 && channel < kShaderChannelCount ? kChannelNames[channel] : nullptr;
-}
-
-int GetShaderChannelFromName(const char* name)
-{
-    for (int c = 0; c < kShaderChannelCount; ++c)
-    {
-        if (name != nullptr && std::strcmp(name, kChannelNames[c]) == 0)
-            return c;
-    }
-    return -1;
-}
 
 int GetVertexFormatSize(int format)
 {

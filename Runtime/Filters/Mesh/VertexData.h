@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryLabel.h"
+#include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstddef>
@@ -10,20 +11,6 @@
 // The vocabulary of vertices: eight shader channels, their component formats, and the layout of
 // a vertex block in up to four interleaved streams. `VertexData` owns one block holding every
 // stream of a mesh's vertices on the CPU. Plain data; one owner at a time, any thread.
-
-enum ShaderChannel : int
-{
-    kShaderChannelNone = -1,
-    kShaderChannelVertex = 0,
-    kShaderChannelNormal = 1,
-    kShaderChannelColor = 2,
-    kShaderChannelTexCoord0 = 3,
-    kShaderChannelTexCoord1 = 4,
-    kShaderChannelTexCoord2 = 5,
-    kShaderChannelTexCoord3 = 6,
-    kShaderChannelTangent = 7,
-    kShaderChannelCount = 8,
-};
 
 enum ShaderChannelMask : uint32_t
 {
@@ -48,10 +35,6 @@ enum VertexChannelFormat : uint8_t
 };
 
 constexpr int kMaxVertexStreams = 4;
-
-// The name a shader gives the channel ("VERTEX" ... "TANGENT"), and back; -1 for an unknown name.
-const char* GetShaderChannelName(int channel);
-int GetShaderChannelFromName(const char* name);
 
 // Bytes per component: 4, 2, 1, 1, 4; 0 for a format outside the table.
 int GetVertexFormatSize(int format);

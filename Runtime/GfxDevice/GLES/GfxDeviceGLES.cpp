@@ -4,6 +4,8 @@
 #include "Platform/Host/HostGraphics.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 
 namespace
@@ -185,25 +187,35 @@ void GfxDeviceGLES::CopyTextureToSurface(uint32_t texture, int32_t width, int32_
     BindFramebuffer(1, read);
 }
 
+namespace
+{
+bool IsGLESRenderer(int32_t renderer)
+{
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+           renderer == kGfxRendererOpenGLCore;
+}
+} // namespace
+
 GfxDeviceGLES* GetGfxDeviceGLES()
 {
     GfxDevice* device = GetGfxDevicePtr();
     if (device == nullptr)
         return nullptr;
     const int32_t renderer = device->GetRenderer();
-    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ? static_cast<GfxDeviceGLES*>(device)
-                                                                                  : nullptr;
+    return IsGLESRenderer(renderer) ? static_cast<GfxDeviceGLES*>(device) : nullptr;
 }
 
 GfxDevice* CreateGfxDevice(int32_t renderer)
 {
     // Metal has no device on this platform.
-    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+    if (!IsGLESRenderer(renderer))
         return nullptr;
     if (!GLESPlatformInit())
         return nullptr;
     GfxDeviceGLES* device = MIREL_NEW(GfxDeviceGLES, kMemGfxDevice, renderer);
     SetGfxDevice(device);
     SendDeviceEvent(renderer, kGfxDeviceEventInitialize);
+    UpdateDerivedCaps(GetGraphicsCaps());
+    CreateTextureIdMap();
     return device;
 }

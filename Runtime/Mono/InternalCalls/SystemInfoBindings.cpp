@@ -3,7 +3,7 @@
 #include "Platform/Host/CrashEntry.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 
@@ -26,28 +26,28 @@ ManagedString* SystemInfo_get_operatingSystem()
 
 ManagedString* SystemInfo_get_graphicsDeviceVersion()
 {
-    return ScriptingStringFromText(GetGraphicsCapabilities().rendererVersion);
+    return ScriptingStringFromText(GetGraphicsCaps().graphicsDeviceVersion);
 }
 
 int32_t SystemInfo_get_graphicsShaderLevel()
 {
-    return GetGraphicsCapabilities().shaderCapsLevel;
+    return GetGraphicsCaps().graphicsShaderLevel;
 }
 
 int32_t SystemInfo_get_supportsRenderTextures()
 {
-    return BoolToScriptingBool(GetGraphicsCapabilities().hasRenderToTexture);
+    return BoolToScriptingBool(GetGraphicsCaps().supportsRenderTextures);
 }
 
 int32_t SystemInfo_get_supportsImageEffects()
 {
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
-    return BoolToScriptingBool(caps.hasRenderToTexture && caps.npotRT > kNPOTNone);
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    return BoolToScriptingBool(caps.supportsRenderTextures && caps.npotSupportRT > kNPOTNone);
 }
 
 int32_t SystemInfo_get_supportsComputeShaders()
 {
-    return BoolToScriptingBool(GetGraphicsCapabilities().hasComputeShaders);
+    return BoolToScriptingBool(GetGraphicsCaps().supportsComputeShaders);
 }
 
 int32_t SystemInfo_SupportsRenderTextureFormat(int32_t format)
@@ -55,13 +55,13 @@ int32_t SystemInfo_SupportsRenderTextureFormat(int32_t format)
     // One unsigned test refuses negative formats too.
     if (uint32_t(format) >= uint32_t(kRenderTextureFormatCount))
         RaiseArgumentException("Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat");
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
-    return BoolToScriptingBool(caps.hasRenderToTexture && caps.supportsRenderTextureFormat[format]);
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    return BoolToScriptingBool(caps.supportsRenderTextures && caps.renderTextureFormatSupport[format]);
 }
 
 int32_t SystemInfo_get_npotSupport()
 {
-    return GetGraphicsCapabilities().npot;
+    return GetGraphicsCaps().npotSupport;
 }
 
 ManagedString* SystemInfo_get_deviceUniqueIdentifier()

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/Cursor.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Tests/Runtime/Misc/SettingsFileSupport.h"
@@ -223,18 +223,18 @@ class PlayerSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Caps = GetGraphicsCapabilities();
+        m_Caps = GetGraphicsCaps();
         ClearDefaultCursor();
     }
     void TearDown() override
     {
-        GetGraphicsCapabilities() = m_Caps;
+        GetGraphicsCaps() = m_Caps;
         SetGfxDeviceCreated(false);
         ClearDefaultCursor();
         SetGlobalManager(kManagerPlayerSettings, nullptr);
     }
 
-    GraphicsCaps m_Caps;
+    GraphicsCapabilities m_Caps;
 };
 
 TEST_F(PlayerSettingsTest, IsAProducibleGlobalManagerInSlotZero)
@@ -424,11 +424,11 @@ TEST_F(PlayerSettingsTest, ColorSpaceCountsOnlyWhenTheDeviceSupportsIt)
     Load(data, settings);
     SetGlobalManager(kManagerPlayerSettings, object);
 
-    GetGraphicsCapabilities().supportsStoredColorSpace = false;
+    GetGraphicsCaps().supportsStoredColorSpace = false;
     EXPECT_EQ(settings.GetDesiredColorSpace(), 0);
     EXPECT_EQ(GetActiveColorSpace(), 0);
     EXPECT_EQ(GetCachedActiveColorSpace(), 0);
-    GetGraphicsCapabilities().supportsStoredColorSpace = true;
+    GetGraphicsCaps().supportsStoredColorSpace = true;
     EXPECT_EQ(settings.GetDesiredColorSpace(), 1);
     EXPECT_EQ(GetActiveColorSpace(), 1);
     EXPECT_EQ(GetCachedActiveColorSpace(), 1);

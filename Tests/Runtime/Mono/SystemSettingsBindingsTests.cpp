@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -70,10 +70,10 @@ std::pair<std::string, std::string> Raised(Function call)
 class SystemInfoBindings : public testing::Test
 {
 protected:
-    void SetUp() override { m_Caps = GetGraphicsCapabilities(); }
-    void TearDown() override { GetGraphicsCapabilities() = m_Caps; }
+    void SetUp() override { m_Caps = GetGraphicsCaps(); }
+    void TearDown() override { GetGraphicsCaps() = m_Caps; }
 
-    GraphicsCaps m_Caps;
+    GraphicsCapabilities m_Caps;
 };
 
 TEST_F(SystemInfoBindings, RenderTextureFormatsAreCheckedThenNeedRenderTextures)
@@ -86,15 +86,15 @@ TEST_F(SystemInfoBindings, RenderTextureFormatsAreCheckedThenNeedRenderTextures)
             << format;
     }
 
-    GraphicsCaps& caps = GetGraphicsCapabilities();
-    caps.supportsRenderTextureFormat[0] = true;
-    caps.supportsRenderTextureFormat[21] = true;
-    caps.hasRenderToTexture = false;
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps.renderTextureFormatSupport[0] = true;
+    caps.renderTextureFormatSupport[21] = true;
+    caps.supportsRenderTextures = false;
     EXPECT_EQ(supports(0), 0);
-    caps.hasRenderToTexture = true;
+    caps.supportsRenderTextures = true;
     EXPECT_EQ(supports(0), 1);
     EXPECT_EQ(supports(21), 1);
-    EXPECT_EQ(supports(7), 0);
+    EXPECT_EQ(supports(5), 0);
 }
 
 TEST_F(SystemInfoBindings, CapabilitiesReadTheRecord)
@@ -113,11 +113,11 @@ TEST_F(SystemInfoBindings, CapabilitiesReadTheRecord)
     EXPECT_EQ(npot(), 0);
     EXPECT_EQ(Text(version()), "");
 
-    GraphicsCaps& caps = GetGraphicsCapabilities();
-    caps.rendererVersion = "OpenGL ES 3.0 Mesa";
-    caps.shaderCapsLevel = 35;
-    caps.hasComputeShaders = true;
-    caps.npot = kNPOTRestricted;
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps.graphicsDeviceVersion = "OpenGL ES 3.0 Mesa";
+    caps.graphicsShaderLevel = 35;
+    caps.supportsComputeShaders = true;
+    caps.npotSupport = kNPOTRestricted;
     EXPECT_EQ(Text(version()), "OpenGL ES 3.0 Mesa");
     EXPECT_EQ(level(), 35);
     EXPECT_EQ(compute(), 1);
@@ -133,8 +133,8 @@ TEST_F(SystemInfoBindings, CapabilitiesReadTheRecord)
     const Case cases[] = {{false, kNPOTFull, 0}, {true, kNPOTNone, 0}, {true, kNPOTRestricted, 1}, {true, kNPOTFull, 1}};
     for (const Case& c : cases)
     {
-        caps.hasRenderToTexture = c.renderToTexture;
-        caps.npotRT = c.npotRT;
+        caps.supportsRenderTextures = c.renderToTexture;
+        caps.npotSupportRT = c.npotRT;
         EXPECT_EQ(renderTextures(), c.renderToTexture ? 1 : 0);
         EXPECT_EQ(imageEffects(), c.expected) << c.renderToTexture << " " << c.npotRT;
     }
@@ -188,7 +188,7 @@ class QualitySettingsBindings : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Caps = GetGraphicsCapabilities();
+        m_Caps = GetGraphicsCaps();
         PlayerPrefs::SetStoreForTesting(&m_Store);
         CreateScreenManager();
         m_Settings = static_cast<QualitySettings*>(ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -203,12 +203,12 @@ protected:
         ReleaseScreenManager();
         PlayerPrefs::SetStoreForTesting(nullptr);
         DestroyLODGroupManager();
-        GetGraphicsCapabilities() = m_Caps;
+        GetGraphicsCaps() = m_Caps;
     }
 
     Mirel::Host::DefaultsStore m_Store{""};
     QualitySettings* m_Settings = nullptr;
-    GraphicsCaps m_Caps;
+    GraphicsCapabilities m_Caps;
 };
 
 TEST_F(QualitySettingsBindings, LevelsAreClampedRememberedAndNamedInOrder)
@@ -275,9 +275,9 @@ TEST_F(QualitySettingsBindings, ActiveColorSpaceIsGammaWithoutTheCapability)
     SetGlobalManager(kManagerPlayerSettings, settings);
 
     // OpenGL ES leaves the flag clear.
-    GetGraphicsCapabilities().supportsStoredColorSpace = false;
+    GetGraphicsCaps().supportsStoredColorSpace = false;
     EXPECT_EQ(active(), 0);
-    GetGraphicsCapabilities().supportsStoredColorSpace = true;
+    GetGraphicsCaps().supportsStoredColorSpace = true;
     EXPECT_EQ(active(), 1);
     DestroySingleObject(settings);
 }

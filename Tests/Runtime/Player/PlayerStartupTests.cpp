@@ -9,6 +9,8 @@
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
@@ -126,6 +128,23 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
         LogCapture capture;
         EXPECT_TRUE(PlayerInitEngineGraphics());
         EXPECT_FALSE(Contains(capture.Text(), "Initialize engine version"));
+    }
+    {
+        // A driver below the API level's minimum refuses graphics start-up with the check's message.
+        GfxDevice device(kGfxRendererOpenGLES20);
+        SetGfxDevice(&device);
+        const GraphicsCapabilities saved = GetGraphicsCaps();
+        GetGraphicsCaps().rendererString = "TestGPU";
+        GetGraphicsCaps().gles.apiLevel = 1;
+        GetGraphicsCaps().gles.majorVersion = 1;
+        GetGraphicsCaps().gles.minorVersion = 9;
+        LogCapture capture;
+        EXPECT_FALSE(PlayerInitEngineGraphics());
+        EXPECT_TRUE(Contains(capture.Text(), "PlayerInitEngineGraphics: GPU not supported; OpenGL ES 2.0 is required. "
+                                             "Your GPU (TestGPU) or OpenGL ES drivers only supports OpenGL 1.9\n"))
+            << capture.Text();
+        GetGraphicsCaps() = saved;
+        SetGfxDevice(nullptr);
     }
     PlayerLoadFirstScene();
     SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();

@@ -1,5 +1,5 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -340,8 +340,8 @@ TEST_F(MeshTest, FormatsTheDeviceCannotTakeBecomeFloats)
     const Vector3f normals[4] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
     mesh.SetNormals(normals, 4);
     mesh.SetChannelFormat(kShaderChannelNormal, kChannelFormatByte, 4);
-    GraphicsCaps& caps = GetGraphicsCapabilities();
-    const GraphicsCaps saved = caps;
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    const GraphicsCapabilities saved = caps;
     for (bool supported : {true, false})
     {
         caps.supportsByteVertexFormat = supported;

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// How far the device samples and renders textures whose sides are not powers of two.
+enum NPOTSupport : int32_t
+{
+    kNPOTNone = 0,
+    // Without mipmaps and with clamped addressing only.
+    kNPOTRestricted = 1,
+    kNPOTFull = 2,
+};
+
+// The render texture formats scripts name, 0 ... 21.
+constexpr int kRenderTextureFormatCount = 22;
+// Texture formats the support table covers.
+constexpr int kTextureFormatCount = 64;
+
+// What the OpenGL ES backend found out about the running GL implementation. Zero until the
+// backend's detection fills it.
+struct GLESCapabilities
+{
+    // The feature level the device runs at (1 ES 2.0, 2 ES 3.0, 3 ES 3.1, 4 ES 3.1 with the
+    // extension pack, 5 none of its own, 6 ... 13 desktop core).
+    int32_t apiLevel = 0;
+    bool forceClamped = false;
+    // The driver's GL version.
+    int32_t majorVersion = 0;
+    int32_t minorVersion = 0;
+};
+
+// What the device can do. One process-wide record, constructed with conservative defaults before
+// start-up and filled by the backend when its device starts; never null. Written on the main
+// thread while the device starts, read anywhere afterwards.
+struct GraphicsCapabilities
+{
+    GraphicsCapabilities();
+
+    std::string rendererString;
+    std::string vendorString;
+    std::string versionString;
+    // The device's version text as scripts see it ("OpenGL ES 3.0 ...").
+    std::string graphicsDeviceVersion;
+    std::string driverVersionString;
+
+    // Shader model times ten.
+    int32_t graphicsShaderLevel = 20;
+    // Vertex channels (bit n channel n) for which the device supplies a default stream.
+    int32_t defaultChannelMask = 4;
+    float videoMemoryMB = 16.0f;
+    int32_t maxAnisotropy = 1;
+    int32_t maxTextureUnits = 8;
+    int32_t maxTextureImageUnits = 1;
+    int32_t maxTextureCoords = 1;
+    int32_t maxTextureSize = 256;
+    int32_t maxCubeMapSize = 64;
+    int32_t maxRenderTextureSize = 128;
+    int32_t maxMRTs = 1;
+    NPOTSupport npotSupport = kNPOTNone;
+    // The same level for render textures (image effects).
+    NPOTSupport npotSupportRT = kNPOTNone;
+
+    bool supportsRenderTextures = false;
+    bool supportsComputeShaders = false;
+    bool hasShadowSamplers = true;
+    bool hasNativeShadowMaps = false;
+    bool hasDepthCubeTextures = false;
+    bool hasDepthTextures = false;
+    bool hasDepthStencilTextures = false;
+    bool hasTwoSidedStencil = false;
+    // Default true until a backend says otherwise.
+    bool hasStencil = true;
+    bool hasMipMaxLevel = true;
+    bool hasBlendMinMax = true;
+    bool has3DTextures = true;
+    bool hasInstancing = true;
+
+    // Rendering paths derived from the rest once the device exists (UpdateDerivedCaps).
+    bool supportsLegacyDeferred = false;
+    bool supportsDeferred = false;
+
+    // The device can render in the colour space the player settings store (linear as well as
+    // gamma); without it the player renders in gamma whatever is stored.
+    bool supportsStoredColorSpace = false;
+    // Skinned meshes may be skinned on the device.
+    bool supportsGPUSkinning = false;
+
+    // Vertex data: whether the device wants 32-bit colours in a byte order of its own, and which
+    // compact component formats it takes. Without a device: the stored order, both formats taken.
+    bool usesDeviceColorOrder = false;
+    bool supportsHalfVertexFormat = true;
+    bool supportsByteVertexFormat = true;
+
+    // By format number.
+    bool textureFormatSupport[kTextureFormatCount] = {};
+    bool renderTextureFormatSupport[kRenderTextureFormatCount] = {};
+    // Per-format backend answers; 0xFF until the backend has asked.
+    uint8_t formatCapsTable[188] = {};
+
+    GLESCapabilities gles;
+};
+
+GraphicsCapabilities& GetGraphicsCaps();
+
+// Derives the rendering-path flags from the rest of the record; the legacy deferred path also
+// needs more than 449 MiB of physical memory (or an unknown amount, 0).
+void UpdateDerivedCaps(GraphicsCapabilities& caps);
+void UpdateDerivedCaps(GraphicsCapabilities& caps, int32_t physicalMemoryMB);
+
+// Empty when the driver is recent enough for the renderer kind and API level, else the message
+// to show the player. The one-argument form checks against the current device.
+std::string CheckMinimumGraphicsAPI(const GraphicsCapabilities& caps);
+std::string CheckMinimumGraphicsAPI(const GraphicsCapabilities& caps, int32_t rendererKind);

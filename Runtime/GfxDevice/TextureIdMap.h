@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Runtime/Core/Memory/LabelStlAllocator.h"
+
+#include <sparsehash/dense_hash_map>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+// 32-bit device texture identifier; handed out from 1 upwards and never reused, so -1 and -2 are
+// free to mark empty and deleted buckets.
+using TextureId = int32_t;
+
+// The integer hash of the texture-id map: six shift-add-xor steps in unsigned 32 bits.
+struct TextureIdHash
+{
+    size_t operator()(TextureId id) const
+    {
+        uint32_t h = static_cast<uint32_t>(id);
+        h = (h + 0x7ED55D16u) + (h << 12);
+        h = (h ^ 0xC761C23Cu) ^ (h >> 19);
+        h = (h + 0x165667B1u) + (h << 5);
+        h = (h + 0xD3A2646Cu) ^ (h << 9);
+        h = (h + 0xFD7046C5u) + (h << 3);
+        h = (h ^ 0xB55A4F09u) ^ (h >> 16);
+        return h;
+    }
+};
+
+// The labelled allocator in the older allocator form the sparse-hash tables still ask for.
+template <class T, MemoryLabel Label>
+struct DenseHashLabelAllocator : LabelStlAllocator<T, Label>
+{
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using reference = T&;
+    using const_reference = const T&;
+    template <class U>
+    struct rebind
+    {
+        using other = DenseHashLabelAllocator<U, Label>;
+    };
+
+    DenseHashLabelAllocator() = default;
+    template <class U>
+    DenseHashLabelAllocator(const DenseHashLabelAllocator<U, Label>&)
+    {
+    }
+    size_type max_size() const { return size_type(-1) / sizeof(T); }
+    template <class U>
+    bool operator==(const DenseHashLabelAllocator<U, Label>&) const
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const DenseHashLabelAllocator<U, Label>&) const
+    {
+        return false;
+    }
+};
+
+// From texture identifier to the backend's record of that texture (or, for an external texture,
+// the native texture). Open addressing; not locked: only the thread that drives the real device
+// uses it.
+class TextureIdMap
+{
+public:
+    static constexpr TextureId kEmptyKey = -1;
+    static constexpr TextureId kDeletedKey = -2;
+
+    TextureIdMap();
+
+    // The record, or null.
+    void* Find(TextureId id) const
+    {
+        const auto it = m_Map.find(id);
+        return it != m_Map.end() ? it->second : nullptr;
+    }
+    // Inserts the identifier, or replaces its record.
+    void Update(TextureId id, void* record) { m_Map[id] = record; }
+    // Absent identifiers are ignored.
+    void Remove(TextureId id) { m_Map.erase(id); }
+    size_t Size() const { return m_Map.size(); }
+
+private:
+    using Allocator = DenseHashLabelAllocator<std::pair<const TextureId, void*>, kMemSTL>;
+    google::dense_hash_map<TextureId, void*, TextureIdHash, std::equal_to<TextureId>, Allocator> m_Map;
+};
+
+// The process-wide map, made once when the device is created; null before.
+TextureIdMap* GetTextureIdMap();
+void CreateTextureIdMap();
+void DestroyTextureIdMap();
