@@ -20,7 +20,7 @@ namespace
 {
 // The bucket storage goes to label "STL" like every container of the library's kind.
 template <class T>
-using STLLabelAllocator = LabelAllocator<T, kMemSTL>;
+using STLLabelAllocator = LabelledStdAllocator<T, kMemSTL>;
 
 struct InstanceIDHasher
 {

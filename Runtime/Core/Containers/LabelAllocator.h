@@ -8,7 +8,7 @@
 // A standard allocator that takes its memory from one label: the bucket storage of the open
 // addressing maps (the id map, the bundles' lookups) is accounted where the engine expects it.
 template <class T, MemoryLabel Label>
-class LabelAllocator
+class LabelledStdAllocator
 {
 public:
     using value_type = T;
@@ -21,12 +21,12 @@ public:
     template <class U>
     struct rebind
     {
-        using other = LabelAllocator<U, Label>;
+        using other = LabelledStdAllocator<U, Label>;
     };
 
-    LabelAllocator() = default;
+    LabelledStdAllocator() = default;
     template <class U>
-    LabelAllocator(const LabelAllocator<U, Label>&) noexcept
+    LabelledStdAllocator(const LabelledStdAllocator<U, Label>&) noexcept
     {
     }
 
@@ -38,12 +38,12 @@ public:
     size_type max_size() const { return std::numeric_limits<size_type>::max() / sizeof(T); }
 
     template <class U>
-    bool operator==(const LabelAllocator<U, Label>&) const
+    bool operator==(const LabelledStdAllocator<U, Label>&) const
     {
         return true;
     }
     template <class U>
-    bool operator!=(const LabelAllocator<U, Label>&) const
+    bool operator!=(const LabelledStdAllocator<U, Label>&) const
     {
         return false;
     }

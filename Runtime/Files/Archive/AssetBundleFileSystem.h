@@ -34,7 +34,7 @@ public:
     // Empty string: empty bucket; "<>": deleted bucket. Neither can be a key.
     using RedirectTable =
         google::dense_hash_map<core::string, core::string, RedirectPathHash, std::equal_to<core::string>,
-                               LabelAllocator<std::pair<const core::string, core::string>, kMemFile>>;
+                               LabelledStdAllocator<std::pair<const core::string, core::string>, kMemFile>>;
 
     explicit AssetBundleFileSystem(const char* root);
     ~AssetBundleFileSystem() override;
