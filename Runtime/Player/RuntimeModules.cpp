@@ -1,5 +1,6 @@
 #include "Runtime/Player/RuntimeModules.h"
 
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -64,6 +65,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterLoadingThreadScriptingModule(registry);
     // The 3D physics' host objects; the kit itself starts with its class.
     RegisterPhysicsModule(registry);
+    // The loaded asset bundles by name and scene.
+    RegisterAssetBundleManagerModule(registry);
 
     // Scenes: the last to start, the first to be cleaned up, while everything their objects need
     // still exists.
