@@ -276,6 +276,16 @@ bool IsObjectAvailable(InstanceID instanceID)
     return record != nullptr && !record->isAbstract;
 }
 
+void CollectAllObjectsInInstanceIDMap(dynamic_array<Object*>& objects)
+{
+    if (s_IdMap == nullptr)
+        return;
+    Mutex::AutoLock lock(GetObjectMutex());
+    objects.reserve(objects.size() + s_IdMap->size());
+    for (const auto& entry : *s_IdMap)
+        objects.push_back(entry.second);
+}
+
 void FilterLoadedInstanceIds(InstanceID* instanceIDs, size_t count)
 {
     if (s_IdMap == nullptr)
