@@ -3,6 +3,10 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/Archive/ArchiveWriter.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -107,6 +111,48 @@ TEST(AssetBundleManager, NamesAndScenesOfLoadedBundles)
     BundlePtr unnamed = NewBundle("");
     manager.RegisterBundle(*unnamed);
     manager.UnregisterBundle(*unnamed);
+}
+
+TEST(AssetBundleManager, AScenePathPointsIntoTheFirstBundleThatOffersIt)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    CreateFileSystem();
+    auto openArchive = [&](const std::string& firstFile) {
+        const std::string path = folder.PathOf(firstFile + ".bundle");
+        const std::vector<ArchiveWriterFile> files = {{core::string(firstFile.c_str()), {1, 2, 3}, 4}};
+        EXPECT_TRUE(WriteArchive(core::string(path.c_str()), files, ArchiveWriterSettings()));
+        ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+        EXPECT_EQ(reader->Initialize(path.c_str(), 0), 0);
+        reader->CloseFile();
+        return reader;
+    };
+    AssetBundleManager manager;
+    BundlePtr first = NewBundle("");
+    BundlePtr second = NewBundle("");
+    for (AssetBundle* bundle : {first.get(), second.get()})
+    {
+        bundle->m_IsStreamedSceneAssetBundle = true;
+        AddAsset(*bundle, "Assets/Level1.mirel", 0, {});
+    }
+    first->m_ArchiveStorage = openArchive("BuildPlayer-Level1.sharedAssets");
+    second->m_ArchiveStorage = openArchive("BuildPlayer-Other.sharedAssets");
+    manager.RegisterBundle(*first);
+    LogCapture log;
+    manager.RegisterBundle(*second);
+    EXPECT_NE(log.Text().find("Level 'Level1' is already registered with another AssetBundle"), std::string::npos);
+    EXPECT_EQ(manager.GetScenePath("Level1"), core::string("archive:/BuildPlayer-Level1/BuildPlayer-Level1"));
+    EXPECT_EQ(manager.GetScenePath("Level2"), core::string());
+    // Once the first bundle goes, the scene is no longer offered: the second never registered it.
+    manager.UnregisterBundle(*first);
+    EXPECT_EQ(manager.GetScenePath("Level1"), core::string());
+    manager.UnregisterBundle(*second);
+    for (AssetBundle* bundle : {first.get(), second.get()})
+    {
+        bundle->m_ArchiveStorage->Release();
+        bundle->m_ArchiveStorage = nullptr;
+    }
+    DestroyFileSystem();
 }
 
 TEST(AssetBundleManager, ExpansionFollowsRunsAcrossDependenciesOnce)
