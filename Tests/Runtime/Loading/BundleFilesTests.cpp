@@ -19,7 +19,7 @@
 namespace
 {
 // A bundle archive the content builder writes: its first serialized file holds the bundle
-// object at local id 1 and one text asset at 2.
+// object at local id 1, a text asset and a prefab of a game object and its transform.
 class BundleFiles : public testing::Test
 {
 protected:
@@ -32,12 +32,12 @@ protected:
         }
         const std::vector<ContentSource> sources = {
             {"cab", "CAB-test",
-             R"({"objects": [
-                 {"name": "bundle", "class": "AssetBundle", "pathID": 1,
-                  "fields": {"m_AssetBundleName": "test", "m_RuntimeCompatibility": 1,
-                             "m_Container": [{"first": "assets/note.txt",
-                                              "second": {"preloadIndex": 0, "preloadSize": 0, "asset": "Note"}}]}},
-                 {"name": "Note", "class": "TextAsset", "pathID": 2}]})"},
+             R"({"bundle": {"name": "test", "assets": {"assets/note.txt": "Note", "assets/prefab.prefab": "Prefab"}},
+                 "objects": [
+                 {"name": "Note", "class": "TextAsset"},
+                 {"name": "Prefab", "class": "GameObject",
+                  "fields": {"m_Component": [{"first": 4, "second": "Prefab/T"}]}},
+                 {"name": "Prefab/T", "class": "Transform", "fields": {"m_GameObject": "Prefab"}}]})"},
             {"archive", "test.bundle", R"({"archive": {"files": ["CAB-test"]}})"},
         };
         BuiltContent built;
@@ -73,6 +73,29 @@ protected:
 };
 } // namespace
 
+TEST_F(BundleFiles, TheBuilderWritesTheContainerAndEachAssetsPreloadRun)
+{
+    AssetBundle* bundle = LoadBundle();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_STREQ(bundle->m_AssetBundleName.c_str(), "test");
+    EXPECT_EQ(bundle->m_RuntimeCompatibility, 1u);
+    const auto prefab = bundle->FindByFileName("prefab");
+    ASSERT_NE(prefab.first, prefab.second);
+    dynamic_array<InstanceID> run;
+    ASSERT_TRUE(bundle->GetPreloadData(prefab.first->second.asset.GetInstanceID(), run));
+    // The asset itself and what its followed references reach (none of these classes marks a
+    // reference as followed).
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0], prefab.first->second.asset.GetInstanceID());
+    const auto note = bundle->FindByPath("assets/note.txt");
+    ASSERT_NE(note.first, note.second);
+    run.clear();
+    ASSERT_TRUE(bundle->GetPreloadData(note.first->second.asset.GetInstanceID(), run));
+    EXPECT_EQ(run.size(), 1u);
+    UnloadResourceFile(*bundle, true);
+    DestroySingleObject(bundle);
+}
+
 TEST_F(BundleFiles, UnloadingKeepsOrDeletesTheLoadedObjectsAndASecondUnloadIsReported)
 {
     ASSERT_NE(GetAssetBundleManagerPtr(), nullptr);
@@ -81,7 +104,7 @@ TEST_F(BundleFiles, UnloadingKeepsOrDeletesTheLoadedObjectsAndASecondUnloadIsRep
         AssetBundle* bundle = LoadBundle();
         ASSERT_NE(bundle, nullptr);
         EXPECT_EQ(GetAssetBundleManager().FindBundleByName("test"), bundle);
-        const InstanceID noteID = bundle->m_Container.begin()->second.asset.GetInstanceID();
+        const InstanceID noteID = bundle->FindByPath("assets/note.txt").first->second.asset.GetInstanceID();
         Object* note = DereferenceInstanceID(noteID);
         ASSERT_NE(note, nullptr);
 
@@ -97,6 +120,7 @@ TEST_F(BundleFiles, UnloadingKeepsOrDeletesTheLoadedObjectsAndASecondUnloadIsRep
         }
         if (Object* kept = FindObjectInInstanceIDMap(noteID))
             DestroySingleObject(kept);
+        // The prefab was never loaded: nothing of it is left behind either way.
         DestroySingleObject(bundle);
     }
 }
