@@ -81,6 +81,7 @@
     X(137, SkinnedMeshRenderer, 25, false) \
     X(138, FixedJoint, 57, false) \
     X(141, BuildSettings, 6, false) \
+    X(142, AssetBundle, 130, false) \
     X(145, SpringJoint, 57, false) \
     X(146, WheelCollider, 56, false) \
     X(147, ResourceManager, 6, false) \

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/LabelAllocator.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
@@ -19,46 +20,7 @@ namespace
 {
 // The bucket storage goes to label "STL" like every container of the library's kind.
 template <class T>
-class STLLabelAllocator
-{
-public:
-    using value_type = T;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    template <class U>
-    struct rebind
-    {
-        using other = STLLabelAllocator<U>;
-    };
-
-    STLLabelAllocator() = default;
-    template <class U>
-    STLLabelAllocator(const STLLabelAllocator<U>&) noexcept
-    {
-    }
-
-    T* allocate(size_type count)
-    {
-        return static_cast<T*>(MIREL_MALLOC_ALIGNED(kMemSTL, count * sizeof(T), int(alignof(T))));
-    }
-    void deallocate(T* p, size_type) { MIREL_FREE(kMemSTL, p); }
-    size_type max_size() const { return std::numeric_limits<size_type>::max() / sizeof(T); }
-
-    template <class U>
-    bool operator==(const STLLabelAllocator<U>&) const
-    {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const STLLabelAllocator<U>&) const
-    {
-        return false;
-    }
-};
+using STLLabelAllocator = LabelledStdAllocator<T, kMemSTL>;
 
 struct InstanceIDHasher
 {
@@ -312,6 +274,16 @@ bool IsObjectAvailable(InstanceID instanceID)
         return false;
     const ClassRecord* record = FindClassRecord(s_PersistentStore->GetStoredObjectClassID(instanceID));
     return record != nullptr && !record->isAbstract;
+}
+
+void CollectAllObjectsInInstanceIDMap(dynamic_array<Object*>& objects)
+{
+    if (s_IdMap == nullptr)
+        return;
+    Mutex::AutoLock lock(GetObjectMutex());
+    objects.reserve(objects.size() + s_IdMap->size());
+    for (const auto& entry : *s_IdMap)
+        objects.push_back(entry.second);
 }
 
 void FilterLoadedInstanceIds(InstanceID* instanceIDs, size_t count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstddef>
@@ -102,5 +103,7 @@ Object* ResolveLoadedReference(InstanceID instanceID, bool loadingThread);
 // True when the map holds the object, or the persistent manager maps the id to a stored object of
 // a registered, concrete class. Main thread.
 bool IsObjectAvailable(InstanceID instanceID);
+// Appends every object the map holds, in the map's order. Main thread; takes the object mutex.
+void CollectAllObjectsInInstanceIDMap(dynamic_array<Object*>& objects);
 // Replaces by 0 every id the map holds. The persistent manager calls it with its lock held.
 void FilterLoadedInstanceIds(InstanceID* instanceIDs, size_t count);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Files/CurrentDirectory.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystemHandler.h"
@@ -248,6 +249,8 @@ void CreateFileSystem()
 
 void DestroyFileSystem()
 {
+    // The bundles' handler sits in the handler list; it goes first.
+    DestroyAssetBundleFileSystem();
     FileSystem* fileSystem = s_FileSystem.exchange(nullptr);
     MIREL_DELETE(fileSystem, kMemFile);
 }

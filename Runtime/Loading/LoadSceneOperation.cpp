@@ -1,5 +1,6 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/UnloadUnusedAssets.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -144,9 +146,15 @@ void LoadSceneOperation::RunOnLoadingThread()
             object = manager.LoadObjectNow(preloadID);
         if (object != nullptr && IsDerivedFrom(*object, PreloadData::kClassID))
         {
-            for (const PPtr<Object>& asset : static_cast<PreloadData*>(object)->m_Assets)
+            const PreloadData& preloadData = *static_cast<PreloadData*>(object);
+            for (const PPtr<Object>& asset : preloadData.m_Assets)
                 preload.push_back(asset.GetInstanceID());
-            OrderPreloadList(preload);
+            // A scene of a bundle also needs what its assets need from the bundles it names.
+            AssetBundleManager* bundles = GetAssetBundleManagerPtr();
+            if (bundles != nullptr && !preloadData.m_Dependencies.empty())
+                bundles->ExpandPreloadList(nullptr, preloadData.m_Dependencies, 0, preload);
+            else
+                OrderPreloadList(preload);
         }
     }
 
@@ -324,9 +332,7 @@ LoadSceneOperation* QueueSceneLoad(SceneRecord& scene, const core::string& scene
     GetPreloadManager().QueueOperation(*operation);
     if (loadMode == kSceneLoadSingle || loadMode == kSceneLoadNoCompletion)
     {
-        auto* unload = new UnloadUnusedAssetsOperation();
-        GetPreloadManager().QueueOperation(*unload);
-        unload->Release();
+        QueueUnloadUnusedAssets(true)->Release();
     }
     return operation;
 }

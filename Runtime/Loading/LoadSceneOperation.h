@@ -70,10 +70,3 @@ private:
 LoadSceneOperation* QueueSceneLoad(SceneRecord& scene, const core::string& scenePath, int32_t loadMode,
                                    bool mustCompleteNextFrame);
 
-// The work queued behind single-mode loads to drop the assets nothing references any more.
-// Performs no collection of its own yet: assets stay loaded until the collector exists.
-class UnloadUnusedAssetsOperation : public PreloadManagerOperation
-{
-public:
-    void RunOnLoadingThread() override { SetProgress(1.0f); }
-};

@@ -7,7 +7,14 @@ InstanceID PersistentIDTable::GetOrCreateInstanceID(const FileObjectKey& key)
     if (key.serializedFileIndex == -1)
         return 0;
     if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex)
+    {
+        // Only identifiers inside the range have ids of their own: a negative one (files of old
+        // formats store them) or one past the range would land on an id handed out to another
+        // object before or after it.
+        if (key.localIdentifier < 0 || key.localIdentifier > int64_t(m_RangeEnd - m_RangeStart) / 2)
+            return 0;
         return InstanceID(uint32_t(m_RangeStart) + 2u * uint32_t(key.localIdentifier));
+    }
     const auto found = m_KeyToID.find(key);
     if (found != m_KeyToID.end())
         return found->second;

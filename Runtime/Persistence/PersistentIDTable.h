@@ -25,7 +25,7 @@ struct FileObjectKey
 class PersistentIDTable
 {
 public:
-    // 0 for a key of no file.
+    // 0 for a key of no file, and for a key of the range file outside the range.
     InstanceID GetOrCreateInstanceID(const FileObjectKey& key);
     // False, with key {-1, 0}, when the id is not persistent.
     bool LookupKey(InstanceID instanceID, FileObjectKey& key) const;

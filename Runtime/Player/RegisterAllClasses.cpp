@@ -1,5 +1,6 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassList.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -95,6 +96,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<ResourceManager>(),
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),
+    Concrete<AssetBundle>(),
     Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
     Concrete<Mesh>(),

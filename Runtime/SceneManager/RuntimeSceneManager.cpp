@@ -1,5 +1,6 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -15,6 +16,7 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -22,13 +24,25 @@ RuntimeSceneManager* s_SceneManager = nullptr;
 
 constexpr uint32_t kLogWarning = 512;
 
+// The per-scene managers of every loaded scene are used as long as their scene is.
+void MarkSceneManagers(GarbageCollectorRoots& roots)
+{
+    if (s_SceneManager == nullptr)
+        return;
+    for (const SceneRecord* scene : s_SceneManager->GetScenes())
+        for (int i = 0; i < SceneRecord::kManagerCount; ++i)
+            roots.MarkInstanceID(scene->GetSceneManagerID(i));
+}
+
 void CreateInstance(void*)
 {
     CreateRuntimeSceneManager();
+    GetGlobalCallbacks().garbageCollectRoots.Register(&MarkSceneManagers);
 }
 
 void DestroyInstance(void*)
 {
+    GetGlobalCallbacks().garbageCollectRoots.Unregister(&MarkSceneManagers);
     DestroyRuntimeSceneManager();
 }
 
@@ -47,7 +61,19 @@ bool ResolveSceneLoadPaths(const core::string& name, int32_t buildIndex, SceneLo
     const int32_t sceneCount = build != nullptr ? int32_t(build->GetScenes().size()) : 0;
     if (buildIndex == -1)
     {
-        // No bundle manager exists yet, so no loaded bundle holds scenes.
+        // A scene a loaded bundle offers loads from inside that bundle's archive.
+        if (AssetBundleManager* bundles = GetAssetBundleManagerPtr())
+        {
+            const core::string inBundle = bundles->GetScenePath(std::string(name.c_str(), name.size()));
+            if (!inBundle.empty())
+            {
+                paths.scenePath = inBundle;
+                paths.levelPath = inBundle;
+                paths.sharedAssetsPath = inBundle;
+                paths.sharedAssetsPath += ".sharedAssets";
+                return true;
+            }
+        }
         paths.buildIndex = build != nullptr ? build->GetLevelIndexByName(name.c_str()) : -1;
     }
     else

@@ -1,6 +1,8 @@
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/IDCollectorFunctor.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
@@ -9,6 +11,7 @@
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/ObjectBuilder.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -161,12 +164,56 @@ void Builder::ReleaseObjects()
     }
 }
 
+// The bundle object's container in key order, each asset's preload run being the objects its
+// followed references reach (itself included), and the bundle's names.
+void FillBundle(FileSource& file)
+{
+    const BundleSource& source = *file.bundle;
+    AssetBundle& bundle = static_cast<AssetBundle&>(*file.objects[source.objectIndex].object);
+    std::vector<std::pair<std::string, std::string>> assets = source.assets;
+    std::stable_sort(assets.begin(), assets.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, name] : assets)
+    {
+        Object& asset = *file.objects[file.objectsByName.at(name)].object;
+        InstanceIDSet reached;
+        CollectReferencedObjects(asset, reached);
+        AssetInfo info;
+        info.preloadIndex = int32_t(bundle.m_PreloadTable.size());
+        info.preloadSize = int32_t(reached.size());
+        info.asset = PPtr<Object>(asset.GetInstanceID());
+        for (InstanceID id : reached)
+            bundle.m_PreloadTable.push_back(PPtr<Object>(id));
+        bundle.m_Container.emplace(core::string(key.c_str()), info);
+    }
+    if (!bundle.m_Container.empty())
+        bundle.m_MainAsset = bundle.m_Container.begin()->second;
+    bundle.m_AssetBundleName.Assign(source.name.c_str(), kMemString);
+    bundle.m_Dependencies.resize(source.dependencies.size());
+    for (size_t i = 0; i < source.dependencies.size(); ++i)
+        bundle.m_Dependencies[i].Assign(source.dependencies[i].c_str(), kMemString);
+    bundle.m_IsStreamedSceneAssetBundle = source.scenes;
+    bundle.RebuildLookups();
+}
+
 void Builder::BuildFile(FileSource& file, BuiltContent& built)
 {
     m_Keys.SetCurrentFile(&file);
     SerializedFileWriter writer(file.settings);
-    for (ObjectSource& object : file.objects)
-        m_Objects.Build(file, object, writer);
+    // The assets' own fields are set first, so that their references are there to follow.
+    if (file.bundle != nullptr)
+    {
+        for (size_t i = 0; i < file.objects.size(); ++i)
+            if (i != file.bundle->objectIndex)
+                m_Objects.Build(file, file.objects[i], writer);
+        FillBundle(file);
+        m_Objects.Build(file, file.objects[file.bundle->objectIndex], writer);
+    }
+    else
+    {
+        for (ObjectSource& object : file.objects)
+            m_Objects.Build(file, object, writer);
+    }
     for (const std::string& name : file.externals)
     {
         ExternalReference reference;

@@ -28,6 +28,11 @@
 // values the class does not keep are refused as well as unknown names, wrong JSON types and
 // integers out of range.
 //
+// A bundle's first file adds "bundle": {"name": "...", "assets": {"assets/a.prefab": "<object>"},
+// "dependencies": ["..."], "scenes": false}: the builder adds the bundle object at path id 1 with
+// the container in key order and each asset's preload run (the asset and what its followed
+// references reach).
+//
 // An archive:   { "archive": { "files": ["globalgamemanagers", "level0"], "compression": "lz4" } }
 // packs serialized files of the same build (node flag 4), in the order given.
 //

@@ -35,11 +35,67 @@ void RequireKeys(const ContentJson& json, std::initializer_list<const char*> all
     }
 }
 
+// "bundle": {"name": ..., "assets": {"key": "object name", ...}, "dependencies": [...], "scenes": bool}
+void ReadBundle(FileSource& file, const ContentJson& json, std::set<int64_t>& takenPathIDs)
+{
+    const std::string where = file.source->path + ": bundle";
+    if (!json.is_object())
+        Fail(where + ": must be an object");
+    RequireKeys(json, {"name", "assets", "dependencies", "scenes"}, where);
+    auto bundle = std::make_unique<BundleSource>();
+    if (json.contains("name"))
+    {
+        if (!json["name"].is_string())
+            Fail(where + ": 'name' must be a string");
+        bundle->name = json["name"].get<std::string>();
+    }
+    if (json.contains("assets"))
+    {
+        if (!json["assets"].is_object())
+            Fail(where + ": 'assets' must map container keys to object names");
+        for (const auto& [key, name] : json["assets"].items())
+        {
+            if (!name.is_string() || file.objectsByName.count(name.get<std::string>()) == 0)
+                Fail(where + ": the asset '" + key + "' names no object of the file");
+            bundle->assets.emplace_back(key, name.get<std::string>());
+        }
+    }
+    if (json.contains("dependencies"))
+    {
+        if (!json["dependencies"].is_array())
+            Fail(where + ": 'dependencies' must be an array of bundle names");
+        for (const ContentJson& name : json["dependencies"])
+        {
+            if (!name.is_string())
+                Fail(where + ": 'dependencies' must be an array of bundle names");
+            bundle->dependencies.push_back(name.get<std::string>());
+        }
+    }
+    if (json.contains("scenes"))
+    {
+        if (!json["scenes"].is_boolean())
+            Fail(where + ": 'scenes' must be true or false");
+        bundle->scenes = json["scenes"].get<bool>();
+    }
+    if (!takenPathIDs.insert(1).second)
+        Fail(where + ": the bundle object takes path id 1, which an object of the file has");
+    ObjectSource object;
+    object.name = "AssetBundle";
+    object.classID = 142;
+    object.pathID = 1;
+    if (file.objectsByName.count(object.name) != 0)
+        Fail(where + ": an object of the file is already named 'AssetBundle'");
+    bundle->objectIndex = file.objects.size();
+    file.objectsByName[object.name] = file.objects.size();
+    file.objects.push_back(std::move(object));
+    file.bundle = std::move(bundle);
+}
+
 void ReadSerializedFile(FileSource& file)
 {
     const std::string& where = file.source->path;
     const ContentJson& json = *file.json;
-    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects"}, where);
+    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects", "bundle"}, where);
     if (json.contains("formatVersion"))
     {
         const ContentJson& version = json["formatVersion"];
@@ -121,6 +177,8 @@ void ReadSerializedFile(FileSource& file)
         file.objectsByName[object.name] = file.objects.size();
         file.objects.push_back(std::move(object));
     }
+    if (json.contains("bundle"))
+        ReadBundle(file, json["bundle"], takenPathIDs);
     // Objects without a path id take the lowest free ones, in listing order.
     int64_t next = 1;
     for (ObjectSource& object : file.objects)

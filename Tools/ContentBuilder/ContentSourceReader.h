@@ -35,6 +35,19 @@ struct ObjectSource
     std::vector<uint8_t> defaults;
 };
 
+// A serialized file that is a bundle's first file: the builder adds the bundle object at local
+// id 1 and fills its container and preload runs from the named objects.
+struct BundleSource
+{
+    std::string name;
+    // Container keys and the names of the file's objects they offer.
+    std::vector<std::pair<std::string, std::string>> assets;
+    std::vector<std::string> dependencies;
+    bool scenes = false;
+    // Index of the bundle object among the file's objects.
+    size_t objectIndex = 0;
+};
+
 struct FileSource
 {
     FileSource();
@@ -50,6 +63,7 @@ struct FileSource
     std::vector<ObjectSource> objects;
     std::map<std::string, size_t> objectsByName;
     BuiltArchive archive;
+    std::unique_ptr<BundleSource> bundle;
 };
 
 // Reads a serialized file's settings, externals and objects (names, classes and path ids, the

@@ -24,6 +24,18 @@ using SceneObjectsDestroyedCallback = void (*)();
 // The player paused (true) or resumed (false).
 using PauseChangedCallback = void (*)(bool paused);
 
+// What the collection of unused assets hands its root callbacks: every id marked through it is
+// used (0 and ids of objects that are not candidates are ignored).
+class GarbageCollectorRoots
+{
+public:
+    virtual void MarkInstanceID(int32_t instanceID) = 0;
+
+protected:
+    ~GarbageCollectorRoots() = default;
+};
+using GarbageCollectRootsCallback = void (*)(GarbageCollectorRoots& roots);
+
 // The engine-wide record of hook arrays through which modules attach to the engine's hook points.
 // One process-wide instance, all arrays empty at program start; see CallbackArray for threads.
 struct GlobalCallbacks
@@ -36,6 +48,7 @@ struct GlobalCallbacks
     CallbackArray<LevelLoadedCallback> levelLoaded;
     CallbackArray<SceneObjectsDestroyedCallback> sceneObjectsDestroyed;
     CallbackArray<PauseChangedCallback> pauseChanged;
+    CallbackArray<GarbageCollectRootsCallback> garbageCollectRoots;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

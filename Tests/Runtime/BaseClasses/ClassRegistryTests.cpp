@@ -97,6 +97,7 @@ const ExpectedClass kExpectedClasses[] = {
         {137, "SkinnedMeshRenderer", 25, false},
         {138, "FixedJoint", 57, false},
         {141, "BuildSettings", 6, false},
+        {142, "AssetBundle", 130, false},
         {145, "SpringJoint", 57, false},
         {146, "WheelCollider", 56, false},
         {147, "ResourceManager", 6, false},
@@ -146,6 +147,7 @@ constexpr ClassID kProducibleClasses[] = {
     129, // PlayerSettings
     134, // PhysicMaterial
     141, // BuildSettings
+    142, // AssetBundle
     147, // ResourceManager
     150, // PreloadData
     224, // RectTransform
@@ -164,7 +166,7 @@ void DeleteProduced(Object* object)
 
 TEST(ClassRegistry, EveryListedClassHasItsIdNameBaseAndAbstractFlag)
 {
-    ASSERT_EQ(std::size(kExpectedClasses), 101u);
+    ASSERT_EQ(std::size(kExpectedClasses), 102u);
     for (const ExpectedClass& expected : kExpectedClasses)
     {
         SCOPED_TRACE(expected.name);

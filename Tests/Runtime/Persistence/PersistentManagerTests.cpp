@@ -220,6 +220,11 @@ TEST(PersistentIDTable, RangeIdsComeFromLocalIdentifiers)
     EXPECT_EQ(start, 4);
     EXPECT_EQ(table.GetRangeEnd(), start + 24);
     EXPECT_EQ(table.GetOrCreateInstanceID({3, 7}), start + 14);
+    EXPECT_EQ(table.GetOrCreateInstanceID({3, 12}), start + 24);
+    // Identifiers outside the range would reuse ids of other objects: they get none.
+    EXPECT_EQ(table.GetOrCreateInstanceID({3, -1}), 0);
+    EXPECT_EQ(table.GetOrCreateInstanceID({3, 13}), 0);
+    EXPECT_EQ(table.GetOrCreateInstanceID({3, INT64_MIN}), 0);
     // Other files keep using the maps.
     EXPECT_EQ(table.GetOrCreateInstanceID({0, 1}), 2);
     FileObjectKey key;

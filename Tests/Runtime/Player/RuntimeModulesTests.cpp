@@ -1,5 +1,6 @@
 #include "Runtime/Player/RuntimeModules.h"
 
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -50,6 +51,7 @@ const Module kModules[] = {
     {"PluginInterfaces", &RegisterPluginInterfacesModule},
     {"NativePlugins", &RegisterNativePluginsModule},
     {"BuiltinResources", &RegisterBuiltinResourcesModule},
+    {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},
 };
 
