@@ -31,6 +31,8 @@ public:
 
     // The binary read of the stored "GUIStyle"; the two object references are kept as instance ids.
     void TransferRead(BinaryReadTransfer& transfer);
+    // The binary write of the same stored form.
+    void TransferWrite(BinaryWriteTransfer& transfer) const;
 
     core::string m_Name;
     GUIStyleState m_Normal;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>
 
@@ -24,5 +25,13 @@ struct RectOffset
         transfer.TransferBasicData(m_Right);
         transfer.TransferBasicData(m_Top);
         transfer.TransferBasicData(m_Bottom);
+    }
+    void TransferWrite(BinaryWriteTransfer& transfer) const
+    {
+        BlockCacheWriter& writer = transfer.GetCachedWriter();
+        writer.WriteValue(m_Left);
+        writer.WriteValue(m_Right);
+        writer.WriteValue(m_Top);
+        writer.WriteValue(m_Bottom);
     }
 };

@@ -196,6 +196,24 @@ void AnimationCurveTpl<T>::TransferRead(BinaryReadTransfer& transfer)
 }
 
 template <class T>
+void AnimationCurveTpl<T>::TransferWrite(BinaryWriteTransfer& transfer) const
+    requires std::is_same_v<T, float>
+{
+    BlockCacheWriter& writer = transfer.GetCachedWriter();
+    writer.WriteValue(int32_t(m_Curve.size()));
+    for (const Keyframe& key : m_Curve)
+    {
+        writer.WriteValue(key.time);
+        writer.WriteValue(key.value);
+        writer.WriteValue(key.inSlope);
+        writer.WriteValue(key.outSlope);
+    }
+    writer.WriteValue(m_PreInfinity);
+    writer.WriteValue(m_PostInfinity);
+    writer.WriteValue(m_RotationOrder);
+}
+
+template <class T>
 std::pair<int, int> AnimationCurveTpl<T>::FindIndexForSampling(const AnimationCurveCache<T>& cache, float time) const
 {
     const int count = GetKeyCount();

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -123,4 +124,24 @@ inline void TransferColorRGBARead(ColorRGBAf& color, BinaryReadTransfer& transfe
     transfer.TransferBasicData(color.g);
     transfer.TransferBasicData(color.b);
     transfer.TransferBasicData(color.a);
+}
+
+// The binary write of a "Matrix4x4f", in the stored order of the read: row by row.
+inline void TransferMatrix4x4fWrite(const Matrix4x4f& matrix, BinaryWriteTransfer& transfer)
+{
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 4; ++column)
+            transfer.GetCachedWriter().WriteValue(matrix.Get(row, column));
+    }
+}
+
+// The binary write of a "ColorRGBA" of floats: r, g, b, a.
+inline void TransferColorRGBAWrite(const ColorRGBAf& color, BinaryWriteTransfer& transfer)
+{
+    BlockCacheWriter& writer = transfer.GetCachedWriter();
+    writer.WriteValue(color.r);
+    writer.WriteValue(color.g);
+    writer.WriteValue(color.b);
+    writer.WriteValue(color.a);
 }
