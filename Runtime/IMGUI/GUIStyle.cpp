@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 
 #include "Runtime/Math/MathTransfers.h"
+#include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 
 namespace
 {
@@ -108,4 +109,12 @@ void GUIStyle::TransferWrite(BinaryWriteTransfer& transfer) const
     writer.WriteValue(uint8_t(m_StretchWidth));
     writer.WriteValue(uint8_t(m_StretchHeight));
     transfer.Align();
+}
+
+void GUIStyle::RemapReferences(InstanceIdRemapTransfer& transfer)
+{
+    for (GUIStyleState* state : {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive,
+                                 &m_OnFocused})
+        transfer.TransferPPtr(state->m_Background);
+    transfer.TransferPPtr(m_Font);
 }

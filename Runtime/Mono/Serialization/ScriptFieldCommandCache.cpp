@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandBuilder.h"
 
 #include <iterator>
@@ -17,6 +18,7 @@ ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass,
     const ScriptFieldKindFunctions* const cachedKinds[] = {
         &GetScriptFieldBinaryReadFunctions(),
         &GetScriptFieldBinaryWriteFunctions(),
+        &GetScriptFieldRemapFunctions(),
     };
     static_assert(std::size(cachedKinds) <= size_t(ScriptFieldCommandCache::kMaxEntries));
 

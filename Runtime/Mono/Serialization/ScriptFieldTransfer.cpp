@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 
 namespace
@@ -46,7 +47,14 @@ void TransferScriptFields(BinaryWriteTransfer& transfer, ManagedObject* instance
     if (instance != nullptr)
         RunScriptFieldTransfer(GetScriptFieldBinaryWriteFunctions(), &transfer, instance, scriptClass, scriptCache);
 }
+
+void TransferScriptFields(InstanceIdRemapTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache)
+{
+    if (instance != nullptr)
+        RunScriptFieldTransfer(GetScriptFieldRemapFunctions(), &transfer, instance, scriptClass, scriptCache);
+}
+
 void TransferScriptFields(SwappedBinaryReadTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
-void TransferScriptFields(InstanceIdRemapTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
 void TransferScriptFields(TypeTreeBuildTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
 void TransferScriptFields(TypeTreeConvertingRead&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}

@@ -200,6 +200,8 @@ void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Receiver>(image);
     RegisterClass<ByteThenInt>(image);
     RegisterClass<SmallLayout>(image);
+    RegisterClass<Linked>(image);
+    RegisterClass<LinkHolder>(image);
     RegisterClass<ByteArrayHolder>(image);
     RegisterClass<FiftyFields>(image);
 }

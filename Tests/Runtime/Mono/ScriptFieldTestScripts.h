@@ -460,6 +460,23 @@ class SmallLayout final : public E::MonoBehaviour
     MIREL_FIELD(int16_t, m_Short);
     MIREL_FIELD(int32_t, m_Int);
 };
+// References at every depth the remap reaches: a field, an array, a style and a nested class.
+class Linked final : public System::Object
+{
+    MIREL_CLASS(Linked, System::Object, "Game", "Linked")
+    MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
+    MIREL_FIELD(Ref<E::GameObject>, m_Target);
+};
+class LinkHolder final : public E::MonoBehaviour
+{
+    MIREL_CLASS(LinkHolder, E::MonoBehaviour, "Game", "LinkHolder")
+    MIREL_FIELD(int32_t, m_Count);
+    MIREL_FIELD(Ref<E::GameObject>, m_Target);
+    MIREL_FIELD(Ref<Array<Ref<E::GameObject>>>, m_Targets);
+    MIREL_FIELD(Ref<E::GUIStyle>, m_Style);
+    MIREL_FIELD(Inner, m_Inner);
+    MIREL_FIELD(Ref<Linked>, m_Linked);
+};
 class ByteArrayHolder final : public E::MonoBehaviour
 {
     MIREL_CLASS(ByteArrayHolder, E::MonoBehaviour, "Game", "ByteArrayHolder")
