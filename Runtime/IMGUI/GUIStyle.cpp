@@ -5,7 +5,8 @@
 
 namespace
 {
-void ReadState(GUIStyleState& state, BinaryReadTransfer& transfer)
+template <bool kSwap>
+void ReadState(GUIStyleState& state, StreamedBinaryRead<kSwap>& transfer)
 {
     transfer.TransferPPtr(state.m_Background);
     TransferColorRGBARead(state.m_TextColor, transfer);
@@ -51,7 +52,8 @@ GUIStyle& GUIStyle::Assign(const GUIStyle& other)
     return *this;
 }
 
-void GUIStyle::TransferRead(BinaryReadTransfer& transfer)
+template <bool kSwap>
+void GUIStyle::TransferRead(StreamedBinaryRead<kSwap>& transfer)
 {
     TransferStringRead(transfer, m_Name);
     transfer.Align();
@@ -79,6 +81,9 @@ void GUIStyle::TransferRead(BinaryReadTransfer& transfer)
     transfer.TransferBasicData(m_StretchHeight);
     transfer.Align();
 }
+
+template void GUIStyle::TransferRead(BinaryReadTransfer&);
+template void GUIStyle::TransferRead(SwappedBinaryReadTransfer&);
 
 void GUIStyle::TransferWrite(BinaryWriteTransfer& transfer) const
 {

@@ -32,7 +32,10 @@ public:
     GUIStyle& Assign(const GUIStyle& other);
 
     // The binary read of the stored "GUIStyle"; the two object references are kept as instance ids.
-    void TransferRead(BinaryReadTransfer& transfer);
+    // Numbers byte-swapped by the swapping kind.
+    template <bool kSwap>
+    void TransferRead(StreamedBinaryRead<kSwap>& transfer);
+    void TransferSwappedRead(SwappedBinaryReadTransfer& transfer) { TransferRead(transfer); }
     // The binary write of the same stored form.
     void TransferWrite(BinaryWriteTransfer& transfer) const;
     // Shows the nine references (the eight states' backgrounds, then the font) to the transfer's

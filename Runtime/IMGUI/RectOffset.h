@@ -19,13 +19,16 @@ struct RectOffset
 
     bool operator==(const RectOffset&) const = default;
 
-    void TransferRead(BinaryReadTransfer& transfer)
+    // Each value byte-swapped by the swapping kind.
+    template <bool kSwap>
+    void TransferRead(StreamedBinaryRead<kSwap>& transfer)
     {
         transfer.TransferBasicData(m_Left);
         transfer.TransferBasicData(m_Right);
         transfer.TransferBasicData(m_Top);
         transfer.TransferBasicData(m_Bottom);
     }
+    void TransferSwappedRead(SwappedBinaryReadTransfer& transfer) { TransferRead(transfer); }
     void TransferWrite(BinaryWriteTransfer& transfer) const
     {
         BlockCacheWriter& writer = transfer.GetCachedWriter();

@@ -196,6 +196,29 @@ void AnimationCurveTpl<T>::TransferRead(BinaryReadTransfer& transfer)
 }
 
 template <class T>
+void AnimationCurveTpl<T>::TransferSwappedRead(SwappedBinaryReadTransfer& transfer)
+    requires std::is_same_v<T, float>
+{
+    bool cut = false;
+    const int32_t count = transfer.ReadBoundedCount(sizeof(Keyframe), cut);
+    serialize_detail::AdoptReadLabel(m_Curve, transfer.GetMemoryLabel());
+    serialize_detail::ResizeContainer(m_Curve, size_t(count));
+    for (Keyframe& key : m_Curve)
+    {
+        transfer.TransferBasicData(key.time);
+        transfer.TransferBasicData(key.value);
+        transfer.TransferBasicData(key.inSlope);
+        transfer.TransferBasicData(key.outSlope);
+    }
+    if (cut)
+        transfer.MarkTruncated();
+    transfer.TransferBasicData(m_PreInfinity);
+    transfer.TransferBasicData(m_PostInfinity);
+    transfer.TransferBasicData(m_RotationOrder);
+    ResetCaches();
+}
+
+template <class T>
 void AnimationCurveTpl<T>::TransferWrite(BinaryWriteTransfer& transfer) const
     requires std::is_same_v<T, float>
 {

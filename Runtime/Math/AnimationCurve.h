@@ -119,6 +119,9 @@ public:
     // hold keeps the keys that are there and flags the reader.
     void TransferRead(StreamedBinaryRead<false>& transfer)
         requires std::is_same_v<T, float>;
+    // The byte-swapped read of the same stored form: every key value by itself.
+    void TransferSwappedRead(StreamedBinaryRead<true>& transfer)
+        requires std::is_same_v<T, float>;
     // The binary write of the same stored form; the keys are written one value at a time.
     void TransferWrite(BinaryWriteTransfer& transfer) const
         requires std::is_same_v<T, float>;

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
+#include "Runtime/Mono/Serialization/ScriptFieldSwappedRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 
 namespace
@@ -55,6 +56,12 @@ void TransferScriptFields(InstanceIdRemapTransfer& transfer, ManagedObject* inst
         RunScriptFieldTransfer(GetScriptFieldRemapFunctions(), &transfer, instance, scriptClass, scriptCache);
 }
 
-void TransferScriptFields(SwappedBinaryReadTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
+// Never cached: the cache answers no list for this key, and one is built for every object.
+void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache)
+{
+    RunScriptFieldTransfer(GetScriptFieldSwappedReadFunctions(), &transfer, instance, scriptClass, scriptCache);
+}
+
 void TransferScriptFields(TypeTreeBuildTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
 void TransferScriptFields(TypeTreeConvertingRead&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}

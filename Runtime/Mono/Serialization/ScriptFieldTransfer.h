@@ -15,9 +15,9 @@ void TransferScriptFields(BinaryWriteTransfer& transfer, ManagedObject* instance
                           MonoScriptCache* scriptCache);
 void TransferScriptFields(InstanceIdRemapTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
-// These kinds store no script fields yet.
 void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
+// These kinds store no script fields yet.
 void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
 void TransferScriptFields(TypeTreeConvertingRead& transfer, ManagedObject* instance, RuntimeClass* scriptClass,

@@ -139,9 +139,9 @@ void Receiver::OnAfterDeserialize()
     CallbackEvents().push_back("receiver later " + std::to_string(m_Later));
 }
 
-StoredBytes AllKindsBytes(InstanceID target, InstanceID transform)
+StoredBytes AllKindsBytes(InstanceID target, InstanceID transform, bool bigEndian)
 {
-    StoredBytes bytes;
+    StoredBytes bytes(bigEndian);
     bytes.Small(uint8_t(1)).Small(char16_t(u'Z')).Small(int8_t(-5)).Small(uint8_t(200)).Small(int16_t(-300));
     bytes.Small(uint16_t(60000)).I32(-70000).Value(uint32_t(4000000000u)).Value(int64_t(-1) << 40);
     bytes.Value(uint64_t(1) << 63).F32(1.5f).Value(2.25);
@@ -152,12 +152,12 @@ StoredBytes AllKindsBytes(InstanceID target, InstanceID transform)
         for (int column = 0; column < 4; ++column)
             bytes.F32(float(10 * row + column));
     bytes.Floats({1, 2, 3, 4, 5, 6}).Floats({0.25f, 0.5f, 0.75f, 1});
-    bytes.Value(uint32_t(0x44332211)).Value(uint32_t(0x80000001));
+    bytes.Rgba(0x44332211).Value(uint32_t(0x80000001));
     bytes.I32(1).Small(uint8_t(1));
     // A curve of one key, a gradient, offsets and a style.
     bytes.I32(1).Floats({0.5f, 2, 0, 0}).I32(1).I32(2).I32(4);
     for (uint32_t key = 0; key < 8; ++key)
-        bytes.Value(key == 1 ? uint32_t(0xFF0000FF) : uint32_t(0xFFFFFFFF));
+        bytes.Rgba(key == 1 ? 0xFF0000FF : 0xFFFFFFFF);
     for (uint16_t time : {0, 65535, 0, 0, 0, 0, 0, 0})
         bytes.Value(time);
     for (uint16_t time : {0, 65535, 0, 0, 0, 0, 0, 0})

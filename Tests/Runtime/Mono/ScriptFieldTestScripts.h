@@ -502,8 +502,9 @@ class FiftyFields final : public E::MonoBehaviour
 #undef MIREL_FIFTY_FIELD
 };
 
-// AllKinds' stored fields with every value set (the references to the two ids), aligned as written.
-StoredBytes AllKindsBytes(InstanceID target, InstanceID transform);
+// AllKinds' stored fields with every value set (the references to the two ids), aligned as written,
+// in either byte order.
+StoredBytes AllKindsBytes(InstanceID target, InstanceID transform, bool bigEndian = false);
 
 void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image);
 
