@@ -2,6 +2,8 @@
 // against the engine's templated Transfer of a native class with the same fields, over the same
 // bytes; "ratio" = script read / native read. The script side makes a new managed string for its
 // string field on every read, as the read must; the native side reuses its string's buffer.
+// Then the binary write of that object against the native class's templated write, and its
+// byte-swapped read (its list built for every read) against its binary read with the cached list.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Color.h"
@@ -10,6 +12,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
 #include "Tests/Runtime/Mono/StoredBytes.h"
 
@@ -80,9 +84,9 @@ struct NativeFifty
     }
 };
 
-StoredBytes FiftyFieldBytes()
+StoredBytes FiftyFieldBytes(bool bigEndian = false)
 {
-    StoredBytes bytes;
+    StoredBytes bytes(bigEndian);
     for (int n = 0; n < 10; ++n)
         bytes.I32(n);
     for (int n = 0; n < 10; ++n)
@@ -137,6 +141,89 @@ void ScriptObjectOfFiftyFields(benchmark::State& state)
         });
     record->Release();
 }
+
+void ScriptWriteOfFiftyFields(benchmark::State& state)
+{
+    StartScriptFieldTestRuntime();
+    const StoredBytes bytes = FiftyFieldBytes();
+    RuntimeClass* klass = FieldTestGame::FiftyFields::StaticClass();
+    MonoScriptCache* record = AcquireScriptCache(klass, false, nullptr);
+    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object =
+        Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
+    NativeFifty native;
+    {
+        MemoryCacheReader source(bytes.Bytes());
+        BinaryReadTransfer script(kNoTransferOptions, kMemDefault);
+        script.Init(source, 0, bytes.Size());
+        TransferScriptFields(script, object.GetObject(), klass, record);
+        BinaryReadTransfer reference(kNoTransferOptions, kMemDefault);
+        reference.Init(source, 0, bytes.Size());
+        native.Transfer(reference);
+    }
+    // Unfinished writes leave the sink's blocks allocated, so that only the writes are timed.
+    dynamic_array<uint8_t> out;
+
+    CompareWithReference(
+        state, {.ours = "script", .reference = "native", .unitsPerRound = kReadsPerRound},
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                MemoryCacheWriter sink(out);
+                BinaryWriteTransfer transfer;
+                transfer.Begin(sink);
+                TransferScriptFields(transfer, object.GetObject(), klass, record);
+            }
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                MemoryCacheWriter sink(out);
+                BinaryWriteTransfer transfer;
+                transfer.Begin(sink);
+                native.Transfer(transfer);
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
+    record->Release();
+}
+
+void ScriptSwappedReadOfFiftyFields(benchmark::State& state)
+{
+    StartScriptFieldTestRuntime();
+    const StoredBytes bytes = FiftyFieldBytes();
+    const StoredBytes swappedBytes = FiftyFieldBytes(true);
+    RuntimeClass* klass = FieldTestGame::FiftyFields::StaticClass();
+    MonoScriptCache* record = AcquireScriptCache(klass, false, nullptr);
+    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object =
+        Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
+    MemoryCacheReader source(bytes.Bytes());
+    MemoryCacheReader swappedSource(swappedBytes.Bytes());
+
+    CompareWithReference(
+        state, {.ours = "swapped", .reference = "cached", .unitsPerRound = kReadsPerRound},
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                SwappedBinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+                transfer.Init(swappedSource, 0, swappedBytes.Size());
+                TransferScriptFields(transfer, object.GetObject(), klass, record);
+            }
+            benchmark::DoNotOptimize(object->i9);
+        },
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+                transfer.Init(source, 0, bytes.Size());
+                TransferScriptFields(transfer, object.GetObject(), klass, record);
+            }
+            benchmark::DoNotOptimize(object->i9);
+        });
+    record->Release();
+}
 } // namespace
 
 BENCHMARK(ScriptObjectOfFiftyFields);
+BENCHMARK(ScriptWriteOfFiftyFields);
+BENCHMARK(ScriptSwappedReadOfFiftyFields);
