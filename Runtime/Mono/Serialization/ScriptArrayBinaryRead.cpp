@@ -162,12 +162,7 @@ void ReadNestedElements(const ScriptFieldCommandData& command, ScriptFieldContex
     {
         ScriptArrayElementIterator iterator;
         iterator.Begin(context, command.elementClass, elementCommands);
-        for (int32_t i = 0; i < count; ++i)
-        {
-            ScriptFieldContext& element = iterator.MoveTo(i);
-            iterator.subCursor.Reset();
-            RunScriptFieldSubCommands(iterator.subCursor, context.transfer, element);
-        }
+        iterator.RunOnElements(count, context.transfer);
     }
     else
     {
@@ -206,10 +201,7 @@ void ReadArrayFieldCommand(const ScriptFieldCommandData& command, ScriptFieldCon
 {
     ScriptArrayAccessor accessor;
     accessor.Init(command, context);
-    ScriptFieldContext arrayContext = accessor.container;
-    arrayContext.cursor = context.cursor;
-    arrayContext.transfer = context.transfer;
-    arrayContext.arrayReference = accessor.Get();
+    ScriptFieldContext arrayContext = accessor.GetArrayContext(context);
     command.elementFunction(command, arrayContext);
     if (arrayContext.arrayReference.count != -1)
         accessor.Set(arrayContext.arrayReference.array, arrayContext.arrayReference.count);

@@ -105,10 +105,7 @@ void WriteArrayFieldCommand(const ScriptFieldCommandData& command, ScriptFieldCo
 {
     ScriptArrayAccessor accessor;
     accessor.Init(command, context);
-    ScriptFieldContext arrayContext = accessor.container;
-    arrayContext.cursor = context.cursor;
-    arrayContext.transfer = context.transfer;
-    arrayContext.arrayReference = accessor.Get();
+    ScriptFieldContext arrayContext = accessor.GetArrayContext(context);
     command.elementFunction(command, arrayContext);
 }
 
@@ -120,12 +117,7 @@ void WriteNestedArrayElements(const ScriptFieldCommandData& command, ScriptField
         return;
     ScriptArrayElementIterator iterator;
     iterator.Begin(context, command.elementClass, elementCommands);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        ScriptFieldContext& element = iterator.MoveTo(i);
-        iterator.subCursor.Reset();
-        RunScriptFieldSubCommands(iterator.subCursor, context.transfer, element);
-    }
+    iterator.RunOnElements(count, context.transfer);
 }
 
 void FillScriptArrayWriteFunctions(ScriptFieldKindFunctions& functions)

@@ -156,10 +156,7 @@ void RemapArrayFieldCommand(const ScriptFieldCommandData& command, ScriptFieldCo
     auto& transfer = context.GetTransfer<InstanceIdRemapTransfer>();
     ScriptArrayAccessor accessor;
     accessor.Init(command, context);
-    ScriptFieldContext arrayContext = accessor.container;
-    arrayContext.cursor = context.cursor;
-    arrayContext.transfer = context.transfer;
-    arrayContext.arrayReference = accessor.Get();
+    ScriptFieldContext arrayContext = accessor.GetArrayContext(context);
     // A missing array is visited as an empty one, which write-back stores.
     if (arrayContext.arrayReference.count == -1)
         EnsureScriptArrayLength(arrayContext.arrayReference, command.elementClass, 0);
@@ -185,12 +182,7 @@ void RemapNestedArrayElements(const ScriptFieldCommandData& command, ScriptField
         return;
     ScriptArrayElementIterator iterator;
     iterator.Begin(context, command.elementClass, elementCommands);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        ScriptFieldContext& element = iterator.MoveTo(i);
-        iterator.subCursor.Reset();
-        RunScriptFieldSubCommands(iterator.subCursor, context.transfer, element);
-    }
+    iterator.RunOnElements(count, context.transfer);
 }
 
 void RemapSerializationCallbackCommand(const ScriptFieldCommandData& command, ScriptFieldContext& context)

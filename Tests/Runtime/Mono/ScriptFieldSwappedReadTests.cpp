@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
+#include "Tests/Runtime/Mono/ScriptFieldTestWrite.h"
 #include "Tests/Runtime/Mono/StoredBytes.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -37,16 +38,6 @@ SwappedResult ReadSwapped(System::Object* object, const StoredBytes& bytes, Mono
     return {transfer.GetCachedReader().GetPosition(), transfer.IsCorrupted()};
 }
 
-std::vector<uint8_t> WriteFields(System::Object* object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer;
-    transfer.Begin(sink);
-    TransferScriptFields(transfer, object, ScriptingObjectGetClass(object), nullptr);
-    EXPECT_TRUE(transfer.Finish());
-    return std::vector<uint8_t>(data.begin(), data.end());
-}
 } // namespace
 
 TEST(ScriptFieldSwappedRead, EveryKindReadsAsTheNativeOrderRead)
@@ -59,7 +50,7 @@ TEST(ScriptFieldSwappedRead, EveryKindReadsAsTheNativeOrderRead)
     EXPECT_FALSE(result.corrupted);
     // Written in native order, the fields give the native-order fixture byte for byte.
     const StoredBytes native = AllKindsBytes(target.GetInstanceID(), 0);
-    EXPECT_EQ(WriteFields(object.Get()), std::vector<uint8_t>(native.Bytes().begin(), native.Bytes().end()));
+    EXPECT_EQ(WriteScriptFields(object.Get()), std::vector<uint8_t>(native.Bytes().begin(), native.Bytes().end()));
 }
 
 TEST(ScriptFieldSwappedRead, StoredValuesOfTheOtherByteOrder)

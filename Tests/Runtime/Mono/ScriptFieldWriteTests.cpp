@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
+#include "Tests/Runtime/Mono/ScriptFieldTestWrite.h"
 #include "Tests/Runtime/Mono/StoredBytes.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -23,16 +24,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-std::vector<uint8_t> WriteFields(System::Object* object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer;
-    transfer.Begin(sink);
-    TransferScriptFields(transfer, object, ScriptingObjectGetClass(object), nullptr);
-    EXPECT_TRUE(transfer.Finish());
-    return std::vector<uint8_t>(data.begin(), data.end());
-}
 
 std::vector<uint8_t> ToVector(const StoredBytes& bytes)
 {
@@ -64,14 +55,14 @@ TEST(ScriptFieldWrite, SmallValuesAndArraysArePaddedToFour)
     small->m_Byte = 0x11;
     small->m_Short = 0x2233;
     small->m_Int = 0x44556677;
-    EXPECT_EQ(WriteFields(small.Get()), ToVector(StoredBytes().Hex("11 000000  3322 0000  77665544")));
+    EXPECT_EQ(WriteScriptFields(small.Get()), ToVector(StoredBytes().Hex("11 000000  3322 0000  77665544")));
 
     Ref<ByteArrayHolder> holder = SR::New<ByteArrayHolder>();
     holder->m_Bytes = Array<uint8_t>::New(3);
     for (int32_t i = 0; i < 3; ++i)
         holder->m_Bytes->Data()[i] = uint8_t(i + 1);
     // The null list is a count of 0 and stays null.
-    EXPECT_EQ(WriteFields(holder.Get()), ToVector(StoredBytes().Hex("03000000 010203 00  00000000")));
+    EXPECT_EQ(WriteScriptFields(holder.Get()), ToVector(StoredBytes().Hex("03000000 010203 00  00000000")));
     EXPECT_TRUE(holder->m_List.IsNull());
 }
 
@@ -82,13 +73,13 @@ TEST(ScriptFieldWrite, EveryKindWritesTheBytesItWasReadFrom)
     const StoredBytes fixture = AllKindsBytes(target.GetInstanceID(), 0);
     Ref<AllKinds> object = SR::New<AllKinds>();
     ASSERT_TRUE(ReadFields(object.Get(), ToVector(fixture)));
-    EXPECT_EQ(WriteFields(object.Get()), ToVector(fixture));
+    EXPECT_EQ(WriteScriptFields(object.Get()), ToVector(fixture));
 }
 
 TEST(ScriptFieldWrite, NullWrappersAreWrittenAsNewValuesAndStayNull)
 {
     Ref<AllKinds> object = SR::New<AllKinds>();
-    const std::vector<uint8_t> bytes = WriteFields(object.Get());
+    const std::vector<uint8_t> bytes = WriteScriptFields(object.Get());
     EXPECT_TRUE(object->m_String.IsNull());
     EXPECT_TRUE(object->m_Curve.IsNull());
     EXPECT_TRUE(object->m_Gradient.IsNull());
@@ -117,7 +108,7 @@ TEST(ScriptFieldWrite, OnlyTheCallbackBeforeTheFieldsRuns)
     CallbackEvents().clear();
     Ref<Receiver> object = SR::New<Receiver>();
     object->m_Later = 3;
-    EXPECT_EQ(WriteFields(object.Get()), ToVector(StoredBytes().I32(0).I32(3)));
+    EXPECT_EQ(WriteScriptFields(object.Get()), ToVector(StoredBytes().I32(0).I32(3)));
     EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"before receiver", "before payload 0"}));
 }
 
@@ -137,7 +128,7 @@ TEST(ScriptFieldWrite, ArraysAndListsWriteWhatTheyRead)
     object->m_IntList = List<int32_t>::New();
     object->m_IntList->Add(4);
     object->m_Last = 77;
-    const std::vector<uint8_t> first = WriteFields(object.Get());
+    const std::vector<uint8_t> first = WriteScriptFields(object.Get());
     // Null elements of nested classes are replaced; null wrapper elements are not.
     EXPECT_FALSE(object->m_Payloads->Data()[1].IsNull());
     EXPECT_TRUE(object->m_Curves->Data()[0].IsNull());
@@ -152,5 +143,5 @@ TEST(ScriptFieldWrite, ArraysAndListsWriteWhatTheyRead)
     EXPECT_EQ(copy->m_Inners->Data()[0].m_A, 5);
     EXPECT_EQ(copy->m_IntList->Count(), 1);
     EXPECT_EQ(copy->m_Last, 77);
-    EXPECT_EQ(WriteFields(copy.Get()), first);
+    EXPECT_EQ(WriteScriptFields(copy.Get()), first);
 }
