@@ -108,27 +108,52 @@ StoredBytes FiftyFieldBytes(bool bigEndian = false)
     return bytes.String("girder");
 }
 
+// The benchmark's script object and its class's record.
+struct FiftyFieldsScript
+{
+    FiftyFieldsScript()
+    {
+        StartScriptFieldTestRuntime();
+        klass = FieldTestGame::FiftyFields::StaticClass();
+        record = AcquireScriptCache(klass, false, nullptr);
+        object = Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
+    }
+    ~FiftyFieldsScript() { record->Release(); }
+    FiftyFieldsScript(const FiftyFieldsScript&) = delete;
+    FiftyFieldsScript& operator=(const FiftyFieldsScript&) = delete;
+
+    RuntimeClass* klass = nullptr;
+    MonoScriptCache* record = nullptr;
+    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object;
+};
+
+template <class Transfer>
+void ReadScriptFieldRound(const StoredBytes& bytes, MemoryCacheReader& source, FieldTestGame::FiftyFields* object,
+                          RuntimeClass* klass, MonoScriptCache* record)
+{
+    for (int n = 0; n < kReadsPerRound; ++n)
+    {
+        Transfer transfer(kNoTransferOptions, kMemDefault);
+        transfer.Init(source, 0, bytes.Size());
+        TransferScriptFields(transfer, object, klass, record);
+    }
+    benchmark::DoNotOptimize(object->i9);
+}
+
 void ScriptObjectOfFiftyFields(benchmark::State& state)
 {
-    StartScriptFieldTestRuntime();
+    const FiftyFieldsScript script;
     const StoredBytes bytes = FiftyFieldBytes();
-    RuntimeClass* klass = FieldTestGame::FiftyFields::StaticClass();
-    MonoScriptCache* record = AcquireScriptCache(klass, false, nullptr);
-    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object =
-        Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
+    RuntimeClass* klass = script.klass;
+    MonoScriptCache* record = script.record;
+    FieldTestGame::FiftyFields* object = script.object.Get();
     NativeFifty native;
     MemoryCacheReader source(bytes.Bytes());
 
     CompareWithReference(
         state, {.ours = "script", .reference = "native", .unitsPerRound = kReadsPerRound},
         [&] {
-            for (int n = 0; n < kReadsPerRound; ++n)
-            {
-                BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-                transfer.Init(source, 0, bytes.Size());
-                TransferScriptFields(transfer, object.GetObject(), klass, record);
-            }
-            benchmark::DoNotOptimize(object->i9);
+            ReadScriptFieldRound<BinaryReadTransfer>(bytes, source, object, klass, record);
         },
         [&] {
             for (int n = 0; n < kReadsPerRound; ++n)
@@ -139,23 +164,21 @@ void ScriptObjectOfFiftyFields(benchmark::State& state)
             }
             benchmark::DoNotOptimize(native.i[9]);
         });
-    record->Release();
 }
 
 void ScriptWriteOfFiftyFields(benchmark::State& state)
 {
-    StartScriptFieldTestRuntime();
+    const FiftyFieldsScript script;
     const StoredBytes bytes = FiftyFieldBytes();
-    RuntimeClass* klass = FieldTestGame::FiftyFields::StaticClass();
-    MonoScriptCache* record = AcquireScriptCache(klass, false, nullptr);
-    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object =
-        Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
+    RuntimeClass* klass = script.klass;
+    MonoScriptCache* record = script.record;
+    FieldTestGame::FiftyFields* object = script.object.Get();
     NativeFifty native;
     {
         MemoryCacheReader source(bytes.Bytes());
-        BinaryReadTransfer script(kNoTransferOptions, kMemDefault);
-        script.Init(source, 0, bytes.Size());
-        TransferScriptFields(script, object.GetObject(), klass, record);
+        BinaryReadTransfer scriptRead(kNoTransferOptions, kMemDefault);
+        scriptRead.Init(source, 0, bytes.Size());
+        TransferScriptFields(scriptRead, object, klass, record);
         BinaryReadTransfer reference(kNoTransferOptions, kMemDefault);
         reference.Init(source, 0, bytes.Size());
         native.Transfer(reference);
@@ -171,7 +194,7 @@ void ScriptWriteOfFiftyFields(benchmark::State& state)
                 MemoryCacheWriter sink(out);
                 BinaryWriteTransfer transfer;
                 transfer.Begin(sink);
-                TransferScriptFields(transfer, object.GetObject(), klass, record);
+                TransferScriptFields(transfer, object, klass, record);
             }
             benchmark::DoNotOptimize(out.data());
         },
@@ -185,42 +208,26 @@ void ScriptWriteOfFiftyFields(benchmark::State& state)
             }
             benchmark::DoNotOptimize(out.data());
         });
-    record->Release();
 }
 
 void ScriptSwappedReadOfFiftyFields(benchmark::State& state)
 {
-    StartScriptFieldTestRuntime();
+    const FiftyFieldsScript script;
     const StoredBytes bytes = FiftyFieldBytes();
     const StoredBytes swappedBytes = FiftyFieldBytes(true);
-    RuntimeClass* klass = FieldTestGame::FiftyFields::StaticClass();
-    MonoScriptCache* record = AcquireScriptCache(klass, false, nullptr);
-    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object =
-        Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
     MemoryCacheReader source(bytes.Bytes());
     MemoryCacheReader swappedSource(swappedBytes.Bytes());
 
     CompareWithReference(
         state, {.ours = "swapped", .reference = "cached", .unitsPerRound = kReadsPerRound},
         [&] {
-            for (int n = 0; n < kReadsPerRound; ++n)
-            {
-                SwappedBinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-                transfer.Init(swappedSource, 0, swappedBytes.Size());
-                TransferScriptFields(transfer, object.GetObject(), klass, record);
-            }
-            benchmark::DoNotOptimize(object->i9);
+            ReadScriptFieldRound<SwappedBinaryReadTransfer>(swappedBytes, swappedSource, script.object.Get(),
+                                                            script.klass, script.record);
         },
         [&] {
-            for (int n = 0; n < kReadsPerRound; ++n)
-            {
-                BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-                transfer.Init(source, 0, bytes.Size());
-                TransferScriptFields(transfer, object.GetObject(), klass, record);
-            }
-            benchmark::DoNotOptimize(object->i9);
+            ReadScriptFieldRound<BinaryReadTransfer>(bytes, source, script.object.Get(), script.klass,
+                                                     script.record);
         });
-    record->Release();
 }
 } // namespace
 
