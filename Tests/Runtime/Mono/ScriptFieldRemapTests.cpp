@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -134,4 +135,17 @@ TEST(ScriptFieldRemap, AReferenceToAnObjectOfAnotherClassBecomesNull)
     Remap(object.Get(), functor, true);
     EXPECT_EQ(object->m_Target.GetObject(), TwinOf(a));
     EXPECT_TRUE(object->m_Transform.IsNull());
+}
+
+TEST(ScriptFieldRemap, TheCallbackAfterTheFieldsRunsOnlyWithWriteBack)
+{
+    Ref<Receiver> object = SR::New<Receiver>();
+    MappingFunctor functor;
+    CallbackEvents().clear();
+    Remap(object.Get(), functor, false);
+    EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"before receiver", "before payload 0"}));
+    CallbackEvents().clear();
+    Remap(object.Get(), functor, true);
+    EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"before receiver", "before payload 0", "payload 0",
+                                                          "receiver later -1"}));
 }
