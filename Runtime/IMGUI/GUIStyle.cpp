@@ -1,13 +1,21 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 
 #include "Runtime/Math/MathTransfers.h"
+#include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 
 namespace
 {
-void ReadState(GUIStyleState& state, BinaryReadTransfer& transfer)
+template <bool kSwap>
+void ReadState(GUIStyleState& state, StreamedBinaryRead<kSwap>& transfer)
 {
     transfer.TransferPPtr(state.m_Background);
     TransferColorRGBARead(state.m_TextColor, transfer);
+}
+void WriteState(const GUIStyleState& state, BinaryWriteTransfer& transfer)
+{
+    InstanceID background = state.m_Background;
+    transfer.TransferPPtr(background);
+    TransferColorRGBAWrite(state.m_TextColor, transfer);
 }
 } // namespace
 
@@ -44,7 +52,8 @@ GUIStyle& GUIStyle::Assign(const GUIStyle& other)
     return *this;
 }
 
-void GUIStyle::TransferRead(BinaryReadTransfer& transfer)
+template <bool kSwap>
+void GUIStyle::TransferRead(StreamedBinaryRead<kSwap>& transfer)
 {
     TransferStringRead(transfer, m_Name);
     transfer.Align();
@@ -71,4 +80,46 @@ void GUIStyle::TransferRead(BinaryReadTransfer& transfer)
     transfer.TransferBasicData(m_StretchWidth);
     transfer.TransferBasicData(m_StretchHeight);
     transfer.Align();
+}
+
+template void GUIStyle::TransferRead(BinaryReadTransfer&);
+template void GUIStyle::TransferRead(SwappedBinaryReadTransfer&);
+
+void GUIStyle::TransferWrite(BinaryWriteTransfer& transfer) const
+{
+    BlockCacheWriter& writer = transfer.GetCachedWriter();
+    TransferStringWrite(transfer, m_Name);
+    transfer.Align();
+    for (const GUIStyleState* state : {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover,
+                                       &m_OnActive, &m_OnFocused})
+        WriteState(*state, transfer);
+    m_Border.TransferWrite(transfer);
+    m_Margin.TransferWrite(transfer);
+    m_Padding.TransferWrite(transfer);
+    m_Overflow.TransferWrite(transfer);
+    InstanceID font = m_Font;
+    transfer.TransferPPtr(font);
+    writer.WriteValue(m_FontSize);
+    writer.WriteValue(m_FontStyle);
+    writer.WriteValue(m_Alignment);
+    writer.WriteValue(uint8_t(m_WordWrap));
+    writer.WriteValue(uint8_t(m_RichText));
+    transfer.Align();
+    writer.WriteValue(m_TextClipping);
+    writer.WriteValue(m_ImagePosition);
+    writer.WriteValue(m_ContentOffset.x);
+    writer.WriteValue(m_ContentOffset.y);
+    writer.WriteValue(m_FixedWidth);
+    writer.WriteValue(m_FixedHeight);
+    writer.WriteValue(uint8_t(m_StretchWidth));
+    writer.WriteValue(uint8_t(m_StretchHeight));
+    transfer.Align();
+}
+
+void GUIStyle::RemapReferences(InstanceIdRemapTransfer& transfer)
+{
+    for (GUIStyleState* state : {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive,
+                                 &m_OnFocused})
+        transfer.TransferPPtr(state->m_Background);
+    transfer.TransferPPtr(m_Font);
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class InstanceIdRemapTransfer;
+
 // How one state of a GUI style (normal, hover, active, focused and their "on" forms) draws: the
 // background texture, by instance id, and the text colour.
 struct GUIStyleState
@@ -30,7 +32,15 @@ public:
     GUIStyle& Assign(const GUIStyle& other);
 
     // The binary read of the stored "GUIStyle"; the two object references are kept as instance ids.
-    void TransferRead(BinaryReadTransfer& transfer);
+    // Numbers byte-swapped by the swapping kind.
+    template <bool kSwap>
+    void TransferRead(StreamedBinaryRead<kSwap>& transfer);
+    void TransferSwappedRead(SwappedBinaryReadTransfer& transfer) { TransferRead(transfer); }
+    // The binary write of the same stored form.
+    void TransferWrite(BinaryWriteTransfer& transfer) const;
+    // Shows the nine references (the eight states' backgrounds, then the font) to the transfer's
+    // functor under its current meta flags, keeping the answers when it writes back.
+    void RemapReferences(InstanceIdRemapTransfer& transfer);
 
     core::string m_Name;
     GUIStyleState m_Normal;

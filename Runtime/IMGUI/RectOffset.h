@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>
 
@@ -18,11 +19,22 @@ struct RectOffset
 
     bool operator==(const RectOffset&) const = default;
 
-    void TransferRead(BinaryReadTransfer& transfer)
+    // Each value byte-swapped by the swapping kind.
+    template <bool kSwap>
+    void TransferRead(StreamedBinaryRead<kSwap>& transfer)
     {
         transfer.TransferBasicData(m_Left);
         transfer.TransferBasicData(m_Right);
         transfer.TransferBasicData(m_Top);
         transfer.TransferBasicData(m_Bottom);
+    }
+    void TransferSwappedRead(SwappedBinaryReadTransfer& transfer) { TransferRead(transfer); }
+    void TransferWrite(BinaryWriteTransfer& transfer) const
+    {
+        BlockCacheWriter& writer = transfer.GetCachedWriter();
+        writer.WriteValue(m_Left);
+        writer.WriteValue(m_Right);
+        writer.WriteValue(m_Top);
+        writer.WriteValue(m_Bottom);
     }
 };

@@ -196,6 +196,47 @@ void AnimationCurveTpl<T>::TransferRead(BinaryReadTransfer& transfer)
 }
 
 template <class T>
+void AnimationCurveTpl<T>::TransferSwappedRead(SwappedBinaryReadTransfer& transfer)
+    requires std::is_same_v<T, float>
+{
+    bool cut = false;
+    const int32_t count = transfer.ReadBoundedCount(sizeof(Keyframe), cut);
+    serialize_detail::AdoptReadLabel(m_Curve, transfer.GetMemoryLabel());
+    serialize_detail::ResizeContainer(m_Curve, size_t(count));
+    for (Keyframe& key : m_Curve)
+    {
+        transfer.TransferBasicData(key.time);
+        transfer.TransferBasicData(key.value);
+        transfer.TransferBasicData(key.inSlope);
+        transfer.TransferBasicData(key.outSlope);
+    }
+    if (cut)
+        transfer.MarkTruncated();
+    transfer.TransferBasicData(m_PreInfinity);
+    transfer.TransferBasicData(m_PostInfinity);
+    transfer.TransferBasicData(m_RotationOrder);
+    ResetCaches();
+}
+
+template <class T>
+void AnimationCurveTpl<T>::TransferWrite(BinaryWriteTransfer& transfer) const
+    requires std::is_same_v<T, float>
+{
+    BlockCacheWriter& writer = transfer.GetCachedWriter();
+    writer.WriteValue(int32_t(m_Curve.size()));
+    for (const Keyframe& key : m_Curve)
+    {
+        writer.WriteValue(key.time);
+        writer.WriteValue(key.value);
+        writer.WriteValue(key.inSlope);
+        writer.WriteValue(key.outSlope);
+    }
+    writer.WriteValue(m_PreInfinity);
+    writer.WriteValue(m_PostInfinity);
+    writer.WriteValue(m_RotationOrder);
+}
+
+template <class T>
 std::pair<int, int> AnimationCurveTpl<T>::FindIndexForSampling(const AnimationCurveCache<T>& cache, float time) const
 {
     const int count = GetKeyCount();

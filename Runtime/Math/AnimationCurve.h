@@ -13,6 +13,7 @@
 
 template <bool kSwap>
 class StreamedBinaryRead;
+class BinaryWriteTransfer;
 
 // Curve values are 1, 3 or 4 consecutive floats; these give the generic code its components.
 template <class T>
@@ -117,6 +118,12 @@ public:
     // the two wrap modes and the rotation order; the caches are reset. A key count the data cannot
     // hold keeps the keys that are there and flags the reader.
     void TransferRead(StreamedBinaryRead<false>& transfer)
+        requires std::is_same_v<T, float>;
+    // The byte-swapped read of the same stored form: every key value by itself.
+    void TransferSwappedRead(StreamedBinaryRead<true>& transfer)
+        requires std::is_same_v<T, float>;
+    // The binary write of the same stored form; the keys are written one value at a time.
+    void TransferWrite(BinaryWriteTransfer& transfer) const
         requires std::is_same_v<T, float>;
 
     // With the wrap modes; the stored modes 0 and 3 are evaluated without the cache.

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,8 +107,9 @@ struct SerializeTraits<StoredQuaternionf<kValueNodeFlags>>
 };
 
 // The binary read of a stored "Matrix4x4f": 16 floats e00, e01, e02, e03, e10, ... e33 (row by
-// row) into the column-major matrix.
-inline void TransferMatrix4x4fRead(Matrix4x4f& matrix, BinaryReadTransfer& transfer)
+// row) into the column-major matrix; each float byte-swapped by the swapping kind.
+template <bool kSwap>
+void TransferMatrix4x4fRead(Matrix4x4f& matrix, StreamedBinaryRead<kSwap>& transfer)
 {
     for (int row = 0; row < 4; ++row)
     {
@@ -117,10 +119,36 @@ inline void TransferMatrix4x4fRead(Matrix4x4f& matrix, BinaryReadTransfer& trans
 }
 
 // The binary read of a stored "ColorRGBA" of floats: r, g, b, a.
-inline void TransferColorRGBARead(ColorRGBAf& color, BinaryReadTransfer& transfer)
+template <bool kSwap>
+void TransferColorRGBARead(ColorRGBAf& color, StreamedBinaryRead<kSwap>& transfer)
 {
     transfer.TransferBasicData(color.r);
     transfer.TransferBasicData(color.g);
     transfer.TransferBasicData(color.b);
     transfer.TransferBasicData(color.a);
+}
+
+inline void TransferColorRGBASwappedRead(ColorRGBAf& color, SwappedBinaryReadTransfer& transfer)
+{
+    TransferColorRGBARead(color, transfer);
+}
+
+// The binary write of a "Matrix4x4f", in the stored order of the read: row by row.
+inline void TransferMatrix4x4fWrite(const Matrix4x4f& matrix, BinaryWriteTransfer& transfer)
+{
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 4; ++column)
+            transfer.GetCachedWriter().WriteValue(matrix.Get(row, column));
+    }
+}
+
+// The binary write of a "ColorRGBA" of floats: r, g, b, a.
+inline void TransferColorRGBAWrite(const ColorRGBAf& color, BinaryWriteTransfer& transfer)
+{
+    BlockCacheWriter& writer = transfer.GetCachedWriter();
+    writer.WriteValue(color.r);
+    writer.WriteValue(color.g);
+    writer.WriteValue(color.b);
+    writer.WriteValue(color.a);
 }

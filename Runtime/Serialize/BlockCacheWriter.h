@@ -45,6 +45,8 @@ public:
         WriteSlow(&value, sizeof(T));
     }
 
+    void WriteSByte(int8_t value) { WriteValue(value); }
+
     // At most one block; a larger piece is refused (false, nothing written).
     bool WriteSlow(const void* source, size_t size);
     void Align4();

@@ -258,11 +258,12 @@ using BinaryReadTransfer = StreamedBinaryRead<false>;
 // Big-endian stored data.
 using SwappedBinaryReadTransfer = StreamedBinaryRead<true>;
 
-// Reads a stored string: its signed 32-bit byte length, then the bytes; no alignment (the callers
-// align). A negative length reads as empty and one beyond the data keeps the bytes that are
-// there; both flag the reader (StreamedBinaryRead::ReadBoundedCount).
-template <class String>
-void TransferStringRead(BinaryReadTransfer& transfer, String& text)
+// Reads a stored string: its signed 32-bit byte length (byte-swapped by the swapping kind), then
+// the bytes as stored; no alignment (the callers align). A negative length reads as empty and one
+// beyond the data keeps the bytes that are there; both flag the reader
+// (StreamedBinaryRead::ReadBoundedCount).
+template <bool kSwap, class String>
+void TransferStringRead(StreamedBinaryRead<kSwap>& transfer, String& text)
 {
     bool cut = false;
     const int32_t length = transfer.ReadBoundedCount(1, cut);
@@ -271,4 +272,10 @@ void TransferStringRead(BinaryReadTransfer& transfer, String& text)
         transfer.ReadBytes(text.data(), size_t(length));
     if (cut)
         transfer.MarkTruncated();
+}
+
+template <class String>
+void TransferStringSwappedRead(SwappedBinaryReadTransfer& transfer, String& text)
+{
+    TransferStringRead(transfer, text);
 }

@@ -112,3 +112,14 @@ private:
     int32_t m_TargetPlatform;
     BlockCacheWriter m_Cache;
 };
+
+// Writes a stored string: its signed 32-bit byte length, then the bytes; no alignment (the callers
+// align).
+template <class String>
+void TransferStringWrite(BinaryWriteTransfer& transfer, const String& text)
+{
+    BlockCacheWriter& writer = transfer.GetCachedWriter();
+    writer.WriteValue(int32_t(text.size()));
+    if (!text.empty())
+        writer.Write(text.data(), text.size());
+}

@@ -2,6 +2,8 @@
 // against the engine's templated Transfer of a native class with the same fields, over the same
 // bytes; "ratio" = script read / native read. The script side makes a new managed string for its
 // string field on every read, as the read must; the native side reuses its string's buffer.
+// Then the binary write of that object against the native class's templated write, and its
+// byte-swapped read (its list built for every read) against its binary read with the cached list.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Color.h"
@@ -10,6 +12,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
 #include "Tests/Runtime/Mono/StoredBytes.h"
 
@@ -80,9 +84,9 @@ struct NativeFifty
     }
 };
 
-StoredBytes FiftyFieldBytes()
+StoredBytes FiftyFieldBytes(bool bigEndian = false)
 {
-    StoredBytes bytes;
+    StoredBytes bytes(bigEndian);
     for (int n = 0; n < 10; ++n)
         bytes.I32(n);
     for (int n = 0; n < 10; ++n)
@@ -104,27 +108,52 @@ StoredBytes FiftyFieldBytes()
     return bytes.String("girder");
 }
 
+// The benchmark's script object and its class's record.
+struct FiftyFieldsScript
+{
+    FiftyFieldsScript()
+    {
+        StartScriptFieldTestRuntime();
+        klass = FieldTestGame::FiftyFields::StaticClass();
+        record = AcquireScriptCache(klass, false, nullptr);
+        object = Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
+    }
+    ~FiftyFieldsScript() { record->Release(); }
+    FiftyFieldsScript(const FiftyFieldsScript&) = delete;
+    FiftyFieldsScript& operator=(const FiftyFieldsScript&) = delete;
+
+    RuntimeClass* klass = nullptr;
+    MonoScriptCache* record = nullptr;
+    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object;
+};
+
+template <class Transfer>
+void ReadScriptFieldRound(const StoredBytes& bytes, MemoryCacheReader& source, FieldTestGame::FiftyFields* object,
+                          RuntimeClass* klass, MonoScriptCache* record)
+{
+    for (int n = 0; n < kReadsPerRound; ++n)
+    {
+        Transfer transfer(kNoTransferOptions, kMemDefault);
+        transfer.Init(source, 0, bytes.Size());
+        TransferScriptFields(transfer, object, klass, record);
+    }
+    benchmark::DoNotOptimize(object->i9);
+}
+
 void ScriptObjectOfFiftyFields(benchmark::State& state)
 {
-    StartScriptFieldTestRuntime();
+    const FiftyFieldsScript script;
     const StoredBytes bytes = FiftyFieldBytes();
-    RuntimeClass* klass = FieldTestGame::FiftyFields::StaticClass();
-    MonoScriptCache* record = AcquireScriptCache(klass, false, nullptr);
-    Mirel::ScriptRuntime::Ref<FieldTestGame::FiftyFields> object =
-        Mirel::ScriptRuntime::New<FieldTestGame::FiftyFields>();
+    RuntimeClass* klass = script.klass;
+    MonoScriptCache* record = script.record;
+    FieldTestGame::FiftyFields* object = script.object.Get();
     NativeFifty native;
     MemoryCacheReader source(bytes.Bytes());
 
     CompareWithReference(
         state, {.ours = "script", .reference = "native", .unitsPerRound = kReadsPerRound},
         [&] {
-            for (int n = 0; n < kReadsPerRound; ++n)
-            {
-                BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-                transfer.Init(source, 0, bytes.Size());
-                TransferScriptFields(transfer, object.GetObject(), klass, record);
-            }
-            benchmark::DoNotOptimize(object->i9);
+            ReadScriptFieldRound<BinaryReadTransfer>(bytes, source, object, klass, record);
         },
         [&] {
             for (int n = 0; n < kReadsPerRound; ++n)
@@ -135,8 +164,73 @@ void ScriptObjectOfFiftyFields(benchmark::State& state)
             }
             benchmark::DoNotOptimize(native.i[9]);
         });
-    record->Release();
+}
+
+void ScriptWriteOfFiftyFields(benchmark::State& state)
+{
+    const FiftyFieldsScript script;
+    const StoredBytes bytes = FiftyFieldBytes();
+    RuntimeClass* klass = script.klass;
+    MonoScriptCache* record = script.record;
+    FieldTestGame::FiftyFields* object = script.object.Get();
+    NativeFifty native;
+    {
+        MemoryCacheReader source(bytes.Bytes());
+        BinaryReadTransfer scriptRead(kNoTransferOptions, kMemDefault);
+        scriptRead.Init(source, 0, bytes.Size());
+        TransferScriptFields(scriptRead, object, klass, record);
+        BinaryReadTransfer reference(kNoTransferOptions, kMemDefault);
+        reference.Init(source, 0, bytes.Size());
+        native.Transfer(reference);
+    }
+    // Unfinished writes leave the sink's blocks allocated, so that only the writes are timed.
+    dynamic_array<uint8_t> out;
+
+    CompareWithReference(
+        state, {.ours = "script", .reference = "native", .unitsPerRound = kReadsPerRound},
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                MemoryCacheWriter sink(out);
+                BinaryWriteTransfer transfer;
+                transfer.Begin(sink);
+                TransferScriptFields(transfer, object, klass, record);
+            }
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                MemoryCacheWriter sink(out);
+                BinaryWriteTransfer transfer;
+                transfer.Begin(sink);
+                native.Transfer(transfer);
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
+}
+
+void ScriptSwappedReadOfFiftyFields(benchmark::State& state)
+{
+    const FiftyFieldsScript script;
+    const StoredBytes bytes = FiftyFieldBytes();
+    const StoredBytes swappedBytes = FiftyFieldBytes(true);
+    MemoryCacheReader source(bytes.Bytes());
+    MemoryCacheReader swappedSource(swappedBytes.Bytes());
+
+    CompareWithReference(
+        state, {.ours = "swapped", .reference = "cached", .unitsPerRound = kReadsPerRound},
+        [&] {
+            ReadScriptFieldRound<SwappedBinaryReadTransfer>(swappedBytes, swappedSource, script.object.Get(),
+                                                            script.klass, script.record);
+        },
+        [&] {
+            ReadScriptFieldRound<BinaryReadTransfer>(bytes, source, script.object.Get(), script.klass,
+                                                     script.record);
+        });
 }
 } // namespace
 
 BENCHMARK(ScriptObjectOfFiftyFields);
+BENCHMARK(ScriptWriteOfFiftyFields);
+BENCHMARK(ScriptSwappedReadOfFiftyFields);

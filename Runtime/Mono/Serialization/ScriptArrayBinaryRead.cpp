@@ -56,9 +56,10 @@ void ReadPlainElements(const Command& command, Context& context)
         transfer.Align();
 }
 
+template <class Transfer>
 void ReadMatrixElements(const Command& command, Context& context)
 {
-    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    Transfer& transfer = context.GetTransfer<Transfer>();
     bool cut = false;
     const int32_t count = transfer.ReadBoundedCount(sizeof(Matrix4x4f::m_Data), cut);
     ScriptingArray* array = PrepareArray(command, context, count);
@@ -73,9 +74,10 @@ void ReadMatrixElements(const Command& command, Context& context)
         transfer.MarkTruncated();
 }
 
+template <class Transfer>
 void ReadStringElements(const Command& command, Context& context)
 {
-    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    Transfer& transfer = context.GetTransfer<Transfer>();
     bool cut = false;
     const int32_t count = transfer.ReadBoundedCount(4, cut);
     ScriptingArray* array = PrepareArray(command, context, count);
@@ -91,9 +93,10 @@ void ReadStringElements(const Command& command, Context& context)
         transfer.MarkTruncated();
 }
 
+template <class Transfer>
 void ReadObjectReferenceElements(const Command& command, Context& context)
 {
-    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    Transfer& transfer = context.GetTransfer<Transfer>();
     bool cut = false;
     const int32_t count = transfer.ReadBoundedCount(12, cut);
     ScriptingArray* array = PrepareArray(command, context, count);
@@ -112,46 +115,19 @@ void ReadObjectReferenceElements(const Command& command, Context& context)
         transfer.MarkTruncated();
 }
 
-void ReadNative(AnimationCurve& curve, BinaryReadTransfer& transfer)
-{
-    curve.TransferRead(transfer);
-}
-void ReadNative(Gradient& gradient, BinaryReadTransfer& transfer)
-{
-    gradient.Transfer(transfer);
-}
-void ReadNative(RectOffset& offsets, BinaryReadTransfer& transfer)
-{
-    offsets.TransferRead(transfer);
-}
-void ReadNative(GUIStyle& style, BinaryReadTransfer& transfer)
-{
-    style.TransferRead(transfer);
-}
-
-template <class Native>
-void CopyNative(Native& destination, const Native& source)
-{
-    destination = source;
-}
-void CopyNative(GUIStyle& destination, const GUIStyle& source)
-{
-    destination.Assign(source);
-}
-
 // Elements that wrap a native value: each element's own wrapper receives the value read (a null
 // element gets a new constructed one first); styles then run their callback, in index order.
-template <class Native, uint32_t kMinimumSize>
+template <class Native, uint32_t kMinimumSize, class Transfer>
 void ReadWrapperElements(const Command& command, Context& context)
 {
-    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    Transfer& transfer = context.GetTransfer<Transfer>();
     bool cut = false;
     const int32_t count = transfer.ReadBoundedCount(kMinimumSize, cut);
     ScriptingArray* array = PrepareArray(command, context, count);
     for (int32_t i = 0; i < count; ++i)
     {
         Native value;
-        ReadNative(value, transfer);
+        ReadScriptWrapperNative(value, transfer);
         if (array == nullptr)
             continue;
         ManagedObject* wrapper = ScriptingArrayGetObject(array, i);
@@ -163,7 +139,7 @@ void ReadWrapperElements(const Command& command, Context& context)
             ScriptingArraySetObject(array, i, wrapper);
         }
         if (auto* native = static_cast<Native*>(GetScriptWrapperNativeValue(wrapper)))
-            CopyNative(*native, value);
+            CopyScriptWrapperNative(*native, value);
     }
     if (cut)
         transfer.MarkTruncated();
@@ -173,24 +149,11 @@ void ReadWrapperElements(const Command& command, Context& context)
             InvokeGUIStyleAfterDeserialize(ScriptingArrayGetObject(array, i));
     }
 }
-} // namespace
 
-void ReadArrayFieldCommand(const ScriptFieldCommandData& command, ScriptFieldContext& context)
+template <class Transfer>
+void ReadNestedElements(const ScriptFieldCommandData& command, ScriptFieldContext& context)
 {
-    ScriptArrayAccessor accessor;
-    accessor.Init(command, context);
-    ScriptFieldContext arrayContext = accessor.container;
-    arrayContext.cursor = context.cursor;
-    arrayContext.transfer = context.transfer;
-    arrayContext.arrayReference = accessor.Get();
-    command.elementFunction(command, arrayContext);
-    if (arrayContext.arrayReference.count != -1)
-        accessor.Set(arrayContext.arrayReference.array, arrayContext.arrayReference.count);
-}
-
-void ReadNestedArrayElements(const ScriptFieldCommandData& command, ScriptFieldContext& context)
-{
-    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    Transfer& transfer = context.GetTransfer<Transfer>();
     ScriptFieldCursor elementCommands = context.cursor->TakeSubCommands(command.subCommandCount);
     bool cut = false;
     const int32_t count = transfer.ReadBoundedCount(command.elementStoredSize, cut);
@@ -199,12 +162,7 @@ void ReadNestedArrayElements(const ScriptFieldCommandData& command, ScriptFieldC
     {
         ScriptArrayElementIterator iterator;
         iterator.Begin(context, command.elementClass, elementCommands);
-        for (int32_t i = 0; i < count; ++i)
-        {
-            ScriptFieldContext& element = iterator.MoveTo(i);
-            iterator.subCursor.Reset();
-            RunScriptFieldSubCommands(iterator.subCursor, context.transfer, element);
-        }
+        iterator.RunOnElements(count, context.transfer);
     }
     else
     {
@@ -221,6 +179,47 @@ void ReadNestedArrayElements(const ScriptFieldCommandData& command, ScriptFieldC
     }
     if (cut)
         transfer.MarkTruncated();
+}
+
+// The element functions that are the same for both byte orders: all but the plain values.
+template <class Transfer>
+void FillArrayReadFunctions(ScriptFieldKindFunctions& functions)
+{
+    using Kind = ScriptFieldKind;
+    auto set = [&functions](Kind kind, ScriptFieldRunFunction function) { functions.elements[size_t(kind)] = function; };
+    set(Kind::kMatrix, &ReadMatrixElements<Transfer>);
+    set(Kind::kString, &ReadStringElements<Transfer>);
+    set(Kind::kCurve, &ReadWrapperElements<AnimationCurve, 16, Transfer>);
+    set(Kind::kGradient, &ReadWrapperElements<Gradient, uint32_t(Gradient::kMinimumStoredSize), Transfer>);
+    set(Kind::kOffsets, &ReadWrapperElements<RectOffset, uint32_t(RectOffset::kMinimumStoredSize), Transfer>);
+    set(Kind::kStyle, &ReadWrapperElements<GUIStyle, uint32_t(GUIStyle::kMinimumStoredSize), Transfer>);
+    set(Kind::kObjectReference, &ReadObjectReferenceElements<Transfer>);
+}
+} // namespace
+
+void ReadArrayFieldCommand(const ScriptFieldCommandData& command, ScriptFieldContext& context)
+{
+    ScriptArrayAccessor accessor;
+    accessor.Init(command, context);
+    ScriptFieldContext arrayContext = accessor.GetArrayContext(context);
+    command.elementFunction(command, arrayContext);
+    if (arrayContext.arrayReference.count != -1)
+        accessor.Set(arrayContext.arrayReference.array, arrayContext.arrayReference.count);
+}
+
+void ReadNestedArrayElements(const ScriptFieldCommandData& command, ScriptFieldContext& context)
+{
+    ReadNestedElements<BinaryReadTransfer>(command, context);
+}
+
+void SwappedReadNestedArrayElements(const ScriptFieldCommandData& command, ScriptFieldContext& context)
+{
+    ReadNestedElements<SwappedBinaryReadTransfer>(command, context);
+}
+
+void FillScriptArraySwappedReadFunctions(ScriptFieldKindFunctions& functions)
+{
+    FillArrayReadFunctions<SwappedBinaryReadTransfer>(functions);
 }
 
 void FillScriptArrayReadFunctions(ScriptFieldKindFunctions& functions)
@@ -247,11 +246,5 @@ void FillScriptArrayReadFunctions(ScriptFieldKindFunctions& functions)
     set(Kind::kRect, &ReadPlainElements<16, false>);
     set(Kind::kColor, &ReadPlainElements<16, false>);
     set(Kind::kBounds, &ReadPlainElements<24, false>);
-    set(Kind::kMatrix, &ReadMatrixElements);
-    set(Kind::kString, &ReadStringElements);
-    set(Kind::kCurve, &ReadWrapperElements<AnimationCurve, 16>);
-    set(Kind::kGradient, &ReadWrapperElements<Gradient, uint32_t(Gradient::kMinimumStoredSize)>);
-    set(Kind::kOffsets, &ReadWrapperElements<RectOffset, uint32_t(RectOffset::kMinimumStoredSize)>);
-    set(Kind::kStyle, &ReadWrapperElements<GUIStyle, uint32_t(GUIStyle::kMinimumStoredSize)>);
-    set(Kind::kObjectReference, &ReadObjectReferenceElements);
+    FillArrayReadFunctions<BinaryReadTransfer>(functions);
 }

@@ -168,9 +168,10 @@ void JoinPlainReads(ScriptFieldCommandArray& commands)
 }
 
 // A bool holds 0 or 1 and nothing else: any other stored byte reads as true.
+template <class Transfer>
 void ReadBoolField(const Command& command, Context& context)
 {
-    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    Transfer& transfer = context.GetTransfer<Transfer>();
     uint8_t byte;
     transfer.GetCachedReader().ReadValue(byte);
     if (context.instance != nullptr)
@@ -178,9 +179,10 @@ void ReadBoolField(const Command& command, Context& context)
     transfer.Align();
 }
 
+template <class Transfer>
 void ReadStringField(const Command& command, Context& context)
 {
-    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    Transfer& transfer = context.GetTransfer<Transfer>();
     core::temp_string text;
     TransferStringRead(transfer, text);
     transfer.Align();
@@ -189,10 +191,11 @@ void ReadStringField(const Command& command, Context& context)
         StoreScriptReference(context.FieldAddress(command.offset), reinterpret_cast<ManagedObject*>(ScriptingStringNew(text.c_str())));
 }
 
+template <class Transfer>
 void ReadMatrixField(const Command& command, Context& context)
 {
     Matrix4x4f matrix;
-    TransferMatrix4x4fRead(matrix, context.GetTransfer<BinaryReadTransfer>());
+    TransferMatrix4x4fRead(matrix, context.GetTransfer<Transfer>());
     if (context.instance != nullptr)
         std::memcpy(context.FieldAddress(command.offset), matrix.m_Data, sizeof(matrix.m_Data));
 }
@@ -211,53 +214,28 @@ ManagedObject* GetOrCreateFieldWrapper(const Command& command, const Context& co
     return wrapper;
 }
 
-void ReadCurveField(const Command& command, Context& context)
+// The wrapper's native value (a null field gets a new constructed wrapper) receives the value
+// read; a style then runs its callback.
+template <class Native, class Transfer>
+void ReadWrapperField(const Command& command, Context& context)
 {
-    AnimationCurve curve;
-    curve.TransferRead(context.GetTransfer<BinaryReadTransfer>());
-    if (context.instance == nullptr)
-        return;
-    if (auto* native = static_cast<AnimationCurve*>(GetScriptWrapperNativeValue(GetOrCreateFieldWrapper(command, context))))
-        *native = curve;
-}
-
-void ReadGradientField(const Command& command, Context& context)
-{
-    Gradient gradient;
-    gradient.Transfer(context.GetTransfer<BinaryReadTransfer>());
-    if (context.instance == nullptr)
-        return;
-    if (auto* native = static_cast<Gradient*>(GetScriptWrapperNativeValue(GetOrCreateFieldWrapper(command, context))))
-        *native = gradient;
-}
-
-void ReadOffsetsField(const Command& command, Context& context)
-{
-    RectOffset offsets;
-    offsets.TransferRead(context.GetTransfer<BinaryReadTransfer>());
-    if (context.instance == nullptr)
-        return;
-    if (auto* native = static_cast<RectOffset*>(GetScriptWrapperNativeValue(GetOrCreateFieldWrapper(command, context))))
-        *native = offsets;
-}
-
-void ReadStyleField(const Command& command, Context& context)
-{
-    GUIStyle style;
-    style.TransferRead(context.GetTransfer<BinaryReadTransfer>());
+    Native value;
+    ReadScriptWrapperNative(value, context.GetTransfer<Transfer>());
     if (context.instance == nullptr)
         return;
     ManagedObject* wrapper = GetOrCreateFieldWrapper(command, context);
-    auto* native = static_cast<GUIStyle*>(GetScriptWrapperNativeValue(wrapper));
+    auto* native = static_cast<Native*>(GetScriptWrapperNativeValue(wrapper));
     if (native == nullptr)
         return;
-    native->Assign(style);
-    InvokeGUIStyleAfterDeserialize(wrapper);
+    CopyScriptWrapperNative(*native, value);
+    if constexpr (std::is_same_v<Native, GUIStyle>)
+        InvokeGUIStyleAfterDeserialize(wrapper);
 }
 
+template <class Transfer>
 void ReadObjectReferenceField(const Command& command, Context& context)
 {
-    BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
+    Transfer& transfer = context.GetTransfer<Transfer>();
     InstanceID instanceID = 0;
     transfer.TransferPPtr(instanceID);
     if (context.instance == nullptr)
@@ -276,13 +254,29 @@ void ReadCallbackCommand(const Command& command, Context& context)
         InvokeScriptFieldCallback(command.callbackMethod, context);
 }
 
+// The functions that are the same for both byte orders: everything but the plain values.
+template <class Transfer>
+void FillScriptFieldReadFunctions(ScriptFieldKindFunctions& functions)
+{
+    using Kind = ScriptFieldKind;
+    auto set = [&functions](Kind kind, ScriptFieldRunFunction function) { functions.single[size_t(kind)] = function; };
+    set(Kind::kBool, &ReadBoolField<Transfer>);
+    set(Kind::kString, &ReadStringField<Transfer>);
+    set(Kind::kMatrix, &ReadMatrixField<Transfer>);
+    set(Kind::kCurve, &ReadWrapperField<AnimationCurve, Transfer>);
+    set(Kind::kGradient, &ReadWrapperField<Gradient, Transfer>);
+    set(Kind::kOffsets, &ReadWrapperField<RectOffset, Transfer>);
+    set(Kind::kStyle, &ReadWrapperField<GUIStyle, Transfer>);
+    set(Kind::kObjectReference, &ReadObjectReferenceField<Transfer>);
+}
+
 ScriptFieldKindFunctions MakeReadFunctions()
 {
     using Kind = ScriptFieldKind;
     ScriptFieldKindFunctions functions;
     functions.key = kScriptFieldBinaryRead;
     auto set = [&functions](Kind kind, ScriptFieldRunFunction function) { functions.single[size_t(kind)] = function; };
-    set(Kind::kBool, &ReadBoolField);
+    FillScriptFieldReadFunctions<BinaryReadTransfer>(functions);
     set(Kind::kSByte, &ReadPlainField<1, true>);
     set(Kind::kByte, &ReadPlainField<1, true>);
     set(Kind::kShort, &ReadPlainField<2, true>);
@@ -293,22 +287,15 @@ ScriptFieldKindFunctions MakeReadFunctions()
     set(Kind::kULong, &ReadPlainField<8, false>);
     set(Kind::kFloat, &ReadPlainField<4, false>);
     set(Kind::kDouble, &ReadPlainField<8, false>);
-    set(Kind::kString, &ReadStringField);
     set(Kind::kVector3, &ReadPlainField<12, false>);
     set(Kind::kVector2, &ReadPlainField<8, false>);
     set(Kind::kVector4, &ReadPlainField<16, false>);
     set(Kind::kRect, &ReadPlainField<16, false>);
     set(Kind::kQuaternion, &ReadPlainField<16, false>);
-    set(Kind::kMatrix, &ReadMatrixField);
     set(Kind::kBounds, &ReadPlainField<24, false>);
     set(Kind::kColor, &ReadPlainField<16, false>);
     set(Kind::kColor32, &ReadPlainField<4, false>);
     set(Kind::kLayerMask, &ReadPlainField<4, false>);
-    set(Kind::kCurve, &ReadCurveField);
-    set(Kind::kGradient, &ReadGradientField);
-    set(Kind::kOffsets, &ReadOffsetsField);
-    set(Kind::kStyle, &ReadStyleField);
-    set(Kind::kObjectReference, &ReadObjectReferenceField);
     functions.nestedField = &ReadNestedFieldCommand;
     functions.arrayField = &ReadArrayFieldCommand;
     functions.nestedArrayElements = &ReadNestedArrayElements;
@@ -330,4 +317,46 @@ void ReadNestedFieldCommand(const ScriptFieldCommandData& command, ScriptFieldCo
     const ScriptFieldContext nested = ResolveNestedFieldContext(command, context);
     ScriptFieldCursor sub = context.cursor->TakeSubCommands(command.subCommandCount);
     RunScriptFieldSubCommands(sub, context.transfer, nested);
+}
+
+void FillScriptFieldSwappedReadFunctions(ScriptFieldKindFunctions& functions)
+{
+    FillScriptFieldReadFunctions<SwappedBinaryReadTransfer>(functions);
+}
+
+void ReadScriptWrapperNative(AnimationCurve& curve, BinaryReadTransfer& transfer)
+{
+    curve.TransferRead(transfer);
+}
+void ReadScriptWrapperNative(AnimationCurve& curve, SwappedBinaryReadTransfer& transfer)
+{
+    curve.TransferSwappedRead(transfer);
+}
+void ReadScriptWrapperNative(Gradient& gradient, BinaryReadTransfer& transfer)
+{
+    gradient.Transfer(transfer);
+}
+void ReadScriptWrapperNative(Gradient& gradient, SwappedBinaryReadTransfer& transfer)
+{
+    gradient.Transfer(transfer);
+}
+void ReadScriptWrapperNative(RectOffset& offsets, BinaryReadTransfer& transfer)
+{
+    offsets.TransferRead(transfer);
+}
+void ReadScriptWrapperNative(RectOffset& offsets, SwappedBinaryReadTransfer& transfer)
+{
+    offsets.TransferSwappedRead(transfer);
+}
+void ReadScriptWrapperNative(GUIStyle& style, BinaryReadTransfer& transfer)
+{
+    style.TransferRead(transfer);
+}
+void ReadScriptWrapperNative(GUIStyle& style, SwappedBinaryReadTransfer& transfer)
+{
+    style.TransferSwappedRead(transfer);
+}
+void CopyScriptWrapperNative(GUIStyle& destination, const GUIStyle& source)
+{
+    destination.Assign(source);
 }

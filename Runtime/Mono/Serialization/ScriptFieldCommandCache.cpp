@@ -4,6 +4,8 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
+#include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandBuilder.h"
 
 #include <iterator>
@@ -15,6 +17,8 @@ ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass,
     // kind's run functions enter here once they exist.
     const ScriptFieldKindFunctions* const cachedKinds[] = {
         &GetScriptFieldBinaryReadFunctions(),
+        &GetScriptFieldBinaryWriteFunctions(),
+        &GetScriptFieldRemapFunctions(),
     };
     static_assert(std::size(cachedKinds) <= size_t(ScriptFieldCommandCache::kMaxEntries));
 

@@ -126,6 +126,15 @@ void ScriptArrayAccessor::Init(const ScriptFieldCommandData& arrayCommand, const
     container = GetOrCreateFieldObject(arrayCommand, ownerContext, false);
 }
 
+ScriptFieldContext ScriptArrayAccessor::GetArrayContext(const ScriptFieldContext& running) const
+{
+    ScriptFieldContext arrayContext = container;
+    arrayContext.cursor = running.cursor;
+    arrayContext.transfer = running.transfer;
+    arrayContext.arrayReference = Get();
+    return arrayContext;
+}
+
 ScriptArrayReference ScriptArrayAccessor::Get() const
 {
     if (container.instance == nullptr)
@@ -200,4 +209,14 @@ ScriptFieldContext& ScriptArrayElementIterator::MoveTo(int32_t elementIndex)
     elementContext.isObject = true;
     elementContext.instance = reinterpret_cast<uint8_t*>(element);
     return elementContext;
+}
+
+void ScriptArrayElementIterator::RunOnElements(int32_t count, void* transfer)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptFieldContext& element = MoveTo(i);
+        subCursor.Reset();
+        RunScriptFieldSubCommands(subCursor, transfer, element);
+    }
 }

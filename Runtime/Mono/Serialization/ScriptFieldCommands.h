@@ -223,6 +223,9 @@ struct ScriptArrayAccessor
     ScriptArrayReference Get() const;
     void Set(ScriptingArray* array, int32_t count) const;
     RuntimeClass* GetElementClass() const { return command->elementClass; }
+    // The context an element function runs on: the container, with the running context's cursor
+    // and transfer, and the field's array reference.
+    ScriptFieldContext GetArrayContext(const ScriptFieldContext& running) const;
     bool HasContainer() const { return container.instance != nullptr; }
 };
 
@@ -245,4 +248,6 @@ struct ScriptArrayElementIterator
     // A value-type element's bytes inside the array, or a class element's object (a null element
     // first gets a new constructed object, stored into the array).
     ScriptFieldContext& MoveTo(int32_t elementIndex);
+    // Runs the element commands on elements 0 to count - 1 in order.
+    void RunOnElements(int32_t count, void* transfer);
 };

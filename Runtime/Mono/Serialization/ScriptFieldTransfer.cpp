@@ -3,6 +3,9 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
+#include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
+#include "Runtime/Mono/Serialization/ScriptFieldSwappedRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 
 namespace
@@ -18,23 +21,47 @@ const ScriptFieldCommandArray& GetScriptFieldCommands(const ScriptFieldKindFunct
     BuildScriptFieldCommandList(kind, state, temporary);
     return temporary.commands;
 }
+
+void RunScriptFieldTransfer(const ScriptFieldKindFunctions& kind, void* transfer, ManagedObject* instance,
+                            RuntimeClass* scriptClass, MonoScriptCache* scriptCache)
+{
+    ScriptFieldCommandList temporary;
+    const ScriptFieldCommandArray& commands = GetScriptFieldCommands(kind, scriptClass, scriptCache, temporary);
+    ScriptFieldContext context;
+    context.isObject = true;
+    context.instance = reinterpret_cast<uint8_t*>(instance);
+    context.klass = scriptClass;
+    RunScriptFieldCommands(commands.data(), commands.size(), transfer, context);
+}
 } // namespace
 
 void TransferScriptFields(BinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache)
 {
-    ScriptFieldCommandList temporary;
-    const ScriptFieldCommandArray& commands =
-        GetScriptFieldCommands(GetScriptFieldBinaryReadFunctions(), scriptClass, scriptCache, temporary);
-    ScriptFieldContext context;
-    context.isObject = true;
-    context.instance = reinterpret_cast<uint8_t*>(instance);
-    context.klass = scriptClass;
-    RunScriptFieldCommands(commands.data(), commands.size(), &transfer, context);
+    RunScriptFieldTransfer(GetScriptFieldBinaryReadFunctions(), &transfer, instance, scriptClass, scriptCache);
 }
 
-void TransferScriptFields(BinaryWriteTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
-void TransferScriptFields(SwappedBinaryReadTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
-void TransferScriptFields(InstanceIdRemapTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
+// Only an object has fields to write.
+void TransferScriptFields(BinaryWriteTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache)
+{
+    if (instance != nullptr)
+        RunScriptFieldTransfer(GetScriptFieldBinaryWriteFunctions(), &transfer, instance, scriptClass, scriptCache);
+}
+
+void TransferScriptFields(InstanceIdRemapTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache)
+{
+    if (instance != nullptr)
+        RunScriptFieldTransfer(GetScriptFieldRemapFunctions(), &transfer, instance, scriptClass, scriptCache);
+}
+
+// Never cached: the cache answers no list for this key, and one is built for every object.
+void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache)
+{
+    RunScriptFieldTransfer(GetScriptFieldSwappedReadFunctions(), &transfer, instance, scriptClass, scriptCache);
+}
+
 void TransferScriptFields(TypeTreeBuildTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
 void TransferScriptFields(TypeTreeConvertingRead&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}

@@ -11,13 +11,13 @@ struct MonoScriptCache;
 // this transfer). On the thread that transfers the object; it must be attached to the runtime.
 void TransferScriptFields(BinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
-// These kinds store no script fields yet.
 void TransferScriptFields(BinaryWriteTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
-                          MonoScriptCache* scriptCache);
-void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
 void TransferScriptFields(InstanceIdRemapTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
+void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache);
+// These kinds store no script fields yet.
 void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
 void TransferScriptFields(TypeTreeConvertingRead& transfer, ManagedObject* instance, RuntimeClass* scriptClass,

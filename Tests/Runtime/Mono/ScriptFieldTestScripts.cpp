@@ -124,9 +124,58 @@ void Payload::OnAfterDeserialize()
     CallbackEvents().push_back(event);
 }
 
+void Payload::OnBeforeSerialize()
+{
+    CallbackEvents().push_back("before payload " + std::to_string(m_Value));
+}
+
+void Receiver::OnBeforeSerialize()
+{
+    CallbackEvents().push_back("before receiver");
+}
+
 void Receiver::OnAfterDeserialize()
 {
     CallbackEvents().push_back("receiver later " + std::to_string(m_Later));
+}
+
+StoredBytes AllKindsBytes(InstanceID target, InstanceID transform, bool bigEndian)
+{
+    StoredBytes bytes(bigEndian);
+    bytes.Small(uint8_t(1)).Small(char16_t(u'Z')).Small(int8_t(-5)).Small(uint8_t(200)).Small(int16_t(-300));
+    bytes.Small(uint16_t(60000)).I32(-70000).Value(uint32_t(4000000000u)).Value(int64_t(-1) << 40);
+    bytes.Value(uint64_t(1) << 63).F32(1.5f).Value(2.25);
+    bytes.String("bridge");
+    bytes.Floats({1, 2, 3}).Floats({4, 5}).Floats({6, 7, 8, 9}).Floats({10, 11, 12, 13}).Floats({0, 0, 0, 1});
+    // The matrix row by row: eRC holds 10 * R + C.
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            bytes.F32(float(10 * row + column));
+    bytes.Floats({1, 2, 3, 4, 5, 6}).Floats({0.25f, 0.5f, 0.75f, 1});
+    bytes.Rgba(0x44332211).Value(uint32_t(0x80000001));
+    bytes.I32(1).Small(uint8_t(1));
+    // A curve of one key, a gradient, offsets and a style.
+    bytes.I32(1).Floats({0.5f, 2, 0, 0}).I32(1).I32(2).I32(4);
+    for (uint32_t key = 0; key < 8; ++key)
+        bytes.Rgba(key == 1 ? 0xFF0000FF : 0xFFFFFFFF);
+    for (uint16_t time : {0, 65535, 0, 0, 0, 0, 0, 0})
+        bytes.Value(time);
+    for (uint16_t time : {0, 65535, 0, 0, 0, 0, 0, 0})
+        bytes.Value(time);
+    bytes.Value(uint8_t(2)).Value(uint8_t(2)).Align();
+    bytes.I32(1).I32(2).I32(3).I32(4);
+    bytes.String("box");
+    for (int state = 0; state < 8; ++state)
+        bytes.Reference(0).Floats({1, 1, 1, 1});
+    for (int offsets = 0; offsets < 4; ++offsets)
+        bytes.I32(offsets).I32(0).I32(0).I32(0);
+    bytes.Reference(0).I32(14).I32(1).I32(4).Value(uint8_t(1)).Value(uint8_t(0)).Align();
+    bytes.I32(1).I32(0).Floats({0, 0}).Floats({0, 0}).Value(uint8_t(1)).Value(uint8_t(0)).Align();
+    bytes.Reference(target).Reference(transform);
+    bytes.I32(41).F32(0.5f);
+    bytes.I32(99);
+    bytes.I32(12345);
+    return bytes;
 }
 
 void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
@@ -150,6 +199,9 @@ void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Cycle>(image);
     RegisterClass<Receiver>(image);
     RegisterClass<ByteThenInt>(image);
+    RegisterClass<SmallLayout>(image);
+    RegisterClass<Linked>(image);
+    RegisterClass<LinkHolder>(image);
     RegisterClass<ByteArrayHolder>(image);
     RegisterClass<FiftyFields>(image);
 }

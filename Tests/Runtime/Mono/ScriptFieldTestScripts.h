@@ -10,6 +10,8 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Tests/Runtime/Mono/StoredBytes.h"
 
 #include <cstdint>
 #include <string>
@@ -239,7 +241,7 @@ class Payload final : public System::Object, public E::ISerializationCallbackRec
     MIREL_IMPLEMENTS(E::ISerializationCallbackReceiver)
     MIREL_FIELD(int32_t, m_Value) = 0;
     MIREL_FIELD_F(int32_t, m_Untouched, Mirel::ScriptRuntime::kFieldPublic, System::NonSerializedAttribute) = 7;
-    void OnBeforeSerialize() override {}
+    void OnBeforeSerialize() override;
     void OnAfterDeserialize() override;
     MIREL_METHOD(OnBeforeSerialize)
     MIREL_METHOD(OnAfterDeserialize)
@@ -436,7 +438,7 @@ class Receiver final : public E::MonoBehaviour, public E::ISerializationCallback
     MIREL_IMPLEMENTS(E::ISerializationCallbackReceiver)
     MIREL_FIELD(Ref<Payload>, m_First);
     MIREL_FIELD(int32_t, m_Later) = -1;
-    void OnBeforeSerialize() override {}
+    void OnBeforeSerialize() override;
     void OnAfterDeserialize() override;
     MIREL_METHOD(OnBeforeSerialize)
     MIREL_METHOD(OnAfterDeserialize)
@@ -450,6 +452,30 @@ class ByteThenInt final : public E::MonoBehaviour
     MIREL_CLASS(ByteThenInt, E::MonoBehaviour, "Game", "ByteThenInt")
     MIREL_FIELD(uint8_t, m_Byte);
     MIREL_FIELD(int32_t, m_Int);
+};
+class SmallLayout final : public E::MonoBehaviour
+{
+    MIREL_CLASS(SmallLayout, E::MonoBehaviour, "Game", "SmallLayout")
+    MIREL_FIELD(uint8_t, m_Byte);
+    MIREL_FIELD(int16_t, m_Short);
+    MIREL_FIELD(int32_t, m_Int);
+};
+// References at every depth the remap reaches: a field, an array, a style and a nested class.
+class Linked final : public System::Object
+{
+    MIREL_CLASS(Linked, System::Object, "Game", "Linked")
+    MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
+    MIREL_FIELD(Ref<E::GameObject>, m_Target);
+};
+class LinkHolder final : public E::MonoBehaviour
+{
+    MIREL_CLASS(LinkHolder, E::MonoBehaviour, "Game", "LinkHolder")
+    MIREL_FIELD(int32_t, m_Count);
+    MIREL_FIELD(Ref<E::GameObject>, m_Target);
+    MIREL_FIELD(Ref<Array<Ref<E::GameObject>>>, m_Targets);
+    MIREL_FIELD(Ref<E::GUIStyle>, m_Style);
+    MIREL_FIELD(Inner, m_Inner);
+    MIREL_FIELD(Ref<Linked>, m_Linked);
 };
 class ByteArrayHolder final : public E::MonoBehaviour
 {
@@ -475,6 +501,10 @@ class FiftyFields final : public E::MonoBehaviour
     MIREL_FIFTY_FIELDS(MIREL_FIFTY_FIELD)
 #undef MIREL_FIFTY_FIELD
 };
+
+// AllKinds' stored fields with every value set (the references to the two ids), aligned as written,
+// in either byte order.
+StoredBytes AllKindsBytes(InstanceID target, InstanceID transform, bool bigEndian = false);
 
 void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image);
 

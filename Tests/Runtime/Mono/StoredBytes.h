@@ -1,9 +1,11 @@
 #pragma once
 
 // Builds the bytes of a binary-stored object field by field, aligned as the binary write aligns
-// them, for fixtures that would be unreadable as hex. Little-endian, as stored.
+// them, for fixtures that would be unreadable as hex. Little-endian, as stored, or big-endian as a
+// file of the other byte order stores them.
 #include "Runtime/Core/Containers/DynamicArray.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,12 +14,23 @@
 class StoredBytes
 {
 public:
+    explicit StoredBytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
+
     template <class T>
     StoredBytes& Value(T value)
     {
         const size_t at = m_Bytes.size();
         m_Bytes.resize(at + sizeof(T));
         std::memcpy(m_Bytes.data() + at, &value, sizeof(T));
+        if (m_BigEndian)
+            std::reverse(m_Bytes.data() + at, m_Bytes.data() + at + sizeof(T));
+        return *this;
+    }
+    // Four bytes in memory order in either byte order, as colours of 4 bytes are stored.
+    StoredBytes& Rgba(uint32_t word)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            Value(uint8_t(word >> shift));
         return *this;
     }
     StoredBytes& I32(int32_t value) { return Value(value); }
@@ -79,4 +92,5 @@ public:
 
 private:
     dynamic_array<uint8_t> m_Bytes;
+    bool m_BigEndian = false;
 };

@@ -1,0 +1,66 @@
+// Script components copied with their game object: the script's fields are written, read back
+// into the copy's instance and their references remapped to the copied objects.
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/DuplicateObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class DuplicateEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { StartScriptFieldTestRuntime(); }
+};
+[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new DuplicateEnvironment);
+
+TEST(MonoBehaviourDuplicate, AReferenceToAChildRefersToTheCopysChild)
+{
+    CreateBehaviourManagers();
+    GameObject& root = CreateGameObjectFromScript("Root");
+    GameObject& child = CreateGameObjectFromScript("Child");
+    ASSERT_TRUE(child.GetTransform().SetParent(&root.GetTransform()));
+    // The copy binds its instance through the script asset.
+    MonoScript* script = CreateMonoScriptForClass(FieldTestGame::LinkHolder::StaticClass());
+    ASSERT_NE(script, nullptr);
+    core::string error;
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        AddComponent(root, MonoBehaviour::kClassID, FieldTestGame::LinkHolder::StaticClass(), &error));
+    ASSERT_NE(behaviour, nullptr) << error.c_str();
+    behaviour->SetScript(script->GetInstanceID(), behaviour->GetInstance());
+    auto* holder = static_cast<FieldTestGame::LinkHolder*>(behaviour->GetInstance());
+    ASSERT_NE(holder, nullptr);
+    holder->m_Count = 3;
+    holder->m_Target = Mirel::ScriptRuntime::Ref<FieldTestEngine::GameObject>(
+        static_cast<FieldTestEngine::GameObject*>(ObjectToScriptingObject(&child)));
+
+    auto* copy = static_cast<GameObject*>(DuplicateObject(root));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetTransform().GetChildrenInternal().size(), 1u);
+    GameObject* copyChild = copy->GetTransform().GetChildrenInternal()[0]->GetGameObjectPtr();
+    ASSERT_NE(copyChild, &child);
+    auto* copyBehaviour = copy->QueryComponent<MonoBehaviour>();
+    ASSERT_NE(copyBehaviour, nullptr);
+    auto* copyHolder = static_cast<FieldTestGame::LinkHolder*>(copyBehaviour->GetInstance());
+    ASSERT_NE(copyHolder, nullptr);
+    ASSERT_NE(copyHolder, holder);
+    EXPECT_EQ(copyHolder->m_Count, 3);
+    EXPECT_EQ(copyHolder->m_Target.GetObject(), ObjectToScriptingObject(copyChild));
+    // The source keeps its own reference.
+    EXPECT_EQ(holder->m_Target.GetObject(), ObjectToScriptingObject(&child));
+
+    DestroyObjectHighLevel(copy);
+    DestroyObjectHighLevel(&root);
+    DestroySingleObject(script);
+    DestroyBehaviourManagers();
+}
+} // namespace
