@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/RefCountedName.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/LabelAllocator.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Memory/LabelStlAllocator.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferBase.h"
 
@@ -60,7 +60,7 @@ public:
     // Empty key 0, deleted key -1; buckets under "STL".
     using AssetLookup = google::dense_hash_map<InstanceID, const AssetInfo*, AssetBundleInstanceIDHash,
                                                std::equal_to<InstanceID>,
-                                               LabelledStdAllocator<std::pair<const InstanceID, const AssetInfo*>, kMemSTL>>;
+                                               LabelStlAllocator<std::pair<const InstanceID, const AssetInfo*>, kMemSTL>>;
 
     // The stamp a bundle read from stored versions 1 and 2 lacks (they read as 0).
     static constexpr uint32_t kCurrentRuntimeCompatibility = 1;

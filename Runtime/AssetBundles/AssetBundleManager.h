@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/RefCountedName.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/LabelAllocator.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Memory/LabelStlAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 #include <sparsehash/dense_hash_map>
@@ -85,7 +85,7 @@ private:
     };
     using AssetRequestMap =
         google::dense_hash_map<const void*, AssetRequestIDs*, AssetRequestPointerHash, std::equal_to<const void*>,
-                               LabelledStdAllocator<std::pair<const void* const, AssetRequestIDs*>, kMemSTL>>;
+                               LabelStlAllocator<std::pair<const void* const, AssetRequestIDs*>, kMemSTL>>;
 
     // Under m_Mutex.
     std::vector<NamedBundle>::iterator LowerBoundLocked(const char* name);

@@ -2,10 +2,10 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/LabelAllocator.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Core/Memory/LabelStlAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <sparsehash/dense_hash_map>
@@ -20,7 +20,7 @@ namespace
 {
 // The bucket storage goes to label "STL" like every container of the library's kind.
 template <class T>
-using STLLabelAllocator = LabelledStdAllocator<T, kMemSTL>;
+using STLLabelAllocator = LabelStlAllocator<T, kMemSTL>;
 
 struct InstanceIDHasher
 {

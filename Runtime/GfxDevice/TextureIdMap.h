@@ -28,40 +28,6 @@ struct TextureIdHash
     }
 };
 
-// The labelled allocator in the older allocator form the sparse-hash tables still ask for.
-template <class T, MemoryLabel Label>
-struct DenseHashLabelAllocator : LabelStlAllocator<T, Label>
-{
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-    template <class U>
-    struct rebind
-    {
-        using other = DenseHashLabelAllocator<U, Label>;
-    };
-
-    DenseHashLabelAllocator() = default;
-    template <class U>
-    DenseHashLabelAllocator(const DenseHashLabelAllocator<U, Label>&)
-    {
-    }
-    size_type max_size() const { return size_type(-1) / sizeof(T); }
-    template <class U>
-    bool operator==(const DenseHashLabelAllocator<U, Label>&) const
-    {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const DenseHashLabelAllocator<U, Label>&) const
-    {
-        return false;
-    }
-};
-
 // From texture identifier to the backend's record of that texture (or, for an external texture,
 // the native texture). Open addressing; not locked: only the thread that drives the real device
 // uses it.
@@ -86,7 +52,7 @@ public:
     size_t Size() const { return m_Map.size(); }
 
 private:
-    using Allocator = DenseHashLabelAllocator<std::pair<const TextureId, void*>, kMemSTL>;
+    using Allocator = LabelStlAllocator<std::pair<const TextureId, void*>, kMemSTL>;
     google::dense_hash_map<TextureId, void*, TextureIdHash, std::equal_to<TextureId>, Allocator> m_Map;
 };
 

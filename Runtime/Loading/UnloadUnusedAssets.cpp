@@ -9,8 +9,8 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/LabelAllocator.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Memory/LabelStlAllocator.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/InstanceIdRemapTransfer.h"
@@ -82,7 +82,7 @@ struct EntryHash
     size_t operator()(InstanceID instanceID) const { return HashInstanceID(instanceID); }
 };
 using EntryMap = google::dense_hash_map<InstanceID, int32_t, EntryHash, std::equal_to<InstanceID>,
-                                        LabelledStdAllocator<std::pair<const InstanceID, int32_t>, kMemTempAlloc>>;
+                                        LabelStlAllocator<std::pair<const InstanceID, int32_t>, kMemTempAlloc>>;
 
 using Clock = std::chrono::steady_clock;
 double Milliseconds(Clock::duration duration)

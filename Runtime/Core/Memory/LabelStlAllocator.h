@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <new>
 
-// A standard-library allocator over one memory label, for the standard containers that engine
-// code keeps, so that their blocks count under their owner's label. Stateless: any two compare
-// equal. Blocks are at least 16-byte aligned and freed with the label they were taken with; a
+// A standard-library allocator over one memory label, for the standard containers and the
+// sparse-hash maps that engine code keeps, so that their blocks count under their owner's label.
+// It carries the older allocator members the sparse-hash maps still ask for. Stateless: any two
+// compare equal. Blocks are at least 16-byte aligned and freed with the label they were taken with; a
 // temporary label's block must be freed on the thread that took it.
 //
 //   std::deque<InputEvent, LabelStlAllocator<InputEvent, kMemInput>> m_Events;
@@ -15,6 +16,12 @@ template <class T, MemoryLabel Label>
 struct LabelStlAllocator
 {
     using value_type = T;
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using reference = T&;
+    using const_reference = const T&;
     template <class U>
     struct rebind
     {
@@ -36,10 +43,16 @@ struct LabelStlAllocator
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t) { FreeWithLabel(p, Label); }
+    size_type max_size() const { return size_type(-1) / sizeof(T); }
 
     template <class U>
     bool operator==(const LabelStlAllocator<U, Label>&) const
     {
         return true;
+    }
+    template <class U>
+    bool operator!=(const LabelStlAllocator<U, Label>&) const
+    {
+        return false;
     }
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/Core/Containers/LabelAllocator.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Memory/LabelStlAllocator.h"
 #include "Runtime/Files/FileSystemHandler.h"
 
 #include <sparsehash/dense_hash_map>
@@ -34,7 +34,7 @@ public:
     // Empty string: empty bucket; "<>": deleted bucket. Neither can be a key.
     using RedirectTable =
         google::dense_hash_map<core::string, core::string, RedirectPathHash, std::equal_to<core::string>,
-                               LabelledStdAllocator<std::pair<const core::string, core::string>, kMemFile>>;
+                               LabelStlAllocator<std::pair<const core::string, core::string>, kMemFile>>;
 
     explicit AssetBundleFileSystem(const char* root);
     ~AssetBundleFileSystem() override;
