@@ -476,6 +476,11 @@ void RuntimeApiClassGetFields(const RuntimeClass* klass, std::vector<FieldRecord
     out.insert(out.end(), klass->fields.begin(), klass->fields.end());
 }
 
+const std::vector<FieldRecord*>& RuntimeApiClassGetFieldList(const RuntimeClass* klass)
+{
+    return klass->fields;
+}
+
 void RuntimeApiClassGetInterfaces(const RuntimeClass* klass, std::vector<RuntimeClass*>& out)
 {
     for (ClassResolver resolve : klass->interfaces)
@@ -751,6 +756,16 @@ RuntimeType* RuntimeApiFieldGetType(const FieldRecord* field)
 RuntimeClass* RuntimeApiFieldGetParent(const FieldRecord* field)
 {
     return field->parent;
+}
+void RuntimeApiFieldDescribe(const FieldRecord* field, FieldDescription& out)
+{
+    out.type = RuntimeApiFieldGetType(field);
+    out.klass = out.type != nullptr ? out.type->klass : nullptr;
+    out.className = out.klass != nullptr ? out.klass->name : nullptr;
+    out.typeCode = out.type != nullptr ? out.type->code : kTypeEnd;
+    out.flags = field->flags;
+    out.offset = field->offset;
+    out.name = field->name;
 }
 int32_t RuntimeApiFieldGetOffset(const FieldRecord* field)
 {

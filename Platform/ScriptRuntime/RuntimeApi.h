@@ -83,6 +83,8 @@ bool RuntimeApiClassHasAttribute(const RuntimeClass* klass, const RuntimeClass* 
 // The class's own methods and fields (not of its bases); fields in declaration order.
 void RuntimeApiClassGetMethods(const RuntimeClass* klass, std::vector<MethodRecord*>& out);
 void RuntimeApiClassGetFields(const RuntimeClass* klass, std::vector<FieldRecord*>& out);
+// The class's own fields in declaration order, without copying; valid while the class lives.
+const std::vector<FieldRecord*>& RuntimeApiClassGetFieldList(const RuntimeClass* klass);
 // Searches the class, then its bases.
 FieldRecord* RuntimeApiClassGetFieldFromName(const RuntimeClass* klass, const char* name);
 // The class's own method of that name and parameter count (-1: any); null when none.
@@ -145,6 +147,19 @@ MethodRecord* RuntimeApiMethodGetGenericDefinition(MethodRecord* method);
 bool RuntimeApiMethodIsGenericDefinition(const MethodRecord* method);
 
 const char* RuntimeApiFieldGetName(const FieldRecord* field);
+// What walkers of many fields ask of each, in one call: the field's type (as
+// RuntimeApiFieldGetType), that type's class, code and class name, the flags, offset and name.
+struct FieldDescription
+{
+    RuntimeType* type = nullptr;
+    RuntimeClass* klass = nullptr;
+    const char* className = nullptr;
+    int32_t typeCode = 0;
+    uint32_t flags = 0;
+    int32_t offset = 0;
+    const char* name = nullptr;
+};
+void RuntimeApiFieldDescribe(const FieldRecord* field, FieldDescription& out);
 RuntimeType* RuntimeApiFieldGetType(const FieldRecord* field);
 RuntimeClass* RuntimeApiFieldGetParent(const FieldRecord* field);
 int32_t RuntimeApiFieldGetOffset(const FieldRecord* field);

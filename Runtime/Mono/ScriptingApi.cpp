@@ -318,6 +318,10 @@ void ScriptingClassGetFields(const RuntimeClass* klass, std::vector<FieldRecord*
 {
     SR::RuntimeApiClassGetFields(klass, fields);
 }
+const std::vector<FieldRecord*>& ScriptingClassGetFieldList(const RuntimeClass* klass)
+{
+    return SR::RuntimeApiClassGetFieldList(klass);
+}
 FieldRecord* ScriptingClassGetField(const RuntimeClass* klass, const char* name)
 {
     return SR::RuntimeApiClassGetFieldFromName(klass, name);
@@ -406,6 +410,10 @@ bool ScriptingMethodHasAttribute(const MethodRecord* method, const RuntimeClass*
 
 // --- Fields --------------------------------------------------------------------------------------
 
+void ScriptingFieldDescribe(const FieldRecord* field, ScriptingFieldDescription& out)
+{
+    SR::RuntimeApiFieldDescribe(field, out);
+}
 const char* ScriptingFieldGetName(const FieldRecord* field)
 {
     return SR::RuntimeApiFieldGetName(field);

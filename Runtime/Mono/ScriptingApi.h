@@ -142,6 +142,8 @@ RuntimeClass* ScriptingTypeGetElementClass(const RuntimeType* arrayType);
 bool ScriptingClassHasAttribute(const RuntimeClass* klass, const RuntimeClass* attributeClass);
 void ScriptingClassGetMethods(const RuntimeClass* klass, std::vector<MethodRecord*>& methods);
 void ScriptingClassGetFields(const RuntimeClass* klass, std::vector<FieldRecord*>& fields);
+// The class's own fields without copying them.
+const std::vector<FieldRecord*>& ScriptingClassGetFieldList(const RuntimeClass* klass);
 FieldRecord* ScriptingClassGetField(const RuntimeClass* klass, const char* name);
 int32_t ScriptingClassGetInstanceSize(const RuntimeClass* klass);
 
@@ -170,6 +172,9 @@ bool ScriptingMethodIsInstance(const MethodRecord* method);
 bool ScriptingMethodHasAttribute(const MethodRecord* method, const RuntimeClass* attributeClass);
 
 const char* ScriptingFieldGetName(const FieldRecord* field);
+using ScriptingFieldDescription = Mirel::ScriptRuntime::FieldDescription;
+// The field's type, its class, code and class name, flags, offset and name in one call.
+void ScriptingFieldDescribe(const FieldRecord* field, ScriptingFieldDescription& out);
 RuntimeType* ScriptingFieldGetType(const FieldRecord* field);
 RuntimeClass* ScriptingFieldGetParent(const FieldRecord* field);
 // Byte offset inside an object, header included.

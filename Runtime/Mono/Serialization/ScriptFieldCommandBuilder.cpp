@@ -81,17 +81,40 @@ void LogDepthLimit(RuntimeClass* walkedClass)
     LogMessage(message, 0, "", 0, kLogError, scriptID, 0, 0);
 }
 
+// Every member is written, so that a command needs no clearing first (lists are rebuilt often).
 void FillScriptFieldCommand(const ScriptFieldInfo& info, ScriptFieldCommandData& data)
 {
     data.field = info.field;
     data.fieldName = info.name;
-    data.typeName = ScriptingClassGetName(info.fieldClass);
-    data.fieldClass = info.fieldClass;
+    data.typeName = info.className != nullptr ? info.className : ScriptingClassGetName(info.klass);
+    data.fieldClass = info.klass;
     data.typeCode = info.typeCode;
-    data.offset = ScriptingFieldGetOffset(info.field);
+    data.offset = info.offset;
     data.metaFlags = info.metaFlags;
-    data.elementClass = info.fieldClass;
+    data.elementClass = info.klass;
     data.elementTypeCode = info.typeCode;
+    data.elementClassName = nullptr;
+    data.elementFunction = nullptr;
+    data.subCommandCount = 0;
+    data.callbackMethod = nullptr;
+    data.beforeMarker = 0;
+    data.afterMarker = 0;
+    data.isList = false;
+    data.listItemsOffset = 0;
+    data.listSizeOffset = 0;
+    data.minimumStoredSize = 0;
+    data.elementStoredSize = 0;
+}
+
+// Arrays and lists without asking the class: a primitive or a value type is neither, and only a
+// reference type can be the generic list.
+bool IsArrayOrListField(const ScriptFieldInfo& info)
+{
+    if (info.typeCode == SR::kTypeSZArray)
+        return true;
+    if (info.typeCode == SR::kTypeValueType || (info.typeCode >= SR::kTypeBoolean && info.typeCode <= SR::kTypeString))
+        return false;
+    return IsArrayOrListClass(info.klass);
 }
 
 // The least stored size of the commands of one class: its direct commands, each nested one
@@ -136,26 +159,26 @@ RuntimeClass* ResolveArrayElementClass(const ScriptFieldInfo& info, FieldRecord*
 {
     itemsField = nullptr;
     if (info.typeCode == SR::kTypeSZArray)
-        return ScriptingTypeGetElementClass(info.fieldType);
-    itemsField = ScriptingListItemsField(info.fieldClass);
+        return ScriptingTypeGetElementClass(info.type);
+    itemsField = ScriptingListItemsField(info.klass);
     return itemsField != nullptr ? ScriptingTypeGetElementClass(ScriptingFieldGetType(itemsField)) : nullptr;
 }
 
 void AddNestedArrayCommands(const ScriptFieldKindFunctions& kind, const ScriptFieldInfo& elementInfo,
                             ScriptFieldCommandData& data, ScriptFieldCommandList& list)
 {
-    if (!IsSerializableNestedClass(elementInfo.fieldClass))
+    if (!IsSerializableNestedClass(elementInfo.klass))
         return;
     // Element lists report their own depth problem once each.
     ScriptFieldCommandList sub;
-    const ScriptFieldBuildState state{elementInfo.fieldClass, elementInfo.fieldClass, elementInfo.common,
+    const ScriptFieldBuildState state{elementInfo.klass, elementInfo.klass, elementInfo.common,
                                       elementInfo.depth, elementInfo.key};
     BuildScriptFieldCommands(kind, state, sub, true);
     if (ScriptFieldKeyKeepsReferencesOnly(elementInfo.key) && sub.commands.empty())
         return;
     data.elementFunction = kind.nestedArrayElements;
     data.subCommandCount = uint32_t(sub.commands.size());
-    data.elementClassName = ScriptingClassGetName(elementInfo.fieldClass);
+    data.elementClassName = ScriptingClassGetName(elementInfo.klass);
     data.elementStoredSize = SumMinimumStoredSizes(sub.commands);
     ScriptFieldCommand& command = list.Append();
     command.run = kind.arrayField;
@@ -172,9 +195,10 @@ void AddArrayFieldCommands(const ScriptFieldKindFunctions& kind, const ScriptFie
         return;
     ScriptFieldInfo elementInfo = info;
     elementInfo.depth = info.depth + 1;
-    elementInfo.fieldClass = elementClass;
-    elementInfo.fieldType = ScriptingClassGetType(elementClass);
-    elementInfo.typeCode = ScriptingTypeGetType(elementInfo.fieldType);
+    elementInfo.klass = elementClass;
+    elementInfo.className = nullptr;
+    elementInfo.type = ScriptingClassGetType(elementClass);
+    elementInfo.typeCode = ScriptingTypeGetType(elementInfo.type);
 
     ScriptFieldCommandData data;
     FillScriptFieldCommand(info, data);
@@ -211,35 +235,36 @@ void AddArrayFieldCommands(const ScriptFieldKindFunctions& kind, const ScriptFie
 
 void AddFieldCommands(const ScriptFieldKindFunctions& kind, const ScriptFieldInfo& info, ScriptFieldCommandList& list)
 {
-    if (IsArrayOrListClass(info.fieldClass))
+    if (IsArrayOrListField(info))
     {
         AddArrayFieldCommands(kind, info, list);
         return;
     }
-    ScriptFieldCommandData data;
-    FillScriptFieldCommand(info, data);
     uint32_t addedMetaFlags = 0;
     bool references = false;
     const ScriptFieldKind fieldKind =
-        ClassifyScriptField(info.field, info.fieldClass, info.typeCode, *info.common, addedMetaFlags, references);
+        ClassifyScriptField(info.field, info.klass, info.typeCode, *info.common, addedMetaFlags, references);
     if (fieldKind != ScriptFieldKind::kNone)
     {
         ScriptFieldRunFunction function = kind.single[size_t(fieldKind)];
         if (function == nullptr || (ScriptFieldKeyKeepsReferencesOnly(info.key) && !references))
             return;
-        data.metaFlags |= addedMetaFlags;
-        data.minimumStoredSize = ScriptFieldKindMinimumStoredSize(fieldKind);
-        ScriptFieldCommand& command = list.Append();
+        // Filled in place: the common case of a plain field copies no command.
+        ScriptFieldCommand& command = list.AppendUncleared();
         command.run = function;
-        command.data = data;
+        FillScriptFieldCommand(info, command.data);
+        command.data.metaFlags |= addedMetaFlags;
+        command.data.minimumStoredSize = ScriptFieldKindMinimumStoredSize(fieldKind);
         return;
     }
     if ((info.typeCode != SR::kTypeValueType && info.typeCode != SR::kTypeClass) ||
-        !IsSerializableNestedClass(info.fieldClass) || kind.nestedField == nullptr)
+        !IsSerializableNestedClass(info.klass) || kind.nestedField == nullptr)
         return;
+    ScriptFieldCommandData data;
+    FillScriptFieldCommand(info, data);
     ScriptFieldCommandList sub;
     sub.depthLimitReported = list.depthLimitReported;
-    const ScriptFieldBuildState state{info.fieldClass, info.fieldClass, info.common, info.depth + 1, info.key};
+    const ScriptFieldBuildState state{info.klass, info.klass, info.common, info.depth + 1, info.key};
     BuildScriptFieldCommands(kind, state, sub, true);
     list.depthLimitReported = list.depthLimitReported || sub.depthLimitReported;
     if (ScriptFieldKeyKeepsReferencesOnly(info.key) && sub.commands.empty())
@@ -350,19 +375,19 @@ bool IsSerializableScriptField(ScriptFieldCommandList& list, RuntimeClass* walke
                                ScriptFieldInfo& info, const CommonScriptingClasses& common)
 {
     info.metaFlags = kScriptFieldMetaFlags;
-    if ((info.attributes & (SR::kFieldStatic | SR::kFieldInitOnly | SR::kFieldNotSerialized)) != 0)
+    if ((info.flags & (SR::kFieldStatic | SR::kFieldInitOnly | SR::kFieldNotSerialized)) != 0)
         return false;
     if (info.typeCode == SR::kTypeClass)
     {
         const MonoManager* manager = GetMonoManager();
         RuntimeClass* multicastDelegate = manager != nullptr ? manager->GetCoreScriptingClasses().multicastDelegate : nullptr;
-        if (multicastDelegate != nullptr && ScriptingClassIsSubclassOf(info.fieldClass, multicastDelegate))
+        if (multicastDelegate != nullptr && ScriptingClassIsSubclassOf(info.klass, multicastDelegate))
             return false;
-        if (info.fieldClass == ScriptingFieldGetParent(info.field) &&
-            (common.object == nullptr || !ScriptingClassIsSubclassOf(info.fieldClass, common.object)))
+        if (info.klass == ScriptingFieldGetParent(info.field) &&
+            (common.object == nullptr || !ScriptingClassIsSubclassOf(info.klass, common.object)))
             return false;
     }
-    if (depth >= kScriptFieldDepthLimit && (info.typeCode == SR::kTypeClass || IsArrayOrListClass(info.fieldClass)))
+    if (depth >= kScriptFieldDepthLimit && (info.typeCode == SR::kTypeClass || IsArrayOrListField(info)))
     {
         if (!list.depthLimitReported)
         {
@@ -371,9 +396,13 @@ bool IsSerializableScriptField(ScriptFieldCommandList& list, RuntimeClass* walke
         }
         return false;
     }
-    if (std::strchr(info.name, '.') != nullptr)
-        return false;
-    if (ScriptingFieldIsPublic(info.attributes))
+    // Names are short: a plain scan beats the library's vector search here.
+    for (const char* c = info.name; *c != '\0'; ++c)
+    {
+        if (*c == '.')
+            return false;
+    }
+    if (ScriptingFieldIsPublic(info.flags))
         return true;
     if (common.serializePrivateVariables != nullptr && ScriptingClassHasAttribute(walkedClass, common.serializePrivateVariables))
         return true;
@@ -397,17 +426,13 @@ void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, const Script
         BuildScriptFieldCommands(kind, baseState, list, false);
     }
 
-    std::vector<FieldRecord*> fields;
-    ScriptingClassGetFields(state.walkedClass, fields);
+    const std::vector<FieldRecord*>& fields = ScriptingClassGetFieldList(state.walkedClass);
+    list.Reserve(list.commands.size() + fields.size());
     for (FieldRecord* field : fields)
     {
         ScriptFieldInfo info;
+        ScriptingFieldDescribe(field, info);
         info.field = field;
-        info.fieldType = ScriptingFieldGetType(field);
-        info.fieldClass = ScriptingClassFromType(info.fieldType);
-        info.typeCode = ScriptingTypeGetType(info.fieldType);
-        info.attributes = ScriptingFieldGetFlags(field);
-        info.name = ScriptingFieldGetName(field);
         info.key = state.key;
         info.depth = state.depth;
         info.common = state.common;

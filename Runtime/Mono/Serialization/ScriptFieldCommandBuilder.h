@@ -58,15 +58,11 @@ struct ScriptFieldKindFunctions
     void (*finishList)(ScriptFieldCommandArray& commands) = nullptr;
 };
 
-// One field while a list is built.
-struct ScriptFieldInfo
+// One field while a list is built: what the runtime describes of it (type, its class, code and
+// class name, flags, offset, name; filled in place by one call) and the build's own values.
+struct ScriptFieldInfo : ScriptingFieldDescription
 {
     FieldRecord* field = nullptr;
-    RuntimeClass* fieldClass = nullptr;
-    RuntimeType* fieldType = nullptr;
-    int32_t typeCode = 0;
-    uint32_t attributes = 0;
-    const char* name = nullptr;
     ScriptFieldKey key = 0;
     uint32_t metaFlags = 0;
     uint32_t depth = 0;

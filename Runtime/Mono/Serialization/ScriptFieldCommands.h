@@ -101,7 +101,14 @@ struct ScriptFieldCommandList
         commands.push_back(ScriptFieldCommand{});
         return commands.back();
     }
-    void Reserve(size_t count) { commands.reserve(count); }
+    // The same without clearing: the caller writes every member of the command.
+    ScriptFieldCommand& AppendUncleared() { return commands.push_back(); }
+    // Grows at least twice over, so that reserving per class and nested list stays linear.
+    void Reserve(size_t count)
+    {
+        if (count > commands.capacity())
+            commands.reserve(count > 2 * commands.capacity() ? count : 2 * commands.capacity());
+    }
 };
 
 // A window over a command array while it runs.
