@@ -70,6 +70,8 @@ public:
     size_t GetLevelCount() const { return m_LevelNames.size(); }
     const std::vector<core::string>& GetPreloadedPlugins() const { return m_PreloadedPlugins; }
     const ClassHashes& GetRuntimeClassHashes() const { return m_RuntimeClassHashes; }
+    // The content builder's: the layout hashes of the build's engine classes.
+    void SetRuntimeClassHashes(ClassHashes hashes) { m_RuntimeClassHashes = std::move(hashes); }
     const ScriptHashes& GetScriptHashes() const { return m_ScriptHashes; }
     bool GetEnableDynamicBatching() const { return m_EnableDynamicBatching; }
     bool GetHasShadows() const { return m_HasShadows; }

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
+#include "Runtime/Utilities/SpookyHash.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,6 +121,23 @@ bool SwapNode(const TypeTreeIterator& it, uint8_t* data, size_t size, size_t& po
 }
 } // namespace
 
+Hash128 ComputeTypeTreeLayoutHash(const TypeTree& tree)
+{
+    Hash128 hash;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator it(&tree, i);
+        const TypeTreeNode& node = it.GetNode();
+        const int32_t numbers[] = {node.m_Version, node.m_Depth, node.m_IsArray, node.m_ByteSize,
+                                   int32_t(node.m_MetaFlag)};
+        HashInto(hash, numbers, sizeof(numbers));
+        // Each string with its terminator, so that names cannot run into each other.
+        HashInto(hash, it.GetType(), std::strlen(it.GetType()) + 1);
+        HashInto(hash, it.GetName(), std::strlen(it.GetName()) + 1);
+    }
+    return hash;
+}
+
 bool SwapStoredData(const TypeTree& tree, dynamic_array<uint8_t>& data)
 {
     size_t position = 0;
@@ -224,10 +242,20 @@ bool SerializedFileWriter::Write(dynamic_array<uint8_t>& out) const
                 put.Put(type.scriptTypeIndex);
             }
             const bool isScriptType = v >= 17 ? type.classID == kMonoBehaviourClassID : type.classID < 0;
+            // Script types carry no layout hash: a script's fields are checked by its own hash.
             const uint32_t noHash[4] = {};
             if (isScriptType)
+            {
                 put.PutHash(noHash);
-            put.PutHash(noHash);
+                put.PutHash(noHash);
+            }
+            else
+            {
+                const Hash128 layout = ComputeTypeTreeLayoutHash(type.tree);
+                uint32_t words[4];
+                std::memcpy(words, layout.u64, sizeof(words));
+                put.PutHash(words);
+            }
             if (typeTrees)
                 WriteStoredTypeTree(type.tree, int(v), swapped, metadata);
         }

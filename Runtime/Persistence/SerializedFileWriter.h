@@ -6,6 +6,7 @@
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>
 #include <vector>
@@ -71,6 +72,12 @@ private:
     std::vector<ScriptTypeReference> m_ScriptTypes;
     std::vector<ExternalReference> m_Externals;
 };
+
+// The layout hash the writer stores for an engine class in the type table: every node's version,
+// depth, array flag, type, name, size and meta flags in tree order (byte offsets and running
+// numbers left out). The content builder writes the same hashes into the build settings, so that a
+// file without type trees is found out when its classes changed.
+Hash128 ComputeTypeTreeLayoutHash(const TypeTree& tree);
 
 // Reverses every multi-byte value of stored native data along its tree, in place. False when the
 // tree does not describe the data (a size it cannot know, or data that ends early).

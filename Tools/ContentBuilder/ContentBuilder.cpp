@@ -5,8 +5,10 @@
 #include "Runtime/BaseClasses/IDCollectorFunctor.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/ObjectBuilder.h"
@@ -24,6 +26,8 @@
 
 namespace
 {
+constexpr ClassID kMonoBehaviourClassID = 114;
+
 // References while a build runs: every object of the build is live, so a stored key maps to the
 // live object's instance id and back, relative to the file being worked on. Keys of objects the
 // build does not make get ids of their own, odd and negative, which no engine object ever has.
@@ -111,6 +115,7 @@ public:
 private:
     void ReadSource(const ContentSource& source);
     void ProduceObjects();
+    void FillClassHashes();
     void BuildFile(FileSource& file, BuiltContent& built);
     void ReleaseObjects();
 
@@ -196,6 +201,35 @@ void FillBundle(FileSource& file)
     bundle.RebuildLookups();
 }
 
+// The build settings carry the layout hash of every engine class the build stores, as the type
+// tables of its files do, so that a later build's files without type trees can be checked
+// against them. Script components are left out: their layouts are their scripts'.
+void Builder::FillClassHashes()
+{
+    std::map<int32_t, Hash128> hashes;
+    std::vector<BuildSettings*> settings;
+    for (const std::unique_ptr<FileSource>& file : m_Files)
+    {
+        for (ObjectSource& source : file->objects)
+        {
+            Object& object = *source.object;
+            const int32_t classID = object.GetDynamicClassID();
+            if (classID == BuildSettings::kClassID)
+                settings.push_back(static_cast<BuildSettings*>(&object));
+            if (classID == kMonoBehaviourClassID || hashes.count(classID) != 0)
+                continue;
+            TypeTree tree(kMemTypeTree);
+            TypeTreeBuildTransfer build(tree, file->settings.transferOptions);
+            object.TransferGenerateTypeTree(build);
+            hashes[classID] = ComputeTypeTreeLayoutHash(tree);
+        }
+    }
+    BuildSettings::ClassHashes table;
+    table.entries.assign(hashes.begin(), hashes.end());
+    for (BuildSettings* buildSettings : settings)
+        buildSettings->SetRuntimeClassHashes(table);
+}
+
 void Builder::BuildFile(FileSource& file, BuiltContent& built)
 {
     m_Keys.SetCurrentFile(&file);
@@ -252,6 +286,7 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
         }
         produced = true;
         ProduceObjects();
+        FillClassHashes();
         for (const std::unique_ptr<FileSource>& file : m_Files)
         {
             if (!file->isArchive)

@@ -1,12 +1,17 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/UnloadResourceFile.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
@@ -18,8 +23,9 @@
 
 namespace
 {
-// A bundle archive the content builder writes: its first serialized file holds the bundle
-// object at local id 1, a text asset and a prefab of a game object and its transform.
+// A bundle archive the content builder writes: its first serialized file, stored without type
+// trees, holds the bundle object at local id 1, a text asset and a prefab of a game object and its
+// transform. The same build's settings carry its class hashes.
 class BundleFiles : public testing::Test
 {
 protected:
@@ -31,8 +37,10 @@ protected:
             m_MadeFileSystem = true;
         }
         const std::vector<ContentSource> sources = {
+            {"managers", "globalgamemanagers", R"({"objects": [{"name": "Build", "class": "BuildSettings"}]})"},
             {"cab", "CAB-test",
-             R"({"bundle": {"name": "test", "assets": {"assets/note.txt": "Note", "assets/prefab.prefab": "Prefab"}},
+             R"({"typeTrees": false,
+                 "bundle": {"name": "test", "assets": {"assets/note.txt": "Note", "assets/prefab.prefab": "Prefab"}},
                  "objects": [
                  {"name": "Note", "class": "TextAsset"},
                  {"name": "Prefab", "class": "GameObject",
@@ -123,4 +131,42 @@ TEST_F(BundleFiles, UnloadingKeepsOrDeletesTheLoadedObjectsAndASecondUnloadIsRep
         // The prefab was never loaded: nothing of it is left behind either way.
         DestroySingleObject(bundle);
     }
+}
+
+TEST_F(BundleFiles, AFileWithoutTypeTreesPassesTheClassCheckOfItsBuildAndFailsAfterAClassChanged)
+{
+    AssetBundle* bundle = LoadBundle();
+    ASSERT_NE(bundle, nullptr);
+    auto* settings = dynamic_cast<BuildSettings*>(DereferenceInstanceID(GetPersistentManager().InstanceIDForPathObject(
+        core::string(m_Folder.PathOf("globalgamemanagers").c_str()), 1)));
+    ASSERT_NE(settings, nullptr);
+    Object* previous = GetGlobalManager(kManagerBuildSettings);
+    SetGlobalManager(kManagerBuildSettings, settings);
+
+    const core::string path("archive:/CAB-test/CAB-test");
+    core::string message;
+    EXPECT_TRUE(AssetBundleManager::CheckFileCompatibility(path, "test", message)) << message.c_str();
+    // Every engine class of the build is listed, ascending.
+    BuildSettings::ClassHashes changed = settings->GetRuntimeClassHashes();
+    std::vector<int32_t> classes;
+    for (const auto& [classID, hash] : changed.entries)
+        classes.push_back(classID);
+    EXPECT_EQ(classes, (std::vector<int32_t>{GameObject::kClassID, Transform::kClassID, TextAsset::kClassID,
+                                              BuildSettings::kClassID, AssetBundle::kClassID}));
+
+    // A later build in which the text asset's class changed stores another hash for it.
+    for (auto& [classID, hash] : changed.entries)
+    {
+        if (classID == TextAsset::kClassID)
+            hash.u64[0] ^= 1;
+    }
+    settings->SetRuntimeClassHashes(changed);
+    EXPECT_FALSE(AssetBundleManager::CheckFileCompatibility(path, "test", message));
+    EXPECT_STREQ(message.c_str(), "The AssetBundle 'test' could not be loaded because it contains run-time classes of "
+                                  "incompatible version. Rebuild the AssetBundle to fix this error.");
+
+    SetGlobalManager(kManagerBuildSettings, previous);
+    DestroySingleObject(settings);
+    UnloadResourceFile(*bundle, true);
+    DestroySingleObject(bundle);
 }
