@@ -19,6 +19,8 @@ struct BuiltArchive
     std::string dataName;
     // Data names of serialized files of the same build.
     std::vector<std::string> files;
+    // The name each of them has inside the archive (a bundle's files are named by the builder).
+    std::vector<std::string> storedNames;
     uint32_t compressionType = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Utilities/SpookyHash.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/ObjectBuilder.h"
@@ -114,6 +115,7 @@ public:
 
 private:
     void ReadSource(const ContentSource& source);
+    void NameArchiveMembers(FileSource& archive);
     void ProduceObjects();
     void FillClassHashes();
     void BuildFile(FileSource& file, BuiltContent& built);
@@ -121,6 +123,9 @@ private:
 
     std::vector<std::unique_ptr<FileSource>> m_Files;
     BuildReferenceKeys m_Keys;
+    // Data names of the bundle files the builder renamed, and the archive paths other files
+    // reference them by.
+    std::map<std::string, std::string> m_ArchivePaths;
     ObjectBuilder m_Objects{m_Files};
 };
 
@@ -169,8 +174,54 @@ void Builder::ReleaseObjects()
     }
 }
 
+// The scene name a scene bundle's container key stands for: its file name without extension.
+std::string SceneNameOfKey(const std::string& key)
+{
+    const core::string name = AssetBundle::FileNameOfKey(core::string(key.c_str()));
+    return std::string(name.c_str(), name.size());
+}
+
+// A bundle archive's files get the names the bundle loader mounts by: an ordinary bundle's first
+// file "CAB-" and a hash of the bundle's name; a scene bundle's first file the shared assets of its
+// first scene, "BuildPlayer-<scene>.sharedAssets", and each scene file "BuildPlayer-<scene>". The
+// archive is then mounted under "archive:/" and the first name (its extension dropped for scene
+// bundles), and the build's other files reference the renamed files by those paths.
+void Builder::NameArchiveMembers(FileSource& archive)
+{
+    BuiltArchive& out = archive.archive;
+    out.storedNames = out.files;
+    const FileSource* first = out.files.empty() ? nullptr : FindFileSource(m_Files, out.files[0]);
+    if (first == nullptr || first->bundle == nullptr)
+        return;
+    const BundleSource& bundle = *first->bundle;
+    std::string folder;
+    if (!bundle.scenes)
+    {
+        out.storedNames[0] = BundleFileName(bundle.name);
+        folder = out.storedNames[0];
+    }
+    else
+    {
+        if (bundle.assets.empty())
+            Fail(first->source->path + ": bundle: a scene bundle needs at least one scene");
+        folder = "BuildPlayer-" + SceneNameOfKey(bundle.assets[0].first);
+        out.storedNames[0] = folder + ".sharedAssets";
+        for (const auto& [key, dataName] : bundle.assets)
+        {
+            const auto member = std::find(out.files.begin(), out.files.end(), dataName);
+            if (member == out.files.end() || member == out.files.begin())
+                Fail(first->source->path + ": bundle: the scene '" + key + "' names '" + dataName +
+                     "', which is no other file of the bundle's archive");
+            out.storedNames[size_t(member - out.files.begin())] = "BuildPlayer-" + SceneNameOfKey(key);
+        }
+    }
+    for (size_t i = 0; i < out.files.size(); ++i)
+        m_ArchivePaths[out.files[i]] = "archive:/" + folder + "/" + out.storedNames[i];
+}
+
 // The bundle object's container in key order, each asset's preload run being the objects its
-// followed references reach (itself included), and the bundle's names.
+// followed references reach (itself included), and the bundle's names. A scene bundle's entries
+// name scenes, which are loaded as scenes: they carry no asset and no preload run.
 void FillBundle(FileSource& file)
 {
     const BundleSource& source = *file.bundle;
@@ -180,6 +231,13 @@ void FillBundle(FileSource& file)
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, name] : assets)
     {
+        if (source.scenes)
+        {
+            AssetInfo info;
+            info.preloadIndex = int32_t(bundle.m_PreloadTable.size());
+            bundle.m_Container.emplace(core::string(key.c_str()), info);
+            continue;
+        }
         Object& asset = *file.objects[file.objectsByName.at(name)].object;
         InstanceIDSet reached;
         CollectReferencedObjects(asset, reached);
@@ -251,7 +309,8 @@ void Builder::BuildFile(FileSource& file, BuiltContent& built)
     for (const std::string& name : file.externals)
     {
         ExternalReference reference;
-        reference.filePath = core::string(name.c_str());
+        const auto renamed = m_ArchivePaths.find(name);
+        reference.filePath = core::string(renamed != m_ArchivePaths.end() ? renamed->second.c_str() : name.c_str());
         writer.AddExternal(reference);
     }
     dynamic_array<uint8_t> bytes(kMemSerialization);
@@ -282,6 +341,7 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
                     Fail(file->source->path + ": the archive's file '" + name +
                          "' is not a serialized file of this build");
             }
+            NameArchiveMembers(*file);
             built.archives.push_back(file->archive);
         }
         produced = true;
@@ -322,6 +382,14 @@ bool BuildContent(const std::vector<ContentSource>& sources, BuiltContent& built
 {
     Builder builder;
     return builder.Run(sources, built, error);
+}
+
+std::string BundleFileName(const std::string& bundleName)
+{
+    Hash128 hash;
+    HashInto(hash, bundleName.data(), bundleName.size());
+    const core::string text = Hash128ToString(hash);
+    return "CAB-" + std::string(text.c_str(), text.size());
 }
 
 std::string DataNameOfContentPath(const std::string& path)

@@ -31,7 +31,10 @@
 // A bundle's first file adds "bundle": {"name": "...", "assets": {"assets/a.prefab": "<object>"},
 // "dependencies": ["..."], "scenes": false}: the builder adds the bundle object at path id 1 with
 // the container in key order and each asset's preload run (the asset and what its followed
-// references reach).
+// references reach). Inside the bundle's archive that file is named BundleFileName(name). A scene
+// bundle ("scenes": true) maps scene paths to the data names of scene files of the same archive:
+// its first file is stored as "BuildPlayer-<first scene>.sharedAssets", each scene file as
+// "BuildPlayer-<scene>". Other files of the build reference renamed files by their archive paths.
 //
 // An archive:   { "archive": { "files": ["globalgamemanagers", "level0"], "compression": "lz4" } }
 // packs serialized files of the same build (node flag 4), in the order given.
@@ -50,6 +53,10 @@ struct ContentSource
 
 // Builds every source. False with a message naming the source, object and field path.
 bool BuildContent(const std::vector<ContentSource>& sources, BuiltContent& built, std::string& error);
+
+// The name of a bundle's first file inside its archive: "CAB-" and 32 hexadecimal digits of a hash
+// of the bundle's name.
+std::string BundleFileName(const std::string& bundleName);
 
 // The data name a content file stands for: its file name without ".json".
 std::string DataNameOfContentPath(const std::string& path);

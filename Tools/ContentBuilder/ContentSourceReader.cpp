@@ -36,6 +36,8 @@ void RequireKeys(const ContentJson& json, std::initializer_list<const char*> all
 }
 
 // "bundle": {"name": ..., "assets": {"key": "object name", ...}, "dependencies": [...], "scenes": bool}
+// A scene bundle's assets map scene paths to the data names of the scene files instead; those are
+// checked once every source is read.
 void ReadBundle(FileSource& file, const ContentJson& json, std::set<int64_t>& takenPathIDs)
 {
     const std::string where = file.source->path + ": bundle";
@@ -49,13 +51,21 @@ void ReadBundle(FileSource& file, const ContentJson& json, std::set<int64_t>& ta
             Fail(where + ": 'name' must be a string");
         bundle->name = json["name"].get<std::string>();
     }
+    if (json.contains("scenes"))
+    {
+        if (!json["scenes"].is_boolean())
+            Fail(where + ": 'scenes' must be true or false");
+        bundle->scenes = json["scenes"].get<bool>();
+    }
     if (json.contains("assets"))
     {
         if (!json["assets"].is_object())
             Fail(where + ": 'assets' must map container keys to object names");
         for (const auto& [key, name] : json["assets"].items())
         {
-            if (!name.is_string() || file.objectsByName.count(name.get<std::string>()) == 0)
+            if (!name.is_string())
+                Fail(where + ": the asset '" + key + "' must name an object of the file");
+            if (!bundle->scenes && file.objectsByName.count(name.get<std::string>()) == 0)
                 Fail(where + ": the asset '" + key + "' names no object of the file");
             bundle->assets.emplace_back(key, name.get<std::string>());
         }
@@ -70,12 +80,6 @@ void ReadBundle(FileSource& file, const ContentJson& json, std::set<int64_t>& ta
                 Fail(where + ": 'dependencies' must be an array of bundle names");
             bundle->dependencies.push_back(name.get<std::string>());
         }
-    }
-    if (json.contains("scenes"))
-    {
-        if (!json["scenes"].is_boolean())
-            Fail(where + ": 'scenes' must be true or false");
-        bundle->scenes = json["scenes"].get<bool>();
     }
     if (!takenPathIDs.insert(1).second)
         Fail(where + ": the bundle object takes path id 1, which an object of the file has");

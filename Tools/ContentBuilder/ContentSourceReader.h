@@ -40,7 +40,8 @@ struct ObjectSource
 struct BundleSource
 {
     std::string name;
-    // Container keys and the names of the file's objects they offer.
+    // Container keys and the names of the file's objects they offer; in a scene bundle, scene
+    // paths and the data names of the scene files.
     std::vector<std::pair<std::string, std::string>> assets;
     std::vector<std::string> dependencies;
     bool scenes = false;

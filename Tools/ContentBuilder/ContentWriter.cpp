@@ -44,12 +44,14 @@ bool WriteBuiltContent(const BuiltContent& built, const std::string& folder, std
     for (const BuiltArchive& archive : built.archives)
     {
         std::vector<ArchiveWriterFile> files;
-        for (const std::string& name : archive.files)
+        for (size_t i = 0; i < archive.files.size(); ++i)
         {
+            const std::string& name = archive.files[i];
+            const std::string& stored = i < archive.storedNames.size() ? archive.storedNames[i] : name;
             for (const BuiltSerializedFile& file : built.serializedFiles)
             {
                 if (file.dataName == name)
-                    files.push_back({core::string(name.c_str()), file.bytes, 4});
+                    files.push_back({core::string(stored.c_str()), file.bytes, 4});
             }
         }
         ArchiveWriterSettings settings;

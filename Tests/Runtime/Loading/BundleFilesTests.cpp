@@ -38,7 +38,7 @@ protected:
         }
         const std::vector<ContentSource> sources = {
             {"managers", "globalgamemanagers", R"({"objects": [{"name": "Build", "class": "BuildSettings"}]})"},
-            {"cab", "CAB-test",
+            {"cab", "test-assets",
              R"({"typeTrees": false,
                  "bundle": {"name": "test", "assets": {"assets/note.txt": "Note", "assets/prefab.prefab": "Prefab"}},
                  "objects": [
@@ -46,7 +46,7 @@ protected:
                  {"name": "Prefab", "class": "GameObject",
                   "fields": {"m_Component": [{"first": 4, "second": "Prefab/T"}]}},
                  {"name": "Prefab/T", "class": "Transform", "fields": {"m_GameObject": "Prefab"}}]})"},
-            {"archive", "test.bundle", R"({"archive": {"files": ["CAB-test"]}})"},
+            {"archive", "test.bundle", R"({"archive": {"files": ["test-assets"]}})"},
         };
         BuiltContent built;
         std::string error;
@@ -63,17 +63,26 @@ protected:
     {
         ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
         EXPECT_EQ(reader->Initialize(m_Folder.PathOf("test.bundle").c_str(), 0), 0);
-        reader->SetNodePrefix("CAB-test/");
+        // The builder named the bundle's file; the archive mounts under that name.
+        const std::string cab = BundleFileName("test");
+        EXPECT_EQ(reader->GetNodes().empty() ? "" : reader->GetNodes()[0].path.c_str(), cab);
+        reader->SetNodePrefix((cab + "/").c_str());
         EXPECT_TRUE(GetAssetBundleFileSystem().AddStorage(reader));
         PersistentManager& manager = GetPersistentManager();
         auto* bundle = dynamic_cast<AssetBundle*>(
-            DereferenceInstanceID(manager.InstanceIDForPathObject(core::string("archive:/CAB-test/CAB-test"), 1)));
+            DereferenceInstanceID(manager.InstanceIDForPathObject(BundlePath(), 1)));
         EXPECT_NE(bundle, nullptr);
         if (bundle == nullptr)
             return nullptr;
         bundle->m_ArchiveStorage = reader;
         GetAssetBundleManager().RegisterBundle(*bundle);
         return bundle;
+    }
+
+    static core::string BundlePath()
+    {
+        const std::string cab = BundleFileName("test");
+        return core::string(("archive:/" + cab + "/" + cab).c_str());
     }
 
     TempFolder m_Folder;
@@ -143,7 +152,7 @@ TEST_F(BundleFiles, AFileWithoutTypeTreesPassesTheClassCheckOfItsBuildAndFailsAf
     Object* previous = GetGlobalManager(kManagerBuildSettings);
     SetGlobalManager(kManagerBuildSettings, settings);
 
-    const core::string path("archive:/CAB-test/CAB-test");
+    const core::string path = BundlePath();
     core::string message;
     EXPECT_TRUE(AssetBundleManager::CheckFileCompatibility(path, "test", message)) << message.c_str();
     // Every engine class of the build is listed, ascending.

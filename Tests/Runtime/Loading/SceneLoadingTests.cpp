@@ -1,14 +1,20 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/Archive/AssetBundleFileSystem.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/UnloadResourceFile.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -325,3 +331,85 @@ TEST_F(SceneLoading, ManyLoadsWhileFramesRunFinishInOrder)
         EXPECT_EQ(scene->GetLoadState(), kSceneLoaded);
 }
 } // namespace
+
+// Two scene bundles that both offer Level1, built, mounted and registered in order: the second is
+// told off, and a single-mode load of the scene by name reads it from the first bundle's archive,
+// then collects the assets nothing uses any more.
+TEST_F(SceneLoading, ASceneOfferedByTwoBundlesLoadsFromTheFirst)
+{
+    const bool madeFileSystem = GetFileSystemPtr() == nullptr;
+    if (madeFileSystem)
+        CreateFileSystem();
+    TempFolder folder;
+    const std::vector<ContentSource> sources = {
+        {"a", "first-shared",
+         R"({"bundle": {"name": "first", "scenes": true, "assets": {"Assets/Level1.mirel": "first-level1"}},
+             "objects": []})"},
+        {"a1", "first-level1", SceneJson({"FromFirst"})},
+        {"aa", "first.bundle", R"({"archive": {"files": ["first-shared", "first-level1"]}})"},
+        {"b", "second-shared",
+         R"({"bundle": {"name": "second", "scenes": true,
+                        "assets": {"Assets/Other.mirel": "second-other", "Assets/Level1.mirel": "second-level1"}},
+             "objects": []})"},
+        {"b1", "second-other", SceneJson({"Other"})},
+        {"b2", "second-level1", SceneJson({"FromSecond"})},
+        {"ba", "second.bundle", R"({"archive": {"files": ["second-shared", "second-other", "second-level1"]}})"},
+    };
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent(sources, built, error)) << error;
+    ASSERT_TRUE(WriteBuiltContent(built, folder.PathOf(""), error)) << error;
+
+    std::vector<AssetBundle*> bundles;
+    LogCapture capture;
+    for (const auto& [archive, scene] : {std::pair<const char*, const char*>{"first.bundle", "Level1"},
+                                         std::pair<const char*, const char*>{"second.bundle", "Other"}})
+    {
+        ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+        ASSERT_EQ(reader->Initialize(folder.PathOf(archive).c_str(), 0), 0);
+        const std::string mount = std::string("BuildPlayer-") + scene;
+        ASSERT_FALSE(reader->GetNodes().empty());
+        EXPECT_EQ(std::string(reader->GetNodes()[0].path.c_str()), mount + ".sharedAssets");
+        reader->SetNodePrefix((mount + "/").c_str());
+        ASSERT_TRUE(GetAssetBundleFileSystem().AddStorage(reader));
+        auto* bundle = dynamic_cast<AssetBundle*>(DereferenceInstanceID(GetPersistentManager().InstanceIDForPathObject(
+            S("archive:/" + mount + "/" + mount + ".sharedAssets"), 1)));
+        ASSERT_NE(bundle, nullptr) << archive;
+        EXPECT_TRUE(bundle->m_IsStreamedSceneAssetBundle);
+        bundle->m_ArchiveStorage = reader;
+        GetAssetBundleManager().RegisterBundle(*bundle);
+        bundles.push_back(bundle);
+    }
+    EXPECT_NE(capture.Text().find("Level 'Level1' is already registered with another AssetBundle"), std::string::npos)
+        << capture.Text();
+
+    SceneLoadPaths paths;
+    ASSERT_TRUE(ResolveSceneLoadPaths(S("Level1"), -1, paths));
+    EXPECT_EQ(paths.scenePath, "archive:/BuildPlayer-Level1/BuildPlayer-Level1");
+    SceneRecord* scene = nullptr;
+    LoadSceneOperation* load = m_Scenes->BeginSceneLoad(paths.scenePath, paths.levelPath, paths.sharedAssetsPath,
+                                                        GUIDBytes{}, paths.buildIndex, kSceneLoadSingle, false, &scene);
+    RunFramesUntilDone(*load);
+    ASSERT_TRUE(load->IsDone());
+    load->Release();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(RootNames(*scene), std::vector<std::string>{"FromFirst"});
+    // The collection queued behind the load completes on a later frame.
+    const char* collected = "unused Assets to reduce memory usage. Loaded Objects now: ";
+    for (int i = 0; i < 5000 && capture.Text().find(collected) == std::string::npos; ++i)
+    {
+        GetPreloadManager().IntegrateFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(capture.Text().find(collected), std::string::npos) << capture.Text();
+
+    scene->DestroyRootObjects();
+    m_Scenes->RemoveScene(*scene);
+    for (AssetBundle* bundle : bundles)
+    {
+        UnloadResourceFile(*bundle, true);
+        DestroySingleObject(bundle);
+    }
+    if (madeFileSystem)
+        DestroyFileSystem();
+}

@@ -516,6 +516,11 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
         {{{"bad", R"({"archive": {"files": ["missing"]}})"}}, "bad.json: the archive's file 'missing' is not a serialized file"},
         {{{"bad", R"({"archive": {"files": [], "compression": "lzma"}})"}}, "bad.json: 'compression' must be \"none\" or \"lz4\""},
         {{{"bad", "{}"}, {"bad", "{}"}}, "bad.json: the data file 'bad' is described twice"},
+        {{{"scenes", R"({"bundle": {"name": "s", "scenes": true, "assets": {"Assets/A.mirel": "a"}}})"},
+          {"a", "{}"}, {"pack", R"({"archive": {"files": ["scenes"]}})"}},
+         "scenes.json: bundle: the scene 'Assets/A.mirel' names 'a', which is no other file of the bundle's archive"},
+        {{{"scenes", R"({"bundle": {"name": "s", "scenes": true}})"}, {"pack", R"({"archive": {"files": ["scenes"]}})"}},
+         "scenes.json: bundle: a scene bundle needs at least one scene"},
     };
     for (const Case& c : cases)
     {
