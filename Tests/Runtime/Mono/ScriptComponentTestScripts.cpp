@@ -156,6 +156,7 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<Spinner>(image);
     RegisterClass<Settings>(image);
     RegisterClass<PlainSettings>(image);
+    RegisterClass<AssetKeeper>(image);
 }
 
 namespace
@@ -164,6 +165,7 @@ RuntimeClass* ClassForId(ClassID classID)
 {
     switch (classID)
     {
+        case 0: return EngineObject::StaticClass();
         case 1: return GameObject::StaticClass();
         case 2: return Component::StaticClass();
         case 4: return Transform::StaticClass();

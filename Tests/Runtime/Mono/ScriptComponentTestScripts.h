@@ -174,6 +174,13 @@ class Waiter : public MonoBehaviour
     MIREL_METHOD(Tick)
 };
 
+// Keeps an engine object alive from a static field, as scripts keep assets between scenes.
+class AssetKeeper : public System::Object
+{
+    MIREL_CLASS(AssetKeeper, System::Object, "Game", "AssetKeeper")
+    MIREL_STATIC_FIELD(Ref<EngineObject>, s_Kept);
+};
+
 // The benchmark's script: one field updated per frame. Virtual, so that the benchmark's reference
 // can call the same method directly through the C++ table.
 class Spinner : public MonoBehaviour
