@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Core/Initialization/RuntimeStatic.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -22,7 +23,9 @@ namespace
 constexpr ClassID kMonoScriptClassID = 115;
 const char kArchiveRoot[] = "archive:/";
 
-AssetBundleManager* s_Manager = nullptr;
+// A named global of the runtime callbacks: made in their initialize pass, gone in their clean-up.
+RuntimeStatic<AssetBundleManager> s_Manager(kMemManager, "AssetBundle", "AssetBundleManager",
+                                            kRuntimeStaticCreateOnInitialize, 16);
 
 bool BeginsWith(const core::string& text, const char* prefix)
 {
@@ -36,19 +39,6 @@ bool IsSafeFolderName(const core::string& name)
     const std::string_view text(name.data(), name.size());
     return text.find('/') == std::string_view::npos && text.find('\\') == std::string_view::npos &&
            text.find("..") == std::string_view::npos;
-}
-
-void StartAssetBundleManager(void*)
-{
-    if (s_Manager == nullptr)
-        s_Manager = MIREL_NEW(AssetBundleManager, kMemManager);
-}
-
-void StopAssetBundleManager(void*)
-{
-    AssetBundleManager* manager = s_Manager;
-    s_Manager = nullptr;
-    MIREL_DELETE(manager, kMemManager);
 }
 
 bool SameHash(const uint32_t stored[4], const Hash128& current)
@@ -352,7 +342,7 @@ bool AssetBundleManager::CheckFileCompatibility(const core::string& serializedFi
 
 AssetBundleManager* GetAssetBundleManagerPtr()
 {
-    return s_Manager;
+    return s_Manager.Get();
 }
 
 AssetBundleManager& GetAssetBundleManager()
@@ -360,7 +350,12 @@ AssetBundleManager& GetAssetBundleManager()
     return *s_Manager;
 }
 
+const RuntimeStaticBase& GetAssetBundleManagerStatic()
+{
+    return s_Manager;
+}
+
 void RegisterAssetBundleManagerModule(RuntimeCallbackRegistry& registry)
 {
-    registry.Register(&StartAssetBundleManager, &StopAssetBundleManager, 0, nullptr);
+    s_Manager.Register(registry, 0);
 }

@@ -18,6 +18,7 @@
 
 class AssetBundle;
 class RuntimeCallbackRegistry;
+class RuntimeStaticBase;
 
 // The mount folder of a bundle whose first serialized file has that name: "archive:/" and the
 // mount prefix ("CAB..." and "CustomAssetBundle..." names themselves, "BuildPlayer..." names
@@ -105,5 +106,8 @@ private:
 // Null outside the module's lifetime.
 AssetBundleManager* GetAssetBundleManagerPtr();
 AssetBundleManager& GetAssetBundleManager();
+// The manager's descriptor among the runtime's named globals: area "AssetBundle", name
+// "AssetBundleManager", the manager label, alignment 16.
+const RuntimeStaticBase& GetAssetBundleManagerStatic();
 // Start-up creates the manager, clean-up destroys it.
 void RegisterAssetBundleManagerModule(RuntimeCallbackRegistry& registry);

@@ -3,6 +3,8 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Core/Initialization/RuntimeStatic.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
@@ -55,6 +57,24 @@ std::vector<InstanceID> Expand(AssetBundleManager& manager, AssetBundle* bundle,
     return std::vector<InstanceID>(list.begin(), list.end());
 }
 } // namespace
+
+TEST(AssetBundleManager, IsANamedGlobalOfTheRuntimeCallbacks)
+{
+    const RuntimeStaticBase& descriptor = GetAssetBundleManagerStatic();
+    EXPECT_STREQ(descriptor.GetAreaName(), "AssetBundle");
+    EXPECT_STREQ(descriptor.GetObjectName(), "AssetBundleManager");
+    EXPECT_EQ(descriptor.GetMemoryLabel(), kMemManager);
+    EXPECT_EQ(descriptor.GetAlignment(), 16);
+    if (GetAssetBundleManagerPtr() != nullptr)
+        return; // the suite's start-up made it already
+    RuntimeCallbackRegistry registry;
+    RegisterAssetBundleManagerModule(registry);
+    registry.RunInitializeCallbacks();
+    ASSERT_NE(GetAssetBundleManagerPtr(), nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(GetAssetBundleManagerPtr()) % 16, 0u);
+    registry.RunCleanupCallbacks();
+    EXPECT_EQ(GetAssetBundleManagerPtr(), nullptr);
+}
 
 TEST(AssetBundleManager, ArchiveFoldersAndSerializedFileNames)
 {
