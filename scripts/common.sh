@@ -8,9 +8,9 @@ MIREL_PACKAGES=(
     ccache
     pkg-config
     libgtest-dev
-    libgmock-dev
     libbenchmark-dev
     libsparsehash-dev
+    nettle-dev
     clang
     libclang-rt-14-dev
     libtbb-dev
