@@ -11,6 +11,7 @@ MIREL_PACKAGES=(
     libbenchmark-dev
     libsparsehash-dev
     nettle-dev
+    libmimalloc-dev
     clang
     libclang-rt-14-dev
     libtbb-dev
