@@ -8,9 +8,10 @@ MIREL_PACKAGES=(
     ccache
     pkg-config
     libgtest-dev
-    libgmock-dev
     libbenchmark-dev
     libsparsehash-dev
+    nettle-dev
+    libmimalloc-dev
     clang
     libclang-rt-14-dev
     libtbb-dev

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// SHA-256 and HMAC-SHA-256, for deriving identifiers that must not reveal what they were derived
-// from. Private to the host layer; not a general-purpose crypto library.
+// SHA-256 and HMAC-SHA-256 (nettle's), for deriving identifiers that must not reveal what they were
+// derived from and for the defaults store's checksum. Private to the host layer. Any thread.
 namespace Mirel::Host
 {
 

@@ -34,6 +34,7 @@ PreloadManager::PreloadManager()
 {
     m_QueueSemaphore.Create();
     m_CompletedSemaphore.Create();
+    m_ProgressSemaphore.Create();
     m_Thread.SetName(kThreadName);
     m_Thread.SetPriority(kThreadPriorityBelowNormal);
 }
@@ -43,6 +44,7 @@ PreloadManager::~PreloadManager()
     StopLoadingThread();
     m_QueueSemaphore.Destroy();
     m_CompletedSemaphore.Destroy();
+    m_ProgressSemaphore.Destroy();
 }
 
 int32_t PreloadManager::GetBudgetForPriority(int priority)
@@ -101,6 +103,7 @@ void PreloadManager::RunNextOperation()
     operation->RunOnLoadingThread();
     const bool mayContinue = operation->LoadingThreadMayContinue();
     operation->SetState(PreloadManagerOperation::kPerformed);
+    m_ProgressSemaphore.Signal();
     if (!mayContinue)
         m_CompletedSemaphore.WaitForSignal();
 }
@@ -123,6 +126,8 @@ void* PreloadManager::ThreadMain(void* userData)
     }
     if (hooks.stopping != nullptr)
         hooks.stopping();
+    manager.m_ThreadFinished.store(true, std::memory_order_release);
+    manager.m_ProgressSemaphore.Signal();
     return nullptr;
 }
 
@@ -139,6 +144,7 @@ void PreloadManager::StartThreadIfNeeded(uint32_t flags)
         return;
     // A thread that ran before has ended (stopped); join it before running it again.
     m_Thread.WaitForExit(false);
+    m_ThreadFinished.store(false, std::memory_order_relaxed);
     m_Thread.Run(&ThreadMain, this, kStackSize);
 }
 
@@ -205,6 +211,14 @@ void PreloadManager::IntegrateFrame()
     }
 }
 
+void PreloadManager::WaitForLoadingThreadProgress()
+{
+    // The signal comes when the loading thread performs an operation or ends. The time limit
+    // keeps the old polling pace for what does not signal: objects handed over while an operation
+    // still runs, and a step that found the integration lock taken.
+    m_ProgressSemaphore.WaitForSignal(kProgressPollSeconds);
+}
+
 void PreloadManager::WaitForAllOperations()
 {
     const int priority = m_Thread.GetPriority();
@@ -215,9 +229,8 @@ void PreloadManager::WaitForAllOperations()
         // (a file that never answers) must not keep the process from ending.
         if (Mirel::Host::IsTerminationSignalPending())
             Mirel::Host::EndProcessForTerminationSignal();
-        IntegrateStep(kStepBlockingWait, kUnlimitedBudgetMs);
-        Thread::Sleep(0.010);
-        Thread::Sleep(0.001);
+        if (!IntegrateStep(kStepBlockingWait, kUnlimitedBudgetMs))
+            WaitForLoadingThreadProgress();
     }
     m_Thread.SetPriority(priority);
 }
@@ -236,10 +249,12 @@ void PreloadManager::StopLoadingThread()
             Mutex::AutoLock lock(m_QueueMutex);
             integrating = !m_IntegrationQueue.empty();
         }
-        if (!m_Thread.IsRunning() && !integrating)
+        // A thread past its last step only has to be joined.
+        const bool threadWorking = m_Thread.IsRunning() && !m_ThreadFinished.load(std::memory_order_acquire);
+        if (!threadWorking && !integrating)
             break;
-        IntegrateStep(kStepShuttingDown, kUnlimitedBudgetMs);
-        Thread::Sleep(0.010);
+        if (!IntegrateStep(kStepShuttingDown, kUnlimitedBudgetMs))
+            WaitForLoadingThreadProgress();
     }
     m_Thread.WaitForExit(false);
     m_QueueSemaphore.Reset();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+#include <atomic>
 #include <cstdint>
 
 class PreloadManagerOperation;
@@ -70,10 +71,19 @@ private:
     PreloadManagerOperation* TakeNextOperation();
     void RunNextOperation();
     void StartThreadIfNeeded(uint32_t flags);
+    // The blocking waits' pause between steps that did not complete anything.
+    void WaitForLoadingThreadProgress();
+    static constexpr double kProgressPollSeconds = 0.011;
 
     Thread m_Thread;
     Semaphore m_QueueSemaphore;
     Semaphore m_CompletedSemaphore;
+    // Raised by the loading thread whenever the main thread may have something new to do (an
+    // operation performed, the thread ended): the blocking waits sleep on it instead of polling.
+    // Spare signals only cost an extra step.
+    Semaphore m_ProgressSemaphore;
+    // Set by the loading thread when it leaves its loop for good.
+    std::atomic<bool> m_ThreadFinished{false};
     Mutex m_QueueMutex;
     dynamic_array<PreloadManagerOperation*> m_WaitingQueue;
     dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;

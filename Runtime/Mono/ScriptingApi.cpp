@@ -3,6 +3,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
+#include "Runtime/Utilities/TextConversion.h"
 
 #include "Platform/ScriptRuntime/CoreClasses.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
@@ -148,7 +149,12 @@ std::string ScriptingStringToUTF8(const ManagedString* string)
     // Four bytes per unit always suffice; the buffer is a temporary of this thread.
     const size_t capacity = size_t(length) * 4;
     char* buffer = static_cast<char*>(MallocWithLabel(capacity, kMemTempAlloc, 16, __FILE__, __LINE__));
-    const size_t written = SR::ConvertUTF16ToUTF8(SR::RuntimeApiStringChars(string), size_t(length), buffer);
+    // The engine's converter, not the runtime's: a lone surrogate keeps its own three bytes, so
+    // text that scripts cut between the halves of a pair still reaches the engine byte for byte.
+    static_assert(sizeof(char16_t) == sizeof(uint16_t));
+    size_t written = 0;
+    ConvertUTF16ToUTF8(reinterpret_cast<const uint16_t*>(SR::RuntimeApiStringChars(string)), size_t(length), buffer,
+                       &written);
     std::string text(buffer, written);
     FreeWithLabel(buffer, kMemTempAlloc);
     return text;

@@ -1,6 +1,5 @@
 #include "Runtime/Utilities/CollisionCacheMap.h"
 
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Hash.h"
 
 #include <cmath>
@@ -9,7 +8,6 @@
 namespace
 {
 constexpr uint64_t kCellSeed = 0xDEADBEEF186726FEull;
-constexpr size_t kMinCapacity = 32;
 
 int32_t FloorToCell(float value)
 {
@@ -21,17 +19,30 @@ int32_t FloorToCell(float value)
     return int32_t(f);
 }
 
-// The buckets are found by the key's upper half alone: the key is a hash already.
-size_t BucketOf(uint64_t key, size_t mask)
+uint64_t CellHash(int32_t x, int32_t y, int32_t z)
 {
-    return size_t(key >> 32) & mask;
+    const int32_t coordinates[3] = {x, y, z};
+    return MurmurHash64A(coordinates, sizeof(coordinates), kCellSeed);
+}
+
+// The map's marker keys, both with direction code 0. Made on first use: maps may be constructed
+// during static initialisation.
+uint64_t EmptyKey()
+{
+    static const uint64_t key = CellHash(INT32_MAX, INT32_MAX, INT32_MAX);
+    return key;
+}
+uint64_t DeletedKey()
+{
+    static const uint64_t key = CellHash(0, 0, 0);
+    return key;
 }
 }
 
-CollisionCacheMap::~CollisionCacheMap()
+CollisionCacheMap::CollisionCacheMap()
 {
-    if (m_Slots != nullptr)
-        FreeWithLabel(m_Slots, kMemSTL);
+    m_Map.set_empty_key(EmptyKey());
+    m_Map.set_deleted_key(DeletedKey());
 }
 
 CollisionCacheMap::Cell CollisionCacheMap::GetCell(const Vector3f& position, float voxelSize)
@@ -55,87 +66,52 @@ uint32_t CollisionCacheMap::GetDirectionCode(const Vector3f& d)
 uint64_t CollisionCacheMap::ComputeKey(const Vector3f& position, const Vector3f& direction, float voxelSize)
 {
     const Cell cell = GetCell(position, voxelSize);
-    const int32_t coordinates[3] = {cell.x, cell.y, cell.z};
-    return MurmurHash64A(coordinates, sizeof(coordinates), kCellSeed) ^ GetDirectionCode(direction);
+    return CellHash(cell.x, cell.y, cell.z) ^ GetDirectionCode(direction);
 }
 
-CollisionCacheMap::Slot* CollisionCacheMap::Find(uint64_t key) const
+CollisionCacheValue& CollisionCacheMap::FindOrInsert(uint64_t key)
 {
-    if (m_Capacity == 0)
-        return nullptr;
-    const size_t mask = m_Capacity - 1;
-    // Triangular probing visits every bucket of a power-of-two table; the load stays below one
-    // half, so an empty bucket ends every search.
-    for (size_t i = BucketOf(key, mask), step = 1;; i = (i + step++) & mask)
+    if (__builtin_expect(key == EmptyKey(), 0))
     {
-        if (!m_Used[i])
-            return nullptr;
-        if (m_Slots[i].key == key)
-            return &m_Slots[i];
+        m_HasEmptyKeyValue = true;
+        return m_EmptyKeyValue;
     }
+    if (__builtin_expect(key == DeletedKey(), 0))
+    {
+        m_HasDeletedKeyValue = true;
+        return m_DeletedKeyValue;
+    }
+    return m_Map[key];
 }
 
-CollisionCacheMap::Slot& CollisionCacheMap::FindOrInsert(uint64_t key)
+const CollisionCacheValue* CollisionCacheMap::Find(uint64_t key) const
 {
-    if (Slot* found = Find(key))
-        return *found;
-    if (2 * (m_Count + 1) > m_Capacity)
-        Rehash(m_Capacity == 0 ? kMinCapacity : 2 * m_Capacity);
-    const size_t mask = m_Capacity - 1;
-    size_t i = BucketOf(key, mask);
-    for (size_t step = 1; m_Used[i]; i = (i + step++) & mask)
-    {
-    }
-    m_Used[i] = 1;
-    m_Slots[i].key = key;
-    ++m_Count;
-    return m_Slots[i];
-}
-
-void CollisionCacheMap::Rehash(size_t capacity)
-{
-    void* block = MallocWithLabel(capacity * (sizeof(Slot) + 1), kMemSTL, kDefaultMemoryAlignment, __FILE__, __LINE__);
-    Slot* slots = static_cast<Slot*>(block);
-    uint8_t* used = reinterpret_cast<uint8_t*>(slots + capacity);
-    std::memset(used, 0, capacity);
-
-    const size_t mask = capacity - 1;
-    for (size_t old = 0; old < m_Capacity; ++old)
-    {
-        if (!m_Used[old])
-            continue;
-        size_t i = BucketOf(m_Slots[old].key, mask);
-        for (size_t step = 1; used[i]; i = (i + step++) & mask)
-        {
-        }
-        used[i] = 1;
-        slots[i] = m_Slots[old];
-    }
-    if (m_Slots != nullptr)
-        FreeWithLabel(m_Slots, kMemSTL);
-    m_Slots = slots;
-    m_Used = used;
-    m_Capacity = capacity;
+    if (__builtin_expect(key == EmptyKey(), 0))
+        return m_HasEmptyKeyValue ? &m_EmptyKeyValue : nullptr;
+    if (__builtin_expect(key == DeletedKey(), 0))
+        return m_HasDeletedKeyValue ? &m_DeletedKeyValue : nullptr;
+    const Map::const_iterator found = m_Map.find(key);
+    return found != m_Map.end() ? &found->second : nullptr;
 }
 
 bool CollisionCacheMap::Insert(const Vector3f& position, const Vector3f& direction, const uint8_t payload[16],
                                int32_t value0, int32_t value1, float voxelSize)
 {
-    Slot& slot = FindOrInsert(ComputeKey(position, direction, voxelSize));
-    std::memcpy(slot.value.payload, payload, sizeof(slot.value.payload));
-    slot.value.value0 = value0;
-    slot.value.value1 = value1;
+    CollisionCacheValue& slot = FindOrInsert(ComputeKey(position, direction, voxelSize));
+    std::memcpy(slot.payload, payload, sizeof(slot.payload));
+    slot.value0 = value0;
+    slot.value1 = value1;
     return true;
 }
 
 bool CollisionCacheMap::Lookup(const Vector3f& position, const Vector3f& direction, uint8_t payload[16],
                                int32_t& value0, int32_t& value1, float voxelSize) const
 {
-    const Slot* slot = Find(ComputeKey(position, direction, voxelSize));
+    const CollisionCacheValue* slot = Find(ComputeKey(position, direction, voxelSize));
     if (slot == nullptr)
         return false;
-    std::memcpy(payload, slot->value.payload, sizeof(slot->value.payload));
-    value0 = slot->value.value0;
-    value1 = slot->value.value1;
+    std::memcpy(payload, slot->payload, sizeof(slot->payload));
+    value0 = slot->value0;
+    value1 = slot->value1;
     return true;
 }

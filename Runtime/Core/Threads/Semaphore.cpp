@@ -3,6 +3,7 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 
 #include <cerrno>
+#include <ctime>
 
 Semaphore::~Semaphore()
 {
@@ -33,6 +34,26 @@ void Semaphore::WaitForSignal()
     // A signal handler interrupting the wait must not count as a consumed signal.
     while (sem_wait(&m_Semaphore) != 0 && errno == EINTR)
     {
+    }
+}
+
+bool Semaphore::WaitForSignal(double timeoutSeconds)
+{
+    MIREL_ASSERT(m_Created);
+    // The deadline is on the wall clock (all sem_timedwait takes); a clock step only lengthens or
+    // shortens this one wait.
+    timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    const long long nanoseconds =
+        (long long)deadline.tv_nsec + (long long)(timeoutSeconds > 0 ? timeoutSeconds * 1e9 : 0);
+    deadline.tv_sec += time_t(nanoseconds / 1000000000);
+    deadline.tv_nsec = long(nanoseconds % 1000000000);
+    for (;;)
+    {
+        if (sem_timedwait(&m_Semaphore, &deadline) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
     }
 }
 

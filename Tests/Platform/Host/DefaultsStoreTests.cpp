@@ -91,6 +91,22 @@ TEST_F(DefaultsStoreTest, ValuesSurviveARestartWithTheirKinds)
     EXPECT_TRUE(again.Has("name"));
 }
 
+// The file's bytes are fixed: stores written by earlier versions stay readable, and new ones
+// compare equal to them.
+TEST_F(DefaultsStoreTest, TheFileBytesAreStable)
+{
+    const std::string bytes = WriteSample();
+    std::string hex;
+    for (unsigned char c : bytes)
+    {
+        static const char kDigits[] = "0123456789abcdef";
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    EXPECT_EQ(hex, "4d6972656c507266010000000300000031000000000000008e90c07f441c2a5801050000006c69766573fdffffff"
+                   "03040000006e616d6507000000620072696467650206000000766f6c756d650000803e");
+}
+
 TEST_F(DefaultsStoreTest, AMissingFileIsAnEmptyStore)
 {
     DefaultsStore store(m_Path);

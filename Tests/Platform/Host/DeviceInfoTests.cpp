@@ -197,6 +197,8 @@ TEST(DeviceIdentifiers, VendorIdentifierIsAStableKeyedHashOfTheMachineId)
     const std::string rawId = "0123456789abcdef0123456789abcdef";
     const std::string first = identifierFor(rawId + "\n");
     EXPECT_TRUE(IsVersion4UuidText(first)) << first;
+    // The same machine keeps the identifier it had under every earlier version.
+    EXPECT_EQ(first, "2BB1769E-FF99-45F7-ABA3-30C13666BEFF");
     EXPECT_EQ(identifierFor(rawId + "\n"), first);
     EXPECT_EQ(identifierFor(rawId), first);
     EXPECT_NE(identifierFor("0123456789abcdef0123456789abcdee\n"), first);

@@ -3,6 +3,8 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
 
+#include "Platform/ScriptRuntime/ManagedString.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,4 +184,9 @@ TEST_F(ScriptingApi, StringsRoundTripAndNullIsEmpty)
     EXPECT_TRUE(ScriptingStringIsNull(&none));
     EXPECT_FALSE(ScriptingStringIsNull(&text));
     EXPECT_EQ(ScriptingStringToUTF8(&none), "");
+
+    // A pair becomes one code point; a lone half keeps its own value, in three bytes.
+    const char16_t units[] = {u'a', 0xD83D, 0xDE00, 0xD83D, u'b', 0xDC00};
+    EXPECT_EQ(ScriptingStringToUTF8(System::String::NewUTF16(units, 6)),
+              "a\xF0\x9F\x98\x80\xED\xA0\xBD" "b\xED\xB0\x80");
 }

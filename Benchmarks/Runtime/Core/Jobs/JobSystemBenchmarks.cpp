@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define MIREL_JOBS_CALLGRIND 1
@@ -56,6 +57,37 @@ struct CountedIteration
             CALLGRIND_TOGGLE_COLLECT;
 #endif
     }
+};
+
+// One job system per worker count, kept from one repetition to the next so that every
+// repetition measures warm job-record pools. It is replaced when a benchmark asks for another
+// count, and released before the references run, so that they never share the processors with
+// our idle workers; the last one goes at exit.
+class BenchmarkJobSystem
+{
+public:
+    static void Use(uint32_t workerCount)
+    {
+        if (GetJobSystem() != nullptr && workerCount == s_WorkerCount)
+            return;
+        Release();
+        CreateJobSystemWithWorkerCount(workerCount, "Mirel Job System", "Worker Thread");
+        s_WorkerCount = workerCount;
+        static const bool releaseAtExit = [] {
+            std::atexit(&Release);
+            return true;
+        }();
+        (void)releaseAtExit;
+    }
+
+    static void Release()
+    {
+        if (GetJobSystem() != nullptr)
+            DestroyJobSystem();
+    }
+
+private:
+    static inline uint32_t s_WorkerCount = 0;
 };
 
 void Empty(void*)
@@ -177,7 +209,7 @@ void ProcessBlock(void* userData, uint32_t index)
 
 void BM_JobSystem_EmptyJobs(benchmark::State& state)
 {
-    CreateJobSystemWithWorkerCount(uint32_t(state.range(0)), "Mirel Job System", "Worker Thread");
+    BenchmarkJobSystem::Use(uint32_t(state.range(0)));
     std::vector<JobFunctionAndData> jobs(kEmptyJobs, JobFunctionAndData{&Empty, nullptr});
     for (auto _ : state)
     {
@@ -186,12 +218,12 @@ void BM_JobSystem_EmptyJobs(benchmark::State& state)
         ScheduleDifferentJobs(handle, jobs.data(), kEmptyJobs, kJobScheduleImmediate);
         SyncJobGroup(handle);
     }
-    DestroyJobSystem();
     state.SetItemsProcessed(state.iterations() * kEmptyJobs);
 }
 
 void BM_TBB_EmptyJobs(benchmark::State& state)
 {
+    BenchmarkJobSystem::Release();
     tbb::task_arena arena(int(state.range(0)) + 1);
     for (auto _ : state)
     {
@@ -208,6 +240,7 @@ void BM_TBB_EmptyJobs(benchmark::State& state)
 
 void BM_MutexPool_EmptyJobs(benchmark::State& state)
 {
+    BenchmarkJobSystem::Release();
     MutexThreadPool pool(int(state.range(0)));
     for (auto _ : state)
     {
@@ -223,7 +256,7 @@ void BM_MutexPool_EmptyJobs(benchmark::State& state)
 
 void BM_JobSystem_ForEach(benchmark::State& state)
 {
-    CreateJobSystemWithWorkerCount(uint32_t(state.range(0)), "Mirel Job System", "Worker Thread");
+    BenchmarkJobSystem::Use(uint32_t(state.range(0)));
     ForEachRanges ranges;
     for (auto _ : state)
     {
@@ -233,12 +266,12 @@ void BM_JobSystem_ForEach(benchmark::State& state)
         ScheduleJobForEach(handle, &ProcessBlock, &ranges, uint32_t(ranges.count), nullptr, kJobScheduleImmediate);
         SyncJobGroup(handle);
     }
-    DestroyJobSystem();
     state.SetItemsProcessed(state.iterations() * int64_t(kElements));
 }
 
 void BM_TBB_ForEach(benchmark::State& state)
 {
+    BenchmarkJobSystem::Release();
     tbb::task_arena arena(int(state.range(0)) + 1);
     for (auto _ : state)
     {
@@ -259,6 +292,7 @@ void BM_MutexPool_ForEach(benchmark::State& state)
     const uint64_t workers = uint64_t(state.range(0));
     const uint64_t jobs = workers == 0 ? 1 : std::min<uint64_t>({(kElements + kMinElementsPerJob - 1) / kMinElementsPerJob,
                                                                   2 * workers + 2, 16});
+    BenchmarkJobSystem::Release();
     MutexThreadPool pool{int(workers)};
     ForEachRanges ranges;
     for (auto _ : state)

@@ -51,6 +51,15 @@ TEST_F(SemaphoreTest, TwoSignalsLetTwoWaitsPass)
     ExpectNextWaitBlocks();
 }
 
+TEST_F(SemaphoreTest, TimedWaitConsumesOneSignalOrGivesUp)
+{
+    EXPECT_FALSE(m_Semaphore.WaitForSignal(0.005));
+    m_Semaphore.Signal();
+    EXPECT_TRUE(m_Semaphore.WaitForSignal(0.0));
+    EXPECT_FALSE(m_Semaphore.WaitForSignal(0.0));
+    ExpectNextWaitBlocks();
+}
+
 TEST_F(SemaphoreTest, ResetDropsPendingSignals)
 {
     m_Semaphore.Signal();
