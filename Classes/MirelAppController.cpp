@@ -6,6 +6,8 @@
 #include "Classes/ShellReport.h"
 #include "Classes/ShellScreen.h"
 #include "Classes/TouchTable.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/iPhone_Sensors.h"
 
 #include "Platform/Host/DefaultsStore.h"
 #include "Platform/Host/DeviceInfo.h"
@@ -162,6 +164,7 @@ bool MirelAppController::DidFinishLaunching()
     else
         Mirel::Host::GetStandardDefaults().Remove("language");
     ShellReport(ReportSeverity::Log, "-> applicationDidFinishLaunching()\n");
+    KeyboardDelegate::Initialize();
 
     InstallShellScreen();
     const char* bundle = Mirel::Host::GetBundlePath();
@@ -257,6 +260,7 @@ void MirelAppController::WillTerminate()
 {
     ShellReport(ReportSeverity::Log, "-> applicationWillTerminate()\n");
     std::fflush(stdout);
+    MotionSensorsStop();
     // The displays' surfaces go while the engine's device still exists.
     releaseDisplays();
     HostShutdown();
