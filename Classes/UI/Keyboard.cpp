@@ -322,8 +322,12 @@ void KeyboardDelegate::showUI()
 void KeyboardDelegate::hideUI()
 {
     _visibleState = kKeyboardHiddenByApplication;
+    // The end of editing this causes is ours, not the user's: it must not close the request (a
+    // rotation brings the input back).
+    m_TakingDown = true;
     if (inputView != nullptr)
         inputView->ResignFirstResponder();
+    m_TakingDown = false;
     if (editView != nullptr)
     {
         editView->RemoveFromSuperview();
@@ -374,7 +378,8 @@ bool KeyboardDelegate::TextViewShouldBeginEditing(TextView* view)
 void KeyboardDelegate::TextFieldDidEndEditing(TextField*)
 {
     // The end of editing of any text field closes the keyboard.
-    hide();
+    if (!m_TakingDown)
+        hide();
 }
 
 Rect KeyboardDelegate::ToMainView(const Rect& frame) const

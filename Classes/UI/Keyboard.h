@@ -118,6 +118,7 @@ private:
     bool _rotating = false;
     int32_t _visibleState = kKeyboardHiddenBySystem;
     bool m_Registered = false; // this is the one instance
+    bool m_TakingDown = false; // inside hideUI
 };
 
 // Whether the text holds an emoji, by its composed character sequences (UTF-16 or UTF-8).
