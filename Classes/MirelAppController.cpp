@@ -11,6 +11,8 @@
 
 #include "Platform/Host/DefaultsStore.h"
 #include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/HostControls.h"
+#include "Platform/Host/InfoPlist.h"
 #include "Runtime/Player/ShellInterface.h"
 
 #include <cstdio>
@@ -164,6 +166,7 @@ bool MirelAppController::DidFinishLaunching()
     else
         Mirel::Host::GetStandardDefaults().Remove("language");
     ShellReport(ReportSeverity::Log, "-> applicationDidFinishLaunching()\n");
+    Mirel::Host::SetStatusBarHidden(Mirel::Host::GetMainBundleInfo().GetBool("UIStatusBarHidden", false));
     KeyboardDelegate::Initialize();
 
     InstallShellScreen();
