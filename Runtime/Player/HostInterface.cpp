@@ -26,6 +26,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Player/ScriptingHostServices.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Player/TouchScreenKeyboard.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -143,6 +144,7 @@ void HostStartupGraphics()
     SetAccelerationFrameQuery(&GetTouchFrame);
     TouchTableStart();
     MotionSensorsStart();
+    InstallKeyboardLevelLoadHide(true);
 }
 
 void HostLoadFirstScene()
@@ -241,6 +243,7 @@ void ShutdownEngine()
     {
         s_EngineUp = false;
         PlayerCleanup(true);
+        InstallKeyboardLevelLoadHide(false);
         TouchTableStop();
         AccelerationQueueClear();
         SetDisplayCountQuery(nullptr);

@@ -3,9 +3,23 @@
 #include "Runtime/Player/HostInterface.h"
 #include "Runtime/Player/ShellInterface.h"
 
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+
 namespace
 {
 bool g_KeyboardShowPending = false;
+
+void HideKeyboardAfterLevelLoad()
+{
+    KeyboardBridgeHide();
+}
+} // namespace
+
+void InstallKeyboardLevelLoadHide(bool installed)
+{
+    GetGlobalCallbacks().levelLoaded.Unregister(&HideKeyboardAfterLevelLoad);
+    if (installed)
+        GetGlobalCallbacks().levelLoaded.Register(&HideKeyboardAfterLevelLoad);
 }
 
 TouchScreenKeyboard::TouchScreenKeyboard(const char* text, int32_t keyboardType, bool autocorrection, bool multiline,

@@ -38,3 +38,6 @@ private:
 
 // Whether a keyboard waits for the next repaint to show.
 bool IsKeyboardShowPending();
+
+// While installed, every loaded level closes the keyboard (the scene it served is gone).
+void InstallKeyboardLevelLoadHide(bool installed);

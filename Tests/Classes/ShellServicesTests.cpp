@@ -1,6 +1,7 @@
 // The engine's side of the shell's services, over the real engine and shell: the scripts'
 // keyboard, the web view, opening URLs and the device facts.
 #include "Classes/UI/Keyboard.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/HostInterface.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/ShellServices.h"
@@ -47,8 +48,12 @@ TEST(TouchScreenKeyboard, OpeningTwiceBeforeARepaintShowsItOnce)
         EXPECT_EQ(std::string(second.GetText().c_str()), "two");
         second.SetText("typed");
         EXPECT_EQ(std::string(second.GetText().c_str()), "typed");
-        second.Hide();
+        // A loaded level closes it.
+        InstallKeyboardLevelLoadHide(true);
+        GetGlobalCallbacks().levelLoaded.Invoke();
+        InstallKeyboardLevelLoadHide(false);
         EXPECT_TRUE(second.IsDone());
+        EXPECT_FALSE(second.IsActive());
         EXPECT_FALSE(second.WasCanceled());
     }
     RemoveKeyboardObserver(&counter);
