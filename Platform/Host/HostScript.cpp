@@ -412,7 +412,9 @@ bool ParseHostScript(const char* text, size_t length, HostScript& script, std::s
         std::string_view typed;
         bool isText = false;
         {
-            const size_t tickEnd = line.find_first_of(" \t");
+            const size_t tickStart = line.find_first_not_of(" \t");
+            const size_t tickEnd = tickStart != std::string_view::npos ? line.find_first_of(" \t", tickStart)
+                                                                        : std::string_view::npos;
             if (tickEnd != std::string_view::npos)
             {
                 const size_t kindStart = line.find_first_not_of(" \t", tickEnd);

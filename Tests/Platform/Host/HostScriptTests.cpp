@@ -91,7 +91,8 @@ TEST(HostScript, RefusesBadLinesWithTheirNumber)
 TEST(HostScript, ReadsTheServiceLines)
 {
     const std::string text = "1 text  Hello # not a comment\n"
-                             "2 key backspace\n"
+                             "\t2 key backspace\n"
+                             "  2 text x\n"
                              "3 accel 0.5 -1 9.75\n"
                              "3 motion attitude 0 0 0.5 0.5\n"
                              "3 motion user 1 2 3\n"
@@ -104,13 +105,15 @@ TEST(HostScript, ReadsTheServiceLines)
     HostScript script;
     std::string error;
     ASSERT_TRUE(Parse(text, script, error)) << error;
-    ASSERT_EQ(script.events.size(), 11u);
+    ASSERT_EQ(script.events.size(), 12u);
     EXPECT_TRUE(script.hasMotion);
     EXPECT_TRUE(script.hasLocation);
-    const std::vector<ScriptEvent>& e = script.events;
+    std::vector<ScriptEvent>& e = script.events;
     EXPECT_EQ(e[0].kind, ScriptEventKind::Text);
     EXPECT_EQ(e[0].text, " Hello # not a comment");
     EXPECT_EQ(e[1].key, ScriptKey::Backspace);
+    EXPECT_EQ(e[2].text, "x");
+    e.erase(e.begin() + 2);
     EXPECT_EQ(e[2].kind, ScriptEventKind::Accel);
     EXPECT_EQ(e[2].values[2], 9.75);
     EXPECT_EQ(e[3].motion, ScriptMotion::Attitude);
