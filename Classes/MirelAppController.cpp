@@ -6,9 +6,13 @@
 #include "Classes/ShellReport.h"
 #include "Classes/ShellScreen.h"
 #include "Classes/TouchTable.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/iPhone_Sensors.h"
 
 #include "Platform/Host/DefaultsStore.h"
 #include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/HostControls.h"
+#include "Platform/Host/InfoPlist.h"
 #include "Runtime/Player/ShellInterface.h"
 
 #include <cstdio>
@@ -162,6 +166,8 @@ bool MirelAppController::DidFinishLaunching()
     else
         Mirel::Host::GetStandardDefaults().Remove("language");
     ShellReport(ReportSeverity::Log, "-> applicationDidFinishLaunching()\n");
+    Mirel::Host::SetStatusBarHidden(Mirel::Host::GetMainBundleInfo().GetBool("UIStatusBarHidden", false));
+    KeyboardDelegate::Initialize();
 
     InstallShellScreen();
     const char* bundle = Mirel::Host::GetBundlePath();
@@ -257,6 +263,7 @@ void MirelAppController::WillTerminate()
 {
     ShellReport(ReportSeverity::Log, "-> applicationWillTerminate()\n");
     std::fflush(stdout);
+    MotionSensorsStop();
     // The displays' surfaces go while the engine's device still exists.
     releaseDisplays();
     HostShutdown();

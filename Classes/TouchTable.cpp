@@ -2,8 +2,10 @@
 
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
+#include "Classes/iPhone_Sensors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 using Mirel::Host::Touch;
@@ -24,7 +26,8 @@ TouchSlot g_Slots[kTouchSlotCount];
 TouchSlot g_Published[kTouchSlotCount];
 int32_t g_UsedSlots = 0;
 int32_t g_PublishedTouches = 0;
-uint32_t g_TouchFrame = 0;
+// Read by the accelerometer's thread through GetTouchFrame, written by the main thread.
+std::atomic<uint32_t> g_TouchFrame{0};
 
 std::set<View*> g_IgnoredViews;
 std::set<View*> g_MainViewCoordinateViews;
@@ -228,7 +231,7 @@ void TouchTablePublish()
             highest = i;
     }
     g_UsedSlots = highest + 1;
-    // This player has no game controllers to update.
+    JoysticksUpdate();
     TouchMouseEmulation();
 }
 

@@ -16,7 +16,7 @@ struct TouchSlot
     int32_t heldEndPhase;
 };
 
-// The frame number of the next publication (starts at 1 when graphics start).
-uint32_t GetTouchFrame();
+// GetTouchFrame (ShellInterface.h): the frame number of the next publication (1 when graphics
+// start).
 int32_t GetUsedTouchSlots();
 const TouchSlot& GetTouchSlot(int32_t index);

@@ -21,6 +21,7 @@ MIREL_PACKAGES=(
     nlohmann-json3-dev
     libgc-dev
     libsdl2-dev
+    libfontconfig-dev
     libegl-dev
     libgles-dev
     libegl-mesa0

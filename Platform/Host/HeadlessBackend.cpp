@@ -2,7 +2,10 @@
 // server), contexts without surfaces, a virtual display refreshing 60 times a virtual second, and
 // the events of the input-and-lifecycle script.
 #include "Platform/Host/HostBackend.h"
+#include "Platform/Host/HostControllers.h"
+#include "Platform/Host/HostControls.h"
 #include "Platform/Host/HostGLES.h"
+#include "Platform/Host/HostSensors.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -36,6 +39,8 @@ public:
         : m_Display(display), m_Config(config), m_Script(script), m_RealTime(realTime),
           m_Start(std::chrono::steady_clock::now())
     {
+        SetRecordedMotionSource(script != nullptr && script->hasMotion);
+        SetRecordedLocationSource(script != nullptr && script->hasLocation);
     }
 
     ~HeadlessBackend() override
@@ -118,6 +123,16 @@ public:
             case ScriptEventKind::Foreground: event.kind = BackendEvent::Foreground; break;
             case ScriptEventKind::MemoryWarning: event.kind = BackendEvent::MemoryWarning; break;
             case ScriptEventKind::Quit: event.kind = BackendEvent::Quit; break;
+            case ScriptEventKind::Text:
+            case ScriptEventKind::Key:
+            case ScriptEventKind::Accel:
+            case ScriptEventKind::Motion:
+            case ScriptEventKind::Location:
+            case ScriptEventKind::Heading:
+            case ScriptEventKind::Pad:
+                event.kind = BackendEvent::Service;
+                event.service = &e;
+                break;
             }
             event.on = e.on;
             events.push_back(event);
@@ -150,6 +165,68 @@ private:
 };
 
 } // namespace
+
+void DeliverServiceEvent(const ScriptEvent& e, double now)
+{
+    const double* v = e.values;
+    switch (e.kind)
+    {
+    case ScriptEventKind::Text: DeliverTextInput(e.text.c_str()); break;
+    case ScriptEventKind::Key:
+        DeliverKeyboardKey(e.key == ScriptKey::Return   ? KeyboardKey::Return
+                           : e.key == ScriptKey::Escape ? KeyboardKey::Escape
+                                                        : KeyboardKey::Backspace);
+        break;
+    case ScriptEventKind::Accel:
+        DeliverAccelerometerSample(v[0], v[1], v[2], now);
+        // The sample reaches the engine on the sensor thread before the next frame, so that a
+        // scripted run is the same every time.
+        WaitForAccelerometerDelivery();
+        break;
+    case ScriptEventKind::Motion:
+    {
+        if (e.motion == ScriptMotion::Rate)
+        {
+            SetRecordedGyroRate({v[0], v[1], v[2]});
+            break;
+        }
+        DeviceMotion motion = GetRecordedDeviceMotion();
+        if (e.motion == ScriptMotion::Gravity)
+            motion.gravity = {v[0], v[1], v[2]};
+        else if (e.motion == ScriptMotion::User)
+            motion.userAcceleration = {v[0], v[1], v[2]};
+        else
+            motion.attitude = {v[0], v[1], v[2], v[3]};
+        SetRecordedDeviceMotion(motion);
+        break;
+    }
+    case ScriptEventKind::Location:
+    {
+        Location location;
+        location.timestamp = GetWallClockTime();
+        location.latitude = v[0];
+        location.longitude = v[1];
+        location.altitude = v[2];
+        location.horizontalAccuracy = v[3];
+        location.verticalAccuracy = v[4];
+        DeliverLocation(location);
+        break;
+    }
+    case ScriptEventKind::Heading:
+        DeliverHeading({v[0], v[1], v[2], v[3], v[4], GetWallClockTime()});
+        break;
+    case ScriptEventKind::Pad:
+        switch (e.padAction)
+        {
+        case ScriptPadAction::Connect: ConnectVirtualController(e.pad); break;
+        case ScriptPadAction::Disconnect: DisconnectVirtualController(e.pad); break;
+        case ScriptPadAction::Button: SetVirtualButton(e.pad, static_cast<VirtualButton>(e.padControl), e.on); break;
+        case ScriptPadAction::Axis: SetVirtualAxis(e.pad, static_cast<VirtualAxis>(e.padControl), e.padValue); break;
+        }
+        break;
+    default: break;
+    }
+}
 
 std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, std::string& error)
 {

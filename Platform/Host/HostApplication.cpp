@@ -1,6 +1,7 @@
 #include "Platform/Host/HostApplication.h"
 
 #include "Platform/Host/HostBackend.h"
+#include "Platform/Host/HostControls.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -101,6 +102,10 @@ void Dispatch(const Detail::BackendEvent& event)
             g_App.rootView->LayoutSubviews();
         }
         break;
+    case Kind::Service:
+        if (event.service != nullptr)
+            Detail::DeliverServiceEvent(*event.service, GetEventTime());
+        break;
     }
 }
 
@@ -183,6 +188,11 @@ void SetWindowRootView(View* view)
     g_App.rootView = view;
 }
 
+View* GetWindowRootView()
+{
+    return g_App.rootView;
+}
+
 void ShowWindow()
 {
     if (g_App.backend != nullptr)
@@ -214,6 +224,10 @@ int ApplicationMain(ApplicationDelegate& delegate)
             break;
 
         DrainMainQueue();
+        if (g_App.terminate)
+            break;
+        // The system keyboard's notifications of the last frame.
+        DeliverKeyboardNotifications();
         if (g_App.terminate)
             break;
 

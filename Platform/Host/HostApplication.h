@@ -3,6 +3,7 @@
 #include "Platform/Host/HostGraphics.h"
 #include "Platform/Host/HostScript.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,12 +41,18 @@ public:
 
 class Touch;
 
-// A rectangle of the window, in points, origin top left. Views do not nest here: every view's
-// frame is in window coordinates.
+// A rectangle of the window, in points, origin top left. Every view's frame is in window
+// coordinates; a view added to another only records the link (for the controls the shell lays over
+// the game), it is not placed relative to it.
 class View
 {
 public:
-    virtual ~View() = default;
+    virtual ~View()
+    {
+        RemoveFromSuperview();
+        for (View* child : m_Subviews)
+            child->m_Superview = nullptr;
+    }
 
     Point origin;
     Size bounds;
@@ -54,6 +61,28 @@ public:
     bool exclusiveTouch = false;
     bool hidden = false;
     Layer* GetLayer() { return &m_Layer; }
+
+    View* GetSuperview() const { return m_Superview; }
+    void AddSubview(View* child)
+    {
+        child->RemoveFromSuperview();
+        child->m_Superview = this;
+        m_Subviews.push_back(child);
+    }
+    void RemoveFromSuperview()
+    {
+        if (m_Superview == nullptr)
+            return;
+        std::vector<View*>& siblings = m_Superview->m_Subviews;
+        for (size_t i = 0; i < siblings.size(); ++i)
+            if (siblings[i] == this)
+            {
+                siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        m_Superview = nullptr;
+    }
+    const std::vector<View*>& GetSubviews() const { return m_Subviews; }
 
     // Touch delivery, as the system hands them to the view under the finger: the touches that
     // changed and every touch of the event.
@@ -66,6 +95,8 @@ public:
 
 private:
     Layer m_Layer;
+    View* m_Superview = nullptr;
+    std::vector<View*> m_Subviews;
 };
 
 // One finger on the glass, from the event that began it to the one that ended it. Reference
@@ -161,6 +192,7 @@ bool IsScreenSaverEnabled();
 
 // The window's root view takes the touches: every touch event goes to it.
 void SetWindowRootView(View* view);
+View* GetWindowRootView();
 void ShowWindow();
 
 // The run loop: delegate launch and activation, then passes of events, queued main-queue work and

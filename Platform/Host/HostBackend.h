@@ -22,13 +22,18 @@ struct BackendEvent
         MemoryWarning,
         Quit,
         Resize,
+        Service, // a script line for the keyboard, sensors or controllers
     };
     Kind kind = Quit;
     int64_t finger = 0;
     TouchPhase phase = TouchPhase::Began;
     float x = 0.0f, y = 0.0f; // Finger: window points; Resize: new size in points
     bool on = false;
+    const ScriptEvent* service = nullptr; // Service: owned by the script
 };
+
+// Hands a script's keyboard, sensor or controller line to its service.
+void DeliverServiceEvent(const ScriptEvent& event, double now);
 
 class Backend
 {

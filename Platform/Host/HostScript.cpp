@@ -78,6 +78,180 @@ bool ParseFloat(std::string_view text, float minValue, float maxValue, float& va
     return true;
 }
 
+bool ParseDouble(std::string_view text, double limit, double& value)
+{
+    float unused = 0.0f;
+    // The same characters as a float; then the full precision.
+    if (!ParseFloat(text, -3.0e38f, 3.0e38f, unused))
+        return false;
+    char buffer[33];
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    const double parsed = std::strtod(buffer, nullptr);
+    if (parsed < -limit || parsed > limit)
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseValues(const std::string_view* fields, size_t count, double* values)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseDouble(fields[i], kMaxScriptSensorValue, values[i]))
+            return false;
+    return true;
+}
+
+template <class Enum, size_t N>
+bool ParseName(std::string_view text, const char* const (&names)[N], Enum& value)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (text == names[i])
+        {
+            value = static_cast<Enum>(i);
+            return true;
+        }
+    return false;
+}
+
+constexpr const char* kKeyNames[] = {"return", "escape", "backspace"};
+constexpr const char* kMotionNames[] = {"rate", "gravity", "user", "attitude"};
+constexpr const char* kPadActionNames[] = {"connect", "disconnect", "button", "axis"};
+constexpr const char* kPadButtonNames[] = {"a",         "b",         "x",        "y",        "up",       "down",  "left",
+                                           "right",     "lshoulder", "rshoulder", "ltrigger", "rtrigger", "pause"};
+constexpr const char* kPadAxisNames[] = {"leftx", "lefty", "rightx", "righty"};
+
+// Whole UTF-8 sequences only (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        uint32_t code = 0;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            length = 2;
+            code = c & 0x1Fu;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            length = 3;
+            code = c & 0x0Fu;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            length = 4;
+            code = c & 0x07u;
+        }
+        else
+            return false;
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool ParseSensorLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEvent& event, const char*& error)
+{
+    const std::string_view kind = f[1];
+    if (kind == "accel")
+    {
+        event.kind = ScriptEventKind::Accel;
+        if (n != 5 || !ParseValues(f + 2, 3, event.values))
+        {
+            error = "accel takes <x> <y> <z>";
+            return false;
+        }
+        return true;
+    }
+    if (kind == "motion")
+    {
+        event.kind = ScriptEventKind::Motion;
+        if (n < 3 || !ParseName(f[2], kMotionNames, event.motion))
+        {
+            error = "motion takes rate, gravity, user or attitude";
+            return false;
+        }
+        const size_t count = event.motion == ScriptMotion::Attitude ? 4 : 3;
+        if (n != 3 + count || !ParseValues(f + 3, count, event.values))
+        {
+            error = "bad motion values";
+            return false;
+        }
+        return true;
+    }
+    event.kind = kind == "location" ? ScriptEventKind::Location : ScriptEventKind::Heading;
+    if (n != 7 || !ParseValues(f + 2, 5, event.values))
+    {
+        error = kind == "location" ? "location takes <lat> <lon> <alt> <hacc> <vacc>"
+                                   : "heading takes <magnetic> <true> <x> <y> <z>";
+        return false;
+    }
+    return true;
+}
+
+bool ParsePadLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEvent& event, const char*& error)
+{
+    event.kind = ScriptEventKind::Pad;
+    uint64_t pad = 0;
+    if (n < 4 || !ParseUnsigned(f[2], static_cast<uint64_t>(kMaxScriptPad), pad))
+    {
+        error = "bad pad index";
+        return false;
+    }
+    event.pad = static_cast<int32_t>(pad);
+    if (!ParseName(f[3], kPadActionNames, event.padAction))
+    {
+        error = "pad takes connect, disconnect, button or axis";
+        return false;
+    }
+    switch (event.padAction)
+    {
+    case ScriptPadAction::Connect:
+    case ScriptPadAction::Disconnect:
+        if (n != 4)
+        {
+            error = "unexpected arguments";
+            return false;
+        }
+        return true;
+    case ScriptPadAction::Button:
+        if (n != 6 || !ParseName(f[4], kPadButtonNames, event.padControl) || (f[5] != "down" && f[5] != "up"))
+        {
+            error = "pad button takes <name> down|up";
+            return false;
+        }
+        event.on = f[5] == "down";
+        return true;
+    case ScriptPadAction::Axis:
+        if (n != 6 || !ParseName(f[4], kPadAxisNames, event.padControl) || !ParseFloat(f[5], -1.0f, 1.0f, event.padValue))
+        {
+            error = "pad axis takes <name> <value from -1 to 1>";
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
 bool ParseOnOff(std::string_view text, bool& on)
 {
     if (text == "on")
@@ -163,6 +337,20 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
         }
         return true;
     }
+    if (kind == "key")
+    {
+        event.kind = ScriptEventKind::Key;
+        if (n != 3 || !ParseName(f[2], kKeyNames, event.key))
+        {
+            error = "key takes return, escape or backspace";
+            return false;
+        }
+        return true;
+    }
+    if (kind == "accel" || kind == "motion" || kind == "location" || kind == "heading")
+        return ParseSensorLine(f, n, event, error);
+    if (kind == "pad")
+        return ParsePadLine(f, n, event, error);
     if (kind == "background")
         event.kind = ScriptEventKind::Background;
     else if (kind == "foreground")
@@ -220,6 +408,25 @@ bool ParseHostScript(const char* text, size_t length, HostScript& script, std::s
             return fail("line too long");
         if (line.find('\0') != std::string_view::npos)
             return fail("NUL character");
+        // "<tick> text <rest>" types the rest of the line as it stands, '#' included.
+        std::string_view typed;
+        bool isText = false;
+        {
+            const size_t tickStart = line.find_first_not_of(" \t");
+            const size_t tickEnd = tickStart != std::string_view::npos ? line.find_first_of(" \t", tickStart)
+                                                                        : std::string_view::npos;
+            if (tickEnd != std::string_view::npos)
+            {
+                const size_t kindStart = line.find_first_not_of(" \t", tickEnd);
+                if (kindStart != std::string_view::npos && line.compare(kindStart, 5, "text ") == 0 &&
+                    line.find('#') > kindStart)
+                {
+                    isText = true;
+                    typed = line.substr(kindStart + 5);
+                    line = line.substr(0, kindStart + 4);
+                }
+            }
+        }
         const size_t hash = line.find('#');
         if (hash != std::string_view::npos)
             line = line.substr(0, hash);
@@ -254,8 +461,21 @@ bool ParseHostScript(const char* text, size_t length, HostScript& script, std::s
             return fail("too many events");
         ScriptEvent event;
         const char* reason = nullptr;
-        if (!ParseEventLine(fields, n, event, reason))
+        if (isText)
+        {
+            if (n != 2 || !ParseUnsigned(fields[0], kMaxScriptTick, event.tick))
+                return fail("bad tick");
+            if (typed.empty() || !IsValidUtf8(typed))
+                return fail("text takes UTF-8 text");
+            event.kind = ScriptEventKind::Text;
+            event.text.assign(typed.data(), typed.size());
+        }
+        else if (!ParseEventLine(fields, n, event, reason))
             return fail(reason);
+        if (event.kind == ScriptEventKind::Accel || event.kind == ScriptEventKind::Motion)
+            result.hasMotion = true;
+        if (event.kind == ScriptEventKind::Location || event.kind == ScriptEventKind::Heading)
+            result.hasLocation = true;
         if (!result.events.empty() && event.tick < result.events.back().tick)
             return fail("tick goes backwards");
         result.events.push_back(event);

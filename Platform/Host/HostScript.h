@@ -18,6 +18,20 @@
 //   <tick> background | foreground         the application leaves / returns to the foreground
 //   <tick> memorywarning
 //   <tick> quit                            the system terminates the application
+//   <tick> text <rest of line>             typed into the focused text control (all after one blank)
+//   <tick> key return|escape|backspace     a key of the keyboard
+//   <tick> accel <x> <y> <z>               an accelerometer sample (g)
+//   <tick> motion rate|gravity|user <x> <y> <z>  the gyroscope rate, device-motion gravity or user
+//   <tick> motion attitude <x> <y> <z> <w>       acceleration, or the attitude quaternion
+//   <tick> location <lat> <lon> <alt> <hacc> <vacc>
+//   <tick> heading <magnetic> <true> <x> <y> <z>
+//   <tick> pad <index> connect|disconnect  a virtual game controller (index from 0)
+//   <tick> pad <index> button <name> down|up   a b x y up down left right lshoulder rshoulder
+//                                              ltrigger rtrigger pause
+//   <tick> pad <index> axis <name> <value> leftx lefty rightx righty, -1 ... 1 (y up)
+//
+// A script with accel or motion lines gives the player a motion source, one with location or
+// heading lines a location source.
 //
 // The file comes from outside the program: every field is checked and the reader refuses the
 // whole file with the line number and the reason of the first fault.
@@ -33,6 +47,36 @@ enum class ScriptEventKind : uint8_t
     Foreground,
     MemoryWarning,
     Quit,
+    Text,
+    Key,
+    Accel,
+    Motion,
+    Location,
+    Heading,
+    Pad,
+};
+
+enum class ScriptKey : uint8_t
+{
+    Return,
+    Escape,
+    Backspace,
+};
+
+enum class ScriptMotion : uint8_t
+{
+    Rate,
+    Gravity,
+    User,
+    Attitude,
+};
+
+enum class ScriptPadAction : uint8_t
+{
+    Connect,
+    Disconnect,
+    Button,
+    Axis,
 };
 
 // Same numbers as the touch phases the shell publishes.
@@ -52,7 +96,15 @@ struct ScriptEvent
     int32_t finger = 0;         // Touch
     TouchPhase phase = TouchPhase::Began;
     float x = 0.0f, y = 0.0f;   // Touch, points
-    bool on = false;            // Focus, Pause
+    bool on = false;            // Focus, Pause; Pad button: down
+    std::string text;           // Text (UTF-8)
+    ScriptKey key = ScriptKey::Return;
+    ScriptMotion motion = ScriptMotion::Rate;
+    double values[5] = {};      // Accel (3), Motion (3, attitude 4), Location and Heading (5)
+    int32_t pad = 0;
+    ScriptPadAction padAction = ScriptPadAction::Connect;
+    int32_t padControl = 0;     // the index of the button or axis name in the lists above
+    float padValue = 0.0f;      // Pad axis
 };
 
 struct HostScript
@@ -61,6 +113,8 @@ struct HostScript
     float screenHeight = 480.0f;
     float screenScale = 1.0f;
     std::vector<ScriptEvent> events; // in tick order
+    bool hasMotion = false;   // some accel or motion line
+    bool hasLocation = false; // some location or heading line
 };
 
 // Limits of what a script may say; beyond them the file is refused.
@@ -71,6 +125,8 @@ constexpr int32_t kMaxScriptFinger = 1023;
 constexpr uint64_t kMaxScriptTick = 100000000;
 constexpr float kMaxScriptScreenSize = 16384.0f;
 constexpr float kMaxScriptCoordinate = 1.0e6f;
+constexpr double kMaxScriptSensorValue = 1.0e7;
+constexpr int32_t kMaxScriptPad = 15;
 
 // Parses a script text. False with "line <n>: <reason>" in error (and script left empty) on the
 // first fault.

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <deque>
 #include <unordered_map>
 
 namespace Mirel::Host::Detail
@@ -96,6 +97,8 @@ public:
 
     void PollEvents(uint64_t, std::vector<BackendEvent>& events) override
     {
+        // The typed text of the last pass has been dispatched.
+        m_Typed.clear();
         SDL_Event e;
         while (SDL_PollEvent(&e))
         {
@@ -161,6 +164,27 @@ public:
                                                        : TouchPhase::Moved;
                 event.x = e.tfinger.x * static_cast<float>(w);
                 event.y = e.tfinger.y * static_cast<float>(h);
+                break;
+            }
+            case SDL_TEXTINPUT:
+            {
+                ScriptEvent& typed = m_Typed.emplace_back();
+                typed.kind = ScriptEventKind::Text;
+                typed.text = e.text.text;
+                event.kind = BackendEvent::Service;
+                event.service = &typed;
+                break;
+            }
+            case SDL_KEYDOWN:
+            {
+                const SDL_Keycode key = e.key.keysym.sym;
+                if (key != SDLK_RETURN && key != SDLK_ESCAPE && key != SDLK_BACKSPACE)
+                    continue;
+                ScriptEvent& typed = m_Typed.emplace_back();
+                typed.kind = ScriptEventKind::Key;
+                typed.key = key == SDLK_RETURN ? ScriptKey::Return : key == SDLK_ESCAPE ? ScriptKey::Escape : ScriptKey::Backspace;
+                event.kind = BackendEvent::Service;
+                event.service = &typed;
                 break;
             }
             default:
@@ -230,6 +254,7 @@ private:
     };
 
     SDL_Window* m_Window;
+    std::deque<ScriptEvent> m_Typed; // what the Service events of one pass point at
     int32_t m_SwapInterval = 1;
     int64_t m_NextFinger = 0;
     std::unordered_map<std::pair<SDL_TouchID, SDL_FingerID>, int64_t, PairHash> m_Fingers;

@@ -69,6 +69,10 @@ public:
     void SetMouseScrollDelta(InputVector2 delta) { m_MouseScrollDelta = delta; }
     // Stores a joystick axis value; ignored outside the table.
     void SetJoystickAxis(int row, int index, float value);
+    // A joystick button is a key: "joystick 2 button 14" or "joystick button 14".
+    void SetJoystickButton(int key, bool pressed) { SetKeyState(key, pressed); }
+    // The key code of a key or button name, 0 for a name no key carries.
+    static int GetKeyCode(const char* name) { return StringToKey(name); }
 
     // --- Queries ---
 

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
+#include "Runtime/Input/SensorReadings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Player/ScriptingHostServices.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Player/TouchScreenKeyboard.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -137,8 +139,12 @@ void HostStartupGraphics()
     ShellGfxInited();
     if (!PlayerInitEngineGraphics())
         StartupFailed("gfx intialization failed");
-    // This player has no motion sensors; the touch table starts its frames.
+    // The touch table starts its frames; the acceleration queue counts them from the sensor thread.
+    AccelerationQueueClear();
+    SetAccelerationFrameQuery(&GetTouchFrame);
     TouchTableStart();
+    MotionSensorsStart();
+    InstallKeyboardLevelLoadHide(true);
 }
 
 void HostLoadFirstScene()
@@ -160,7 +166,10 @@ void HostRunFrame()
 void HostUpdateInput()
 {
     if (GetPlayerPause() == kPlayerRunning)
+    {
+        MotionSensorsUpdate();
         TouchTablePublish();
+    }
 }
 
 void TouchMouseEmulation()
@@ -234,7 +243,9 @@ void ShutdownEngine()
     {
         s_EngineUp = false;
         PlayerCleanup(true);
+        InstallKeyboardLevelLoadHide(false);
         TouchTableStop();
+        AccelerationQueueClear();
         SetDisplayCountQuery(nullptr);
         // The device goes last: the clean-up lets it finish its rendering first.
         DestroyGfxDevice();
@@ -359,11 +370,6 @@ int32_t HostGetBackgroundBehavior()
 {
     const PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr ? settings->GetIOSAppInBackgroundBehavior() : 0;
-}
-
-void HostApplyPendingKeyboard()
-{
-    // No script can open the on-screen keyboard yet.
 }
 
 void HostQueueBannerClicked()

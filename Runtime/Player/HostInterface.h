@@ -144,6 +144,24 @@ const int32_t* HostGetDisplayRenderingSize(int32_t display);
 
 // Glue for the shell's services.
 void HostApplyPendingKeyboard();
+void HostSetTouchViewMode(Mirel::Host::View* view, int32_t mode);
+void HostRemoveTouchView(Mirel::Host::View* view);
+// The sensors' readings (already turned to the content orientation) and the game controllers.
+// HostAddAcceleration may be called on the accelerometer's thread.
+void HostAddAcceleration(float x, float y, float z, double timestamp);
+void HostSetRawRotationRate(float x, float y, float z);
+void HostSetRotationRate(float x, float y, float z);
+void HostSetGravity(float x, float y, float z);
+void HostSetUserAcceleration(float x, float y, float z);
+void HostSetAttitude(float x, float y, float z, float w);
+void HostSetJoystickAxis(int32_t joystick, int32_t axis, float value);
+void HostSetJoystickButton(int32_t key, bool pressed);
+// The key code of a key or button name ("joystick 1 button 0"); 0 for none.
+int32_t HostGetInputKeyCode(const char* name);
+// The location service's readings, kept by the engine.
+void SetLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                 float verticalAccuracy);
+void SetHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp);
 void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
 void HostTouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
 void HostTouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);

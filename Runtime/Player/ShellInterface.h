@@ -7,6 +7,7 @@
 #include "Platform/Host/HostGraphics.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class DisplayConnection;
@@ -66,3 +67,24 @@ bool IsMultiTouchEnabled();
 bool IsMousePresent();
 void SetTouchViewMode(Mirel::Host::View* view, int32_t mode);
 void RemoveTouchView(Mirel::Host::View* view);
+// The frame number of the next publication; safe to read on any thread (the sensor thread does).
+uint32_t GetTouchFrame();
+
+// The on-screen keyboard's bridge (keyboard types 0-7; others are the default keyboard).
+void KeyboardBridgeCreate(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                          const char* placeholder);
+void KeyboardBridgePrepareShow();
+void KeyboardBridgeShow();
+void KeyboardBridgeHide();
+void KeyboardBridgeSetText(const char* text);
+std::string KeyboardBridgeGetText(); // UTF-8
+bool KeyboardBridgeIsActive();
+bool KeyboardBridgeIsDone();
+bool KeyboardBridgeWasCanceled();
+void KeyboardBridgeSetInputHidden(bool hidden);
+
+// The motion sensors: started with the engine's graphics, updated before each frame that runs,
+// stopped at termination.
+void MotionSensorsStart();
+void MotionSensorsStop();
+void MotionSensorsUpdate();

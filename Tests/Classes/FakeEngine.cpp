@@ -421,6 +421,16 @@ void HostApplyPendingKeyboard()
 {
 }
 
+void HostSetTouchViewMode(Mirel::Host::View* view, int32_t mode)
+{
+    SetTouchViewMode(view, mode);
+}
+
+void HostRemoveTouchView(Mirel::Host::View* view)
+{
+    RemoveTouchView(view);
+}
+
 void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
 {
     TouchTableUpdate(changed, all);

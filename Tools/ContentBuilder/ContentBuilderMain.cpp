@@ -1,6 +1,8 @@
-// The content builder's command line: MirelContentBuilder --output <folder> <content.json>...
+// The content builder's command line:
+//   MirelContentBuilder --output <folder> [--info-plist <Info.json> <bundle>] <content.json>...
 // Each content file describes the data file named after it; all of them are built together so
-// that references between them resolve. Exit status 0 when every file was written, 1 otherwise,
+// that references between them resolve. The information property list is checked as the player
+// reads it and written into the bundle's root. Exit status 0 when every file was written, 1 otherwise,
 // with one line on standard error naming the file, object and field.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
@@ -9,6 +11,8 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Player/RuntimeModules.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
+
+#include "Platform/Host/InfoPlist.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +26,8 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: MirelContentBuilder --output <folder> <content.json>...\n");
+    std::fprintf(stderr,
+                 "usage: MirelContentBuilder --output <folder> [--info-plist <Info.json> <bundle>] <content.json>...\n");
     return 2;
 }
 
@@ -35,6 +40,34 @@ bool ReadText(const std::string& path, std::string& text)
     buffer << in.rdbuf();
     text = buffer.str();
     return !in.bad();
+}
+
+int WriteInfoPlist(const std::string& source, const std::string& bundle)
+{
+    std::string text;
+    if (!ReadText(source, text))
+    {
+        std::fprintf(stderr, "error: %s: cannot be read\n", source.c_str());
+        return 1;
+    }
+    Mirel::Host::InfoPlist plist;
+    std::string error;
+    if (!Mirel::Host::ParseInfoPlist(text.data(), text.size(), plist, error))
+    {
+        std::fprintf(stderr, "error: %s: %s\n", source.c_str(), error.c_str());
+        return 1;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(bundle, ignored);
+    const std::string target = bundle + "/Info.json";
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush())
+    {
+        std::fprintf(stderr, "error: %s: cannot be written\n", target.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int Build(const std::string& output, const std::vector<std::string>& inputs)
@@ -69,11 +102,18 @@ int Build(const std::string& output, const std::vector<std::string>& inputs)
 int main(int argc, char** argv)
 {
     std::string output;
+    std::string infoPlist;
+    std::string bundle;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc)
             output = argv[++i];
+        else if (std::strcmp(argv[i], "--info-plist") == 0 && i + 2 < argc)
+        {
+            infoPlist = argv[++i];
+            bundle = argv[++i];
+        }
         else if (argv[i][0] == '-')
             return Usage();
         else
@@ -90,7 +130,9 @@ int main(int argc, char** argv)
     RunClassInitCallbacks();
     CreateFileSystem();
 
-    const int status = Build(output, inputs);
+    int status = Build(output, inputs);
+    if (status == 0 && !infoPlist.empty())
+        status = WriteInfoPlist(infoPlist, bundle);
 
     DestroyFileSystem();
     RunClassCleanupCallbacks();

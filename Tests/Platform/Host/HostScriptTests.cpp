@@ -88,6 +88,87 @@ TEST(HostScript, RefusesBadLinesWithTheirNumber)
     }
 }
 
+TEST(HostScript, ReadsTheServiceLines)
+{
+    const std::string text = "1 text  Hello # not a comment\n"
+                             "\t2 key backspace\n"
+                             "  2 text x\n"
+                             "3 accel 0.5 -1 9.75\n"
+                             "3 motion attitude 0 0 0.5 0.5\n"
+                             "3 motion user 1 2 3\n"
+                             "4 location 52.5 13.25 34 5 10\n"
+                             "4 heading 10 12 1 2 3\n"
+                             "5 pad 1 connect\n"
+                             "5 pad 1 button pause down\n"
+                             "6 pad 1 axis lefty -0.5\n"
+                             "7 pad 15 disconnect\n";
+    HostScript script;
+    std::string error;
+    ASSERT_TRUE(Parse(text, script, error)) << error;
+    ASSERT_EQ(script.events.size(), 12u);
+    EXPECT_TRUE(script.hasMotion);
+    EXPECT_TRUE(script.hasLocation);
+    std::vector<ScriptEvent>& e = script.events;
+    EXPECT_EQ(e[0].kind, ScriptEventKind::Text);
+    EXPECT_EQ(e[0].text, " Hello # not a comment");
+    EXPECT_EQ(e[1].key, ScriptKey::Backspace);
+    EXPECT_EQ(e[2].text, "x");
+    e.erase(e.begin() + 2);
+    EXPECT_EQ(e[2].kind, ScriptEventKind::Accel);
+    EXPECT_EQ(e[2].values[2], 9.75);
+    EXPECT_EQ(e[3].motion, ScriptMotion::Attitude);
+    EXPECT_EQ(e[3].values[3], 0.5);
+    EXPECT_EQ(e[4].motion, ScriptMotion::User);
+    EXPECT_EQ(e[5].kind, ScriptEventKind::Location);
+    EXPECT_EQ(e[5].values[0], 52.5);
+    EXPECT_EQ(e[6].kind, ScriptEventKind::Heading);
+    EXPECT_EQ(e[7].padAction, ScriptPadAction::Connect);
+    EXPECT_EQ(e[8].padAction, ScriptPadAction::Button);
+    EXPECT_EQ(e[8].padControl, 12); // pause, the last button name
+    EXPECT_TRUE(e[8].on);
+    EXPECT_EQ(e[9].padControl, 1);
+    EXPECT_EQ(e[9].padValue, -0.5f);
+    EXPECT_EQ(e[10].pad, 15);
+
+    HostScript plain;
+    ASSERT_TRUE(Parse("1 quit", plain, error));
+    EXPECT_FALSE(plain.hasMotion);
+    EXPECT_FALSE(plain.hasLocation);
+}
+
+TEST(HostScript, RefusesBadServiceLines)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"1 text", "line 1: unknown event"},
+        {"1 text ", "line 1: text takes UTF-8 text"},
+        {"1 text \xC3(", "line 1: text takes UTF-8 text"},
+        {"1 text \xED\xA0\x80", "line 1: text takes UTF-8 text"},
+        {"1 key enter", "line 1: key takes return, escape or backspace"},
+        {"1 accel 1 2", "line 1: accel takes <x> <y> <z>"},
+        {"1 accel 1 2 inf", "line 1: accel takes <x> <y> <z>"},
+        {"1 accel 1 2 1e9", "line 1: accel takes <x> <y> <z>"},
+        {"1 motion spin 1 2 3", "line 1: motion takes rate, gravity, user or attitude"},
+        {"1 motion attitude 1 2 3", "line 1: bad motion values"},
+        {"1 location 1 2 3 4", "line 1: location takes <lat> <lon> <alt> <hacc> <vacc>"},
+        {"1 heading 1 2 3 4 x", "line 1: heading takes <magnetic> <true> <x> <y> <z>"},
+        {"1 pad 16 connect", "line 1: bad pad index"},
+        {"1 pad -1 connect", "line 1: bad pad index"},
+        {"1 pad 0 plug", "line 1: pad takes connect, disconnect, button or axis"},
+        {"1 pad 0 connect now", "line 1: unexpected arguments"},
+        {"1 pad 0 button start down", "line 1: pad button takes <name> down|up"},
+        {"1 pad 0 button a pressed", "line 1: pad button takes <name> down|up"},
+        {"1 pad 0 axis leftx 1.5", "line 1: pad axis takes <name> <value from -1 to 1>"},
+        {"1 pad 0 axis ltrigger 1", "line 1: pad axis takes <name> <value from -1 to 1>"},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        HostScript script;
+        std::string error;
+        EXPECT_FALSE(Parse(text, script, error)) << text;
+        EXPECT_EQ(error, expected) << text;
+    }
+}
+
 TEST(HostScript, MissingFileIsReported)
 {
     HostScript script;
