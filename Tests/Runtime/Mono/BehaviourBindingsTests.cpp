@@ -21,16 +21,8 @@ namespace
 using internal_call_testing::Call;
 using internal_call_testing::Exception;
 using internal_call_testing::Raised;
-
-ManagedObject* TypeOf(RuntimeClass* klass)
-{
-    return ScriptingClassGetTypeObject(klass);
-}
-
-ManagedString* String(const char* text)
-{
-    return ScriptingStringNew(text);
-}
+using internal_call_testing::String;
+using internal_call_testing::TypeOf;
 
 using BehaviourBindings = ScriptComponentTest;
 

@@ -19,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ObjectBindingsTestGame
 {
@@ -63,23 +66,15 @@ namespace
 using internal_call_testing::Call;
 using internal_call_testing::Exception;
 using internal_call_testing::Raised;
+using internal_call_testing::String;
+using internal_call_testing::TypeOf;
 using internal_call_testing::Text;
 
 using ManagedTransform = ScriptComponentTests::Transform;
 
-ManagedObject* TypeOf(RuntimeClass* klass)
-{
-    return ScriptingClassGetTypeObject(klass);
-}
-
 ManagedObject* Twin(Object& object)
 {
     return ObjectToScriptingObject(&object);
-}
-
-ManagedString* String(const char* text)
-{
-    return ScriptingStringNew(text);
 }
 
 // The whole process calls the engine's internal calls as compiled scripts find them.
@@ -209,6 +204,28 @@ TEST_F(ObjectBindings, DestroyLaterDestroyNowAndNullArguments)
                   keep(nullptr);
               }),
               Exception("<nothing raised>", ""));
+}
+
+TEST_F(ObjectBindings, FindingObjectsOfATypeByMode)
+{
+    using Find = ScriptingArray*(ManagedObject*);
+    GameObject& active = MakeGameObject("Active");
+    GameObject& inactive = MakeGameObject("Inactive");
+    inactive.SetActive(false);
+    const auto finds = [&](const char* call) {
+        ScriptingArray* found = Call<Find>(call)(TypeOf(ScriptComponentTests::GameObject::StaticClass()));
+        std::vector<ManagedObject*> twins;
+        for (int32_t i = 0; i < GetScriptingArrayLength(found); ++i)
+            twins.push_back(ScriptingArrayGetObject(found, i));
+        const auto has = [&twins](GameObject& gameObject) {
+            return std::count(twins.begin(), twins.end(), Twin(gameObject)) == 1;
+        };
+        return std::make_pair(has(active), has(inactive));
+    };
+    EXPECT_EQ(finds("MirelEngine.Object::FindObjectsOfType"), std::make_pair(true, false));
+    EXPECT_EQ(finds("MirelEngine.Object::FindSceneObjectsOfType"), std::make_pair(true, false));
+    EXPECT_EQ(finds("MirelEngine.Object::FindObjectsOfTypeIncludingAssets"), std::make_pair(true, true));
+    EXPECT_EQ(finds("MirelEngine.Resources::FindObjectsOfTypeAll"), std::make_pair(true, true));
 }
 
 // --- Components and game objects ---

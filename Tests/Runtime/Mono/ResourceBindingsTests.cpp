@@ -26,17 +26,9 @@ namespace
 using internal_call_testing::Call;
 using internal_call_testing::Exception;
 using internal_call_testing::Raised;
+using internal_call_testing::String;
+using internal_call_testing::TypeOf;
 using internal_call_testing::Text;
-
-ManagedObject* TypeOf(RuntimeClass* klass)
-{
-    return ScriptingClassGetTypeObject(klass);
-}
-
-ManagedString* String(const char* text)
-{
-    return ScriptingStringNew(text);
-}
 
 // The stored form of a resource manager whose entries point at live objects by instance id.
 dynamic_array<uint8_t> ResourceManagerBytes(const std::vector<std::pair<std::string, InstanceID>>& entries)
