@@ -8,6 +8,7 @@
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
@@ -195,6 +196,18 @@ TEST_F(ObjectBindings, DestroyLaterDestroyNowAndNullArguments)
     for (int i = 0; i < 10; ++i)
         Frame();
     EXPECT_EQ(FindObjectInInstanceIDMap(laterID), nullptr);
+
+    // Only root game objects, or components on them, are kept across scene loads.
+    CreateRuntimeSceneManager();
+    GameObject& root = MakeGameObject("Root");
+    GameObject& child = Child(root, "Child");
+    TakeLog();
+    keep(Twin(child.GetTransform()));
+    EXPECT_TRUE(Contains(TakeLog(), "DontDestroyOnLoad only work for root GameObjects or components on root GameObjects."));
+    keep(Twin(root.GetTransform()));
+    const dynamic_array<InstanceID>& kept = GetRuntimeSceneManager()->GetKeptObjects();
+    EXPECT_EQ(std::vector<InstanceID>(kept.begin(), kept.end()), std::vector<InstanceID>({root.GetInstanceID()}));
+    DestroyRuntimeSceneManager();
 
     // Null and destroyed objects are accepted quietly.
     EXPECT_EQ(Raised([&] {
