@@ -31,7 +31,12 @@ uint16_t TagFromScriptingString(ManagedString* name)
     return uint16_t(tag);
 }
 
-ManagedObject* TwinOfComponent(Component& component);
+ManagedObject* TwinOfComponent(Component& component)
+{
+    if (ManagedObject* cached = static_cast<ManagedObject*>(component.GetCachedScriptingObject()))
+        return cached;
+    return ObjectToScriptingObject(&component);
+}
 
 // A game object's or component's transform is its game object's first component.
 ManagedObject* FirstComponentTwin(GameObject& gameObject)
@@ -52,13 +57,6 @@ ManagedObject* RunQuery(GameObject* gameObject, ManagedObject* type, ManagedObje
     query.upwards = upwards;
     query.useSearchType = useSearchType;
     return GetComponentsOfType(query);
-}
-
-ManagedObject* TwinOfComponent(Component& component)
-{
-    if (ManagedObject* cached = static_cast<ManagedObject*>(component.GetCachedScriptingObject()))
-        return cached;
-    return ObjectToScriptingObject(&component);
 }
 
 // What a requested managed type stands for, cached per class for the fast path: the class-id
