@@ -255,6 +255,7 @@ void ScriptingManager::RebuildClassIdTable()
                                   [](const std::pair<RuntimeClass*, int32_t>& a,
                                      const std::pair<RuntimeClass*, int32_t>& b) { return a.first == b.first; }),
                       m_ClassToId.end());
+    NoteScriptingClassIdsChanged();
 }
 
 MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t key) const

@@ -32,6 +32,14 @@ AssemblyImage* EngineImage()
 void SetScriptingManagerLookups(const ScriptingManagerLookups* lookups)
 {
     s_ManagerLookups.store(lookups, std::memory_order_release);
+    NoteScriptingClassIdsChanged();
+}
+
+std::atomic<uint32_t> scripting_detail::g_ClassIdGeneration{0};
+
+void NoteScriptingClassIdsChanged()
+{
+    scripting_detail::g_ClassIdGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 RuntimeClass* FindClassInAssemblies(const char* nameSpace, const char* name)

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/ScriptRuntime/RuntimeTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,6 +55,18 @@ struct ScriptingManagerLookups
 };
 // Null restores the defaults. The table must outlive its installation.
 void SetScriptingManagerLookups(const ScriptingManagerLookups* lookups);
+// Counts the changes of what ClassIdForScriptingClass answers (a new table of lookups, or the
+// manager's class-id table rebuilt), so that callers may cache its answers per generation.
+void NoteScriptingClassIdsChanged();
+namespace scripting_detail
+{
+extern std::atomic<uint32_t> g_ClassIdGeneration;
+}
+// Inline: read on every fast component lookup.
+inline uint32_t GetScriptingClassIdGeneration()
+{
+    return scripting_detail::g_ClassIdGeneration.load(std::memory_order_acquire);
+}
 
 RuntimeClass* FindClassInAssemblies(const char* nameSpace, const char* name);
 AssemblyImage* GetScriptingAssemblyImage(int index);

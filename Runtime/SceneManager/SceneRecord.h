@@ -37,6 +37,8 @@ struct SceneRecord
     InstanceID GetHandle() const { return m_Handle; }
     const core::string& GetPath() const { return m_Path; }
     const core::string& GetName() const { return m_Name; }
+    // A scene loaded by name from a script keeps the name it was asked for.
+    void SetName(const core::string& name) { m_Name = name; }
     const core::string& GetSourcePath() const { return m_SourcePath; }
     const GUIDBytes& GetGUID() const { return m_GUID; }
     int32_t GetBuildIndex() const { return m_BuildIndex; }

@@ -15,6 +15,13 @@
 #include "Runtime/Mono/InternalCalls/AnimationCurveBindings.h"
 #include "Runtime/Mono/InternalCalls/GradientBindings.h"
 #include "Runtime/Mono/InternalCalls/RectOffsetBindings.h"
+#include "Runtime/Mono/InternalCalls/ObjectBindings.h"
+#include "Runtime/Mono/InternalCalls/GameObjectBindings.h"
+#include "Runtime/Mono/InternalCalls/TransformBindings.h"
+#include "Runtime/Mono/InternalCalls/BehaviourBindings.h"
+#include "Runtime/Mono/InternalCalls/ScriptableObjectBindings.h"
+#include "Runtime/Mono/InternalCalls/ResourcesBindings.h"
+#include "Runtime/Mono/InternalCalls/SceneManagerBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -38,6 +45,13 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterAnimationCurveBindings,
     &RegisterGradientBindings,
     &RegisterRectOffsetBindings,
+    &RegisterObjectBindings,
+    &RegisterGameObjectBindings,
+    &RegisterTransformBindings,
+    &RegisterBehaviourBindings,
+    &RegisterScriptableObjectBindings,
+    &RegisterResourcesBindings,
+    &RegisterSceneManagerBindings,
 };
 } // namespace
 

@@ -48,4 +48,15 @@ inline std::pair<std::string, std::string> Exception(const char* className, cons
 {
     return {className, message};
 }
+
+// The managed System.Type of a class, as scripts pass types to the calls.
+inline ManagedObject* TypeOf(RuntimeClass* klass)
+{
+    return ScriptingClassGetTypeObject(klass);
+}
+
+inline ManagedString* String(const char* text)
+{
+    return ScriptingStringNew(text);
+}
 } // namespace internal_call_testing
