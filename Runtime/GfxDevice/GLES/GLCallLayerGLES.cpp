@@ -19,16 +19,10 @@ template <typename Proc> void Store(Proc& entry, void* address)
     entry = reinterpret_cast<Proc>(address);
 }
 
-// Looks the name up in the running image while the pointer is still null.
-template <typename Proc> void ResolveIfMissing(Proc& entry, const char* name)
-{
-    if (entry == nullptr)
-        Store(entry, ResolveGLSymbol(name));
-}
-
-// Extension-only names: the running image first, then the platform's lookup. The platform's
-// lookup answers with a dispatch stub for any name at all, so it is asked only for functions of an
-// extension the implementation reports; an ungated answer would overwrite working pointers.
+// Names only an extension defines: the running image first, then the platform's lookup. That
+// lookup answers with a dispatch stub for any name at all, so it is asked only once the caller has
+// found the owning extension reported; an ungated answer would fill pointers for functions that do
+// not exist.
 void* ResolveExtensionSymbol(const char* name)
 {
     if (void* address = ResolveGLSymbol(name))
@@ -102,18 +96,34 @@ void GLCallLayerGLES::InitFromEntryPoints(int32_t level)
     DetectRenderTextureFormats(*this, caps);
 }
 
+template <typename Proc>
+void GLCallLayerGLES::ResolveIfMissing(Proc& entry, const char* name, std::initializer_list<const char*> extensions)
+{
+    if (entry != nullptr)
+        return;
+    Store(entry, ResolveGLSymbol(name));
+    if (entry != nullptr)
+        return;
+    for (const char* extension : extensions)
+        if (HasGLExtension(extension))
+        {
+            Store(entry, Mirel::Host::GetGLProcAddress(name));
+            return;
+        }
+}
+
 void GLCallLayerGLES::LoadGLEntryPoints(int32_t level)
 {
 #define MIREL_GLES_RESOLVE_CORE(member, type, name) Store(gl.member, ResolveGLSymbol(name));
     MIREL_GLES_CORE_ENTRY_POINTS(MIREL_GLES_RESOLVE_CORE)
 #undef MIREL_GLES_RESOLVE_CORE
 
-    ResolveIfMissing(gl.PatchParameteri, "glPatchParameteriOES");
-    ResolveIfMissing(gl.PatchParameteri, "glPatchParameteriEXT");
-    ResolveIfMissing(gl.PatchParameterfv, "glPatchParameterfvOES");
-    ResolveIfMissing(gl.PatchParameterfv, "glPatchParameterfvEXT");
-    ResolveIfMissing(gl.BufferStorage, "glBufferStorage");
-    ResolveIfMissing(gl.BufferStorage, "glBufferStorageEXT");
+    ResolveIfMissing(gl.PatchParameteri, "glPatchParameteriOES", {"GL_OES_tessellation_shader"});
+    ResolveIfMissing(gl.PatchParameteri, "glPatchParameteriEXT", {"GL_EXT_tessellation_shader"});
+    ResolveIfMissing(gl.PatchParameterfv, "glPatchParameterfvOES", {});
+    ResolveIfMissing(gl.PatchParameterfv, "glPatchParameterfvEXT", {});
+    ResolveIfMissing(gl.BufferStorage, "glBufferStorage", {"GL_ARB_buffer_storage"});
+    ResolveIfMissing(gl.BufferStorage, "glBufferStorageEXT", {"GL_EXT_buffer_storage"});
 
     // The EXT multisample storage wins over the core one where both exist.
     void* multisampleEXT = ResolveGLSymbol("glRenderbufferStorageMultisampleEXT");
@@ -123,51 +133,57 @@ void GLCallLayerGLES::LoadGLEntryPoints(int32_t level)
     if (multisampleEXT != nullptr)
         Store(gl.RenderbufferStorageMultisample, multisampleEXT);
 
-    ResolveIfMissing(gl.FramebufferTexture2DMultisampleEXT, "glFramebufferTexture2DMultisampleEXT");
-    ResolveIfMissing(gl.RenderbufferStorageMultisample, "glRenderbufferStorageMultisampleIMG");
-    ResolveIfMissing(gl.FramebufferTexture2DMultisampleEXT, "glFramebufferTexture2DMultisampleIMG");
-    ResolveIfMissing(gl.RenderbufferStorageMultisample, "glRenderbufferStorageMultisampleAPPLE");
-    ResolveIfMissing(gl.ResolveMultisampleFramebufferAPPLE, "glResolveMultisampleFramebufferAPPLE");
-    ResolveIfMissing(gl.RenderbufferStorageMultisample, "glRenderbufferStorageMultisampleNV");
+    ResolveIfMissing(gl.FramebufferTexture2DMultisampleEXT, "glFramebufferTexture2DMultisampleEXT",
+                     {"GL_EXT_multisampled_render_to_texture"});
+    ResolveIfMissing(gl.RenderbufferStorageMultisample, "glRenderbufferStorageMultisampleIMG",
+                     {"GL_IMG_multisampled_render_to_texture"});
+    ResolveIfMissing(gl.FramebufferTexture2DMultisampleEXT, "glFramebufferTexture2DMultisampleIMG",
+                     {"GL_IMG_multisampled_render_to_texture"});
+    ResolveIfMissing(gl.RenderbufferStorageMultisample, "glRenderbufferStorageMultisampleAPPLE",
+                     {"GL_APPLE_framebuffer_multisample"});
+    ResolveIfMissing(gl.ResolveMultisampleFramebufferAPPLE, "glResolveMultisampleFramebufferAPPLE",
+                     {"GL_APPLE_framebuffer_multisample"});
+    ResolveIfMissing(gl.RenderbufferStorageMultisample, "glRenderbufferStorageMultisampleNV",
+                     {"GL_NV_framebuffer_multisample"});
 
     if (IsESLevel(level))
     {
-        ResolveIfMissing(gl.DebugMessageControl, "glDebugMessageControlKHR");
-        ResolveIfMissing(gl.DebugMessageCallback, "glDebugMessageCallbackKHR");
-        ResolveIfMissing(gl.DebugMessageInsert, "glDebugMessageInsertKHR");
-        ResolveIfMissing(gl.ObjectLabel, "glObjectLabelKHR");
-        ResolveIfMissing(gl.GetObjectLabel, "glGetObjectLabelKHR");
-        ResolveIfMissing(gl.PushDebugGroup, "glPushDebugGroupKHR");
-        ResolveIfMissing(gl.PopDebugGroup, "glPopDebugGroupKHR");
+        ResolveIfMissing(gl.DebugMessageControl, "glDebugMessageControlKHR", {"GL_KHR_debug"});
+        ResolveIfMissing(gl.DebugMessageCallback, "glDebugMessageCallbackKHR", {"GL_KHR_debug"});
+        ResolveIfMissing(gl.DebugMessageInsert, "glDebugMessageInsertKHR", {"GL_KHR_debug"});
+        ResolveIfMissing(gl.ObjectLabel, "glObjectLabelKHR", {"GL_KHR_debug"});
+        ResolveIfMissing(gl.GetObjectLabel, "glGetObjectLabelKHR", {"GL_KHR_debug"});
+        ResolveIfMissing(gl.PushDebugGroup, "glPushDebugGroupKHR", {"GL_KHR_debug"});
+        ResolveIfMissing(gl.PopDebugGroup, "glPopDebugGroupKHR", {"GL_KHR_debug"});
     }
     else if (IsDesktopLevel(level))
     {
-        ResolveIfMissing(gl.DebugMessageControl, "glDebugMessageControl");
-        ResolveIfMissing(gl.DebugMessageCallback, "glDebugMessageCallback");
-        ResolveIfMissing(gl.DebugMessageInsert, "glDebugMessageInsert");
-        ResolveIfMissing(gl.ObjectLabel, "glObjectLabel");
-        ResolveIfMissing(gl.GetObjectLabel, "glGetObjectLabel");
-        ResolveIfMissing(gl.PushDebugGroup, "glPushDebugGroup");
-        ResolveIfMissing(gl.PopDebugGroup, "glPopDebugGroup");
+        ResolveIfMissing(gl.DebugMessageControl, "glDebugMessageControl", {});
+        ResolveIfMissing(gl.DebugMessageCallback, "glDebugMessageCallback", {});
+        ResolveIfMissing(gl.DebugMessageInsert, "glDebugMessageInsert", {});
+        ResolveIfMissing(gl.ObjectLabel, "glObjectLabel", {});
+        ResolveIfMissing(gl.GetObjectLabel, "glGetObjectLabel", {});
+        ResolveIfMissing(gl.PushDebugGroup, "glPushDebugGroup", {});
+        ResolveIfMissing(gl.PopDebugGroup, "glPopDebugGroup", {});
     }
-    ResolveIfMissing(gl.DebugMessageControl, "glDebugMessageControlARB");
-    ResolveIfMissing(gl.DebugMessageCallback, "glDebugMessageCallbackARB");
-    ResolveIfMissing(gl.DebugMessageInsert, "glDebugMessageInsertARB");
+    ResolveIfMissing(gl.DebugMessageControl, "glDebugMessageControlARB", {"GL_ARB_debug_output"});
+    ResolveIfMissing(gl.DebugMessageCallback, "glDebugMessageCallbackARB", {"GL_ARB_debug_output"});
+    ResolveIfMissing(gl.DebugMessageInsert, "glDebugMessageInsertARB", {"GL_ARB_debug_output"});
 
-    ResolveIfMissing(gl.PushGroupMarkerEXT, "glPushGroupMarkerEXT");
-    ResolveIfMissing(gl.PopGroupMarkerEXT, "glPopGroupMarkerEXT");
-    ResolveIfMissing(gl.LabelObjectEXT, "glLabelObjectEXT");
-    ResolveIfMissing(gl.GetObjectLabelEXT, "glGetObjectLabelEXT");
+    ResolveIfMissing(gl.PushGroupMarkerEXT, "glPushGroupMarkerEXT", {"GL_EXT_debug_marker"});
+    ResolveIfMissing(gl.PopGroupMarkerEXT, "glPopGroupMarkerEXT", {"GL_EXT_debug_marker"});
+    ResolveIfMissing(gl.LabelObjectEXT, "glLabelObjectEXT", {"GL_EXT_debug_label"});
+    ResolveIfMissing(gl.GetObjectLabelEXT, "glGetObjectLabelEXT", {"GL_EXT_debug_label"});
 
-    ResolveIfMissing(gl.GenQueries, "glGenQueriesEXT");
-    ResolveIfMissing(gl.DeleteQueries, "glDeleteQueriesEXT");
-    ResolveIfMissing(gl.BeginQuery, "glBeginQueryEXT");
-    ResolveIfMissing(gl.EndQuery, "glEndQueryEXT");
-    ResolveIfMissing(gl.QueryCounter, "glQueryCounterEXT");
-    ResolveIfMissing(gl.GetQueryObjectui64v, "glGetQueryObjectui64vEXT");
-    ResolveIfMissing(gl.GetQueryObjectuiv, "glGetQueryObjectuivEXT");
-    ResolveIfMissing(gl.QueryCounter, "glQueryCounterNV");
-    ResolveIfMissing(gl.GetQueryObjectui64v, "glGetQueryObjectui64vNV");
+    ResolveIfMissing(gl.GenQueries, "glGenQueriesEXT", {"GL_EXT_occlusion_query_boolean", "GL_EXT_disjoint_timer_query"});
+    ResolveIfMissing(gl.DeleteQueries, "glDeleteQueriesEXT", {"GL_EXT_occlusion_query_boolean", "GL_EXT_disjoint_timer_query"});
+    ResolveIfMissing(gl.BeginQuery, "glBeginQueryEXT", {"GL_EXT_occlusion_query_boolean", "GL_EXT_disjoint_timer_query"});
+    ResolveIfMissing(gl.EndQuery, "glEndQueryEXT", {"GL_EXT_occlusion_query_boolean", "GL_EXT_disjoint_timer_query"});
+    ResolveIfMissing(gl.QueryCounter, "glQueryCounterEXT", {"GL_EXT_disjoint_timer_query"});
+    ResolveIfMissing(gl.GetQueryObjectui64v, "glGetQueryObjectui64vEXT", {"GL_EXT_disjoint_timer_query"});
+    ResolveIfMissing(gl.GetQueryObjectuiv, "glGetQueryObjectuivEXT", {"GL_EXT_occlusion_query_boolean", "GL_EXT_disjoint_timer_query"});
+    ResolveIfMissing(gl.QueryCounter, "glQueryCounterNV", {"GL_NV_timer_query"});
+    ResolveIfMissing(gl.GetQueryObjectui64v, "glGetQueryObjectui64vNV", {"GL_NV_timer_query"});
 
     LoadExtensionEntryPoints();
 }

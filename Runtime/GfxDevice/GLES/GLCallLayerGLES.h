@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GLES/GLTranslationGLES.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -180,6 +181,10 @@ private:
         }
     };
 
+    // Fills a still-null entry from the running image, else from the platform's lookup, but only
+    // when one of the extensions that define the name is reported.
+    template <typename Proc>
+    void ResolveIfMissing(Proc& entry, const char* name, std::initializer_list<const char*> extensions);
     GLenum Primitive(int32_t topology) const;
     void BindBufferBase(GLenum target, GLuint* cache, int32_t index, GLuint buffer);
     void BindCachedBuffer(int32_t target, GLuint buffer);

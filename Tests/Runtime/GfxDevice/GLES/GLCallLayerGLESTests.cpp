@@ -54,6 +54,42 @@ TEST_F(GLCallLayer, ResolvesCoreEntryPointsFromTheRunningImage)
     EXPECT_EQ(layer->gl.DrawBuffer, nullptr);
 }
 
+// Names only an extension defines come from the platform's lookup once the extension is reported,
+// and work: a label set on a texture reads back.
+TEST_F(GLCallLayer, ExtensionOnlyNamesLoadWithTheirExtension)
+{
+    GLCallLayerGLES* layer = InitLayer(3);
+    if (layer == nullptr)
+        GTEST_SKIP() << "no ES 3 context";
+    ASSERT_EQ(ResolveGLSymbol("glLabelObjectEXT"), nullptr) << "the image exports it; nothing to show";
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasDebugLabel);
+    EXPECT_NE(layer->gl.LabelObjectEXT, nullptr);
+    EXPECT_NE(layer->gl.GetObjectLabelEXT, nullptr);
+    EXPECT_EQ(layer->gl.QueryCounter != nullptr, layer->HasGLExtension("GL_EXT_disjoint_timer_query"));
+    EXPECT_EQ(layer->gl.BufferStorage != nullptr, GetGraphicsCaps().gles.hasBufferStorage);
+
+    GLuint texture = 0;
+    layer->gl.GenTextures(1, &texture);
+    layer->BindTextureToUnit(0, texture, kGLTexDim2D);
+    layer->SetObjectLabel(8, texture, 0, "bridge deck");
+    char label[32] = {};
+    GLsizei length = 0;
+    layer->GetObjectLabel(8, texture, sizeof(label), &length, label);
+    EXPECT_STREQ(label, "bridge deck");
+    EXPECT_EQ(length, 11);
+    layer->gl.DeleteTextures(1, &texture);
+
+    // Without extensions none of them is looked up.
+    SetOptions({"-no-extensions"});
+    GLCallLayerGLES bare;
+    bare.LoadGLEntryPoints(3);
+    EXPECT_EQ(bare.gl.LabelObjectEXT, nullptr);
+    EXPECT_EQ(bare.gl.QueryCounter, nullptr);
+    EXPECT_EQ(bare.gl.BufferStorage, nullptr);
+    EXPECT_EQ(bare.gl.BlendBarrier, nullptr);
+    EXPECT_NE(bare.gl.BindTexture, nullptr);
+}
+
 // "-no-extensions" answers false for every name and loads no extension-gated fallback.
 TEST_F(GLCallLayer, NoExtensionsOptionHidesEveryExtension)
 {

@@ -4,6 +4,8 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
+#include <cstdio>
+
 namespace
 {
 using GLShaderObjects = HeadlessGLES;
@@ -21,6 +23,15 @@ void RecordAttach(GLuint program, GLuint shader)
 {
     s_Attached.push_back(shader);
     s_RealAttach(program, shader);
+}
+// A failed shader with a log but no source.
+void FailedWithoutSource(GLuint, GLenum name, GLint* value)
+{
+    *value = name == GL_INFO_LOG_LENGTH ? 5 : 0;
+}
+void FixedLog(GLuint, GLsizei size, GLsizei*, GLchar* log)
+{
+    std::snprintf(log, size_t(size), "oops");
 }
 } // namespace
 
@@ -145,4 +156,17 @@ TEST_F(GLShaderObjects, FailedCompileWithoutLogIsOneError)
     EXPECT_EQ(shader, kGLUnsetName);
     EXPECT_TRUE(Contains(capture.Text(), "GLSL compilation failed, no infolog provided")) << capture.Text();
     EXPECT_FALSE(Contains(capture.Text(), "-------- Shader compilation failed"));
+
+    // A log but no source: nothing is printed, and the shader is still deleted.
+    capture.Clear();
+    layer->gl.GetShaderiv = &FailedWithoutSource;
+    layer->gl.GetShaderInfoLog = &FixedLog;
+    GLCallCounter counter(layer->gl);
+    shader = 654321;
+    EXPECT_FALSE(layer->CheckShaderCompiled(shader));
+    EXPECT_EQ(shader, kGLUnsetName);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotGetShaderInfoLog), 1u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotGetShaderSource), 0u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotDeleteShader), 1u);
 }
