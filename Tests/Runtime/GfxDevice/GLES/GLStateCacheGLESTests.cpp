@@ -96,6 +96,55 @@ TEST_F(GLStateCache, SkipsRedundantBindsOnceValid)
     layer->gl.DeleteTextures(2, textures);
 }
 
+// Vertex attributes compare their whole record; stencil records compare by identity.
+TEST_F(GLStateCache, AttributesAndStencilRecords)
+{
+    GLCallLayerGLES* layer = InitLayer(3);
+    if (layer == nullptr)
+        GTEST_SKIP() << "no ES 3 context";
+    layer->ResetGLState({});
+    GLuint buffers[2] = {};
+    layer->gl.GenBuffers(2, buffers);
+    GLCallCounter counter(layer->gl);
+    const auto pointer = [](uintptr_t offset) { return reinterpret_cast<const void*>(offset); };
+    layer->SetVertexAttribute(2, buffers[0], 1, 4, 2, 16, pointer(0));
+    layer->SetVertexAttribute(2, buffers[0], 1, 4, 2, 16, pointer(0));
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotEnableVertexAttribArray), 1u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotVertexAttribPointer), 1u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotBindBuffer), 1u);
+    // Another offset, another buffer, another kind: each is a new record.
+    layer->SetVertexAttribute(2, buffers[0], 1, 4, 2, 16, pointer(4));
+    layer->SetVertexAttribute(2, buffers[1], 1, 4, 2, 16, pointer(4));
+    layer->SetVertexAttribute(2, buffers[1], 2, 4, 2, 16, pointer(4));
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotVertexAttribPointer), 3u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotVertexAttribIPointer), 1u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotBindBuffer), 2u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotEnableVertexAttribArray), 1u);
+    layer->DisableVertexAttribute(2);
+    layer->DisableVertexAttribute(2);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotDisableVertexAttribArray), 1u);
+    GLint enabled = 1;
+    layer->gl.GetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
+
+    const uint8_t engine[12] = {1, 0xFF, 0x0F, 0, 3, 2, 0, 0, 8, 0, 0, 0};
+    const GLStencilStateGLES first = TranslateStencilState(engine);
+    const GLStencilStateGLES equal = first;
+    GLCallCounter::Reset();
+    layer->ApplyStencilRecord(&first, 1);
+    layer->ApplyStencilRecord(&first, 1);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotStencilFuncSeparate), 2u);
+    layer->ApplyStencilRecord(&first, 2);
+    layer->ApplyStencilRecord(&equal, 2);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotStencilFuncSeparate), 6u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotEnable), 1u);
+    EXPECT_EQ(layer->GetInteger(GL_STENCIL_FUNC), GL_EQUAL);
+    EXPECT_EQ(layer->GetInteger(GL_STENCIL_BACK_FUNC), GL_ALWAYS);
+    EXPECT_EQ(layer->GetInteger(GL_STENCIL_VALUE_MASK), 0xFF);
+    EXPECT_EQ(layer->GetInteger(GL_STENCIL_WRITEMASK), 0x0F);
+    layer->gl.DeleteBuffers(2, buffers);
+}
+
 // Without separate draw and read framebuffers (clamped ES 2.0) one bind sets both slots.
 TEST_F(GLStateCache, SharedFramebufferTargetSetsBothSlots)
 {
