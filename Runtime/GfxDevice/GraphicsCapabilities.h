@@ -18,13 +18,111 @@ constexpr int kRenderTextureFormatCount = 22;
 constexpr int kTextureFormatCount = 64;
 
 // What the OpenGL ES backend found out about the running GL implementation. Zero until the
-// backend's detection fills it.
+// backend's detection fills it (DetectGLESCaps); every backend file reads this one instance.
 struct GLESCapabilities
 {
     // The feature level the device runs at (1 ES 2.0, 2 ES 3.0, 3 ES 3.1, 4 ES 3.1 with the
-    // extension pack, 5 none of its own, 6 ... 13 desktop core).
+    // extension pack, 5 none of its own, 6 ... 13 desktop core), after clamping to the context.
     int32_t apiLevel = 0;
+    // "-force-clamped": optional extensions never upgrade a feature beyond the level's own.
     bool forceClamped = false;
+    int32_t maxVertexAttributes = 0;
+    // 1 when multisampling is off.
+    int32_t maxAASamples = 0;
+    int32_t hasVertexTextureFetch = 0;
+    int32_t maxUniformBufferBindings = 0;
+    int32_t maxTransformFeedbackBuffers = 0;
+    int32_t maxShaderStorageBufferBindings = 0;
+    int32_t maxAtomicCounterBufferBindings = 0;
+    int32_t maxUniformBlockSize = 0;
+    int32_t maxVertexUniformComponents = 0;
+    // The ES major version the version string names ("OpenGL ES 3.2 ..." gives 3), else 0.
+    int32_t glesVersion = 0;
+    // Tags naming the shader API ("gles ", "gles3 ", "glcore "); the detection writes one.
+    static constexpr int kMaxShaderApiTags = 10;
+    const char* shaderApiTags[kMaxShaderApiTags] = {};
+    int32_t shaderApiTagCount = 0;
+    // Render texture format of the default framebuffer: 4 for 5/6/5 bits, else 0.
+    int32_t defaultFramebufferFormat = 0;
+    // Buffer target data uploads bind to: 2 copy-write, 1 array.
+    int32_t uploadBufferTarget = 0;
+    bool isPowerVR = false;
+    bool isMali = false;
+    bool isAdreno = false;
+    bool isTegra = false;
+    bool isIntel = false;
+    bool isAMD = false;
+    bool isVivante = false;
+    bool isNVIDIA = false;
+    bool adrenoFamily = false;
+    bool powerVROrMali = false;
+    bool hasSRGB = false;
+    bool hasSRGBDecode = false;
+    bool hasSRGBCompressed = false;
+    bool hasPVRTCsRGB = false;
+    bool hasES3Compatibility = false;
+    bool hasES31Compatibility = false;
+    bool programBinaryCache = false;
+    bool programBinaryRetrievable = false;
+    bool hasGeometryShaders = false;
+    bool hasTessellationShaders = false;
+    bool hasUniformBuffers = false;
+    bool useUniformBuffers = false;
+    bool hasBufferStorage = false;
+    bool hasDebugLabel = false;
+    bool hasFramebufferBlit = false;
+    // Separate draw and read framebuffers exist.
+    bool hasMSAAResolve = false;
+    // GL_DRAW_FRAMEBUFFER or GL_FRAMEBUFFER.
+    int32_t framebufferBindTarget = 0;
+    bool hasBlitScaled = false;
+    bool hasSRGBWriteControl = false;
+    bool hasInvalidateFramebuffer = false;
+    bool hasDrawBuffers = false;
+    bool lacksES2Compatibility = false;
+    bool hasDepth24 = false;
+    // 0 none, 1 BGRA upload formats only, 2 texture swizzle.
+    int32_t textureSwizzleSupport = 0;
+    bool hasTextureStorage = false;
+    bool notDesktop = false;
+    bool hasHalfFloatLinearFilter = false;
+    bool hasFloatLinearFilter = false;
+    bool notES = false;
+    bool hasMultisampleTextures = false;
+    bool hasTextureBaseLevel = false;
+    bool desktopContext = false;
+    bool hasTextureStorageES2 = false;
+    bool hasSamplerObjects = false;
+    bool hasMapBuffer = false;
+    bool hasMapBufferRange = false;
+    bool hasQueryBufferObject = false;
+    bool hasCopyBuffer = false;
+    bool hasIndirectParameters = false;
+    bool hasClearBufferData = false;
+    // Each context keeps a vertex array object of its own.
+    bool useVertexArrayObjects = false;
+    bool hasDrawIndirect = false;
+    bool hasMultiDrawIndirect = false;
+    bool hasDrawBaseVertex = false;
+    bool hasPackedDepthStencil = false;
+    bool hasStencilTexturing = false;
+    bool hasSyncObjects = false;
+    bool hasProgramPointSize = false;
+    bool amdDirectStateAccessLevel = false;
+    bool hasFragmentHighp = false;
+    bool hasShaderTextureLod = false;
+    bool vivanteFamily = false;
+    bool hasTextureMaxLevel = false;
+    // Uploads bind a buffer to its own target instead of uploadBufferTarget.
+    bool bindBuffersToOwnTarget = false;
+    bool isDesktop = false;
+    bool hasES2Compatibility = false;
+    bool hasDisjointTimerQuery = false;
+    bool hasImplementationReadFormat = false;
+    bool hasInternalFormatQuery2 = false;
+    bool hasDirectStateAccess = false;
+    bool hasNVDepthNonlinear = false;
+    bool hasNVCoverageSample = false;
     // The driver's GL version.
     int32_t majorVersion = 0;
     int32_t minorVersion = 0;
@@ -75,6 +173,20 @@ struct GraphicsCapabilities
     bool hasBlendMinMax = true;
     bool has3DTextures = true;
     bool hasInstancing = true;
+    bool hasAnisoFilter = false;
+    bool hasStereo = false;
+    bool hasMSAA = false;
+    bool hasMSAARenderToTexture = false;
+    bool hasBlendAdvanced = false;
+    bool hasBlendAdvancedCoherent = false;
+    bool hasS3TC = false;
+    bool hasTimerQuery = false;
+    bool isGLES = false;
+    bool isES2 = false;
+    bool has3DRandomWrite = false;
+    bool supportsTransformFeedback = false;
+    bool hasHalfVertexAttributes = false;
+    bool hasSparseTextures = false;
 
     // Rendering paths derived from the rest once the device exists (UpdateDerivedCaps).
     bool supportsLegacyDeferred = false;
@@ -95,6 +207,8 @@ struct GraphicsCapabilities
     // By format number.
     bool textureFormatSupport[kTextureFormatCount] = {};
     bool renderTextureFormatSupport[kRenderTextureFormatCount] = {};
+    // Render texture formats that compute programs may write into.
+    bool randomWriteFormatSupport[kRenderTextureFormatCount] = {};
     // Per-format backend answers; 0xFF until the backend has asked.
     uint8_t formatCapsTable[188] = {};
 

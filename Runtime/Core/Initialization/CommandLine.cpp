@@ -82,6 +82,11 @@ bool HasCommandLineArgument(const char* option)
     return FindOption(option) >= 0;
 }
 
+bool HasCommandLineOption(const char* option)
+{
+    return HasCommandLineArgument(option);
+}
+
 std::vector<std::string> GetCommandLineValues(const char* option)
 {
     std::vector<std::string> values;

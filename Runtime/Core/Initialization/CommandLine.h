@@ -19,6 +19,9 @@ int GetCommandLineArgumentCount();
 const char* const* GetCommandLineArguments();
 
 bool HasCommandLineArgument(const char* option);
+// The same test under the name the graphics backend asks it by (its switches such as
+// "-force-clamped"); no side effect.
+bool HasCommandLineOption(const char* option);
 
 // The arguments that follow the option's first occurrence, up to one that begins with '-'.
 std::vector<std::string> GetCommandLineValues(const char* option);
