@@ -15,6 +15,24 @@ std::string StringOf(FcPattern* pattern, const char* object)
     return reinterpret_cast<const char*>(value);
 }
 
+// Our own configuration rather than fontconfig's process-wide one, so that it is released at exit
+// (the process-wide one never is).
+struct FontConfiguration
+{
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~FontConfiguration()
+    {
+        if (config != nullptr)
+            FcConfigDestroy(config);
+    }
+};
+
+FcConfig* Configuration()
+{
+    static FontConfiguration s_Configuration;
+    return s_Configuration.config;
+}
+
 bool HasFamily(FcPattern* pattern, const char* family)
 {
     FcChar8* value = nullptr;
@@ -30,7 +48,8 @@ bool HasFamily(FcPattern* pattern, const char* family)
 bool MatchSystemFont(const char* family, uint32_t symbolicTraits, SystemFontMatch& match)
 {
     match = {};
-    if (family == nullptr || family[0] == '\0' || !FcInit())
+    FcConfig* config = family != nullptr && family[0] != '\0' ? Configuration() : nullptr;
+    if (config == nullptr)
         return false;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
@@ -38,10 +57,10 @@ bool MatchSystemFont(const char* family, uint32_t symbolicTraits, SystemFontMatc
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcPatternAddInteger(pattern, FC_WEIGHT, (symbolicTraits & kFontTraitBold) != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, (symbolicTraits & kFontTraitItalic) != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* found = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (found == nullptr)
         return false;
