@@ -3,11 +3,13 @@
 #include "Platform/PhysicsKit/Physics.h"
 #include "Platform/PhysicsKit/RigidActor.h"
 #include "Platform/PhysicsKit/Scene.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -358,6 +360,24 @@ void Rigidbody::RegisterDepth()
         manager->SetRigidbodyDepth(m_DepthNode, GetGameObject().GetTransform().GetDepth());
 }
 
+bool Rigidbody::HasConcaveMeshShape() const
+{
+    PhysicsKit::Shape* shapes[16];
+    const uint32_t count = m_Actor->getNbShapes();
+    for (uint32_t start = 0; start < count; start += 16)
+    {
+        const uint32_t got = m_Actor->getShapes(shapes, 16, start);
+        for (uint32_t i = 0; i < got; ++i)
+        {
+            const Collider* owner = static_cast<const Collider*>(shapes[i]->userData);
+            if (owner != nullptr && IsDerivedFrom(*owner, MeshCollider::kClassID) &&
+                !static_cast<const MeshCollider*>(owner)->GetConvex())
+                return true;
+        }
+    }
+    return false;
+}
+
 void Rigidbody::SendForceRecreate()
 {
     MessagePayload none;
@@ -473,8 +493,14 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Actor == nullptr || IsActorKinematic() == kinematic)
         return;
-    // Only concave mesh shapes depend on the switch, and no collider kind here builds one.
+    // Concave mesh colliders refuse a non-kinematic body: they drop their shapes before the body
+    // becomes one, and build them again once it is kinematic.
+    const bool concave = m_InScene && HasConcaveMeshShape();
+    if (concave && !kinematic)
+        SendForceRecreate();
     m_Actor->setRigidBodyFlag(PhysicsKit::kBodyKinematic, kinematic);
+    if (concave && kinematic)
+        SendForceRecreate();
     UpdateInterpolationRecord();
     UpdateMassDistribution();
     m_IsKinematic = IsActorKinematic();

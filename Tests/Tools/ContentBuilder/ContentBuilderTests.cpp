@@ -15,6 +15,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/IPhysics.h"
+#include "Tests/TestSupport/NullPhysics.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -669,10 +670,9 @@ TEST_F(ContentBuilderLoading, MeshesLoadWithTheirObjGeometry)
 namespace
 {
 // Counts the shapes cooked while a mesh loads.
-class CookCounter : public IPhysics
+class CookCounter final : public NullPhysics
 {
 public:
-    void* ConvertNativeCollisionToManaged(void*) override { return nullptr; }
     void* CreateCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, int) override
     {
         ++(convex ? convexCooks : triangleCooks);
@@ -680,7 +680,6 @@ public:
     }
     void ReleaseConvexMesh(void*) override { ++releases; }
     void ReleaseTriangleMesh(void*) override { ++releases; }
-    void* CreateMeshFromCookedData(int, const void*, size_t) override { return nullptr; }
     int convexCooks = 0;
     int triangleCooks = 0;
     int releases = 0;

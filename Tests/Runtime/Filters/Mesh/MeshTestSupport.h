@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Modules/IPhysics.h"
+#include "Tests/TestSupport/NullPhysics.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,9 @@ public:
 };
 
 // Records every call; each cooked shape is a distinct non-null handle.
-class RecordingPhysics : public IPhysics
+class RecordingPhysics final : public NullPhysics
 {
 public:
-    void* ConvertNativeCollisionToManaged(void*) override { return nullptr; }
     void* CreateCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, int) override
     {
         calls.push_back(convex ? "cook convex" : "cook triangles");
@@ -35,7 +35,7 @@ public:
     }
     void ReleaseConvexMesh(void* shape) override { calls.push_back("release convex " + Name(shape)); }
     void ReleaseTriangleMesh(void* shape) override { calls.push_back("release triangles " + Name(shape)); }
-    void* CreateMeshFromCookedData(int convex, const void*, size_t byteCount) override
+    void* CreateMeshFromCookedData(bool convex, const void*, size_t byteCount) override
     {
         calls.push_back((convex ? "baked convex " : "baked triangles ") + std::to_string(byteCount));
         return Next();
