@@ -93,7 +93,8 @@ void* MeshCollider::GetPhysicsMesh(Vector3f& scale, bool& shared)
         return nullptr;
     Matrix4x4f matrix;
     const uint8_t kind = GetGameObject().GetTransform().GetWorldScaleAndShearMatrix(matrix);
-    bool needsBake = mesh->GetBakeColliderMeshes();
+    // A stale cache no longer matches the mesh: the collider cooks its own copy.
+    bool needsBake = mesh->GetCollisionShapes().IsChanged();
     if ((kind & kNonUniformScaleTransform) != 0)
     {
         for (int row = 0; row < 3 && !needsBake; ++row)

@@ -5,8 +5,8 @@
 
 // A collider shaped by a mesh: its convex hull, or the triangle mesh itself. Under a plain scale
 // it uses the mesh's own shared physics mesh with a mesh scale; under a sheared or mirrored
-// non-uniform scale, or when the mesh asks for it, a copy cooked with the scale that the collider
-// owns and releases once no shape uses it. A concave collider can be neither a trigger nor part of
+// non-uniform scale, or while the mesh's shared physics meshes are stale after an edit, a copy
+// cooked with the scale that the collider owns and releases once no shape uses it. A concave collider can be neither a trigger nor part of
 // a non-kinematic body: such a collider has no shape and its error is logged at the next fixed
 // update. Joins the mesh's user list to hear of edits and deletion. Main thread only.
 class MeshCollider : public Collider

@@ -378,6 +378,23 @@ bool Rigidbody::HasConcaveMeshShape() const
     return false;
 }
 
+bool Rigidbody::HasConcaveMeshCollider(const Transform& transform)
+{
+    const GameObject& gameObject = transform.GetGameObject();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const Component& component = gameObject.GetComponentAtIndex(i);
+        if (IsDerivedFrom(component, MeshCollider::kClassID) && !static_cast<const MeshCollider&>(component).GetConvex())
+            return true;
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        if (HasConcaveMeshCollider(transform.GetChild(i)))
+            return true;
+    }
+    return false;
+}
+
 void Rigidbody::SendForceRecreate()
 {
     MessagePayload none;
@@ -495,11 +512,11 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         return;
     // Concave mesh colliders refuse a non-kinematic body: they drop their shapes before the body
     // becomes one, and build them again once it is kinematic.
-    const bool concave = m_InScene && HasConcaveMeshShape();
-    if (concave && !kinematic)
+    if (m_InScene && !kinematic && HasConcaveMeshShape())
         SendForceRecreate();
     m_Actor->setRigidBodyFlag(PhysicsKit::kBodyKinematic, kinematic);
-    if (concave && kinematic)
+    // Those that dropped their shapes have none on the actor to be found by: look for them all.
+    if (m_InScene && kinematic && HasConcaveMeshCollider(GetGameObject().GetTransform()))
         SendForceRecreate();
     UpdateInterpolationRecord();
     UpdateMassDistribution();

@@ -348,9 +348,6 @@ public:
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
-    // Asks mesh colliders for a copy cooked with their scale instead of the shared physics meshes.
-    bool GetBakeColliderMeshes() const { return m_BakeColliderMeshes; }
-    void SetBakeColliderMeshes(bool bake) { m_BakeColliderMeshes = bake; }
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
     uint32_t GetSortID() const { return m_SortID; }
@@ -406,7 +403,6 @@ private:
     int32_t m_MaxBoneIndex = -1;
     MeshPhysicsShapes m_CollisionShapes;
     int32_t m_MeshUsageFlags = 0;
-    bool m_BakeColliderMeshes = false;
     uint32_t m_SortID = 0;
     uint32_t m_SortHandle = 0;
     // Sentinel of the circular user list.
