@@ -466,3 +466,4 @@ TEST_F(MeshColliderTests, ResetTakesTheMeshFilterMesh)
     ASSERT_NE(collider.GetShape(), nullptr);
     EXPECT_EQ(collider.GetShape()->getGeometryType(), PhysicsKit::kGeometryTriangleMesh);
 }
+
