@@ -467,3 +467,32 @@ TEST_F(MeshColliderTests, ResetTakesTheMeshFilterMesh)
     EXPECT_EQ(collider.GetShape()->getGeometryType(), PhysicsKit::kGeometryTriangleMesh);
 }
 
+
+TEST_F(MeshColliderTests, AScaleThatCannotBeCookedKeepsTheSharedMeshInItsShape)
+{
+    Mesh& cube = NewCube();
+    GameObject& parent = NewGameObject("parent");
+    GameObject& child = NewGameObject("child", &parent);
+    child.GetTransform().SetLocalRotation(TurnZ(0.5f));
+    MeshCollider& collider = AddMeshCollider(child, cube, true);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    ASSERT_TRUE(collider.IsUsingSharedMesh());
+    auto* shared = static_cast<PhysicsKit::ConvexMesh*>(cube.GetConvexCollisionMesh());
+
+    // The mesh turns to quads without marking its physics meshes stale; a shear then needs a copy
+    // that cannot be cooked.
+    const int32_t quads[4] = {0, 1, 3, 2};
+    ASSERT_TRUE(cube.SetTriangles(quads, 4, 0, kPrimitiveQuads, 0));
+    LogCapture log;
+    parent.GetTransform().SetLocalScale(Vector3f(1.0f, 2.0f, 1.0f));
+    EXPECT_EQ(Count(log.Text(), "Setting scale failed, ignoring request. Please check all scaling axes are non-zero."), 1u)
+        << log.Text();
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_EQ(collider.GetShape()->getGeometry().convexMesh, shared);
+    EXPECT_TRUE(collider.IsUsingSharedMesh());
+
+    // The collider going leaves the mesh its own reference.
+    DestroyObjectHighLevel(&collider);
+    EXPECT_EQ(shared->getReferenceCount(), 1u);
+    EXPECT_EQ(GetPhysics()->getNbCollisionMeshes(), 1u);
+}
