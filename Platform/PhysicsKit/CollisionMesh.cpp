@@ -49,7 +49,7 @@ bool AllFinite(const btAlignedObjectArray<Vec3>& vertices)
 {
     for (int i = 0; i < vertices.size(); ++i)
     {
-        if (!IsFinite(vertices[i]))
+        if (!IsUsableMeshPoint(vertices[i].x, vertices[i].y, vertices[i].z))
             return false;
     }
     return true;

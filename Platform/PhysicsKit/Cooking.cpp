@@ -27,9 +27,10 @@ btVector3 PointAt(const BoundedData& points, uint32_t index)
     return btVector3(xyz[0], xyz[1], xyz[2]);
 }
 
+// NaN fails every comparison, so it is refused with the infinities and the giants.
 bool IsFinitePoint(const btVector3& p)
 {
-    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+    return IsUsableMeshPoint(p.x(), p.y(), p.z());
 }
 
 bool Write(OutputStream& stream, const void* data, uint64_t size)
@@ -217,8 +218,8 @@ bool Cooking::cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& strea
         PHYSICS_KIT_REPORT(kInvalidParameter, "Cooking::cookTriangleMesh: invalid mesh description");
         return false;
     }
-    // Points that are not finite become the origin and every triangle that uses one is dropped:
-    // the tree is built over finite boxes only.
+    // Points that are not finite (or beyond the kit's coordinate range) become the origin and every
+    // triangle that uses one is dropped: the tree is built over finite boxes only.
     btAlignedObjectArray<Vec3> vertices;
     btAlignedObjectArray<bool> usable;
     vertices.resize(int(desc.points.count));

@@ -95,8 +95,8 @@ struct CookingParams
     bool removeDegenerateTriangles = true;
 };
 
-// One per foundation; cooking is not thread-safe across one cooker. Points must be finite:
-// non-finite points take no part in a hull, and triangles that use one are dropped.
+// One per foundation; cooking is not thread-safe across one cooker. Points must be finite and
+// within +-1e7: other points take no part in a hull, and triangles that use one are dropped.
 class Cooking
 {
 public:

@@ -116,6 +116,9 @@ constexpr uint32_t kCookedVersion = 1;
 // Header flag of a triangle mesh whose tree stores quantised boxes.
 constexpr uint32_t kCookedQuantizedTree = 0x100;
 constexpr uint32_t kMaxHullVertices = 256;
+// Mesh coordinates beyond this would overflow a hull's inertia (which grows with the fifth power
+// of its size) or a shape's bounds.
+constexpr float kMaxMeshCoordinate = 1e7f;
 constexpr uint32_t kMaxMeshVertices = 65536;
 // The quantised tree numbers triangles in 21 bits.
 constexpr uint32_t kMaxQuantizedTriangles = (1u << 21) - 1;
@@ -131,6 +134,11 @@ struct CookedHeader
     uint32_t inputTriangleCount = 0;
 };
 static_assert(sizeof(CookedHeader) == 24, "the cooked header is six words");
+
+inline bool IsUsableMeshPoint(float x, float y, float z)
+{
+    return std::fabs(x) <= kMaxMeshCoordinate && std::fabs(y) <= kMaxMeshCoordinate && std::fabs(z) <= kMaxMeshCoordinate;
+}
 
 inline uint64_t Align4(uint64_t size)
 {

@@ -204,8 +204,10 @@ TEST_F(PhysicsKitMeshTests, DamagedOrForeignCookedBytesGiveNoMesh)
         return bytes;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    uint32_t nanBits;
+    const float giant = 1e20f;
+    uint32_t nanBits, giantBits;
     std::memcpy(&nanBits, &nan, 4);
+    std::memcpy(&giantBits, &giant, 4);
     struct Case
     {
         const char* name;
@@ -225,6 +227,8 @@ TEST_F(PhysicsKitMeshTests, DamagedOrForeignCookedBytesGiveNoMesh)
         {"hull past 256 vertices", true, patched(convex, 12, 300)},
         {"huge triangle count", false, patched(triangles, 16, 0x40000000)},
         {"non-finite vertex", true, patched(convex, 24, nanBits)},
+        // Finite, but its hull's inertia and the shape's bounds would overflow.
+        {"giant vertex", false, patched(triangles, 24, giantBits)},
         {"index past the vertices", false, patched(triangles, 24 + 8 * 12, 0x00090000)},
         {"remap past the input", false, patched(triangles, triangles.size() - 4, 7)},
     };
