@@ -230,31 +230,15 @@ void MeshCollider::ScaleChanged()
 
 void MeshCollider::TransformChanged(uint32_t changeMask)
 {
-    Collider::TransformChanged(changeMask);
-    if (m_Shape == nullptr)
+    if (m_Shape != nullptr)
     {
-        // A collider left without a shape (under a zero scale, say) tries again on every change.
-        if (IsActiveAndEnabled())
-            CreateShapeForKind(nullptr);
+        // The parent step, then scale, pose and mass as the other kinds follow their transform.
+        PrimitiveTransformChanged(changeMask);
         return;
     }
-    if ((changeMask & kScaleChanged) != 0)
-        ScaleChanged();
-    Rigidbody* body = GetAttachedRigidbody();
-    if (body == nullptr)
-    {
-        UpdateStaticActorPose();
-        return;
-    }
-    ColliderPose relative;
-    if (ComputeRelativeMatrix(body->GetGameObject().GetTransform(), relative))
-    {
-        m_Shape->setLocalPose(ToKit(relative));
-        if (!body->GetIsKinematic())
-            body->WakeUp();
-    }
-    if ((changeMask & kScaleChanged) != 0 || body->GetGameObjectPtr() != GetGameObjectPtr())
-        UpdateBodyMassDistribution();
+    // A collider left without a shape (under a zero scale, say) tries again on every change.
+    if (IsActiveAndEnabled())
+        CreateShapeForKind(nullptr);
 }
 
 void MeshCollider::SetConvex(bool convex)
