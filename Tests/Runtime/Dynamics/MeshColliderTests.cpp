@@ -41,7 +41,10 @@ protected:
     void SetUp() override
     {
         PhysicsManagerFixture::SetUp();
-        InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
+        // The runtime's start-up publishes the module; a test main without it gets one here.
+        m_Installed = GetPhysicsModule() == nullptr;
+        if (m_Installed)
+            InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
     }
     void TearDown() override
     {
@@ -49,7 +52,8 @@ protected:
         for (Mesh* mesh : meshes)
             DestroySingleObject(mesh);
         meshes.clear();
-        UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
+        if (m_Installed)
+            UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
     }
 
     IPhysics& Module() { return *GetPhysicsModule(); }
@@ -92,6 +96,9 @@ protected:
     }
 
     std::vector<Mesh*> meshes;
+
+private:
+    bool m_Installed = false;
 };
 
 // A turn about the z axis, in radians.

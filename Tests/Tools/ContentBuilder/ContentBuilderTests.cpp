@@ -689,6 +689,7 @@ public:
 TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
 {
     CookCounter physics;
+    IPhysics* const published = GetPhysicsModule();
     SetPhysicsModule(&physics);
     const char text[] = R"({"objects": [{"name": "Plate", "class": "Mesh", "pathID": 5,
         "fields": {"m_MeshCompression": 2, "m_MeshUsageFlags": 6},
@@ -712,7 +713,7 @@ TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
     EXPECT_EQ(physics.triangleCooks, 1);
     mesh->GetCollisionShapes().Release();
     EXPECT_EQ(physics.releases, 2);
-    SetPhysicsModule(nullptr);
+    SetPhysicsModule(published);
 }
 
 TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)

@@ -54,9 +54,13 @@ private:
 class PhysicsSlot
 {
 public:
-    PhysicsSlot() { SetPhysicsModule(&physics); }
-    ~PhysicsSlot() { SetPhysicsModule(nullptr); }
+    PhysicsSlot() : m_Previous(GetPhysicsModule()) { SetPhysicsModule(&physics); }
+    ~PhysicsSlot() { SetPhysicsModule(m_Previous); }
     RecordingPhysics physics;
+
+private:
+    // The module the runtime published at start-up, back in its slot afterwards.
+    IPhysics* m_Previous;
 };
 
 // Meshes made through the class factory and destroyed as the engine destroys them.
