@@ -59,14 +59,16 @@ public:
     RecordingPhysics physics;
 
 private:
-    // The module the runtime published at start-up, back in its slot afterwards.
     IPhysics* m_Previous;
 };
 
 // Meshes made through the class factory and destroyed as the engine destroys them.
+// The physics module the runtime published stays out of its slot while a test runs, so that meshes
+// cook nothing unless the test installs a recording module.
 class MeshTest : public testing::Test
 {
 protected:
+    MeshTest();
     ~MeshTest() override;
     Mesh& MakeMesh();
     MeshUserProbe& MakeProbe();
@@ -76,4 +78,5 @@ protected:
 
 private:
     std::vector<Object*> m_Objects;
+    IPhysics* m_PublishedPhysics;
 };
