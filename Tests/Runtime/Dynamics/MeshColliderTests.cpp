@@ -194,6 +194,21 @@ TEST_F(MeshColliderTests, UnsupportedTopologiesAndUnreadableMeshesCookNothingAnd
             EXPECT_EQ(Count(text, "Failed") + Count(text, "couldn't"), 1u) << text;
         }
     }
+    // A sub-mesh with no index data names itself.
+    Mesh& bare = static_cast<Mesh&>(*ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    meshes.push_back(&bare);
+    bare.SetName("Bare");
+    bare.SetVertices(quad.data(), 4);
+    bare.SetSubMeshCount(1);
+    {
+        LogCapture log;
+        EXPECT_EQ(Module().CreateCollisionMesh(bare, false, Matrix4x4f::Identity(), 0), nullptr);
+        EXPECT_EQ(Count(log.Text(), "Failed getting triangles. Submesh 0 has no indices. , Mesh asset path \"\" Mesh "
+                                    "name \"Bare\""),
+                  1u)
+            << log.Text();
+    }
+
     // A mesh without vertices fails without a word.
     Mesh& empty = NewMesh({}, {});
     LogCapture log;
