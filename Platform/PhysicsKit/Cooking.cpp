@@ -45,8 +45,9 @@ bool WritePadding(OutputStream& stream, uint64_t written)
 }
 
 // The hull of the points as vertices and outward-wound triangles; false when it has no volume to
-// speak of (fewer than four vertices).
-bool ComputeHull(const btAlignedObjectArray<btVector3>& points, btAlignedObjectArray<Vec3>& vertices,
+// speak of (fewer than four vertices). A hull above the limit gets no triangles: it is reduced
+// first.
+bool ComputeHull(const btAlignedObjectArray<btVector3>& points, uint32_t limit, btAlignedObjectArray<Vec3>& vertices,
                  btAlignedObjectArray<uint16_t>& triangles)
 {
     btConvexHullComputer hull;
@@ -62,6 +63,8 @@ bool ComputeHull(const btAlignedObjectArray<btVector3>& points, btAlignedObjectA
     }
     centroid /= btScalar(hull.vertices.size());
     triangles.resize(0);
+    if (uint32_t(hull.vertices.size()) > limit)
+        return true;
     for (int f = 0; f < hull.faces.size(); ++f)
     {
         const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
@@ -183,7 +186,7 @@ bool Cooking::cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream) c
         PHYSICS_KIT_REPORT(kInvalidParameter, "Cooking::cookConvexMesh: more hull points than the vertex limit");
         return false;
     }
-    if (!ComputeHull(points, vertices, triangles))
+    if (!ComputeHull(points, limit, vertices, triangles))
     {
         PHYSICS_KIT_REPORT(kInvalidOperation, "Cooking::cookConvexMesh: the points span no volume");
         return false;
@@ -191,7 +194,7 @@ bool Cooking::cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream) c
     if (uint32_t(vertices.size()) > limit)
     {
         ReduceToLimit(vertices, limit, points);
-        if (!ComputeHull(points, vertices, triangles) || uint32_t(vertices.size()) > limit)
+        if (!ComputeHull(points, limit, vertices, triangles) || uint32_t(vertices.size()) > limit)
         {
             PHYSICS_KIT_REPORT(kInvalidOperation, "Cooking::cookConvexMesh: the hull could not be reduced");
             return false;
