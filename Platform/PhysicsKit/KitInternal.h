@@ -5,10 +5,16 @@
 #include "Platform/PhysicsKit/Physics.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
+#include <mutex>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -100,9 +106,117 @@ public:
     PhysicsImpl& physics;
 };
 
+// The cooked byte format: a header, then the arrays, little-endian as the machine writes them.
+// Convex: the hull vertices (three floats each), then its triangles (three 16-bit indices each),
+// padded to 4 bytes. Triangle mesh: the vertices, the triangles (padded to 4 bytes), then one
+// 32-bit remap entry per triangle, each below the header's input triangle count.
+constexpr uint32_t kCookedConvexMagic = 0x58434B4Du;   // "MKCX"
+constexpr uint32_t kCookedTriangleMagic = 0x4D544B4Du; // "MKTM"
+constexpr uint32_t kCookedVersion = 1;
+// Header flag of a triangle mesh whose tree stores quantised boxes.
+constexpr uint32_t kCookedQuantizedTree = 0x100;
+constexpr uint32_t kMaxHullVertices = 256;
+// Mesh coordinates beyond this would overflow a hull's inertia (which grows with the fifth power
+// of its size) or a shape's bounds.
+constexpr float kMaxMeshCoordinate = 1e7f;
+constexpr uint32_t kMaxMeshVertices = 65536;
+// The quantised tree numbers triangles in 21 bits.
+constexpr uint32_t kMaxQuantizedTriangles = (1u << 21) - 1;
+
+struct CookedHeader
+{
+    uint32_t magic = 0;
+    uint32_t version = 0;
+    uint32_t flags = 0;
+    uint32_t vertexCount = 0;
+    uint32_t triangleCount = 0;
+    // Triangle mesh: the number of input triangles the remap entries name. Convex: 0.
+    uint32_t inputTriangleCount = 0;
+};
+static_assert(sizeof(CookedHeader) == 24, "the cooked header is six words");
+
+inline bool IsUsableMeshPoint(float x, float y, float z)
+{
+    return std::fabs(x) <= kMaxMeshCoordinate && std::fabs(y) <= kMaxMeshCoordinate && std::fabs(z) <= kMaxMeshCoordinate;
+}
+
+inline uint64_t Align4(uint64_t size)
+{
+    return (size + 3) & ~uint64_t(3);
+}
+
+// Counted: the creator holds one reference, every shape that uses it one more.
+struct MeshRefCount
+{
+    uint32_t references = 1;
+};
+
+class ConvexMeshImpl final : public ConvexMesh
+{
+public:
+    explicit ConvexMeshImpl(PhysicsImpl& owner) : physics(owner) {}
+    // Bounds and mass information from the vertices and triangles.
+    void ComputeDerived();
+
+    PhysicsImpl& physics;
+    MeshRefCount count;
+    btAlignedObjectArray<Vec3> vertices;
+    btAlignedObjectArray<uint16_t> triangles;
+    float mass = 0.0f;
+    float inertia[9] = {};
+    Vec3 centre;
+    Bounds3 bounds;
+};
+
+class TriangleMeshImpl final : public TriangleMesh
+{
+public:
+    explicit TriangleMeshImpl(PhysicsImpl& owner) : physics(owner) {}
+    ~TriangleMeshImpl();
+    // Bounds and the bounding-volume tree.
+    void Build(bool quantized);
+
+    PhysicsImpl& physics;
+    MeshRefCount count;
+    btAlignedObjectArray<Vec3> vertices;
+    btAlignedObjectArray<uint16_t> triangles;
+    btAlignedObjectArray<uint32_t> remap;
+    uint16_t flags = 0;
+    Bounds3 bounds;
+    btTriangleIndexVertexArray* meshInterface = nullptr;
+    btBvhTriangleMeshShape* tree = nullptr;
+};
+
+class HeightFieldImpl final : public HeightField
+{
+public:
+    explicit HeightFieldImpl(PhysicsImpl& owner) : physics(owner) {}
+
+    PhysicsImpl& physics;
+    MeshRefCount count;
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    // Row by row, as described.
+    btAlignedObjectArray<HeightFieldSample> samples;
+    // Column by column (x fastest), as Bullet's terrain reads its heights.
+    btAlignedObjectArray<short> terrainHeights;
+    int16_t minimumHeight = 0;
+    int16_t maximumHeight = 0;
+};
+
+// Drops a reference; the last one frees the mesh.
+void ReleaseReference(ConvexMeshImpl* mesh);
+void ReleaseReference(TriangleMeshImpl* mesh);
+void ReleaseReference(HeightFieldImpl* field);
+// The linear map of a mesh scale: rotation * diag(scale) * rotation^-1.
+btMatrix3x3 MeshScaleMatrix(const MeshScale& scale);
+
 struct ShapeImpl final : Shape
 {
+    ~ShapeImpl();
     Geometry geometry;
+    // The geometry whose mesh this shape holds a reference to.
+    Geometry heldGeometry;
     Transform localPose;
     FilterData simulationFilter;
     FilterData queryFilter;
@@ -114,11 +228,16 @@ struct ShapeImpl final : Shape
     float restOffset = 0.0f;
     ActorCore* actor = nullptr;
     btCollisionShape* collisionShape = nullptr;
+    // A shape the collision shape wraps and owns (a height field's terrain inside its offset).
+    btCollisionShape* innerShape = nullptr;
     uint64_t creationIndex = 0;
 
     // Takes part in the simulation (as a solid or a trigger).
     bool IsSimulated() const { return (flags & (kShapeSimulation | kShapeTrigger)) != 0; }
     void RebuildCollisionShape();
+    void ReleaseCollisionShape();
+    // Takes a reference to the geometry's mesh and drops the one the old geometry held.
+    void HoldMeshOf(const Geometry& next);
     // The material in force: its own while it exists, else the default material.
     const MaterialImpl* ResolveMaterial() const;
 };
@@ -223,6 +342,11 @@ public:
     // Everything it made that is still alive: released with it.
     btAlignedObjectArray<ActorCore*> liveActors;
     btAlignedObjectArray<JointCore*> liveJoints;
+    // Meshes may be made on a loading thread while the main thread makes or drops others.
+    std::mutex meshLock;
+    btAlignedObjectArray<ConvexMeshImpl*> liveConvexMeshes;
+    btAlignedObjectArray<TriangleMeshImpl*> liveTriangleMeshes;
+    btAlignedObjectArray<HeightFieldImpl*> liveHeightFields;
     uint64_t nextActorIndex = 1;
     uint64_t nextShapeIndex = 1;
     uint64_t nextJointIndex = 1;

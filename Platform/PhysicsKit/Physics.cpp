@@ -166,6 +166,13 @@ PhysicsImpl::~PhysicsImpl()
         liveActors[liveActors.size() - 1]->facade.release();
     while (scenes.size() > 0)
         scenes[scenes.size() - 1]->release();
+    // Meshes their owners never released: the kit's memory goes with the kit.
+    for (int i = 0; i < liveConvexMeshes.size(); ++i)
+        Delete(liveConvexMeshes[i]);
+    for (int i = 0; i < liveTriangleMeshes.size(); ++i)
+        Delete(liveTriangleMeshes[i]);
+    for (int i = 0; i < liveHeightFields.size(); ++i)
+        Delete(liveHeightFields[i]);
     for (int i = 0; i < materials.size(); ++i)
         Delete(materials[i]);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PhysicsKit/CollisionMesh.h"
+#include "Platform/PhysicsKit/Cooking.h"
 #include "Platform/PhysicsKit/Foundation.h"
 #include "Platform/PhysicsKit/Material.h"
 #include "Platform/PhysicsKit/RigidActor.h"
@@ -25,6 +27,15 @@ public:
     uint32_t getMaterials(Material** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;
     RigidStatic* createRigidStatic(const Transform& pose);
     RigidDynamic* createRigidDynamic(const Transform& pose);
+    // Meshes read back from cooked bytes; null (with an invalid-parameter report) for bytes of
+    // another kind or version, counts the bytes do not hold, indices past the vertices or values
+    // that are not finite.
+    ConvexMesh* createConvexMesh(InputData& stream);
+    TriangleMesh* createTriangleMesh(InputData& stream);
+    // Null for an invalid description.
+    HeightField* createHeightField(const HeightFieldDesc& desc);
+    // Meshes and height fields alive, of every kind.
+    uint32_t getNbCollisionMeshes() const;
 
 protected:
     Physics() = default;

@@ -53,7 +53,6 @@ ActorCore::~ActorCore()
     physics.liveActors.remove(this);
     for (int i = 0; i < shapes.size(); ++i)
     {
-        delete shapes[i]->collisionShape;
         ShapeImpl* shape = shapes[i];
         shape->~ShapeImpl();
         Free(shape);
@@ -291,6 +290,7 @@ Shape* RigidActor::createShape(const Geometry& geometry, Material* material, con
     shape->creationIndex = core.physics.nextShapeIndex++;
     shape->material = static_cast<MaterialImpl*>(material);
     shape->materialIndex = material != nullptr ? material->getIndex() : 0;
+    shape->HoldMeshOf(geometry);
     shape->RebuildCollisionShape();
     core.shapes.push_back(shape);
     core.ShapesChanged();
@@ -329,7 +329,6 @@ void RigidActor::detachShape(Shape& shape)
     for (int i = index; i + 1 < core.shapes.size(); ++i)
         core.shapes[i] = core.shapes[i + 1];
     core.shapes.pop_back();
-    delete target->collisionShape;
     target->~ShapeImpl();
     Free(target);
     core.ShapesChanged();
@@ -747,12 +746,14 @@ struct MassProperties
     btMatrix3x3 inertia{0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
-// Mass, centre and inertia about the centre, in the actor's frame, at density 1.
+// Mass, centre and inertia about the centre, in the actor's frame, at density 1. Triangle meshes
+// and height fields carry no mass.
 bool ComputeMassProperties(const ActorCore& core, MassProperties& out)
 {
     constexpr float kPi = 3.14159265358979f;
     float masses[64];
-    btVector3 diagonal[64];
+    btVector3 centres[64];
+    btMatrix3x3 tensors[64];
     int count = 0;
     float total = 0.0f;
     btVector3 weighted(0, 0, 0);
@@ -764,6 +765,10 @@ bool ComputeMassProperties(const ActorCore& core, MassProperties& out)
         const Geometry& g = shape.geometry;
         float m = 0.0f;
         btVector3 d(0, 0, 0);
+        // The shape's own centre and tensor, in its frame.
+        btVector3 localCentre(0, 0, 0);
+        btMatrix3x3 localTensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        bool diagonal = true;
         if (g.type == kGeometrySphere)
         {
             m = 4.0f / 3.0f * kPi * g.radius * g.radius * g.radius;
@@ -788,34 +793,54 @@ bool ComputeMassProperties(const ActorCore& core, MassProperties& out)
             const float across = cylinder * (r * r * 0.25f + h * h / 3.0f) + spheres * (0.4f * r * r + h * h + 0.375f * h * r);
             d = btVector3(axial, across, across);
         }
+        else if (g.type == kGeometryConvexMesh && g.convexMesh != nullptr)
+        {
+            // Under the linear map A of the mesh scale: mass times |det A|, centre A c, and the
+            // second moments A S A^T (the tensor is trace(S) - S).
+            float meshMass = 0.0f;
+            float tensor[9];
+            Vec3 centre;
+            g.convexMesh->getMassInformation(meshMass, tensor, centre);
+            const btMatrix3x3 a = MeshScaleMatrix(g.meshScale);
+            const btMatrix3x3 inertia(tensor[0], tensor[1], tensor[2], tensor[3], tensor[4], tensor[5], tensor[6],
+                                      tensor[7], tensor[8]);
+            const float trace = 0.5f * (inertia[0][0] + inertia[1][1] + inertia[2][2]);
+            btMatrix3x3 moments = inertia * -1.0f;
+            for (int k = 0; k < 3; ++k)
+                moments[k][k] += trace;
+            const float scaleMass = std::fabs(a.determinant());
+            const btMatrix3x3 scaled = a * moments * a.transpose() * scaleMass;
+            const float scaledTrace = scaled[0][0] + scaled[1][1] + scaled[2][2];
+            localTensor = scaled * -1.0f;
+            for (int k = 0; k < 3; ++k)
+                localTensor[k][k] += scaledTrace;
+            m = meshMass * scaleMass;
+            localCentre = a * ToBullet(centre);
+            diagonal = false;
+        }
+        if (diagonal)
+            localTensor.setValue(d.x(), 0, 0, 0, d.y(), 0, 0, 0, d.z());
+        const btMatrix3x3 rotation(ToBullet(shape.localPose.q));
         masses[count] = m;
-        diagonal[count] = d;
+        centres[count] = ToBullet(shape.localPose.p) + rotation * localCentre;
+        tensors[count] = rotation * localTensor * rotation.transpose();
         total += m;
-        weighted += m * ToBullet(shape.localPose.p);
+        weighted += m * centres[count];
         ++count;
     }
     if (total <= 0.0f)
         return false;
     out.mass = total;
     out.centre = weighted / total;
-    int k = 0;
-    for (int i = 0; i < core.shapes.size() && k < count; ++i)
+    for (int k = 0; k < count; ++k)
     {
-        const ShapeImpl& shape = *core.shapes[i];
-        if ((shape.flags & kShapeSimulation) == 0)
-            continue;
-        const btMatrix3x3 rotation(ToBullet(shape.localPose.q));
-        btMatrix3x3 local;
-        local.setValue(diagonal[k].x(), 0, 0, 0, diagonal[k].y(), 0, 0, 0, diagonal[k].z());
-        const btMatrix3x3 rotated = rotation * local * rotation.transpose();
-        const btVector3 r = ToBullet(shape.localPose.p) - out.centre;
+        const btVector3 r = centres[k] - out.centre;
         const float r2 = r.length2();
         btMatrix3x3 shift;
         shift.setValue(r2 - r.x() * r.x(), -r.x() * r.y(), -r.x() * r.z(), -r.y() * r.x(), r2 - r.y() * r.y(),
                        -r.y() * r.z(), -r.z() * r.x(), -r.z() * r.y(), r2 - r.z() * r.z());
         for (int row = 0; row < 3; ++row)
-            out.inertia[row] += rotated[row] + masses[k] * shift[row];
-        ++k;
+            out.inertia[row] += tensors[k][row] + masses[k] * shift[row];
     }
     return true;
 }

@@ -19,11 +19,79 @@ const MaterialImpl* ShapeImpl::ResolveMaterial() const
     return physics.DefaultMaterial();
 }
 
-void ShapeImpl::RebuildCollisionShape()
+ShapeImpl::~ShapeImpl()
+{
+    ReleaseCollisionShape();
+    HoldMeshOf(Geometry());
+}
+
+void ShapeImpl::ReleaseCollisionShape()
 {
     delete collisionShape;
+    delete innerShape;
+    collisionShape = nullptr;
+    innerShape = nullptr;
+}
+
+void ShapeImpl::HoldMeshOf(const Geometry& next)
+{
+    // Taken before the old one is dropped, so that the same mesh again never reaches zero.
+    if (next.type == kGeometryConvexMesh && next.convexMesh != nullptr)
+        ++static_cast<ConvexMeshImpl*>(next.convexMesh)->count.references;
+    if (next.type == kGeometryTriangleMesh && next.triangleMesh != nullptr)
+        ++static_cast<TriangleMeshImpl*>(next.triangleMesh)->count.references;
+    if (next.type == kGeometryHeightField && next.heightField != nullptr)
+        ++static_cast<HeightFieldImpl*>(next.heightField)->count.references;
+    if (heldGeometry.type == kGeometryConvexMesh && heldGeometry.convexMesh != nullptr)
+        ReleaseReference(static_cast<ConvexMeshImpl*>(heldGeometry.convexMesh));
+    if (heldGeometry.type == kGeometryTriangleMesh && heldGeometry.triangleMesh != nullptr)
+        ReleaseReference(static_cast<TriangleMeshImpl*>(heldGeometry.triangleMesh));
+    if (heldGeometry.type == kGeometryHeightField && heldGeometry.heightField != nullptr)
+        ReleaseReference(static_cast<HeightFieldImpl*>(heldGeometry.heightField));
+    heldGeometry = next;
+}
+
+void ShapeImpl::RebuildCollisionShape()
+{
+    ReleaseCollisionShape();
     switch (geometry.type)
     {
+    case kGeometryConvexMesh:
+    {
+        // Hulls are small (at most 256 points): each shape keeps its own scaled copy.
+        const ConvexMeshImpl& mesh = *static_cast<const ConvexMeshImpl*>(geometry.convexMesh);
+        const btMatrix3x3 scale = MeshScaleMatrix(geometry.meshScale);
+        btConvexHullShape* hull = new btConvexHullShape();
+        for (int i = 0; i < mesh.vertices.size(); ++i)
+            hull->addPoint(scale * ToBullet(mesh.vertices[i]), false);
+        hull->recalcLocalAabb();
+        collisionShape = hull;
+        break;
+    }
+    case kGeometryTriangleMesh:
+    {
+        TriangleMeshImpl& mesh = *static_cast<TriangleMeshImpl*>(geometry.triangleMesh);
+        collisionShape = new btScaledBvhTriangleMeshShape(mesh.tree, ToBullet(geometry.meshScale.scale));
+        break;
+    }
+    case kGeometryHeightField:
+    {
+        // Bullet centres its terrain on the middle of its box; the kit's field starts at the
+        // shape's origin, so the terrain sits inside an offset compound.
+        HeightFieldImpl& field = *static_cast<HeightFieldImpl*>(geometry.heightField);
+        btHeightfieldTerrainShape* terrain = new btHeightfieldTerrainShape(
+            int(field.rows), int(field.columns), &field.terrainHeights[0], 1.0f, btScalar(field.minimumHeight),
+            btScalar(field.maximumHeight), 1, PHY_SHORT, false);
+        terrain->setLocalScaling(btVector3(geometry.rowScale, geometry.heightScale, geometry.columnScale));
+        const btVector3 offset(0.5f * float(field.rows - 1) * geometry.rowScale,
+                               0.5f * (float(field.minimumHeight) + float(field.maximumHeight)) * geometry.heightScale,
+                               0.5f * float(field.columns - 1) * geometry.columnScale);
+        btCompoundShape* placed = new btCompoundShape(false, 1);
+        placed->addChildShape(btTransform(btQuaternion::getIdentity(), offset), terrain);
+        innerShape = terrain;
+        collisionShape = placed;
+        break;
+    }
     case kGeometryCapsule:
         collisionShape = new btCapsuleShapeX(geometry.radius, 2.0f * geometry.halfHeight);
         break;
@@ -60,6 +128,23 @@ bool Geometry::isValid() const
         return positive(radius) && std::isfinite(halfHeight) && halfHeight >= 0.0f;
     case kGeometryBox:
         return positive(halfExtents.x) && positive(halfExtents.y) && positive(halfExtents.z);
+    case kGeometryConvexMesh:
+    case kGeometryTriangleMesh:
+    {
+        const Vec3& s = meshScale.scale;
+        const Quat& q = meshScale.rotation;
+        auto nonZero = [](float v) { return std::isfinite(v) && v != 0.0f; };
+        if (!nonZero(s.x) || !nonZero(s.y) || !nonZero(s.z) || !IsFinite(q))
+            return false;
+        if (type == kGeometryConvexMesh)
+            return convexMesh != nullptr;
+        // Bullet scales a triangle mesh along its own axes only.
+        const bool unrotated = q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+        return triangleMesh != nullptr && (unrotated || (s.x == s.y && s.y == s.z));
+    }
+    case kGeometryHeightField:
+        return heightField != nullptr && positive(rowScale) && positive(columnScale) && std::isfinite(heightScale) &&
+               heightScale != 0.0f;
     default:
         return false;
     }
@@ -69,6 +154,15 @@ bool Geometry::isValid() const
 
 namespace
 {
+Bounds3 HeightFieldLocalBounds(const Geometry& geometry)
+{
+    const HeightFieldImpl& field = *static_cast<const HeightFieldImpl*>(geometry.heightField);
+    const float a = float(field.minimumHeight) * geometry.heightScale;
+    const float b = float(field.maximumHeight) * geometry.heightScale;
+    return {{0.0f, std::min(a, b), 0.0f},
+            {float(field.rows - 1) * geometry.rowScale, std::max(a, b), float(field.columns - 1) * geometry.columnScale}};
+}
+
 ShapeImpl& Impl(Shape& shape)
 {
     return static_cast<ShapeImpl&>(shape);
@@ -97,6 +191,7 @@ void Shape::setGeometry(const Geometry& geometry)
         PHYSICS_KIT_REPORT(kInvalidParameter, "Shape::setGeometry: invalid geometry");
         return;
     }
+    self.HoldMeshOf(geometry);
     self.geometry = geometry;
     ActorCore& actor = *self.actor;
     if (actor.inWorld)
@@ -247,6 +342,31 @@ Bounds3 getGeometryWorldBounds(const Geometry& geometry, const Transform& pose, 
         const btVector3 axis = basis.getColumn(0).absolute() * geometry.halfHeight;
         extent = axis + btVector3(geometry.radius, geometry.radius, geometry.radius);
         break;
+    }
+    case kGeometryConvexMesh:
+    case kGeometryTriangleMesh:
+    case kGeometryHeightField:
+    {
+        // The local box through the mesh scale and the pose: its centre moves, its half size is
+        // the absolute map of the half size.
+        Bounds3 local;
+        btMatrix3x3 linear = basis;
+        if (geometry.type == kGeometryConvexMesh)
+            local = geometry.convexMesh->getLocalBounds();
+        else if (geometry.type == kGeometryTriangleMesh)
+            local = geometry.triangleMesh->getLocalBounds();
+        else
+            local = HeightFieldLocalBounds(geometry);
+        if (geometry.type != kGeometryHeightField)
+            linear = basis * MeshScaleMatrix(geometry.meshScale);
+        const btVector3 lo = ToBullet(local.minimum);
+        const btVector3 hi = ToBullet(local.maximum);
+        const btVector3 half = (hi - lo) * 0.5f;
+        for (int i = 0; i < 3; ++i)
+            extent[i] = linear[i].absolute().dot(half);
+        extent *= inflation;
+        const btVector3 centre = ToBullet(pose.p) + linear * ((hi + lo) * 0.5f);
+        return {FromBullet(centre - extent), FromBullet(centre + extent)};
     }
     default:
         extent = btVector3(geometry.radius, geometry.radius, geometry.radius);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/PhysicsKit/CollisionMesh.h"
 #include "Platform/PhysicsKit/PhysicsKitTypes.h"
 
 #include <cstdint>
@@ -11,18 +12,56 @@ class Material;
 class RigidActor;
 
 // A sphere (radius), a capsule along the local x axis (radius and the half height of its
-// cylinder) or a box (half extents).
+// cylinder), a box (half extents), a convex or triangle mesh under a mesh scale (a triangle mesh
+// with its mesh flags), or a height field with its height, row and column scales.
 struct Geometry
 {
     GeometryType type = kGeometrySphere;
     float radius = 0.5f;
     float halfHeight = 0.0f;
     Vec3 halfExtents;
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
+    HeightField* heightField = nullptr;
+    MeshScale meshScale;
+    uint8_t meshFlags = 0;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
 
     static Geometry Sphere(float radius) { return {kGeometrySphere, radius, 0.0f, {}}; }
     static Geometry Capsule(float radius, float halfHeight) { return {kGeometryCapsule, radius, halfHeight, {}}; }
     static Geometry Box(Vec3 halfExtents) { return {kGeometryBox, 0.0f, 0.0f, halfExtents}; }
-    // Finite positive sizes (a capsule's half height may be 0).
+    static Geometry Convex(ConvexMesh* mesh, const MeshScale& scale = {})
+    {
+        Geometry g;
+        g.type = kGeometryConvexMesh;
+        g.convexMesh = mesh;
+        g.meshScale = scale;
+        return g;
+    }
+    static Geometry Triangles(TriangleMesh* mesh, const MeshScale& scale = {}, uint8_t flags = 0)
+    {
+        Geometry g;
+        g.type = kGeometryTriangleMesh;
+        g.triangleMesh = mesh;
+        g.meshScale = scale;
+        g.meshFlags = flags;
+        return g;
+    }
+    static Geometry Terrain(HeightField* field, float heightScale, float rowScale, float columnScale)
+    {
+        Geometry g;
+        g.type = kGeometryHeightField;
+        g.heightField = field;
+        g.heightScale = heightScale;
+        g.rowScale = rowScale;
+        g.columnScale = columnScale;
+        return g;
+    }
+    // Finite positive sizes (a capsule's half height may be 0); a mesh present with a finite,
+    // non-zero scale (a triangle mesh's rotated scale must be uniform); a height field present
+    // with finite non-zero scales.
     bool isValid() const;
 };
 

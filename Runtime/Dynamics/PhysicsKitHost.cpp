@@ -4,6 +4,7 @@
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 
 #include <new>
 
@@ -32,6 +33,7 @@ PhysicsKitHost& GetPhysicsKitHost()
 void RegisterPhysicsModule(RuntimeCallbackRegistry& registry)
 {
     registry.Register([](void*) { GetPhysicsKitHost(); }, nullptr, 0, nullptr);
+    PhysicsModuleCreate(registry);
 }
 
 void* PhysicsKitAllocator::allocate(size_t size, const char*, const char*, int)

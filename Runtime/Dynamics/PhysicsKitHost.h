@@ -71,7 +71,8 @@ PhysicsKitHost& GetPhysicsKitHost();
 
 class RuntimeCallbackRegistry;
 // The physics module's runtime entry: makes the kit's host objects at start-up; they stay until the
-// process exits, because the kit may still free memory after the engine's clean-up.
+// process exits, because the kit may still free memory after the engine's clean-up. Also publishes
+// the module's interface for the rest of the engine.
 void RegisterPhysicsModule(RuntimeCallbackRegistry& registry);
 
 // Simulates one step of the scene and fetches it: the step runs as a job while this thread

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
+
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -11,8 +12,10 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -34,6 +37,7 @@ constexpr uint32_t kVelocityChangeInterest = 0x20;
 // The kit, created at class set-up; the scene and its default material live with it.
 PhysicsKit::Foundation* s_Foundation = nullptr;
 PhysicsKit::Physics* s_Physics = nullptr;
+PhysicsKit::Cooking* s_Cooking = nullptr;
 PhysicsKit::Scene* s_Scene = nullptr;
 PhysicsKit::Material* s_DefaultMaterial = nullptr;
 
@@ -146,6 +150,7 @@ void PhysicsManager::InitializeClass()
         LogFatal("Couldn't load physics");
         return;
     }
+    s_Cooking = PhysicsKit::CreateCooking(PhysicsKit::kVersion, *s_Foundation, PhysicsKit::CookingParams());
     CreateScene(false);
     GetGlobalCallbacks().sceneObjectsDestroyed.Register(&RecreateSceneIfEmpty);
 }
@@ -164,6 +169,9 @@ void PhysicsManager::CleanupClass()
         s_Physics = nullptr;
         s_DefaultMaterial = nullptr;
     }
+    if (s_Cooking != nullptr)
+        s_Cooking->release();
+    s_Cooking = nullptr;
     if (s_Foundation != nullptr)
         s_Foundation->release();
     s_Foundation = nullptr;
@@ -193,6 +201,11 @@ void RecreateSceneIfEmpty()
 PhysicsKit::Physics* GetPhysics()
 {
     return s_Physics;
+}
+
+PhysicsKit::Cooking* GetCooking()
+{
+    return s_Cooking;
 }
 
 PhysicsKit::Scene* GetDynamicsScene()
@@ -494,12 +507,42 @@ void PhysicsManager::QueueDeferredMessage(const char* message, const Object& obj
     m_DeferredMessages.push_back({core::string(message), id});
 }
 
+void PhysicsManager::RemoveDeferredMessage(const Object& object)
+{
+    const InstanceID id = object.GetInstanceID();
+    for (size_t i = 0; i < m_DeferredMessages.size(); ++i)
+    {
+        if (m_DeferredMessages[i].object == id)
+        {
+            m_DeferredMessages.erase(m_DeferredMessages.begin() + i);
+            return;
+        }
+    }
+}
+
 void PhysicsManager::FlushDeferredMessages()
 {
+    auto join = [](core::string& text, const char* separator, const core::string& more) {
+        if (!text.empty() && !more.empty())
+            text += separator;
+        text += more;
+    };
     for (const DeferredMessage& entry : m_DeferredMessages)
     {
         Object* object = FindObjectInInstanceIDMap(entry.object);
-        const core::string description = object != nullptr ? GetSceneHierarchyPathText(object) : core::string();
+        core::string description = object != nullptr ? GetSceneHierarchyPathText(object) : core::string();
+        // A mesh collider's errors name its mesh too; assets have no paths at run time.
+        if (object != nullptr && IsDerivedFrom(*object, MeshCollider::kClassID))
+        {
+            if (const Mesh* mesh = static_cast<MeshCollider*>(object)->GetSharedMesh())
+            {
+                join(description, ", ", core::string("Mesh asset path \"\""));
+                core::string name = "Mesh name \"";
+                name += mesh->GetName();
+                name += "\"";
+                join(description, " ", name);
+            }
+        }
         core::string text = entry.message;
         if (!text.empty() && !description.empty())
             text += " ";

@@ -80,6 +80,8 @@ public:
     // A message that must reach the log outside the caller's own call: logged as an error at the
     // start of the next fixed update. One entry per object; queuing again moves it to the end.
     void QueueDeferredMessage(const char* message, const Object& object);
+    // Takes the object's queued message back, if it has one.
+    void RemoveDeferredMessage(const Object& object);
 
     // The player-loop hooks.
     void ResetInterpolatedPoses();
@@ -139,6 +141,8 @@ PhysicsManager* GetPhysicsManagerPtr();
 // The kit's objects: null while the kit is not running (every operation then does nothing).
 PhysicsKit::Physics* GetPhysics();
 PhysicsKit::Scene* GetDynamicsScene();
+// The kit's cooker, which lives as long as the physics object.
+PhysicsKit::Cooking* GetCooking();
 // The kit's material number 0, which every shape without a physic material uses.
 PhysicsKit::Material* GetDefaultKitMaterial();
 

@@ -3,11 +3,13 @@
 #include "Platform/PhysicsKit/Physics.h"
 #include "Platform/PhysicsKit/RigidActor.h"
 #include "Platform/PhysicsKit/Scene.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -358,6 +360,41 @@ void Rigidbody::RegisterDepth()
         manager->SetRigidbodyDepth(m_DepthNode, GetGameObject().GetTransform().GetDepth());
 }
 
+bool Rigidbody::HasConcaveMeshShape() const
+{
+    PhysicsKit::Shape* shapes[16];
+    const uint32_t count = m_Actor->getNbShapes();
+    for (uint32_t start = 0; start < count; start += 16)
+    {
+        const uint32_t got = m_Actor->getShapes(shapes, 16, start);
+        for (uint32_t i = 0; i < got; ++i)
+        {
+            const Collider* owner = static_cast<const Collider*>(shapes[i]->userData);
+            if (owner != nullptr && IsDerivedFrom(*owner, MeshCollider::kClassID) &&
+                !static_cast<const MeshCollider*>(owner)->GetConvex())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Rigidbody::HasConcaveMeshCollider(const Transform& transform)
+{
+    const GameObject& gameObject = transform.GetGameObject();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const Component& component = gameObject.GetComponentAtIndex(i);
+        if (IsDerivedFrom(component, MeshCollider::kClassID) && !static_cast<const MeshCollider&>(component).GetConvex())
+            return true;
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        if (HasConcaveMeshCollider(transform.GetChild(i)))
+            return true;
+    }
+    return false;
+}
+
 void Rigidbody::SendForceRecreate()
 {
     MessagePayload none;
@@ -473,8 +510,14 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Actor == nullptr || IsActorKinematic() == kinematic)
         return;
-    // Only concave mesh shapes depend on the switch, and no collider kind here builds one.
+    // Concave mesh colliders refuse a non-kinematic body: they drop their shapes before the body
+    // becomes one, and build them again once it is kinematic.
+    if (m_InScene && !kinematic && HasConcaveMeshShape())
+        SendForceRecreate();
     m_Actor->setRigidBodyFlag(PhysicsKit::kBodyKinematic, kinematic);
+    // Those that dropped their shapes have none on the actor to be found by: look for them all.
+    if (m_InScene && kinematic && HasConcaveMeshCollider(GetGameObject().GetTransform()))
+        SendForceRecreate();
     UpdateInterpolationRecord();
     UpdateMassDistribution();
     m_IsKinematic = IsActorKinematic();

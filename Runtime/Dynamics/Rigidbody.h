@@ -132,6 +132,10 @@ private:
     // Logs "Rotation quaternions must be unit length." for a rotation that is not.
     bool CheckUnitRotation(const Quaternionf& rotation) const;
     void SendForceRecreate();
+    // A shape of the actor belongs to a mesh collider that is not convex.
+    bool HasConcaveMeshShape() const;
+    // A non-convex mesh collider sits on the transform's game object or below it.
+    static bool HasConcaveMeshCollider(const Transform& transform);
     void TransformChanged(uint32_t changeMask);
 
     static void OnTransformChanged(Object& receiver, int32_t messageIndex, MessagePayload& data);

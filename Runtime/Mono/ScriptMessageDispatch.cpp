@@ -131,7 +131,7 @@ void HandleScriptComponentMessage(Object& receiver, int32_t messageIndex, Messag
         {
             IPhysics* physics = GetPhysicsModule();
             arguments.AddObject(physics != nullptr ? static_cast<ManagedObject*>(
-                                                         physics->ConvertNativeCollisionToManaged(data.value.pointer))
+                                                         physics->CreateCollisionScriptObject(data.value.pointer))
                                                    : nullptr);
             break;
         }

@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -107,6 +108,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<BoxCollider>(),
     Concrete<SphereCollider>(),
     Concrete<CapsuleCollider>(),
+    Concrete<MeshCollider>(&MeshCollider::InitializeClass),
     Concrete<Rigidbody>(&Rigidbody::InitializeClass),
 };
 }

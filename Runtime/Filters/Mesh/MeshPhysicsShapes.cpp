@@ -6,8 +6,8 @@
 
 namespace
 {
-// The cooking flag that leaves the vertices as the mesh holds them.
-constexpr int kCookUntransformed = 1;
+// Flags 0: the vertices are cooked as the mesh holds them.
+constexpr int kCookUntransformed = 0;
 } // namespace
 
 void MeshPhysicsShapes::Reset()

@@ -343,11 +343,11 @@ void Mesh::Transfer(TransferFunction& transfer)
             {
                 if (!convex.empty())
                     m_CollisionShapes.AdoptBaked(MeshPhysicsShapes::kConvexMesh,
-                                                 physics->CreateMeshFromCookedData(1, convex.data(), convex.size()));
+                                                 physics->CreateMeshFromCookedData(true, convex.data(), convex.size()));
                 if (!triangles.empty())
                     m_CollisionShapes.AdoptBaked(
                         MeshPhysicsShapes::kTriangleMesh,
-                        physics->CreateMeshFromCookedData(0, triangles.data(), triangles.size()));
+                        physics->CreateMeshFromCookedData(false, triangles.data(), triangles.size()));
             }
             ValidateAfterRead();
             m_StateFlags |= kVerticesChanged | kIndicesChanged;

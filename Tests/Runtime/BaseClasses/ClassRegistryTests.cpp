@@ -156,6 +156,7 @@ constexpr ClassID kProducibleClasses[] = {
     65, // BoxCollider
     135, // SphereCollider
     136, // CapsuleCollider
+    64, // MeshCollider
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -43,6 +43,10 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
         MIREL_SLOT(GetAudioModule, SetAudioModule, IAudio),
         MIREL_SLOT(GetParticleSystemModule, SetParticleSystemModule, IParticleSystem),
     };
+    // The physics module publishes itself when the runtime starts; the others are absent here.
+    IPhysics* const published = GetPhysicsModule();
+    EXPECT_NE(published, nullptr);
+    SetPhysicsModule(nullptr);
     for (const Slot& slot : slots)
         EXPECT_EQ(slot.get(), nullptr);
     for (size_t i = 0; i < slots.size(); ++i)
@@ -53,6 +57,7 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
         slot.set(0);
     for (const Slot& slot : slots)
         EXPECT_EQ(slot.get(), nullptr);
+    SetPhysicsModule(published);
 
     EXPECT_EQ(GetPauseHookInterface(), nullptr);
     EXPECT_EQ(GetTerrainPhysicsInterface(), nullptr);

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/IPhysics.h"
+#include "Tests/TestSupport/NullPhysics.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -674,10 +675,9 @@ TEST_F(ContentBuilderLoading, MeshesLoadWithTheirObjGeometry)
 namespace
 {
 // Counts the shapes cooked while a mesh loads.
-class CookCounter : public IPhysics
+class CookCounter final : public NullPhysics
 {
 public:
-    void* ConvertNativeCollisionToManaged(void*) override { return nullptr; }
     void* CreateCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, int) override
     {
         ++(convex ? convexCooks : triangleCooks);
@@ -685,7 +685,6 @@ public:
     }
     void ReleaseConvexMesh(void*) override { ++releases; }
     void ReleaseTriangleMesh(void*) override { ++releases; }
-    void* CreateMeshFromCookedData(int, const void*, size_t) override { return nullptr; }
     int convexCooks = 0;
     int triangleCooks = 0;
     int releases = 0;
@@ -695,6 +694,7 @@ public:
 TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
 {
     CookCounter physics;
+    IPhysics* const published = GetPhysicsModule();
     SetPhysicsModule(&physics);
     const char text[] = R"({"objects": [{"name": "Plate", "class": "Mesh", "pathID": 5,
         "fields": {"m_MeshCompression": 2, "m_MeshUsageFlags": 6},
@@ -718,7 +718,7 @@ TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
     EXPECT_EQ(physics.triangleCooks, 1);
     mesh->GetCollisionShapes().Release();
     EXPECT_EQ(physics.releases, 2);
-    SetPhysicsModule(nullptr);
+    SetPhysicsModule(published);
 }
 
 TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)

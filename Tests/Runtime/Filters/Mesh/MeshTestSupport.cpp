@@ -61,11 +61,17 @@ public:
 [[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new MeshEnvironment);
 } // namespace
 
+MeshTest::MeshTest() : m_PublishedPhysics(GetPhysicsModule())
+{
+    SetPhysicsModule(nullptr);
+}
+
 MeshTest::~MeshTest()
 {
     std::reverse(m_Objects.begin(), m_Objects.end());
     for (Object* object : m_Objects)
         DestroySingleObject(object);
+    SetPhysicsModule(m_PublishedPhysics);
 }
 
 Mesh& MeshTest::MakeMesh()

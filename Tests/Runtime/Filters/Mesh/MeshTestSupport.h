@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Modules/IPhysics.h"
+#include "Tests/TestSupport/NullPhysics.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,9 @@ public:
 };
 
 // Records every call; each cooked shape is a distinct non-null handle.
-class RecordingPhysics : public IPhysics
+class RecordingPhysics final : public NullPhysics
 {
 public:
-    void* ConvertNativeCollisionToManaged(void*) override { return nullptr; }
     void* CreateCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, int) override
     {
         calls.push_back(convex ? "cook convex" : "cook triangles");
@@ -35,7 +35,7 @@ public:
     }
     void ReleaseConvexMesh(void* shape) override { calls.push_back("release convex " + Name(shape)); }
     void ReleaseTriangleMesh(void* shape) override { calls.push_back("release triangles " + Name(shape)); }
-    void* CreateMeshFromCookedData(int convex, const void*, size_t byteCount) override
+    void* CreateMeshFromCookedData(bool convex, const void*, size_t byteCount) override
     {
         calls.push_back((convex ? "baked convex " : "baked triangles ") + std::to_string(byteCount));
         return Next();
@@ -54,15 +54,21 @@ private:
 class PhysicsSlot
 {
 public:
-    PhysicsSlot() { SetPhysicsModule(&physics); }
-    ~PhysicsSlot() { SetPhysicsModule(nullptr); }
+    PhysicsSlot() : m_Previous(GetPhysicsModule()) { SetPhysicsModule(&physics); }
+    ~PhysicsSlot() { SetPhysicsModule(m_Previous); }
     RecordingPhysics physics;
+
+private:
+    IPhysics* m_Previous;
 };
 
 // Meshes made through the class factory and destroyed as the engine destroys them.
+// The physics module the runtime published stays out of its slot while a test runs, so that meshes
+// cook nothing unless the test installs a recording module.
 class MeshTest : public testing::Test
 {
 protected:
+    MeshTest();
     ~MeshTest() override;
     Mesh& MakeMesh();
     MeshUserProbe& MakeProbe();
@@ -72,4 +78,5 @@ protected:
 
 private:
     std::vector<Object*> m_Objects;
+    IPhysics* m_PublishedPhysics;
 };
