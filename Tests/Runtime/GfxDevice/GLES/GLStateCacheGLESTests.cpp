@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
 
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -273,4 +276,57 @@ TEST_F(GLStateCache, ValidCacheFiltersARecordedFrame)
         layer->gl.DeleteProgram(program);
     layer->gl.DeleteTextures(8, textures);
     layer->gl.DeleteBuffers(2, buffers);
+}
+
+// Device-level binds go through the device state: a unit that holds the texture binds nothing, a
+// program change marks the matrices stale, and inline sampler kinds pick the kept samplers.
+TEST_F(GLStateCache, DeviceLevelBindsFollowTheDeviceState)
+{
+    GLCallLayerGLES* layer = InitLayer(4);
+    if (layer == nullptr)
+        GTEST_SKIP() << "no ES 3.2 context";
+    layer->ResetGLState({});
+    DeviceStateGLES state;
+    state.callLayer = layer;
+    state.InvalidateTextureUnits();
+    GLuint textures[2] = {};
+    layer->gl.GenTextures(2, textures);
+
+    GLCallCounter counter(layer->gl);
+    SetDeviceTexture(state, textures[0], kGLTexDim2D, 2, 4);
+    SetDeviceTexture(state, textures[0], kGLTexDim2D, 2, 4);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotBindTexture), 1u);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotActiveTexture), 1u);
+    EXPECT_EQ(state.unitsInUse, 3);
+    EXPECT_EQ(state.activeUnit, 2);
+    SetDeviceTexture(state, textures[1], kGLTexDim2D, 2, 4);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotBindTexture), 2u);
+    EXPECT_EQ(state.textureUnits[2].texture, textures[1]);
+    // Units past the table are refused.
+    SetDeviceTexture(state, textures[1], kGLTexDim2D, GLCallLayerGLES::kMaxTextureUnits, 4);
+    EXPECT_EQ(state.unitsInUse, 3);
+
+    if (GetGraphicsCaps().supportsComputeShaders)
+    {
+        GLCallCounter::Reset();
+        SetDeviceTexture(state, textures[1], kGLTexDim2D, 2, 1);
+        SetDeviceTexture(state, textures[0], kGLTexDim2D, 3, 1);
+        EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotGenSamplers), 1u);
+        EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotBindSampler), 2u);
+        EXPECT_NE(state.inlineSamplers[1], 0u);
+        GLint bound = 0;
+        layer->gl.GetIntegerv(GL_SAMPLER_BINDING, &bound);
+        EXPECT_EQ(GLuint(bound), state.inlineSamplers[1]);
+        SetDeviceTexture(state, textures[0], kGLTexDim2D, 3, 4);
+        layer->gl.GetIntegerv(GL_SAMPLER_BINDING, &bound);
+        EXPECT_EQ(bound, 0);
+        layer->gl.DeleteSamplers(1, &state.inlineSamplers[1]);
+    }
+
+    GLCallCounter::Reset();
+    state.dirtyMatrices = 0;
+    SetDeviceProgram(state, layer->GetCurrentProgram(), false, 0);
+    EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotUseProgram), 0u);
+    EXPECT_EQ(state.dirtyMatrices, 7u);
+    layer->gl.DeleteTextures(2, textures);
 }
