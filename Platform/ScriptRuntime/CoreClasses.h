@@ -38,6 +38,11 @@ struct CoreClasses
     RuntimeClass* exception = nullptr;
 };
 
-const CoreClasses& GetCoreClasses();
+// The record itself is read inline: type resolution asks it for every field and parameter.
+extern CoreClasses g_CoreClasses;
+inline const CoreClasses& GetCoreClasses()
+{
+    return g_CoreClasses;
+}
 
 } // namespace Mirel::ScriptRuntime

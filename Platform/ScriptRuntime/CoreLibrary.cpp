@@ -16,6 +16,7 @@
 
 namespace Mirel::ScriptRuntime
 {
+CoreClasses g_CoreClasses;
 
 struct RuntimeDomain
 {
@@ -24,7 +25,6 @@ struct RuntimeDomain
 
 namespace
 {
-CoreClasses s_Core;
 RuntimeDomain s_Domain;
 bool s_Initialized = false;
 std::vector<std::string> s_CommandLine;
@@ -76,7 +76,7 @@ RuntimeClass* s_Funcs[kMaxDelegateParameters + 1];
 RuntimeClass* DefineDelegate(AssemblyImage* image, const char* name, size_t arity, bool returnsValue)
 {
     const std::string fullName = arity == 0 ? std::string(name) : std::string(name) + "`" + std::to_string(arity);
-    RuntimeClass* klass = NewClassRecord(image, "System", strdup(fullName.c_str()), s_Core.multicastDelegate, nullptr);
+    RuntimeClass* klass = NewClassRecord(image, "System", strdup(fullName.c_str()), g_CoreClasses.multicastDelegate, nullptr);
     klass->flags = kTypePublic | kTypeSealed | kTypeSerializable;
     klass->isGenericDefinition = arity > 0;
     klass->valueSize = sizeof(void*);
@@ -135,18 +135,13 @@ void* AllocateClosure(size_t size)
 RuntimeClass* DelegateDefinition(bool returnsValue, size_t parameterCount)
 {
     if (parameterCount > kMaxDelegateParameters)
-        return s_Core.multicastDelegate;
+        return g_CoreClasses.multicastDelegate;
     return returnsValue ? s_Funcs[parameterCount] : s_Actions[parameterCount];
-}
-
-const CoreClasses& GetCoreClasses()
-{
-    return s_Core;
 }
 
 CoreClasses& GetMutableCoreClasses()
 {
-    return s_Core;
+    return g_CoreClasses;
 }
 
 bool BoxedValue::Equals(System::Object* other)
@@ -167,7 +162,7 @@ int32_t BoxedValue::GetHashCode()
 
 void RegisterCoreLibrary(AssemblyImage* image)
 {
-    CoreClasses& core = s_Core;
+    CoreClasses& core = g_CoreClasses;
     core.coreImage = image;
 
     RuntimeClass* object = NewClassRecord(image, "System", "Object", nullptr, nullptr);
@@ -283,7 +278,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
 
 void RegisterRuntimeEngineClasses(AssemblyImage* image)
 {
-    s_Core.engineImage = image;
+    g_CoreClasses.engineImage = image;
     RegisterClass<MirelEngine::MirelException>(image);
 }
 
@@ -300,7 +295,7 @@ bool RuntimeApiInitialize(const char* domainName)
         core = FindOrAddImage("mscorlib.dll");
         engine = FindOrAddImage("MirelEngine.dll");
     }
-    if (s_Core.object == nullptr)
+    if (g_CoreClasses.object == nullptr)
     {
         RegisterCoreLibrary(core);
         core->opened = true;
@@ -339,7 +334,7 @@ RuntimeDomain* RuntimeApiGetDomain()
 
 AssemblyImage* RuntimeApiGetCoreImage()
 {
-    return s_Core.coreImage;
+    return g_CoreClasses.coreImage;
 }
 
 AssemblyImage* RuntimeApiRegisterAssembly(const char* fileName, void (*registerClasses)(AssemblyImage*))

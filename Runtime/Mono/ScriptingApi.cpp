@@ -452,10 +452,6 @@ bool ScriptingFieldHasAttribute(const FieldRecord* field, const RuntimeClass* at
 {
     return SR::RuntimeApiFieldHasAttribute(field, attributeClass);
 }
-bool ScriptingFieldIsPublic(uint32_t fieldFlags)
-{
-    return (fieldFlags & 0xFu) == 6u;
-}
 
 bool IsScriptingGenericList(const RuntimeClass* klass)
 {

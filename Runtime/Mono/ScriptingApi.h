@@ -194,7 +194,11 @@ RuntimeClass* ScriptingFieldGetParent(const FieldRecord* field);
 int32_t ScriptingFieldGetOffset(const FieldRecord* field);
 uint32_t ScriptingFieldGetFlags(const FieldRecord* field);
 bool ScriptingFieldHasAttribute(const FieldRecord* field, const RuntimeClass* attributeClass);
-bool ScriptingFieldIsPublic(uint32_t fieldFlags);
+// The field's access is public (a per-field test of list builders, so inline).
+inline bool ScriptingFieldIsPublic(uint32_t fieldFlags)
+{
+    return (fieldFlags & 0xFu) == 6u;
+}
 
 // The core library's generic list, its items field, and the count that follows the items array.
 bool IsScriptingGenericList(const RuntimeClass* klass);

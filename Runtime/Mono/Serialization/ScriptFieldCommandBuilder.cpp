@@ -409,7 +409,7 @@ bool IsSerializableScriptField(ScriptFieldCommandList& list, RuntimeClass* walke
     return common.serializeField != nullptr && ScriptingFieldHasAttribute(info.field, common.serializeField);
 }
 
-void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, const ScriptFieldBuildState& state,
+[[gnu::flatten]] void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, const ScriptFieldBuildState& state,
                               ScriptFieldCommandList& list, bool topLevel)
 {
     const CommonScriptingClasses& common = *state.common;
