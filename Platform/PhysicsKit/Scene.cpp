@@ -481,6 +481,8 @@ void SceneImpl::DeliverReports()
             pair.triggerActor = shape0IsTrigger ? record.facade0 : record.facade1;
             pair.otherActor = shape0IsTrigger ? record.facade1 : record.facade0;
             pair.status = event;
+            pair.triggerShapeIndex = shape0IsTrigger ? record.shapeKey0 : record.shapeKey1;
+            pair.otherShapeIndex = shape0IsTrigger ? record.shapeKey1 : record.shapeKey0;
             const uint16_t removed = record.removedFlags & 3;
             if ((removed & (shape0IsTrigger ? kContactPairRemovedShape0 : kContactPairRemovedShape1)) != 0)
                 pair.flags |= kTriggerPairRemovedTriggerShape;

@@ -13,8 +13,13 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -108,6 +113,11 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<SphereCollider>(),
     Concrete<CapsuleCollider>(),
     Concrete<Rigidbody>(&Rigidbody::InitializeClass),
+    Abstract<Mirel::Joint>(),
+    Concrete<Mirel::HingeJoint>(),
+    Concrete<Mirel::FixedJoint>(),
+    Concrete<Mirel::SpringJoint>(),
+    Concrete<Mirel::ConfigurableJoint>(),
 };
 }
 

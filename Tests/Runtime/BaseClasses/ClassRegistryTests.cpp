@@ -156,6 +156,10 @@ constexpr ClassID kProducibleClasses[] = {
     65, // BoxCollider
     135, // SphereCollider
     136, // CapsuleCollider
+    59, // HingeJoint
+    138, // FixedJoint
+    145, // SpringJoint
+    153, // ConfigurableJoint
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
