@@ -1,7 +1,10 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Platform/PhysicsKit/Scene.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
 #include "Tests/Runtime/Dynamics/PhysicsListener.h"
@@ -202,4 +205,31 @@ TEST_F(CollisionEventTests, ImmediateDestructionIsRefusedInsideAHandler)
               std::string::npos);
     EXPECT_NE(FindObjectInInstanceIDMap(boxID), nullptr);
     EXPECT_FALSE(IsImmediateDestructionDisabled());
+}
+
+TEST_F(CollisionEventTests, SteadyStepsWithTheirReportsAllocateNothing)
+{
+    // A box resting on the ground in a trigger zone, everyone listening to stays, and a hinge.
+    GameObject& ground = NewListening("ground", Vector3f(0.0f, 0.0f, 0.0f), false, 0x201);
+    BoxOf(ground).SetSize(Vector3f(20.0f, 1.0f, 20.0f));
+    GameObject& zone = NewListening("zone", Vector3f(0.0f, 1.0f, 0.0f), false, 0x201);
+    BoxOf(zone).SetSize(Vector3f(4.0f, 4.0f, 4.0f));
+    BoxOf(zone).SetIsTrigger(true);
+    GameObject& box = NewListening("box", Vector3f(0.0f, 1.0f, 0.0f), true, 0x201);
+    BodyOf(box).SetUseGravity(true);
+    GameObject& swing = NewListening("swing", Vector3f(5.0f, 3.0f, 0.0f), true, 0x201);
+    BodyOf(swing).SetUseGravity(true);
+    AddComponent(swing, Mirel::HingeJoint::kClassID);
+    for (int step = 0; step < 60; ++step)
+        manager->FixedUpdate();
+    PhysicsDeliveries().clear();
+    PhysicsDeliveries().reserve(4096);
+    const uint64_t engineBefore = GetThreadAllocationCount();
+    const uint64_t kitBefore = GetPhysicsKitHost().allocator.GetAllocationCount();
+    for (int step = 0; step < 30; ++step)
+        manager->FixedUpdate();
+    EXPECT_EQ(GetThreadAllocationCount(), engineBefore);
+    EXPECT_EQ(GetPhysicsKitHost().allocator.GetAllocationCount(), kitBefore);
+    // The steps did report: stays of the resting box and of the zone.
+    EXPECT_GE(PhysicsDeliveries().size(), 60u);
 }
