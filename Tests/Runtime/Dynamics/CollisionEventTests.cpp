@@ -233,3 +233,21 @@ TEST_F(CollisionEventTests, SteadyStepsWithTheirReportsAllocateNothing)
     // The steps did report: stays of the resting box and of the zone.
     EXPECT_GE(PhysicsDeliveries().size(), 60u);
 }
+
+TEST_F(CollisionEventTests, AStayListenerAddedAfterTheEnterHearsStaysFromTheNextStep)
+{
+    GameObject& zone = NewListening("zone", Vector3f(0.0f, 0.0f, 0.0f), false, 2);
+    BoxOf(zone).SetSize(Vector3f(4.0f, 4.0f, 4.0f));
+    BoxOf(zone).SetIsTrigger(true);
+    GameObject& load = NewListening("load", Vector3f(0.0f, 0.0f, 0.0f), true, 2);
+    manager->FixedUpdate();
+    EXPECT_EQ(Sequence(), (std::vector<std::string>{"zone:OnTriggerEnter", "load:OnTriggerEnter"}));
+    EXPECT_EQ(manager->GetEventBuffers().stayPairs.Size(), 0u);
+    // The body's game object comes to want stays.
+    auto* listener = static_cast<PhysicsListener*>(load.QueryComponentByClassId(PhysicsListener::kClassID));
+    listener->interest = 0x200;
+    load.UpdateSupportedMessages();
+    PhysicsDeliveries().clear();
+    manager->FixedUpdate();
+    EXPECT_EQ(Sequence(), (std::vector<std::string>{"zone:OnTriggerStay", "load:OnTriggerStay"}));
+}

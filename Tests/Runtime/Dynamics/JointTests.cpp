@@ -422,3 +422,17 @@ TEST_F(JointTests, AJointBrokenWhileInactiveIsDestroyedWithoutAMessage)
     EXPECT_TRUE(PhysicsDeliveries().empty());
     EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
 }
+
+TEST_F(JointTests, AMassFrameChangeKeepsTheJointAtItsAnchor)
+{
+    GameObject& gameObject = NewBody("pivot", Vector3f(0.0f, 5.0f, 0.0f));
+    Rigidbody& body = BodyOf(gameObject);
+    AddJoint<HingeJoint>(gameObject);
+    // The centre of mass moves off the hinge; the joint's frame stays at the body's origin.
+    body.SetCenterOfMass(Vector3f(0.0f, -1.0f, 0.0f));
+    for (int step = 0; step < 50; ++step)
+        manager->FixedUpdate();
+    const Vector3f position = gameObject.GetTransform().GetPosition();
+    EXPECT_NEAR(position.x, 0.0f, 1e-2f);
+    EXPECT_NEAR(position.y, 5.0f, 1e-2f);
+}
