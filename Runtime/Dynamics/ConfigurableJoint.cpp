@@ -35,10 +35,10 @@ float ClampRange(float value, float lower, float upper)
     return value > upper ? upper : value;
 }
 
+// Passed on unchanged: the kit refuses a value outside the three kinds with a report.
 PhysicsKit::D6Motion ToMotion(int32_t motion)
 {
-    // Stored values outside the three kinds are left as they are and count as free here.
-    return motion == 0 ? PhysicsKit::kD6Locked : (motion == 1 ? PhysicsKit::kD6Limited : PhysicsKit::kD6Free);
+    return static_cast<PhysicsKit::D6Motion>(motion);
 }
 
 // An older limit: its spring goes to the shared limit spring, the larger of the two for a pair.

@@ -436,3 +436,23 @@ TEST_F(JointTests, AMassFrameChangeKeepsTheJointAtItsAnchor)
     EXPECT_NEAR(position.x, 0.0f, 1e-2f);
     EXPECT_NEAR(position.y, 5.0f, 1e-2f);
 }
+
+TEST_F(JointTests, AConnectedReferenceToAnythingButABodyIsTheWorld)
+{
+    GameObject& a = NewBody("a", Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject& b = NewBody("b", Vector3f(3.0f, 0.0f, 0.0f));
+    HingeJoint& hinge = AddJoint<HingeJoint>(a);
+    // A stored reference may name any object: a collider is not taken for a body.
+    hinge.SetConnectedBody(PPtr<Rigidbody>(b.QueryComponentByClassId(BoxCollider::kClassID)->GetInstanceID()));
+    EXPECT_EQ(hinge.ResolveConnectedBody(), nullptr);
+    hinge.Create();
+    PhysicsKit::RigidActor* actor0 = nullptr;
+    PhysicsKit::RigidActor* actor1 = nullptr;
+    hinge.GetKitJoint()->getActors(actor0, actor1);
+    EXPECT_EQ(actor0, BodyOf(a).GetActor());
+    EXPECT_EQ(actor1, nullptr);
+    // A reference to the joint's own body is cleared.
+    hinge.SetConnectedBody(PPtr<Rigidbody>(BodyOf(a).GetInstanceID()));
+    hinge.CheckConsistency();
+    EXPECT_TRUE(hinge.GetConnectedBody().IsNull());
+}
