@@ -423,6 +423,16 @@ void SceneImpl::ForgetShape(const ShapeImpl& shape)
 
 void SceneImpl::ForgetActor(const ActorCore& actor)
 {
+    // Touches its shapes already ended on their removal now name a released actor too: the header
+    // must say so, since its pointer is no longer readable.
+    for (int i = 0; i < removedTouches.size(); ++i)
+    {
+        PairRecord& record = removedTouches[i];
+        if (record.actor0 == &actor)
+            record.removedFlags |= uint16_t(kContactPairHeaderRemovedActor0 << 8);
+        if (record.actor1 == &actor)
+            record.removedFlags |= uint16_t(kContactPairHeaderRemovedActor1 << 8);
+    }
     btAlignedObjectArray<PairRecord>& last = LastTouches();
     int kept = 0;
     for (int i = 0; i < last.size(); ++i)

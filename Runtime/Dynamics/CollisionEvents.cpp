@@ -151,12 +151,19 @@ void PhysicsManager::onContact(const PhysicsKit::ContactPairHeader& header, cons
 {
     if ((header.flags & (PhysicsKit::kContactPairHeaderRemovedActor0 | PhysicsKit::kContactPairHeaderRemovedActor1)) != 0)
         return;
-    const Vector3f relativeVelocity = LinearVelocity(header.actors[0]) - LinearVelocity(header.actors[1]);
+    // Read only for pairs whose shapes were kept: the actors of the others may be gone.
+    bool velocityRead = false;
+    Vector3f relativeVelocity;
     for (uint32_t i = 0; i < count; ++i)
     {
         const PhysicsKit::ContactPair& pair = pairs[i];
         if ((pair.flags & (PhysicsKit::kContactPairRemovedShape0 | PhysicsKit::kContactPairRemovedShape1)) != 0)
             continue;
+        if (!velocityRead)
+        {
+            relativeVelocity = LinearVelocity(header.actors[0]) - LinearVelocity(header.actors[1]);
+            velocityRead = true;
+        }
         // Every field but the unused contacts is set: the storage is reused from step to step.
         CollisionRecord& record = m_Events.collisions.push_back();
         record.events = pair.events;

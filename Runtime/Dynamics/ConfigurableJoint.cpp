@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/JointTransfer.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
@@ -273,19 +272,10 @@ void ConfigurableJoint::SetYDrive(const JointDrive& drive)
 
 void ConfigurableJoint::Create()
 {
-    PhysicsKit::Physics* physics = GetPhysics();
-    if (physics == nullptr)
-        return;
     if (m_Joint == nullptr)
-    {
-        PhysicsKit::RigidActor* own = nullptr;
-        PhysicsKit::RigidActor* connected = nullptr;
-        GetActorsForCreate(own, connected);
-        const PhysicsKit::Transform identity;
-        m_Joint = PhysicsKit::CreateD6Joint(*physics, own, identity, connected, identity);
-        if (m_Joint == nullptr)
-            return;
-    }
+        m_Joint = MakeKitJoint(&PhysicsKit::CreateD6Joint);
+    if (m_Joint == nullptr)
+        return;
     ApplySettings();
     const bool rebuilt = FinishCreate(m_SwapBodies ? 1 : 0);
     // The frames were just computed with the own body's frame on actor 0: move each onto the body

@@ -1,7 +1,6 @@
 #include "Runtime/Dynamics/FixedJoint.h"
 
 #include "Runtime/Dynamics/JointTransfer.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 
 namespace Mirel
 {
@@ -29,17 +28,8 @@ void FixedJoint::ResetToDefaults()
 
 void FixedJoint::Create()
 {
-    PhysicsKit::Physics* physics = GetPhysics();
-    if (physics == nullptr)
-        return;
     if (m_Joint == nullptr)
-    {
-        PhysicsKit::RigidActor* own = nullptr;
-        PhysicsKit::RigidActor* connected = nullptr;
-        GetActorsForCreate(own, connected);
-        const PhysicsKit::Transform identity;
-        m_Joint = PhysicsKit::CreateFixedJoint(*physics, own, identity, connected, identity);
-    }
+        m_Joint = MakeKitJoint(&PhysicsKit::CreateFixedJoint);
     FinishCreate(0);
 }
 

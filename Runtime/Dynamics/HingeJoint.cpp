@@ -83,8 +83,7 @@ void HingeJoint::SetMotor(const JointMotor& motor)
 
 void HingeJoint::Create()
 {
-    PhysicsKit::Physics* physics = GetPhysics();
-    if (physics == nullptr)
+    if (GetPhysics() == nullptr)
         return;
     m_UsesD6 = !m_UseMotor && m_UseSpring;
 
@@ -98,14 +97,10 @@ void HingeJoint::Create()
         m_Joint->release();
         m_Joint = nullptr;
     }
-    PhysicsKit::RigidActor* own = nullptr;
-    PhysicsKit::RigidActor* connected = nullptr;
-    GetActorsForCreate(own, connected);
-    const PhysicsKit::Transform identity;
     PhysicsKit::D6Joint* d6 = nullptr;
     if (m_UsesD6)
     {
-        d6 = PhysicsKit::CreateD6Joint(*physics, own, identity, connected, identity);
+        d6 = MakeKitJoint(&PhysicsKit::CreateD6Joint);
         m_Joint = d6;
         if (d6 != nullptr)
         {
@@ -119,7 +114,7 @@ void HingeJoint::Create()
     }
     else
     {
-        m_Joint = PhysicsKit::CreateRevoluteJoint(*physics, own, identity, connected, identity);
+        m_Joint = MakeKitJoint(&PhysicsKit::CreateRevoluteJoint);
     }
     if (m_Joint == nullptr)
         return;

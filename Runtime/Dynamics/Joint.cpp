@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/JointTransfer.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/LocalBounds.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -272,10 +273,13 @@ void Joint::UpdateFrames(int kinds)
     m_Joint->setLocalPose(PhysicsKit::kJointActor1, pose1);
 }
 
-void Joint::GetActorsForCreate(PhysicsKit::RigidActor*& own, PhysicsKit::RigidActor*& connected) const
+PhysicsKit::Physics* Joint::ActorsForCreate(PhysicsKit::RigidActor*& own, PhysicsKit::RigidActor*& connected) const
 {
     own = nullptr;
     connected = nullptr;
+    PhysicsKit::Physics* physics = GetPhysics();
+    if (physics == nullptr)
+        return nullptr;
     if (Rigidbody* body = GetOwnRigidbody())
     {
         // The kit joins existing actors only: the own body's actor is made first.
@@ -284,6 +288,7 @@ void Joint::GetActorsForCreate(PhysicsKit::RigidActor*& own, PhysicsKit::RigidAc
     }
     if (Rigidbody* body = ResolveConnectedBody())
         connected = body->GetActor();
+    return physics;
 }
 
 bool Joint::FinishCreate(int ownActorIndex)

@@ -98,9 +98,23 @@ public:
     static void Orthonormalize(Vector3f& axis, Vector3f& normal);
 
 protected:
-    // The actors a new kit joint connects: the own body's actor (made in the scene when the game
-    // object is active) and the connected body's, or null for the world.
-    void GetActorsForCreate(PhysicsKit::RigidActor*& own, PhysicsKit::RigidActor*& connected) const;
+    // A new kit joint of the factory's kind, with identity frames, between the own body's actor
+    // (made in the scene when the game object is active) and the connected body's actor, or the
+    // world; null while the kit is not running or when it refuses the pair.
+    template <class KitJoint>
+    KitJoint* MakeKitJoint(KitJoint* (*factory)(PhysicsKit::Physics&, PhysicsKit::RigidActor*, const PhysicsKit::Transform&,
+                                                PhysicsKit::RigidActor*, const PhysicsKit::Transform&)) const
+    {
+        PhysicsKit::RigidActor* own = nullptr;
+        PhysicsKit::RigidActor* connected = nullptr;
+        PhysicsKit::Physics* physics = ActorsForCreate(own, connected);
+        if (physics == nullptr)
+            return nullptr;
+        const PhysicsKit::Transform identity;
+        return factory(*physics, own, identity, connected, identity);
+    }
+    // The kit's physics object, or null while it is not running, and the actors a new joint takes.
+    PhysicsKit::Physics* ActorsForCreate(PhysicsKit::RigidActor*& own, PhysicsKit::RigidActor*& connected) const;
     // The connected body when it is the joint's other actor: resolved and active in the hierarchy.
     Rigidbody* ConnectedBodyInUse() const;
     // Wakes the joint's dynamic, non-kinematic actors that are in a scene.

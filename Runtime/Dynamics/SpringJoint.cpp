@@ -1,7 +1,6 @@
 #include "Runtime/Dynamics/SpringJoint.h"
 
 #include "Runtime/Dynamics/JointTransfer.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <bit>
 
@@ -67,19 +66,10 @@ void SpringJoint::ResetToDefaults()
 
 void SpringJoint::Create()
 {
-    PhysicsKit::Physics* physics = GetPhysics();
-    if (physics == nullptr)
-        return;
     if (m_Joint == nullptr)
-    {
-        PhysicsKit::RigidActor* own = nullptr;
-        PhysicsKit::RigidActor* connected = nullptr;
-        GetActorsForCreate(own, connected);
-        const PhysicsKit::Transform identity;
-        m_Joint = PhysicsKit::CreateDistanceJoint(*physics, own, identity, connected, identity);
-        if (m_Joint == nullptr)
-            return;
-    }
+        m_Joint = MakeKitJoint(&PhysicsKit::CreateDistanceJoint);
+    if (m_Joint == nullptr)
+        return;
     PhysicsKit::DistanceJoint& distance = static_cast<PhysicsKit::DistanceJoint&>(*m_Joint);
     distance.setStiffness(m_Spring);
     distance.setDamping(m_Damper);

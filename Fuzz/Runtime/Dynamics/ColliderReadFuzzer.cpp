@@ -63,22 +63,9 @@ void ReadAll(const uint8_t* data, size_t size, bool swapped, bool old)
     const TypeTree tree = StoredTreeOf<T, Old>(old);
     for (int kind : {swapped ? 1 : 0, 2})
     {
-        T loaded(kMemDefault);
-        fuzz::ReadStored(loaded, input, kind, tree);
-        loaded.CheckConsistency();
-
-        // The read state moves onto an attached component without the game object link.
         GameObject& gameObject = CreateGameObject("fuzz", "Transform", "BoxCollider", nullptr);
-        Component* component = AddComponent(gameObject, T::kClassID);
-        if (component != nullptr)
-        {
-            dynamic_array<uint8_t> bytes;
-            fuzz::Require(WriteObjectToBytes(loaded, bytes, kMemoryRoundTrip));
-            fuzz::Require(ReadObjectFromBytes(*component, bytes, kMemoryRoundTrip));
-            component->CheckConsistency();
-            component->InitializeAfterLoad(0);
-            Check(static_cast<T&>(*component));
-        }
+        if (T* component = ReadOntoComponent<T>(input, kind, tree, gameObject))
+            Check(*component);
         DestroyObjectHighLevel(&gameObject);
     }
 }

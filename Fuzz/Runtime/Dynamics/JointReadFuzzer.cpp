@@ -102,23 +102,12 @@ void ReadAll(const uint8_t* data, size_t size, bool swapped, bool old)
     const TypeTree tree = StoredTreeOf<T, Old>(old);
     for (int kind : {swapped ? 1 : 0, 2})
     {
-        T loaded(kMemDefault);
-        fuzz::ReadStored(loaded, input, kind, tree);
-        loaded.CheckConsistency();
-
-        // The read state moves onto a joint of an active body without the game object link; the
-        // other body is there for a stored reference to find.
+        // The other body is there for a stored reference to find.
         GameObject& other = CreateGameObject("fuzz-other", "Transform", "Rigidbody", "BoxCollider", nullptr);
         GameObject& gameObject = CreateGameObject("fuzz", "Transform", "Rigidbody", "BoxCollider", nullptr);
-        Component* component = AddComponent(gameObject, T::kClassID);
-        if (component != nullptr)
+        if (T* component = ReadOntoComponent<T>(input, kind, tree, gameObject))
         {
-            dynamic_array<uint8_t> bytes;
-            fuzz::Require(WriteObjectToBytes(loaded, bytes, kMemoryRoundTrip));
-            fuzz::Require(ReadObjectFromBytes(*component, bytes, kMemoryRoundTrip));
-            component->CheckConsistency();
-            component->InitializeAfterLoad(0);
-            Check(static_cast<T&>(*component));
+            Check(*component);
             // Steps with what was read: nothing the kit was given may break it.
             s_Manager->FixedUpdate();
         }

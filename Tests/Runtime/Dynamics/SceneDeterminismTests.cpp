@@ -20,6 +20,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Dynamics/AnotherProcess.h"
 #include "Tests/Runtime/Dynamics/PhysicsListener.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
@@ -31,7 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -253,20 +253,9 @@ TEST(SceneDeterminism, TheDeckSceneEndsBitIdenticalWithAnyWorkerCountAndInAnothe
     EXPECT_LT(alone.hinges, kPlanks + 1);
     EXPECT_GT(alone.messages, 0u);
 
-    const std::string command = "MIREL_PRINT_SCENE_HASH=1 /proc/" + std::to_string(getpid()) +
-                                "/exe --gtest_filter=SceneDeterminism.PrintsTheSceneHashWhenAsked 2>/dev/null";
-    FILE* other = popen(command.c_str(), "r");
-    ASSERT_NE(other, nullptr);
-    char line[256];
-    std::string printed;
-    while (std::fgets(line, sizeof(line), other) != nullptr)
-    {
-        if (std::strncmp(line, "scene hash ", 11) == 0)
-            printed = std::string(line + 11, 16);
-    }
-    EXPECT_EQ(pclose(other), 0);
     char expected[17];
     std::snprintf(expected, sizeof(expected), "%016" PRIx64, alone.hash);
-    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(PrintedByAnotherProcess("MIREL_PRINT_SCENE_HASH", "SceneDeterminism.PrintsTheSceneHashWhenAsked", "scene hash "),
+              expected);
 }
 } // namespace
