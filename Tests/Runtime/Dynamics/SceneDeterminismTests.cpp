@@ -225,6 +225,9 @@ SceneRun RunScene(int workers)
         scenes->RemoveScene(*scene);
     }
     GetPreloadManager().StopLoadingThread();
+    // The shared assets the load brought in stay loaded, as assets do; they go here.
+    if (Object* preload = FindObjectInInstanceIDMap(persistent.InstanceIDForPathObject(S("sharedassets0.assets"), 1)))
+        DestroySingleObject(preload);
     SetGlobalManager(kManagerPhysicsManager, nullptr);
     DestroySingleObject(manager);
     DestroyJobSystem();
