@@ -24,9 +24,6 @@
 
 namespace
 {
-PhysicsManager* s_Manager = nullptr;
-
-
 void CheckShape(const Collider& collider)
 {
     if (const PhysicsKit::Shape* shape = collider.GetShape())
@@ -73,13 +70,7 @@ void ReadAll(const uint8_t* data, size_t size, bool swapped, bool old)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
-    fuzz::StartEngineClasses();
-    fuzz::Require(GetPhysics() != nullptr);
-    s_Manager = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    fuzz::Require(s_Manager != nullptr);
-    SetGlobalManager(kManagerPhysicsManager, s_Manager);
-    s_Manager->InitializeAfterLoad(0);
+    StartPhysicsForFuzzing(argc, argv);
     return 0;
 }
 

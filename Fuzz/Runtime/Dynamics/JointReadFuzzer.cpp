@@ -119,13 +119,7 @@ void ReadAll(const uint8_t* data, size_t size, bool swapped, bool old)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
-    fuzz::StartEngineClasses();
-    fuzz::Require(GetPhysics() != nullptr);
-    s_Manager = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    fuzz::Require(s_Manager != nullptr);
-    SetGlobalManager(kManagerPhysicsManager, s_Manager);
-    s_Manager->InitializeAfterLoad(0);
+    s_Manager = &StartPhysicsForFuzzing(argc, argv);
     return 0;
 }
 
