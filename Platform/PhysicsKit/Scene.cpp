@@ -423,6 +423,16 @@ void SceneImpl::ForgetShape(const ShapeImpl& shape)
 
 void SceneImpl::ForgetActor(const ActorCore& actor)
 {
+    // Touches its shapes already ended on their removal now name a released actor too: the header
+    // must say so, since its pointer is no longer readable.
+    for (int i = 0; i < removedTouches.size(); ++i)
+    {
+        PairRecord& record = removedTouches[i];
+        if (record.actor0 == &actor)
+            record.removedFlags |= uint16_t(kContactPairHeaderRemovedActor0 << 8);
+        if (record.actor1 == &actor)
+            record.removedFlags |= uint16_t(kContactPairHeaderRemovedActor1 << 8);
+    }
     btAlignedObjectArray<PairRecord>& last = LastTouches();
     int kept = 0;
     for (int i = 0; i < last.size(); ++i)
@@ -481,6 +491,8 @@ void SceneImpl::DeliverReports()
             pair.triggerActor = shape0IsTrigger ? record.facade0 : record.facade1;
             pair.otherActor = shape0IsTrigger ? record.facade1 : record.facade0;
             pair.status = event;
+            pair.triggerShapeIndex = shape0IsTrigger ? record.shapeKey0 : record.shapeKey1;
+            pair.otherShapeIndex = shape0IsTrigger ? record.shapeKey1 : record.shapeKey0;
             const uint16_t removed = record.removedFlags & 3;
             if ((removed & (shape0IsTrigger ? kContactPairRemovedShape0 : kContactPairRemovedShape1)) != 0)
                 pair.flags |= kTriggerPairRemovedTriggerShape;

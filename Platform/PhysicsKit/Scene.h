@@ -63,7 +63,8 @@ enum TriggerPairFlag : uint8_t
 };
 
 // A trigger shape and another shape that began (status kPairNotifyTouchFound) or ended
-// (kPairNotifyTouchLost) overlapping.
+// (kPairNotifyTouchLost) overlapping. A removed shape's pointer only names it; its creation index
+// stays readable.
 struct TriggerPair
 {
     Shape* triggerShape = nullptr;
@@ -72,6 +73,8 @@ struct TriggerPair
     RigidActor* otherActor = nullptr;
     uint32_t status = 0;
     uint8_t flags = 0;
+    uint64_t triggerShapeIndex = 0;
+    uint64_t otherShapeIndex = 0;
 };
 
 // A joint that broke in the step; externalReference is the joint.

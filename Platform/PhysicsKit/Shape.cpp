@@ -323,6 +323,11 @@ RigidActor* Shape::getActor() const
     return &Impl(*this).actor->facade;
 }
 
+uint64_t Shape::getCreationIndex() const
+{
+    return Impl(*this).creationIndex;
+}
+
 Bounds3 getGeometryWorldBounds(const Geometry& geometry, const Transform& pose, float inflation)
 {
     const btMatrix3x3 basis(ToBullet(pose.q));

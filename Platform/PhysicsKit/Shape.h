@@ -92,6 +92,9 @@ public:
     float getRestOffset() const;
     void setRestOffset(float offset);
     RigidActor* getActor() const;
+    // The order in which the physics object created its shapes; never reused, so it names the
+    // shape even in a report of its removal.
+    uint64_t getCreationIndex() const;
 
     void* userData = nullptr;
 

@@ -25,6 +25,7 @@ constexpr uint32_t kEnabledMetaFlag = 257;
 constexpr uint32_t kNewShapeFlags = PhysicsKit::kShapeSimulation | PhysicsKit::kShapeSceneQuery | PhysicsKit::kShapeVisualization;
 constexpr uint32_t kStayMessages = 1u << 0;
 constexpr uint32_t kEnterExitMessages = 1u << 1;
+constexpr uint32_t kTriggerStayMessage = 1u << 9;
 constexpr uint32_t kTouchAndPersistFlags = 0x21C00u;
 constexpr uint32_t kTouchFlags = 0x21400u;
 // The bit the kinds add to a transform change when their centre moved.
@@ -112,6 +113,8 @@ void Collider::InitializeAfterLoad(int awakeMode)
 void Collider::DeactivateComponent(uint32_t deactivationMode)
 {
     Super::DeactivateComponent(deactivationMode);
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->EndTriggerPairsOfCollider(*this);
     DestroyShape();
     RemoveFromIgnoreSets();
 }
@@ -165,6 +168,11 @@ void Collider::SetActiveState(bool enabled)
     if (enabled == m_Enabled)
         return;
     m_Enabled = enabled;
+    if (!enabled)
+    {
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->EndTriggerPairsOfCollider(*this);
+    }
     DestroyShape();
     CreateShapeIfNeeded();
 }
@@ -441,6 +449,11 @@ void Collider::OnGameObjectChanged(uint32_t supportedMessages)
     Super::OnGameObjectChanged(supportedMessages);
     if (m_Shape == nullptr || m_Shape->getActor()->userData != nullptr)
         return;
+    if ((supportedMessages & kTriggerStayMessage) != 0)
+    {
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->EnableTriggerStayForCollider(*this);
+    }
     PhysicsKit::FilterData data = m_Shape->getSimulationFilterData();
     data.word0 = (data.word0 & 0xffu) | ReportFlagsForMessages(supportedMessages);
     m_Shape->setSimulationFilterData(data);

@@ -181,6 +181,8 @@ void RecreateSceneIfEmpty()
 {
     if (s_Physics == nullptr || s_Scene == nullptr)
         return;
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->ClearTriggerPairs();
     s_Scene->fetchResults(true);
     if (s_Scene->getNbActors(PhysicsKit::kSelectRigidDynamic) != 0 || s_Scene->getNbActors(PhysicsKit::kSelectRigidStatic) != 0)
         return;
@@ -284,6 +286,7 @@ void PhysicsManager::ResetToDefaults()
     m_BounceThreshold = 2.0f;
     ResetLayerMatrix();
     m_SolverIterationCount = 6;
+    ClearTriggerPairs();
 }
 
 void PhysicsManager::ResetLayerMatrix()
@@ -589,6 +592,8 @@ void PhysicsManager::FixedUpdate()
     SetTransformMessageEnabled(false);
     WriteBackPoses();
     SetTransformMessageEnabled(true);
+    ProcessEvents();
+    EraseRemovedTriggerPairs();
 }
 
 void PhysicsManager::WriteBackPoses()
@@ -678,26 +683,4 @@ void PhysicsManager::InterpolateBodies()
     SetTransformMessageEnabled(true);
     if (messages != nullptr)
         messages->SetMessageEnabled(kRigidbodyClassID, kOnTransformChanged.messageIndex, true);
-}
-
-// Reports ----------------------------------------------------------------------------------------------
-
-void PhysicsManager::onConstraintBreak(PhysicsKit::ConstraintInfo*, uint32_t)
-{
-}
-
-void PhysicsManager::onWake(PhysicsKit::RigidActor**, uint32_t)
-{
-}
-
-void PhysicsManager::onSleep(PhysicsKit::RigidActor**, uint32_t)
-{
-}
-
-void PhysicsManager::onContact(const PhysicsKit::ContactPairHeader&, const PhysicsKit::ContactPair*, uint32_t)
-{
-}
-
-void PhysicsManager::onTrigger(PhysicsKit::TriggerPair*, uint32_t)
-{
 }

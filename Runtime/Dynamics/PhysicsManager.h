@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Dynamics/CollisionEvents.h"
 #include "Runtime/Dynamics/PhysicsBody.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -11,8 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+class Collider;
+struct MessageDescriptor;
 class PhysicMaterial;
 class Object;
+class Rigidbody;
 
 // The 3D physics settings and the owner of the simulation: global manager slot 9. The kit, its one
 // scene and its default material exist from class set-up (InitializeClass) to class clean-up
@@ -88,7 +92,7 @@ public:
     void FixedUpdate();
     void InterpolateBodies();
 
-    // The kit's scene event callback; reports are not turned into messages yet.
+    // The kit's scene event callback: collects the step's trigger, contact and joint-break reports.
     void onConstraintBreak(PhysicsKit::ConstraintInfo* constraints, uint32_t count) override;
     void onWake(PhysicsKit::RigidActor** actors, uint32_t count) override;
     void onSleep(PhysicsKit::RigidActor** actors, uint32_t count) override;
@@ -102,7 +106,28 @@ public:
                                                          PhysicsKit::FilterData data1, uint32_t& pairFlags,
                                                          const void* constantBlock, uint32_t constantBlockSize);
 
+    // Delivers the step's messages with immediate destruction refused: trigger enters and exits,
+    // trigger stays, collisions, then joint breaks (a broken joint is destroyed at once).
+    void ProcessEvents();
+    // Erases the trigger pairs ended in this step.
+    void EraseRemovedTriggerPairs();
+    // Ends, without a message, the live trigger pairs of a collider, or of the colliders attached to
+    // a body (a collider disabled or deactivated, a body deactivated).
+    void EndTriggerPairsOfCollider(const Collider& collider);
+    void EndTriggerPairsOfBody(const Rigidbody& body);
+    // The live pairs of a collider, or of a body's colliders, start receiving "OnTriggerStay".
+    void EnableTriggerStayForCollider(const Collider& collider);
+    void EnableTriggerStayForBody(const Rigidbody& body);
+    // Forgets every trigger pair without a message.
+    void ClearTriggerPairs();
+    const PhysicsEventBuffers& GetEventBuffers() const { return m_Events; }
+
 private:
+    void ProcessTriggerEnterExits();
+    void ProcessTriggerStays();
+    void ProcessCollisions();
+    void ProcessJointBreaks();
+    void SendTriggerMessage(Collider& trigger, Collider& other, const MessageDescriptor& message);
     void FlushDeferredMessages();
     void WriteBackPoses();
     void ResetLayerMatrix();
@@ -132,6 +157,7 @@ private:
         InstanceID object;
     };
     std::vector<DeferredMessage> m_DeferredMessages;
+    PhysicsEventBuffers m_Events;
 };
 
 // The manager in slot 9; null before the global managers load.

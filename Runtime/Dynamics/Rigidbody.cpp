@@ -33,6 +33,8 @@ constexpr int kAwakeKeepSettings = 1 << 0;
 constexpr int kAwakeActivation = 1 << 3;
 // Transform change bit 4: the kinematic body's pose is already where the transform is.
 constexpr uint32_t kSkipKinematicPose = 0x10;
+// The message-interest bit of "OnTriggerStay".
+constexpr uint32_t kTriggerStayMessage = 0x200;
 const char* const kNotUnitRotation = "Rotation quaternions must be unit length.";
 
 bool IsFinite(const Quaternionf& q)
@@ -434,6 +436,8 @@ void Rigidbody::InitializeAfterLoad(int awakeMode)
 void Rigidbody::DeactivateComponent(uint32_t deactivationMode)
 {
     Super::DeactivateComponent(deactivationMode);
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->EndTriggerPairsOfBody(*this);
     if (deactivationMode != kDeactivateForDestruction)
         CreateActor(false);
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
@@ -451,6 +455,11 @@ void Rigidbody::OnGameObjectChanged(uint32_t supportedMessages)
     Super::OnGameObjectChanged(supportedMessages);
     if (m_Actor == nullptr)
         return;
+    if ((supportedMessages & kTriggerStayMessage) != 0)
+    {
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->EnableTriggerStayForBody(*this);
+    }
     for (PhysicsKit::Shape* shape : ShapesOf(*m_Actor))
     {
         PhysicsKit::FilterData data = shape->getSimulationFilterData();

@@ -9,14 +9,19 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
@@ -110,6 +115,11 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<CapsuleCollider>(),
     Concrete<MeshCollider>(&MeshCollider::InitializeClass),
     Concrete<Rigidbody>(&Rigidbody::InitializeClass),
+    Abstract<Mirel::Joint>(),
+    Concrete<Mirel::HingeJoint>(),
+    Concrete<Mirel::FixedJoint>(),
+    Concrete<Mirel::SpringJoint>(),
+    Concrete<Mirel::ConfigurableJoint>(),
 };
 }
 

@@ -10,8 +10,6 @@
 #include "Platform/PhysicsKit/RigidActor.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -24,9 +22,6 @@
 
 namespace
 {
-PhysicsManager* s_Manager = nullptr;
-
-
 void CheckShape(const Collider& collider)
 {
     if (const PhysicsKit::Shape* shape = collider.GetShape())
@@ -63,22 +58,9 @@ void ReadAll(const uint8_t* data, size_t size, bool swapped, bool old)
     const TypeTree tree = StoredTreeOf<T, Old>(old);
     for (int kind : {swapped ? 1 : 0, 2})
     {
-        T loaded(kMemDefault);
-        fuzz::ReadStored(loaded, input, kind, tree);
-        loaded.CheckConsistency();
-
-        // The read state moves onto an attached component without the game object link.
         GameObject& gameObject = CreateGameObject("fuzz", "Transform", "BoxCollider", nullptr);
-        Component* component = AddComponent(gameObject, T::kClassID);
-        if (component != nullptr)
-        {
-            dynamic_array<uint8_t> bytes;
-            fuzz::Require(WriteObjectToBytes(loaded, bytes, kMemoryRoundTrip));
-            fuzz::Require(ReadObjectFromBytes(*component, bytes, kMemoryRoundTrip));
-            component->CheckConsistency();
-            component->InitializeAfterLoad(0);
-            Check(static_cast<T&>(*component));
-        }
+        if (T* component = ReadOntoComponent<T>(input, kind, tree, gameObject))
+            Check(*component);
         DestroyObjectHighLevel(&gameObject);
     }
 }
@@ -86,13 +68,7 @@ void ReadAll(const uint8_t* data, size_t size, bool swapped, bool old)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
-    fuzz::StartEngineClasses();
-    fuzz::Require(GetPhysics() != nullptr);
-    s_Manager = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    fuzz::Require(s_Manager != nullptr);
-    SetGlobalManager(kManagerPhysicsManager, s_Manager);
-    s_Manager->InitializeAfterLoad(0);
+    StartPhysicsForFuzzing(argc, argv);
     return 0;
 }
 

@@ -157,6 +157,10 @@ constexpr ClassID kProducibleClasses[] = {
     135, // SphereCollider
     136, // CapsuleCollider
     64, // MeshCollider
+    59, // HingeJoint
+    138, // FixedJoint
+    145, // SpringJoint
+    153, // ConfigurableJoint
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

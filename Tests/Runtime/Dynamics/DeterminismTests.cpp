@@ -2,6 +2,7 @@
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Tests/Platform/PhysicsKit/DeckScene.h"
+#include "Tests/Runtime/Dynamics/AnotherProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <string>
 
 namespace
@@ -72,20 +72,9 @@ TEST(PhysicsDeterminism, TheDeckEndsBitIdenticalWithAnyWorkerCountAndInAnotherPr
     EXPECT_EQ(alone.lateAllocations, 0u);
     EXPECT_EQ(workers.lateAllocations, 0u);
 
-    const std::string command = "MIREL_PRINT_DECK_HASH=1 /proc/" + std::to_string(getpid()) +
-                                "/exe --gtest_filter=PhysicsDeterminism.PrintsTheDeckHashWhenAsked 2>/dev/null";
-    FILE* other = popen(command.c_str(), "r");
-    ASSERT_NE(other, nullptr);
-    char line[256];
-    std::string printed;
-    while (std::fgets(line, sizeof(line), other) != nullptr)
-    {
-        if (std::strncmp(line, "deck hash ", 10) == 0)
-            printed = std::string(line + 10, 16);
-    }
-    EXPECT_EQ(pclose(other), 0);
     char expected[17];
     std::snprintf(expected, sizeof(expected), "%016" PRIx64, alone.hash);
-    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(PrintedByAnotherProcess("MIREL_PRINT_DECK_HASH", "PhysicsDeterminism.PrintsTheDeckHashWhenAsked", "deck hash "),
+              expected);
 }
 } // namespace
