@@ -135,3 +135,22 @@ void TypeTreeBuildTransfer::TransferStreamingInfo(const char* name, StreamingInf
     Transfer(info.path, "path");
     EndTransfer();
 }
+
+void TransferStringTypeTree(TypeTreeBuildTransfer& transfer, const char* name, uint32_t metaFlags)
+{
+    transfer.BeginTransfer(name, "string", nullptr, metaFlags);
+    transfer.BeginArrayTransfer("Array", "Array", nullptr, kAcceptAnyTypeNameMetaFlag);
+    char character = 0;
+    transfer.Transfer(character, "data");
+    transfer.EndArrayTransfer();
+    transfer.Align();
+    transfer.EndTransfer();
+}
+
+void TransferPPtrTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    transfer.Transfer(fileID, "m_FileID", kAcceptAnyTypeNameMetaFlag);
+    transfer.Transfer(pathID, "m_PathID", kAcceptAnyTypeNameMetaFlag);
+}

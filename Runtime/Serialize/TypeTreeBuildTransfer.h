@@ -100,6 +100,15 @@ private:
     size_t m_ScriptInstanceSize = 0;
 };
 
+// A "string" node named so, holding the "Array" (flags 1) of "size" and "data" "char", aligned inside
+// the string node: the subtree every stored string has, for callers that have no string to
+// transfer (script fields, style names).
+void TransferStringTypeTree(TypeTreeBuildTransfer& transfer, const char* name, uint32_t metaFlags);
+
+// The "m_FileID" ("int") and "m_PathID" ("SInt64") pair of a stored reference, each with flags 1,
+// into the open node.
+void TransferPPtrTypeTree(TypeTreeBuildTransfer& transfer);
+
 // Resets the tree to a single root and fills it from the object's routine, wrapped in the root
 // "Base" named after the class. Byte offsets are taken relative to the object.
 template <class T>
