@@ -163,6 +163,13 @@ uint32_t TypeTree::MakeStringReference(const char* text)
         offset = end + 1;
     }
 
+    return AppendStringReference(text);
+}
+
+uint32_t TypeTree::AppendStringReference(const char* text)
+{
+    const size_t length = std::strlen(text);
+    const size_t size = m_StringBuffer.size();
     // The buffer must stay addressable by the 31 bits of a reference.
     MIREL_ASSERT(size + length + 1 <= kCommonStringFlag);
     const uint32_t offset = uint32_t(size);

@@ -102,6 +102,10 @@ public:
     // text already in the buffer, else appended to the buffer.
     void SetType(const TypeTreeIterator& node, const char* text);
     void SetName(const TypeTreeIterator& node, const char* text);
+    // The reference SetType and SetName would store for the text; and, for a builder that knows
+    // the text is neither common nor in the buffer yet, the text appended without the search.
+    uint32_t MakeStringReference(const char* text);
+    uint32_t AppendStringReference(const char* text);
 
     // Write access to a node of this tree, for whoever builds it.
     TypeTreeNode& EditNode(const TypeTreeIterator& node);
@@ -135,8 +139,6 @@ public:
     MemoryLabel GetMemoryLabel() const { return m_Nodes.get_memory_label(); }
 
 private:
-    uint32_t MakeStringReference(const char* text);
-
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
     dynamic_array<int32_t> m_ByteOffsets;

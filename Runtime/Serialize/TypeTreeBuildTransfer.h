@@ -90,9 +90,34 @@ public:
 
 private:
     void RecordByteOffset(const TypeTreeIterator& node, const void* fieldAddress);
+    // The reference of a name or type name, each distinct text looked up in the tree once per
+    // transfer: the same few names recur in every vector, array and reference.
+    uint32_t StringReference(const char* text);
+    void GrowStringIndex();
+
+    // An open node and the last child closed under it (the one Align marks), so that closing and
+    // aligning never walk the tree.
+    struct OpenNode
+    {
+        uint32_t node;
+        int32_t lastChild;
+    };
+    struct IndexedString
+    {
+        uint32_t hash;
+        uint32_t reference;
+        const char* text;
+    };
 
     TypeTree* m_Tree;
     TypeTreeIterator m_Current;
+    dynamic_array<OpenNode> m_Open{kMemTypeTree};
+    // Open addressing over the texts met so far; a power of two in size.
+    dynamic_array<IndexedString> m_StringIndex{kMemTypeTree};
+    size_t m_IndexedCount = 0;
+    // The size of the tree's string buffer when every text in it is indexed; SIZE_MAX once the
+    // buffer held texts this transfer did not put there, which then are searched for.
+    size_t m_IndexedBufferSize;
     int32_t m_NextIndex = 0;
     const uint8_t* m_ObjectAddress;
     size_t m_ObjectSize;
