@@ -106,6 +106,11 @@ public:
     // the text is neither common nor in the buffer yet, the text appended without the search.
     uint32_t MakeStringReference(const char* text);
     uint32_t AppendStringReference(const char* text);
+    // For a builder that copies another tree's nodes: their texts appended whole (the offset the
+    // block starts at is returned), and nodes appended as given. The caller keeps the pre-order.
+    uint32_t AppendStringBlock(const dynamic_array<char>& block);
+    // Appends count nodes as given and answers the first; the caller then edits them in place.
+    TypeTreeNode* AppendNodes(const TypeTreeNode* nodes, size_t count);
 
     // Write access to a node of this tree, for whoever builds it.
     TypeTreeNode& EditNode(const TypeTreeIterator& node);

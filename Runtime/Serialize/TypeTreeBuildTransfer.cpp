@@ -54,7 +54,7 @@ void TypeTreeBuildTransfer::GrowStringIndex()
 {
     const dynamic_array<IndexedString> old = m_StringIndex;
     m_StringIndex.clear();
-    m_StringIndex.resize(old.empty() ? 256 : old.size() * 2, IndexedString{0, kNoStringReference, nullptr});
+    m_StringIndex.resize(old.empty() ? 32 : old.size() * 2, IndexedString{0, kNoStringReference, nullptr});
     const size_t mask = m_StringIndex.size() - 1;
     for (const IndexedString& entry : old)
     {
@@ -69,9 +69,12 @@ void TypeTreeBuildTransfer::GrowStringIndex()
 
 uint32_t TypeTreeBuildTransfer::StringReference(const char* text)
 {
+    // Common texts need no index of this tree's buffer.
+    const uint32_t hash = HashText(text);
+    if (const char* common = FindCommonStringCached(text, hash))
+        return uint32_t(common - GetCommonStringsBlock()) | kCommonStringFlag;
     if ((m_IndexedCount + 1) * 2 > m_StringIndex.size())
         GrowStringIndex();
-    const uint32_t hash = HashText(text);
     const size_t mask = m_StringIndex.size() - 1;
     size_t slot = hash & mask;
     for (; m_StringIndex[slot].reference != kNoStringReference; slot = (slot + 1) & mask)
@@ -89,21 +92,16 @@ uint32_t TypeTreeBuildTransfer::StringReference(const char* text)
     }
     // A text that is not common and not indexed is not in a buffer that holds only indexed texts.
     uint32_t reference;
-    const char* common = FindCommonStringCached(text, hash);
-    if (common != nullptr)
-    {
-        reference = uint32_t(common - GetCommonStringsBlock()) | kCommonStringFlag;
-    }
-    else if (m_IndexedBufferSize == m_Tree->GetStringBuffer().size())
+    if (m_IndexedBufferSize == m_Tree->GetStringBuffer().size())
     {
         reference = m_Tree->AppendStringReference(text);
         m_IndexedBufferSize = m_Tree->GetStringBuffer().size();
     }
     else
     {
+        // Texts the transfer did not put there are in the buffer: search it.
         reference = m_Tree->MakeStringReference(text);
-        if (m_IndexedBufferSize != m_Tree->GetStringBuffer().size() && (reference & kCommonStringFlag) == 0)
-            m_IndexedBufferSize = SIZE_MAX;
+        m_IndexedBufferSize = SIZE_MAX;
     }
     m_StringIndex[slot] = IndexedString{hash, reference, text};
     ++m_IndexedCount;
@@ -185,6 +183,48 @@ void TypeTreeBuildTransfer::EndTransfer()
         parent.m_ByteSize += child.m_ByteSize;
     if ((child.m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0)
         parent.m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
+}
+
+void TypeTreeBuildTransfer::AppendFragment(const TypeTree& fragment)
+{
+    MIREL_ASSERT(!m_Current.IsNull() && !m_Open.empty());
+    const dynamic_array<TypeTreeNode>& nodes = fragment.GetNodes();
+    if (nodes.size() <= 1)
+        return;
+    const TypeTreeNode parent = m_Current.GetNode();
+    const uint32_t inherited = parent.m_MetaFlag & ~uint32_t(kAnyChildUsesAlignBytesFlag);
+    const uint32_t stringShift = m_Tree->AppendStringBlock(fragment.GetStringBuffer());
+    // The appended texts are not indexed: later misses search the buffer.
+    if (!fragment.GetStringBuffer().empty())
+        m_IndexedBufferSize = SIZE_MAX;
+    const bool omitFlagged = HasOption(kOmitFlaggedNodesFromIndex);
+    int32_t byteSize = parent.m_ByteSize;
+    bool anyChildAligned = false;
+    int32_t lastChild = m_Open.back().lastChild;
+    const size_t first = m_Tree->GetNodeCount();
+    TypeTreeNode* added = m_Tree->AppendNodes(nodes.data() + 1, nodes.size() - 1);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+    {
+        TypeTreeNode& node = added[i];
+        const bool directChild = node.m_Depth == 1;
+        node.m_Depth = uint8_t(node.m_Depth + parent.m_Depth);
+        node.m_MetaFlag |= inherited;
+        if ((node.m_Type & kCommonStringFlag) == 0)
+            node.m_Type += stringShift;
+        if ((node.m_Name & kCommonStringFlag) == 0)
+            node.m_Name += stringShift;
+        node.m_Index = (node.m_MetaFlag & kOmitFromIndexMetaFlag) != 0 && omitFlagged ? -1 : m_NextIndex++;
+        if (!directChild)
+            continue;
+        byteSize = byteSize == -1 || node.m_ByteSize == -1 ? -1 : byteSize + node.m_ByteSize;
+        anyChildAligned = anyChildAligned || (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0;
+        lastChild = int32_t(first + i);
+    }
+    TypeTreeNode& open = m_Tree->EditNode(m_Current);
+    open.m_ByteSize = byteSize;
+    if (anyChildAligned)
+        open.m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
+    m_Open.back().lastChild = lastChild;
 }
 
 void TypeTreeBuildTransfer::BeginArrayTransfer(const char* name, const char* typeName, const void* fieldAddress,

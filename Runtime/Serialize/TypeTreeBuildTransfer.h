@@ -88,6 +88,13 @@ public:
 
     TypeTreeIterator GetCurrentNode() const { return m_Current; }
 
+    // Appends the children of another tree's root (with their subtrees) under the open node, as
+    // if they had been transferred here: depths, inherited flags, indices, the open node's size
+    // and alignment follow. For layouts that are the same every time, built once and kept.
+    void AppendFragment(const TypeTree& fragment);
+    // Whether field offsets inside a script instance are being recorded (a kept fragment has none).
+    bool RecordsScriptInstanceOffsets() const { return m_ScriptInstanceAddress != nullptr; }
+
 private:
     void RecordByteOffset(const TypeTreeIterator& node, const void* fieldAddress);
     // The reference of a name or type name, each distinct text looked up in the tree once per

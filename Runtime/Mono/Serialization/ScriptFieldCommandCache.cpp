@@ -40,6 +40,12 @@ ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass,
     return cache;
 }
 
+ScriptFieldCommandCache::~ScriptFieldCommandCache()
+{
+    if (TypeTree* fragment = typeTreeFragment.load(std::memory_order_acquire))
+        MIREL_DELETE(fragment, kMemTypeTree);
+}
+
 void DestroyScriptFieldCommandCache(ScriptFieldCommandCache* cache)
 {
     MIREL_DELETE(cache, kMemMono);

@@ -67,6 +67,6 @@ void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* in
 void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache)
 {
-    RunScriptFieldTransfer(GetScriptFieldTypeTreeFunctions(), &transfer, instance, scriptClass, scriptCache);
+    TransferScriptFieldsTypeTree(transfer, instance, scriptClass, scriptCache);
 }
 void TransferScriptFields(TypeTreeConvertingRead&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}

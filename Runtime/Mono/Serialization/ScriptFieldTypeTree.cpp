@@ -1,10 +1,14 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
 
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/MathTransfers.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
 #include <string>
@@ -297,10 +301,94 @@ ScriptFieldKindFunctions MakeTypeTreeFunctions()
     functions.callback = &TypeTreeSerializationCallbackCommand;
     return functions;
 }
+// What running the list does to the object besides the nodes: null class-typed nested fields of
+// existing owners get their objects. Elements of arrays are described without an instance, so
+// nothing is made for them.
+void FillNestedObjects(ScriptFieldCursor& cursor, const Context& context)
+{
+    while (cursor.current != cursor.end)
+    {
+        const ScriptFieldCommand& command = *cursor.current;
+        ++cursor.current;
+        cursor.remaining = uint32_t(cursor.end - cursor.current);
+        if (command.run == &TypeTreeNestedFieldCommand)
+        {
+            ScriptFieldCursor fields = cursor.TakeSubCommands(command.data.subCommandCount);
+            const Context nested = ResolveNestedFieldContext(command.data, context);
+            if (nested.instance != nullptr)
+                FillNestedObjects(fields, nested);
+        }
+        else if (command.run == &TypeTreeArrayFieldCommand && command.data.elementFunction == &TypeTreeNestedArrayElements)
+        {
+            cursor.TakeSubCommands(command.data.subCommandCount);
+        }
+    }
+}
+
+Context ObjectContext(ManagedObject* instance, RuntimeClass* scriptClass)
+{
+    Context context;
+    context.isObject = true;
+    context.instance = reinterpret_cast<uint8_t*>(instance);
+    context.klass = scriptClass;
+    return context;
+}
+
+const TypeTree& GetTypeTreeFragment(ScriptFieldCommandCache& cache, const ScriptFieldCommandArray& commands,
+                                    RuntimeClass* scriptClass)
+{
+    if (const TypeTree* fragment = cache.typeTreeFragment.load(std::memory_order_acquire))
+        return *fragment;
+    TypeTree* built = MIREL_NEW(TypeTree, kMemTypeTree, kMemTypeTree);
+    {
+        TypeTreeBuildTransfer transfer(*built, kNoTransferOptions);
+        transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
+        RunScriptFieldCommands(commands.data(), commands.size(), &transfer, ObjectContext(nullptr, scriptClass));
+        transfer.EndTransfer();
+    }
+    TypeTree* expected = nullptr;
+    if (cache.typeTreeFragment.compare_exchange_strong(expected, built, std::memory_order_acq_rel,
+                                                       std::memory_order_acquire))
+        return *built;
+    MIREL_DELETE(built, kMemTypeTree);
+    return *expected;
+}
 } // namespace
 
 const ScriptFieldKindFunctions& GetScriptFieldTypeTreeFunctions()
 {
     static const ScriptFieldKindFunctions functions = MakeTypeTreeFunctions();
     return functions;
+}
+
+void TransferScriptFieldsTypeTree(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                                  MonoScriptCache* scriptCache)
+{
+    bool depthLimitReported = false;
+    const ScriptFieldCommandArray* cached =
+        transfer.GetCurrentNode() && !transfer.RecordsScriptInstanceOffsets()
+            ? GetCachedScriptFieldCommands(scriptCache, kScriptFieldTypeTree, depthLimitReported)
+            : nullptr;
+    ScriptFieldCommandCache* cache =
+        cached != nullptr ? scriptCache->fieldCommandCache.load(std::memory_order_acquire) : nullptr;
+    if (cache != nullptr)
+    {
+        if (instance != nullptr)
+        {
+            ScriptFieldCursor cursor = ScriptFieldCursor::Over(cached->data(), uint32_t(cached->size()));
+            FillNestedObjects(cursor, ObjectContext(instance, scriptClass));
+        }
+        transfer.AppendFragment(GetTypeTreeFragment(*cache, *cached, scriptClass));
+        return;
+    }
+    ScriptFieldCommandList temporary;
+    const ScriptFieldCommandArray* commands = &temporary.commands;
+    if (const ScriptFieldCommandArray* list = GetCachedScriptFieldCommands(scriptCache, kScriptFieldTypeTree, depthLimitReported))
+        commands = list;
+    else
+        BuildScriptFieldCommandList(GetScriptFieldTypeTreeFunctions(),
+                                    ScriptFieldBuildState{scriptClass, scriptClass, &GetCommonScriptingClasses(), 0,
+                                                          kScriptFieldTypeTree},
+                                    temporary);
+    RunScriptFieldCommands(commands->data(), commands->size(), &transfer, ObjectContext(instance, scriptClass));
 }

@@ -2,6 +2,9 @@
 
 #include "Runtime/Mono/Serialization/ScriptFieldCommandBuilder.h"
 
+class TypeTreeBuildTransfer;
+struct MonoScriptCache;
+
 // The type-tree kind of script fields (key 6): every command appends the nodes of its field, in
 // command order, under the node that is open, with the type names, byte sizes, versions, meta
 // flags and alignment marks of the stored form that the binary write produces. Files with type
@@ -12,3 +15,10 @@
 // serialization callback runs. Curves, gradients, offsets and styles are described from a default
 // native value, never from the field's. Runs on the thread that asks for the tree.
 const ScriptFieldKindFunctions& GetScriptFieldTypeTreeFunctions();
+
+// The type-tree transfer of a script object's fields. With the class's record, the nodes come from
+// the class's kept fragment (built from the cached list on first use) and only the nested objects
+// are looked at; without one, or when field offsets inside the instance are recorded, the list
+// runs command by command.
+void TransferScriptFieldsTypeTree(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                                  MonoScriptCache* scriptCache);
