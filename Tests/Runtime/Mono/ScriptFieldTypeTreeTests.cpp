@@ -1,11 +1,12 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -300,18 +301,35 @@ TEST(ScriptFieldTypeTree, AReferenceNamesItsClassWhateverTheNamesLength)
     EXPECT_EQ(std::string(At(tree, "m_Asset").GetType()), "PPtr<$" + name + ">");
 }
 
-TEST(ScriptFieldTypeTree, TheCachedListGivesTheSameTree)
+TEST(ScriptFieldTypeTree, TheClassesKeptNodesGiveTheSameTreeAsTheList)
 {
-    MonoScript* script = CreateMonoScriptForClass(AllArrays::StaticClass());
-    ASSERT_NE(script, nullptr);
-    MonoScriptCache* record = script->GetScriptCache();
-    ASSERT_NE(record, nullptr);
-    Ref<AllArrays> object = SR::New<AllArrays>();
-    const TypeTree temporary = BuildScriptTree(object.Get());
-    const TypeTree cached = BuildScriptTree(object.Get(), record);
-    EXPECT_TRUE(TypeTree::Equals(temporary.Root(), cached.Root()));
-    EXPECT_EQ(Dump(temporary.Root()), Dump(cached.Root()));
-    DestroySingleObject(script);
+    // With the class's record the nodes come from the class's kept fragment; without one the list
+    // runs command by command. Both give the same nodes, indices included, and both fill null
+    // nested objects.
+    for (RuntimeClass* klass : {AllKinds::StaticClass(), AllArrays::StaticClass(), Receiver::StaticClass()})
+    {
+        SCOPED_TRACE(ScriptingClassGetName(klass));
+        MonoScript* script = CreateMonoScriptForClass(klass);
+        ASSERT_NE(script, nullptr);
+        MonoScriptCache* record = script->GetScriptCache();
+        ASSERT_NE(record, nullptr);
+        ManagedObject* listed = NewConstructedScriptObject(klass);
+        ManagedObject* kept = NewConstructedScriptObject(klass);
+        const TypeTree temporary = BuildScriptTree(reinterpret_cast<System::Object*>(listed));
+        // Twice: the second build appends the fragment the first one made.
+        BuildScriptTree(reinterpret_cast<System::Object*>(kept), record);
+        const TypeTree cached = BuildScriptTree(reinterpret_cast<System::Object*>(kept), record);
+        EXPECT_EQ(Dump(temporary.Root()), Dump(cached.Root()));
+        ASSERT_EQ(temporary.GetNodeCount(), cached.GetNodeCount());
+        for (size_t i = 0; i < temporary.GetNodeCount(); ++i)
+            EXPECT_EQ(temporary.GetNodes()[i].m_Index, cached.GetNodes()[i].m_Index);
+        if (klass == AllKinds::StaticClass())
+        {
+            EXPECT_FALSE(reinterpret_cast<AllKinds*>(kept)->m_Payload.IsNull());
+            EXPECT_TRUE(reinterpret_cast<AllKinds*>(kept)->m_String.IsNull());
+        }
+        DestroySingleObject(script);
+    }
 }
 
 TEST(ScriptFieldTypeTree, AScriptComponentsTreeHoldsItsOwnFieldsFirst)
