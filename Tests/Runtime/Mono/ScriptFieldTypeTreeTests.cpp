@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace FieldTestGame;
@@ -355,4 +358,32 @@ TEST(ScriptFieldTypeTree, AScriptComponentsTreeHoldsItsOwnFieldsFirst)
     EXPECT_EQ(names.back(), "m_Int");
     DestroySingleObject(behaviour);
     DestroySingleObject(script);
+}
+
+TEST(ScriptFieldTypeTree, TwoThreadsDescribingTheFirstObjectsOfAClassKeepOneFragment)
+{
+    MonoScriptCache* record = AcquireScriptCache(LongNameHolder::StaticClass(), false, nullptr);
+    ASSERT_EQ(record->fieldCommandCache.load(), nullptr);
+    std::atomic<int> ready{0};
+    std::string dumps[2];
+    auto describe = [&](int index) {
+        ScriptingThread* thread = ScriptingThreadAttach(ScriptingGetDomain());
+        Ref<LongNameHolder> object = SR::New<LongNameHolder>();
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+        {
+        }
+        dumps[index] = Dump(BuildScriptTree(object.Get(), record).Root());
+        ScriptingThreadDetach(thread);
+    };
+    std::thread first(describe, 0);
+    std::thread second(describe, 1);
+    first.join();
+    second.join();
+
+    EXPECT_EQ(dumps[0], dumps[1]);
+    ScriptFieldCommandCache* installed = record->fieldCommandCache.load();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_NE(installed->typeTreeFragment.load(), nullptr);
+    record->Release();
 }
