@@ -2,6 +2,7 @@
 // assemblies (here the script field tests' "FieldTests.dll"), the component's fields are set by
 // name through its own type tree, and the files load back through the persistent manager in every
 // layout with the same field values.
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -100,6 +101,15 @@ protected:
     }
     void TearDown() override
     {
+        // The target game object was given a transform on load.
+        for (InstanceID id : std::vector<InstanceID>(m_Loaded))
+        {
+            if (auto* gameObject = dynamic_cast<GameObject*>(FindObjectInInstanceIDMap(id)))
+            {
+                for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+                    m_Loaded.push_back(gameObject->GetComponentAtIndex(i).GetInstanceID());
+            }
+        }
         {
             Mutex::AutoLock lock(GetObjectMutex());
             for (InstanceID id : m_Loaded)
