@@ -116,6 +116,54 @@ void GUIStyle::TransferWrite(BinaryWriteTransfer& transfer) const
     transfer.Align();
 }
 
+void GUIStyle::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferStringTypeTree(transfer, "m_Name", kNoTransferFlags);
+    transfer.Align();
+    for (const char* name :
+         {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"})
+    {
+        transfer.BeginTransfer(name, "GUIStyleState", nullptr, kNoTransferFlags);
+        transfer.BeginTransfer("m_Background", "PPtr<Texture2D>", nullptr, kNoTransferFlags);
+        TransferPPtrTypeTree(transfer);
+        transfer.EndTransfer();
+        transfer.BeginTransfer("m_TextColor", "ColorRGBA", nullptr, kNoTransferFlags);
+        TransferColorRGBATypeTree(ColorRGBAf(), transfer);
+        transfer.EndTransfer();
+        transfer.EndTransfer();
+    }
+    for (const char* name : {"m_Border", "m_Margin", "m_Padding", "m_Overflow"})
+    {
+        transfer.BeginTransfer(name, "RectOffset", nullptr, kNoTransferFlags);
+        RectOffset::TransferTypeTree(transfer);
+        transfer.EndTransfer();
+    }
+    transfer.BeginTransfer("m_Font", "PPtr<Font>", nullptr, kNoTransferFlags);
+    TransferPPtrTypeTree(transfer);
+    transfer.EndTransfer();
+    int32_t number = 0;
+    float real = 0.0f;
+    bool flag = false;
+    transfer.Transfer(number, "m_FontSize");
+    transfer.Transfer(number, "m_FontStyle");
+    transfer.Transfer(number, "m_Alignment");
+    transfer.Transfer(flag, "m_WordWrap");
+    transfer.Transfer(flag, "m_RichText");
+    transfer.Align();
+    transfer.Transfer(number, "m_TextClipping");
+    transfer.Transfer(number, "m_ImagePosition");
+    transfer.BeginTransfer("m_ContentOffset", "Vector2f", nullptr, kNoTransferFlags);
+    transfer.AddMetaFlag(kStoredFloatRunMetaFlag);
+    transfer.Transfer(real, "x");
+    transfer.Transfer(real, "y");
+    transfer.EndTransfer();
+    transfer.Transfer(real, "m_FixedWidth");
+    transfer.Transfer(real, "m_FixedHeight");
+    transfer.Transfer(flag, "m_StretchWidth");
+    transfer.Transfer(flag, "m_StretchHeight");
+    transfer.Align();
+}
+
 void GUIStyle::RemapReferences(InstanceIdRemapTransfer& transfer)
 {
     for (GUIStyleState* state : {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive,

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class InstanceIdRemapTransfer;
+class TypeTreeBuildTransfer;
 
 // How one state of a GUI style (normal, hover, active, focused and their "on" forms) draws: the
 // background texture, by instance id, and the text colour.
@@ -38,6 +39,8 @@ public:
     void TransferSwappedRead(SwappedBinaryReadTransfer& transfer) { TransferRead(transfer); }
     // The binary write of the same stored form.
     void TransferWrite(BinaryWriteTransfer& transfer) const;
+    // The layout of the same stored form in the open node; the same for every style.
+    static void TransferTypeTree(TypeTreeBuildTransfer& transfer);
     // Shows the nine references (the eight states' backgrounds, then the font) to the transfer's
     // functor under its current meta flags, keeping the answers when it writes back.
     void RemapReferences(InstanceIdRemapTransfer& transfer);

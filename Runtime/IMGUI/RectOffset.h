@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 
@@ -36,5 +37,14 @@ struct RectOffset
         writer.WriteValue(m_Right);
         writer.WriteValue(m_Top);
         writer.WriteValue(m_Bottom);
+    }
+    // The layout of the same stored form in the open node.
+    static void TransferTypeTree(TypeTreeBuildTransfer& transfer)
+    {
+        for (const char* name : {"m_Left", "m_Right", "m_Top", "m_Bottom"})
+        {
+            int32_t offset = 0;
+            transfer.Transfer(offset, name);
+        }
     }
 };

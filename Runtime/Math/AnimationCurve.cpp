@@ -3,6 +3,7 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,36 @@ void AnimationCurveTpl<T>::TransferSwappedRead(SwappedBinaryReadTransfer& transf
     transfer.TransferBasicData(m_PostInfinity);
     transfer.TransferBasicData(m_RotationOrder);
     ResetCaches();
+}
+
+template <class T>
+void KeyframeTpl<T>::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+    requires std::is_same_v<T, float>
+{
+    for (const char* name : {"time", "value", "inSlope", "outSlope"})
+    {
+        float component = 0.0f;
+        transfer.Transfer(component, name);
+    }
+}
+
+template <class T>
+void AnimationCurveTpl<T>::TransferTypeTree(TypeTreeBuildTransfer& transfer) const
+    requires std::is_same_v<T, float>
+{
+    transfer.SetVersion(2);
+    transfer.BeginTransfer("m_Curve", "vector", nullptr, kAcceptAnyTypeNameMetaFlag);
+    transfer.BeginArrayTransfer("Array", "Array", nullptr, kNoTransferFlags);
+    transfer.BeginTransfer("data", "Keyframe", nullptr, kNoTransferFlags);
+    Keyframe::TransferTypeTree(transfer);
+    transfer.EndTransfer();
+    transfer.EndArrayTransfer();
+    transfer.EndTransfer();
+    for (const char* name : {"m_PreInfinity", "m_PostInfinity", "m_RotationOrder"})
+    {
+        int32_t mode = 0;
+        transfer.Transfer(mode, name, kAcceptAnyTypeNameMetaFlag);
+    }
 }
 
 template <class T>
@@ -577,6 +608,7 @@ void AnimationCurveTpl<T>::SetPostInfinity(int scriptWrapMode)
     ResetCaches();
 }
 
+template struct KeyframeTpl<float>;
 template class AnimationCurveTpl<float>;
 // Member by member for the other value types: not every compiler leaves the float-only members
 // out of a whole-class instantiation.

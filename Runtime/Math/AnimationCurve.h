@@ -14,6 +14,7 @@
 template <bool kSwap>
 class StreamedBinaryRead;
 class BinaryWriteTransfer;
+class TypeTreeBuildTransfer;
 
 // Curve values are 1, 3 or 4 consecutive floats; these give the generic code its components.
 template <class T>
@@ -62,6 +63,10 @@ struct KeyframeTpl
 
     constexpr KeyframeTpl() = default;
     constexpr KeyframeTpl(float inTime, const T& inValue) : time(inTime), value(inValue) {}
+
+    // The layout of a float key in the open node: "time", "value", "inSlope", "outSlope".
+    static void TransferTypeTree(TypeTreeBuildTransfer& transfer)
+        requires std::is_same_v<T, float>;
 };
 
 using Keyframe = KeyframeTpl<float>;
@@ -124,6 +129,10 @@ public:
         requires std::is_same_v<T, float>;
     // The binary write of the same stored form; the keys are written one value at a time.
     void TransferWrite(BinaryWriteTransfer& transfer) const
+        requires std::is_same_v<T, float>;
+    // The layout of the same stored form in the open node, which gets version 2; the keys are
+    // described once, whatever their count.
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer) const
         requires std::is_same_v<T, float>;
 
     // With the wrap modes; the stored modes 0 and 3 are evaluated without the cache.

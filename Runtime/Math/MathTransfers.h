@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -151,4 +153,50 @@ inline void TransferColorRGBAWrite(const ColorRGBAf& color, BinaryWriteTransfer&
     writer.WriteValue(color.g);
     writer.WriteValue(color.b);
     writer.WriteValue(color.a);
+}
+
+// Meta flag of stored vectors, quaternions and float colours in built trees: the value is one
+// run of floats.
+constexpr uint32_t kStoredFloatRunMetaFlag = 0x200000;
+
+// The layout of a "Matrix4x4f" in the open node: "e00", "e01", ... "e33" ("float" each), row by
+// row as the write stores them.
+inline void TransferMatrix4x4fTypeTree(const Matrix4x4f&, TypeTreeBuildTransfer& transfer)
+{
+    static constexpr const char* kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+    for (const char* name : kNames)
+    {
+        float element = 0.0f;
+        transfer.Transfer(element, name);
+    }
+}
+
+// The layout of a float "ColorRGBA" in the open node, which gets the float-run flag first:
+// "r", "g", "b", "a" ("float", flags 1).
+inline void TransferColorRGBATypeTree(const ColorRGBAf&, TypeTreeBuildTransfer& transfer)
+{
+    transfer.AddMetaFlag(kStoredFloatRunMetaFlag);
+    for (const char* name : {"r", "g", "b", "a"})
+    {
+        float channel = 0.0f;
+        transfer.Transfer(channel, name, kAcceptAnyTypeNameMetaFlag);
+    }
+}
+
+// The layout of an "AABB" in the open node: "m_Center" and "m_Extent", each a "Vector3f" with the
+// float-run flag holding "x", "y", "z".
+inline void TransferAABBTypeTree(const AABB&, TypeTreeBuildTransfer& transfer)
+{
+    for (const char* name : {"m_Center", "m_Extent"})
+    {
+        transfer.BeginTransfer(name, "Vector3f", nullptr, kNoTransferFlags);
+        transfer.AddMetaFlag(kStoredFloatRunMetaFlag);
+        for (const char* axis : {"x", "y", "z"})
+        {
+            float component = 0.0f;
+            transfer.Transfer(component, axis);
+        }
+        transfer.EndTransfer();
+    }
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
@@ -177,6 +178,16 @@ MonoBehaviour::~MonoBehaviour()
         MIREL_DELETE(m_GUIState, kMemBaseObject);
 }
 
+namespace
+{
+// A behaviour read from a file holds its script's instance before the file's layout check.
+void BindStoredScriptBeforeRead(Object& object, InstanceID script)
+{
+    if (object.GetClassID() == MonoBehaviour::kClassID)
+        static_cast<MonoBehaviour&>(object).SetScript(script);
+}
+} // namespace
+
 void MonoBehaviour::InitializeClass()
 {
     // Tools that set up the classes without messages or renames (the content builder) skip those.
@@ -190,10 +201,12 @@ void MonoBehaviour::InitializeClass()
     SetScriptComponentSupport(&s_ComponentSupport);
     InstallScriptMessageReceiver();
     RegisterMonoBehaviourPropertyBinding();
+    SetStoredScriptBinder(&BindStoredScriptBeforeRead);
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    SetStoredScriptBinder(nullptr);
     UnregisterMonoBehaviourPropertyBinding();
     UninstallScriptMessageReceiver();
     if (GetScriptComponentSupport() == &s_ComponentSupport)

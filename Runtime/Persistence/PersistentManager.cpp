@@ -1,5 +1,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 
+#include <atomic>
+
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -644,6 +646,32 @@ void PersistentManager::QueueSetUp()
     FreeRetiredObjectsIfUnreferenced();
 }
 
+namespace
+{
+std::atomic<StoredScriptBinder> s_StoredScriptBinder{nullptr};
+}
+
+void SetStoredScriptBinder(StoredScriptBinder binder)
+{
+    s_StoredScriptBinder.store(binder, std::memory_order_release);
+}
+
+void PersistentManager::BindStoredScript(AssetDataFile& file, int64_t localIdentifier, Object& object)
+{
+    const StoredScriptBinder binder = s_StoredScriptBinder.load(std::memory_order_acquire);
+    if (binder == nullptr || !object.HasPerObjectTypeTree())
+        return;
+    ClassID classID = -1;
+    ScriptTypeReference script;
+    MemoryLabel label = kMemBaseObject;
+    if (!file.GetObjectInfo(localIdentifier, classID, script, label) || script.fileIndex < 0 || script.localID == 0)
+        return;
+    InstanceID scriptID = 0;
+    StoredReferenceToInstanceID(script.fileIndex, script.localID, scriptID);
+    if (scriptID != 0)
+        binder(object, scriptID);
+}
+
 Object* PersistentManager::ReadPendingObject(AssetDataFile& file, int64_t localIdentifier, InstanceID instanceID,
                                              bool persistent)
 {
@@ -659,6 +687,7 @@ Object* PersistentManager::ReadPendingObject(AssetDataFile& file, int64_t localI
     // meanwhile, and the read itself may preallocate entries (which can move this one).
     const TypeTree* typeTree = nullptr;
     bool changed = false;
+    BindStoredScript(file, localIdentifier, *object);
     const ReadObjectResult result =
         file.ReadObject(localIdentifier, kReadFromLoadingThread, persistent, &typeTree, &changed, *object);
     if (result != ReadObjectResult::kRead)

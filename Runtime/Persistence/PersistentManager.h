@@ -47,6 +47,12 @@ struct StreamSlot
 //
 // It also serves the object system's store, the global-manager loader and the reference
 // transfers through their interfaces, so those need no knowledge of files.
+// Binds an object with a type tree of its own (a script component) to the script its file records
+// for it, before its data is read: the stored layout is then compared with one that holds the
+// script's fields. Installed by the scripting layer at class set-up; null leaves objects unbound.
+using StoredScriptBinder = void (*)(Object& object, InstanceID script);
+void SetStoredScriptBinder(StoredScriptBinder binder);
+
 class PersistentManager : public IPersistentObjectStore, public IGlobalManagerStore, public IFileKeyRemapper
 {
 public:
@@ -202,6 +208,8 @@ private:
     // Reads the entry's object (manager lock held, reading file index set by the caller) and marks
     // it loaded; a corrupted object is dropped and its id marked unreadable. The object, or null.
     Object* ReadPendingObject(AssetDataFile& file, int64_t localIdentifier, InstanceID instanceID, bool persistent);
+    // With the reading file's index set, as the read's own references are resolved.
+    void BindStoredScript(AssetDataFile& file, int64_t localIdentifier, Object& object);
     // Takes the entry out of the pending table and retires its object (manager lock held).
     void DropPendingObject(InstanceID instanceID, bool unreadable);
     // Frees the retired objects once nothing can point at them any more: no entry is pending and

@@ -75,6 +75,12 @@ void ReverseBytes(uint8_t* bytes, size_t size)
     std::reverse(bytes, bytes + size);
 }
 
+bool IsColorRGBA32Word(const TypeTreeIterator& it)
+{
+    const TypeTreeIterator parent = it.Parent();
+    return parent && std::strcmp(it.GetName(), "rgba") == 0 && std::strcmp(parent.GetType(), "ColorRGBA") == 0;
+}
+
 // The walk of the stored form: arrays are a count and the elements, other composites their
 // children, and any node may end with padding to 4 (counted from the object's start, which lies
 // at a multiple of 4 in the file).
@@ -103,7 +109,8 @@ bool SwapNode(const TypeTreeIterator& it, uint8_t* data, size_t size, size_t& po
     {
         if (node.m_ByteSize < 0 || size - position < size_t(node.m_ByteSize))
             return false;
-        if (node.m_ByteSize > 1)
+        // A 32-bit colour keeps its four bytes r, g, b, a in memory order in either byte order.
+        if (node.m_ByteSize > 1 && !IsColorRGBA32Word(it))
             ReverseBytes(data + position, size_t(node.m_ByteSize));
         position += size_t(node.m_ByteSize);
     }

@@ -163,6 +163,13 @@ uint32_t TypeTree::MakeStringReference(const char* text)
         offset = end + 1;
     }
 
+    return AppendStringReference(text);
+}
+
+uint32_t TypeTree::AppendStringReference(const char* text)
+{
+    const size_t length = std::strlen(text);
+    const size_t size = m_StringBuffer.size();
     // The buffer must stay addressable by the 31 bits of a reference.
     MIREL_ASSERT(size + length + 1 <= kCommonStringFlag);
     const uint32_t offset = uint32_t(size);
@@ -170,6 +177,30 @@ uint32_t TypeTree::MakeStringReference(const char* text)
         std::abort(); // out of memory is fatal; the memory manager has reported it
     std::memcpy(m_StringBuffer.data() + offset, text, length);
     return offset;
+}
+
+uint32_t TypeTree::AppendStringBlock(const dynamic_array<char>& block)
+{
+    const size_t size = m_StringBuffer.size();
+    MIREL_ASSERT(size + block.size() <= kCommonStringFlag);
+    if (!block.empty())
+    {
+        if (!m_StringBuffer.resize(size + block.size(), '\0', true))
+            std::abort(); // out of memory is fatal; the memory manager has reported it
+        std::memcpy(m_StringBuffer.data() + size, block.data(), block.size());
+    }
+    return uint32_t(size);
+}
+
+TypeTreeNode* TypeTree::AppendNodes(const TypeTreeNode* nodes, size_t count)
+{
+    MIREL_ASSERT(count == 0 || (nodes[0].m_Depth >= 1 && nodes[0].m_Depth <= m_Nodes.back().m_Depth + 1));
+    const size_t size = m_Nodes.size();
+    if (!m_Nodes.resize(size + count, TypeTreeNode{}, true))
+        std::abort(); // out of memory is fatal; the memory manager has reported it
+    if (count != 0)
+        std::memcpy(m_Nodes.data() + size, nodes, count * sizeof(TypeTreeNode));
+    return m_Nodes.data() + size;
 }
 
 void TypeTree::SetType(const TypeTreeIterator& node, const char* text)

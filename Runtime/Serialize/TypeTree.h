@@ -102,6 +102,15 @@ public:
     // text already in the buffer, else appended to the buffer.
     void SetType(const TypeTreeIterator& node, const char* text);
     void SetName(const TypeTreeIterator& node, const char* text);
+    // The reference SetType and SetName would store for the text; and, for a builder that knows
+    // the text is neither common nor in the buffer yet, the text appended without the search.
+    uint32_t MakeStringReference(const char* text);
+    uint32_t AppendStringReference(const char* text);
+    // For a builder that copies another tree's nodes: their texts appended whole (the offset the
+    // block starts at is returned), and nodes appended as given. The caller keeps the pre-order.
+    uint32_t AppendStringBlock(const dynamic_array<char>& block);
+    // Appends count nodes as given and answers the first; the caller then edits them in place.
+    TypeTreeNode* AppendNodes(const TypeTreeNode* nodes, size_t count);
 
     // Write access to a node of this tree, for whoever builds it.
     TypeTreeNode& EditNode(const TypeTreeIterator& node);
@@ -135,8 +144,6 @@ public:
     MemoryLabel GetMemoryLabel() const { return m_Nodes.get_memory_label(); }
 
 private:
-    uint32_t MakeStringReference(const char* text);
-
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
     dynamic_array<int32_t> m_ByteOffsets;

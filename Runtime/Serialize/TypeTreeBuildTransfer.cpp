@@ -1,12 +1,111 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
+#include "Runtime/Serialize/CommonStrings.h"
+
 #include "Runtime/Core/Diagnostics/Assert.h"
+
+#include <cstring>
 
 TypeTreeBuildTransfer::TypeTreeBuildTransfer(TypeTree& tree, uint32_t options, const void* objectAddress,
                                              size_t objectSize)
     : TransferBase(options), m_Tree(&tree), m_ObjectAddress(static_cast<const uint8_t*>(objectAddress)),
       m_ObjectSize(objectSize)
 {
+    m_IndexedBufferSize = tree.GetStringBuffer().empty() ? 0 : SIZE_MAX;
+}
+
+namespace
+{
+constexpr uint32_t kNoStringReference = UINT32_MAX;
+
+uint32_t HashText(const char* text)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
+        hash = (hash ^ *p) * 16777619u;
+    return hash;
+}
+
+// Whether a text is a common string, remembered per thread by the text's address and hash: names
+// come from string literals and the script runtime's field records, which live as long as the
+// process. A stale entry can only make a common text be stored in the tree's own buffer, which
+// reads back the same.
+const char* FindCommonStringCached(const char* text, uint32_t hash)
+{
+    struct Entry
+    {
+        const char* text;
+        uint32_t hash;
+        const char* common;
+    };
+    thread_local Entry cache[256] = {};
+    Entry& entry = cache[(reinterpret_cast<uintptr_t>(text) >> 3 ^ hash) & 255];
+    if (entry.text == text && entry.hash == hash)
+    {
+        if (entry.common == nullptr || std::strcmp(entry.common, text) == 0)
+            return entry.common;
+    }
+    entry = Entry{text, hash, FindCommonString(text)};
+    return entry.common;
+}
+} // namespace
+
+void TypeTreeBuildTransfer::GrowStringIndex()
+{
+    const dynamic_array<IndexedString> old = m_StringIndex;
+    m_StringIndex.clear();
+    m_StringIndex.resize(old.empty() ? 32 : old.size() * 2, IndexedString{0, kNoStringReference, nullptr});
+    const size_t mask = m_StringIndex.size() - 1;
+    for (const IndexedString& entry : old)
+    {
+        if (entry.reference == kNoStringReference)
+            continue;
+        size_t slot = entry.hash & mask;
+        while (m_StringIndex[slot].reference != kNoStringReference)
+            slot = (slot + 1) & mask;
+        m_StringIndex[slot] = entry;
+    }
+}
+
+uint32_t TypeTreeBuildTransfer::StringReference(const char* text)
+{
+    // Common texts need no index of this tree's buffer.
+    const uint32_t hash = HashText(text);
+    if (const char* common = FindCommonStringCached(text, hash))
+        return uint32_t(common - GetCommonStringsBlock()) | kCommonStringFlag;
+    if ((m_IndexedCount + 1) * 2 > m_StringIndex.size())
+        GrowStringIndex();
+    const size_t mask = m_StringIndex.size() - 1;
+    size_t slot = hash & mask;
+    for (; m_StringIndex[slot].reference != kNoStringReference; slot = (slot + 1) & mask)
+    {
+        const IndexedString& entry = m_StringIndex[slot];
+        if (entry.hash != hash)
+            continue;
+        // The same address with the same hash is the same text: the callers' names are literals
+        // and runtime records, or, composed, are never changed in place between two lookups.
+        if (entry.text == text)
+            return entry.reference;
+        const char* known = m_Tree->ResolveString(entry.reference);
+        if (known != nullptr && std::strcmp(known, text) == 0)
+            return entry.reference;
+    }
+    // A text that is not common and not indexed is not in a buffer that holds only indexed texts.
+    uint32_t reference;
+    if (m_IndexedBufferSize == m_Tree->GetStringBuffer().size())
+    {
+        reference = m_Tree->AppendStringReference(text);
+        m_IndexedBufferSize = m_Tree->GetStringBuffer().size();
+    }
+    else
+    {
+        // Texts the transfer did not put there are in the buffer: search it.
+        reference = m_Tree->MakeStringReference(text);
+        m_IndexedBufferSize = SIZE_MAX;
+    }
+    m_StringIndex[slot] = IndexedString{hash, reference, text};
+    ++m_IndexedCount;
+    return reference;
 }
 
 void TypeTreeBuildTransfer::SetScriptInstance(const void* address, size_t size)
@@ -30,10 +129,12 @@ void TypeTreeBuildTransfer::BeginTransfer(const char* name, const char* typeName
         node = m_Tree->AddChild(m_Current);
         m_Tree->EditNode(node).m_MetaFlag = metaFlags | inherited;
     }
-    m_Tree->SetType(node, typeName);
-    m_Tree->SetName(node, name);
+    const uint32_t typeReference = StringReference(typeName);
+    const uint32_t nameReference = StringReference(name);
 
     TypeTreeNode& stored = m_Tree->EditNode(node);
+    stored.m_Type = typeReference;
+    stored.m_Name = nameReference;
     stored.m_ByteSize = 0;
     if ((stored.m_MetaFlag & kOmitFromIndexMetaFlag) != 0 && HasOption(kOmitFlaggedNodesFromIndex))
         stored.m_Index = -1;
@@ -42,6 +143,7 @@ void TypeTreeBuildTransfer::BeginTransfer(const char* name, const char* typeName
 
     RecordByteOffset(node, fieldAddress);
     m_Current = node;
+    m_Open.push_back(OpenNode{uint32_t(node.GetIndex()), -1});
 }
 
 void TypeTreeBuildTransfer::RecordByteOffset(const TypeTreeIterator& node, const void* fieldAddress)
@@ -63,11 +165,16 @@ void TypeTreeBuildTransfer::RecordByteOffset(const TypeTreeIterator& node, const
 
 void TypeTreeBuildTransfer::EndTransfer()
 {
-    MIREL_ASSERT(!m_Current.IsNull());
+    MIREL_ASSERT(!m_Current.IsNull() && !m_Open.empty());
     const TypeTreeIterator closed = m_Current;
-    m_Current = closed.Parent();
-    if (m_Current.IsNull())
+    m_Open.pop_back();
+    if (m_Open.empty())
+    {
+        m_Current = TypeTreeIterator();
         return;
+    }
+    m_Open.back().lastChild = int32_t(closed.GetIndex());
+    m_Current = TypeTreeIterator(m_Tree, m_Open.back().node);
     const TypeTreeNode child = closed.GetNode();
     TypeTreeNode& parent = m_Tree->EditNode(m_Current);
     if (parent.m_ByteSize == -1 || child.m_ByteSize == -1)
@@ -76,6 +183,48 @@ void TypeTreeBuildTransfer::EndTransfer()
         parent.m_ByteSize += child.m_ByteSize;
     if ((child.m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0)
         parent.m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
+}
+
+void TypeTreeBuildTransfer::AppendFragment(const TypeTree& fragment)
+{
+    MIREL_ASSERT(!m_Current.IsNull() && !m_Open.empty());
+    const dynamic_array<TypeTreeNode>& nodes = fragment.GetNodes();
+    if (nodes.size() <= 1)
+        return;
+    const TypeTreeNode parent = m_Current.GetNode();
+    const uint32_t inherited = parent.m_MetaFlag & ~uint32_t(kAnyChildUsesAlignBytesFlag);
+    const uint32_t stringShift = m_Tree->AppendStringBlock(fragment.GetStringBuffer());
+    // The appended texts are not indexed: later misses search the buffer.
+    if (!fragment.GetStringBuffer().empty())
+        m_IndexedBufferSize = SIZE_MAX;
+    const bool omitFlagged = HasOption(kOmitFlaggedNodesFromIndex);
+    int32_t byteSize = parent.m_ByteSize;
+    bool anyChildAligned = false;
+    int32_t lastChild = m_Open.back().lastChild;
+    const size_t first = m_Tree->GetNodeCount();
+    TypeTreeNode* added = m_Tree->AppendNodes(nodes.data() + 1, nodes.size() - 1);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+    {
+        TypeTreeNode& node = added[i];
+        const bool directChild = node.m_Depth == 1;
+        node.m_Depth = uint8_t(node.m_Depth + parent.m_Depth);
+        node.m_MetaFlag |= inherited;
+        if ((node.m_Type & kCommonStringFlag) == 0)
+            node.m_Type += stringShift;
+        if ((node.m_Name & kCommonStringFlag) == 0)
+            node.m_Name += stringShift;
+        node.m_Index = (node.m_MetaFlag & kOmitFromIndexMetaFlag) != 0 && omitFlagged ? -1 : m_NextIndex++;
+        if (!directChild)
+            continue;
+        byteSize = byteSize == -1 || node.m_ByteSize == -1 ? -1 : byteSize + node.m_ByteSize;
+        anyChildAligned = anyChildAligned || (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0;
+        lastChild = int32_t(first + i);
+    }
+    TypeTreeNode& open = m_Tree->EditNode(m_Current);
+    open.m_ByteSize = byteSize;
+    if (anyChildAligned)
+        open.m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
+    m_Open.back().lastChild = lastChild;
 }
 
 void TypeTreeBuildTransfer::BeginArrayTransfer(const char* name, const char* typeName, const void* fieldAddress,
@@ -101,12 +250,9 @@ void TypeTreeBuildTransfer::SetVersion(int version)
 
 void TypeTreeBuildTransfer::Align()
 {
-    if (m_Current.IsNull())
+    if (m_Current.IsNull() || m_Open.empty() || m_Open.back().lastChild < 0)
         return;
-    const TypeTreeIterator first = m_Current.FirstChild();
-    if (first.IsNull())
-        return;
-    m_Tree->EditNode(first.LastSibling()).m_MetaFlag |= kAlignBytesFlag;
+    m_Tree->EditNode(TypeTreeIterator(m_Tree, size_t(m_Open.back().lastChild))).m_MetaFlag |= kAlignBytesFlag;
     m_Tree->EditNode(m_Current).m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
 }
 
@@ -134,4 +280,23 @@ void TypeTreeBuildTransfer::TransferStreamingInfo(const char* name, StreamingInf
     Transfer(info.size, "size");
     Transfer(info.path, "path");
     EndTransfer();
+}
+
+void TransferStringTypeTree(TypeTreeBuildTransfer& transfer, const char* name, uint32_t metaFlags)
+{
+    transfer.BeginTransfer(name, "string", nullptr, metaFlags);
+    transfer.BeginArrayTransfer("Array", "Array", nullptr, kAcceptAnyTypeNameMetaFlag);
+    char character = 0;
+    transfer.Transfer(character, "data");
+    transfer.EndArrayTransfer();
+    transfer.Align();
+    transfer.EndTransfer();
+}
+
+void TransferPPtrTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    transfer.Transfer(fileID, "m_FileID", kAcceptAnyTypeNameMetaFlag);
+    transfer.Transfer(pathID, "m_PathID", kAcceptAnyTypeNameMetaFlag);
 }

@@ -88,17 +88,58 @@ public:
 
     TypeTreeIterator GetCurrentNode() const { return m_Current; }
 
+    // Appends the children of another tree's root (with their subtrees) under the open node, as
+    // if they had been transferred here: depths, inherited flags, indices, the open node's size
+    // and alignment follow. For layouts that are the same every time, built once and kept.
+    void AppendFragment(const TypeTree& fragment);
+    // Whether field offsets inside a script instance are being recorded (a kept fragment has none).
+    bool RecordsScriptInstanceOffsets() const { return m_ScriptInstanceAddress != nullptr; }
+
 private:
     void RecordByteOffset(const TypeTreeIterator& node, const void* fieldAddress);
+    // The reference of a name or type name, each distinct text looked up in the tree once per
+    // transfer: the same few names recur in every vector, array and reference.
+    uint32_t StringReference(const char* text);
+    void GrowStringIndex();
+
+    // An open node and the last child closed under it (the one Align marks), so that closing and
+    // aligning never walk the tree.
+    struct OpenNode
+    {
+        uint32_t node;
+        int32_t lastChild;
+    };
+    struct IndexedString
+    {
+        uint32_t hash;
+        uint32_t reference;
+        const char* text;
+    };
 
     TypeTree* m_Tree;
     TypeTreeIterator m_Current;
+    dynamic_array<OpenNode> m_Open{kMemTypeTree};
+    // Open addressing over the texts met so far; a power of two in size.
+    dynamic_array<IndexedString> m_StringIndex{kMemTypeTree};
+    size_t m_IndexedCount = 0;
+    // The size of the tree's string buffer when every text in it is indexed; SIZE_MAX once the
+    // buffer held texts this transfer did not put there, which then are searched for.
+    size_t m_IndexedBufferSize;
     int32_t m_NextIndex = 0;
     const uint8_t* m_ObjectAddress;
     size_t m_ObjectSize;
     const uint8_t* m_ScriptInstanceAddress = nullptr;
     size_t m_ScriptInstanceSize = 0;
 };
+
+// A "string" node named so, holding the "Array" (flags 1) of "size" and "data" "char", aligned inside
+// the string node: the subtree every stored string has, for callers that have no string to
+// transfer (script fields, style names).
+void TransferStringTypeTree(TypeTreeBuildTransfer& transfer, const char* name, uint32_t metaFlags);
+
+// The "m_FileID" ("int") and "m_PathID" ("SInt64") pair of a stored reference, each with flags 1,
+// into the open node.
+void TransferPPtrTypeTree(TypeTreeBuildTransfer& transfer);
 
 // Resets the tree to a single root and fills it from the object's routine, wrapped in the root
 // "Base" named after the class. Byte offsets are taken relative to the object.

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
@@ -117,6 +118,7 @@ private:
     void ReadSource(const ContentSource& source);
     void NameArchiveMembers(FileSource& archive);
     void ProduceObjects();
+    void LinkScripts();
     void FillClassHashes();
     void BuildFile(FileSource& file, BuiltContent& built);
     void ReleaseObjects();
@@ -154,15 +156,35 @@ void Builder::ProduceObjects()
     }
 }
 
-void Builder::ReleaseObjects()
+// Script assets first, in every file: a script component binds to its script, wherever that is
+// stored, before its own fields are set.
+void Builder::LinkScripts()
 {
-    // Links between the objects go first, then the objects.
-    m_Keys.SetCurrentFile(nullptr);
     for (const std::unique_ptr<FileSource>& file : m_Files)
     {
+        if (file->isArchive)
+            continue;
+        m_Keys.SetCurrentFile(file.get());
+        for (ObjectSource& source : file->objects)
+        {
+            if (IsDerivedFrom(source.classID, MonoScript::kClassID))
+                m_Objects.LinkScript(*file, source);
+        }
+    }
+    m_Keys.SetCurrentFile(nullptr);
+}
+
+void Builder::ReleaseObjects()
+{
+    // Links between the objects go first, then the objects. The defaults are read with their own
+    // file current: a script component's defaults name its script, which it keeps.
+    for (const std::unique_ptr<FileSource>& file : m_Files)
+    {
+        m_Keys.SetCurrentFile(file->isArchive ? nullptr : file.get());
         for (ObjectSource& source : file->objects)
             RestoreStoredDefaults(source);
     }
+    m_Keys.SetCurrentFile(nullptr);
     Mutex::AutoLock lock(GetObjectMutex());
     for (const std::unique_ptr<FileSource>& file : m_Files)
     {
@@ -346,6 +368,7 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
         }
         produced = true;
         ProduceObjects();
+        LinkScripts();
         FillClassHashes();
         for (const std::unique_ptr<FileSource>& file : m_Files)
         {

@@ -2,11 +2,14 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/MeshContent.h"
@@ -85,13 +88,99 @@ void ObjectBuilder::FailAt(const std::string& path, const std::string& message) 
     Fail(where + ": " + message);
 }
 
-void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer)
+void ObjectBuilder::LinkScript(const FileSource& file, ObjectSource& source)
+{
+    m_File = &file;
+    m_Object = &source;
+    try
+    {
+        TypeTree tree(kMemTypeTree);
+        SetFields(source, tree);
+    }
+    catch (const ContentJson::exception& e)
+    {
+        Fail(std::string("unexpected JSON content: ") + e.what());
+    }
+    if (GetMonoManager() != nullptr)
+        static_cast<MonoScript&>(*source.object).RebuildFromStoredNames();
+}
+
+void ObjectBuilder::BindScript(ObjectSource& source)
+{
+    Object& object = *source.object;
+    if (source.fields == nullptr || !source.fields->is_object() || !source.fields->contains("m_Script"))
+        return;
+    TypeTree tree(kMemTypeTree);
+    TypeTreeBuildTransfer build(tree, kReadWriteFromSerializedFile);
+    object.TransferGenerateTypeTree(build);
+    const std::vector<uint8_t> unbound = WriteObject(object);
+    StoredValue value;
+    size_t position = 0;
+    StoredValue* script = nullptr;
+    if (ParseStoredValue(tree.Root(), unbound.data(), unbound.size(), position, value))
+        script = FindChildValue(value, "m_Script");
+    if (script == nullptr)
+        FailAt("m_Script", "the script component's layout holds no script reference");
+    Apply(*script, (*source.fields)["m_Script"], "m_Script");
+    // Bound as a read binds it, without reading the script's fields that these bytes lack.
+    const StoredValue* fileID = FindChildValue(*script, "m_FileID");
+    const StoredValue* pathID = FindChildValue(*script, "m_PathID");
+    int32_t storedFileID = 0;
+    int64_t storedPathID = 0;
+    std::memcpy(&storedFileID, fileID->bytes.data(), 4);
+    std::memcpy(&storedPathID, pathID->bytes.data(), 8);
+    IFileKeyRemapper* keys = GetFileKeyRemapper();
+    const InstanceID scriptID = keys != nullptr && storedPathID != 0 ? keys->FileKeyToInstanceID(storedFileID, storedPathID) : 0;
+    auto& behaviour = static_cast<MonoBehaviour&>(object);
+    behaviour.SetScript(scriptID);
+    if (behaviour.GetScriptInstanceID() != 0 && behaviour.GetInstance() == nullptr)
+        FailAt("m_Script", "the script names no class of the script assemblies the builder links");
+}
+
+int16_t ObjectBuilder::ScriptTypeIndexOf(const std::vector<uint8_t>& bytes, const TypeTree& tree,
+                                         SerializedFileWriter& writer)
+{
+    if (m_ScriptTypesWriter != &writer)
+    {
+        m_ScriptTypesWriter = &writer;
+        m_ScriptTypes.clear();
+    }
+    StoredValue value;
+    size_t position = 0;
+    if (!ParseStoredValue(tree.Root(), bytes.data(), bytes.size(), position, value))
+        return -1;
+    StoredValue* script = FindChildValue(value, "m_Script");
+    StoredValue* fileID = script != nullptr ? FindChildValue(*script, "m_FileID") : nullptr;
+    StoredValue* pathID = script != nullptr ? FindChildValue(*script, "m_PathID") : nullptr;
+    if (fileID == nullptr || pathID == nullptr || fileID->bytes.size() != 4 || pathID->bytes.size() != 8)
+        return -1;
+    ScriptTypeReference reference;
+    std::memcpy(&reference.fileIndex, fileID->bytes.data(), 4);
+    std::memcpy(&reference.localID, pathID->bytes.data(), 8);
+    if (reference.localID == 0)
+        return -1;
+    size_t index = 0;
+    while (index < m_ScriptTypes.size() && !(m_ScriptTypes[index] == reference))
+        ++index;
+    if (index == m_ScriptTypes.size())
+    {
+        if (index >= size_t(INT16_MAX))
+            FailAt("m_Script", "the file holds more scripts than its type table can name");
+        m_ScriptTypes.push_back(reference);
+        writer.AddScriptType(reference);
+    }
+    return int16_t(index);
+}
+
+std::vector<uint8_t> ObjectBuilder::SetFields(ObjectSource& source, TypeTree& tree)
 {
     Object& object = *source.object;
     const char* className = ClassIdToName(source.classID);
+    if (IsDerivedFrom(object, MonoBehaviour::kClassID))
+        BindScript(source);
 
-    TypeTree tree(kMemTypeTree);
-    TypeTreeBuildTransfer build(tree, file.settings.transferOptions);
+    tree.Reset();
+    TypeTreeBuildTransfer build(tree, m_File->settings.transferOptions);
     object.TransferGenerateTypeTree(build);
 
     source.defaults = WriteObject(object);
@@ -133,6 +222,16 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
                          DescribeValue(*back) + ")");
     }
 
+    return bytes;
+}
+
+void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer)
+{
+    Object& object = *source.object;
+    TypeTree tree(kMemTypeTree);
+    std::vector<uint8_t> bytes = SetFields(source, tree);
+    bool corrupted = false;
+
     // A mesh's geometry goes onto the object once its fields came back out of its read: set the
     // other way round, a compression level among the fields would send it to the compressed
     // record on the read-back and leave the plain arrays it was set in behind.
@@ -148,7 +247,10 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
 
     dynamic_array<uint8_t> data(kMemSerialization);
     data.assign(bytes.data(), bytes.data() + bytes.size());
-    if (!writer.AddObjectData(source.pathID, source.classID, tree, data))
+    // A script component's type entry is its script's own.
+    const int16_t scriptType =
+        IsDerivedFrom(object, MonoBehaviour::kClassID) ? ScriptTypeIndexOf(bytes, tree, writer) : int16_t(-1);
+    if (!writer.AddObjectData(source.pathID, source.classID, tree, data, scriptType))
         FailAt("", "the data could not be stored in the file's byte order");
 
     // The script manager names the assemblies the player opens: each gets its marker in the
@@ -257,6 +359,10 @@ void ObjectBuilder::ApplyLeaf(StoredValue& value, const ContentJson& json, const
     const LeafType* type = FindLeafType(typeName);
     if (type == nullptr || value.bytes.size() != type->size)
         FailAt(path, std::string("fields of type '") + typeName + "' cannot be set");
+    // A script's bool is stored as its byte, flagged as a bool.
+    static const LeafType kScriptBool{"UInt8", LeafKind::kBool, 1};
+    if (type->size == 1 && (value.node.GetNode().m_MetaFlag & kScriptFieldBoolMetaFlag) != 0)
+        type = &kScriptBool;
     uint8_t raw[8] = {};
     switch (type->kind)
     {
@@ -387,8 +493,11 @@ void ObjectBuilder::ApplyReference(StoredValue& value, const ContentJson& json, 
         const ObjectSource& referenced = target->objects[found->second];
         storedPathID = referenced.pathID;
         // "PPtr<Transform>" holds transforms and what derives from them.
+        // Script fields name the script-facing class after a "$".
         const std::string type = value.node.GetType();
-        const std::string wanted = type.substr(5, type.size() - 6);
+        std::string wanted = type.substr(5, type.size() - 6);
+        if (!wanted.empty() && wanted[0] == '$')
+            wanted.erase(0, 1);
         const ClassID wantedID = ClassNameToId(wanted.c_str());
         if (wantedID >= 0 && wantedID < kClassIdCount && referenced.classID < kClassIdCount &&
             !IsDerivedFrom(referenced.classID, wantedID))

@@ -25,12 +25,25 @@ public:
     // until RestoreStoredDefaults.
     void Build(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer);
 
+    // Sets a script asset's fields and links it to its class among the script assemblies the
+    // running script manager opened, so that script components of any file can bind to it before
+    // it is built in its own file.
+    void LinkScript(const FileSource& file, ObjectSource& source);
+
     // Whether a script manager was built, and the assemblies it names.
     bool HasScriptManager() const { return m_HasScriptManager; }
     const std::set<std::string>& GetManagedAssemblies() const { return m_ManagedAssemblies; }
 
 private:
     void BuildObject(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer);
+    // The object's stored bytes with the source's fields set, checked by the class's own read;
+    // tree receives the layout they follow.
+    std::vector<uint8_t> SetFields(ObjectSource& source, TypeTree& tree);
+    // A script component's "m_Script" is set and read first: the script's fields are part of the
+    // layout only once the component holds an instance of its class.
+    void BindScript(ObjectSource& source);
+    // The file's script type entry of a script component's stored script.
+    int16_t ScriptTypeIndexOf(const std::vector<uint8_t>& bytes, const TypeTree& tree, SerializedFileWriter& writer);
 
     // The walk of the JSON over the stored value; path is the field path so far.
     void Apply(StoredValue& value, const ContentJson& json, const std::string& path);
@@ -43,6 +56,9 @@ private:
     const std::vector<std::unique_ptr<FileSource>>& m_Files;
     std::set<std::string> m_ManagedAssemblies;
     bool m_HasScriptManager = false;
+    // The script types of the file being written, in the order its writer holds them.
+    const SerializedFileWriter* m_ScriptTypesWriter = nullptr;
+    std::vector<ScriptTypeReference> m_ScriptTypes;
     // What is being built, for messages.
     const FileSource* m_File = nullptr;
     const ObjectSource* m_Object = nullptr;

@@ -3,7 +3,9 @@
 // bytes; "ratio" = script read / native read. The script side makes a new managed string for its
 // string field on every read, as the read must; the native side reuses its string's buffer.
 // Then the binary write of that object against the native class's templated write, and its
-// byte-swapped read (its list built for every read) against its binary read with the cached list.
+// byte-swapped read (its list built for every read) against its binary read with the cached list,
+// and the type tree of its fields (built when a file with type trees loads or is written) against
+// its binary write.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Color.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
 #include "Tests/Runtime/Mono/StoredBytes.h"
 
@@ -229,8 +232,41 @@ void ScriptSwappedReadOfFiftyFields(benchmark::State& state)
                                                      script.record);
         });
 }
+void ScriptTypeTreeOfFiftyFields(benchmark::State& state)
+{
+    const FiftyFieldsScript script;
+    FieldTestGame::FiftyFields* object = script.object.Get();
+    dynamic_array<uint8_t> out;
+    // A tree keeps its storage when it is reset, as the writer's sink keeps its blocks.
+    TypeTree tree;
+
+    CompareWithReference(
+        state, {.ours = "tree", .reference = "write", .unitsPerRound = kReadsPerRound},
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                tree.Reset();
+                TypeTreeBuildTransfer transfer(tree, kNoTransferOptions);
+                transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
+                TransferScriptFields(transfer, object, script.klass, script.record);
+                transfer.EndTransfer();
+            }
+            benchmark::DoNotOptimize(tree.GetNodeCount());
+        },
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                MemoryCacheWriter sink(out);
+                BinaryWriteTransfer transfer;
+                transfer.Begin(sink);
+                TransferScriptFields(transfer, object, script.klass, script.record);
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
+}
 } // namespace
 
 BENCHMARK(ScriptObjectOfFiftyFields);
 BENCHMARK(ScriptWriteOfFiftyFields);
 BENCHMARK(ScriptSwappedReadOfFiftyFields);
+BENCHMARK(ScriptTypeTreeOfFiftyFields);

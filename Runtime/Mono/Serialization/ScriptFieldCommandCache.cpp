@@ -6,6 +6,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandBuilder.h"
 
 #include <iterator>
@@ -18,6 +19,7 @@ ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass,
     const ScriptFieldKindFunctions* const cachedKinds[] = {
         &GetScriptFieldBinaryReadFunctions(),
         &GetScriptFieldBinaryWriteFunctions(),
+        &GetScriptFieldTypeTreeFunctions(),
         &GetScriptFieldRemapFunctions(),
     };
     static_assert(std::size(cachedKinds) <= size_t(ScriptFieldCommandCache::kMaxEntries));
@@ -36,6 +38,12 @@ ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass,
         entry.commands = std::move(list.commands);
     }
     return cache;
+}
+
+ScriptFieldCommandCache::~ScriptFieldCommandCache()
+{
+    if (TypeTree* fragment = typeTreeFragment.load(std::memory_order_acquire))
+        MIREL_DELETE(fragment, kMemTypeTree);
 }
 
 void DestroyScriptFieldCommandCache(ScriptFieldCommandCache* cache)

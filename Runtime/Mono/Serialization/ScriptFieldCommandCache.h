@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <atomic>
 
 #include <cstdint>
 
@@ -22,6 +25,11 @@ struct alignas(16) ScriptFieldCommandCache
 
     uint32_t count = 0;
     Entry entries[kMaxEntries];
+    // The class's script fields as type-tree nodes under a root, built from the type-tree list on
+    // first use and installed by compare-and-swap; the same for every object of the class.
+    std::atomic<TypeTree*> typeTreeFragment{nullptr};
+
+    ~ScriptFieldCommandCache();
 };
 
 // Builds the lists of every cached kind for the class. A depth problem is logged once for the

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
 #include "Runtime/Mono/Serialization/ScriptFieldSwappedRead.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 
 namespace
@@ -63,5 +64,9 @@ void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* in
     RunScriptFieldTransfer(GetScriptFieldSwappedReadFunctions(), &transfer, instance, scriptClass, scriptCache);
 }
 
-void TransferScriptFields(TypeTreeBuildTransfer&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
+void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache)
+{
+    TransferScriptFieldsTypeTree(transfer, instance, scriptClass, scriptCache);
+}
 void TransferScriptFields(TypeTreeConvertingRead&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}

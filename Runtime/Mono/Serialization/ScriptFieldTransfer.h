@@ -17,8 +17,9 @@ void TransferScriptFields(InstanceIdRemapTransfer& transfer, ManagedObject* inst
                           MonoScriptCache* scriptCache);
 void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
-// These kinds store no script fields yet.
+// The fields' nodes under the open node; a null class-typed nested field gets its object.
 void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
+// This kind stores no script fields yet.
 void TransferScriptFields(TypeTreeConvertingRead& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);

@@ -203,6 +203,8 @@ void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Linked>(image);
     RegisterClass<LinkHolder>(image);
     RegisterClass<ByteArrayHolder>(image);
+    RegisterClass<LongNamedAsset>(image);
+    RegisterClass<LongNameHolder>(image);
     RegisterClass<FiftyFields>(image);
 }
 } // namespace FieldTestGame

@@ -484,6 +484,20 @@ class ByteArrayHolder final : public E::MonoBehaviour
     MIREL_FIELD(Ref<List<int32_t>>, m_List);
 };
 
+// An engine class whose name is longer than any fixed buffer would take, and a script that
+// references it.
+class LongNamedAsset final : public E::Object
+{
+    MIREL_CLASS(LongNamedAsset, E::Object, "Game",
+                "AnAssetClassWhoseNameRunsOnAndOnPastEveryFixedBufferThatAReferencesTypeNameMightHaveBeenComposedIn"
+                "ForTheSakeOfTheTreeTest")
+};
+class LongNameHolder final : public E::MonoBehaviour
+{
+    MIREL_CLASS(LongNameHolder, E::MonoBehaviour, "Game", "LongNameHolder")
+    MIREL_FIELD(Ref<LongNamedAsset>, m_Asset);
+};
+
 // Fifty plain fields, the benchmark's script.
 class FiftyFields final : public E::MonoBehaviour
 {
