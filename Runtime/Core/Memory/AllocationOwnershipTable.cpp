@@ -90,7 +90,8 @@ void* AllocationOwnershipTable::TakeNode(NodeLevel level)
 
 void AllocationOwnershipTable::ReleaseNode(NodeLevel level, void* node)
 {
-    m_CachedLeafKey = ~uintptr_t(0);
+    for (CachedPath& cached : m_CachedPaths)
+        cached.leafKey = ~uintptr_t(0);
     if (m_SpareNodes[level] == nullptr)
         m_SpareNodes[level] = node;
     else

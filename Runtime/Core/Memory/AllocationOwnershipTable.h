@@ -36,7 +36,9 @@ public:
     AllocationOwnershipTable(const AllocationOwnershipTable&) = delete;
     AllocationOwnershipTable& operator=(const AllocationOwnershipTable&) = delete;
 
-    RecordResult Record(const void* p)
+    // The hot operations are forced inline into the owner's critical section: a call there costs
+    // as much as the walk itself.
+    __attribute__((always_inline)) RecordResult Record(const void* p)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(p);
         Path path;
@@ -57,7 +59,7 @@ public:
     }
 
     // False when the pointer is not recorded (nothing changes then).
-    bool Forget(const void* p)
+    __attribute__((always_inline)) bool Forget(const void* p)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(p);
         Path path;
@@ -157,7 +159,7 @@ private:
 
     // Clears the pointer's bit; false when it is not recorded. The path is left filled for the
     // caller's count update.
-    bool ClearBit(uintptr_t address, Path& path)
+    __attribute__((always_inline)) bool ClearBit(uintptr_t address, Path& path)
     {
         if (!Find(address, path))
             return false;
@@ -192,12 +194,15 @@ private:
     }
     Region* FindExtraRegion(uint32_t high) const;
 
-    bool Find(uintptr_t address, Path& path) const
+    __attribute__((always_inline)) bool Find(uintptr_t address, Path& path) const
     {
-        // Consecutive requests mostly land in the same 8 KB: the last path found is kept.
-        if (__builtin_expect((address >> 13) == m_CachedLeafKey, 1))
+        // Requests mostly land in a few 8 KB stretches (the system heap's size classes): the last
+        // path found in each of a few slots is kept, by the stretch's low bits.
+        const uintptr_t leafKey = address >> 13;
+        CachedPath& cached = m_CachedPaths[leafKey & (kCachedPathCount - 1)];
+        if (__builtin_expect(leafKey == cached.leafKey, 1))
         {
-            path = m_CachedPath;
+            path = cached.path;
             return true;
         }
         const Region* region = FindRegion(address);
@@ -209,13 +214,13 @@ private:
             return false;
         if ((path.leaf = path.branch3->children[Branch3Index(address)]) == nullptr)
             return false;
-        m_CachedLeafKey = address >> 13;
-        m_CachedPath = path;
+        cached.leafKey = leafKey;
+        cached.path = path;
         return true;
     }
 
     // Takes one pointer's count off the nodes of its path.
-    void ReleasePath(uintptr_t address, const Path& path)
+    __attribute__((always_inline)) void ReleasePath(uintptr_t address, const Path& path)
     {
         const uint64_t leafCount = --path.leaf->count;
         const uint64_t branch3Count = --path.branch3->count;
@@ -279,10 +284,15 @@ private:
     static constexpr uint32_t kMaxRetainedPaths = 8;
     uintptr_t m_RetainedAddresses[kMaxRetainedPaths + 1] = {};
     uint32_t m_RetainedCount = 0;
-    // The last path Find walked, valid until a node is released. Changed under the owner's lock
+    // The last paths Find walked, valid until a node is released. Changed under the owner's lock
     // like everything else here (Contains included).
-    mutable uintptr_t m_CachedLeafKey = ~uintptr_t(0);
-    mutable Path m_CachedPath = {};
+    struct CachedPath
+    {
+        uintptr_t leafKey = ~uintptr_t(0);
+        Path path = {};
+    };
+    static constexpr size_t kCachedPathCount = 16;
+    mutable CachedPath m_CachedPaths[kCachedPathCount];
     // Zeroed nodes kept for the next creation (one per level at most).
     void* m_SpareNodes[kLevelCount] = {};
     std::atomic<uint64_t> m_NodeBytes{0};

@@ -49,7 +49,9 @@ AllocationCounter* MemoryManagerDetail::ClaimAllocationCounter()
     return counter;
 }
 
-uint64_t GetAllocationCount()
+namespace
+{
+uint64_t SumThreadCounters()
 {
     const int claimed =
         std::min(g_ClaimedAllocationCounters.load(std::memory_order_relaxed), MemoryManager::kAllocationCounterSlots);
@@ -58,11 +60,23 @@ uint64_t GetAllocationCount()
         total += g_AllocationCounters[i].count.load(std::memory_order_relaxed);
     return total;
 }
+}
+
+uint64_t GetAllocationCount()
+{
+    // Temporaries served inline count in the stacks; a detached stack's count is in its thread's.
+    const MemoryManager* manager = MemoryManagerDetail::g_Instance.load(std::memory_order_acquire);
+    if (const TLSAllocator<StackAllocator>* temp = manager != nullptr ? manager->GetTempAllocator() : nullptr)
+        return temp->SumAllocationCounts(&SumThreadCounters);
+    return SumThreadCounters();
+}
 
 uint64_t GetThreadAllocationCount()
 {
     const AllocationCounter* counter = MemoryManagerDetail::t_AllocationCounter;
-    return counter != nullptr ? counter->count.load(std::memory_order_relaxed) : 0;
+    const StackAllocator* stack = static_cast<const StackAllocator*>(TLSAllocatorDetail::t_ThreadAllocator);
+    return (counter != nullptr ? counter->count.load(std::memory_order_relaxed) : 0) +
+           (stack != nullptr ? stack->GetRequestCount() : 0);
 }
 
 using FallbackHeap = DynamicHeapAllocator<LowLevelAllocator>;

@@ -41,8 +41,10 @@ void FreeWithLabelRouted(void* p, MemoryLabel label);
 
 // How many allocation and reallocation requests the memory manager has served so far (frees are
 // not counted). Every entry point counts, the replaced global operator new among them, so "this
-// frame allocates nothing" can be checked. Each thread counts in a slot of its own: the hot path
-// takes no lock and shares no cache line.
+// frame allocates nothing" can be checked. Each thread counts in a slot of its own, and the
+// temporaries its stack serves inline in the stack itself: the hot paths take no lock and share no
+// cache line. Threads beyond the stack table (TLSAllocator::kMaxThreads) add their temporaries to
+// the total only when they end.
 uint64_t GetAllocationCount();
 // The calling thread's part. The threads beyond the first MemoryManager::kAllocationCounterSlots of
 // the process share one slot, so for each of them it is the count of all of them.
@@ -139,6 +141,8 @@ public:
     BaseAllocator* GetRegisteredAllocator(int index) const { return m_Allocators[index]; }
     BaseAllocator* GetFallbackAllocator() const;
     bool IsRoutingActive() const { return m_Routing; }
+    // The thread-local temporary allocator, null before it is made and after the final clean-up.
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
     bool IsUsingDebugAllocator() const { return m_UseDebugAllocator; }
 
 private:
@@ -213,15 +217,19 @@ struct alignas(64) AllocationCounter
 inline thread_local AllocationCounter* t_AllocationCounter = nullptr;
 AllocationCounter* ClaimAllocationCounter();
 
-inline void CountAllocation()
+inline void CountAllocations(uint64_t requests)
 {
     AllocationCounter* counter = t_AllocationCounter;
     if (__builtin_expect(counter == nullptr, 0))
         counter = ClaimAllocationCounter();
     if (__builtin_expect(counter->shared, 0))
-        counter->count.fetch_add(1, std::memory_order_relaxed);
+        counter->count.fetch_add(requests, std::memory_order_relaxed);
     else
-        counter->count.store(counter->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        counter->count.store(counter->count.load(std::memory_order_relaxed) + requests, std::memory_order_relaxed);
+}
+inline void CountAllocation()
+{
+    CountAllocations(1);
 }
 
 // The calling thread's stack when kMemTempAlloc is routed to it, null otherwise. With routing on,
@@ -237,18 +245,21 @@ inline StackAllocator* GetRoutedTempStack()
 
 inline void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line)
 {
-    MemoryManagerDetail::CountAllocation();
     // Sizes 0 and those the stack never holds take the routed path, which treats them as before.
     if (__builtin_expect(label == kMemTempAlloc, 0) && align <= kDefaultMemoryAlignment &&
         size - 1 < StackAllocator::kMaxBlockAllocation)
     {
         if (StackAllocator* stack = MemoryManagerDetail::GetRoutedTempStack(); __builtin_expect(stack != nullptr, 1))
         {
+            // Counted in the stack: the thread's counter is another cache line and a few more
+            // instructions on the path that temporaries must keep short.
+            stack->CountRequest();
             if (void* p = stack->Allocate(size, kDefaultMemoryAlignment); __builtin_expect(p != nullptr, 1))
                 return p;
             return MemoryManagerDetail::g_Instance.load(std::memory_order_relaxed)->TempStackRefused(size, file, line);
         }
     }
+    MemoryManagerDetail::CountAllocation();
     return MallocWithLabelRouted(size, label, align, file, line);
 }
 

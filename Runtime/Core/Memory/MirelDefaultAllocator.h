@@ -60,14 +60,18 @@ public:
         std::byte* block = static_cast<std::byte*>(LLAlloc::Malloc(size + alignment - 1 + 8));
         if (__builtin_expect(block == nullptr, 0))
             return nullptr;
-        std::byte* user = HeapBlockHeader::Write(block, size, alignment);
+        std::byte* user = block + HeapBlockHeader::PaddingFor(block, alignment) + 8;
 
+        // The header is written after the lock is let go: taking the lock waits for every store
+        // before it, and the header's line is often still on its way from memory. Until this
+        // returns nobody else knows the pointer, so nobody reads the header early.
         m_Lock.Lock();
         const AllocationOwnershipTable::RecordResult recorded = m_Table.Record(user);
         if (__builtin_expect(recorded == AllocationOwnershipTable::RecordResult::kRecorded, 1))
         {
             AddStats(size);
             m_Lock.Unlock();
+            HeapBlockHeader::Write(block, size, alignment);
             return user;
         }
         m_Lock.Unlock();
@@ -79,6 +83,9 @@ public:
     {
         if (p == nullptr)
             return true;
+        // The header is read under the lock (only an owned pointer's header may be read); asking
+        // for its line first keeps the miss out of the critical section. A prefetch never faults.
+        __builtin_prefetch(static_cast<const std::byte*>(p) - 8);
         m_Lock.Lock();
         if (__builtin_expect(!m_Table.Forget(p), 0))
         {

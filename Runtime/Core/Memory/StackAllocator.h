@@ -53,6 +53,12 @@ public:
     size_t GetPeakOverflowBytes() const { return m_PeakOverflowBytes; }
     bool IsEmpty() const { return m_Last == nullptr; }
 
+    // The allocation requests the entry points served from this stack: they count here, on the
+    // stack's own cache line, instead of in the thread's allocation counter. Owning thread only;
+    // the count may be read from any thread.
+    void CountRequest() { m_Requests.store(m_Requests.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    uint64_t GetRequestCount() const { return m_Requests.load(std::memory_order_relaxed); }
+
     // The size recorded in front of a block of any thread's stack (the pointer must be one).
     static size_t ReadHeaderSize(const void* p) { return ReadSizeWord(static_cast<const std::byte*>(p)) >> 1; }
 
@@ -105,6 +111,7 @@ private:
     std::atomic<uint64_t> m_Reserved{0};
     std::atomic<uint64_t> m_PeakUsed{0};
     std::atomic<uint32_t> m_Count{0};
+    std::atomic<uint64_t> m_Requests{0};
 };
 
 inline void* StackAllocator::Allocate(size_t size, int align)

@@ -67,6 +67,16 @@ size_t TLSAllocator<T>::GetAllocationSize(const void* p) const
 // The sums take the table mutex: a thread that detaches destroys its allocator, which must not
 // happen while it is being read here.
 template <class T>
+uint64_t TLSAllocator<T>::SumAllocationCounts(uint64_t (*countThreads)()) const
+{
+    Mutex::AutoLock lock(GetTableMutex());
+    uint64_t total = countThreads();
+    for (const T* allocator : m_Table)
+        total += allocator != nullptr ? allocator->GetRequestCount() : 0;
+    return total;
+}
+
+template <class T>
 uint64_t TLSAllocator<T>::GetUsedBytes() const
 {
     Mutex::AutoLock lock(GetTableMutex());
@@ -122,6 +132,7 @@ void TLSAllocator<T>::DetachThread()
     TLSAllocatorDetail::t_ThreadAllocator = nullptr;
     {
         Mutex::AutoLock lock(GetTableMutex());
+        MemoryManagerDetail::CountAllocations(allocator->GetRequestCount());
         for (T*& entry : m_Table)
         {
             if (entry == allocator)

@@ -37,6 +37,12 @@ public:
     uint64_t GetReservedBytes() const override;
     uint64_t GetOverheadBytes() const override;
 
+    // The allocation counts of the attached threads plus their stacks' request counts, read
+    // together under the table's lock: a thread that detaches meanwhile moves its stack's count
+    // into its own counter under the same lock, so it is never counted twice or lost.
+    // countThreads sums the threads' counters.
+    uint64_t SumAllocationCounts(uint64_t (*countThreads)()) const;
+
     // Takes ownership: DetachThread destroys the allocator and frees the object under kMemManager.
     void AttachThread(StackAllocator* allocator) override;
     void DetachThread() override;

@@ -569,15 +569,24 @@ TEST(MemoryManager, CountsEveryAllocationRequestPerThreadAndInTotal)
 
     const uint64_t totalBefore = GetAllocationCount();
     uint64_t workerCount = 0;
+    uint64_t workerCountAfterCleanup = 0;
     std::thread worker([&] {
+        Manager().InitializeThread(0);
         for (int i = 0; i < 100; ++i)
+        {
             FreeWithLabel(MallocWithLabel(64, kMemDefault, 16, __FILE__, __LINE__), kMemDefault);
+            FreeWithLabel(MallocWithLabel(64, kMemTempAlloc, 16, __FILE__, __LINE__), kMemTempAlloc);
+        }
         workerCount = GetThreadAllocationCount();
+        // The stack that counted the temporaries goes; its count stays with the thread.
+        Manager().CleanupThread();
+        workerCountAfterCleanup = GetThreadAllocationCount();
     });
     // Starting the thread allocated here; what it does counts in its own slot.
     const uint64_t mainAfterStart = GetThreadAllocationCount();
     worker.join();
     EXPECT_EQ(GetThreadAllocationCount(), mainAfterStart);
-    EXPECT_GE(workerCount, 100u);
+    EXPECT_GE(workerCount, 200u);
+    EXPECT_EQ(workerCountAfterCleanup, workerCount);
     EXPECT_GE(GetAllocationCount() - totalBefore, workerCount);
 }
