@@ -131,7 +131,7 @@ int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
 
 void HostStartupGraphics()
 {
-    if (CreateGfxDevice(GfxRendererFromShellAPI(MirelSelectedRenderingAPI())) == nullptr)
+    if (CreateClientGfxDevice(MirelSelectedRenderingAPI(), 0) == nullptr)
         StartupFailed("gfx device intialization failed");
     SetDisplayCountQuery(&ShellDisplayCount);
     ShellGfxInited();
