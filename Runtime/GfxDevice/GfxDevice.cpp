@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -54,6 +55,7 @@ std::atomic<int32_t> g_ComputeBufferIdCounter{0};
 
 GfxDevice* g_RealGfxDevice = nullptr;
 const GfxDeviceHostHooks* g_HostHooks = nullptr;
+int32_t g_GfxThreadingMode = 0;
 std::thread::id g_RealGfxDeviceOwner;
 } // namespace
 
@@ -482,6 +484,16 @@ void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* const*, const G
                0, 0, 0);
 }
 
+RectInt FlipRectVertically(const RectInt& rect, int32_t height)
+{
+    const int32_t top = height - rect.y;
+    const int32_t bottom = height - rect.y - rect.height;
+    RectInt flipped = rect;
+    flipped.y = std::max(std::min(top, bottom), 0);
+    flipped.height = std::max(std::max(top, bottom) - flipped.y, 0);
+    return flipped;
+}
+
 GfxDeviceCallbacks& GetGfxDeviceCallbacks()
 {
     static GfxDeviceCallbacks s_Callbacks;
@@ -542,6 +554,42 @@ void SetGfxDevice(GfxDevice* device)
     g_GfxDevice = device;
     SetPluginEventDevice(device);
     g_GfxDeviceCreated = device != nullptr;
+}
+
+int32_t GetGfxThreadingMode()
+{
+    return g_GfxThreadingMode;
+}
+
+void SetGfxThreadingMode(int32_t mode)
+{
+    g_GfxThreadingMode = mode;
+}
+
+bool ShouldUseThreadedDevice(int32_t mode, int32_t processors, bool allowed)
+{
+    if (mode == 1)
+        return true;
+    return processors > 1 && allowed && mode != 2;
+}
+
+GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags, RealGfxDeviceFactory makeRealDevice)
+{
+    GetGlobalCallbacks().beforeGfxDeviceCreation.Invoke();
+    SetGfxThreadingMode(0);
+    const bool threaded = ShouldUseThreadedDevice(GetGfxThreadingMode(), Mirel::Host::GetProcessorCount(),
+                                                  Mirel::Host::IsMultithreadedRenderingAllowed());
+    // Only kinds this platform never selects could leave the direct flag out (with a threading
+    // mode set); every kind the shell maps to is created directly, so the front end is never made.
+    const uint32_t deviceFlags = flags | (threaded ? 1u : 0u) | kGfxCreateDirect;
+    GfxDevice* device = (deviceFlags & kGfxCreateDirect) != 0 ? makeRealDevice(renderer) : nullptr;
+    if (device == nullptr)
+        return nullptr;
+    if ((flags & kGfxCreateDontInstall) == 0)
+        SetGfxDevice(device);
+    UpdateDerivedCaps(GetGraphicsCaps());
+    CreateTextureIdMap();
+    return device;
 }
 
 void DestroyGfxDevice()

@@ -472,6 +472,10 @@ private:
     uint32_t m_DynamicVBOFrame = 0;
 };
 
+// A viewport or scissor rectangle for a window whose origin is at the top: mirrored within height,
+// clamped to the window's bottom edge; x and width stay.
+RectInt FlipRectVertically(const RectInt& rect, int32_t height);
+
 // A device whose operations may run on the graphics worker thread.
 class GfxThreadableDevice : public GfxDevice
 {
@@ -517,15 +521,15 @@ void SetGfxDevice(GfxDevice* device);
 // Makes a real device for the renderer kind, without the threaded front end; null when this
 // platform has none for it. Defined by the platform's device library (MirelGfxDeviceGLES).
 GfxDevice* CreateRealGfxDevice(int32_t renderer);
+using RealGfxDeviceFactory = GfxDevice* (*)(int32_t renderer);
 
 // Graphics start-up's device creation: the before-creation callbacks, the threading decision, the
-// real device made directly, installed unless flags has kGfxCreateDontInstall, then the derived
-// capabilities, the texture-id map, the render-surface map and the back buffer as the target.
-// Null when no device could be made.
+// real device made directly by the factory, installed unless flags has kGfxCreateDontInstall, then
+// the derived capabilities and the texture-id map. Null when no device could be made.
 constexpr uint32_t kGfxCreateDirect = 4;
 constexpr uint32_t kGfxCreateDontInstall = 0x20;
-GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags);
-// Graphics start-up for the shell's rendering API.
+GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags, RealGfxDeviceFactory makeRealDevice);
+// Graphics start-up for the shell's rendering API, over this platform's devices (defined with them).
 GfxDevice* CreateClientGfxDevice(int32_t shellAPI, uint32_t flags);
 // Destroys the installed device and uninstalls it.
 void DestroyGfxDevice();

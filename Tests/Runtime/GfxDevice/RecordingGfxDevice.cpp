@@ -435,6 +435,7 @@ void RecordingGfxDevice::SetShadersMainThread(const GpuProgram* const programs[k
                                               const GpuProgramParameters* const parameters[kShaderTypeCount])
 {
     Record(48, "SetShadersMainThread", programs, parameters);
+    GfxThreadableDevice::SetShadersMainThread(programs, parameters);
 }
 
 bool RecordingGfxDevice::IsShaderActive(int32_t shaderType) const
