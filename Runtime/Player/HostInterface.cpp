@@ -10,6 +10,8 @@
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderSurfaceIdMap.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
@@ -63,10 +65,14 @@ int32_t MapGraphicsAPICode(int32_t code)
 {
     switch (code)
     {
-    case 16: return apiMetal;
-    case 11: return apiOpenGLES3;
-    case 8: return apiOpenGLES2;
-    default: return apiNone;
+    case 16:
+        return apiMetal;
+    case 11:
+        return apiOpenGLES3;
+    case 8:
+        return apiOpenGLES2;
+    default:
+        return apiNone;
     }
 }
 } // namespace
@@ -133,6 +139,11 @@ void HostStartupGraphics()
 {
     if (CreateClientGfxDevice(MirelSelectedRenderingAPI(), 0) == nullptr)
         StartupFailed("gfx device intialization failed");
+    // The rest of the device's creation that belongs to the layers above it: the colour space,
+    // the render surfaces by identifier and the back buffer as the target.
+    GetActiveColorSpace();
+    CreateRenderSurfaceIdMap();
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
     SetDisplayCountQuery(&ShellDisplayCount);
     ShellGfxInited();
     if (!PlayerInitEngineGraphics())
@@ -238,6 +249,7 @@ void ShutdownEngine()
         SetDisplayCountQuery(nullptr);
         // The device goes last: the clean-up lets it finish its rendering first.
         DestroyGfxDevice();
+        DestroyRenderSurfaceIdMap();
     }
 }
 } // namespace

@@ -147,6 +147,8 @@ void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     {
         if (auto* screen = static_cast<ScreenManagerLinux*>(GetScreenManager()))
             screen->SetCurrentSize(color->width, color->height);
+        // The screen's memory estimate follows the new size; the per-pixel sizes stay.
+        device->GetFrameStats().SetScreenParams(color->width, color->height, -1, -1, -1, color->samples);
     }
     device->SetRenderTarget(color, depth);
 }
