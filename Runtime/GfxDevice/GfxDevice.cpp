@@ -201,10 +201,8 @@ RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureId texture, int32_
 
 void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
 {
-    if (surface == nullptr || surface->backBuffer != 0)
-        return;
-    // A record this device never made (or freed already) is not freed again.
-    if (m_Surfaces.count(surface) == 0)
+    // A record this device never made (or freed already) is neither read nor freed again.
+    if (surface == nullptr || m_Surfaces.count(surface) == 0 || surface->backBuffer != 0)
         return;
     DestroyRenderSurfacePlatform(surface);
     DeallocRenderSurface(surface);

@@ -13,10 +13,11 @@ void ImmediateModeRenderer::Begin(int32_t topology, const ShaderChannelBindings*
         return;
     m_Topology = topology;
     ResetCurrentVertex();
-    // No backend hands out dynamic-buffer chunks yet: nothing is recorded until one does.
+    // Recording writes into a chunk of the device's dynamic vertex buffer (made here on first
+    // use). No buffer hands out chunks yet, so the calls up to End are ignored.
+    m_Device.GetDynamicVBO();
     m_Recording = false;
     m_VertexCount = 0;
-    (void)m_Device;
 }
 
 void ImmediateModeRenderer::Vertex(float x, float y, float z)
