@@ -308,11 +308,8 @@ bool IsGLESRenderer(int32_t renderer)
 
 GfxDeviceGLES* GetGfxDeviceGLES()
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr)
-        return nullptr;
-    const int32_t renderer = device->GetRenderer();
-    return IsGLESRenderer(renderer) ? static_cast<GfxDeviceGLES*>(device) : nullptr;
+    // By type, not by renderer kind: another device class may serve an OpenGL ES kind (a test's).
+    return dynamic_cast<GfxDeviceGLES*>(GetGfxDevicePtr());
 }
 
 GfxDevice* CreateRealGfxDevice(int32_t renderer)
