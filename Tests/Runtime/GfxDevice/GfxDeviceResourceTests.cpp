@@ -269,3 +269,23 @@ TEST(GfxDeviceResourceTests, CreationDecidesThreadingRunsItsCallbacksAndInstalls
     GetGlobalCallbacks().beforeGfxDeviceCreation.Unregister(&CountBeforeCreation);
     EXPECT_EQ(g_BeforeCreation, 3);
 }
+
+// The recording device tags each call with its place in the table.
+TEST(GfxDeviceResourceTests, RecordedCallsCarryTheirTableSlots)
+{
+    RecordingGfxDevice device;
+    device.ClearCalls();
+    device.InvalidateState();
+    device.Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    device.SetRenderTarget(nullptr, nullptr);
+    device.CreateTextureID();
+    device.ResetFrameStats();
+    device.SetActiveDisplay(0);
+    device.OnDeviceCreated(false);
+    device.SetShadersThreadable(nullptr, nullptr, nullptr);
+    std::vector<int32_t> slots;
+    for (const GfxDeviceCall& call : device.calls)
+        slots.push_back(call.slot);
+    EXPECT_EQ(slots, (std::vector<int32_t>{2, 7, 78, 104, 144, 193, 199, 200}));
+    EXPECT_EQ(device.calls[1].arguments, "1, (1 0 0 1), 1, 0");
+}
