@@ -55,6 +55,7 @@ std::atomic<int32_t> g_ComputeBufferIdCounter{0};
 
 GfxDevice* g_RealGfxDevice = nullptr;
 const GfxDeviceHostHooks* g_HostHooks = nullptr;
+const AsyncUploadHooks* g_UploadHooks = nullptr;
 int32_t g_GfxThreadingMode = 0;
 std::thread::id g_RealGfxDeviceOwner;
 } // namespace
@@ -355,14 +356,23 @@ void GfxDevice::NotifyHost3(int32_t value)
         g_HostHooks->notify13(value);
 }
 
-void GfxDevice::ProcessAsyncUploads(int32_t, int32_t)
+void GfxDevice::ProcessAsyncUploads(int32_t timeSliceMs, int32_t budget)
 {
-    // The texture uploader's queue is empty until textures stream their data asynchronously.
+    if (g_UploadHooks != nullptr && g_UploadHooks->processUploads != nullptr)
+        g_UploadHooks->processUploads(*this, timeSliceMs, budget);
 }
 
-void GfxDevice::WaitForAsyncUpload(int32_t, const void*, int32_t, int32_t)
+void GfxDevice::WaitForAsyncUpload(int32_t, const void* request, int32_t stamp, int32_t budget)
 {
-    // With the queue empty no request is outstanding, so there is nothing to wait for.
+    if (g_UploadHooks == nullptr || g_UploadHooks->processUploads == nullptr || g_UploadHooks->isRequestDone == nullptr)
+        return;
+    while (!g_UploadHooks->isRequestDone(request, stamp))
+        g_UploadHooks->processUploads(*this, 2, budget);
+}
+
+void SetAsyncUploadHooks(const AsyncUploadHooks* hooks)
+{
+    g_UploadHooks = hooks;
 }
 
 void GfxDevice::CopyBuiltinParamsFrom(const GfxDevice& other)

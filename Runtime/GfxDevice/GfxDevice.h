@@ -472,6 +472,17 @@ private:
     uint32_t m_DynamicVBOFrame = 0;
 };
 
+// The texture subsystem's asynchronous upload queue, as the device runs it (ProcessAsyncUploads,
+// WaitForAsyncUpload): the queue installs these at graphics start-up; without them nothing is
+// queued.
+struct AsyncUploadHooks
+{
+    void (*processUploads)(GfxDevice& device, int32_t timeSliceMs, int32_t budget) = nullptr;
+    // True when the request's completion stamp differs from stamp.
+    bool (*isRequestDone)(const void* request, int32_t stamp) = nullptr;
+};
+void SetAsyncUploadHooks(const AsyncUploadHooks* hooks);
+
 // A viewport or scissor rectangle for a window whose origin is at the top: mirrored within height,
 // clamped to the window's bottom edge; x and width stay.
 RectInt FlipRectVertically(const RectInt& rect, int32_t height);

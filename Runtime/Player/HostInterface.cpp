@@ -10,6 +10,7 @@
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadQueue.h"
 #include "Runtime/Graphics/RenderSurfaceIdMap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
@@ -143,6 +144,7 @@ void HostStartupGraphics()
     // the render surfaces by identifier and the back buffer as the target.
     GetActiveColorSpace();
     CreateRenderSurfaceIdMap();
+    InstallAsyncUploadQueue();
     RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
     SetDisplayCountQuery(&ShellDisplayCount);
     ShellGfxInited();

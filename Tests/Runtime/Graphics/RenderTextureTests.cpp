@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadQueue.h"
 #include "Runtime/Graphics/RenderSurfaceIdMap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -39,4 +40,21 @@ TEST(RenderTextureTests, RenderSurfaceIdMapFindsBySurfaceTexture)
     EXPECT_EQ(map->Find(5), nullptr);
     DestroyRenderSurfaceIdMap();
     EXPECT_EQ(GetRenderSurfaceIdMap(), nullptr);
+}
+
+// The device runs the installed queue; a request whose stamp moved on is done, so a wait returns.
+TEST(RenderTextureTests, TheDeviceRunsTheEmptyUploadQueue)
+{
+    RecordingGfxDevice device;
+    InstallAsyncUploadQueue();
+    AsyncUploadQueue::Request request;
+    request.completionStamp = 3;
+    EXPECT_TRUE(AsyncUploadQueue::IsRequestDone(GetAsyncUploadQueue(), request, 2));
+    EXPECT_FALSE(AsyncUploadQueue::IsRequestDone(GetAsyncUploadQueue(), request, 3));
+    device.ProcessAsyncUploads(2, 4);
+    device.WaitForAsyncUpload(0, &request, 2, 4);
+    device.WaitForAsyncUpload(0, nullptr, 0, 4);
+    EXPECT_EQ(device.CallNames(),
+              (std::vector<std::string>{"ProcessAsyncUploads", "WaitForAsyncUpload", "WaitForAsyncUpload"}));
+    SetAsyncUploadHooks(nullptr);
 }
