@@ -11,8 +11,8 @@ GfxDeviceStats::GfxDeviceStats()
     SetScreenParams(screenWidth, screenHeight, -1, -1, -1, -1);
 }
 
-void GfxDeviceStats::SetScreenParams(int32_t width, int32_t height, int32_t backBufferBytes, int32_t frontBufferBytes,
-                                     int32_t depthBytes, int32_t samples)
+void GfxDeviceStats::SetScreenParams(int32_t width, int32_t height, int32_t backBufferBytes,
+                                     int32_t frontBufferBytes, int32_t depthBytes, int32_t samples)
 {
     screenWidth = width;
     screenHeight = height;
@@ -25,12 +25,12 @@ void GfxDeviceStats::SetScreenParams(int32_t width, int32_t height, int32_t back
     if (samples >= 0)
         antiAliasingSamples = samples;
     // In 64 bits: a large multisampled screen overflows 32. The estimate saturates instead.
-    const int64_t perPixel =
-        int64_t{frontBufferBytesPerPixel} +
-        int64_t{std::max(antiAliasingSamples, 1)} * (int64_t{backBufferBytesPerPixel} + int64_t{depthBytesPerPixel});
+    const int64_t perPixel = int64_t{frontBufferBytesPerPixel} +
+                             int64_t{std::max(antiAliasingSamples, 1)} *
+                                 (int64_t{backBufferBytesPerPixel} + int64_t{depthBytesPerPixel});
     const int64_t bytes = int64_t{width} * int64_t{height} * perPixel;
-    screenBytes = static_cast<int32_t>(
-        std::clamp<int64_t>(bytes, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    screenBytes = static_cast<int32_t>(std::clamp<int64_t>(bytes, std::numeric_limits<int32_t>::min(),
+                                                           std::numeric_limits<int32_t>::max()));
 }
 
 void GfxDeviceStats::ResetFrameCounters()

@@ -16,8 +16,7 @@ constexpr int32_t kLegacyDeferredMinMemoryMB = 450;
 // Render texture format of the depth buffer the legacy deferred path reads.
 constexpr int kDepthRenderTextureFormat = 1;
 
-template <typename... Args>
-std::string FormatMessage(const char* format, Args... args)
+template <typename... Args> std::string FormatMessage(const char* format, Args... args)
 {
     char buffer[512];
     std::snprintf(buffer, sizeof(buffer), format, args...);

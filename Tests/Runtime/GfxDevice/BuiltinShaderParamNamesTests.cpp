@@ -66,9 +66,9 @@ TEST(BuiltinShaderParamNamesTests, ChannelNamesAndBindings)
         const char* name;
         int32_t channel;
     };
-    const Case cases[] = {{"color", 2},     {"VERTEX", 0},     {"texcoord", 3},
-                          {"TexCoord3", 6}, {"TANGENT", 7},    {"TEXCOORD0", -1},
-                          {"", -1},         {"TEXCOORD4", -1}, {"a_rather_long_input_name", -1}};
+    const Case cases[] = {{"color", 2},     {"VERTEX", 0},       {"texcoord", 3}, {"TexCoord3", 6},
+                          {"TANGENT", 7},   {"TEXCOORD0", -1},   {"", -1},        {"TEXCOORD4", -1},
+                          {"a_rather_long_input_name", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(GetShaderChannelFromName(c.name), c.channel) << c.name;
 
