@@ -38,22 +38,10 @@ constexpr uint8_t kVendorIdentifierKey[16] = {0x4d, 0x69, 0x72, 0x65, 0x6c, 0x2d
                                               0x6e, 0x64, 0x6f, 0x72, 0x9b, 0x2e, 0x51, 0xc7};
 
 const char* const kFallbackFontNames[] = {
-    "Hiragino Kaku Gothic ProN",
-    "Heiti TC",
-    "Heiti SC",
-    "AppleSDGothic Neo",
-    "Apple SD Gothic Neo",
-    ".Sukhumvit Set UI",
-    "AppleGothic",
-    "Noto Sans Yi",
-    "Helvetica",
-    "Helvetica Neue",
-    "Arial Hebrew",
-    "Kohinoor Devanagari",
-    "Kohinoor Bangla",
-    "Kohinoor Telugu",
-    "Lao Sangam MN",
-    ".LastResort",
+    "Hiragino Kaku Gothic ProN", "Heiti TC",         "Heiti SC",        "AppleSDGothic Neo",
+    "Apple SD Gothic Neo",       ".Sukhumvit Set UI", "AppleGothic",     "Noto Sans Yi",
+    "Helvetica",                 "Helvetica Neue",   "Arial Hebrew",    "Kohinoor Devanagari",
+    "Kohinoor Bangla",           "Kohinoor Telugu",  "Lao Sangam MN",   ".LastResort",
     nullptr,
 };
 
@@ -112,7 +100,7 @@ std::string HomeFolder()
     if (bufferSize <= 0)
         bufferSize = 16384;
     std::string buffer(static_cast<size_t>(bufferSize), '\0');
-    passwd entry{};
+    passwd entry {};
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
         found->pw_dir != nullptr && found->pw_dir[0] == '/')
@@ -145,7 +133,7 @@ std::string BaseFolder(const char* variable, const char* homeRelativeDefault)
 // private to the user; a folder that already exists keeps its mode.
 void CreateFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
     {
         const std::string prefix = path.substr(0, slash);
         if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
@@ -221,29 +209,19 @@ std::string VendorIdentifierFromMachineId(const uint8_t (&machineId)[16])
     return std::string(text, 36);
 }
 
-enum class UnameField
-{
-    kNodeName,
-    kSystemName,
-    kRelease,
-    kMachine
-};
+enum class UnameField { kNodeName, kSystemName, kRelease, kMachine };
 
 std::string ReadUname(UnameField field)
 {
-    utsname names{};
+    utsname names {};
     if (uname(&names) != 0)
         return {};
     switch (field)
     {
-    case UnameField::kNodeName:
-        return names.nodename;
-    case UnameField::kSystemName:
-        return names.sysname;
-    case UnameField::kRelease:
-        return names.release;
-    case UnameField::kMachine:
-        return names.machine;
+        case UnameField::kNodeName: return names.nodename;
+        case UnameField::kSystemName: return names.sysname;
+        case UnameField::kRelease: return names.release;
+        case UnameField::kMachine: return names.machine;
     }
     return {};
 }
@@ -478,9 +456,8 @@ int32_t GetPhysicalMemoryMB()
 
 const char* GetSystemLanguage()
 {
-    return g_Cache.systemLanguage != nullptr
-               ? g_Cache.systemLanguage
-               : CacheText(g_Cache.systemLanguage, LanguageTagFromLocale(MessagesLocale()));
+    return g_Cache.systemLanguage != nullptr ? g_Cache.systemLanguage
+                                             : CacheText(g_Cache.systemLanguage, LanguageTagFromLocale(MessagesLocale()));
 }
 
 int32_t GetDeviceGenerationForModel(const char* model)
@@ -489,38 +466,22 @@ int32_t GetDeviceGenerationForModel(const char* model)
         return 0;
     const auto n = [model](const char* prefix) { return NumberAfter(model + std::strlen(prefix)); };
 
-    if (std::strcmp(model, "iPhone2,1") == 0)
-        return 3;
-    if (StartsWith(model, "iPhone3,"))
-        return 8;
-    if (StartsWith(model, "iPhone4,"))
-        return 11;
-    if (StartsWith(model, "iPhone5,"))
-        return n("iPhone5,") <= 2 ? 13 : 17;
-    if (StartsWith(model, "iPhone6,"))
-        return 18;
-    if (StartsWith(model, "iPhone7,2"))
-        return 21;
-    if (StartsWith(model, "iPhone7,1"))
-        return 22;
-    if (StartsWith(model, "iPhone8,1"))
-        return 25;
-    if (StartsWith(model, "iPhone8,2"))
-        return 26;
-    if (StartsWith(model, "iPhone8,4"))
-        return 29;
-    if (StartsWith(model, "iPhone9,1") || StartsWith(model, "iPhone9,3"))
-        return 31;
-    if (StartsWith(model, "iPhone9,2") || StartsWith(model, "iPhone9,4"))
-        return 32;
-    if (std::strcmp(model, "iPod4,1") == 0)
-        return 9;
-    if (StartsWith(model, "iPod5,"))
-        return 14;
-    if (StartsWith(model, "iPad2,"))
-        return n("iPad2,") <= 4 ? 10 : 15;
-    if (StartsWith(model, "iPad3,"))
-        return n("iPad3,") <= 3 ? 12 : 16;
+    if (std::strcmp(model, "iPhone2,1") == 0) return 3;
+    if (StartsWith(model, "iPhone3,")) return 8;
+    if (StartsWith(model, "iPhone4,")) return 11;
+    if (StartsWith(model, "iPhone5,")) return n("iPhone5,") <= 2 ? 13 : 17;
+    if (StartsWith(model, "iPhone6,")) return 18;
+    if (StartsWith(model, "iPhone7,2")) return 21;
+    if (StartsWith(model, "iPhone7,1")) return 22;
+    if (StartsWith(model, "iPhone8,1")) return 25;
+    if (StartsWith(model, "iPhone8,2")) return 26;
+    if (StartsWith(model, "iPhone8,4")) return 29;
+    if (StartsWith(model, "iPhone9,1") || StartsWith(model, "iPhone9,3")) return 31;
+    if (StartsWith(model, "iPhone9,2") || StartsWith(model, "iPhone9,4")) return 32;
+    if (std::strcmp(model, "iPod4,1") == 0) return 9;
+    if (StartsWith(model, "iPod5,")) return 14;
+    if (StartsWith(model, "iPad2,")) return n("iPad2,") <= 4 ? 10 : 15;
+    if (StartsWith(model, "iPad3,")) return n("iPad3,") <= 3 ? 12 : 16;
     if (StartsWith(model, "iPad4,"))
     {
         const int number = n("iPad4,");
@@ -529,25 +490,18 @@ int32_t GetDeviceGenerationForModel(const char* model)
     if (StartsWith(model, "iPad5,"))
     {
         const int number = n("iPad5,");
-        if (number == 1 || number == 2)
-            return 28;
-        if (number >= 3)
-            return 24;
+        if (number == 1 || number == 2) return 28;
+        if (number >= 3) return 24;
     }
     if (StartsWith(model, "iPad6,"))
     {
         const int number = n("iPad6,");
-        if (number == 7 || number == 8)
-            return 27;
-        if (number == 3 || number == 4)
-            return 30;
+        if (number == 7 || number == 8) return 27;
+        if (number == 3 || number == 4) return 30;
     }
-    if (StartsWith(model, "iPhone"))
-        return 10001;
-    if (StartsWith(model, "iPad"))
-        return 10002;
-    if (StartsWith(model, "iPod"))
-        return 10003;
+    if (StartsWith(model, "iPhone")) return 10001;
+    if (StartsWith(model, "iPad")) return 10002;
+    if (StartsWith(model, "iPod")) return 10003;
     return 0;
 }
 
@@ -555,42 +509,19 @@ float GetScreenDPIForGeneration(int32_t generation)
 {
     switch (generation)
     {
-    case 3:
-    case 15:
-        return 163.0f;
-    case 10:
-        return 132.0f;
-    case 12:
-    case 16:
-    case 19:
-    case 24:
-    case 27:
-    case 30:
-    case 10002:
-        return 264.0f;
-    case 8:
-    case 9:
-    case 11:
-    case 13:
-    case 14:
-    case 17:
-    case 18:
-    case 20:
-    case 21:
-    case 23:
-    case 25:
-    case 28:
-    case 29:
-    case 31:
-    case 10001:
-    case 10003:
-        return 326.0f;
-    case 22:
-    case 26:
-    case 32:
-        return 401.0f;
-    default:
-        return 0.0f;
+        case 3: case 15:
+            return 163.0f;
+        case 10:
+            return 132.0f;
+        case 12: case 16: case 19: case 24: case 27: case 30: case 10002:
+            return 264.0f;
+        case 8: case 9: case 11: case 13: case 14: case 17: case 18: case 20: case 21: case 23: case 25:
+        case 28: case 29: case 31: case 10001: case 10003:
+            return 326.0f;
+        case 22: case 26: case 32:
+            return 401.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -617,10 +548,10 @@ float GetScreenDPI()
 void ResetDeviceInfoCachesForTesting()
 {
     for (char* text : {g_Cache.bundlePath, g_Cache.documentsPath, g_Cache.libraryPath, g_Cache.cachesPath,
-                       g_Cache.vendorIdentifier, g_Cache.uniqueDeviceIdentifier, g_Cache.deviceName, g_Cache.systemName,
-                       g_Cache.systemVersion, g_Cache.deviceModel, g_Cache.systemLanguage})
+                       g_Cache.vendorIdentifier, g_Cache.uniqueDeviceIdentifier, g_Cache.deviceName,
+                       g_Cache.systemName, g_Cache.systemVersion, g_Cache.deviceModel, g_Cache.systemLanguage})
         std::free(text);
-    g_Cache = DeviceInfoCache{};
+    g_Cache = DeviceInfoCache {};
 }
 
 void SetBundlePathForTesting(const char* path)

@@ -66,14 +66,10 @@ int32_t MapGraphicsAPICode(int32_t code)
 {
     switch (code)
     {
-    case 16:
-        return apiMetal;
-    case 11:
-        return apiOpenGLES3;
-    case 8:
-        return apiOpenGLES2;
-    default:
-        return apiNone;
+    case 16: return apiMetal;
+    case 11: return apiOpenGLES3;
+    case 8: return apiOpenGLES2;
+    default: return apiNone;
     }
 }
 } // namespace
