@@ -422,6 +422,23 @@ int32_t GetProcessorCount()
     return g_Cache.processorCount;
 }
 
+namespace
+{
+bool s_MTRenderingDisabledByPlayer = false;
+bool s_MTRenderingDisabledByDevice = false;
+} // namespace
+
+void SetMultithreadedRenderingSwitches(bool disabledByPlayer, bool disabledByDevice)
+{
+    s_MTRenderingDisabledByPlayer = disabledByPlayer;
+    s_MTRenderingDisabledByDevice = disabledByDevice;
+}
+
+bool IsMultithreadedRenderingAllowed()
+{
+    return !s_MTRenderingDisabledByPlayer && !s_MTRenderingDisabledByDevice;
+}
+
 int32_t GetPhysicalMemoryMB()
 {
     static const int32_t s_PhysicalMemoryMB = [] {

@@ -59,6 +59,11 @@ int32_t GetProcessorCount();
 // statistics report); 0 when neither says. Read once.
 int32_t GetPhysicalMemoryMB();
 
+// The two player switches that each refuse multithreaded rendering (both off at start); allowed
+// while neither is set.
+void SetMultithreadedRenderingSwitches(bool disabledByPlayer, bool disabledByDevice);
+bool IsMultithreadedRenderingAllowed();
+
 // The user's language as a language tag ("en", "en-GB", "pt-BR") from the locale variables
 // (LC_ALL, LC_MESSAGES, then LANG); null for the C/POSIX locale or when none is set.
 const char* GetSystemLanguage();

@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include "Platform/Host/DeviceInfo.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -51,36 +54,44 @@ std::atomic<int32_t> g_TextureIdCounter{0};
 std::atomic<int32_t> g_ComputeBufferIdCounter{0};
 
 GfxDevice* g_RealGfxDevice = nullptr;
+const GfxDeviceHostHooks* g_HostHooks = nullptr;
+const AsyncUploadHooks* g_UploadHooks = nullptr;
+int32_t g_GfxThreadingMode = 0;
 std::thread::id g_RealGfxDeviceOwner;
 } // namespace
 
 GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer)
 {
-    m_World.SetIdentity();
-    m_View.SetIdentity();
-    m_Projection.SetIdentity();
+    for (GfxBuffer*& sentinel : m_LiveBuffers)
+    {
+        sentinel = MIREL_NEW(GfxBuffer, kMemGfxDevice);
+        sentinel->prev = sentinel->next = sentinel;
+    }
+    m_Immediate = std::make_unique<ImmediateModeRenderer>(*this);
 }
 
-void GfxDevice::Clear(uint32_t, const float*, float, int32_t) {}
+GfxDevice::~GfxDevice()
+{
+    SyncAllGeometryJobs();
+    ReleaseDynamicVBO();
+    // Buffers still alive are orphaned, not freed: their owners delete them through the backend.
+    for (GfxBuffer*& sentinel : m_LiveBuffers)
+    {
+        sentinel->prev->next = sentinel->next;
+        sentinel->next->prev = sentinel->prev;
+        sentinel->prev = sentinel->next = nullptr;
+        MIREL_DELETE(sentinel, kMemGfxDevice);
+        sentinel = nullptr;
+    }
+    FreeAllSurfaces();
+}
 
 void GfxDevice::InvalidateState()
 {
     m_InvertCulling = false;
     m_ForcedCullMode = -1;
-}
-
-void GfxDevice::IssuePluginEvent(int32_t event)
-{
-    SendPluginRenderEvent(event);
-}
-
-void GfxDevice::IssuePluginEventCallback(PluginRenderEventFunction callback, int32_t event)
-{
-    if (callback == nullptr)
-        return;
-    BeforePluginEvent();
-    callback(event);
-    AfterPluginEvent();
+    if (m_Immediate != nullptr)
+        m_Immediate->ResetCurrentVertex();
 }
 
 void GfxDevice::SetInvertProjectionMatrix(bool invert)
@@ -93,6 +104,12 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
     Matrix4x4f& projection = m_BuiltinParams.Matrix(kBuiltinMatrixProjection);
     projection[5] = -projection[5];
     projection[13] = -projection[13];
+}
+
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int32_t transformType)
+{
+    SetWorldMatrix(matrix);
+    SetOddNegativeScale((transformType & 4) != 0);
 }
 
 void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesGLConventions, bool invertY) const
@@ -113,6 +130,152 @@ void GfxDevice::SetLODFade(float fade)
     m_BuiltinParams.Vector(kBuiltinVectorLODFade) = {fade, steps > 15.0f ? 0.9375f : steps * 0.0625f, 0.0f, 0.0f};
 }
 
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t, const char*, GpuProgramParameters*)
+{
+    return nullptr;
+}
+
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    // Nothing makes programs yet; the shader code that does gives them their virtual destructor.
+    (void)program;
+}
+
+namespace
+{
+// Drops one reference of an object shared between threads; there are none yet to drop.
+void ReleaseThreadShared(ThreadSharedObject*)
+{
+}
+} // namespace
+
+void GfxDevice::ReleaseSharedVertexData(ThreadSharedObject* object)
+{
+    ReleaseThreadShared(object);
+}
+
+void GfxDevice::ReleaseSharedTextureData(ThreadSharedObject* object)
+{
+    ReleaseThreadShared(object);
+}
+
+void GfxDevice::ReleaseAsyncCommandArgs(ThreadSharedObject* object)
+{
+    ReleaseThreadShared(object);
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureId texture, int32_t width, int32_t height, int32_t depth,
+                                                       int32_t samples, int32_t dimension, int32_t colorFormat,
+                                                       int32_t createFlags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(true);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->depth = depth;
+    surface->samples = samples;
+    surface->flags = createFlags;
+    surface->dim = dimension;
+    surface->backBuffer = 0;
+    if (!CreateColorSurfacePlatform(surface, colorFormat))
+        surface->flags |= kSurfaceCreateFailed;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureId texture, int32_t width, int32_t height,
+                                                       int32_t samples, int32_t dimension, int32_t depthFormat,
+                                                       int32_t createFlags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(false);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->depth = 1;
+    surface->samples = samples;
+    surface->flags = createFlags;
+    surface->dim = dimension;
+    surface->backBuffer = 0;
+    if (!CreateDepthSurfacePlatform(surface, depthFormat))
+        surface->flags |= kSurfaceCreateFailed;
+    return surface;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    // A record this device never made (or freed already) is neither read nor freed again.
+    if (surface == nullptr || m_Surfaces.count(surface) == 0 || surface->backBuffer != 0)
+        return;
+    DestroyRenderSurfacePlatform(surface);
+    DeallocRenderSurface(surface);
+    surface = nullptr;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetWidth() const
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color != nullptr ? color->width : 0;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetHeight() const
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color != nullptr ? color->height : 0;
+}
+
+void GfxDevice::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+{
+    const struct
+    {
+        const RenderSurfaceBase* source;
+        RenderSurfaceBase*& record;
+        bool color;
+    } pairs[] = {{color, m_BackBufferColor, true}, {depth, m_BackBufferDepth, false}};
+    for (const auto& pair : pairs)
+    {
+        if (pair.source == nullptr || pair.source == pair.record)
+            continue;
+        if (pair.record == nullptr)
+            pair.record = AllocRenderSurface(pair.color);
+        CopyRenderSurfaceRecord(pair.record, pair.source);
+        pair.record->backBuffer = 1;
+    }
+}
+
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
+{
+    const size_t size = std::max<size_t>(static_cast<size_t>(GetRenderSurfaceRecordSize()), sizeof(RenderSurfaceBase));
+    void* memory = MIREL_MALLOC_ALIGNED(kMemGfxDevice, size, 16);
+    std::memset(memory, 0, size);
+    auto* surface = static_cast<RenderSurfaceBase*>(memory);
+    surface->samples = 1;
+    surface->colorSurface = color ? 1 : 0;
+    m_Surfaces.insert(surface);
+    return surface;
+}
+
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr || m_Surfaces.erase(surface) == 0)
+        return;
+    MIREL_FREE(kMemGfxDevice, surface);
+}
+
+void GfxDevice::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source) const
+{
+    if (destination == source)
+        return;
+    std::memcpy(static_cast<void*>(destination), source, static_cast<size_t>(GetRenderSurfaceRecordSize()));
+}
+
+void GfxDevice::FreeAllSurfaces()
+{
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
+    std::set<RenderSurfaceBase*> surfaces;
+    surfaces.swap(m_Surfaces);
+    for (RenderSurfaceBase* surface : surfaces)
+        MIREL_FREE(kMemGfxDevice, surface);
+}
+
 bool GfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t, int32_t) const
 {
     const int32_t maxSize = GetGraphicsCaps().maxRenderTextureSize;
@@ -122,11 +285,6 @@ bool GfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t
 TextureId GfxDevice::CreateTextureID()
 {
     return g_TextureIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
-}
-
-int32_t GfxDevice::CreateComputeBufferID()
-{
-    return g_ComputeBufferIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
 }
 
 void GfxDevice::RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t)
@@ -141,9 +299,93 @@ void GfxDevice::UnregisterNativeTexture(TextureId id)
         map->Remove(id);
 }
 
+void GfxDevice::AdvanceDynamicVBOFrame(uint32_t frame)
+{
+    m_DynamicVBOFrame = frame;
+    if (DynamicVBO* vbo = GetDynamicVBO())
+        vbo->NewFrame(frame);
+}
+
+DynamicVBO* GfxDevice::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = CreateDynamicVBO();
+    return m_DynamicVBO;
+}
+
+void GfxDevice::ImmediateShape(int32_t, const float*, const float*)
+{
+    // The shapes are drawn through immediate mode, which records nothing until the backend hands
+    // out dynamic-buffer chunks.
+}
+
+void GfxDevice::IssuePluginEvent(int32_t event)
+{
+    SendPluginRenderEvent(event);
+}
+
+void GfxDevice::IssuePluginEventCallback(PluginRenderEventFunction callback, int32_t event)
+{
+    if (callback == nullptr)
+        return;
+    BeforePluginEvent();
+    callback(event);
+    AfterPluginEvent();
+}
+
+int32_t GfxDevice::CreateComputeBufferID()
+{
+    return g_ComputeBufferIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
+
+void GfxDevice::NotifyHost1(int32_t value)
+{
+    if (g_HostHooks != nullptr && g_HostHooks->notify12 != nullptr)
+        g_HostHooks->notify12(value);
+}
+
+void GfxDevice::NotifyHost2(int32_t value)
+{
+    if (g_HostHooks != nullptr && g_HostHooks->notify14 != nullptr)
+        g_HostHooks->notify14(value);
+}
+
+void GfxDevice::NotifyHost3(int32_t value)
+{
+    if (g_HostHooks != nullptr && g_HostHooks->notify13 != nullptr)
+        g_HostHooks->notify13(value);
+}
+
+void GfxDevice::ProcessAsyncUploads(int32_t timeSliceMs, int32_t budget)
+{
+    if (g_UploadHooks != nullptr && g_UploadHooks->processUploads != nullptr)
+        g_UploadHooks->processUploads(*this, timeSliceMs, budget);
+}
+
+void GfxDevice::WaitForAsyncUpload(int32_t, const void* request, int32_t stamp, int32_t budget)
+{
+    if (g_UploadHooks == nullptr || g_UploadHooks->processUploads == nullptr || g_UploadHooks->isRequestDone == nullptr)
+        return;
+    while (!g_UploadHooks->isRequestDone(request, stamp))
+        g_UploadHooks->processUploads(*this, 2, budget);
+}
+
+void SetAsyncUploadHooks(const AsyncUploadHooks* hooks)
+{
+    g_UploadHooks = hooks;
+}
+
 void GfxDevice::CopyBuiltinParamsFrom(const GfxDevice& other)
 {
     m_BuiltinParams = other.m_BuiltinParams;
+}
+
+void GfxDevice::ExecuteAsync(GfxAsyncFunction function, void* argument, JobFence* fence)
+{
+    // Fences come from the job system's geometry and shadow passes; none is handed in yet.
+    (void)fence;
+    if (function != nullptr)
+        function(argument);
 }
 
 void GfxDevice::SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB)
@@ -152,80 +394,123 @@ void GfxDevice::SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB
     m_AsyncUploadBufferSize = bufferSizeMB;
 }
 
-RenderSurfaceBase* GfxDevice::CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color, int32_t width,
-                                                       int32_t height, bool dim2D)
+void GfxDevice::SetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    RenderSurfaceBase* surface = existing;
-    if (surface == nullptr)
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = depth;
+    SetRenderTargets(setup);
+}
+
+void GfxDevice::LinkBuffer(GfxBuffer* buffer)
+{
+    GfxBuffer* sentinel = m_LiveBuffers[buffer->kind == kGfxBufferIndex ? 0 : 1];
+    if (buffer == sentinel)
+        return;
+    UnlinkBuffer(buffer);
+    buffer->next = sentinel->next;
+    buffer->prev = sentinel;
+    sentinel->next->prev = buffer;
+    sentinel->next = buffer;
+}
+
+void GfxDevice::UnlinkBuffer(GfxBuffer* buffer)
+{
+    if (buffer->next == nullptr)
+        return;
+    buffer->prev->next = buffer->next;
+    buffer->next->prev = buffer->prev;
+    buffer->prev = buffer->next = nullptr;
+}
+
+std::vector<GfxBuffer*> GfxDevice::GetLiveBuffers(int32_t kind) const
+{
+    std::vector<GfxBuffer*> buffers;
+    const GfxBuffer* sentinel = m_LiveBuffers[kind == kGfxBufferIndex ? 0 : 1];
+    for (GfxBuffer* buffer = sentinel->next; buffer != sentinel; buffer = buffer->next)
+        buffers.push_back(buffer);
+    return buffers;
+}
+
+VertexStreamSource GfxDevice::GetDefaultVertexStream(int32_t kind, int32_t vertexCount)
+{
+    constexpr int32_t kStride = 8;
+    DefaultStream& stream = m_DefaultStreams[kind == 1 ? 1 : 0];
+    if (stream.buffer == nullptr)
+        stream.buffer = CreateVertexBuffer();
+    const int32_t wanted = std::max(vertexCount, 1);
+    if (stream.buffer != nullptr && stream.elements < wanted)
     {
-        surface = MIREL_NEW(RenderSurfaceBase, kMemGfxDevice);
-        TrackSurface(surface);
+        uint32_t n = 1;
+        while (n < static_cast<uint32_t>(wanted))
+            n <<= 1;
+        // Colour white for the colour channel; a unit normal and tangent for the other kind.
+        const uint32_t element[2][2] = {{0xFFFFFFFFu, 0u}, {0x00FF0000u, 0x000000FFu}};
+        std::vector<uint32_t> data(2 * n);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            data[2 * i] = element[kind == 1 ? 1 : 0][0];
+            data[2 * i + 1] = element[kind == 1 ? 1 : 0][1];
+        }
+        UpdateBuffer(stream.buffer, 0, 1, size_t{kStride} * n, data.data(), 0);
+        stream.elements = static_cast<int32_t>(n);
     }
-    *surface = RenderSurfaceBase();
-    surface->colorSurface = color;
-    surface->width = width;
-    surface->height = height;
-    surface->dim2D = dim2D;
-    return surface;
+    return {stream.buffer, kStride};
 }
 
-void GfxDevice::DestroyRenderSurface(RenderSurfaceBase* surface)
+void GfxDevice::ReloadDeviceResources(uint32_t flags)
 {
-    if (surface == nullptr)
+    // Textures and render textures re-create themselves through their own code once they exist
+    // on the device; until then flags 4 and 1 find nothing to reload.
+    if ((flags & 2) != 0)
+        LogMessage("Cannot reload shaders on this platform", 0, "", 0, kLogError, 0, 0, 0);
+}
+
+void GfxDevice::ReleaseSharedResources()
+{
+    m_Immediate.reset();
+    for (DefaultStream& stream : m_DefaultStreams)
+    {
+        if (stream.buffer != nullptr)
+            DeleteBuffer(stream.buffer);
+        stream = DefaultStream();
+    }
+}
+
+void GfxDevice::ReleaseDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
         return;
-    if (m_BackBufferColor == surface)
-        m_BackBufferColor = nullptr;
-    if (m_BackBufferDepth == surface)
-        m_BackBufferDepth = nullptr;
-    if (m_ActiveColor == surface)
-        m_ActiveColor = nullptr;
-    if (m_ActiveDepth == surface)
-        m_ActiveDepth = nullptr;
-    const auto it = std::find(m_Surfaces.begin(), m_Surfaces.end(), surface);
-    // A surface this device never made (or freed already) is not freed again.
-    if (it == m_Surfaces.end())
-        return;
-    m_Surfaces.erase(it);
-    FreeRenderSurface(surface);
+    MIREL_DELETE(m_DynamicVBO, kMemGfxDevice);
+    m_DynamicVBO = nullptr;
 }
 
-void GfxDevice::TrackSurface(RenderSurfaceBase* surface)
+void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* const*, const GpuProgramParameters* const*)
 {
-    m_Surfaces.push_back(surface);
+    LogMessage("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead", 0, "", 0, kLogError,
+               0, 0, 0);
 }
 
-void GfxDevice::FreeAllSurfaces()
+RectInt FlipRectVertically(const RectInt& rect, int32_t height)
 {
-    std::vector<RenderSurfaceBase*> surfaces;
-    surfaces.swap(m_Surfaces);
-    for (RenderSurfaceBase* surface : surfaces)
-        FreeRenderSurface(surface);
-    m_BackBufferColor = m_BackBufferDepth = m_ActiveColor = m_ActiveDepth = nullptr;
+    const int32_t top = height - rect.y;
+    const int32_t bottom = height - rect.y - rect.height;
+    RectInt flipped = rect;
+    flipped.y = std::max(std::min(top, bottom), 0);
+    flipped.height = std::max(std::max(top, bottom) - flipped.y, 0);
+    return flipped;
 }
 
-void GfxDevice::FreeRenderSurface(RenderSurfaceBase* surface)
+GfxDeviceCallbacks& GetGfxDeviceCallbacks()
 {
-    MIREL_DELETE(surface, kMemGfxDevice);
+    static GfxDeviceCallbacks s_Callbacks;
+    return s_Callbacks;
 }
 
-void GfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+void SetGfxDeviceHostHooks(const GfxDeviceHostHooks* hooks)
 {
-    for (RenderSurfaceBase* old : {m_BackBufferColor, m_BackBufferDepth})
-        if (old != nullptr)
-            old->backBuffer = false;
-    m_BackBufferColor = color;
-    m_BackBufferDepth = depth;
-    for (RenderSurfaceBase* now : {color, depth})
-        if (now != nullptr)
-            now->backBuffer = true;
-}
-
-void GfxDevice::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
-{
-    if (color != m_ActiveColor || depth != m_ActiveDepth)
-        ++m_Stats.renderTargetChanges;
-    m_ActiveColor = color;
-    m_ActiveDepth = depth;
+    g_HostHooks = hooks;
 }
 
 GfxDevice* GetRealGfxDevice()
@@ -277,6 +562,42 @@ void SetGfxDevice(GfxDevice* device)
     g_GfxDevice = device;
     SetPluginEventDevice(device);
     g_GfxDeviceCreated = device != nullptr;
+}
+
+int32_t GetGfxThreadingMode()
+{
+    return g_GfxThreadingMode;
+}
+
+void SetGfxThreadingMode(int32_t mode)
+{
+    g_GfxThreadingMode = mode;
+}
+
+bool ShouldUseThreadedDevice(int32_t mode, int32_t processors, bool allowed)
+{
+    if (mode == 1)
+        return true;
+    return processors > 1 && allowed && mode != 2;
+}
+
+GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags, RealGfxDeviceFactory makeRealDevice)
+{
+    GetGlobalCallbacks().beforeGfxDeviceCreation.Invoke();
+    SetGfxThreadingMode(0);
+    const bool threaded = ShouldUseThreadedDevice(GetGfxThreadingMode(), Mirel::Host::GetProcessorCount(),
+                                                  Mirel::Host::IsMultithreadedRenderingAllowed());
+    // Only kinds this platform never selects could leave the direct flag out (with a threading
+    // mode set); every kind the shell maps to is created directly, so the front end is never made.
+    const uint32_t deviceFlags = flags | (threaded ? 1u : 0u) | kGfxCreateDirect;
+    GfxDevice* device = (deviceFlags & kGfxCreateDirect) != 0 ? makeRealDevice(renderer) : nullptr;
+    if (device == nullptr)
+        return nullptr;
+    if ((flags & kGfxCreateDontInstall) == 0)
+        SetGfxDevice(device);
+    UpdateDerivedCaps(GetGraphicsCaps());
+    CreateTextureIdMap();
+    return device;
 }
 
 void DestroyGfxDevice()

@@ -1,30 +1,21 @@
 #pragma once
 
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ImmediateModeRenderer.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <vector>
-
-// The engine's handle of a colour or depth surface it renders into. The backend derives its own
-// record from it (the platform objects behind the surface); everything above the device sees only
-// this head. Owned by the device that made it; main thread.
-struct RenderSurfaceBase
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t samples = 1;
-    bool colorSurface = true;
-    bool dim2D = true;
-    // The surface is (part of) the device's back buffer.
-    bool backBuffer = false;
-    // The engine texture the surface's image can be read from; 0 none.
-    uint32_t textureID = 0;
-};
 
 // Renderer kinds of the devices. Native plugins and stored settings see these numbers.
 enum GfxDeviceRenderer : int32_t
@@ -41,205 +32,485 @@ enum GfxDeviceRenderer : int32_t
 // The renderer kind for the rendering API the shell selected (2 ES 2, 3 ES 3, 4 Metal).
 int32_t GfxRendererFromShellAPI(int32_t api);
 
-enum GfxClearFlags : uint32_t
+// The optional object the host hangs on the device for its three notifications (NotifyHost1-3).
+struct GfxDeviceHostHooks
 {
-    kGfxClearColor = 1u << 0,
-    kGfxClearDepth = 1u << 1,
-    kGfxClearStencil = 1u << 2,
-    kGfxClearAll = kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
+    void (*notify12)(int32_t value) = nullptr;
+    void (*notify13)(int32_t value) = nullptr;
+    void (*notify14)(int32_t value) = nullptr;
 };
+void SetGfxDeviceHostHooks(const GfxDeviceHostHooks* hooks);
 
-// The graphics device: the frame bracket, the back buffer and the active render target, the
-// matrices, the per-frame statistics and the few state switches the player loop uses. This is
-// the common part; a backend (OpenGL ES) supplies the platform objects, the clear and the present.
-// One instance per process (GetGfxDevice), created at graphics start-up for the shell's rendering
-// API. Main thread only.
+// The graphics device: the one object through which the engine talks to the GPU. The virtual
+// operations are declared in their fixed table order, which every backend and the recording front
+// end implement; the base holds what every backend shares (the built-in shader parameter block,
+// the frame statistics, the render-state overrides, the back-buffer records, the immediate-mode
+// renderer, the live-buffer lists, the default vertex streams) and implements the operations that
+// are written once. One thread drives a device at a time; the device takes no locks.
 class GfxDevice : public IPluginEventDevice
 {
 public:
     explicit GfxDevice(int32_t renderer);
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
-    virtual ~GfxDevice() = default;
 
-    int32_t GetRenderer() const { return m_Renderer; }
-
-    // Whether the device can render now; a lost device may be restored by HandleInvalidState.
-    virtual bool IsValidState() { return true; }
-    virtual bool HandleInvalidState() { return true; }
-
-    virtual void BeginFrame() { m_InsideFrame = true; }
-    virtual void EndFrame() { m_InsideFrame = false; }
-    bool IsInsideFrame() const { return m_InsideFrame; }
-
-    // Waits until everything submitted has been drawn.
-    virtual void FinishRendering() {}
-    // Shows the frame (the backend hands it to the shell).
-    virtual void PresentFrame() {}
-    // Forgets every cached piece of platform state, for code that changed it behind the device;
-    // the culling inversion and a forced cull mode go too.
+    // The table, in order.
+    virtual ~GfxDevice();
     virtual void InvalidateState();
     // Around native plugin code that runs on the device's context.
     virtual void BeforePluginEvent() { InvalidateState(); }
     virtual void AfterPluginEvent() { InvalidateState(); }
-    // Every native plugin's render-event function with the event, each between BeforePluginEvent
-    // and AfterPluginEvent (through the installed device); the callback form runs one function.
-    virtual void IssuePluginEvent(int32_t event);
-    virtual void IssuePluginEventCallback(PluginRenderEventFunction callback, int32_t event);
+    virtual int32_t GetAPILevel() const { return 0; }
     // How many frames the device may queue ahead of the display (-1: the platform's default).
-    // Backends that pace their frames read it back.
     virtual void SetMaxBufferedFrames(int32_t frames) { m_MaxBufferedFrames = frames; }
-    int32_t GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
-    // The display the next drawing goes to; true when the device switched its target for it.
-    // Displays other than the main one are drawn by the shell here: nothing to switch.
-    virtual bool SetActiveDisplay(int32_t display)
-    {
-        m_CurrentDisplay = display;
-        return false;
-    }
-    int32_t GetCurrentDisplay() const { return m_CurrentDisplay; }
-    // Between the passes of a stereo display (eye 1, then back to 0).
-    virtual void SetStereoTarget(int32_t) {}
-    // Waits for the geometry jobs of the frame; none exist yet.
-    virtual void SyncAllGeometryJobs() {}
-    // Presents to the given surface; none: the back buffer.
-    virtual void PresentFrameTo(RenderSurfaceBase*) { PresentFrame(); }
-    // True: the player loop resets the frame counters after the frame; false: before its work.
-    virtual bool ResetsStatsAfterFrame() const { return true; }
-
-    // Clears the active render target.
-    virtual void Clear(uint32_t flags, const float color[4], float depth, int32_t stencil);
-
+    // flags: GfxClearFlags.
+    virtual void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil) = 0;
     // Flips the projection vertically (rendering into a texture the other way up) and says so in
     // "_ProjectionParams".x; a repeated value changes nothing.
     virtual void SetInvertProjectionMatrix(bool invert);
-    bool GetInvertProjectionMatrix() const { return m_InvertProjection; }
+    virtual void BlendBarrier() {}
+    // Shared, deduplicated immutable state objects.
+    virtual DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
+    virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void SetBlendState(const DeviceBlendState* state) = 0;
+    // Backends add the global depth bias and apply a forced cull mode.
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    // Callers pass the reference ORed with the stencil reference bits.
+    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
+    virtual void SetStencilRefBits(uint32_t bits) { m_StencilRefBits = bits; }
+    virtual void SetSRGBWrite(bool enabled) = 0;
+    virtual bool GetSRGBWrite() = 0;
+    // The flag and the mode live in the base (InvalidateState clears them); backends store them
+    // through StoreInvertCulling / StoreForcedCullMode and apply them.
+    virtual void SetInvertCulling(bool invert) = 0;
+    virtual void SetForceCullMode(int32_t cullMode) = 0;
+    virtual void SetWireframe(bool wireframe) = 0;
+    virtual bool GetWireframe() const = 0;
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, int32_t transformType);
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix) = 0;
+    // Also sets the view-projection; the world becomes identity.
+    virtual void SetViewMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
+    virtual Matrix4x4f GetWorldViewMatrix() const = 0;
+    virtual const Matrix4x4f& GetWorldMatrix() const = 0;
+    virtual const Matrix4x4f& GetViewMatrix() const = 0;
+    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const = 0;
     // Turns a GL-style projection into the device's conventions (depth 0 ... w, optionally flipped).
-    void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesGLConventions, bool invertY) const;
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesGLConventions, bool invertY) const;
     // The cross-fade of level-of-detail groups, with its 16-step quantised form.
     virtual void SetLODFade(float fade);
-    void SetStencilRefBits(uint32_t bits) { m_StencilRefBits = bits; }
-    uint32_t GetStencilRefBits() const { return m_StencilRefBits; }
-    void SetGlobalDepthBias(float bias, float slopeBias)
+    virtual void SetOddNegativeScale(bool oddNegativeScale) = 0;
+    virtual void SetViewport(const RectInt& rect) = 0;
+    virtual RectInt GetViewport() const = 0;
+    virtual void SetScissorRect(const RectInt& rect) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() const = 0;
+    virtual RectInt GetScissorRect() const = 0;
+    virtual void SetTextures(int32_t shaderType, int32_t count, const GfxTextureBinding* textures) = 0;
+    virtual void SetTextureParams(TextureId texture, const GfxTextureParams& params) = 0;
+    virtual void SetShaderProperties(const ShaderPropertySheet& properties) = 0;
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) { SetShaderProperties(properties); }
+    // Program creation belongs to the shader code; no program type is known to the base yet.
+    virtual GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramParameters* outParameters);
+    virtual void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
+                                      const GpuProgramParameters* const parameters[kShaderTypeCount]) = 0;
+    virtual bool IsShaderActive(int32_t shaderType) const = 0;
+    virtual void DestroySubProgram(SubProgram* subProgram) = 0;
+    virtual void DestroyGpuProgram(GpuProgram* program);
+    virtual void CreateConstantBuffer(int32_t /*name*/, int32_t /*size*/) {}
+    // Backends link the buffers they make into their kind's live list (LinkBuffer).
+    virtual GfxBuffer* CreateIndexBuffer() { return nullptr; }
+    virtual GfxBuffer* CreateVertexBuffer() { return nullptr; }
+    virtual void UpdateBuffer(GfxBuffer* /*buffer*/, int32_t /*usage*/, int32_t /*mode*/, size_t /*size*/,
+                              const void* /*data*/, uint32_t /*flags*/)
+    {
+    }
+    // size 0: to the end.
+    virtual void* BeginBufferWrite(GfxBuffer* /*buffer*/, size_t /*offset*/, size_t /*size*/) { return nullptr; }
+    virtual void EndBufferWrite(GfxBuffer* /*buffer*/, size_t /*bytesWritten*/) {}
+    // Backends unlink it first (UnlinkBuffer).
+    virtual void DeleteBuffer(GfxBuffer* /*buffer*/) {}
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& /*layout*/) { return nullptr; }
+    virtual void DrawBuffers(GfxBuffer* /*indexBuffer*/, const VertexStreamSource* /*vertexStreams*/,
+                             int32_t /*streamCount*/, const DrawBuffersRange* /*ranges*/, int32_t /*rangeCount*/,
+                             VertexDeclaration* /*declaration*/, uint32_t /*channels*/)
+    {
+    }
+    // Geometry jobs fill memory the device mapped for them on job-system workers; the device
+    // waits for them before the memory is unmapped or drawn. No job is run by the base yet.
+    virtual void ScheduleGeometryJobs(GeometryJobFunc /*function*/, GeometryJobData* /*data*/, int32_t /*count*/) {}
+    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc /*function*/, GeometryJobData* /*data*/,
+                                                int32_t /*count*/, int32_t /*topology*/,
+                                                DynamicVBOChunkHandle* /*outChunk*/)
+    {
+    }
+    virtual void SyncGeometryJob(GeometryJobFence /*fence*/) {}
+    virtual void SyncAllGeometryJobs() {}
+    virtual void AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
+    {
+        m_Stats.staticBatch.Add(1, objects, primitives, vertices);
+    }
+    virtual void BeginDynamicBatch(const VertexChannelsLayout& /*layout*/, uint32_t /*channels*/, int32_t /*stride*/,
+                                   VertexDeclaration* /*declaration*/, int32_t /*maxVertices*/, int32_t /*maxIndices*/,
+                                   int32_t /*topology*/)
+    {
+    }
+    virtual void DynamicBatchMesh(const Matrix4x4f& /*transform*/, const void* /*vertices*/, int32_t /*firstVertex*/,
+                                  int32_t /*vertexCount*/, const uint16_t* /*indices*/, int32_t /*indexCount*/,
+                                  uint32_t /*options*/)
+    {
+    }
+    virtual void EndDynamicBatch(int32_t /*transformType*/) {}
+    virtual void AddDynamicBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
+    {
+        m_Stats.dynamicBatch.Add(1, objects, primitives, vertices);
+    }
+    virtual void AddSetPassCall() { ++m_Stats.setPassCalls; }
+    virtual void ReleaseSharedVertexData(ThreadSharedObject* object);
+    virtual void ReleaseSharedTextureData(ThreadSharedObject* object);
+    virtual void ReleaseAsyncCommandArgs(ThreadSharedObject* object);
+    virtual GfxSkinPoseBuffer* CreateSkinPoseBuffer() { return nullptr; }
+    virtual void DeleteSkinPoseBuffer(GfxSkinPoseBuffer* /*buffer*/) {}
+    virtual void UpdateSkinPoseBuffer(GfxSkinPoseBuffer* /*buffer*/, const Matrix4x4f* /*poses*/, int32_t /*boneCount*/)
+    {
+    }
+    virtual void SkinOnGPU(const SkinMeshInfo& /*skin*/) {}
+    virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
+    // A record is returned even when the backend fails; kSurfaceCreateFailed is then set.
+    virtual RenderSurfaceBase* CreateRenderColorSurface(TextureId texture, int32_t width, int32_t height, int32_t depth,
+                                                        int32_t samples, int32_t dimension, int32_t colorFormat,
+                                                        int32_t createFlags);
+    virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureId texture, int32_t width, int32_t height,
+                                                        int32_t samples, int32_t dimension, int32_t depthFormat,
+                                                        int32_t createFlags);
+    // Null and back-buffer records are left alone; otherwise the surface goes and the pointer is
+    // cleared.
+    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
+    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
+    virtual void ResolveDepthIntoTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}
+    virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
+    virtual void ResetClearedFlagOfActiveTargets() {}
+    virtual void ResetClearedFlag(RenderSurfaceBase* /*surface*/) {}
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const = 0;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
+    virtual int32_t GetActiveRenderTargetCount() const = 0;
+    virtual int32_t GetActiveRenderTargetWidth() const;
+    virtual int32_t GetActiveRenderTargetHeight() const;
+    virtual RenderSurfaceBase* GetBackBufferColorSurface() const { return m_BackBufferColor; }
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface() const { return m_BackBufferDepth; }
+    // Copies each given record over the device's own back-buffer record and marks it as one; the
+    // given records stay the caller's.
+    virtual void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth);
+    virtual int32_t GetRenderSurfaceRecordSize() const = 0;
+    // A zeroed record of the backend's size with samples 1.
+    virtual RenderSurfaceBase* AllocRenderSurface(bool color);
+    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
+    virtual bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) = 0;
+    virtual bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) = 0;
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
+    virtual void CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source) const;
+    // Render textures retry smaller sizes while this is false.
+    virtual bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat,
+                                           int32_t depthFormat) const;
+    virtual void HintRenderSurface(RenderSurfaceBase* surface, int32_t mode, int32_t face) = 0;
+    // Identifiers from process-wide counters starting at 1; never reused.
+    virtual TextureId CreateTextureID();
+    virtual void FreeTextureID(TextureId /*texture*/) {}
+    // External textures, found through the texture-id map.
+    virtual void RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t dimension);
+    virtual void UnregisterNativeTexture(TextureId id);
+    virtual void UploadTexture2D(TextureId texture, int32_t dimension, const uint8_t* data, size_t dataSize,
+                                 int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                 int32_t colorSpace) = 0;
+    virtual void UploadTextureSubData2D(TextureId texture, const uint8_t* data, size_t dataSize, int32_t mipLevel,
+                                        const RectInt& region, int32_t format, int32_t colorSpace) = 0;
+    virtual void UploadTextureCube(TextureId texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
+                                   int32_t size, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                   int32_t colorSpace) = 0;
+    virtual void UploadTexture3D(TextureId texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
+                                 int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
+    virtual void DeleteTexture(TextureId texture) = 0;
+    // The tile size in pixels; {1, 1} where nothing is sparse.
+    virtual std::pair<int32_t, int32_t> CreateSparseTexture(TextureId /*texture*/, int32_t /*width*/,
+                                                            int32_t /*height*/, int32_t /*format*/,
+                                                            int32_t /*mipCount*/)
+    {
+        return {1, 1};
+    }
+    virtual void UploadSparseTextureTile(TextureId /*texture*/, int32_t /*tileX*/, int32_t /*tileY*/, int32_t /*mip*/,
+                                         const uint8_t* /*data*/, size_t /*size*/, int32_t /*rowPitch*/)
+    {
+    }
+    // True: the player loop resets the frame counters after the frame; false: before its work.
+    virtual bool ResetsStatsAfterFrame() const = 0;
+    // Backends set and clear the frame flag (SetInsideFrame).
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    // Hands the frame to the shell.
+    virtual void PresentFrame() = 0;
+    // The frame renderer presents through this one; none: the back buffer.
+    virtual void PresentFrameTo(RenderSurfaceBase* /*surface*/) { PresentFrame(); }
+    // The dynamic vertex buffer (made on first use) is told a new frame began.
+    virtual void AdvanceDynamicVBOFrame(uint32_t frame);
+    // False after a lost context or surface; HandleInvalidState tries to recover (false: the
+    // frame is skipped).
+    virtual bool IsValidState() = 0;
+    virtual bool HandleInvalidState() { return true; }
+    virtual void ReservedSlot123() {}
+    // Waits until everything submitted has been drawn.
+    virtual void FinishRendering() = 0;
+    virtual int32_t InsertCPUFence() { return 0; }
+    virtual int32_t GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(int32_t /*fence*/) {}
+    virtual void AcquireContextOwnership() {}
+    virtual void ReleaseContextOwnership() {}
+    // Immediate mode: forwarded to the device's immediate-mode renderer.
+    virtual void ImmediateShape(int32_t shape, const float center[3], const float size[3]);
+    virtual void ImmediateVertex(float x, float y, float z) { m_Immediate->Vertex(x, y, z); }
+    virtual void ImmediateNormal(float x, float y, float z) { m_Immediate->Normal(x, y, z); }
+    virtual void ImmediateColor(float r, float g, float b, float a) { m_Immediate->Color(r, g, b, a); }
+    virtual void ImmediateTexCoordAll(float x, float y, float z) { m_Immediate->TexCoordAll(x, y, z); }
+    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z) { m_Immediate->TexCoord(unit, x, y, z); }
+    virtual void ImmediateBegin(int32_t mode, const ShaderChannelBindings* bindings)
+    {
+        m_Immediate->Begin(mode, bindings);
+    }
+    virtual void ImmediateEnd() { m_Immediate->End(); }
+    // RGBA8 rows from the bottom.
+    virtual bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32) = 0;
+    virtual bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                               int32_t destX, int32_t destY) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                                       int32_t width, int32_t height) = 0;
+    virtual void BeforeDrawCall() = 0;
+    virtual void ReservedSlot142() {}
+    // 1: the device's main context.
+    virtual void SetActiveContext(void* /*context*/) {}
+    // The frame's counters start again; the screen estimate and the timer stay.
+    virtual void ResetFrameStats() { m_Stats.ResetFrameCounters(); }
+    virtual void BeginStatsTimer() { m_Stats.BeginTimer(); }
+    virtual void EndStatsTimer() { m_Stats.EndTimer(); }
+    // A pass that must not count (a preview) saves the counters first and restores them after.
+    virtual void SaveStats() { m_SavedStats.CopySavedFields(m_Stats); }
+    virtual void RestoreStats() { m_Stats.CopySavedFields(m_SavedStats); }
+    virtual void SynchronizeStats() {}
+    virtual void SetGlobalDepthBias(float bias, float slopeBias)
     {
         m_GlobalDepthBias = bias;
         m_GlobalSlopeDepthBias = slopeBias;
     }
+    // Debug labels.
+    virtual void SetTextureName(TextureId /*texture*/, const char* /*name*/) {}
+    virtual void SetRenderSurfaceName(RenderSurfaceBase* /*surface*/, const char* /*name*/) {}
+    virtual void SetBufferName(GfxBuffer* /*buffer*/, const char* /*name*/) {}
+    virtual void SetGpuProgramName(GpuProgram* /*program*/, const char* /*name*/) {}
+    // Re-creates device resources after a context loss.
+    virtual void ReloadResources() = 0;
+    virtual void FlushCommands() {}
+    // The format a render texture asking for the default (7) gets.
+    virtual int32_t GetDefaultRTFormat() const { return 0; }
+    virtual int32_t GetDefaultHDRRTFormat() const { return 2; }
+    virtual void* GetNativeGfxDevice() { return nullptr; }
+    virtual void* GetNativeTexturePointer(TextureId /*texture*/) { return nullptr; }
+    // Every native plugin's render-event function with the event, each between BeforePluginEvent
+    // and AfterPluginEvent (through the installed device); the callback form runs one function.
+    virtual void IssuePluginEvent(int32_t event);
+    virtual void IssuePluginEventCallback(PluginRenderEventFunction callback, int32_t event);
+    virtual int32_t CreateComputeBufferID();
+    virtual void FreeComputeBufferID(int32_t /*buffer*/) {}
+    virtual void SetComputeBufferData(int32_t /*buffer*/, const void* /*data*/, size_t /*size*/) {}
+    virtual void GetComputeBufferData(int32_t /*buffer*/, void* /*destination*/, size_t /*size*/) {}
+    virtual void CopyComputeBufferCount(int32_t /*source*/, int32_t /*destination*/, uint32_t /*offset*/) {}
+    // index 0-7.
+    virtual void SetRandomWriteTargetTexture(int32_t /*index*/, TextureId /*texture*/) {}
+    virtual void SetRandomWriteTargetBuffer(int32_t /*index*/, int32_t /*buffer*/) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual bool HasRandomWriteTargets() const { return false; }
+    virtual ComputeProgram* CreateComputeProgram(const uint8_t* /*code*/, size_t /*size*/) { return nullptr; }
+    virtual void DestroyComputeProgram(ComputeProgram*& /*program*/) {}
+    virtual void ResolveComputeProgramResources(ComputeProgram* /*program*/, int32_t /*kernel*/,
+                                                const void* /*constantBuffers*/, const void* /*resources*/,
+                                                uint32_t /*flags*/)
+    {
+    }
+    virtual void CreateComputeConstantBuffers(int32_t /*count*/, const uint32_t* /*sizes*/, int32_t* /*outIdentifiers*/)
+    {
+    }
+    virtual void DestroyComputeConstantBuffers(int32_t /*count*/, const int32_t* /*identifiers*/) {}
+    virtual void CreateComputeBuffer(int32_t /*identifier*/, size_t /*count*/, size_t /*stride*/, uint32_t /*flags*/) {}
+    virtual void DestroyComputeBuffer(int32_t /*identifier*/) {}
+    virtual void SetComputeUniform(ComputeProgram* /*program*/, int32_t /*parameter*/, size_t /*byteSize*/,
+                                   const void* /*data*/)
+    {
+    }
+    virtual void UpdateComputeConstantBuffers(int32_t /*count*/, const int32_t* /*identifiers*/, uint32_t /*dirtyMask*/,
+                                              const uint8_t* /*data*/, const uint32_t* /*sizes*/,
+                                              const uint32_t* /*offsets*/, const int32_t* /*bindPoints*/)
+    {
+    }
+    virtual void UpdateComputeResources(int32_t /*textureCount*/, const TextureId* /*textures*/,
+                                        const int32_t* /*textureBinds*/, int32_t /*bufferCount*/,
+                                        const int32_t* /*buffers*/, const int32_t* /*bufferBinds*/)
+    {
+    }
+    virtual void PrepareComputeProgram(ComputeProgram*& /*program*/) {}
+    virtual void DispatchComputeProgram(ComputeProgram* /*program*/, int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
+    virtual void DrawNullGeometry(int32_t /*topology*/, int32_t /*vertexCount*/, int32_t /*instanceCount*/) {}
+    virtual void DrawNullGeometryIndirect(int32_t /*topology*/, int32_t /*buffer*/, uint32_t /*offset*/) {}
+    // Per eye on stereo displays.
+    virtual void SetStereoTarget(int32_t /*eye*/) {}
+    virtual void NotifyHost1(int32_t value);
+    virtual void NotifyHost2(int32_t value);
+    virtual void NotifyHost3(int32_t value);
+    virtual int32_t ReservedQuery190() { return 1; }
+    // Mixed into cache keys by callers.
+    virtual uint64_t GetDeviceKey() const { return 0; }
+    virtual int32_t ReservedQuery192() { return 0; }
+    // The display the next drawing goes to; true when the device switched its target for it.
+    virtual bool SetActiveDisplay(int32_t /*display*/) { return false; }
+    // Runs the asynchronous texture uploader for the time slice.
+    virtual void ProcessAsyncUploads(int32_t timeSliceMs, int32_t budget);
+    // Runs the uploader in 2 ms slices while the request's completion stamp still equals stamp.
+    virtual void WaitForAsyncUpload(int32_t ignored, const void* request, int32_t stamp, int32_t budget);
+    virtual void CopyBuiltinParamsFrom(const GfxDevice& other);
+    // Waits for the fence (when set), then runs the function.
+    virtual void ExecuteAsync(GfxAsyncFunction function, void* argument, JobFence* fence);
+    virtual DynamicVBO* CreateDynamicVBO() = 0;
+
+    // Not in the table.
+    int32_t GetRenderer() const { return m_Renderer; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    bool IsRecordingDisplayList() const { return m_RecordingDisplayList; }
+    bool IsInitialised() const { return m_Initialised; }
+    bool GetInvertProjectionMatrix() const { return m_InvertProjection; }
+    uint32_t GetStencilRefBits() const { return m_StencilRefBits; }
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
     bool GetInvertCulling() const { return m_InvertCulling; }
     int32_t GetForcedCullMode() const { return m_ForcedCullMode; }
-    virtual void SetInvertCulling(bool invert) { m_InvertCulling = invert; }
-    virtual void SetForceCullMode(int32_t mode) { m_ForcedCullMode = mode; }
-    // Render textures retry smaller sizes while this is false.
-    virtual bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat,
-                                           int32_t depthFormat) const;
-
-    // Identifiers from process-wide counters starting at 1; never reused.
-    virtual TextureId CreateTextureID();
-    virtual void FreeTextureID(TextureId) {}
-    virtual int32_t CreateComputeBufferID();
-    virtual void FreeComputeBufferID(int32_t) {}
-    // External textures, found through the texture-id map.
-    virtual void RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t dimension);
-    virtual void UnregisterNativeTexture(TextureId id);
-
+    int32_t GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParams; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParams; }
-    virtual void CopyBuiltinParamsFrom(const GfxDevice& other);
-    bool GetSRGBWrite() const { return m_SRGBWrite; }
-    virtual void SetSRGBWrite(bool enabled) { m_SRGBWrite = enabled; }
-
-    const Matrix4x4f& GetWorldMatrix() const { return m_World; }
-    const Matrix4x4f& GetViewMatrix() const { return m_View; }
-    const Matrix4x4f& GetProjectionMatrix() const { return m_Projection; }
-    void SetWorldMatrix(const Matrix4x4f& matrix) { m_World = matrix; }
-    void SetViewMatrix(const Matrix4x4f& matrix) { m_View = matrix; }
-    void SetProjectionMatrix(const Matrix4x4f& matrix) { m_Projection = matrix; }
-
-    // The frame's counters start again; the screen estimate and the timer stay.
-    void ResetFrameStats() { m_Stats.ResetFrameCounters(); }
-    void BeginStatsTimer() { m_Stats.BeginTimer(); }
-    void EndStatsTimer() { m_Stats.EndTimer(); }
-    // A pass that must not count (a preview) saves the counters first and restores them after.
-    void SaveStats() { m_SavedStats.CopySavedFields(m_Stats); }
-    void RestoreStats() { m_Stats.CopySavedFields(m_SavedStats); }
-    void AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
-    {
-        m_Stats.staticBatch.Add(1, objects, primitives, vertices);
-    }
-    void AddDynamicBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
-    {
-        m_Stats.dynamicBatch.Add(1, objects, primitives, vertices);
-    }
-    void AddSetPassCall() { ++m_Stats.setPassCalls; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
+    ImmediateModeRenderer& GetImmediateModeRenderer() { return *m_Immediate; }
     // The frame the dynamic vertex buffer writes for.
-    void AdvanceDynamicVBOFrame(uint32_t frame) { m_DynamicVBOFrame = frame; }
     uint32_t GetDynamicVBOFrame() const { return m_DynamicVBOFrame; }
-
+    // The dynamic vertex buffer, made on first use; null where the backend has none.
+    DynamicVBO* GetDynamicVBO();
     // Asynchronous uploads: milliseconds a frame may spend, and the ring's size in MB.
     void SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB);
     int32_t GetAsyncUploadTimeSlice() const { return m_AsyncUploadTimeSlice; }
     int32_t GetAsyncUploadBufferSize() const { return m_AsyncUploadBufferSize; }
-
-    // A surface without platform objects (the depth of a display without a depth buffer). An
-    // existing surface is re-made in place.
-    virtual RenderSurfaceBase* CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color, int32_t width,
-                                                        int32_t height, bool dim2D);
-    // Forgets the surface wherever the device refers to it, then frees it. Surfaces still alive
-    // when the device is destroyed go with it.
-    virtual void DestroyRenderSurface(RenderSurfaceBase* surface);
-
-    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    RenderSurfaceBase* GetBackBufferColorSurface() const { return m_BackBufferColor; }
-    RenderSurfaceBase* GetBackBufferDepthSurface() const { return m_BackBufferDepth; }
-    // Makes the pair the target that rendering and clears go to.
-    virtual void SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    RenderSurfaceBase* GetActiveRenderColorSurface() const { return m_ActiveColor; }
-    RenderSurfaceBase* GetActiveRenderDepthSurface() const { return m_ActiveDepth; }
+    // One colour and one depth surface as the target.
+    void SetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // The back buffer becomes the active target again.
-    void SetBackBufferActive() { SetRenderTargets(m_BackBufferColor, m_BackBufferDepth); }
+    void SetBackBufferActive() { SetRenderTarget(m_BackBufferColor, m_BackBufferDepth); }
+    // The live buffers of a kind, most recently made first.
+    std::vector<GfxBuffer*> GetLiveBuffers(int32_t kind) const;
+    // The buffer the vertex-declaration code binds for a channel the mesh lacks: one buffer per
+    // kind (1 normals and tangents, 0 everything else), of 8-byte elements, grown by powers of two.
+    VertexStreamSource GetDefaultVertexStream(int32_t kind, int32_t vertexCount);
+    // After a context loss: flag 4 reloads the textures, 2 reports that shaders cannot be
+    // reloaded, 1 re-creates the render textures.
+    void ReloadDeviceResources(uint32_t flags);
 
 protected:
     // The plugin registry brackets plugin code with these.
     void BeginPluginEvent() final { BeforePluginEvent(); }
     void EndPluginEvent() final { AfterPluginEvent(); }
-    // Frees a surface record of this backend.
-    virtual void FreeRenderSurface(RenderSurfaceBase* surface);
-    // Every surface the device made is tracked, so that the device's end frees those still alive.
-    void TrackSurface(RenderSurfaceBase* surface);
-    // Frees every tracked surface (from the backend's destructor, while it can still free them).
+    void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
+    void SetInitialised() { m_Initialised = true; }
+    void StoreInvertCulling(bool invert) { m_InvertCulling = invert; }
+    void StoreForcedCullMode(int32_t mode) { m_ForcedCullMode = mode; }
+    // A buffer the backend made goes in front of its kind's live list; before deletion it leaves.
+    void LinkBuffer(GfxBuffer* buffer);
+    static void UnlinkBuffer(GfxBuffer* buffer);
+    // From the backend's destructor: the immediate-mode renderer and the default vertex streams go.
+    void ReleaseSharedResources();
+    // From the backend's destructor and its resource reload: the next GetDynamicVBO makes a new one.
+    void ReleaseDynamicVBO();
+    // Frees every surface record still alive, the back-buffer records included (from the
+    // backend's destructor, while it can still destroy their platform objects).
     void FreeAllSurfaces();
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
 
 private:
+    struct DefaultStream
+    {
+        GfxBuffer* buffer = nullptr;
+        int32_t elements = 0;
+    };
     BuiltinShaderParamValues m_BuiltinParams;
+    bool m_InsideFrame = false;
+    bool m_RecordingDisplayList = false;
+    bool m_Initialised = false;
+    DefaultStream m_DefaultStreams[2];
     float m_GlobalDepthBias = 0.0f;
     float m_GlobalSlopeDepthBias = 0.0f;
     uint32_t m_StencilRefBits = 0;
+    bool m_InvertProjection = false;
     bool m_InvertCulling = false;
     int32_t m_ForcedCullMode = -1;
     int32_t m_Renderer;
-    int32_t m_CurrentDisplay = 0;
     int32_t m_MaxBufferedFrames = -1;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    std::unique_ptr<ImmediateModeRenderer> m_Immediate;
+    DynamicVBO* m_DynamicVBO = nullptr;
+    // The sentinels of the live-buffer lists, one per kind.
+    GfxBuffer* m_LiveBuffers[kGfxBufferKindCount] = {};
+    // Every record AllocRenderSurface made and DeallocRenderSurface has not freed.
+    std::set<RenderSurfaceBase*> m_Surfaces;
     int32_t m_AsyncUploadTimeSlice = 2;
     int32_t m_AsyncUploadBufferSize = 4;
     uint32_t m_DynamicVBOFrame = 0;
-    bool m_InsideFrame = false;
-    bool m_InvertProjection = false;
-    bool m_SRGBWrite = false;
-    Matrix4x4f m_World;
-    Matrix4x4f m_View;
-    Matrix4x4f m_Projection;
-    RenderSurfaceBase* m_BackBufferColor = nullptr;
-    RenderSurfaceBase* m_BackBufferDepth = nullptr;
-    RenderSurfaceBase* m_ActiveColor = nullptr;
-    RenderSurfaceBase* m_ActiveDepth = nullptr;
-    std::vector<RenderSurfaceBase*> m_Surfaces;
 };
+
+// The texture subsystem's asynchronous upload queue, as the device runs it (ProcessAsyncUploads,
+// WaitForAsyncUpload): the queue installs these at graphics start-up; without them nothing is
+// queued.
+struct AsyncUploadHooks
+{
+    void (*processUploads)(GfxDevice& device, int32_t timeSliceMs, int32_t budget) = nullptr;
+    // True when the request's completion stamp differs from stamp.
+    bool (*isRequestDone)(const void* request, int32_t stamp) = nullptr;
+};
+void SetAsyncUploadHooks(const AsyncUploadHooks* hooks);
+
+// A viewport or scissor rectangle for a window whose origin is at the top: mirrored within height,
+// clamped to the window's bottom edge; x and width stay.
+RectInt FlipRectVertically(const RectInt& rect, int32_t height);
+
+// A device whose operations may run on the graphics worker thread.
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    using GfxDevice::GfxDevice;
+    // Refused: the threadable path is SetShadersThreadable.
+    void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount]) override;
+    virtual void OnDeviceCreated(bool /*onWorkerThread*/) {}
+    virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                      const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                      const uint8_t* const parameterBuffers[kShaderTypeCount]) = 0;
+};
+
+// The lists the graphics device module defines for others to register into (the text module into
+// the first two, the canvas and the cameras into the third); the device never calls them.
+using GfxDeviceCallback = void (*)();
+struct GfxDeviceCallbacks
+{
+    CallbackArray<GfxDeviceCallback> text1;
+    CallbackArray<GfxDeviceCallback> text2;
+    CallbackArray<GfxDeviceCallback> canvasAndCameras;
+};
+GfxDeviceCallbacks& GetGfxDeviceCallbacks();
 
 // The device, or null before graphics start-up and after shut-down.
 GfxDevice* GetGfxDevicePtr();
@@ -258,9 +529,19 @@ void DestroyRealGfxDevice();
 // Installs the device the graphics start-up created (null: none). The caller keeps ownership.
 void SetGfxDevice(GfxDevice* device);
 
-// Creates the device for the renderer the shell selected; null when this platform has none for
-// it. Defined by the platform's device library (MirelGfxDeviceGLES), not by the engine core.
-GfxDevice* CreateGfxDevice(int32_t renderer);
+// Makes a real device for the renderer kind, without the threaded front end; null when this
+// platform has none for it. Defined by the platform's device library (MirelGfxDeviceGLES).
+GfxDevice* CreateRealGfxDevice(int32_t renderer);
+using RealGfxDeviceFactory = GfxDevice* (*)(int32_t renderer);
+
+// Graphics start-up's device creation: the before-creation callbacks, the threading decision, the
+// real device made directly by the factory, installed unless flags has kGfxCreateDontInstall, then
+// the derived capabilities and the texture-id map. Null when no device could be made.
+constexpr uint32_t kGfxCreateDirect = 4;
+constexpr uint32_t kGfxCreateDontInstall = 0x20;
+GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags, RealGfxDeviceFactory makeRealDevice);
+// Graphics start-up for the shell's rendering API, over this platform's devices (defined with them).
+GfxDevice* CreateClientGfxDevice(int32_t shellAPI, uint32_t flags);
 // Destroys the installed device and uninstalls it.
 void DestroyGfxDevice();
 
@@ -270,3 +551,9 @@ bool IsGfxDeviceCreated();
 
 // Called by the code that creates (true) and destroys (false) the device.
 void SetGfxDeviceCreated(bool created);
+
+// The process-wide threading mode of graphics (0 decide, 1 threaded, 2 never threaded) and the
+// decision graphics start-up takes from it.
+int32_t GetGfxThreadingMode();
+void SetGfxThreadingMode(int32_t mode);
+bool ShouldUseThreadedDevice(int32_t mode, int32_t processors, bool allowed);

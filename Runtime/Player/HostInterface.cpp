@@ -10,6 +10,9 @@
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadQueue.h"
+#include "Runtime/Graphics/RenderSurfaceIdMap.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
@@ -133,8 +136,14 @@ int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
 
 void HostStartupGraphics()
 {
-    if (CreateGfxDevice(GfxRendererFromShellAPI(MirelSelectedRenderingAPI())) == nullptr)
+    if (CreateClientGfxDevice(MirelSelectedRenderingAPI(), 0) == nullptr)
         StartupFailed("gfx device intialization failed");
+    // The rest of the device's creation that belongs to the layers above it: the colour space,
+    // the render surfaces by identifier and the back buffer as the target.
+    GetActiveColorSpace();
+    CreateRenderSurfaceIdMap();
+    InstallAsyncUploadQueue();
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
     SetDisplayCountQuery(&ShellDisplayCount);
     ShellGfxInited();
     if (!PlayerInitEngineGraphics())
@@ -249,6 +258,7 @@ void ShutdownEngine()
         SetDisplayCountQuery(nullptr);
         // The device goes last: the clean-up lets it finish its rendering first.
         DestroyGfxDevice();
+        DestroyRenderSurfaceIdMap();
     }
 }
 } // namespace

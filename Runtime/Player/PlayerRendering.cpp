@@ -10,7 +10,7 @@ DisplayCountQuery s_DisplayCountQuery = nullptr;
 
 // Until cameras exist a display shows its cleared back buffer: opaque black, depth at the far
 // plane.
-constexpr float kEmptyDisplayColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr ColorRGBAf kEmptyDisplayColor(0.0f, 0.0f, 0.0f, 1.0f);
 
 void RenderDisplay(GfxDevice& device, int32_t display)
 {

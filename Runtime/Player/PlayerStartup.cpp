@@ -1,6 +1,5 @@
 #include "Runtime/Player/PlayerStartup.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
 #include "Runtime/BaseClasses/BatchDelete.h"
@@ -173,7 +172,6 @@ bool PlayerInitEngineGraphics()
             CreateJobSystem("Mirel Job System", "Worker Thread");
         RunClassPostInitCallbacks();
         GetMessageHandler()->BuildTables();
-        InitBuiltinParamNames();
         CreateBuiltinResources();
         GetResourceManagerBuiltins().RegisterBuiltinResources();
     }

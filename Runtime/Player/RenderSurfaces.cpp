@@ -59,6 +59,11 @@ uint32_t ResolvedTextureOf(GfxDeviceGLES& device, const RenderSurfaceBase* color
     return static_cast<uint32_t>(name);
 }
 
+int32_t SurfaceDimension(const RenderSurfaceDesc& desc)
+{
+    return desc.dim2D != 0 ? kTexDim2D : kTexDimNone;
+}
+
 void ReleaseDisplayCopies()
 {
     for (DisplayCopyEntry*& entry : s_DisplayCopies)
@@ -76,7 +81,7 @@ RenderSurfaceBase* HostCreateSurfaceGLES(RenderSurfaceBase* existing, int32_t co
     if (device == nullptr)
         return existing;
     return device->CreateSurface(existing, color != 0, texture, renderbuffer, internalFormat, desc.width, desc.height,
-                                 desc.samples, desc.dim2D != 0);
+                                 desc.samples, SurfaceDimension(desc));
 }
 
 void HostBindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
@@ -93,12 +98,13 @@ void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer)
         glBindFramebuffer(target != 0 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
 }
 
-RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color, const RenderSurfaceDesc& desc)
+RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color,
+                                                const RenderSurfaceDesc& desc)
 {
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDeviceGLES* device = GetGfxDeviceGLES();
     if (device == nullptr)
         return existing;
-    return device->CreatePlaceholderSurface(existing, color != 0, desc.width, desc.height, desc.dim2D != 0);
+    return device->CreatePlaceholderSurface(existing, color != 0, desc.width, desc.height, SurfaceDimension(desc));
 }
 
 void HostDestroySurface(RenderSurfaceBase* surface)
@@ -141,8 +147,10 @@ void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     {
         if (auto* screen = static_cast<ScreenManagerLinux*>(GetScreenManager()))
             screen->SetCurrentSize(color->width, color->height);
+        // The screen's memory estimate follows the new size; the per-pixel sizes stay.
+        device->GetFrameStats().SetScreenParams(color->width, color->height, -1, -1, -1, color->samples);
     }
-    device->SetRenderTargets(color, depth);
+    device->SetRenderTarget(color, depth);
 }
 
 void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase* systemColor,
@@ -160,7 +168,7 @@ void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase*
     entry->width = static_cast<int32_t>(record->renderWidth);
     entry->height = static_cast<int32_t>(record->renderHeight);
 
-    device->SetRenderTargets(systemColor, systemDepth);
+    device->SetRenderTarget(systemColor, systemDepth);
     device->CopyTextureToSurface(static_cast<uint32_t>(entry->nativeTexture), entry->width, entry->height, systemColor);
 }
 
@@ -279,8 +287,8 @@ void GLESPresent()
         stats.batches = frame.batches;
         stats.triangles = frame.triangles;
         stats.vertices = frame.vertices;
-        for (const auto& [to, from] : {std::pair{stats.dynamicBatch, &frame.dynamicBatch},
-                                       std::pair{stats.staticBatch, &frame.staticBatch}})
+        for (const auto& [to, from] :
+             {std::pair{stats.dynamicBatch, &frame.dynamicBatch}, std::pair{stats.staticBatch, &frame.staticBatch}})
         {
             to[0] = from->draws;
             to[1] = from->objects;

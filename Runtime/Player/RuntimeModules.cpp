@@ -16,6 +16,7 @@
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -61,6 +62,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPluginInterfacesModule(registry);
     RegisterNativePluginsModule(registry);
     RegisterBuiltinResourcesModule(registry);
+    // Shader property names, with the device's built-in parameter names.
+    RegisterShaderPropertyNamesModule(registry);
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

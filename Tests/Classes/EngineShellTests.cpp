@@ -33,7 +33,7 @@ TEST(HostInterfaceQueries, GraphicsAPICodesMapInTheirOrder)
         std::vector<int32_t> expected;
     };
     const Case cases[] = {
-        {{}, 3, {2}},      {{7, 9}, 3, {2}},  {{16, 8}, 1, {4}},         {{16, 8}, 2, {4, 2}},
+        {{}, 3, {2}},      {{7, 9}, 3, {2}},  {{16, 8}, 1, {4}},       {{16, 8}, 2, {4, 2}},
         {{16, 8}, 0, {2}}, {{8, 16}, 1, {2}}, {{11, 5, 8}, 3, {3, 2}}, {{16, 11, 8, 8}, 3, {4, 3, 2}},
     };
     for (const Case& c : cases)
@@ -262,6 +262,9 @@ TEST_F(EngineShell, RequestedResolutionRebuildsTheSurfaceAtTheNextRepaint)
     // The smaller image is copied over the whole screen before the present.
     EXPECT_EQ(ScreenLayer()->PresentedWidth(), 640u);
     ASSERT_FALSE(ScreenLayer()->PresentedPixels().empty());
+    // The display's clear colour, opaque black.
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(ScreenLayer()->PresentedPixels()[channel], 0) << channel;
     EXPECT_EQ(ScreenLayer()->PresentedPixels()[3], 255);
 }
 

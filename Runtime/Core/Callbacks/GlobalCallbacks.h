@@ -35,6 +35,8 @@ protected:
     ~GarbageCollectorRoots() = default;
 };
 using GarbageCollectRootsCallback = void (*)(GarbageCollectorRoots& roots);
+// Graphics start-up is about to create the device.
+using BeforeGfxDeviceCreationCallback = void (*)();
 
 // The engine-wide record of hook arrays through which modules attach to the engine's hook points.
 // One process-wide instance, all arrays empty at program start; see CallbackArray for threads.
@@ -49,6 +51,7 @@ struct GlobalCallbacks
     CallbackArray<SceneObjectsDestroyedCallback> sceneObjectsDestroyed;
     CallbackArray<PauseChangedCallback> pauseChanged;
     CallbackArray<GarbageCollectRootsCallback> garbageCollectRoots;
+    CallbackArray<BeforeGfxDeviceCreationCallback> beforeGfxDeviceCreation;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -8,6 +8,9 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 GLenum FramebufferTarget(int32_t target)
@@ -16,8 +19,13 @@ GLenum FramebufferTarget(int32_t target)
 }
 } // namespace
 
-GfxDeviceGLES::GfxDeviceGLES(int32_t renderer) : GfxDevice(renderer)
+GfxDeviceGLES::GfxDeviceGLES(int32_t renderer) : GfxThreadableDevice(renderer)
 {
+    m_World.SetIdentity();
+    m_View.SetIdentity();
+    m_Projection.SetIdentity();
+    m_DeviceProjection.SetIdentity();
+    SetInitialised();
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
@@ -25,6 +33,16 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_CopyReadFramebuffer != 0 && m_CopyReadContext == Mirel::Host::GetCurrentGLContext())
         glDeleteFramebuffers(1, &m_CopyReadFramebuffer);
     m_CopyReadFramebuffer = 0;
+    ReleaseSharedResources();
+    ReleaseDynamicVBO();
+    for (auto* state : m_BlendStates)
+        MIREL_DELETE(state, kMemGfxDevice);
+    for (auto* state : m_DepthStates)
+        MIREL_DELETE(state, kMemGfxDevice);
+    for (auto* state : m_StencilStates)
+        MIREL_DELETE(state, kMemGfxDevice);
+    for (auto* state : m_RasterStates)
+        MIREL_DELETE(state, kMemGfxDevice);
     FreeAllSurfaces();
     GLESPlatformShutdown();
 }
@@ -52,29 +70,29 @@ void GfxDeviceGLES::PresentFrame()
 
 void GfxDeviceGLES::InvalidateState()
 {
+    GfxThreadableDevice::InvalidateState();
     m_Bound[0] = m_Bound[1] = Binding();
 }
 
-void GfxDeviceGLES::Clear(uint32_t flags, const float color[4], float depth, int32_t stencil)
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
 {
-    GfxDevice::Clear(flags, color, depth, stencil);
     GLbitfield mask = 0;
-    if ((flags & kGfxClearColor) != 0)
+    if ((clearFlags & kGfxClearColor) != 0)
     {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(color[0], color[1], color[2], color[3]);
+        glClearColor(color.r, color.g, color.b, color.a);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     // A target without depth (a placeholder) has nothing to clear there.
-    const RenderSurfaceGLES* depthSurface = static_cast<const RenderSurfaceGLES*>(GetActiveRenderDepthSurface());
+    const auto* depthSurface = static_cast<const RenderSurfaceGLES*>(GetActiveRenderDepthSurface());
     const bool hasDepth = depthSurface != nullptr && depthSurface->renderbuffer != 0;
-    if ((flags & kGfxClearDepth) != 0 && hasDepth)
+    if ((clearFlags & kGfxClearDepth) != 0 && hasDepth)
     {
         glDepthMask(GL_TRUE);
         glClearDepthf(depth);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & kGfxClearStencil) != 0 && hasDepth)
+    if ((clearFlags & kGfxClearStencil) != 0 && hasDepth)
     {
         glStencilMask(0xFFFFFFFFu);
         glClearStencil(stencil);
@@ -84,59 +102,151 @@ void GfxDeviceGLES::Clear(uint32_t flags, const float color[4], float depth, int
         glClear(mask);
 }
 
-void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+template <class State, class Source>
+State* GfxDeviceGLES::FindOrAddState(std::vector<State*>& states, const Source& source)
 {
-    GfxDevice::SetRenderTargets(color, depth);
-    const auto* surface = static_cast<const RenderSurfaceGLES*>(color != nullptr ? color : depth);
+    for (State* state : states)
+        if (state->sourceState == source)
+            return state;
+    State* state = MIREL_NEW(State, kMemGfxDevice);
+    state->sourceState = source;
+    states.push_back(state);
+    return state;
+}
+
+DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
+{
+    return FindOrAddState(m_BlendStates, state);
+}
+
+DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
+{
+    return FindOrAddState(m_DepthStates, state);
+}
+
+DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
+{
+    return FindOrAddState(m_StencilStates, state);
+}
+
+DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
+{
+    return FindOrAddState(m_RasterStates, state);
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_View = matrix;
+    m_World.SetIdentity();
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    m_DeviceProjection = matrix;
+    CalculateDeviceProjectionMatrix(m_DeviceProjection, true, false);
+}
+
+Matrix4x4f GfxDeviceGLES::GetWorldViewMatrix() const
+{
+    Matrix4x4f worldView;
+    MultiplyMatrices4x4(m_View, m_World, worldView);
+    return worldView;
+}
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorEnabled = true;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    m_ScissorEnabled = false;
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    const int32_t count = std::clamp(setup.colorCount, 0, RenderTargetSetup::kMaxColorSurfaces);
+    bool changed = count != m_ActiveColorCount || setup.depth != m_ActiveDepth;
+    for (int32_t i = 0; i < RenderTargetSetup::kMaxColorSurfaces; ++i)
+    {
+        RenderSurfaceBase* color = i < count ? setup.color[i] : nullptr;
+        changed = changed || color != m_ActiveColor[i];
+        m_ActiveColor[i] = color;
+    }
+    m_ActiveColorCount = count;
+    m_ActiveDepth = setup.depth;
+    if (changed)
+        ++m_Stats.renderTargetChanges;
+    const auto* surface = static_cast<const RenderSurfaceGLES*>(
+        count > 0 && m_ActiveColor[0] != nullptr ? m_ActiveColor[0] : setup.depth);
     if (surface == nullptr)
         return;
     BindFramebuffer(0, surface->framebuffer);
-    glViewport(0, 0, surface->width, surface->height);
+    SetViewport({0, 0, surface->width, surface->height});
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const
+{
+    return index >= 0 && index < m_ActiveColorCount ? m_ActiveColor[index] : nullptr;
+}
+
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    // The GL objects are the shell's; the device forgets every place it refers to the record.
+    if (surface->textureID != 0)
+        m_NativeTextures.erase(surface->textureID);
+    for (RenderSurfaceBase*& active : m_ActiveColor)
+        if (active == surface)
+            active = nullptr;
+    if (m_ActiveDepth == surface)
+        m_ActiveDepth = nullptr;
 }
 
 RenderSurfaceGLES* GfxDeviceGLES::CreateSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
                                                 uint32_t renderbuffer, uint32_t internalFormat, int32_t width,
-                                                int32_t height, int32_t samples, bool dim2D)
+                                                int32_t height, int32_t samples, int32_t dimension)
 {
     auto* surface = static_cast<RenderSurfaceGLES*>(existing);
     if (surface == nullptr)
-    {
-        surface = MIREL_NEW(RenderSurfaceGLES, kMemGfxDevice);
-        TrackSurface(surface);
-    }
+        surface = static_cast<RenderSurfaceGLES*>(AllocRenderSurface(color));
     else if (surface->textureID != 0)
         m_NativeTextures.erase(surface->textureID);
-    const bool backBuffer = surface->backBuffer;
-    *surface = RenderSurfaceGLES();
+    const uint8_t backBuffer = surface->backBuffer;
+    std::memset(static_cast<void*>(surface), 0, sizeof(RenderSurfaceGLES));
     surface->backBuffer = backBuffer;
-    surface->colorSurface = color;
+    surface->colorSurface = color ? 1 : 0;
     surface->width = width;
     surface->height = height;
+    surface->depth = 1;
     surface->samples = samples;
-    surface->dim2D = dim2D;
+    surface->dim = dimension;
     surface->texture = texture;
     surface->renderbuffer = renderbuffer;
     surface->internalFormat = internalFormat;
     if (texture != 0)
     {
-        surface->textureID = m_NextTextureID++;
+        surface->textureID = CreateTextureID();
         m_NativeTextures[surface->textureID] = texture;
     }
     return surface;
 }
 
 RenderSurfaceBase* GfxDeviceGLES::CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color, int32_t width,
-                                                           int32_t height, bool dim2D)
+                                                           int32_t height, int32_t dimension)
 {
     // An existing surface first gives up its texture.
-    return CreateSurface(existing, color, 0, 0, 0, width, height, 1, dim2D);
-}
-
-void GfxDeviceGLES::FreeRenderSurface(RenderSurfaceBase* surface)
-{
-    if (surface->textureID != 0)
-        m_NativeTextures.erase(surface->textureID);
-    MIREL_DELETE(static_cast<RenderSurfaceGLES*>(surface), kMemGfxDevice);
+    return CreateSurface(existing, color, 0, 0, 0, width, height, 1, dimension);
 }
 
 void GfxDeviceGLES::BindSurfacesToFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
@@ -158,7 +268,7 @@ void GfxDeviceGLES::BindFramebuffer(int32_t target, uint32_t framebuffer)
     bound.framebuffer = framebuffer;
 }
 
-uint32_t GfxDeviceGLES::GetNativeTexture(uint32_t textureID) const
+uint32_t GfxDeviceGLES::GetNativeTexture(TextureId textureID) const
 {
     const auto it = m_NativeTextures.find(textureID);
     return it != m_NativeTextures.end() ? it->second : 0;
@@ -198,14 +308,11 @@ bool IsGLESRenderer(int32_t renderer)
 
 GfxDeviceGLES* GetGfxDeviceGLES()
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr)
-        return nullptr;
-    const int32_t renderer = device->GetRenderer();
-    return IsGLESRenderer(renderer) ? static_cast<GfxDeviceGLES*>(device) : nullptr;
+    // By type, not by renderer kind: another device class may serve an OpenGL ES kind (a test's).
+    return dynamic_cast<GfxDeviceGLES*>(GetGfxDevicePtr());
 }
 
-GfxDevice* CreateGfxDevice(int32_t renderer)
+GfxDevice* CreateRealGfxDevice(int32_t renderer)
 {
     // Metal has no device on this platform.
     if (!IsGLESRenderer(renderer))
@@ -213,9 +320,6 @@ GfxDevice* CreateGfxDevice(int32_t renderer)
     if (!GLESPlatformInit())
         return nullptr;
     GfxDeviceGLES* device = MIREL_NEW(GfxDeviceGLES, kMemGfxDevice, renderer);
-    SetGfxDevice(device);
     SendDeviceEvent(renderer, kGfxDeviceEventInitialize);
-    UpdateDerivedCaps(GetGraphicsCaps());
-    CreateTextureIdMap();
     return device;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(GfxDeviceBaseTests, BuiltinBlockStartsWithLightPositionsAndTextureEnvironme
 
 TEST(GfxDeviceBaseTests, TextureIdsCountUpAndAreNeverReused)
 {
-    GfxDevice device(kGfxRendererOpenGLES3x);
+    RecordingGfxDevice device;
     const TextureId first = device.CreateTextureID();
     device.FreeTextureID(first);
     EXPECT_EQ(device.CreateTextureID(), first + 1);
@@ -49,7 +50,7 @@ TEST(GfxDeviceBaseTests, TextureIdsCountUpAndAreNeverReused)
 
 TEST(GfxDeviceBaseTests, LODFadeQuantisesInSixteenSteps)
 {
-    GfxDevice device(kGfxRendererOpenGLES3x);
+    RecordingGfxDevice device;
     const struct
     {
         float fade;
@@ -64,7 +65,7 @@ TEST(GfxDeviceBaseTests, LODFadeQuantisesInSixteenSteps)
 
 TEST(GfxDeviceBaseTests, InvertProjectionFlipsOnceAndRestoresExactly)
 {
-    GfxDevice device(kGfxRendererOpenGLES3x);
+    RecordingGfxDevice device;
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     Matrix4x4f& projection = values.Matrix(kBuiltinMatrixProjection);
     for (int i = 0; i < 16; ++i)
@@ -87,7 +88,7 @@ TEST(GfxDeviceBaseTests, InvertProjectionFlipsOnceAndRestoresExactly)
 
 TEST(GfxDeviceBaseTests, DeviceProjectionMapsGLDepthToZeroOne)
 {
-    GfxDevice device(kGfxRendererOpenGLES3x);
+    RecordingGfxDevice device;
     // A GL perspective projection, near 1, far 10.
     Matrix4x4f gl;
     gl.SetIdentity();
@@ -119,7 +120,7 @@ TEST(GfxDeviceBaseTests, DeviceProjectionMapsGLDepthToZeroOne)
 
 TEST(GfxDeviceBaseTests, InvalidateStateClearsCullingOverridesAndRenderTargetLimits)
 {
-    GfxDevice device(kGfxRendererOpenGLES3x);
+    RecordingGfxDevice device;
     device.SetInvertCulling(true);
     device.SetForceCullMode(2);
     device.InvalidateState();
@@ -136,7 +137,7 @@ TEST(GfxDeviceBaseTests, RealDeviceAccessFallsBackToTheCurrentDevice)
 {
     ASSERT_EQ(GetGfxDevicePtr(), nullptr);
     EXPECT_EQ(GetRealGfxDevice(), nullptr);
-    GfxDevice current(kGfxRendererOpenGLES3x);
+    RecordingGfxDevice current;
     SetGfxDevice(&current);
     EXPECT_EQ(GetRealGfxDevice(), &current);
     EXPECT_EQ(GetResourceGfxDevice(), &current);
@@ -144,7 +145,7 @@ TEST(GfxDeviceBaseTests, RealDeviceAccessFallsBackToTheCurrentDevice)
     std::thread([&] { ownerElsewhere = IsRealGfxDeviceThreadOwner(); }).join();
     EXPECT_TRUE(ownerElsewhere);
 
-    SetRealGfxDevice(MIREL_NEW(GfxDevice, kMemGfxDevice, kGfxRendererOpenGLES3x));
+    SetRealGfxDevice(MIREL_NEW(RecordingGfxDevice, kMemGfxDevice));
     EXPECT_NE(GetRealGfxDevice(), &current);
     EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
     std::thread([&] { ownerElsewhere = IsRealGfxDeviceThreadOwner(); }).join();
@@ -157,7 +158,7 @@ TEST(GfxDeviceBaseTests, RealDeviceAccessFallsBackToTheCurrentDevice)
 TEST(GfxDeviceBaseTests, NativeTexturesGoThroughTheTextureIdMap)
 {
     CreateTextureIdMap();
-    GfxDevice device(kGfxRendererOpenGLES3x);
+    RecordingGfxDevice device;
     int native = 0;
     device.RegisterNativeTexture(42, &native, 2);
     EXPECT_EQ(GetTextureIdMap()->Find(42), &native);
@@ -170,10 +171,9 @@ namespace
 {
 std::vector<std::string> g_PluginCalls;
 
-class PluginEventDevice : public GfxDevice
+class PluginEventDevice : public RecordingGfxDevice
 {
 public:
-    PluginEventDevice() : GfxDevice(kGfxRendererOpenGLES3x) {}
     void BeforePluginEvent() override { g_PluginCalls.push_back("before"); }
     void AfterPluginEvent() override { g_PluginCalls.push_back("after"); }
 };

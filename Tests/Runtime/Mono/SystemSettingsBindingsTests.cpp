@@ -12,6 +12,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -251,7 +252,7 @@ TEST_F(QualitySettingsBindings, CurrentLevelFieldsAndQueuedFrames)
 
     // Nothing to tell without a device.
     queued(4);
-    GfxDevice device(kGfxRendererOpenGLES3x);
+    RecordingGfxDevice device(kGfxRendererOpenGLES3x);
     SetGfxDevice(&device);
     EXPECT_EQ(device.GetMaxBufferedFrames(), -1);
     const std::pair<int32_t, int32_t> frames[] = {{50, 10}, {-7, -1}, {3, 3}, {10, 10}, {-1, -1}, {0, 0}};

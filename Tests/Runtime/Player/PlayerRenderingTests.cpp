@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerRendering.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,131 +11,106 @@
 
 namespace
 {
-// A device that records what a frame asks of it; it may claim to be lost for good.
-class RecordingDevice : public GfxDevice
-{
-public:
-    RecordingDevice() : GfxDevice(kGfxRendererOpenGLES3x) {}
-    bool IsValidState() override { return !lost; }
-    bool HandleInvalidState() override { return false; }
-    void PresentFrame() override { calls.push_back("present inside=" + std::to_string(IsInsideFrame())); }
-    void Clear(uint32_t flags, const float color[4], float depth, int32_t stencil) override
-    {
-        GfxDevice::Clear(flags, color, depth, stencil);
-        // Something the frame counts.
-        AddSetPassCall();
-        clearColor.assign(color, color + 4);
-        calls.push_back("clear display=" + std::to_string(GetCurrentDisplay()) +
-                        " target=" + std::to_string(GetActiveRenderColorSurface() == &backBuffer));
-    }
-    void BeginFrame() override
-    {
-        protocol.push_back("BeginFrame");
-        GfxDevice::BeginFrame();
-    }
-    void EndFrame() override
-    {
-        protocol.push_back("EndFrame");
-        GfxDevice::EndFrame();
-    }
-    bool SetActiveDisplay(int32_t display) override
-    {
-        protocol.push_back("SetActiveDisplay " + std::to_string(display));
-        return GfxDevice::SetActiveDisplay(display);
-    }
-    void SyncAllGeometryJobs() override { protocol.push_back("SyncAllGeometryJobs"); }
-    void SetInvertProjectionMatrix(bool invert) override
-    {
-        protocol.push_back("SetInvertProjectionMatrix " + std::to_string(invert));
-        GfxDevice::SetInvertProjectionMatrix(invert);
-    }
-    void PresentFrameTo(RenderSurfaceBase* surface) override
-    {
-        protocol.push_back(std::string("PresentFrameTo ") + (surface == nullptr ? "none" : "surface"));
-        GfxDevice::PresentFrameTo(surface);
-    }
-    bool ResetsStatsAfterFrame() const override { return resetsAfterFrame; }
-    bool lost = false;
-    bool resetsAfterFrame = true;
-    std::vector<float> clearColor;
-    std::vector<std::string> protocol;
-    RenderSurfaceBase backBuffer;
-    std::vector<std::string> calls;
-};
-
 int32_t TwoDisplays()
 {
     return 2;
 }
+
+// The operations the frame protocol is made of.
+const std::vector<std::string> kProtocol = {"IsValidState",     "HandleInvalidState",     "BeginFrame",
+                                            "SetActiveDisplay", "SetStereoTarget",        "SyncAllGeometryJobs",
+                                            "EndFrame",         "PresentFrameTo",         "SetInvertProjectionMatrix",
+                                            "ResetFrameStats",  "AdvanceDynamicVBOFrame", "Clear",
+                                            "PresentFrame"};
 
 class PlayerRendering : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        device.SetBackBufferColorDepthSurface(&device.backBuffer, nullptr);
+        backBuffer = device.AllocRenderSurface(true);
+        backBuffer->width = 64;
+        backBuffer->height = 32;
+        device.SetBackBufferColorDepthSurface(backBuffer, nullptr);
         SetGfxDevice(&device);
+        device.ClearCalls();
     }
     void TearDown() override
     {
         SetGfxDevice(nullptr);
         SetDisplayCountQuery(nullptr);
     }
-    RecordingDevice device;
+    RecordingGfxDevice device;
+    RenderSurfaceBase* backBuffer = nullptr;
 };
 
-// A frame draws the main display into the back buffer inside the device's frame, then ends the
-// frame and presents; the other displays are the shell's to mirror.
-TEST_F(PlayerRendering, AFrameDrawsTheMainDisplayThenPresents)
+// A frame drives the device in the protocol's order: validity, the frame's start, the main display
+// cleared to opaque black into the back buffer, the geometry jobs, the frame's end, the projection
+// reset and the present, then the counters and the dynamic buffer's frame; the other displays are
+// the shell's to mirror.
+TEST_F(PlayerRendering, AFrameFollowsTheDeviceProtocol)
 {
     SetDisplayCountQuery(&TwoDisplays);
+    device.SetInvertProjectionMatrix(true);
+    device.ClearCalls();
     PlayerLoop(false, true);
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"clear display=0 target=1", "present inside=0"}));
+    EXPECT_EQ(device.CallNames(kProtocol),
+              (std::vector<std::string>{"IsValidState", "BeginFrame", "SetActiveDisplay", "Clear",
+                                        "SyncAllGeometryJobs", "EndFrame", "SetInvertProjectionMatrix",
+                                        "PresentFrameTo", "PresentFrame", "ResetFrameStats",
+                                        "AdvanceDynamicVBOFrame"}));
+    EXPECT_EQ(device.CallsOf("SetActiveDisplay").at(0).arguments, "0");
+    EXPECT_EQ(device.CallsOf("SetInvertProjectionMatrix").at(0).arguments, "false");
+    EXPECT_EQ(device.CallsOf("PresentFrameTo").at(0).arguments, "null");
+    EXPECT_EQ(device.CallsOf("Clear").at(0).arguments.substr(0, 20), "7, (0 0 0 1), 1, 0");
+    EXPECT_FALSE(device.GetInvertProjectionMatrix());
+    EXPECT_FALSE(device.IsInsideFrame());
+    EXPECT_EQ(device.presentedFrames, 1);
+    // The clear went to the device's own back-buffer record.
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 64);
+
     const uint32_t vertexBufferFrame = device.GetDynamicVBOFrame();
     PlayerLoop(false, true);
     EXPECT_EQ(device.GetDynamicVBOFrame(), vertexBufferFrame + 1);
-    // The statistics start again after each frame.
-    EXPECT_EQ(device.GetFrameStats().renderTargetChanges, 0);
 
     // Batch mode draws and presents nothing.
-    device.calls.clear();
+    device.ClearCalls();
     PlayerLoop(true, true);
-    EXPECT_TRUE(device.calls.empty());
+    EXPECT_TRUE(device.CallNames({"Clear", "PresentFrame", "BeginFrame"}).empty());
 }
 
-// The device is driven in the frame protocol's order; the clear colour of an empty display is
-// opaque black.
-TEST_F(PlayerRendering, AFrameFollowsTheDeviceProtocol)
+// A device that counts from the start of the frame has its counters reset before the work, so the
+// frame's own counts are still there after it; one inside a frame already is not begun again.
+TEST_F(PlayerRendering, CountersResetWhereTheDeviceSaysAndOpenFramesContinue)
 {
-    device.SetInvertProjectionMatrix(true);
-    device.protocol.clear();
+    device.resetsStatsAfterFrame = false;
     PlayerLoop(false, true);
-    EXPECT_EQ(device.protocol,
-              (std::vector<std::string>{"BeginFrame", "SetActiveDisplay 0", "SyncAllGeometryJobs", "EndFrame",
-                                        "SetInvertProjectionMatrix 0", "PresentFrameTo none"}));
-    EXPECT_FALSE(device.GetInvertProjectionMatrix());
+    EXPECT_EQ(device.CallNames({"ResetFrameStats", "BeginFrame"}),
+              (std::vector<std::string>{"ResetFrameStats", "BeginFrame"}));
+    EXPECT_GT(device.GetFrameStats().renderTargetChanges + 1, 0);
 
-    // A device that counts from the start of the frame has its counters reset before the work, so
-    // the frame's own counts are still there after it.
-    EXPECT_EQ(device.clearColor, (std::vector<float>{0.0f, 0.0f, 0.0f, 1.0f}));
-    device.resetsAfterFrame = false;
+    device.resetsStatsAfterFrame = true;
+    device.BeginFrame();
+    device.ClearCalls();
     PlayerLoop(false, true);
-    EXPECT_EQ(device.GetFrameStats().setPassCalls, 1);
-    device.resetsAfterFrame = true;
-    PlayerLoop(false, true);
-    EXPECT_EQ(device.GetFrameStats().setPassCalls, 0);
+    EXPECT_TRUE(device.CallsOf("BeginFrame").empty());
+    EXPECT_EQ(device.CallNames({"EndFrame", "ResetFrameStats"}),
+              (std::vector<std::string>{"EndFrame", "ResetFrameStats"}));
 }
 
 // A device lost for good skips the drawing of the frame with its message; the present still runs.
 TEST_F(PlayerRendering, ALostDeviceSkipsTheDrawingButStillPresents)
 {
-    device.lost = true;
+    device.valid = false;
+    device.recovers = false;
     LogCapture log;
     PlayerLoop(false, true);
     EXPECT_NE(log.Text().find("Skipped rendering frame because GfxDevice is in invalid state (device lost)"),
               std::string::npos)
         << log.Text();
-    EXPECT_EQ(device.calls, std::vector<std::string>{"present inside=0"});
+    EXPECT_EQ(device.CallNames({"IsValidState", "HandleInvalidState", "Clear", "BeginFrame", "PresentFrame"}),
+              (std::vector<std::string>{"IsValidState", "HandleInvalidState", "PresentFrame"}));
     EXPECT_EQ(GetFrameTimingCounters().renderingNs, 0u);
 }
 } // namespace

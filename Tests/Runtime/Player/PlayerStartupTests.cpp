@@ -11,6 +11,7 @@
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptMessageReceiver.h"
@@ -131,7 +132,7 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
     }
     {
         // A driver below the API level's minimum refuses graphics start-up with the check's message.
-        GfxDevice device(kGfxRendererOpenGLES20);
+        RecordingGfxDevice device(kGfxRendererOpenGLES20);
         SetGfxDevice(&device);
         const GraphicsCapabilities saved = GetGraphicsCaps();
         GetGraphicsCaps().rendererString = "TestGPU";

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace System
+{
+class String;
+}
+
+// The property id of a name a script passes ("MirelEngine.Shader::PropertyToID" and the material
+// calls that take a property name): interned when new; a null string gives -1 and interns nothing.
+// Main thread, after start-up.
+int32_t ScriptingStringToPropertyID(const System::String* name);
