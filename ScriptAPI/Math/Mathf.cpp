@@ -5,7 +5,12 @@
 namespace MirelEngine
 {
 
-float MathfMinOfArray(Ref<Mirel::ScriptRuntime::ManagedArray<float>> values)
+namespace
+{
+// Starts with element 0 and takes each later element that the comparison prefers, so a NaN after
+// the first element is never taken.
+template <class Prefer>
+float PickOfArray(const Ref<Mirel::ScriptRuntime::ManagedArray<float>>& values, Prefer prefer)
 {
     const int32_t length = values->GetLength();
     if (length == 0)
@@ -14,25 +19,21 @@ float MathfMinOfArray(Ref<Mirel::ScriptRuntime::ManagedArray<float>> values)
     float result = data[0];
     for (int32_t i = 1; i < length; ++i)
     {
-        if (data[i] < result)
+        if (prefer(data[i], result))
             result = data[i];
     }
     return result;
 }
+} // namespace
+
+float MathfMinOfArray(Ref<Mirel::ScriptRuntime::ManagedArray<float>> values)
+{
+    return PickOfArray(values, [](float candidate, float best) { return candidate < best; });
+}
 
 float MathfMaxOfArray(Ref<Mirel::ScriptRuntime::ManagedArray<float>> values)
 {
-    const int32_t length = values->GetLength();
-    if (length == 0)
-        return 0.0f;
-    const float* data = values->Data();
-    float result = data[0];
-    for (int32_t i = 1; i < length; ++i)
-    {
-        if (data[i] > result)
-            result = data[i];
-    }
-    return result;
+    return PickOfArray(values, [](float candidate, float best) { return candidate > best; });
 }
 
 float MathfDampedFollow(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime)

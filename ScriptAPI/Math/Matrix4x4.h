@@ -28,18 +28,8 @@ struct Matrix4x4
     MIREL_FIELD(float, m23);
     MIREL_FIELD(float, m33);
 
-    float Matrix4x4GetItemIndex(int32_t index) const
-    {
-        if (uint32_t(index) >= 16u)
-            RaiseIndexOutOfRange("Invalid matrix index!");
-        return (&m00)[index];
-    }
-    void Matrix4x4SetItemIndex(int32_t index, float value)
-    {
-        if (uint32_t(index) >= 16u)
-            RaiseIndexOutOfRange("Invalid matrix index!");
-        (&m00)[index] = value;
-    }
+    float Matrix4x4GetItemIndex(int32_t index) const { return ComponentAt<16>(&m00, index, "Invalid matrix index!"); }
+    void Matrix4x4SetItemIndex(int32_t index, float value) { ComponentAt<16>(&m00, index, "Invalid matrix index!") = value; }
     float Matrix4x4GetItem(int32_t row, int32_t column) const { return Matrix4x4GetItemIndex(row + column * 4); }
     void Matrix4x4SetItem(int32_t row, int32_t column, float value) { Matrix4x4SetItemIndex(row + column * 4, value); }
     Vector4 Matrix4x4GetColumn(int32_t i) const

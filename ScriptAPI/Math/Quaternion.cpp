@@ -6,6 +6,17 @@ namespace
 {
 using Mirel::ScriptRuntime::BindingQuaternion;
 using Mirel::ScriptRuntime::BindingVector3;
+
+// Slerp and Lerp: both values copied to locals, the result through a zeroed one.
+template <class Site>
+Quaternion Interpolate(Site& site, const Quaternion& a, const Quaternion& b, float t)
+{
+    const Quaternion from = a;
+    const Quaternion to = b;
+    Quaternion result{};
+    site(BindingOf<BindingQuaternion>(from), BindingOf<BindingQuaternion>(to), t, BindingOf<BindingQuaternion>(result));
+    return result;
+}
 } // namespace
 
 Vector3 Quaternion::QuaternionToEulerRadians() const
@@ -45,20 +56,12 @@ Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to)
 
 Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t)
 {
-    const Quaternion from = a;
-    const Quaternion to = b;
-    Quaternion result{};
-    s_Slerp(BindingOf<BindingQuaternion>(from), BindingOf<BindingQuaternion>(to), t, BindingOf<BindingQuaternion>(result));
-    return result;
+    return Interpolate(s_Slerp, a, b, t);
 }
 
 Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& b, float t)
 {
-    const Quaternion from = a;
-    const Quaternion to = b;
-    Quaternion result{};
-    s_Lerp(BindingOf<BindingQuaternion>(from), BindingOf<BindingQuaternion>(to), t, BindingOf<BindingQuaternion>(result));
-    return result;
+    return Interpolate(s_Lerp, a, b, t);
 }
 
 Quaternion Quaternion::Inverse(const Quaternion& q)

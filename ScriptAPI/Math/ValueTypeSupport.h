@@ -54,4 +54,14 @@ Ref<System::String> FormatBytes(std::initializer_list<uint8_t> components);
 
 [[noreturn]] void RaiseIndexOutOfRange(const char* message);
 
+// Component index of a record of Count floats starting at first; any other index raises
+// IndexOutOfRangeException with the type's message and touches nothing.
+template <int Count, class Float>
+Float& ComponentAt(Float* first, int32_t index, const char* message)
+{
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(Count))
+        RaiseIndexOutOfRange(message);
+    return first[index];
+}
+
 } // namespace MirelEngine

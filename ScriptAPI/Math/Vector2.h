@@ -26,23 +26,8 @@ struct Vector2
     MIREL_FIELD(float, x);
     MIREL_FIELD(float, y);
 
-    float Vector2GetItem(int32_t index) const
-    {
-        if (index == 0)
-            return x;
-        if (index == 1)
-            return y;
-        RaiseIndexOutOfRange("Invalid Vector2 index!");
-    }
-    void Vector2SetItem(int32_t index, float value)
-    {
-        if (index == 0)
-            x = value;
-        else if (index == 1)
-            y = value;
-        else
-            RaiseIndexOutOfRange("Invalid Vector2 index!");
-    }
+    float Vector2GetItem(int32_t index) const { return ComponentAt<2>(&x, index, "Invalid Vector2 index!"); }
+    void Vector2SetItem(int32_t index, float value) { ComponentAt<2>(&x, index, "Invalid Vector2 index!") = value; }
     float Vector2Magnitude() const { return std::sqrt(x * x + y * y); }
     float Vector2SqrMagnitude() const { return x * x + y * y; }
     // A division per component; a length of 1e-5 or less (NaN included) gives zero.

@@ -15,37 +15,8 @@ struct Vector3
     MIREL_FIELD(float, y);
     MIREL_FIELD(float, z);
 
-    float Vector3GetItem(int32_t index) const
-    {
-        switch (index)
-        {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        default:
-            RaiseIndexOutOfRange("Invalid Vector3 index!");
-        }
-    }
-    void Vector3SetItem(int32_t index, float value)
-    {
-        switch (index)
-        {
-        case 0:
-            x = value;
-            break;
-        case 1:
-            y = value;
-            break;
-        case 2:
-            z = value;
-            break;
-        default:
-            RaiseIndexOutOfRange("Invalid Vector3 index!");
-        }
-    }
+    float Vector3GetItem(int32_t index) const { return ComponentAt<3>(&x, index, "Invalid Vector3 index!"); }
+    void Vector3SetItem(int32_t index, float value) { ComponentAt<3>(&x, index, "Invalid Vector3 index!") = value; }
     void Vector3ScaleInPlace(const Vector3& scale)
     {
         x *= scale.x;

@@ -15,42 +15,8 @@ struct Vector4
     MIREL_FIELD(float, z);
     MIREL_FIELD(float, w);
 
-    float Vector4GetItem(int32_t index) const
-    {
-        switch (index)
-        {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        case 3:
-            return w;
-        default:
-            RaiseIndexOutOfRange("Invalid Vector4 index!");
-        }
-    }
-    void Vector4SetItem(int32_t index, float value)
-    {
-        switch (index)
-        {
-        case 0:
-            x = value;
-            break;
-        case 1:
-            y = value;
-            break;
-        case 2:
-            z = value;
-            break;
-        case 3:
-            w = value;
-            break;
-        default:
-            RaiseIndexOutOfRange("Invalid Vector4 index!");
-        }
-    }
+    float Vector4GetItem(int32_t index) const { return ComponentAt<4>(&x, index, "Invalid Vector4 index!"); }
+    void Vector4SetItem(int32_t index, float value) { ComponentAt<4>(&x, index, "Invalid Vector4 index!") = value; }
     float Vector4Magnitude() const { return std::sqrt(x * x + y * y + z * z + w * w); }
     float Vector4SqrMagnitude() const { return x * x + y * y + z * z + w * w; }
     bool Vector4EqualsObject(System::Object* other) const
