@@ -192,5 +192,8 @@ TEST_F(ScriptObjectTest, DestroyOfNothingDoesNothingAndFindOfNoneIsNull)
         EXPECT_EQ(Raised([&] { Object::ObjectFindObjectOfType(mathf); }).first, "NullReferenceException");
         EXPECT_TRUE(Contains(log.Text(), "The type has to be derived from MirelEngine.Object"));
     }
+    // With a live game object (and its transform) loaded, the first match comes back.
+    Make("Alive");
+    EXPECT_TRUE(bool(Object::ObjectFindObjectOfType(System::Type::FromClass(Object::StaticClass()))));
 }
 } // namespace
