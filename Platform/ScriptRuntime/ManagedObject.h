@@ -109,6 +109,22 @@ public:
 // The test that makes a destroyed engine object compare equal to null.
 bool IsEngineTwinClass(const RuntimeClass* klass);
 
+// Two engine-object references: equal when both are null, when both are set and have the same
+// instance id (so two wrappers of one object are equal, and a destroyed object equals itself), or
+// when one is null and the other's engine object is gone. Reads the two fields only: scripts test
+// engine references against null almost everywhere, so this never crosses into native code.
+inline bool EngineObjectCompare(const EngineObjectWrapper* a, const EngineObjectWrapper* b)
+{
+    if (a == nullptr)
+        return b == nullptr || !b->HasNativeObject();
+    if (b == nullptr)
+        return !a->HasNativeObject();
+    return a->m_InstanceID == b->m_InstanceID;
+}
+
+template <class T>
+inline constexpr bool kIsEngineTwinType = std::is_base_of_v<EngineObjectWrapper, T>;
+
 inline bool IsAliveObject(const System::Object* object)
 {
     if (object == nullptr)
@@ -168,7 +184,13 @@ public:
     T& operator*() const { return *operator->(); }
 
     // False for null and for a twin whose engine object is gone.
-    explicit operator bool() const { return IsAliveObject(m_Object); }
+    explicit operator bool() const
+    {
+        if constexpr (kIsEngineTwinType<T>)
+            return m_Object != nullptr && static_cast<const EngineObjectWrapper*>(m_Object)->HasNativeObject();
+        else
+            return IsAliveObject(m_Object);
+    }
     bool IsNull() const { return m_Object == nullptr; }
 
 private:
@@ -187,15 +209,19 @@ private:
 // when its engine object is gone; anything else compares by identity.
 bool ReferenceEquals(const System::Object* a, const System::Object* b);
 
+// References typed as engine objects take the field-only comparison without looking at classes.
 template <class T, class U>
 bool operator==(const Ref<T>& a, const Ref<U>& b)
 {
-    return ReferenceEquals(a.GetObject(), b.GetObject());
+    if constexpr (kIsEngineTwinType<T> && kIsEngineTwinType<U>)
+        return EngineObjectCompare(a.Get(), b.Get());
+    else
+        return ReferenceEquals(a.GetObject(), b.GetObject());
 }
 template <class T>
 bool operator==(const Ref<T>& a, std::nullptr_t)
 {
-    return !IsAliveObject(a.GetObject());
+    return !a;
 }
 
 } // namespace Mirel::ScriptRuntime

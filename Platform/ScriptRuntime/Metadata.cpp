@@ -870,8 +870,7 @@ bool ReferenceEquals(const System::Object* a, const System::Object* b)
     if (b == nullptr)
         return !IsAliveObject(a);
     if (IsEngineTwinClass(a->GetRuntimeClass()) && IsEngineTwinClass(b->GetRuntimeClass()))
-        return static_cast<const EngineObjectWrapper*>(a)->m_InstanceID ==
-               static_cast<const EngineObjectWrapper*>(b)->m_InstanceID;
+        return EngineObjectCompare(static_cast<const EngineObjectWrapper*>(a), static_cast<const EngineObjectWrapper*>(b));
     return false;
 }
 

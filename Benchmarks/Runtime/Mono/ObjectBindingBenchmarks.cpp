@@ -6,6 +6,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestScripts.h"
 
@@ -20,8 +21,8 @@ namespace
 constexpr int kTransforms = 10000;
 constexpr int kLookupsPerRound = 10000;
 
-using GetPosition = void(ManagedObject*, Vector3f*);
-using SetPosition = void(ManagedObject*, const Vector3f*);
+using GetPosition = void(ManagedObject*, ScriptingVector3*);
+using SetPosition = void(ManagedObject*, const ScriptingVector3*);
 using FastPath = void(ManagedObject*, ManagedObject*, void*);
 
 InternalCallSlot<GetPosition> s_GetPosition("MirelEngine.Transform::INTERNAL_get_position(MirelEngine.Vector3&)");
@@ -72,7 +73,7 @@ void BM_TransformPositionThroughCallSites(benchmark::State& state)
         [&t] {
             for (ManagedObject* twin : t.twins)
             {
-                Vector3f position;
+                ScriptingVector3 position;
                 s_GetPosition(twin, &position);
                 position.y += 0.5f;
                 s_SetPosition(twin, &position);

@@ -11,6 +11,8 @@ namespace
 {
 int32_t LayerMask_NameToLayer(ManagedString* name)
 {
+    if (name == nullptr)
+        RaiseNullReferenceException();
     const std::string text = ScriptingStringToUTF8(&name);
     const TagManager* tags = GetTagManager();
     return tags != nullptr ? tags->LayerFromName(core::string(text.data(), text.size())) : -1;

@@ -9,6 +9,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,21 +176,21 @@ float Mathf_PerlinNoise(float x, float y)
 void RegisterMathBindings()
 {
     RegisterInternalCall("MirelEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2",
-                         &Vector3_INTERNAL_CALL_Internal_OrthoNormalize2);
-    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_AngleAxis", &Quaternion_INTERNAL_CALL_AngleAxis);
+                         ScriptingNative<&Vector3_INTERNAL_CALL_Internal_OrthoNormalize2>);
+    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_AngleAxis", ScriptingNative<&Quaternion_INTERNAL_CALL_AngleAxis>);
     RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_FromToRotation",
-                         &Quaternion_INTERNAL_CALL_FromToRotation);
-    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_LookRotation", &Quaternion_INTERNAL_CALL_LookRotation);
-    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_Slerp", &Quaternion_INTERNAL_CALL_Slerp);
-    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_Lerp", &Quaternion_INTERNAL_CALL_Lerp);
-    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_Inverse", &Quaternion_INTERNAL_CALL_Inverse);
+                         ScriptingNative<&Quaternion_INTERNAL_CALL_FromToRotation>);
+    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_LookRotation", ScriptingNative<&Quaternion_INTERNAL_CALL_LookRotation>);
+    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_Slerp", ScriptingNative<&Quaternion_INTERNAL_CALL_Slerp>);
+    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_Lerp", ScriptingNative<&Quaternion_INTERNAL_CALL_Lerp>);
+    RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_Inverse", ScriptingNative<&Quaternion_INTERNAL_CALL_Inverse>);
     RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
-                         &Quaternion_INTERNAL_CALL_Internal_ToEulerRad);
+                         ScriptingNative<&Quaternion_INTERNAL_CALL_Internal_ToEulerRad>);
     RegisterInternalCall("MirelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
-                         &Quaternion_INTERNAL_CALL_Internal_FromEulerRad);
-    RegisterInternalCall("MirelEngine.Matrix4x4::INTERNAL_CALL_Inverse", &Matrix4x4_INTERNAL_CALL_Inverse);
-    RegisterInternalCall("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4_INTERNAL_CALL_TRS);
-    RegisterInternalCall("MirelEngine.Bounds::INTERNAL_CALL_Internal_Contains", &Bounds_INTERNAL_CALL_Internal_Contains);
+                         ScriptingNative<&Quaternion_INTERNAL_CALL_Internal_FromEulerRad>);
+    RegisterInternalCall("MirelEngine.Matrix4x4::INTERNAL_CALL_Inverse", ScriptingNative<&Matrix4x4_INTERNAL_CALL_Inverse>);
+    RegisterInternalCall("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS", ScriptingNative<&Matrix4x4_INTERNAL_CALL_TRS>);
+    RegisterInternalCall("MirelEngine.Bounds::INTERNAL_CALL_Internal_Contains", ScriptingNative<&Bounds_INTERNAL_CALL_Internal_Contains>);
     RegisterInternalCall("MirelEngine.Mathf::GammaToLinearSpace", &Mathf_GammaToLinearSpace);
     RegisterInternalCall("MirelEngine.Mathf::LinearToGammaSpace", &Mathf_LinearToGammaSpace);
     RegisterInternalCall("MirelEngine.Mathf::NextPowerOfTwo", &Mathf_NextPowerOfTwo);

@@ -6,6 +6,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -96,7 +97,7 @@ void RegisterObjectBindings()
 {
     RegisterInternalCall("MirelEngine.Object::Internal_CloneSingle", &Object_Internal_CloneSingle);
     RegisterInternalCall("MirelEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
-                         &Object_INTERNAL_CALL_Internal_InstantiateSingle);
+                         ScriptingNative<&Object_INTERNAL_CALL_Internal_InstantiateSingle>);
     RegisterInternalCall("MirelEngine.Object::Destroy", &Object_Destroy);
     RegisterInternalCall("MirelEngine.Object::DestroyObject", &Object_Destroy);
     RegisterInternalCall("MirelEngine.Object::DestroyImmediate", &Object_DestroyImmediate);

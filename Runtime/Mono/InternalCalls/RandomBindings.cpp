@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Random/RandomState.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 
 #include <bit>
 #include <cmath>
@@ -64,7 +65,7 @@ int32_t Random_RandomRangeInt(int32_t min, int32_t max)
     return min;
 }
 
-void Random_INTERNAL_get_insideUnitSphere(float* result)
+void Random_INTERNAL_get_insideUnitSphere(ScriptingVector3* result)
 {
     const float t1 = NextRandomFloat();
     const float t2 = NextRandomFloat();
@@ -73,9 +74,9 @@ void Random_INTERNAL_get_insideUnitSphere(float* result)
     const float angle = (1.0f - t2) * 6.2831855f;
     const float r = std::sqrt(1.0f - z * z);
     const float radius = std::pow(t3, 0.33333334f);
-    result[0] = r * std::cos(angle) * radius;
-    result[1] = r * std::sin(angle) * radius;
-    result[2] = z * radius;
+    result->x = r * std::cos(angle) * radius;
+    result->y = r * std::sin(angle) * radius;
+    result->z = z * radius;
 }
 } // namespace
 

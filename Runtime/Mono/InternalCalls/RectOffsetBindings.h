@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/BindingValueTypes.h"
+
 // The internal calls of the managed RectOffset ("MirelEngine.RectOffset::..."), a pointer holder
 // that owns one native offset: creation (all edges 0), release, the four edges (no range test),
 // their horizontal and vertical sums, and the rectangles (x, y, width, height) the offset grows
@@ -7,10 +9,4 @@
 void RegisterRectOffsetBindings();
 
 // A managed Rect as scripts pass it by address.
-struct ScriptingRect
-{
-    float x;
-    float y;
-    float width;
-    float height;
-};
+using ScriptingRect = Mirel::ScriptRuntime::BindingRect;

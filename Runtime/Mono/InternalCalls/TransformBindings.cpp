@@ -4,6 +4,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 
 #include <string>
@@ -205,25 +206,25 @@ void Transform_INTERNAL_CALL_InverseTransformPoint(ManagedObject* self, const Ve
 
 void RegisterTransformBindings()
 {
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_position", &Transform_INTERNAL_get_position);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_position", &Transform_INTERNAL_set_position);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_localPosition", &Transform_INTERNAL_get_localPosition);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_localPosition", &Transform_INTERNAL_set_localPosition);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_position", ScriptingNative<&Transform_INTERNAL_get_position>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_position", ScriptingNative<&Transform_INTERNAL_set_position>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_localPosition", ScriptingNative<&Transform_INTERNAL_get_localPosition>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_localPosition", ScriptingNative<&Transform_INTERNAL_set_localPosition>);
     RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_localEulerAngles",
-                         &Transform_INTERNAL_get_localEulerAngles);
+                         ScriptingNative<&Transform_INTERNAL_get_localEulerAngles>);
     RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_localEulerAngles",
-                         &Transform_INTERNAL_set_localEulerAngles);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_rotation", &Transform_INTERNAL_get_rotation);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_rotation", &Transform_INTERNAL_set_rotation);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_localRotation", &Transform_INTERNAL_get_localRotation);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_localRotation", &Transform_INTERNAL_set_localRotation);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_localScale", &Transform_INTERNAL_get_localScale);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_localScale", &Transform_INTERNAL_set_localScale);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_lossyScale", &Transform_INTERNAL_get_lossyScale);
+                         ScriptingNative<&Transform_INTERNAL_set_localEulerAngles>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_rotation", ScriptingNative<&Transform_INTERNAL_get_rotation>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_rotation", ScriptingNative<&Transform_INTERNAL_set_rotation>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_localRotation", ScriptingNative<&Transform_INTERNAL_get_localRotation>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_localRotation", ScriptingNative<&Transform_INTERNAL_set_localRotation>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_localScale", ScriptingNative<&Transform_INTERNAL_get_localScale>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_set_localScale", ScriptingNative<&Transform_INTERNAL_set_localScale>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_lossyScale", ScriptingNative<&Transform_INTERNAL_get_lossyScale>);
     RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_worldToLocalMatrix",
-                         &Transform_INTERNAL_get_worldToLocalMatrix);
+                         ScriptingNative<&Transform_INTERNAL_get_worldToLocalMatrix>);
     RegisterInternalCall("MirelEngine.Transform::INTERNAL_get_localToWorldMatrix",
-                         &Transform_INTERNAL_get_localToWorldMatrix);
+                         ScriptingNative<&Transform_INTERNAL_get_localToWorldMatrix>);
     RegisterInternalCall("MirelEngine.Transform::get_parentInternal", &Transform_get_parentInternal);
     RegisterInternalCall("MirelEngine.Transform::set_parentInternal", &Transform_set_parentInternal);
     RegisterInternalCall("MirelEngine.Transform::SetParent", &Transform_SetParent);
@@ -237,11 +238,11 @@ void RegisterTransformBindings()
     RegisterInternalCall("MirelEngine.Transform::Find", &Transform_Find);
     RegisterInternalCall("MirelEngine.Transform::IsChildOf", &Transform_IsChildOf);
     RegisterInternalCall("MirelEngine.Transform::INTERNAL_CALL_RotateAroundInternal",
-                         &Transform_INTERNAL_CALL_RotateAroundInternal);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_CALL_LookAt", &Transform_INTERNAL_CALL_LookAt);
+                         ScriptingNative<&Transform_INTERNAL_CALL_RotateAroundInternal>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_CALL_LookAt", ScriptingNative<&Transform_INTERNAL_CALL_LookAt>);
     RegisterInternalCall("MirelEngine.Transform::INTERNAL_CALL_TransformDirection",
-                         &Transform_INTERNAL_CALL_TransformDirection);
-    RegisterInternalCall("MirelEngine.Transform::INTERNAL_CALL_TransformPoint", &Transform_INTERNAL_CALL_TransformPoint);
+                         ScriptingNative<&Transform_INTERNAL_CALL_TransformDirection>);
+    RegisterInternalCall("MirelEngine.Transform::INTERNAL_CALL_TransformPoint", ScriptingNative<&Transform_INTERNAL_CALL_TransformPoint>);
     RegisterInternalCall("MirelEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
-                         &Transform_INTERNAL_CALL_InverseTransformPoint);
+                         ScriptingNative<&Transform_INTERNAL_CALL_InverseTransformPoint>);
 }

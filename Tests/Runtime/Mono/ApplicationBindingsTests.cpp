@@ -159,7 +159,7 @@ TEST_F(GlobalStateBindings, RandomNumbersFollowTheSeed)
     auto* getSeed = Call<int32_t()>("MirelEngine.Random::get_seed");
     auto* rangeInt = Call<int32_t(int32_t, int32_t)>("MirelEngine.Random::RandomRangeInt");
     auto* value = Call<float()>("MirelEngine.Random::get_value");
-    auto* sphere = Call<void(float*)>("MirelEngine.Random::INTERNAL_get_insideUnitSphere");
+    auto* sphere = Call<void(ScriptingVector3*)>("MirelEngine.Random::INTERNAL_get_insideUnitSphere");
 
     setSeed(42);
     EXPECT_EQ(getSeed(), 42);
@@ -187,9 +187,9 @@ TEST_F(GlobalStateBindings, RandomNumbersFollowTheSeed)
         EXPECT_NE(wide, INT32_MAX);
         const float f = value();
         EXPECT_TRUE(f >= 0.0f && f <= 1.0f) << f;
-        float p[3];
-        sphere(p);
-        EXPECT_LE(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 1.0001f);
+        ScriptingVector3 p;
+        sphere(&p);
+        EXPECT_LE(p.x * p.x + p.y * p.y + p.z * p.z, 1.0001f);
     }
     EXPECT_TRUE(sawTen);
 }

@@ -4,22 +4,56 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 // Calling internal calls by name from tests, as compiled scripts do, and seeing what they raise.
 namespace internal_call_testing
 {
-// The internal call registered under the name, as a call site of that type finds it.
+// A native entered with binding-struct parameters, called from a test with the engine's value
+// types (the same addresses).
 template <class F>
-F* Call(const char* name)
+class EngineTypedCall;
+template <class R, class... A>
+class EngineTypedCall<R(A...)>
 {
-    F* function = ResolveInternalCall<F>(name);
+public:
+    using Binding = typename ScriptingFunctionType<R(A...)>::Type;
+    explicit EngineTypedCall(Binding* function) : m_Function(function) {}
+    R operator()(A... arguments) const { return m_Function(ToBinding(arguments)...); }
+    explicit operator bool() const { return m_Function != nullptr; }
+
+private:
+    template <class T>
+    static typename ScriptingParameter<T>::Type ToBinding(T value)
+    {
+        if constexpr (std::is_same_v<typename ScriptingParameter<T>::Type, T>)
+            return value;
+        else
+            return reinterpret_cast<typename ScriptingParameter<T>::Type>(value);
+    }
+
+    Binding* m_Function;
+};
+
+// The internal call registered under the name, as a call site of that type finds it. F may be
+// spelled with the engine's value types (Vector3f*): the call is then looked up as the script
+// side spells it and handed back as a callable that takes the engine's types.
+template <class F>
+auto Call(const char* name)
+{
+    using Binding = typename ScriptingFunctionType<F>::Type;
+    Binding* function = ResolveInternalCall<Binding>(name);
     EXPECT_NE(function, nullptr) << name;
-    return function;
+    if constexpr (std::is_same_v<Binding, F>)
+        return function;
+    else
+        return EngineTypedCall<F>(function);
 }
 
 inline std::string Text(ManagedString* string)

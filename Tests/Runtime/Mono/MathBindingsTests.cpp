@@ -29,11 +29,11 @@ std::vector<float> Floats(const float* values, int count)
 
 TEST(MathBindings, QuaternionConstantsAndFallbacks)
 {
-    auto* angleAxis = Call<void(float, const Vector3f*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_AngleAxis");
-    auto* inverse = Call<void(const Quaternionf*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Inverse");
-    auto* look = Call<void(const Vector3f*, const Vector3f*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_LookRotation");
-    auto* lerp = Call<void(const Quaternionf*, const Quaternionf*, float, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Lerp");
-    auto* toEuler = Call<void(const Quaternionf*, Vector3f*)>("MirelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
+    auto angleAxis = Call<void(float, const Vector3f*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_AngleAxis");
+    auto inverse = Call<void(const Quaternionf*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Inverse");
+    auto look = Call<void(const Vector3f*, const Vector3f*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_LookRotation");
+    auto lerp = Call<void(const Quaternionf*, const Quaternionf*, float, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Lerp");
+    auto toEuler = Call<void(const Quaternionf*, Vector3f*)>("MirelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
 
     Quaternionf q;
     const Vector3f up(0.0f, 2.0f, 0.0f);
@@ -80,8 +80,8 @@ TEST(MathBindings, QuaternionConstantsAndFallbacks)
 
 TEST(MathBindings, MatricesBoundsAndScalars)
 {
-    auto* invert = Call<void(const Matrix4x4f*, Matrix4x4f*)>("MirelEngine.Matrix4x4::INTERNAL_CALL_Inverse");
-    auto* contains = Call<int32_t(const AABB*, const Vector3f*)>("MirelEngine.Bounds::INTERNAL_CALL_Internal_Contains");
+    auto invert = Call<void(const Matrix4x4f*, Matrix4x4f*)>("MirelEngine.Matrix4x4::INTERNAL_CALL_Inverse");
+    auto contains = Call<int32_t(const AABB*, const Vector3f*)>("MirelEngine.Bounds::INTERNAL_CALL_Internal_Contains");
     auto* nextPower = Call<int32_t(int32_t)>("MirelEngine.Mathf::NextPowerOfTwo");
     auto* toLinear = Call<float(float)>("MirelEngine.Mathf::GammaToLinearSpace");
     auto* toGamma = Call<float(float)>("MirelEngine.Mathf::LinearToGammaSpace");
@@ -117,11 +117,11 @@ TEST(MathBindings, MatricesBoundsAndScalars)
 
 TEST(MathBindings, RotationsMatricesAndOrthonormalPairsUseTheLibrary)
 {
-    auto* fromEuler = Call<void(const Vector3f*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
-    auto* toEuler = Call<void(const Quaternionf*, Vector3f*)>("MirelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
-    auto* slerp = Call<void(const Quaternionf*, const Quaternionf*, float, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Slerp");
-    auto* trs = Call<void(const Vector3f*, const Quaternionf*, const Vector3f*, Matrix4x4f*)>("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS");
-    auto* orthoNormalize = Call<void(Vector3f*, Vector3f*)>("MirelEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2");
+    auto fromEuler = Call<void(const Vector3f*, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
+    auto toEuler = Call<void(const Quaternionf*, Vector3f*)>("MirelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
+    auto slerp = Call<void(const Quaternionf*, const Quaternionf*, float, Quaternionf*)>("MirelEngine.Quaternion::INTERNAL_CALL_Slerp");
+    auto trs = Call<void(const Vector3f*, const Quaternionf*, const Vector3f*, Matrix4x4f*)>("MirelEngine.Matrix4x4::INTERNAL_CALL_TRS");
+    auto orthoNormalize = Call<void(Vector3f*, Vector3f*)>("MirelEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2");
 
     // The script rotation order is 4 (z, then x, then y).
     const Vector3f angles(0.3f, 0.7f, 1.1f);

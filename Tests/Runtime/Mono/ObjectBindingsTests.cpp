@@ -146,8 +146,8 @@ TEST_F(ObjectBindings, NamesHideFlagsAndCopies)
     auto* setName = Call<void(ManagedObject*, ManagedString*)>("MirelEngine.Object::set_name");
     auto* getFlags = Call<int32_t(ManagedObject*)>("MirelEngine.Object::get_hideFlags");
     auto* setFlags = Call<void(ManagedObject*, int32_t)>("MirelEngine.Object::set_hideFlags");
-    auto* clone = Call<ManagedObject*(ManagedObject*)>("MirelEngine.Object::Internal_CloneSingle");
-    auto* instantiate = Call<ManagedObject*(ManagedObject*, const Vector3f*, const Quaternionf*)>(
+    auto clone = Call<ManagedObject*(ManagedObject*)>("MirelEngine.Object::Internal_CloneSingle");
+    auto instantiate = Call<ManagedObject*(ManagedObject*, const Vector3f*, const Quaternionf*)>(
         "MirelEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle");
 
     GameObject& gameObject = MakeGameObject("Plank");
@@ -565,18 +565,18 @@ TEST_F(ObjectBindings, ChildrenByIndexAndTheHierarchy)
 
 TEST_F(ObjectBindings, ValuesThroughAddresses)
 {
-    auto* getPosition = Call<void(ManagedObject*, Vector3f*)>("MirelEngine.Transform::INTERNAL_get_position");
-    auto* setPosition = Call<void(ManagedObject*, const Vector3f*)>("MirelEngine.Transform::INTERNAL_set_position");
-    auto* getEuler = Call<void(ManagedObject*, Vector3f*)>("MirelEngine.Transform::INTERNAL_get_localEulerAngles");
-    auto* setEuler = Call<void(ManagedObject*, const Vector3f*)>("MirelEngine.Transform::INTERNAL_set_localEulerAngles");
-    auto* lookAt =
+    auto getPosition = Call<void(ManagedObject*, Vector3f*)>("MirelEngine.Transform::INTERNAL_get_position");
+    auto setPosition = Call<void(ManagedObject*, const Vector3f*)>("MirelEngine.Transform::INTERNAL_set_position");
+    auto getEuler = Call<void(ManagedObject*, Vector3f*)>("MirelEngine.Transform::INTERNAL_get_localEulerAngles");
+    auto setEuler = Call<void(ManagedObject*, const Vector3f*)>("MirelEngine.Transform::INTERNAL_set_localEulerAngles");
+    auto lookAt =
         Call<void(ManagedObject*, const Vector3f*, const Vector3f*)>("MirelEngine.Transform::INTERNAL_CALL_LookAt");
-    auto* getRotation = Call<void(ManagedObject*, Quaternionf*)>("MirelEngine.Transform::INTERNAL_get_rotation");
-    auto* transformPoint = Call<void(ManagedObject*, const Vector3f*, Vector3f*)>(
+    auto getRotation = Call<void(ManagedObject*, Quaternionf*)>("MirelEngine.Transform::INTERNAL_get_rotation");
+    auto transformPoint = Call<void(ManagedObject*, const Vector3f*, Vector3f*)>(
         "MirelEngine.Transform::INTERNAL_CALL_TransformPoint");
-    auto* inversePoint = Call<void(ManagedObject*, const Vector3f*, Vector3f*)>(
+    auto inversePoint = Call<void(ManagedObject*, const Vector3f*, Vector3f*)>(
         "MirelEngine.Transform::INTERNAL_CALL_InverseTransformPoint");
-    auto* localToWorld = Call<void(ManagedObject*, Matrix4x4f*)>("MirelEngine.Transform::INTERNAL_get_localToWorldMatrix");
+    auto localToWorld = Call<void(ManagedObject*, Matrix4x4f*)>("MirelEngine.Transform::INTERNAL_get_localToWorldMatrix");
 
     GameObject& parent = MakeGameObject("Parent");
     GameObject& child = Child(parent, "Child");

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+
+// The value types as they cross an internal call by reference ("MirelEngine.Vector3&"): layout
+// only, no behaviour. The internal-call table keys each entry by its exact C++ function type, so
+// the script API's call sites and the engine's natives both spell their struct parameters with
+// these. Each side asserts, field for field, that its own type (MirelEngine::Vector3 on the script
+// side, Vector3f in the engine) matches; a mismatch would otherwise show only as a
+// MissingMethodException at the first call.
+namespace Mirel::ScriptRuntime
+{
+// A namespace of their own with no functions in it, so that argument-dependent lookup on a call
+// with these types never finds the runtime's own functions.
+namespace BindingLayouts
+{
+
+struct BindingVector2
+{
+    float x, y;
+};
+
+struct BindingVector3
+{
+    float x, y, z;
+};
+
+struct BindingVector4
+{
+    float x, y, z, w;
+};
+
+struct BindingQuaternion
+{
+    float x, y, z, w;
+};
+
+// Column by column: element (row r, column c) at index r + 4 * c.
+struct BindingMatrix4x4
+{
+    float m[16];
+};
+
+struct BindingColor
+{
+    float r, g, b, a;
+};
+
+struct BindingColor32
+{
+    uint8_t r, g, b, a;
+};
+
+struct BindingRect
+{
+    float x, y, width, height;
+};
+
+// Centre and half-size.
+struct BindingBounds
+{
+    BindingVector3 center;
+    BindingVector3 extents;
+};
+
+struct BindingRay
+{
+    BindingVector3 origin;
+    BindingVector3 direction;
+};
+
+struct BindingPlane
+{
+    BindingVector3 normal;
+    float distance;
+};
+
+static_assert(sizeof(BindingVector2) == 8 && sizeof(BindingVector3) == 12 && sizeof(BindingVector4) == 16);
+static_assert(sizeof(BindingQuaternion) == 16 && sizeof(BindingMatrix4x4) == 64 && sizeof(BindingColor) == 16);
+static_assert(sizeof(BindingColor32) == 4 && sizeof(BindingRect) == 16 && sizeof(BindingBounds) == 24);
+static_assert(sizeof(BindingRay) == 24 && sizeof(BindingPlane) == 16);
+
+} // namespace BindingLayouts
+
+using BindingLayouts::BindingBounds;
+using BindingLayouts::BindingColor;
+using BindingLayouts::BindingColor32;
+using BindingLayouts::BindingMatrix4x4;
+using BindingLayouts::BindingPlane;
+using BindingLayouts::BindingQuaternion;
+using BindingLayouts::BindingRay;
+using BindingLayouts::BindingRect;
+using BindingLayouts::BindingVector2;
+using BindingLayouts::BindingVector3;
+using BindingLayouts::BindingVector4;
+
+} // namespace Mirel::ScriptRuntime
+
+// Field-for-field layout check of a type against its binding struct, for either side:
+//   MIREL_BINDING_SAME_FIELD(Vector3f, x, BindingVector3, x);
+#define MIREL_BINDING_SAME_FIELD(Type, field, Binding, bindingField)                                         \
+    static_assert(offsetof(Type, field) == offsetof(Binding, bindingField) &&                                \
+                      sizeof(Type::field) == sizeof(Binding::bindingField),                                  \
+                  #Type "::" #field " does not match " #Binding "::" #bindingField)
+#define MIREL_BINDING_SAME_SIZE(Type, Binding)                                                               \
+    static_assert(sizeof(Type) == sizeof(Binding) && alignof(Type) == alignof(Binding),                      \
+                  #Type " does not match the size of " #Binding)

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "ScriptAPI/Core/BoundMember.h"
+
+#include <cstdint>
+
+// MirelEngine.Object: the script side of every engine object. Its two fields (instance id, native
+// pointer) are the native side's to set: the engine binds a wrapper when it makes the object's
+// managed twin and clears the pointer when the object is destroyed, while the instance id stays.
+// Comparisons, the null test and the instance id read those fields only; everything else is a
+// bound member that the native side answers (and that raises NullReferenceException for a null
+// or destroyed receiver). Main thread, like every script.
+namespace MirelEngine
+{
+struct Vector3;
+struct Quaternion;
+
+enum class HideFlags : int32_t
+{
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
+    DontSave = 52,
+    HideAndDontSave = 61,
+};
+MIREL_ENUM(HideFlags, "MirelEngine", "HideFlags")
+
+class Object : public Mirel::ScriptRuntime::EngineObjectWrapper
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(Object, Mirel::ScriptRuntime::EngineObjectWrapper, "MirelEngine", "Object")
+    // EngineObjectCtor: the base object constructor only; a wrapper made by a managed constructor
+    // has no instance id and no native object until the native side binds it.
+    Object() = default;
+
+    Ref<System::String> get_name();
+    void set_name(Ref<System::String> value);
+    HideFlags get_hideFlags();
+    void set_hideFlags(HideFlags value);
+    Ref<System::String> ToString();
+
+    int32_t EngineObjectGetInstanceID() const { return m_InstanceID; }
+    void* EngineObjectGetNativePointer() const { return m_CachedPtr.value; }
+    // EngineObjectHasNativeObject on a receiver known not to be null; through a reference a null
+    // receiver raises NullReferenceException (Ref's ->).
+    bool EngineObjectHasNativeObject() const { return HasNativeObject(); }
+
+    // EngineObjectEqualsObject: an argument that is not an engine object counts as null.
+    bool Equals(System::Object* other) override;
+    // EngineObjectGetHashCode: the instance id.
+    int32_t GetHashCode() override { return m_InstanceID; }
+
+    static void Destroy(Ref<Object> object, float delay);
+    static void ObjectDestroyOneArg(Ref<Object> object) { Destroy(object, 0.0f); }
+    static void DestroyObject(Ref<Object> object, float delay);
+    static void ObjectDestroyObjectOneArg(Ref<Object> object) { DestroyObject(object, 0.0f); }
+    static void DestroyImmediate(Ref<Object> object, bool allowDestroyingAssets);
+    static void ObjectDestroyImmediateOneArg(Ref<Object> object) { DestroyImmediate(object, false); }
+    static void DontDestroyOnLoad(Ref<Object> target);
+
+    static Ref<System::Array> FindObjectsOfType(Ref<System::Type> type);
+    static Ref<System::Array> FindSceneObjectsOfType(Ref<System::Type> type);
+    static Ref<System::Array> FindObjectsOfTypeIncludingAssets(Ref<System::Type> type);
+    static Ref<Object> ObjectFindObjectOfType(Ref<System::Type> type);
+    static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
+
+    // The clones, without the managed null check.
+    static Ref<Object> Internal_CloneSingle(Ref<Object> data);
+    static Ref<Object> ObjectInternalInstantiateSingle(Ref<Object> data, const Vector3& position,
+                                                       const Quaternion& rotation);
+    // The public copies: a null source raises ArgumentException before any native call; a
+    // destroyed one is refused by the native side.
+    static Ref<Object> ObjectInstantiate(Ref<Object> original);
+    static Ref<Object> ObjectInstantiateAt(Ref<Object> original, const Vector3& position, const Quaternion& rotation);
+    static void ObjectCheckNullArgument(Ref<Object> argument, const char* message);
+
+    MIREL_BOUND_MEMBER(s_GetName, System::String*(System::Object*), "MirelEngine.Object::get_name()");
+    MIREL_BOUND_MEMBER(s_SetName, void(System::Object*, System::String*), "MirelEngine.Object::set_name(System.String)");
+    MIREL_BOUND_MEMBER(s_GetHideFlags, int32_t(System::Object*), "MirelEngine.Object::get_hideFlags()");
+    MIREL_BOUND_MEMBER(s_SetHideFlags, void(System::Object*, int32_t),
+                       "MirelEngine.Object::set_hideFlags(MirelEngine.HideFlags)");
+    MIREL_BOUND_MEMBER(s_ToString, System::String*(System::Object*), "MirelEngine.Object::ToString()");
+    MIREL_BOUND_MEMBER(s_Destroy, void(System::Object*, float), "MirelEngine.Object::Destroy(MirelEngine.Object,System.Single)");
+    MIREL_BOUND_MEMBER(s_DestroyObject, void(System::Object*, float),
+                       "MirelEngine.Object::DestroyObject(MirelEngine.Object,System.Single)");
+    MIREL_BOUND_MEMBER(s_DestroyImmediate, void(System::Object*, int32_t),
+                       "MirelEngine.Object::DestroyImmediate(MirelEngine.Object,System.Boolean)");
+    MIREL_BOUND_MEMBER(s_DontDestroyOnLoad, void(System::Object*), "MirelEngine.Object::DontDestroyOnLoad(MirelEngine.Object)");
+    MIREL_BOUND_MEMBER(s_FindObjectsOfType, System::Array*(System::Object*),
+                       "MirelEngine.Object::FindObjectsOfType(System.Type)");
+    MIREL_BOUND_MEMBER(s_FindSceneObjectsOfType, System::Array*(System::Object*),
+                       "MirelEngine.Object::FindSceneObjectsOfType(System.Type)");
+    MIREL_BOUND_MEMBER(s_FindObjectsOfTypeIncludingAssets, System::Array*(System::Object*),
+                       "MirelEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)");
+    MIREL_BOUND_MEMBER(s_DoesObjectWithInstanceIDExist, int32_t(int32_t),
+                       "MirelEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)");
+    MIREL_BOUND_MEMBER(s_CloneSingle, System::Object*(System::Object*), "MirelEngine.Object::Internal_CloneSingle(MirelEngine.Object)");
+    MIREL_BOUND_MEMBER(s_InstantiateSingle,
+                       System::Object*(System::Object*, const Mirel::ScriptRuntime::BindingVector3*,
+                                       const Mirel::ScriptRuntime::BindingQuaternion*),
+                       "MirelEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(MirelEngine.Object,MirelEngine.Vector3&,"
+                       "MirelEngine.Quaternion&)");
+};
+
+// EngineObjectCompare as the equality operators of engine references (the Ref comparisons).
+inline bool EngineObjectEquals(Ref<Object> a, Ref<Object> b)
+{
+    return Mirel::ScriptRuntime::EngineObjectCompare(a.Get(), b.Get());
+}
+inline bool EngineObjectNotEquals(Ref<Object> a, Ref<Object> b)
+{
+    return !EngineObjectEquals(a, b);
+}
+// The conversion of a reference to bool.
+inline bool EngineObjectIsAlive(Ref<Object> object)
+{
+    return object.Get() != nullptr && object.Get()->EngineObjectHasNativeObject();
+}
+
+} // namespace MirelEngine

@@ -1,0 +1,48 @@
+#include "ScriptAPI/ScriptAPIAssembly.h"
+
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/LayerMask.h"
+#include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Math/Bounds.h"
+#include "ScriptAPI/Math/Color.h"
+#include "ScriptAPI/Math/Mathf.h"
+#include "ScriptAPI/Math/Matrix4x4.h"
+#include "ScriptAPI/Math/Plane.h"
+#include "ScriptAPI/Math/Random.h"
+#include "ScriptAPI/Math/Rect.h"
+
+namespace MirelEngine
+{
+namespace
+{
+using Mirel::ScriptRuntime::RegisterClass;
+
+// The one list of the assembly's classes, bases before the classes that derive from them.
+void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    Mirel::ScriptRuntime::RegisterEnum<HideFlags>(image);
+    RegisterClass<Object>(image);
+
+    RegisterClass<Vector2>(image);
+    RegisterClass<Vector3>(image);
+    RegisterClass<Vector4>(image);
+    RegisterClass<Quaternion>(image);
+    RegisterClass<Matrix4x4>(image);
+    RegisterClass<Mathf>(image);
+    RegisterClass<Random>(image);
+    RegisterClass<Color>(image);
+    RegisterClass<Color32>(image);
+    RegisterClass<Bounds>(image);
+    RegisterClass<Rect>(image);
+    RegisterClass<Ray>(image);
+    RegisterClass<Plane>(image);
+    RegisterClass<LayerMask>(image);
+}
+} // namespace
+
+void RegisterScriptAPIAssembly()
+{
+    Mirel::ScriptRuntime::RuntimeApiRegisterAssembly("MirelEngine.dll", &RegisterScriptAPIClasses);
+}
+
+} // namespace MirelEngine
