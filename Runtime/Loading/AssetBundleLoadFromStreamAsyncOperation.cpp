@@ -50,6 +50,13 @@ AssetBundleLoadFromStreamAsyncOperation::~AssetBundleLoadFromStreamAsyncOperatio
     m_LockFile.Close();
 }
 
+void AssetBundleLoadFromStreamAsyncOperation::SetCacheName(const core::string& name)
+{
+    if (!name.empty())
+        GetCachingManager();
+    m_CacheName = name;
+}
+
 bool AssetBundleLoadFromStreamAsyncOperation::FeedData(const void* data, uint64_t size)
 {
     if (GetResult() != kResultNone || m_ArchiveStorage != nullptr)

@@ -29,8 +29,9 @@ public:
 
     float GetProgress() const override;
     void SetPriority(int32_t priority) override;
-    // The name of the bundle's folder in the cache; empty: not cached.
-    void SetCacheName(const core::string& name) { m_CacheName = name; }
+    // The name of the bundle's folder in the cache; empty: not cached. Makes the caching manager
+    // here when it does not exist yet, so that the converter's thread never has to.
+    void SetCacheName(const core::string& name);
     const core::string& GetCacheName() const { return m_CacheName; }
     // Whether the converter works on its own thread.
     void SetConverterOption(bool option) { m_ConverterOption = option; }

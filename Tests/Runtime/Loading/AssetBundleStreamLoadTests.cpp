@@ -256,10 +256,7 @@ TEST_F(StreamLoad, ACachedLoadLeavesItsFolderAndRecordsInTheSharedCache)
     EXPECT_GE(std::stoll(match[1].str()), before);
 
     Cache& cache = GetCachingManager().GetCurrentCache();
-    cache.WaitForIndex();
     EXPECT_TRUE(cache.IsInUse(core::string(folder.c_str())));
-    EXPECT_TRUE(std::regex_match(ReadText(m_Folder.PathOf("MirelCache/Shared/__info")),
-                                 std::regex("[0-9]+\n1\n[0-9]+\n")));
     // Nothing is left in the temporary folders.
     std::set<core::string> temp;
     GetFolderContents(m_Folder.PathOf("MirelCache/Temp").c_str(), 0, temp);
@@ -270,6 +267,17 @@ TEST_F(StreamLoad, ACachedLoadLeavesItsFolderAndRecordsInTheSharedCache)
     DestroySingleObject(bundle);
     m_Loaded.clear();
     EXPECT_FALSE(cache.IsInUse(core::string(folder.c_str())));
+
+    // The next start counts the entry and writes the cache's own record.
+    DestroyCachingManager();
+    Cache& next = GetCachingManager().GetCurrentCache();
+    next.WaitForIndex();
+    ASSERT_EQ(next.GetEntries().size(), 1u);
+    EXPECT_EQ(next.GetEntries().begin()->path, folder.c_str());
+    EXPECT_EQ(next.GetUsedBytes(), GetFolderSize(core::string(folder.c_str())));
+    const std::string record = ReadText(m_Folder.PathOf("MirelCache/Shared/__info"));
+    ASSERT_TRUE(std::regex_match(record, match, std::regex("([0-9]+)\n1\n([0-9]+)\n"))) << record;
+    EXPECT_GE(std::stoll(match[2].str()), before);
     Drop(operation);
 }
 
