@@ -4,11 +4,11 @@
 #include "Runtime/Utilities/FileUtility.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <regex>
 #include <string>
 #include <sys/file.h>
 #include <sys/statvfs.h>
@@ -18,13 +18,6 @@
 namespace
 {
 constexpr int64_t kDay = 24 * 60 * 60;
-
-std::string ReadText(const std::string& path)
-{
-    core::string text;
-    ReadStringFromFile(text, path.c_str());
-    return text.c_str();
-}
 
 // A cache root of its own under a fresh folder; every test starts the manager itself, as a run
 // of the player would.
@@ -169,10 +162,10 @@ TEST_F(CacheFolders, AtStartExpiredEntriesAndAbandonedTempFoldersGoAndUnreadable
     EXPECT_EQ(std::next(entries.begin())->version, 7);
     EXPECT_EQ(cache.GetUsedBytes(), GetFolderSize(core::string(unreadable.c_str())) +
                                         GetFolderSize(core::string(fresh.c_str())));
-    std::smatch match;
+    std::vector<std::string> fields;
     const std::string info = ReadText(m_Root + "/Shared/__info");
-    ASSERT_TRUE(std::regex_match(info, match, std::regex("([0-9]+)\n1\n0\n"))) << info;
-    EXPECT_GE(std::stoll(match[1].str()), now + Cache::kExpirationPeriod);
+    ASSERT_TRUE(MatchFields(info, "#\n1\n0\n", fields)) << info;
+    EXPECT_GE(std::stoll(fields[0]), now + Cache::kExpirationPeriod);
 }
 
 TEST_F(CacheFolders, EvictionSkipsFoldersInUseOrHoldingALockedFile)

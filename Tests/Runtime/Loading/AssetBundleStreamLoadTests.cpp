@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/FileUtility.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,12 +32,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream stream(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-std::string ReadText(const std::string& path)
-{
-    const std::vector<uint8_t> bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // Bundles the content builder writes (an LZ4 one, and an old one whose bundle object lacks the
@@ -161,17 +155,16 @@ TEST_F(StreamLoad, AWrongCrcIsRefusedWithBothValuesAndTheRightOneLoads)
     EXPECT_FALSE(Feed(*wrong, m_Bundle));
     EXPECT_EQ(wrong->GetResult(), 2);
     const std::string message = wrong->GetErrorMessage().c_str();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(message, match,
-                                 std::regex("CRC Mismatch\\. Provided 1234, calculated ([0-9a-f]+) from data\\. Will "
-                                            "not load AssetBundle 'crc'")))
+    std::vector<std::string> fields;
+    ASSERT_TRUE(MatchFields(message, "CRC Mismatch. Provided 1234, calculated % from data. Will not load AssetBundle 'crc'",
+                            fields))
         << message;
     // Fed no further once failed.
     EXPECT_FALSE(wrong->FeedData(m_Bundle.data(), 1));
     Drop(wrong);
 
     StreamOperation* right = Make("crc");
-    right->SetExpectedCRC(uint32_t(std::stoul(match[1].str(), nullptr, 16)));
+    right->SetExpectedCRC(uint32_t(std::stoul(fields[0], nullptr, 16)));
     ASSERT_TRUE(Feed(*right, m_Bundle));
     EXPECT_NE(LoadedBundle(*right), nullptr);
     Drop(right);
@@ -251,9 +244,9 @@ TEST_F(StreamLoad, ACachedLoadLeavesItsFolderAndRecordsInTheSharedCache)
     EXPECT_TRUE(IsFileCreated(core::string((folder + "/__data").c_str())));
     EXPECT_FALSE(IsFileCreated(core::string((folder + "/__lock").c_str())));
     const std::string info = ReadText(folder + "/__info");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(info, match, std::regex("-1\n([0-9]+)\n1\n__data\n"))) << info;
-    EXPECT_GE(std::stoll(match[1].str()), before);
+    std::vector<std::string> fields;
+    ASSERT_TRUE(MatchFields(info, "-1\n#\n1\n__data\n", fields)) << info;
+    EXPECT_GE(std::stoll(fields[0]), before);
 
     Cache& cache = GetCachingManager().GetCurrentCache();
     EXPECT_TRUE(cache.IsInUse(core::string(folder.c_str())));
@@ -276,8 +269,9 @@ TEST_F(StreamLoad, ACachedLoadLeavesItsFolderAndRecordsInTheSharedCache)
     EXPECT_EQ(next.GetEntries().begin()->path, folder.c_str());
     EXPECT_EQ(next.GetUsedBytes(), GetFolderSize(core::string(folder.c_str())));
     const std::string record = ReadText(m_Folder.PathOf("MirelCache/Shared/__info"));
-    ASSERT_TRUE(std::regex_match(record, match, std::regex("([0-9]+)\n1\n([0-9]+)\n"))) << record;
-    EXPECT_GE(std::stoll(match[2].str()), before);
+    fields.clear();
+    ASSERT_TRUE(MatchFields(record, "#\n1\n#\n", fields)) << record;
+    EXPECT_GE(std::stoll(fields[1]), before);
     Drop(operation);
 }
 
