@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -233,4 +236,26 @@ TEST_F(CacheFolders, AMoveOntoAnExistingFolderIsRefused)
     const core::string moved((m_Root + "/Shared/y").c_str());
     EXPECT_TRUE(MoveCacheFolder(core::string(source.c_str()), moved));
     EXPECT_TRUE(IsFileCreated(core::string((m_Root + "/Shared/y/__data").c_str())));
+}
+
+// The space query reads the counters while other threads register folders (the index thread, a
+// download finishing); the TSAN build checks that the reads need no lock.
+TEST_F(CacheFolders, SpaceQueriesRunWhileFoldersAreRegistered)
+{
+    GetCachingManager().SetCurrentCache(core::string("Shared"), 1u << 30);
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    cache.WaitForIndex();
+    std::atomic<bool> done{false};
+    std::thread registering([&] {
+        for (int i = 0; i < 200; ++i)
+            cache.RegisterFolder(core::string((m_Root + "/Shared/missing" + std::to_string(i)).c_str()), 1000);
+        done.store(true);
+    });
+    uint64_t lowest = ~uint64_t(0);
+    while (!done.load())
+        lowest = std::min(lowest, cache.GetAvailableSpace());
+    registering.join();
+    EXPECT_EQ(cache.GetUsedBytes(), 200000u);
+    EXPECT_LE(cache.GetAvailableSpace(), (uint64_t(1) << 30) - 200000u);
+    EXPECT_GE(lowest, cache.GetAvailableSpace());
 }
