@@ -89,6 +89,11 @@ float AssetBundleLoadFromStreamAsyncOperation::GetProgress() const
     return m_Converter != nullptr ? m_Converter->GetProgress() : 0.0f;
 }
 
+uint64_t AssetBundleLoadFromStreamAsyncOperation::GetArchiveSize() const
+{
+    return m_Converter != nullptr ? m_Converter->GetArchiveSize() : 0;
+}
+
 void AssetBundleLoadFromStreamAsyncOperation::SetPriority(int32_t priority)
 {
     AssetBundleLoadFromAsyncOperation::SetPriority(priority);

@@ -28,6 +28,9 @@ public:
     bool Finish();
 
     float GetProgress() const override;
+    // The archive's total size as its header gives it (what a download expects), 0 before the
+    // header arrived or without a converter.
+    uint64_t GetArchiveSize() const;
     void SetPriority(int32_t priority) override;
     // The name of the bundle's folder in the cache; empty: not cached. Makes the caching manager
     // here when it does not exist yet, so that the converter's thread never has to.

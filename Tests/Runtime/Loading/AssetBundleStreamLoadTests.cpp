@@ -298,7 +298,12 @@ TEST_F(StreamLoad, ACacheWithoutRoomWarnsAndTheBundleLoadsFromMemory)
 TEST_F(StreamLoad, AStreamThatNeverFinishesOrIsCutShortLoadsNothing)
 {
     StreamOperation* unfinished = Make("cut");
+    unfinished->SetConverterOption(false);
+    EXPECT_EQ(unfinished->GetProgress(), 0.0f);
+    EXPECT_EQ(unfinished->GetArchiveSize(), 0u);
     ASSERT_TRUE(unfinished->FeedData(m_Bundle.data(), m_Bundle.size() / 2));
+    EXPECT_EQ(unfinished->GetArchiveSize(), m_Bundle.size());
+    EXPECT_LT(unfinished->GetProgress(), 1.0f);
     EXPECT_FALSE(unfinished->Finish());
     EXPECT_EQ(unfinished->GetResult(), 9);
     EXPECT_EQ(unfinished->GetErrorMessage(), "Failed to decompress data for the AssetBundle 'cut'.");
