@@ -149,4 +149,4 @@ void StreamedBundleIntoMemory(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(StreamedBundleIntoMemory)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(StreamedBundleIntoMemory)->Unit(benchmark::kMillisecond)->Iterations(24);
