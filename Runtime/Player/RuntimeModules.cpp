@@ -1,6 +1,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -12,6 +13,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
+#include "Runtime/Player/UnloadResourceFile.h"
 #include "Runtime/Player/UnusedAssetsScripting.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -73,6 +75,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPhysicsModule(registry);
     // The loaded asset bundles by name and scene.
     RegisterAssetBundleManagerModule(registry);
+    // The bundle cache (made on first use) and the unloading of bundles that fail to load.
+    RegisterCachingManagerModule(registry);
+    RegisterUnloadResourceFileModule(registry);
 
     // Scenes: the last to start, the first to be cleaned up, while everything their objects need
     // still exists.

@@ -2,12 +2,15 @@
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Loading/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/Persistence/PersistentManager.h"
 
 #include <set>
@@ -17,6 +20,16 @@
 namespace
 {
 constexpr uint32_t kSerializedFileNodeFlag = 4;
+
+void InstallUnloader(void*)
+{
+    SetAssetBundleUnloadFunction(&UnloadResourceFile);
+}
+
+void RemoveUnloader(void*)
+{
+    SetAssetBundleUnloadFunction(nullptr);
+}
 }
 
 void UnloadResourceFile(AssetBundle& bundle, bool unloadAllLoadedObjects)
@@ -77,8 +90,18 @@ void UnloadResourceFile(AssetBundle& bundle, bool unloadAllLoadedObjects)
     bundle.m_ArchiveStorage = nullptr;
     reader->Release();
 
-    // Cached data belongs to the bundle cache, which keeps its own entries; a temporary data file
-    // is the bundle's to delete.
+    // Cached data belongs to the bundle cache, which keeps its own entries (the folder may be
+    // evicted from now on); a temporary data file is the bundle's to delete.
+    if (!dataPath.empty() && isCached)
+    {
+        if (CachingManager* caching = GetCachingManagerPtr())
+            caching->ReleaseInUse(core::string(dataPath.c_str()));
+    }
     if (!dataPath.empty() && !isCached)
         DeleteFileOrDirectory(dataPath.c_str());
+}
+
+void RegisterUnloadResourceFileModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(&InstallUnloader, &RemoveUnloader, 0, nullptr);
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,34 @@ inline std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether text is exactly the pattern with each '#' standing for a run of decimal digits (an
+// optional '-' first) and each '%' for a run of lower-case hexadecimal digits; the runs are
+// appended to fields in order.
+inline bool MatchFields(const std::string& text, std::string_view pattern, std::vector<std::string>& fields)
+{
+    size_t at = 0;
+    for (char token : pattern)
+    {
+        if (token != '#' && token != '%')
+        {
+            if (at >= text.size() || text[at] != token)
+                return false;
+            ++at;
+            continue;
+        }
+        const size_t start = at;
+        if (token == '#' && at < text.size() && text[at] == '-')
+            ++at;
+        while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) ||
+                                    (token == '%' && text[at] >= 'a' && text[at] <= 'f')))
+            ++at;
+        if (at == start || (token == '#' && text[at - 1] == '-'))
+            return false;
+        fields.push_back(text.substr(start, at - start));
+    }
+    return at == text.size();
 }
 
 // --- Type trees ---

@@ -176,6 +176,8 @@ TEST_F(BundleFiles, AFileWithoutTypeTreesPassesTheClassCheckOfItsBuildAndFailsAf
 
     SetGlobalManager(kManagerBuildSettings, previous);
     DestroySingleObject(settings);
+    // Closed before the fixture's file system goes: the persistent manager outlives it.
+    GetPersistentManager().CloseFile(core::string(m_Folder.PathOf("globalgamemanagers").c_str()), true);
     UnloadResourceFile(*bundle, true);
     DestroySingleObject(bundle);
 }
