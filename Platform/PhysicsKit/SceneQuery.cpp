@@ -345,6 +345,7 @@ public:
                 const Vec3& unitDir)
         : m_Run(run), m_World(world), m_Start(start), m_Length(length), m_Origin(origin), m_Dir(unitDir)
     {
+        m_Start.getCollisionShape()->getAabb(m_Start.getWorldTransform(), m_StartLow, m_StartHigh);
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
@@ -392,13 +393,9 @@ public:
 private:
     bool StartsInside(btCollisionObject& object) const
     {
-        btVector3 low0;
-        btVector3 high0;
-        btVector3 low1;
-        btVector3 high1;
-        m_Start.getCollisionShape()->getAabb(m_Start.getWorldTransform(), low0, high0);
-        object.getCollisionShape()->getAabb(object.getWorldTransform(), low1, high1);
-        if (!TestAabbAgainstAabb2(low0, high0, low1, high1))
+        // The broad phase's box of the object: only one that meets the start can hold it.
+        const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+        if (!TestAabbAgainstAabb2(m_StartLow, m_StartHigh, proxy->m_aabbMin, proxy->m_aabbMax))
             return false;
         struct Touch final : btCollisionWorld::ContactResultCallback
         {
@@ -417,6 +414,8 @@ private:
     QueryRun<SweepHit>& m_Run;
     btCollisionWorld& m_World;
     btCollisionObject& m_Start;
+    btVector3 m_StartLow;
+    btVector3 m_StartHigh;
     float m_Length;
     Vec3 m_Origin;
     Vec3 m_Dir;
