@@ -188,6 +188,14 @@ TEST_F(PhysicsKitQueryTests, FiltersActorKindsAndQueryFlagFollowTheShapes)
             EXPECT_NEAR(hit.position.y, 1.5f, 0.05f);
         }
     }
+    // A new geometry is what the next query meets.
+    groundShape->setGeometry(PhysicsKit::Geometry::Box({0.5f, 2.0f, 0.5f}));
+    TestQueryFilter block(PhysicsKit::kQueryHitBlock);
+    PhysicsKit::HitBuffer<PhysicsKit::RaycastHit> grown;
+    ASSERT_TRUE(PhysicsKit::Raycast(*scene, {0.0f, 10.0f, 0.0f}, down, 20.0f, grown, kAllFlags,
+                                    Flags(PhysicsKit::kQueryStatic | PhysicsKit::kQueryPrefilter), &block));
+    EXPECT_EQ(grown.block.actor, ground);
+    EXPECT_NEAR(grown.block.distance, 8.0f, 1e-3f);
     // Shapes and actors that are gone leave nothing behind.
     body->release();
     scene->removeActor(*ground);
