@@ -730,7 +730,7 @@ uint32_t RaycastGeometry(const Vec3& origin, const Vec3& dir, const Geometry& ge
             m_collisionObject = result.m_collisionObject;
             return result.m_hitFraction;
         }
-        btCollisionWorld::LocalRayResult best{nullptr, nullptr, btVector3(), 1.0f};
+        btCollisionWorld::LocalRayResult best{nullptr, nullptr, btVector3(0.0f, 0.0f, 0.0f), 1.0f};
         btCollisionWorld::LocalShapeInfo bestShapeInfo{};
         bool hasShapeInfo = false;
         bool inWorld = true;
