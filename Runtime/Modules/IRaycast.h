@@ -14,7 +14,8 @@ class dynamic_array;
 
 // The 3D physics' raycasts for other modules (GetRaycastInterface; null while the physics is not
 // running, and every caller then skips its test). Raycast and RaycastAll share the physics'
-// query buffers: main thread only, outside the physics step. BatchedRaycast keeps no state.
+// query buffers; BatchedRaycast keeps nothing between calls. All of them run on the main thread,
+// outside the physics step.
 class IRaycast
 {
 public:
