@@ -34,6 +34,7 @@ class MaterialImpl;
 class PhysicsImpl;
 class SceneImpl;
 struct JointCore;
+struct QueryScratch;
 
 // Reports through the foundation's callback when the foundation lets the code through.
 void Report(ErrorCode code, const char* file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
@@ -231,11 +232,15 @@ struct ShapeImpl final : Shape
     // A shape the collision shape wraps and owns (a height field's terrain inside its offset).
     btCollisionShape* innerShape = nullptr;
     uint64_t creationIndex = 0;
+    // The shape's stand-in in its scene's query world, while it answers queries there.
+    btCollisionObject* queryProxy = nullptr;
+    SceneImpl* queryScene = nullptr;
 
     // Takes part in the simulation (as a solid or a trigger).
     bool IsSimulated() const { return (flags & (kShapeSimulation | kShapeTrigger)) != 0; }
     void RebuildCollisionShape();
     void ReleaseCollisionShape();
+    void ReleaseQueryProxy();
     // Takes a reference to the geometry's mesh and drops the one the old geometry held.
     void HoldMeshOf(const Geometry& next);
     // The material in force: its own while it exists, else the default material.
@@ -419,6 +424,12 @@ public:
     btAlignedObjectArray<PairRecord>& LastTouches() { return touchBuffers[current ^ 1]; }
     btAlignedObjectArray<PairRecord>& Touches() { return touchBuffers[current]; }
     FilterFlag RunFilter(const ShapeImpl& a, const ShapeImpl& b, uint32_t& pairFlags) const;
+    // Brings the query world's proxies in line with the shapes and their poses when anything
+    // changed since the last query.
+    void SyncQueries();
+    void CreateQueryWorld();
+    void DestroyQueryWorld();
+    void MarkQueriesStale() { queriesStale = true; }
 
     PhysicsImpl& physics;
     FilterShader filterShader;
@@ -437,6 +448,14 @@ public:
     btSequentialImpulseConstraintSolver* solver = nullptr;
     SceneWorld* world = nullptr;
     btOverlapFilterCallback* pairFilter = nullptr;
+    // Queries run on a world of their own: one proxy per query shape, so that each shape is
+    // filtered and reported alone, synced lazily after anything moved or changed.
+    btCollisionDispatcher* queryDispatcher = nullptr;
+    btDbvtBroadphase* queryBroadphase = nullptr;
+    btOverlapFilterCallback* queryPairFilter = nullptr;
+    btCollisionWorld* queryWorld = nullptr;
+    bool queriesStale = true;
+    QueryScratch* queryScratch = nullptr;
     // The world side of joints to the world.
     btRigidBody* fixedBody = nullptr;
 

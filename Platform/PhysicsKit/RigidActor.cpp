@@ -72,6 +72,8 @@ Transform ActorCore::GetGlobalPose() const
 
 void ActorCore::SetBodyPose(const Transform& actorPose)
 {
+    if (scene != nullptr)
+        scene->MarkQueriesStale();
     if (IsIdentity(cmassLocalPose))
         body->setWorldTransform(ToBullet(actorPose));
     else
@@ -203,6 +205,8 @@ void ActorCore::SyncWorldMembership()
 void ActorCore::ShapesChanged()
 {
     shapesDirty = true;
+    if (scene != nullptr)
+        scene->MarkQueriesStale();
     SyncWorldMembership();
 }
 

@@ -209,10 +209,12 @@ SceneImpl::SceneImpl(PhysicsImpl& owner, const SceneDesc& desc)
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
     stepTask.SetTaskManager(taskManager);
     fixedBody = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr));
+    CreateQueryWorld();
 }
 
 SceneImpl::~SceneImpl()
 {
+    DestroyQueryWorld();
     delete fixedBody;
     delete world;
     delete solver;
@@ -626,6 +628,7 @@ void Scene::addActor(RigidActor& actor)
     }
     core.scene = &self;
     self.actors.push_back(&core);
+    self.MarkQueriesStale();
     core.ApplyCollisionFlags();
     core.SyncWorldMembership();
 }
@@ -642,6 +645,8 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     }
     if (core.inWorld)
         core.RemoveFromWorld();
+    for (int i = 0; i < core.shapes.size(); ++i)
+        core.shapes[i]->ReleaseQueryProxy();
     self.ForgetActor(core);
     const int index = self.actors.findLinearSearch(&core);
     for (int i = index; i + 1 < self.actors.size(); ++i)
@@ -769,6 +774,7 @@ bool Scene::fetchResults(bool block)
     if (!checkResults(block))
         return false;
     self.stepRunning.store(false, std::memory_order_release);
+    self.MarkQueriesStale();
     self.DeliverReports();
     return true;
 }

@@ -21,6 +21,7 @@ const MaterialImpl* ShapeImpl::ResolveMaterial() const
 
 ShapeImpl::~ShapeImpl()
 {
+    ReleaseQueryProxy();
     ReleaseCollisionShape();
     HoldMeshOf(Geometry());
 }
@@ -282,6 +283,8 @@ void Shape::setFlags(uint32_t flags)
     }
     const bool wasSimulated = self.IsSimulated();
     self.flags = flags;
+    if (self.actor->scene != nullptr)
+        self.actor->scene->MarkQueriesStale();
     if (wasSimulated != self.IsSimulated())
         self.actor->ShapesChanged();
 }

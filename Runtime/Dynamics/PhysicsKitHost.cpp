@@ -5,6 +5,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/PhysicsRaycast.h"
 
 #include <new>
 
@@ -34,6 +35,7 @@ void RegisterPhysicsModule(RuntimeCallbackRegistry& registry)
 {
     registry.Register([](void*) { GetPhysicsKitHost(); }, nullptr, 0, nullptr);
     PhysicsModuleCreate(registry);
+    PhysicsRaycastCreate(registry);
 }
 
 void* PhysicsKitAllocator::allocate(size_t size, const char*, const char*, int)

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Dynamics/CollisionEvents.h"
 #include "Runtime/Dynamics/PhysicsBody.h"
+#include "Runtime/Dynamics/SceneQueries.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 
@@ -57,6 +58,7 @@ public:
     float GetBounceThreshold() const { return m_BounceThreshold; }
     int32_t GetSolverIterationCount() const { return m_SolverIterationCount; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     PPtr<PhysicMaterial> GetDefaultMaterialReference() const { return m_DefaultMaterial; }
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
@@ -121,6 +123,8 @@ public:
     // Forgets every trigger pair without a message.
     void ClearTriggerPairs();
     const PhysicsEventBuffers& GetEventBuffers() const { return m_Events; }
+    // The buffers every ray, sweep and overlap query of the physics shares.
+    SceneQueryBuffers& GetSceneQueryBuffers() { return m_SceneQueryBuffers; }
 
 private:
     void ProcessTriggerEnterExits();
@@ -158,6 +162,7 @@ private:
     };
     std::vector<DeferredMessage> m_DeferredMessages;
     PhysicsEventBuffers m_Events;
+    SceneQueryBuffers m_SceneQueryBuffers;
 };
 
 // The manager in slot 9; null before the global managers load.

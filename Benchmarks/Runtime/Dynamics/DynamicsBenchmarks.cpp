@@ -4,13 +4,11 @@
 // messages (broken hinges reported and destroyed); the reference steps the same scene in Bullet.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Platform/PhysicsKit/BulletDeck.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Benchmarks/Runtime/Dynamics/EngineClasses.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Tests/Runtime/Dynamics/EngineDeck.h"
 
 #include <benchmark/benchmark.h>
@@ -20,18 +18,6 @@
 namespace
 {
 constexpr int kStepsPerRound = 120;
-
-void StartEngineClasses()
-{
-    if (FindClassRecord(GameObject::kClassID) != nullptr)
-        return;
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    if (GetMessageHandler() == nullptr)
-        MessageRegistry::Initialize();
-    RunClassInitCallbacks();
-    GetMessageHandler()->BuildTables();
-}
 
 void FixedUpdateVersusBullet(benchmark::State& state)
 {

@@ -1,4 +1,5 @@
 #include "Platform/PhysicsKit/Cooking.h"
+#include "Platform/PhysicsKit/SceneQuery.h"
 #include "Tests/Platform/PhysicsKit/PhysicsKitTestSupport.h"
 
 #include <cmath>
@@ -286,4 +287,29 @@ TEST_F(PhysicsKitMeshTests, BodiesRestOnTriangleMeshesAndHeightFieldsThatShapesK
     floor->release();
     EXPECT_EQ(physics->getNbCollisionMeshes(), 1u);
     EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(PhysicsKitMeshTests, RayHitsOnTriangleMeshesNameTheTriangleAndWhereOnIt)
+{
+    PhysicsKit::TriangleMesh* mesh = Ground();
+    ASSERT_NE(mesh, nullptr);
+    const PhysicsKit::Geometry ground = PhysicsKit::Geometry::Triangles(mesh);
+    const PhysicsKit::Vec3 down{0.0f, -1.0f, 0.0f};
+    for (const PhysicsKit::Vec3 origin : {PhysicsKit::Vec3{5.0f, 1.0f, -2.0f}, PhysicsKit::Vec3{-5.0f, 1.0f, 2.0f}})
+    {
+        PhysicsKit::RaycastHit hit;
+        ASSERT_EQ(PhysicsKit::RaycastGeometry(origin, down, ground, {}, 10.0f, 15, 1, &hit), 1u);
+        EXPECT_NEAR(hit.distance, 1.0f, 1e-4f);
+        ASSERT_LT(hit.faceIndex, mesh->getNbTriangles());
+        // The point is rebuilt from the triangle's corners and the coordinates.
+        const uint16_t* triangles = mesh->getTriangles();
+        const PhysicsKit::Vec3* vertices = mesh->getVertices();
+        const PhysicsKit::Vec3& a = vertices[triangles[3 * hit.faceIndex]];
+        const PhysicsKit::Vec3& b = vertices[triangles[3 * hit.faceIndex + 1]];
+        const PhysicsKit::Vec3& c = vertices[triangles[3 * hit.faceIndex + 2]];
+        const float w = 1.0f - hit.u - hit.v;
+        EXPECT_NEAR(w * a.x + hit.u * b.x + hit.v * c.x, origin.x, 1e-3f);
+        EXPECT_NEAR(w * a.z + hit.u * b.z + hit.v * c.z, origin.z, 1e-3f);
+    }
+    mesh->release();
 }

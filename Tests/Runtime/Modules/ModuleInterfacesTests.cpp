@@ -43,10 +43,14 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
         MIREL_SLOT(GetAudioModule, SetAudioModule, IAudio),
         MIREL_SLOT(GetParticleSystemModule, SetParticleSystemModule, IParticleSystem),
     };
-    // The physics module publishes itself when the runtime starts; the others are absent here.
+    // The physics module publishes itself and its raycasts when the runtime starts; the others are
+    // absent here.
     IPhysics* const published = GetPhysicsModule();
+    IRaycast* const raycast = GetRaycastInterface();
     EXPECT_NE(published, nullptr);
+    EXPECT_NE(raycast, nullptr);
     SetPhysicsModule(nullptr);
+    SetRaycastInterface(nullptr);
     for (const Slot& slot : slots)
         EXPECT_EQ(slot.get(), nullptr);
     for (size_t i = 0; i < slots.size(); ++i)
@@ -58,6 +62,7 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
     for (const Slot& slot : slots)
         EXPECT_EQ(slot.get(), nullptr);
     SetPhysicsModule(published);
+    SetRaycastInterface(raycast);
 
     EXPECT_EQ(GetPauseHookInterface(), nullptr);
     EXPECT_EQ(GetTerrainPhysicsInterface(), nullptr);
