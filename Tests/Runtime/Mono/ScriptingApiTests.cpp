@@ -1,6 +1,8 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingShaderProperties.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
 
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -189,4 +191,17 @@ TEST_F(ScriptingApi, StringsRoundTripAndNullIsEmpty)
     const char16_t units[] = {u'a', 0xD83D, 0xDE00, 0xD83D, u'b', 0xDC00};
     EXPECT_EQ(ScriptingStringToUTF8(System::String::NewUTF16(units, 6)),
               "a\xF0\x9F\x98\x80\xED\xA0\xBD" "b\xED\xB0\x80");
+}
+
+TEST_F(ScriptingApi, AScriptStringNamesTheSamePropertyAsItsText)
+{
+    InitShaderPropertyNames();
+    const int32_t id = ScriptingStringToPropertyID(ScriptingStringNew("_ScriptTint"));
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(GetPropertyID("_ScriptTint"), id);
+    EXPECT_EQ(ScriptingStringToPropertyID(ScriptingStringNew("_ScriptTint")), id);
+    // A built-in name keeps its table and index.
+    EXPECT_EQ(ScriptingStringToPropertyID(ScriptingStringNew("_Time")), GetPropertyID("_Time"));
+    EXPECT_EQ(ScriptingStringToPropertyID(nullptr), -1);
+    CleanupShaderPropertyNames();
 }
