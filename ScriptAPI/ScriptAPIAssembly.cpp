@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -37,6 +38,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Ray>(image);
     RegisterClass<Plane>(image);
     RegisterClass<LayerMask>(image);
+    RegisterClass<Time>(image);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Time.h"
 
 #include <cmath>
 #include <cstdint>
@@ -178,5 +179,11 @@ inline float MathfInverseLerp(float a, float b, float value)
 
 // A critically damped spring step toward target; velocity is carried between calls.
 float MathfDampedFollow(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
+// The same without a speed limit over the frame's delta time.
+inline float MathfDampedFollow(float current, float target, float& velocity, float smoothTime)
+{
+    return MathfDampedFollow(current, target, velocity, smoothTime, std::numeric_limits<float>::infinity(),
+                             Time::get_deltaTime());
+}
 
 } // namespace MirelEngine

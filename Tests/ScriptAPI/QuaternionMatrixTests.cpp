@@ -1,4 +1,8 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Random.h"
@@ -174,5 +178,19 @@ TEST(ScriptMathf, ScalarHelpers)
     EXPECT_GT(step, 0.0f);
     EXPECT_LT(step, 10.0f);
     EXPECT_GT(velocity, 0.0f);
+
+    // The short form steps over the frame's delta time without a speed limit.
+    auto* time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    time->ResetToDefaults();
+    time->InitializeAfterLoad(0);
+    SetGlobalManager(kManagerTimeManager, time);
+    float shortVelocity = 1.0f;
+    float longVelocity = 1.0f;
+    EXPECT_EQ(MathfDampedFollow(0.0f, 10.0f, shortVelocity, 1.0f),
+              MathfDampedFollow(0.0f, 10.0f, longVelocity, 1.0f, std::numeric_limits<float>::infinity(),
+                                time->GetDeltaTime()));
+    EXPECT_EQ(shortVelocity, longVelocity);
+    SetGlobalManager(kManagerTimeManager, nullptr);
+    DestroySingleObject(time);
 }
 } // namespace
