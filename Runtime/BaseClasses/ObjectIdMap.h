@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/IntegerHash.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstddef>
@@ -23,14 +24,7 @@ constexpr size_t kInstanceIDMapInitialBuckets = 131072;
 // The map's hash: a 32-bit integer mix of the id taken as unsigned.
 constexpr uint32_t HashInstanceID(InstanceID instanceID)
 {
-    uint32_t h = uint32_t(instanceID);
-    h = (h + 0x7ED55D16u) + (h << 12);
-    h = (h ^ 0xC761C23Cu) ^ (h >> 19);
-    h = (h + 0x165667B1u) + (h << 5);
-    h = (h + 0xD3A2646Cu) ^ (h << 9);
-    h = (h + 0xFD7046C5u) + (h << 3);
-    h = (h ^ 0xB55A4F09u) ^ (h >> 16);
-    return h;
+    return MixInteger32(uint32_t(instanceID));
 }
 
 // The object mutex: recursive; taken after the persistent manager's own locks, never before.

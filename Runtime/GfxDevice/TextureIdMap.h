@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Containers/IntegerHash.h"
 #include "Runtime/Core/Memory/LabelStlAllocator.h"
 
 #include <sparsehash/dense_hash_map>
@@ -12,19 +13,12 @@
 // free to mark empty and deleted buckets.
 using TextureId = int32_t;
 
-// The integer hash of the texture-id map: six shift-add-xor steps in unsigned 32 bits.
+// The integer hash of the texture-id map: the engine's id mix.
 struct TextureIdHash
 {
     size_t operator()(TextureId id) const
     {
-        uint32_t h = static_cast<uint32_t>(id);
-        h = (h + 0x7ED55D16u) + (h << 12);
-        h = (h ^ 0xC761C23Cu) ^ (h >> 19);
-        h = (h + 0x165667B1u) + (h << 5);
-        h = (h + 0xD3A2646Cu) ^ (h << 9);
-        h = (h + 0xFD7046C5u) + (h << 3);
-        h = (h ^ 0xB55A4F09u) ^ (h >> 16);
-        return h;
+        return MixInteger32(static_cast<uint32_t>(id));
     }
 };
 
