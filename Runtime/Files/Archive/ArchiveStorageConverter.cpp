@@ -47,7 +47,12 @@ int ArchiveStorageConverter::AddData(const void* data, uint64_t size)
         return -1;
     m_Received += size;
     if (!m_Threaded)
-        return Process();
+    {
+        const int result = Process();
+        if (result < 0)
+            m_Error.store(true, std::memory_order_relaxed);
+        return result;
+    }
     if (!m_WorkerStarted)
     {
         m_Worker.Run(&ArchiveStorageConverter::WorkerEntry, this);
@@ -247,8 +252,15 @@ bool ArchiveStorageConverter::Finish(uint32_t* crc)
         m_Worker.WaitForExit(true);
         m_WorkerStarted = false;
     }
-    if (Process() != 0)
+    // A listener that refused the archive is asked only once: a failure the worker (or an earlier
+    // AddData) hit stands, rather than a later pass going on past it.
+    if (m_Error.load(std::memory_order_acquire))
         return false;
+    if (Process() != 0)
+    {
+        m_Error.store(true, std::memory_order_relaxed);
+        return false;
+    }
 
     if (m_Output != nullptr)
     {

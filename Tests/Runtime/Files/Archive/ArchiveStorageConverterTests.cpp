@@ -28,8 +28,10 @@ public:
     bool OnDirectoryRead(ArchiveStorageConverter&, ArchiveStorageReader&) override
     {
         ++directoryCalls;
-        return true;
+        return !refuseDirectory;
     }
+
+    bool refuseDirectory = false;
 
     int headerCalls = 0;
     int directoryCalls = 0;
@@ -116,6 +118,22 @@ TEST_F(ArchiveStorageConverterTest, ListenerThatStartsNothingFailsTheNextStep)
     ArchiveStorageConverter converter(&listener, false);
     EXPECT_EQ(converter.AddData(source.data(), source.size()), -1);
     EXPECT_EQ(listener.headerCalls, 1);
+}
+
+// A refusal stands however the data arrived: Finish does not ask the listener again and go on.
+TEST_F(ArchiveStorageConverterTest, DirectoryRefusedByTheListenerNeverFinishes)
+{
+    const std::vector<uint8_t> source = WriteSource(kCompressionLz4);
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        TestListener listener(PathOf("out.bin"), kCompressionLz4, 0x20000);
+        listener.refuseDirectory = true;
+        ArchiveStorageConverter converter(&listener, threaded);
+        converter.AddData(source.data(), source.size());
+        EXPECT_FALSE(converter.Finish(nullptr));
+        EXPECT_EQ(listener.directoryCalls, 1);
+    }
 }
 
 TEST_F(ArchiveStorageConverterTest, SuitableArchiveIsCopiedUnchanged)
