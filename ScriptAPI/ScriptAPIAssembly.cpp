@@ -1,6 +1,8 @@
 #include "ScriptAPI/ScriptAPIAssembly.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
@@ -23,6 +25,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Mirel::ScriptRuntime::RegisterEnum<HideFlags>(image);
     RegisterClass<Object>(image);
+    RegisterClass<Component>(image);
+    RegisterClass<Behaviour>(image);
+    RegisterClass<MonoBehaviour>(image);
+    RegisterClass<GameObject>(image);
 
     RegisterClass<Vector2>(image);
     RegisterClass<Vector3>(image);
