@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -28,6 +29,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Component>(image);
     RegisterClass<Behaviour>(image);
     RegisterClass<MonoBehaviour>(image);
+    RegisterClass<Transform>(image);
     RegisterClass<GameObject>(image);
 
     RegisterClass<Vector2>(image);
