@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 
+#include "Runtime/Math/MathConvertingReads.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 
@@ -84,6 +85,61 @@ void GUIStyle::TransferRead(StreamedBinaryRead<kSwap>& transfer)
 
 template void GUIStyle::TransferRead(BinaryReadTransfer&);
 template void GUIStyle::TransferRead(SwappedBinaryReadTransfer&);
+
+namespace
+{
+void ReadReferenceConverting(TypeTreeConvertingRead& transfer, InstanceID& instanceID, const char* name,
+                             const char* typeName)
+{
+    ConversionFunction conversion;
+    if (transfer.BeginTransfer(name, typeName, &conversion, kAcceptAnyTypeNameMetaFlag) ==
+        TypeTreeConvertingRead::kNotFound)
+        return;
+    transfer.TransferPPtr(instanceID);
+    transfer.EndTransfer();
+}
+} // namespace
+
+void GUIStyle::TransferConvertingRead(TypeTreeConvertingRead& transfer)
+{
+    ConversionFunction conversion;
+    transfer.Transfer(m_Name, "m_Name");
+    const char* const stateNames[] = {"m_Normal", "m_Hover", "m_Active", "m_Focused",
+                                      "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    GUIStyleState* const states[] = {&m_Normal, &m_Hover, &m_Active, &m_Focused,
+                                     &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
+    for (int i = 0; i < 8; ++i)
+    {
+        if (transfer.BeginTransfer(stateNames[i], "GUIStyleState", &conversion, kAcceptAnyTypeNameMetaFlag) ==
+            TypeTreeConvertingRead::kNotFound)
+            continue;
+        ReadReferenceConverting(transfer, states[i]->m_Background, "m_Background", "PPtr<Texture2D>");
+        if (transfer.BeginTransfer("m_TextColor", "ColorRGBA", &conversion, kAcceptAnyTypeNameMetaFlag) !=
+            TypeTreeConvertingRead::kNotFound)
+        {
+            TransferColorRGBAConvertingRead(states[i]->m_TextColor, transfer);
+            transfer.EndTransfer();
+        }
+        transfer.EndTransfer();
+    }
+    TransferRectOffsetConvertingRead(transfer, m_Border, "m_Border");
+    TransferRectOffsetConvertingRead(transfer, m_Margin, "m_Margin");
+    TransferRectOffsetConvertingRead(transfer, m_Padding, "m_Padding");
+    TransferRectOffsetConvertingRead(transfer, m_Overflow, "m_Overflow");
+    ReadReferenceConverting(transfer, m_Font, "m_Font", "PPtr<Font>");
+    transfer.Transfer(m_FontSize, "m_FontSize");
+    transfer.Transfer(m_FontStyle, "m_FontStyle");
+    transfer.Transfer(m_Alignment, "m_Alignment");
+    transfer.Transfer(m_WordWrap, "m_WordWrap");
+    transfer.Transfer(m_RichText, "m_RichText");
+    transfer.Transfer(m_TextClipping, "m_TextClipping");
+    transfer.Transfer(m_ImagePosition, "m_ImagePosition");
+    TransferVector2fFieldConvertingRead(m_ContentOffset, "m_ContentOffset", transfer);
+    transfer.Transfer(m_FixedWidth, "m_FixedWidth");
+    transfer.Transfer(m_FixedHeight, "m_FixedHeight");
+    transfer.Transfer(m_StretchWidth, "m_StretchWidth");
+    transfer.Transfer(m_StretchHeight, "m_StretchHeight");
+}
 
 void GUIStyle::TransferWrite(BinaryWriteTransfer& transfer) const
 {

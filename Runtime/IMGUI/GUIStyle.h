@@ -11,6 +11,7 @@
 
 class InstanceIdRemapTransfer;
 class TypeTreeBuildTransfer;
+class TypeTreeConvertingRead;
 
 // How one state of a GUI style (normal, hover, active, focused and their "on" forms) draws: the
 // background texture, by instance id, and the text colour.
@@ -37,6 +38,8 @@ public:
     template <bool kSwap>
     void TransferRead(StreamedBinaryRead<kSwap>& transfer);
     void TransferSwappedRead(SwappedBinaryReadTransfer& transfer) { TransferRead(transfer); }
+    // The same stored form read by name, each setting on its own: absent ones keep their values.
+    void TransferConvertingRead(TypeTreeConvertingRead& transfer);
     // The binary write of the same stored form.
     void TransferWrite(BinaryWriteTransfer& transfer) const;
     // The layout of the same stored form in the open node; the same for every style.

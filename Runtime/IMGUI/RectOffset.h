@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
 #include <cstdint>
 
@@ -38,6 +39,15 @@ struct RectOffset
         writer.WriteValue(m_Top);
         writer.WriteValue(m_Bottom);
     }
+    // The four values looked up by name in the open node ("int", each converted when stored with
+    // another type); absent ones keep their values.
+    void TransferConvertingRead(TypeTreeConvertingRead& transfer)
+    {
+        transfer.Transfer(m_Left, "m_Left");
+        transfer.Transfer(m_Right, "m_Right");
+        transfer.Transfer(m_Top, "m_Top");
+        transfer.Transfer(m_Bottom, "m_Bottom");
+    }
     // The layout of the same stored form in the open node.
     static void TransferTypeTree(TypeTreeBuildTransfer& transfer)
     {
@@ -48,3 +58,14 @@ struct RectOffset
         }
     }
 };
+
+// Looks up the named "RectOffset" (any stored type name) and reads its values.
+inline void TransferRectOffsetConvertingRead(TypeTreeConvertingRead& transfer, RectOffset& offsets, const char* name)
+{
+    ConversionFunction conversion;
+    if (transfer.BeginTransfer(name, "RectOffset", &conversion, kAcceptAnyTypeNameMetaFlag) ==
+        TypeTreeConvertingRead::kNotFound)
+        return;
+    offsets.TransferConvertingRead(transfer);
+    transfer.EndTransfer();
+}

@@ -197,6 +197,40 @@ void AnimationCurveTpl<T>::TransferRead(BinaryReadTransfer& transfer)
 }
 
 template <class T>
+void AnimationCurveTpl<T>::TransferConvertingRead(TypeTreeConvertingRead& transfer)
+    requires std::is_same_v<T, float>
+{
+    transfer.SetVersion(2);
+    ConversionFunction conversion;
+    if (transfer.BeginTransfer("m_Curve", "vector", &conversion, kAcceptAnyTypeNameMetaFlag) !=
+        TypeTreeConvertingRead::kNotFound)
+    {
+        // The reader holds the count to what the remaining bytes can store.
+        int32_t count = 0;
+        if (transfer.BeginArrayTransfer("Array", "Array", count))
+        {
+            count = count < 0 ? 0 : count;
+            serialize_detail::AdoptReadLabel(m_Curve, transfer.GetMemoryLabel());
+            serialize_detail::ResizeContainer(m_Curve, size_t(count));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                if (transfer.BeginTransfer("data", "Keyframe", &conversion, kAcceptAnyTypeNameMetaFlag) ==
+                    TypeTreeConvertingRead::kNotFound)
+                    continue;
+                m_Curve[size_t(i)].Transfer(transfer);
+                transfer.EndTransfer();
+            }
+            transfer.EndArrayTransfer();
+        }
+        transfer.EndTransfer();
+    }
+    transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+    transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+    transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+    ResetCaches();
+}
+
+template <class T>
 void AnimationCurveTpl<T>::TransferSwappedRead(SwappedBinaryReadTransfer& transfer)
     requires std::is_same_v<T, float>
 {

@@ -15,6 +15,7 @@ template <bool kSwap>
 class StreamedBinaryRead;
 class BinaryWriteTransfer;
 class TypeTreeBuildTransfer;
+class TypeTreeConvertingRead;
 
 // Curve values are 1, 3 or 4 consecutive floats; these give the generic code its components.
 template <class T>
@@ -126,6 +127,11 @@ public:
         requires std::is_same_v<T, float>;
     // The byte-swapped read of the same stored form: every key value by itself.
     void TransferSwappedRead(StreamedBinaryRead<true>& transfer)
+        requires std::is_same_v<T, float>;
+    // The same stored form read by name from the open node, which is expected at version 2: the
+    // keys ("m_Curve"), each key's values and the three modes, each converted when stored with
+    // another type; absent ones keep their values. The caches are reset whatever was found.
+    void TransferConvertingRead(TypeTreeConvertingRead& transfer)
         requires std::is_same_v<T, float>;
     // The binary write of the same stored form; the keys are written one value at a time.
     void TransferWrite(BinaryWriteTransfer& transfer) const

@@ -5,7 +5,9 @@
 // Then the binary write of that object against the native class's templated write, and its
 // byte-swapped read (its list built for every read) against its binary read with the cached list,
 // and the type tree of its fields (built when a file with type trees loads or is written) against
-// its binary write.
+// its binary write. Last, the converting read of the object through a stored tree in which one field
+// was renamed (its former name registered for the read) and one retyped, against its binary read;
+// both with the cached lists, so no list is built while they run.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Color.h"
@@ -15,6 +17,9 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/RenameRegistry.h"
+#include "Runtime/Serialize/ConversionFunctions.h"
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
@@ -23,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -266,7 +272,57 @@ void ScriptTypeTreeOfFiftyFields(benchmark::State& state)
 }
 } // namespace
 
+void ScriptConvertingReadOfFiftyFields(benchmark::State& state)
+{
+    const FiftyFieldsScript script;
+    const StoredBytes bytes = FiftyFieldBytes();
+    MemoryCacheReader source(bytes.Bytes());
+    if (FindConversion("int", "float") == nullptr)
+        RegisterPrimitiveConversions();
+
+    // The stored tree of the script's fields, with "i0" stored under its former name "first" and
+    // "f0" stored as an "int".
+    TypeTree tree;
+    {
+        TypeTreeBuildTransfer transfer(tree, kNoTransferOptions);
+        transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
+        TransferScriptFields(transfer, script.object.Get(), script.klass, script.record);
+        transfer.EndTransfer();
+    }
+    for (TypeTreeIterator child = tree.Root().FirstChild(); child; child = child.NextSibling())
+    {
+        if (std::strcmp(child.GetName(), "i0") == 0)
+            tree.SetName(child, "first");
+        else if (std::strcmp(child.GetName(), "f0") == 0)
+            tree.SetType(child, "int");
+    }
+    FieldRenames renames;
+    renames.Add("FiftyFields", "first", "i0");
+    const char* className = ScriptingClassGetName(script.klass);
+
+    CompareWithReference(
+        state, {.ours = "converting", .reference = "binary", .unitsPerRound = kReadsPerRound},
+        [&] {
+            for (int n = 0; n < kReadsPerRound; ++n)
+            {
+                TypeTreeConvertingRead transfer(kNoTransferOptions, kMemDefault);
+                transfer.Init(source, 0, bytes.Size(), tree.Root());
+                transfer.SetPerReadRenames(&renames);
+                ConversionFunction conversion;
+                transfer.BeginTransfer("Base", className, &conversion, kAcceptAnyTypeNameMetaFlag);
+                TransferScriptFields(transfer, script.object.Get(), script.klass, script.record);
+                transfer.EndTransfer();
+            }
+            benchmark::DoNotOptimize(script.object->i9);
+        },
+        [&] {
+            ReadScriptFieldRound<BinaryReadTransfer>(bytes, source, script.object.Get(), script.klass,
+                                                     script.record);
+        });
+}
+
 BENCHMARK(ScriptObjectOfFiftyFields);
 BENCHMARK(ScriptWriteOfFiftyFields);
 BENCHMARK(ScriptSwappedReadOfFiftyFields);
 BENCHMARK(ScriptTypeTreeOfFiftyFields);
+BENCHMARK(ScriptConvertingReadOfFiftyFields);

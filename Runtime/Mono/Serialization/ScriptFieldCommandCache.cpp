@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/Serialization/ScriptFieldConvertingRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandBuilder.h"
@@ -21,6 +22,7 @@ ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass,
         &GetScriptFieldBinaryWriteFunctions(),
         &GetScriptFieldTypeTreeFunctions(),
         &GetScriptFieldRemapFunctions(),
+        &GetScriptFieldConvertingReadFunctions(),
     };
     static_assert(std::size(cachedKinds) <= size_t(ScriptFieldCommandCache::kMaxEntries));
 

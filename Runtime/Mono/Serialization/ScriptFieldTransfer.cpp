@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/Serialization/ScriptFieldConvertingRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRemap.h"
 #include "Runtime/Mono/Serialization/ScriptFieldSwappedRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
@@ -69,4 +70,10 @@ void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instan
 {
     TransferScriptFieldsTypeTree(transfer, instance, scriptClass, scriptCache);
 }
-void TransferScriptFields(TypeTreeConvertingRead&, ManagedObject*, RuntimeClass*, MonoScriptCache*) {}
+// Only an object has fields to fill: every field is found by name, so there is nothing to pass over.
+void TransferScriptFields(TypeTreeConvertingRead& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
+                          MonoScriptCache* scriptCache)
+{
+    if (instance != nullptr)
+        RunScriptFieldTransfer(GetScriptFieldConvertingReadFunctions(), &transfer, instance, scriptClass, scriptCache);
+}

@@ -20,6 +20,7 @@ void TransferScriptFields(SwappedBinaryReadTransfer& transfer, ManagedObject* in
 // The fields' nodes under the open node; a null class-typed nested field gets its object.
 void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);
-// This kind stores no script fields yet.
+// The fields looked up by name under the open node, whose expected type name the caller has set to
+// the script class's name (so that renames registered under it apply).
 void TransferScriptFields(TypeTreeConvertingRead& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache);

@@ -206,6 +206,7 @@ void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<LongNamedAsset>(image);
     RegisterClass<LongNameHolder>(image);
     RegisterClass<FiftyFields>(image);
+    RegisterClass<GUISkin>(image);
 }
 } // namespace FieldTestGame
 

@@ -498,6 +498,13 @@ class LongNameHolder final : public E::MonoBehaviour
     MIREL_FIELD(Ref<LongNamedAsset>, m_Asset);
 };
 
+// A script of the name under which a former field name is registered.
+class GUISkin final : public E::MonoBehaviour
+{
+    MIREL_CLASS(GUISkin, E::MonoBehaviour, "Game", "GUISkin")
+    MIREL_FIELD(int32_t, m_CustomStyles) = -1;
+};
+
 // Fifty plain fields, the benchmark's script.
 class FiftyFields final : public E::MonoBehaviour
 {

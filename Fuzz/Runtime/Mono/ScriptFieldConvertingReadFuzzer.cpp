@@ -1,0 +1,125 @@
+// Reads the input as a stored type tree (blob form) and the stored fields it describes, through the
+// converting read of one of the test assembly's scripts, the way the persistent manager reads a
+// script component whose stored layout differs from its class's. The first byte chooses the
+// script; then a little-endian 32-bit length and that many bytes of tree; the rest is the data.
+// Whatever the tree and the bytes, the read stays inside them, and no array or list it makes
+// outgrows the data: every stored element takes at least one byte.
+#include "Fuzz/FuzzTarget.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/ConversionFunctions.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+
+template <class Script>
+System::Object* NewScript()
+{
+    return SR::New<Script>();
+}
+
+struct Target
+{
+    RuntimeClass* (*klass)();
+    System::Object* (*make)();
+};
+const Target kTargets[] = {
+    {&FieldTestGame::AllKinds::StaticClass, &NewScript<FieldTestGame::AllKinds>},
+    {&FieldTestGame::AllArrays::StaticClass, &NewScript<FieldTestGame::AllArrays>},
+    {&FieldTestGame::Receiver::StaticClass, &NewScript<FieldTestGame::Receiver>},
+    {&FieldTestGame::AllLists::StaticClass, &NewScript<FieldTestGame::AllLists>},
+};
+
+// A format version of the blob form.
+constexpr int kTreeFormatVersion = 17;
+
+// Every array and list the read left in the object's own fields holds no more elements than the
+// input has bytes.
+void CheckContainers(System::Object* object, size_t size)
+{
+    std::vector<FieldRecord*> fields;
+    ScriptingClassGetFields(ScriptingObjectGetClass(object), fields);
+    for (FieldRecord* field : fields)
+    {
+        const int32_t offset = ScriptingFieldGetOffset(field);
+        if (offset < 0)
+            continue;
+        RuntimeClass* fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+        const bool isArray = ScriptingTypeGetType(ScriptingFieldGetType(field)) == SR::kTypeSZArray;
+        if (!isArray && !IsScriptingGenericList(fieldClass))
+            continue;
+        System::Object* value;
+        std::memcpy(&value, reinterpret_cast<const uint8_t*>(object) + offset, sizeof(value));
+        if (value == nullptr)
+            continue;
+        if (isArray)
+        {
+            fuzz::Require(size_t(GetScriptingArrayLength(reinterpret_cast<ScriptingArray*>(value))) <= size);
+            continue;
+        }
+        FieldRecord* items = ScriptingListItemsField(fieldClass);
+        int32_t count;
+        std::memcpy(&count, reinterpret_cast<const uint8_t*>(value) + ScriptingFieldGetOffset(items) + sizeof(void*),
+                    sizeof(count));
+        fuzz::Require(count >= 0 && size_t(count) <= size);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
+    StartScriptFieldTestRuntime();
+    if (FindConversion("int", "float") == nullptr)
+        RegisterPrimitiveConversions();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    uint8_t leading[5];
+    if (!fuzz::TakeLeading(data, size, leading))
+        return 0;
+    uint32_t treeSize;
+    std::memcpy(&treeSize, leading + 1, sizeof(treeSize));
+    if (treeSize > size)
+        return 0;
+    TypeTree tree;
+    const uint8_t* cursor = data;
+    if (!TypeTree::ReadStored(tree, cursor, data + treeSize, kTreeFormatVersion, false) || tree.GetNodeCount() == 0)
+        return 0;
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data + treeSize, size - treeSize);
+    // The wrappers of earlier inputs are garbage by now.
+    FieldTestEngine::ReleaseNativeValues();
+
+    const Target& target = kTargets[leading[0] % std::size(kTargets)];
+    RuntimeClass* klass = target.klass();
+    MonoScriptCache* record = AcquireScriptCache(klass, false, nullptr);
+    System::Object* object = target.make();
+    {
+        MemoryCacheReader source(input);
+        TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
+        read.Init(source, 0, input.size(), tree.Root());
+        ConversionFunction conversion;
+        if (read.BeginTransfer(tree.Root().GetName(), ScriptingClassGetName(klass), &conversion,
+                               kAcceptAnyTypeNameMetaFlag) != TypeTreeConvertingRead::kNotFound)
+        {
+            TransferScriptFields(read, object, klass, record);
+            read.EndTransfer();
+        }
+    }
+    CheckContainers(object, input.size());
+    record->Release();
+    return 0;
+}
