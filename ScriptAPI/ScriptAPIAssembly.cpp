@@ -1,10 +1,16 @@
 #include "ScriptAPI/ScriptAPIAssembly.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Display.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/QualitySettings.h"
+#include "ScriptAPI/Core/RectDrivingTracker.h"
+#include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Bounds.h"
@@ -29,7 +35,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Component>(image);
     RegisterClass<Behaviour>(image);
     RegisterClass<MonoBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Space>(image);
     RegisterClass<Transform>(image);
+    RegisterClass<TransformChildEnumerator>(image);
     RegisterClass<GameObject>(image);
 
     RegisterClass<Vector2>(image);
@@ -47,6 +55,21 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Plane>(image);
     RegisterClass<LayerMask>(image);
     RegisterClass<Time>(image);
+
+    Mirel::ScriptRuntime::RegisterEnum<RuntimePlatform>(image);
+    Mirel::ScriptRuntime::RegisterEnum<SystemLanguage>(image);
+    Mirel::ScriptRuntime::RegisterEnum<NetworkReachability>(image);
+    RegisterClass<Application>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ScreenOrientation>(image);
+    RegisterClass<Resolution>(image);
+    RegisterClass<Screen>(image);
+    RegisterClass<Display>(image);
+    RegisterClass<RectDrivingTracker>(image);
+    Mirel::ScriptRuntime::RegisterEnum<RenderTextureFormat>(image);
+    RegisterClass<SystemInfo>(image);
+    Mirel::ScriptRuntime::RegisterEnum<AnisotropicFiltering>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ColorSpace>(image);
+    RegisterClass<QualitySettings>(image);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Platform/Host/OpenURL.h"
 
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/ReportHandler.h"
 
 #include <spawn.h>
@@ -23,6 +24,15 @@ bool HasDisplay()
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+// Only a player in a window opens anything: the headless backend (chosen on purpose, or for want
+// of a display) and code running without a started host only log the request, even when the
+// environment names a display.
+bool RunsInAWindow()
+{
+    const char* host = GetApplicationHostName();
+    return host != nullptr && std::strcmp(host, "windowed") == 0 && HasDisplay();
 }
 
 bool HasPrefixIgnoringCase(const char* text, const char* prefix)
@@ -71,9 +81,9 @@ void OpenURLInSystem(const char* url)
         Report(ReportSeverity::Warning, "OpenURL: only http and https URLs are opened; refused: %s\n", text);
         return;
     }
-    if (s_TestLauncher == nullptr && !HasDisplay())
+    if (s_TestLauncher == nullptr && !RunsInAWindow())
     {
-        Report(ReportSeverity::Warning, "OpenURL: no display to open the URL on: %s\n", text);
+        Report(ReportSeverity::Warning, "OpenURL: no window to open the URL in: %s\n", text);
         return;
     }
     const char* const argv[] = {"xdg-open", text, nullptr};

@@ -2,8 +2,9 @@
 
 // Hands a URL to the desktop's opener (xdg-open), as the phone hands it to the system. The text
 // comes from scripts, so only "http" and "https" URLs are passed on, as one argument of a process
-// started without a shell; anything else, and every URL when no display is open, is refused with
-// a log line. Every request is logged. Returns at once; no result. Main thread.
+// started without a shell; anything else, and every URL unless the player runs in a window (the
+// headless backend, or no host started), is refused with a log line. Every request is logged.
+// Returns at once; no result. Main thread.
 namespace Mirel::Host
 {
 void OpenURLInSystem(const char* url);
@@ -13,7 +14,7 @@ void OpenURLInSystem(const char* url);
 bool IsOpenableURL(const char* url);
 
 // Seam for tests: while set, receives the argument list (null-terminated) in place of starting
-// the process, and stands in for a display. Null restores the real launcher.
+// the process, and stands in for a window. Null restores the real launcher.
 using URLLauncher = void (*)(const char* const* argv);
 void SetURLLauncherForTesting(URLLauncher launcher);
 } // namespace Mirel::Host

@@ -75,10 +75,16 @@ struct BindingPlane
     float distance;
 };
 
+// A display mode, returned by value ("MirelEngine.Screen::get_currentResolution()").
+struct BindingResolution
+{
+    int32_t width, height, refreshRate;
+};
+
 static_assert(sizeof(BindingVector2) == 8 && sizeof(BindingVector3) == 12 && sizeof(BindingVector4) == 16);
 static_assert(sizeof(BindingQuaternion) == 16 && sizeof(BindingMatrix4x4) == 64 && sizeof(BindingColor) == 16);
 static_assert(sizeof(BindingColor32) == 4 && sizeof(BindingRect) == 16 && sizeof(BindingBounds) == 24);
-static_assert(sizeof(BindingRay) == 24 && sizeof(BindingPlane) == 16);
+static_assert(sizeof(BindingRay) == 24 && sizeof(BindingPlane) == 16 && sizeof(BindingResolution) == 12);
 
 } // namespace BindingLayouts
 
@@ -90,6 +96,7 @@ using BindingLayouts::BindingPlane;
 using BindingLayouts::BindingQuaternion;
 using BindingLayouts::BindingRay;
 using BindingLayouts::BindingRect;
+using BindingLayouts::BindingResolution;
 using BindingLayouts::BindingVector2;
 using BindingLayouts::BindingVector3;
 using BindingLayouts::BindingVector4;

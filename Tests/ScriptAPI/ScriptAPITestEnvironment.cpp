@@ -14,15 +14,33 @@
 
 namespace
 {
-// Every engine object's twin is a MirelEngine.Object: the assembly has no other engine classes yet.
-RuntimeClass* ClassForId(ClassID)
+// An engine object's twin is of the assembly's class of the same name as its engine class, or of
+// its nearest base's; MirelEngine.Object for classes the assembly does not have.
+RuntimeClass* EngineClassNamed(const char* name)
 {
+    RuntimeClass* engineObject = MirelEngine::Object::StaticClass();
+    RuntimeClass* klass = name != nullptr ? Mirel::ScriptRuntime::RuntimeApiFindClass(
+                                                Mirel::ScriptRuntime::RuntimeApiClassGetImage(engineObject), "MirelEngine", name)
+                                          : nullptr;
+    return klass != nullptr && Mirel::ScriptRuntime::RuntimeApiClassIsSubclassOf(klass, engineObject, false) ? klass : nullptr;
+}
+
+RuntimeClass* ClassForId(ClassID classID)
+{
+    for (ClassID id = classID; id > 0 && FindClassRecord(id) != nullptr; id = GetSuperClassId(id))
+    {
+        if (RuntimeClass* klass = EngineClassNamed(ClassIdToName(id)))
+            return klass;
+    }
     return MirelEngine::Object::StaticClass();
 }
 
 int32_t IdForClass(const RuntimeClass* klass)
 {
-    return klass == MirelEngine::Object::StaticClass() ? 0 : -1;
+    if (klass == MirelEngine::Object::StaticClass())
+        return 0;
+    const char* name = Mirel::ScriptRuntime::RuntimeApiClassGetName(klass);
+    return EngineClassNamed(name) == klass ? ClassNameToId(name) : -1;
 }
 
 const ScriptingManagerLookups kLookups = {nullptr, nullptr, &ClassForId, &IdForClass};

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Platform/ScriptRuntime/BindingValueTypes.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 
@@ -18,9 +19,17 @@ ScreenManager& Screen()
     return *screen;
 }
 
-Resolution Screen_get_currentResolution()
+using Mirel::ScriptRuntime::BindingResolution;
+MIREL_BINDING_SAME_SIZE(Resolution, BindingResolution);
+MIREL_BINDING_SAME_FIELD(Resolution, width, BindingResolution, width);
+MIREL_BINDING_SAME_FIELD(Resolution, height, BindingResolution, height);
+MIREL_BINDING_SAME_FIELD(Resolution, refreshRate, BindingResolution, refreshRate);
+
+// Returned by value as the binding struct, the type the script side's call site spells.
+BindingResolution Screen_get_currentResolution()
 {
-    return Screen().GetCurrentResolution();
+    const Resolution current = Screen().GetCurrentResolution();
+    return BindingResolution{current.width, current.height, current.refreshRate};
 }
 
 int32_t Screen_get_width()

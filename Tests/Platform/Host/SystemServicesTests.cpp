@@ -1,9 +1,12 @@
 #include "Platform/Host/InternetReachability.h"
 #include "Platform/Host/OpenURL.h"
+#include "Platform/Host/ReportHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <net/if.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -71,5 +74,30 @@ TEST(OpenURL, OnlyHttpAndHttpsReachTheOpenerAsOneArgument)
         }
     }
     SetURLLauncherForTesting(nullptr);
+}
+
+std::string s_Reported;
+void RecordReport(ReportSeverity, const char* text)
+{
+    s_Reported += text;
+}
+
+// Without a window (no host started here) a URL is only logged, even when the environment names a
+// display: nothing is started.
+TEST(OpenURL, WithoutAWindowOnlyLogsEvenWithADisplayNamed)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string previousDisplay = display != nullptr ? display : "";
+    setenv("DISPLAY", ":0", 1);
+    s_Reported.clear();
+    const ReportHandler previous = SetReportHandler(&RecordReport);
+    OpenURLInSystem("https://example.invalid/bridge");
+    SetReportHandler(previous);
+    if (display != nullptr)
+        setenv("DISPLAY", previousDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    EXPECT_EQ(s_Reported, "OpenURL: https://example.invalid/bridge\n"
+                          "OpenURL: no window to open the URL in: https://example.invalid/bridge\n");
 }
 } // namespace

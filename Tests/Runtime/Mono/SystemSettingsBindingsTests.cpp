@@ -2,6 +2,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/DeviceInfoTesting.h"
 #include "Platform/Host/HostScreen.h"
+#include "Platform/ScriptRuntime/BindingValueTypes.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -369,8 +370,9 @@ TEST_F(ScreenBindings, OrientationsAutorotationAndTheScreensFacts)
     orientation(kAutoRotation);
     EXPECT_EQ(screen.GetRequestedOrientation(), kAutoRotation);
 
-    const Resolution current = Call<Resolution()>("MirelEngine.Screen::get_currentResolution")();
-    EXPECT_EQ(current, (Resolution{1024, 768, 60}));
+    const Mirel::ScriptRuntime::BindingResolution current =
+        Call<Mirel::ScriptRuntime::BindingResolution()>("MirelEngine.Screen::get_currentResolution")();
+    EXPECT_EQ((Resolution{current.width, current.height, current.refreshRate}), (Resolution{1024, 768, 60}));
     EXPECT_EQ(Call<int32_t()>("MirelEngine.Screen::get_width")(), 1024);
     EXPECT_EQ(Call<int32_t()>("MirelEngine.Screen::get_height")(), 768);
     EXPECT_EQ(Call<float()>("MirelEngine.Screen::get_dpi")(), Mirel::Host::GetScreenDPI());
