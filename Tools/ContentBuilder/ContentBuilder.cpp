@@ -23,8 +23,8 @@
 
 // The build in its steps: every source read (ContentSourceReader.h), every object produced with
 // its class's defaults so that references between them resolve, each serialized file's objects
-// built (ObjectBuilder.h) and written, and every object released. The JSON library stays out of
-// this unit.
+// built (ObjectBuilder.h), the bundles' preload runs filled from what every file was built with,
+// each file written, and every object released. The JSON library stays out of this unit.
 
 namespace
 {
@@ -71,6 +71,13 @@ public:
         m_NextUnmadeID -= 2;
         AddLiveObject(dataName, pathID, made);
         return made;
+    }
+
+    // The data name and path id an instance id of the build stands for, or null.
+    const std::pair<std::string, int64_t>* FindKey(InstanceID instanceID) const
+    {
+        const auto found = m_ByID.find(instanceID);
+        return found == m_ByID.end() ? nullptr : &found->second;
     }
 
 private:
@@ -120,10 +127,15 @@ private:
     void ProduceObjects();
     void LinkScripts();
     void FillClassHashes();
-    void BuildFile(FileSource& file, BuiltContent& built);
+    void BuildObjects(size_t fileIndex);
+    void FillPreloadRuns();
+    void FillBundle(FileSource& file);
+    void WriteFile(size_t fileIndex, BuiltContent& built);
     void ReleaseObjects();
 
     std::vector<std::unique_ptr<FileSource>> m_Files;
+    // One per file of m_Files, made when its objects are built; null for archives.
+    std::vector<std::unique_ptr<SerializedFileWriter>> m_Writers;
     BuildReferenceKeys m_Keys;
     // Data names of the bundle files the builder renamed, and the archive paths other files
     // reference them by.
@@ -241,11 +253,39 @@ void Builder::NameArchiveMembers(FileSource& archive)
         m_ArchivePaths[out.files[i]] = "archive:/" + folder + "/" + out.storedNames[i];
 }
 
-// The bundle object's container in key order, each asset's preload run being the objects its
-// followed references reach (itself included), and the bundle's names. A scene bundle's entries
-// name scenes, which are loaded as scenes: they carry no asset and no preload run.
-void FillBundle(FileSource& file)
+// Every object of the build takes the state it was built with for the time the runs are filled,
+// so that the walk follows its references to the objects they name, in its own file or another.
+// Each is read with its own file current: its stored file ids are relative to it.
+void Builder::FillPreloadRuns()
 {
+    for (const std::unique_ptr<FileSource>& file : m_Files)
+    {
+        m_Keys.SetCurrentFile(file->isArchive ? nullptr : file.get());
+        for (ObjectSource& source : file->objects)
+            ReadBuiltState(source);
+    }
+    for (const std::unique_ptr<FileSource>& file : m_Files)
+    {
+        if (!file->isArchive && file->bundle != nullptr)
+            FillBundle(*file);
+    }
+    for (const std::unique_ptr<FileSource>& file : m_Files)
+    {
+        m_Keys.SetCurrentFile(file->isArchive ? nullptr : file.get());
+        for (ObjectSource& source : file->objects)
+            RestoreStoredDefaults(source);
+    }
+    m_Keys.SetCurrentFile(nullptr);
+}
+
+// The bundle object's container in key order, each asset's preload run being the asset and then
+// the objects of the build its followed references reach, ordered by file id and path id in the
+// bundle's file so that the bytes do not depend on instance ids. The run names them by file, so
+// each must be in the bundle's file or one of its externals. A scene bundle's entries name scenes,
+// which are loaded as scenes: they carry no asset and no preload run.
+void Builder::FillBundle(FileSource& file)
+{
+    m_Keys.SetCurrentFile(&file);
     const BundleSource& source = *file.bundle;
     AssetBundle& bundle = static_cast<AssetBundle&>(*file.objects[source.objectIndex].object);
     std::vector<std::pair<std::string, std::string>> assets = source.assets;
@@ -263,12 +303,38 @@ void FillBundle(FileSource& file)
         Object& asset = *file.objects[file.objectsByName.at(name)].object;
         InstanceIDSet reached;
         CollectReferencedObjects(asset, reached);
+        std::vector<std::pair<std::pair<int32_t, int64_t>, InstanceID>> byFileKey;
+        for (InstanceID id : reached)
+        {
+            if (id == asset.GetInstanceID())
+                continue;
+            int32_t fileID = 0;
+            int64_t pathID = 0;
+            m_Keys.InstanceIDToFileKey(id, fileID, pathID);
+            if (pathID == 0)
+            {
+                const std::pair<std::string, int64_t>* where = m_Keys.FindKey(id);
+                const FileSource* holder = where != nullptr ? FindFileSource(m_Files, where->first) : nullptr;
+                std::string object = "an object";
+                if (holder != nullptr)
+                {
+                    for (const ObjectSource& candidate : holder->objects)
+                        if (candidate.pathID == where->second)
+                            object = "'" + candidate.name + "'";
+                }
+                Fail(file.source->path + ": bundle: the asset '" + key + "' reaches " + object + " of '" +
+                     (where != nullptr ? where->first : std::string()) + "', which is not among the file's externals");
+            }
+            byFileKey.push_back({{fileID, pathID}, id});
+        }
+        std::sort(byFileKey.begin(), byFileKey.end());
         AssetInfo info;
         info.preloadIndex = int32_t(bundle.m_PreloadTable.size());
-        info.preloadSize = int32_t(reached.size());
+        info.preloadSize = int32_t(byFileKey.size() + 1);
         info.asset = PPtr<Object>(asset.GetInstanceID());
-        for (InstanceID id : reached)
-            bundle.m_PreloadTable.push_back(PPtr<Object>(id));
+        bundle.m_PreloadTable.push_back(info.asset);
+        for (const auto& entry : byFileKey)
+            bundle.m_PreloadTable.push_back(PPtr<Object>(entry.second));
         bundle.m_Container.emplace(core::string(key.c_str()), info);
     }
     if (!bundle.m_Container.empty())
@@ -279,6 +345,7 @@ void FillBundle(FileSource& file)
         bundle.m_Dependencies[i].Assign(source.dependencies[i].c_str(), kMemString);
     bundle.m_IsStreamedSceneAssetBundle = source.scenes;
     bundle.RebuildLookups();
+    m_Keys.SetCurrentFile(nullptr);
 }
 
 // The build settings carry the layout hash of every engine class the build stores, as the type
@@ -310,24 +377,28 @@ void Builder::FillClassHashes()
         buildSettings->SetRuntimeClassHashes(table);
 }
 
-void Builder::BuildFile(FileSource& file, BuiltContent& built)
+// A file's objects other than its bundle object, which waits for the preload runs: those follow
+// the built references of every file.
+void Builder::BuildObjects(size_t fileIndex)
 {
+    FileSource& file = *m_Files[fileIndex];
     m_Keys.SetCurrentFile(&file);
-    SerializedFileWriter writer(file.settings);
-    // The assets' own fields are set first, so that their references are there to follow.
+    m_Writers[fileIndex] = std::make_unique<SerializedFileWriter>(file.settings);
+    for (size_t i = 0; i < file.objects.size(); ++i)
+    {
+        if (file.bundle == nullptr || i != file.bundle->objectIndex)
+            m_Objects.Build(file, file.objects[i], *m_Writers[fileIndex]);
+    }
+    m_Keys.SetCurrentFile(nullptr);
+}
+
+void Builder::WriteFile(size_t fileIndex, BuiltContent& built)
+{
+    FileSource& file = *m_Files[fileIndex];
+    SerializedFileWriter& writer = *m_Writers[fileIndex];
+    m_Keys.SetCurrentFile(&file);
     if (file.bundle != nullptr)
-    {
-        for (size_t i = 0; i < file.objects.size(); ++i)
-            if (i != file.bundle->objectIndex)
-                m_Objects.Build(file, file.objects[i], writer);
-        FillBundle(file);
         m_Objects.Build(file, file.objects[file.bundle->objectIndex], writer);
-    }
-    else
-    {
-        for (ObjectSource& object : file.objects)
-            m_Objects.Build(file, object, writer);
-    }
     for (const std::string& name : file.externals)
     {
         ExternalReference reference;
@@ -370,10 +441,21 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
         ProduceObjects();
         LinkScripts();
         FillClassHashes();
-        for (const std::unique_ptr<FileSource>& file : m_Files)
+        m_Writers.resize(m_Files.size());
+        bool anyBundle = false;
+        for (size_t i = 0; i < m_Files.size(); ++i)
         {
-            if (!file->isArchive)
-                BuildFile(*file, built);
+            if (m_Files[i]->isArchive)
+                continue;
+            BuildObjects(i);
+            anyBundle = anyBundle || m_Files[i]->bundle != nullptr;
+        }
+        if (anyBundle)
+            FillPreloadRuns();
+        for (size_t i = 0; i < m_Files.size(); ++i)
+        {
+            if (!m_Files[i]->isArchive)
+                WriteFile(i, built);
         }
         if (m_Objects.HasScriptManager())
         {

@@ -30,8 +30,9 @@
 //
 // A bundle's first file adds "bundle": {"name": "...", "assets": {"assets/a.prefab": "<object>"},
 // "dependencies": ["..."], "scenes": false}: the builder adds the bundle object at path id 1 with
-// the container in key order and each asset's preload run (the asset and what its followed
-// references reach). Inside the bundle's archive that file is named BundleFileName(name). A scene
+// the container in key order and each asset's preload run (the asset, then the objects of the
+// build its followed references reach in any file, by file id and path id; each must be in that
+// file or among its externals). Inside the bundle's archive that file is named BundleFileName(name). A scene
 // bundle ("scenes": true) maps scene paths to the data names of scene files of the same archive:
 // its first file is stored as "BuildPlayer-<first scene>.sharedAssets", each scene file as
 // "BuildPlayer-<scene>". Other files of the build reference renamed files by their archive paths.

@@ -33,6 +33,8 @@ struct ObjectSource
     // The object's stored defaults, read back into it once it is checked, so that it holds no
     // links to other objects of the build when they are deleted.
     std::vector<uint8_t> defaults;
+    // The bytes stored for it in its file; empty until it is built.
+    std::vector<uint8_t> built;
 };
 
 // A serialized file that is a bundle's first file: the builder adds the bundle object at local

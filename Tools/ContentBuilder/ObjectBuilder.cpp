@@ -245,6 +245,7 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
             FailAt("geometry", "the mesh does not read its geometry back");
     }
 
+    source.built = bytes;
     dynamic_array<uint8_t> data(kMemSerialization);
     data.assign(bytes.data(), bytes.data() + bytes.size());
     // A script component's type entry is its script's own.
@@ -513,5 +514,14 @@ void RestoreStoredDefaults(ObjectSource& source)
     {
         bool corrupted = false;
         ReadObject(*source.object, source.defaults, corrupted);
+    }
+}
+
+void ReadBuiltState(ObjectSource& source)
+{
+    if (source.object != nullptr && !source.built.empty())
+    {
+        bool corrupted = false;
+        ReadObject(*source.object, source.built, corrupted);
     }
 }

@@ -67,3 +67,8 @@ private:
 // Reads the object's stored defaults back into it once it was built, so that it holds no links to
 // other objects of the build when they are deleted. Nothing for an object that was not built.
 void RestoreStoredDefaults(ObjectSource& source);
+
+// Reads the bytes stored for the object back into it, so that its references lead to the live
+// objects of the build again; its own file must be current in the build's reference mapping.
+// Nothing for an object that was not built. RestoreStoredDefaults undoes it.
+void ReadBuiltState(ObjectSource& source);

@@ -25,7 +25,8 @@ namespace
 {
 // A bundle archive the content builder writes: its first serialized file, stored without type
 // trees, holds the bundle object at local id 1, a text asset and a prefab of a game object and its
-// transform. The same build's settings carry its class hashes.
+// transform, whose child (a game object and its transform) is stored in the archive's second file,
+// listed against its path id order. The same build's settings carry its class hashes.
 class BundleFiles : public testing::Test
 {
 protected:
@@ -36,22 +37,34 @@ protected:
             CreateFileSystem();
             m_MadeFileSystem = true;
         }
-        const std::vector<ContentSource> sources = {
+        std::string error;
+        ASSERT_TRUE(BuildContent(Sources(), m_Built, error)) << error;
+        ASSERT_TRUE(WriteBuiltContent(m_Built, m_Folder.PathOf(""), error)) << error;
+    }
+
+    static std::vector<ContentSource> Sources()
+    {
+        return {
             {"managers", "globalgamemanagers", R"({"objects": [{"name": "Build", "class": "BuildSettings"}]})"},
             {"cab", "test-assets",
-             R"({"typeTrees": false,
-                 "bundle": {"name": "test", "assets": {"assets/note.txt": "Note", "assets/prefab.prefab": "Prefab"}},
+             R"({"typeTrees": false, "externals": ["test-parts"],
+                 "bundle": {"name": "test", "assets": {"assets/note.txt": "Note", "assets/prefab.prefab": "Prefab",
+                                                       "assets/arm.prefab": "Prefab/T"}},
                  "objects": [
-                 {"name": "Note", "class": "TextAsset"},
-                 {"name": "Prefab", "class": "GameObject",
+                 {"name": "Note", "class": "TextAsset", "pathID": 10},
+                 {"name": "Prefab", "class": "GameObject", "pathID": 11,
                   "fields": {"m_Component": [{"first": 4, "second": "Prefab/T"}]}},
-                 {"name": "Prefab/T", "class": "Transform", "fields": {"m_GameObject": "Prefab"}}]})"},
-            {"archive", "test.bundle", R"({"archive": {"files": ["test-assets"]}})"},
+                 {"name": "Prefab/T", "class": "Transform", "pathID": 12,
+                  "fields": {"m_GameObject": "Prefab", "m_Children": [{"file": "test-parts", "name": "Child/T"}]}}]})"},
+            {"parts", "test-parts",
+             R"({"externals": ["test-assets"],
+                 "objects": [
+                 {"name": "Child/T", "class": "Transform", "pathID": 21,
+                  "fields": {"m_GameObject": "Child", "m_Father": {"file": "test-assets", "name": "Prefab/T"}}},
+                 {"name": "Child", "class": "GameObject", "pathID": 20,
+                  "fields": {"m_Component": [{"first": 4, "second": "Child/T"}]}}]})"},
+            {"archive", "test.bundle", R"({"archive": {"files": ["test-assets", "test-parts"]}})"},
         };
-        BuiltContent built;
-        std::string error;
-        ASSERT_TRUE(BuildContent(sources, built, error)) << error;
-        ASSERT_TRUE(WriteBuiltContent(built, m_Folder.PathOf(""), error)) << error;
     }
     void TearDown() override
     {
@@ -87,6 +100,7 @@ protected:
 
     TempFolder m_Folder;
     bool m_MadeFileSystem = false;
+    BuiltContent m_Built;
 };
 } // namespace
 
@@ -96,19 +110,43 @@ TEST_F(BundleFiles, TheBuilderWritesTheContainerAndEachAssetsPreloadRun)
     ASSERT_NE(bundle, nullptr);
     EXPECT_STREQ(bundle->m_AssetBundleName.c_str(), "test");
     EXPECT_EQ(bundle->m_RuntimeCompatibility, 1u);
-    const auto prefab = bundle->FindByFileName("prefab");
-    ASSERT_NE(prefab.first, prefab.second);
-    dynamic_array<InstanceID> run;
-    ASSERT_TRUE(bundle->GetPreloadData(prefab.first->second.asset.GetInstanceID(), run));
-    // The asset itself and what its followed references reach (none of these classes marks a
-    // reference as followed).
-    ASSERT_EQ(run.size(), 1u);
-    EXPECT_EQ(run[0], prefab.first->second.asset.GetInstanceID());
-    const auto note = bundle->FindByPath("assets/note.txt");
-    ASSERT_NE(note.first, note.second);
-    run.clear();
-    ASSERT_TRUE(bundle->GetPreloadData(note.first->second.asset.GetInstanceID(), run));
-    EXPECT_EQ(run.size(), 1u);
+    // A run is the asset, then what its followed references reach (a game object's components,
+    // a component's game object, a transform's children; not a transform's father), across files,
+    // in file id and path id order.
+    struct Case
+    {
+        const char* key;
+        std::vector<std::pair<int, int64_t>> run;
+    };
+    const Case cases[] = {
+        {"assets/note.txt", {{0, 10}}},
+        {"assets/prefab.prefab", {{0, 11}, {0, 12}, {1, 20}, {1, 21}}},
+        {"assets/arm.prefab", {{0, 12}, {0, 11}, {1, 20}, {1, 21}}},
+    };
+    PersistentManager& manager = GetPersistentManager();
+    const core::string files[] = {BundlePath(),
+                                  core::string(("archive:/" + BundleFileName("test") + "/test-parts").c_str())};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const auto entry = bundle->FindByPath(c.key);
+        ASSERT_NE(entry.first, entry.second);
+        dynamic_array<InstanceID> run;
+        ASSERT_TRUE(bundle->GetPreloadData(entry.first->second.asset.GetInstanceID(), run));
+        std::vector<InstanceID> expected;
+        for (const auto& [file, pathID] : c.run)
+            expected.push_back(manager.InstanceIDForPathObject(files[file], pathID));
+        EXPECT_EQ(std::vector<InstanceID>(run.begin(), run.end()), expected);
+        EXPECT_EQ(run[0], entry.first->second.asset.GetInstanceID());
+    }
+
+    // Another build of the same sources, with other instance ids, writes the same bytes.
+    BuiltContent again;
+    std::string error;
+    ASSERT_TRUE(BuildContent(Sources(), again, error)) << error;
+    ASSERT_EQ(again.serializedFiles.size(), m_Built.serializedFiles.size());
+    for (size_t i = 0; i < again.serializedFiles.size(); ++i)
+        EXPECT_TRUE(again.serializedFiles[i].bytes == m_Built.serializedFiles[i].bytes) << again.serializedFiles[i].dataName;
     UnloadResourceFile(*bundle, true);
     DestroySingleObject(bundle);
 }

@@ -522,6 +522,14 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
          "scenes.json: bundle: the scene 'Assets/A.mirel' names 'a', which is no other file of the bundle's archive"},
         {{{"scenes", R"({"bundle": {"name": "s", "scenes": true}})"}, {"pack", R"({"archive": {"files": ["scenes"]}})"}},
          "scenes.json: bundle: a scene bundle needs at least one scene"},
+        // A preload run names its objects by file: what a followed reference reaches through
+        // another file must be in a file the bundle's file names.
+        {{{"b", R"({"externals": ["p"], "bundle": {"name": "b", "assets": {"a": "T"}},
+                    "objects": [{"name": "T", "class": "Transform", "fields": {"m_Children": [{"file": "p", "name": "C"}]}}]})"},
+          {"p", R"({"externals": ["q"],
+                    "objects": [{"name": "C", "class": "Transform", "fields": {"m_GameObject": {"file": "q", "name": "G"}}}]})"},
+          {"q", R"({"objects": [{"name": "G", "class": "GameObject"}]})"}},
+         "b.json: bundle: the asset 'a' reaches 'G' of 'q', which is not among the file's externals"},
     };
     for (const Case& c : cases)
     {
