@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 namespace
 {
 constexpr uint32_t kSettingMetaFlag = 2048;
-constexpr uint32_t kEnabledMetaFlag = 257;
 constexpr uint32_t kNewShapeFlags = PhysicsKit::kShapeSimulation | PhysicsKit::kShapeSceneQuery | PhysicsKit::kShapeVisualization;
 constexpr uint32_t kStayMessages = 1u << 0;
 constexpr uint32_t kEnterExitMessages = 1u << 1;
@@ -75,8 +75,7 @@ void Collider::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Material, "m_Material", kSettingMetaFlag);
     if (SupportsIsTrigger())
         transfer.Transfer(m_IsTrigger, "m_IsTrigger", kSettingMetaFlag);
-    transfer.Transfer(m_Enabled, "m_Enabled", kEnabledMetaFlag);
-    transfer.Align();
+    TransferEnabled(transfer);
 }
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(Collider)
@@ -299,6 +298,8 @@ void Collider::CreateActorAndShape(const PhysicsKit::Geometry& geometry, Rigidbo
         if (body->IsInertiaAutomatic() && (m_Shape->getFlags() & PhysicsKit::kShapeSimulation) != 0 &&
             (actor->getRigidBodyFlags() & PhysicsKit::kBodyKinematic) == 0)
             PhysicsKit::RigidBodyExt::setMassAndUpdateInertia(*actor, actor->getMass());
+        if (body->GetVehicleNumber() >= 0)
+            MarkWheelVehicleDirty(body->GetVehicleNumber());
         return;
     }
     PhysicsKit::RigidStatic* actor = physics->createRigidStatic({});
@@ -350,6 +351,7 @@ void Collider::DestroyShape()
 {
     if (m_Shape == nullptr)
         return;
+    ForgetWheelContactsWithCollider(*this);
     PhysicsKit::RigidActor* actor = m_Shape->getActor();
     PhysicsKit::Shape* shape = m_Shape;
     m_Shape = nullptr;
@@ -369,7 +371,7 @@ void Collider::Recreate()
 
 void Collider::CreateShapeIfNeeded()
 {
-    if (m_Shape == nullptr && IsActiveAndEnabled())
+    if (!IsAttached() && IsActiveAndEnabled())
         CreateShapeForKind(nullptr);
 }
 

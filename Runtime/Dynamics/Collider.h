@@ -57,6 +57,8 @@ public:
     virtual void CreateShapeForKind(Rigidbody* ignore) = 0;
     virtual void ScaleChanged() = 0;
     virtual void DestroyShape();
+    // Stands in the scene: has its shape (a wheel: its slot).
+    virtual bool IsAttached() const { return m_Shape != nullptr; }
     void Recreate();
     void CreateShapeIfNeeded();
     virtual ColliderPose ComputeWorldPose(const Transform& transform) const;
@@ -97,6 +99,13 @@ protected:
     // The transform-change reaction of the kinds that build their shape from a centre: the parent
     // step of the base, then scale, pose and mass.
     void PrimitiveTransformChanged(uint32_t changeMask);
+    // The stored enabled flag and the closing alignment, which every kind stores last.
+    template <class TransferFunction>
+    void TransferEnabled(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Enabled, "m_Enabled", 257);
+        transfer.Align();
+    }
     PhysicsKit::Shape* m_Shape = nullptr;
 
 private:

@@ -15,6 +15,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -55,6 +56,7 @@ void CreateScene(bool adaptiveForce)
     desc.flags = PhysicsKit::kSceneEnableCCD | (adaptiveForce ? PhysicsKit::kSceneAdaptiveForce : 0u);
     s_Scene = s_Physics->createScene(desc);
     s_Scene->setGravity({0.0f, -9.81f, 0.0f});
+    CreateWheelVehicleSet(*s_Scene);
     // The default material must be the kit's first: shapes without a physic material find it as
     // material number 0.
     if (s_DefaultMaterial == nullptr)
@@ -71,6 +73,7 @@ void CreateScene(bool adaptiveForce)
 
 void ReleaseScene()
 {
+    ReleaseWheelVehicleSet();
     if (s_Scene != nullptr)
         s_Scene->release();
     s_Scene = nullptr;
@@ -588,6 +591,7 @@ void PhysicsManager::FixedUpdate()
             record->rotation = ToQuaternion(pose.q);
         }
     }
+    UpdateWheelVehicles(dt);
     SimulateAndFetch(*s_Scene, dt, GetPhysicsKitHost().completionTasks[0]);
     SetTransformMessageEnabled(false);
     WriteBackPoses();

@@ -3,6 +3,7 @@
 #include "Platform/PhysicsKit/Physics.h"
 #include "Platform/PhysicsKit/RigidActor.h"
 #include "Platform/PhysicsKit/Scene.h"
+#include "Platform/PhysicsKit/Vehicle.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -299,6 +301,18 @@ void Rigidbody::ReleaseActor(bool moveColliders)
     const std::vector<Collider*> colliders = CollidersOf(*m_Actor);
     for (Collider* collider : colliders)
         collider->DestroyShape();
+    std::vector<Collider*> wheels;
+    if (m_Vehicle != nullptr)
+    {
+        for (uint32_t slot = 0; slot < m_Vehicle->getNbWheels(); ++slot)
+        {
+            if (void* wheel = m_Vehicle->getWheelUserData(slot))
+                wheels.push_back(static_cast<Collider*>(wheel));
+        }
+        // The last wheel to go releases the vehicle.
+        for (Collider* wheel : wheels)
+            wheel->DestroyShape();
+    }
     if (m_InScene)
     {
         if (PhysicsKit::Scene* scene = m_Actor->getScene())
@@ -310,6 +324,8 @@ void Rigidbody::ReleaseActor(bool moveColliders)
     {
         for (Collider* collider : colliders)
             collider->CreateIfActiveIgnoring(this);
+        for (Collider* wheel : wheels)
+            wheel->CreateIfActiveIgnoring(this);
     }
     if (m_Interpolation != nullptr)
     {
@@ -477,6 +493,13 @@ void Rigidbody::SetMass(float mass)
         UpdateMassDistribution();
     else
         m_Actor->setMass(m_Mass);
+    UpdateVehicleSprungMasses();
+}
+
+void Rigidbody::UpdateVehicleSprungMasses()
+{
+    if (m_Vehicle != nullptr && m_Actor != nullptr)
+        UpdateSprungMasses(*m_Vehicle, m_Actor->getMass());
 }
 
 float Rigidbody::GetMass() const
@@ -855,7 +878,10 @@ void Rigidbody::UpdateMassDistribution()
         return;
     }
     if (!m_InertiaAutomatic && !m_CenterOfMassAutomatic)
+    {
+        UpdateVehicleSprungMasses();
         return;
+    }
     bool anySolid = false;
     for (PhysicsKit::Shape* shape : ShapesOf(*m_Actor))
         anySolid = anySolid || (shape->getFlags() & PhysicsKit::kShapeTrigger) == 0;
@@ -875,6 +901,7 @@ void Rigidbody::UpdateMassDistribution()
             if (!m_InertiaAutomatic)
                 m_Actor->setMassSpaceInertiaTensor(inertia);
         }
+        UpdateVehicleSprungMasses();
         if (m_Constraints != 0)
             ApplyConstraints();
         return;
@@ -892,6 +919,7 @@ void Rigidbody::UpdateMassDistribution()
         if (m_Constraints != 0)
             ApplyConstraints();
     }
+    UpdateVehicleSprungMasses();
 }
 
 void Rigidbody::ApplyConstraints()

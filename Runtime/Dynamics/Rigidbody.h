@@ -11,7 +11,9 @@
 namespace PhysicsKit
 {
 class RigidDynamic;
-}
+class VehicleNoDrive;
+struct WheelQueryResult;
+} // namespace PhysicsKit
 
 // Rigid-body constraint bits.
 enum RigidbodyConstraints : int32_t
@@ -119,11 +121,25 @@ public:
 
     void UpdateMassDistribution();
     void ApplyConstraints();
+
+    // The vehicle of the wheel colliders under this body, its per-slot query results and its
+    // number in the wheel-vehicle set; written only by the wheel colliders.
+    PhysicsKit::VehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    PhysicsKit::WheelQueryResult* GetWheelQueryResults() const { return m_WheelQueryResults; }
+    int32_t GetVehicleNumber() const { return m_VehicleNumber; }
+    void SetVehicle(PhysicsKit::VehicleNoDrive* vehicle, PhysicsKit::WheelQueryResult* results, int32_t number)
+    {
+        m_Vehicle = vehicle;
+        m_WheelQueryResults = results;
+        m_VehicleNumber = number;
+    }
+    void SetVehicleNumber(int32_t number) { m_VehicleNumber = number; }
     void SyncPoseFromTransform();
     void RegisterDepth();
 
 private:
     bool IsActorKinematic() const;
+    void UpdateVehicleSprungMasses();
     void UpdateInterpolationRecord();
     void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
     // Null parts stay as they are.
@@ -143,6 +159,8 @@ private:
 
     PhysicsBodyNode m_DepthNode;
     PhysicsKit::RigidDynamic* m_Actor = nullptr;
+    PhysicsKit::VehicleNoDrive* m_Vehicle = nullptr;
+    PhysicsKit::WheelQueryResult* m_WheelQueryResults = nullptr;
     int32_t m_VehicleNumber = -1;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;

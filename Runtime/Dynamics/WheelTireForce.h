@@ -7,6 +7,17 @@
 // fall (or rise) to the asymptote, then flat.
 struct WheelFrictionCurve
 {
+    static const char* GetTypeString() { return "WheelFrictionCurve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(extremumSlip, "m_ExtremumSlip");
+        transfer.Transfer(extremumValue, "m_ExtremumValue");
+        transfer.Transfer(asymptoteSlip, "m_AsymptoteSlip");
+        transfer.Transfer(asymptoteValue, "m_AsymptoteValue");
+        transfer.Transfer(stiffness, "m_Stiffness");
+    }
+
     float extremumSlip = 0.0f;
     float extremumValue = 0.0f;
     float asymptoteSlip = 0.0f;

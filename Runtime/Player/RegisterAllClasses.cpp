@@ -21,6 +21,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -114,6 +115,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<SphereCollider>(),
     Concrete<CapsuleCollider>(),
     Concrete<MeshCollider>(&MeshCollider::InitializeClass),
+    Concrete<WheelCollider>(&WheelCollider::InitializeClass),
     Concrete<Rigidbody>(&Rigidbody::InitializeClass),
     Abstract<Mirel::Joint>(),
     Concrete<Mirel::HingeJoint>(),
