@@ -8,20 +8,36 @@
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace
 {
-// Every engine object's twin is a MirelEngine.Object: the assembly has no other engine classes yet.
-RuntimeClass* ClassForId(ClassID)
+// The twins of the engine classes the assembly has; every other engine object's twin is the
+// nearest of these, or a MirelEngine.Object.
+RuntimeClass* ClassForId(ClassID classID)
 {
-    return MirelEngine::Object::StaticClass();
+    switch (classID)
+    {
+        case 1: return MirelEngine::GameObject::StaticClass();
+        case 2: return MirelEngine::Component::StaticClass();
+        case 4: return MirelEngine::Transform::StaticClass();
+        case 8: return MirelEngine::Behaviour::StaticClass();
+        case 114: return MirelEngine::MonoBehaviour::StaticClass();
+        default: return IsDerivedFrom(classID, 2) ? nullptr : MirelEngine::Object::StaticClass();
+    }
 }
 
 int32_t IdForClass(const RuntimeClass* klass)
 {
+    for (ClassID id : {1, 2, 4, 8, 114})
+    {
+        if (ClassForId(id) == klass)
+            return id;
+    }
     return klass == MirelEngine::Object::StaticClass() ? 0 : -1;
 }
 
