@@ -2,7 +2,10 @@
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/AttributeHelperEngine.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Display.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
@@ -10,6 +13,8 @@
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/RectDrivingTracker.h"
 #include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/SetupCoroutine.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -39,6 +44,40 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Transform>(image);
     RegisterClass<TransformChildEnumerator>(image);
     RegisterClass<GameObject>(image);
+    Mirel::ScriptRuntime::RegisterEnum<SendMessageOptions>(image);
+    Mirel::ScriptRuntime::RegisterEnum<PrimitiveType>(image);
+
+    // Coroutines: the yield classes, the handle and the native side's entry.
+    RegisterClass<WaitInstruction>(image);
+    RegisterClass<WaitForSeconds>(image);
+    RegisterClass<WaitForFixedUpdate>(image);
+    RegisterClass<WaitForEndOfFrame>(image);
+    RegisterClass<Coroutine>(image);
+    RegisterClass<SetupCoroutine>(image);
+
+    // The component rules and the engine's questions about them, the inspector's attributes.
+    RegisterClass<RequiredComponentsAttribute>(image);
+    RegisterClass<SingleComponentAttribute>(image);
+    RegisterClass<EditModeScriptAttribute>(image);
+    RegisterClass<AttributeHelperEngine>(image);
+    RegisterClass<PropertyAttribute>(image);
+    RegisterClass<RangeAttribute>(image);
+    RegisterClass<TooltipAttribute>(image);
+    RegisterClass<AssemblyIsEditorAssembly>(image);
+    RegisterClass<Scripting::PreserveAttribute>(image);
+    RegisterClass<Scripting::RequiredByNativeCodeAttribute>(image);
+    RegisterClass<Scripting::UsedByNativeCodeAttribute>(image);
+
+    // The script attributes.
+    RegisterClass<SerializeField>(image);
+    RegisterClass<SerializePrivateVariables>(image);
+    RegisterClass<RPC>(image);
+    RegisterClass<Serialization::FormerlySerializedAsAttribute>(image);
+    RegisterClass<ComponentMenuAttribute>(image);
+    RegisterClass<ContextCommandAttribute>(image);
+    RegisterClass<ParameterDefaultAttribute>(image);
+    RegisterClass<InternalCallMarkerAttribute>(image);
+    RegisterClass<EngineMemberMarkerAttribute>(image);
 
     RegisterClass<Vector2>(image);
     RegisterClass<Vector3>(image);

@@ -766,7 +766,9 @@ public:                                                                         
 #define MIREL_METHOD_ATTRIBUTES(name, ...) MIREL_MEMBER_(builder.Method<&MirelSelf::name, __VA_ARGS__>(#name))
 
 #define MIREL_IMPLEMENTS(InterfaceType) MIREL_MEMBER_(builder.Interface<InterfaceType>())
-#define MIREL_CLASS_ATTRIBUTE(Attribute) MIREL_MEMBER_(builder.ClassAttribute<Attribute>())
+// Variadic so that an attribute use spelled as a template with several arguments needs no alias:
+// MIREL_CLASS_ATTRIBUTE(MirelEngine::RequireComponents<Rigidbody, Collider>).
+#define MIREL_CLASS_ATTRIBUTE(...) MIREL_MEMBER_(builder.ClassAttribute<__VA_ARGS__>())
 #define MIREL_TYPE_FLAGS(flags) MIREL_MEMBER_(builder.AddTypeFlags(flags))
 
 // At namespace scope, in the enumeration's own namespace, before MIREL_ENUM_VALUES if there is one.

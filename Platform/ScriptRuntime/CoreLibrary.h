@@ -65,6 +65,13 @@ class Type final : public Object
     // The same type, a base class, or an interface that the other type implements.
     bool IsAssignableFrom(Ref<Type> other);
     bool IsInstanceOfType(Ref<Object> object);
+    // The attributes the class carries of the attribute class or one derived from it, as a new
+    // array of that class, each a new instance made from the class's attribute data: the class's
+    // own first, then (when inherit) its bases' from the nearest up. ArgumentNullException for a
+    // null attribute type.
+    Ref<Array> GetCustomAttributes(Ref<Type> attributeType, bool inherit);
+    // Whether GetCustomAttributes would find one; makes no instance.
+    bool IsDefined(Ref<Type> attributeType, bool inherit);
 
     MIREL_METHOD(get_Name)
     MIREL_METHOD(get_FullName)
@@ -92,6 +99,8 @@ class Type final : public Object
     MIREL_METHOD(IsSubclassOf)
     MIREL_METHOD(IsAssignableFrom)
     MIREL_METHOD(IsInstanceOfType)
+    MIREL_METHOD(GetCustomAttributes)
+    MIREL_METHOD(IsDefined)
 };
 
 class IDisposable

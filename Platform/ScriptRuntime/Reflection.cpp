@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace Mirel::ScriptRuntime
 {
@@ -383,6 +384,48 @@ bool Type::IsAssignableFrom(Ref<Type> other)
 bool Type::IsInstanceOfType(Ref<Object> object)
 {
     return !object.IsNull() && RuntimeApiClassIsSubclassOf(object.GetObject()->GetRuntimeClass(), GetRuntimeClassOfType(), true);
+}
+
+namespace
+{
+RuntimeClass* CheckedAttributeClass(const Ref<Type>& attributeType)
+{
+    if (attributeType.IsNull())
+        Raise<ArgumentNullException>("Value cannot be null.\nParameter name: attributeType");
+    return ClassOf(attributeType);
+}
+} // namespace
+
+Ref<Array> Type::GetCustomAttributes(Ref<Type> attributeType, bool inherit)
+{
+    RuntimeClass* attributeClass = CheckedAttributeClass(attributeType);
+    std::vector<const AttributeRecord*> found;
+    for (const RuntimeClass* klass = GetRuntimeClassOfType(); klass != nullptr; klass = inherit ? klass->parent : nullptr)
+    {
+        for (const AttributeRecord& attribute : klass->attributes)
+        {
+            if (RuntimeApiClassIsSubclassOf(attribute.klass(), attributeClass, false))
+                found.push_back(&attribute);
+        }
+    }
+    Array* result = RuntimeApiArrayNew(attributeClass, int32_t(found.size()));
+    // Each instance is stored as soon as it is made: the array keeps the earlier ones reachable
+    // while the later ones allocate.
+    auto* elements = static_cast<Object**>(result->GetData());
+    for (size_t i = 0; i < found.size(); ++i)
+        elements[i] = found[i]->create();
+    return result;
+}
+
+bool Type::IsDefined(Ref<Type> attributeType, bool inherit)
+{
+    RuntimeClass* attributeClass = CheckedAttributeClass(attributeType);
+    for (const RuntimeClass* klass = GetRuntimeClassOfType(); klass != nullptr; klass = inherit ? klass->parent : nullptr)
+    {
+        if (RuntimeApiClassHasAttribute(klass, attributeClass))
+            return true;
+    }
+    return false;
 }
 
 } // namespace System

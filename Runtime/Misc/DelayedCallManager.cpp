@@ -48,7 +48,27 @@ void DelayedCallManager::Remove(CallSchedule::iterator entry)
 {
     if (entry == m_Next)
         ++m_Next;
-    m_Calls.erase(entry);
+    if (m_SpareNodes.size() < kMaxSpareNodes)
+        m_SpareNodes.push_back(m_Calls.extract(entry));
+    else
+        m_Calls.erase(entry);
+}
+
+void DelayedCallManager::Insert(double time, const DelayedCall& call)
+{
+    // Most entries are due no earlier than every entry before them (a frame's coroutines all wait for
+    // the next frame): the hint at the end takes them without a search. A hint that does not fit
+    // falls back to the search, and either way the entry goes to the end of its equal range.
+    if (m_SpareNodes.empty())
+    {
+        m_Calls.emplace_hint(m_Calls.end(), time, call);
+        return;
+    }
+    CallSchedule::node_type node = std::move(m_SpareNodes.back());
+    m_SpareNodes.pop_back();
+    node.key() = time;
+    node.mapped() = call;
+    m_Calls.insert(m_Calls.end(), std::move(node));
 }
 
 void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, void* userData,
@@ -73,7 +93,7 @@ void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, v
     call.object = object;
     call.mode = mode;
     call.passStamp = m_PassCounter;
-    m_Calls.emplace(base + double(delay), call);
+    Insert(base + double(delay), call);
 }
 
 void DelayedCallManager::RunPass(uint32_t modeMask)
@@ -102,7 +122,7 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
             DelayedCall again = call;
             if ((call.mode & DelayedCallMode::NextFrame) != 0)
                 again.earliestFrame = clocks.frameCount + 1;
-            m_Calls.emplace(entry->first + double(call.repeatRate), again);
+            Insert(entry->first + double(call.repeatRate), again);
             Remove(entry);
             call.callback(object, call.userData);
         }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 // Which passes may make a delayed call, which clock measures its delay, and its extras.
 namespace DelayedCallMode
@@ -86,11 +87,18 @@ private:
     // Equal times keep their insertion order: a multimap inserts at the end of an equal range.
     using CallSchedule = std::multimap<double, DelayedCall>;
 
-    // Keeps the running pass's next position valid.
+    // Keeps the running pass's next position valid. The entry's node is kept for a later Insert.
     void Remove(CallSchedule::iterator entry);
+    void Insert(double time, const DelayedCall& call);
+
+    // At most this many removed nodes are kept.
+    static constexpr size_t kMaxSpareNodes = 16384;
 
     CallSchedule m_Calls;
     CallSchedule::iterator m_Next;
+    // Nodes of removed entries, reused by the next entries scheduled: coroutines and repeated calls
+    // are removed and scheduled again every frame, and a steady frame allocates nothing.
+    std::vector<CallSchedule::node_type> m_SpareNodes;
     int32_t m_PassCounter = 0;
 };
 

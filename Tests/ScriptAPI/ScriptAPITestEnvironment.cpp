@@ -8,7 +8,9 @@
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/TestSupport/LogCapture.h"
 

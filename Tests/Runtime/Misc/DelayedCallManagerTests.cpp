@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -39,6 +40,14 @@ void RecordCall(Object*, void* userData)
 }
 
 void OtherCallback(Object*, void*) {}
+
+// Counts its calls and schedules its successor for the next frame, as a coroutine that yields null.
+void CountAndScheduleAgain(Object* object, void* userData)
+{
+    ++*static_cast<int*>(userData);
+    ScheduleDelayedCall(&CountAndScheduleAgain, object->GetInstanceID(), userData, nullptr,
+                        DelayedCallMode::Frame | DelayedCallMode::NextFrame, 0.0f);
+}
 
 void RecordCleanup(void* userData)
 {
@@ -230,5 +239,24 @@ TEST_F(DelayedCallTest, ClearingMakesTheOnClearCallsOfLiveObjectsAndEveryCleanUp
     DestroySingleObject(m_Manager);
     m_Manager = nullptr;
     EXPECT_EQ(Made(), (Strings{"other.cleanup", "destroy", "destroy.cleanup"}));
+}
+TEST_F(DelayedCallTest, CallsThatScheduleTheirSuccessorsAllocateNothingOnceSteady)
+{
+    int made = 0;
+    for (int i = 0; i < 100; ++i)
+        ScheduleDelayedCall(&CountAndScheduleAgain, m_Target->GetInstanceID(), &made, nullptr,
+                            DelayedCallMode::Frame | DelayedCallMode::NextFrame, 0.0f);
+    auto pass = [this] {
+        TestClock::now += 0.1;
+        m_Time->Update();
+        m_Manager->RunPass(DelayedCallMode::Frame);
+    };
+    pass();
+    const uint64_t before = GetThreadAllocationCount();
+    for (int frame = 0; frame < 3; ++frame)
+        pass();
+    EXPECT_EQ(GetThreadAllocationCount(), before);
+    EXPECT_EQ(made, 400);
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 100u);
 }
 } // namespace

@@ -157,7 +157,6 @@ TEST_F(MonoBehaviourTest, ArgumentsAreConvertedToTheParameterOrPassedByName)
         {"TakeInt", ScriptingObjectBox(core.doubleClass, &negative), "TakeInt -3"},
         {"TakeInt", ScriptingObjectBox(core.int32, &integer), "TakeInt 7"},
         {"TakeFloat", ScriptingObjectBox(core.int32, &integer), "TakeFloat 7.000000"},
-        {"TakeInt", ScriptingStringNew("text"), "InvokeMember TakeInt"},
     };
     for (const Case& c : cases)
     {
@@ -167,6 +166,12 @@ TEST_F(MonoBehaviourTest, ArgumentsAreConvertedToTheParameterOrPassedByName)
         EXPECT_EQ(exception, nullptr);
         EXPECT_EQ(TakeCalls(), (Strings{c.expected}));
     }
+    // Text for a number goes to the script side's call by name, which finds no method taking it.
+    ManagedObject* exception = nullptr;
+    behaviour->CallMethodWithArgument(Method(*behaviour, "TakeInt"), ScriptingStringNew("text"), &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(ScriptingObjectGetClass(exception)->name, "MissingMethodException");
+    EXPECT_EQ(TakeCalls(), Strings{});
 }
 
 TEST_F(MonoBehaviourTest, AMethodOfOtherArityIsNotCalled)

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Player/RegisterAllClasses.h"
@@ -39,40 +39,6 @@ void RecordCall(const std::string& call)
 ScriptableObject::ScriptableObject()
 {
     CreateScriptableObjectForManagedObject(this);
-}
-
-void Coroutine::Finalize()
-{
-    ::Coroutine::Finalize(static_cast<::Coroutine*>(m_Ptr.value));
-}
-
-void SetupCoroutine::InvokeMoveNext(Ref<System::Object> enumerator, System::IntPtr returnValueAddress)
-{
-    auto* iterator = dynamic_cast<Enumerator*>(enumerator.GetObject());
-    if (iterator == nullptr)
-        ThrowNullReference();
-    *static_cast<bool*>(returnValueAddress.value) = iterator->MoveNext();
-}
-
-Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object>, Ref<System::String> name, Ref<System::Object>)
-{
-    RecordCall("InvokeMember " + ToUTF8(name.Get()));
-    return nullptr;
-}
-
-Ref<System::Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<System::Type>)
-{
-    return nullptr;
-}
-
-Ref<System::TypeArrayOf<System::Type>> AttributeHelperEngine::GetRequiredComponents(Ref<System::Type>)
-{
-    return nullptr;
-}
-
-bool AttributeHelperEngine::CheckIsEditorScript(Ref<System::Type>)
-{
-    return false;
 }
 
 void LifeCycle::Awake()
@@ -141,14 +107,17 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<MonoBehaviour>(image);
     RegisterClass<ScriptableObject>(image);
     RegisterClass<MirelEngine::MirelException>(image);
-    RegisterClass<Coroutine>(image);
-    RegisterClass<YieldInstruction>(image);
+    RegisterClass<MirelEngine::WaitInstruction>(image);
     RegisterClass<WaitForSeconds>(image);
     RegisterClass<WaitForFixedUpdate>(image);
     RegisterClass<WaitForEndOfFrame>(image);
-    RegisterClass<AsyncOperation>(image);
+    RegisterClass<Coroutine>(image);
     RegisterClass<SetupCoroutine>(image);
+    RegisterClass<MirelEngine::RequiredComponentsAttribute>(image);
+    RegisterClass<MirelEngine::SingleComponentAttribute>(image);
+    RegisterClass<MirelEngine::EditModeScriptAttribute>(image);
     RegisterClass<AttributeHelperEngine>(image);
+    RegisterClass<AsyncOperation>(image);
     RegisterClass<LifeCycle>(image);
     RegisterClass<Receiver>(image);
     RegisterClass<UsesGUI>(image);
@@ -199,6 +168,8 @@ void EnsureScriptComponentTestRuntime()
     }();
     (void)started;
     SetScriptingManagerLookups(&kLookups);
+    // The coroutine handle's finaliser hands its record back through its internal call.
+    RegisterAllInternalCalls();
     // Built here, quietly: the assembly lacks most of the engine's classes.
     if (GetCommonScriptingClassesIfBuilt() == nullptr)
     {

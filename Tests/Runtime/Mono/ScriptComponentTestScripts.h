@@ -1,12 +1,15 @@
 #pragma once
 
 // A small "MirelEngine.dll" for the script component's tests: the engine classes that script
-// components and their services name, test doubles of the managed helpers the engine calls by name
-// (SetupCoroutine, AttributeHelperEngine) and of the yield classes, and game scripts that record
-// what the engine calls on them.
+// components and their services name, the script API's own managed helpers that the engine calls
+// by name (SetupCoroutine, AttributeHelperEngine) with its yield classes, and game scripts that
+// record what the engine calls on them.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/AttributeHelperEngine.h"
+#include "ScriptAPI/Core/Coroutine.h"
+#include "ScriptAPI/Core/SetupCoroutine.h"
 
 #include <string>
 #include <vector>
@@ -57,60 +60,18 @@ class ScriptableObject : public EngineObject
     ScriptableObject();
 };
 
-// The managed coroutine handle: its first field holds the native record.
-class Coroutine : public System::Object
-{
-    MIREL_CLASS(Coroutine, System::Object, "MirelEngine", "Coroutine")
-    MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
-    void Finalize() override;
-};
-
-class YieldInstruction : public System::Object
-{
-    MIREL_CLASS(YieldInstruction, System::Object, "MirelEngine", "YieldInstruction")
-};
-class WaitForSeconds : public YieldInstruction
-{
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(WaitForSeconds, YieldInstruction, "MirelEngine", "WaitForSeconds")
-    explicit WaitForSeconds(float seconds) : m_Seconds(seconds) {}
-    MIREL_FIELD_F(float, m_Seconds, Mirel::ScriptRuntime::kFieldPrivate);
-};
-class WaitForFixedUpdate : public YieldInstruction
-{
-    MIREL_CLASS(WaitForFixedUpdate, YieldInstruction, "MirelEngine", "WaitForFixedUpdate")
-};
-class WaitForEndOfFrame : public YieldInstruction
-{
-    MIREL_CLASS(WaitForEndOfFrame, YieldInstruction, "MirelEngine", "WaitForEndOfFrame")
-};
+using MirelEngine::AttributeHelperEngine;
+using MirelEngine::Coroutine;
+using MirelEngine::SetupCoroutine;
+using MirelEngine::WaitForEndOfFrame;
+using MirelEngine::WaitForFixedUpdate;
+using MirelEngine::WaitForSeconds;
 
 // An asynchronous operation's managed handle: its first field holds the native operation.
-class AsyncOperation : public YieldInstruction
+class AsyncOperation : public MirelEngine::WaitInstruction
 {
-    MIREL_CLASS(AsyncOperation, YieldInstruction, "MirelEngine", "AsyncOperation")
+    MIREL_CLASS(AsyncOperation, MirelEngine::WaitInstruction, "MirelEngine", "AsyncOperation")
     MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
-};
-
-// Steps enumerators and calls members by name for the engine.
-class SetupCoroutine : public System::Object
-{
-    MIREL_CLASS(SetupCoroutine, System::Object, "MirelEngine", "SetupCoroutine")
-    static void InvokeMoveNext(Ref<System::Object> enumerator, System::IntPtr returnValueAddress);
-    static Ref<System::Object> InvokeMember(Ref<System::Object> behaviour, Ref<System::String> name,
-                                            Ref<System::Object> variable);
-    MIREL_METHOD(InvokeMoveNext)
-    MIREL_METHOD(InvokeMember)
-};
-
-class AttributeHelperEngine : public System::Object
-{
-    MIREL_CLASS(AttributeHelperEngine, System::Object, "MirelEngine", "AttributeHelperEngine")
-    static Ref<System::Type> GetParentTypeDisallowingMultipleInclusion(Ref<System::Type> type);
-    static Ref<System::TypeArrayOf<System::Type>> GetRequiredComponents(Ref<System::Type> type);
-    static bool CheckIsEditorScript(Ref<System::Type> type);
-    MIREL_METHOD(GetParentTypeDisallowingMultipleInclusion)
-    MIREL_METHOD(GetRequiredComponents)
-    MIREL_METHOD(CheckIsEditorScript)
 };
 
 // --- Game scripts ---
