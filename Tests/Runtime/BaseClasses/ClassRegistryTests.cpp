@@ -157,6 +157,7 @@ constexpr ClassID kProducibleClasses[] = {
     135, // SphereCollider
     136, // CapsuleCollider
     64, // MeshCollider
+    146, // WheelCollider
     59, // HingeJoint
     138, // FixedJoint
     145, // SpringJoint
