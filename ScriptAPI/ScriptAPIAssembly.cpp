@@ -1,12 +1,15 @@
 #include "ScriptAPI/ScriptAPIAssembly.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/UnhandledExceptionHandler.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -47,6 +50,15 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Plane>(image);
     RegisterClass<LayerMask>(image);
     RegisterClass<Time>(image);
+
+    Mirel::ScriptRuntime::RegisterEnum<LogType>(image);
+    RegisterClass<ILogOutput>(image);
+    RegisterClass<IScriptLogger>(image);
+    RegisterClass<ScriptLogger>(image);
+    RegisterClass<DebugLogHandler>(image);
+    RegisterClass<Debug>(image);
+    RegisterClass<Application>(image);
+    RegisterClass<UnhandledExceptionHandler>(image);
 }
 } // namespace
 
