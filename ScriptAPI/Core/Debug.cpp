@@ -8,14 +8,14 @@ using Mirel::ScriptRuntime::New;
 
 // --- ScriptLogger ----------------------------------------------------------------------------
 
-ScriptLogger::ScriptLogger(Ref<ILogOutput> handler)
-    : m_Handler(handler)
+ScriptLogger::ScriptLogger(Ref<ILogOutput> output)
+    : handler(output)
 {
 }
 
 bool ScriptLogger::IsLevelAllowed(LogType level)
 {
-    return m_Enabled && (int32_t(level) <= int32_t(m_FilterLevel) || level == LogType::Exception);
+    return enabled && (int32_t(level) <= int32_t(filterLevel) || level == LogType::Exception);
 }
 
 Ref<System::String> ScriptLogger::MessageText(Ref<System::Object> message)
@@ -36,20 +36,20 @@ void ScriptLogger::Log(LogType level, Ref<System::Object> message, Ref<MirelEngi
         return;
     Ref<ObjectArray> arguments = ObjectArray::New(1);
     (*arguments)[0] = MessageText(message);
-    m_Handler->WriteFormatted(level, context, System::String::New(kMessageFormat), arguments);
+    handler->WriteFormatted(level, context, System::String::New(kMessageFormat), arguments);
 }
 
 void ScriptLogger::LogFormatted(LogType level, Ref<MirelEngine::Object> context, Ref<System::String> format,
                                 Ref<ObjectArray> arguments)
 {
     if (IsLevelAllowed(level))
-        m_Handler->WriteFormatted(level, context, format, arguments);
+        handler->WriteFormatted(level, context, format, arguments);
 }
 
 void ScriptLogger::LogException(Ref<System::Exception> exception, Ref<MirelEngine::Object> context)
 {
-    if (m_Enabled)
-        m_Handler->WriteException(exception, context);
+    if (enabled)
+        handler->WriteException(exception, context);
 }
 
 // --- DebugLogHandler -------------------------------------------------------------------------

@@ -93,18 +93,18 @@ class ScriptLogger : public System::Object, public IScriptLogger
     static constexpr const char* kMessageFormat = "{0}";
 
     // Enabled, with the filter at LogType::Log, so that every level passes.
-    explicit ScriptLogger(Ref<ILogOutput> handler);
+    explicit ScriptLogger(Ref<ILogOutput> output);
 
-    MIREL_FIELD_F(Ref<ILogOutput>, m_Handler, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(bool, m_Enabled, Mirel::ScriptRuntime::kFieldPrivate) = true;
-    MIREL_FIELD_F(LogType, m_FilterLevel, Mirel::ScriptRuntime::kFieldPrivate) = LogType::Log;
+    MIREL_FIELD_F(Ref<ILogOutput>, handler, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(bool, enabled, Mirel::ScriptRuntime::kFieldPrivate) = true;
+    MIREL_FIELD_F(LogType, filterLevel, Mirel::ScriptRuntime::kFieldPrivate) = LogType::Log;
 
-    Ref<ILogOutput> get_handler() override { return m_Handler; }
-    void set_handler(Ref<ILogOutput> handler) override { m_Handler = handler; }
-    bool get_enabled() override { return m_Enabled; }
-    void set_enabled(bool enabled) override { m_Enabled = enabled; }
-    LogType get_filterLevel() override { return m_FilterLevel; }
-    void set_filterLevel(LogType level) override { m_FilterLevel = level; }
+    Ref<ILogOutput> get_handler() override { return handler; }
+    void set_handler(Ref<ILogOutput> value) override { handler = value; }
+    bool get_enabled() override { return enabled; }
+    void set_enabled(bool value) override { enabled = value; }
+    LogType get_filterLevel() override { return filterLevel; }
+    void set_filterLevel(LogType value) override { filterLevel = value; }
     bool IsLevelAllowed(LogType level) override;
     void Log(LogType level, Ref<System::Object> message) override;
     void Log(LogType level, Ref<System::Object> message, Ref<MirelEngine::Object> context) override;
