@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/Coroutine.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Display.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
@@ -18,6 +19,7 @@
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/UnhandledExceptionHandler.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -95,6 +97,13 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<LayerMask>(image);
     RegisterClass<Time>(image);
 
+    Mirel::ScriptRuntime::RegisterEnum<LogType>(image);
+    RegisterClass<ILogOutput>(image);
+    RegisterClass<IScriptLogger>(image);
+    RegisterClass<ScriptLogger>(image);
+    RegisterClass<DebugLogHandler>(image);
+    RegisterClass<Debug>(image);
+
     Mirel::ScriptRuntime::RegisterEnum<RuntimePlatform>(image);
     Mirel::ScriptRuntime::RegisterEnum<SystemLanguage>(image);
     Mirel::ScriptRuntime::RegisterEnum<NetworkReachability>(image);
@@ -109,6 +118,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<AnisotropicFiltering>(image);
     Mirel::ScriptRuntime::RegisterEnum<ColorSpace>(image);
     RegisterClass<QualitySettings>(image);
+    RegisterClass<UnhandledExceptionHandler>(image);
 }
 } // namespace
 

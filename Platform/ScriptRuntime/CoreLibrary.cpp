@@ -1,6 +1,7 @@
 // The core library's registration list, the assemblies of the domain, and start-up.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 
+#include "Platform/ScriptRuntime/AppDomain.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
@@ -273,7 +274,14 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::MissingMemberException>(image);
     RegisterClass<System::MissingMethodException>(image);
     RegisterClass<System::KeyNotFoundException>(image);
+    RegisterClass<System::FormatException>(image);
     RegisterClass<System::Security::SecurityException>(image);
+    RegisterClass<System::Runtime::Serialization::SerializationInfo>(image);
+    RegisterClass<System::Runtime::Serialization::StreamingContext>(image);
+
+    RegisterClass<System::EventArgs>(image);
+    RegisterClass<System::UnhandledExceptionEventArgs>(image);
+    RegisterClass<System::AppDomain>(image);
 }
 
 void RegisterRuntimeEngineClasses(AssemblyImage* image)
@@ -300,6 +308,7 @@ bool RuntimeApiInitialize(const char* domainName)
         RegisterCoreLibrary(core);
         core->opened = true;
         RegisterRuntimeEngineClasses(engine);
+        InstallUnhandledExceptionTerminateHandler();
     }
     s_Initialized = true;
     return true;

@@ -35,7 +35,7 @@ class Type final : public Object
     Ref<String> get_FullName();
     Ref<String> get_Namespace();
     Ref<String> get_AssemblyQualifiedName();
-    Ref<String> ToString();
+    Ref<String> ToString() override;
     // Null for System.Object and for interfaces.
     Ref<Type> get_BaseType();
     bool get_IsValueType();
@@ -163,6 +163,9 @@ public:
     void* GetValue() { return reinterpret_cast<char*>(this) + 16; }
     bool Equals(System::Object* other) override;
     int32_t GetHashCode() override;
+    // A primitive or enumeration value in its own text form (TextFormatting.h); any other value
+    // type's full name.
+    Ref<System::String> ToString() override;
 };
 
 // typeof(T) for a managed class, value type, enumeration or primitive.

@@ -11,17 +11,56 @@
 namespace System
 {
 
+namespace Runtime::Serialization
+{
+// What the deserialising constructors of exceptions take. The runtime has no formatter that
+// writes exceptions, so the data holds nothing and the constructors read nothing from it; they
+// exist so that exception classes have the constructors that their callers name.
+class SerializationInfo final : public Object
+{
+    MIREL_CLASS(SerializationInfo, Object, "System.Runtime.Serialization", "SerializationInfo")
+};
+
+struct StreamingContext
+{
+    MIREL_VALUE_TYPE(StreamingContext, "System.Runtime.Serialization", "StreamingContext")
+    MIREL_FIELD_F(Ref<Object>, m_additionalContext, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, m_state, Mirel::ScriptRuntime::kFieldPrivate);
+};
+} // namespace Runtime::Serialization
+
 class Exception : public Object
 {
-    MIREL_CLASS(Exception, Object, "System", "Exception")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(Exception, Object, "System", "Exception")
+
+    // COR_E_EXCEPTION, the result code of an exception whose class names no other.
+    static constexpr int32_t kDefaultHResult = int32_t(0x80131500u);
+
+    Exception() = default;
+    explicit Exception(Ref<String> message);
+    Exception(Ref<String> message, Ref<Exception> innerException);
+    // A null info raises ArgumentNullException.
+    Exception(Ref<Runtime::Serialization::SerializationInfo> info, Runtime::Serialization::StreamingContext context);
+
     MIREL_FIELD_F(Ref<String>, _message, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<String>, _stackTraceString, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<Exception>, _innerException, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, _HResult, Mirel::ScriptRuntime::kFieldPrivate) = kDefaultHResult;
 
     Ref<String> get_Message() { return _message; }
     Ref<String> get_StackTrace() { return _stackTraceString; }
+    Ref<Exception> get_InnerException() { return _innerException; }
+    int32_t get_HResult() { return _HResult; }
+    void set_HResult(int32_t value) { _HResult = value; }
+    // The class library's form: the class's full name, ": " and the message when there is one,
+    // then each inner exception after " ---> " closed by the end-of-inner-trace line, then the
+    // stack text on a line of its own.
+    Ref<String> ToString() override;
     MIREL_METHOD(get_Message)
     MIREL_METHOD(get_StackTrace)
+    MIREL_METHOD(get_InnerException)
+    MIREL_METHOD(get_HResult)
+    MIREL_METHOD(ToString)
 };
 
 #define MIREL_EXCEPTION_CLASS(Self, Base, Namespace, Name)                                                   \
@@ -44,6 +83,7 @@ MIREL_EXCEPTION_CLASS(MissingMethodException, MissingMemberException, "System", 
 MIREL_EXCEPTION_CLASS(ArithmeticException, SystemException, "System", "ArithmeticException")
 MIREL_EXCEPTION_CLASS(OverflowException, ArithmeticException, "System", "OverflowException")
 MIREL_EXCEPTION_CLASS(KeyNotFoundException, SystemException, "System.Collections.Generic", "KeyNotFoundException")
+MIREL_EXCEPTION_CLASS(FormatException, SystemException, "System", "FormatException")
 
 namespace Security
 {
@@ -54,8 +94,22 @@ MIREL_EXCEPTION_CLASS(SecurityException, SystemException, "System.Security", "Se
 
 namespace MirelEngine
 {
-// The engine's own exception; lives in "MirelEngine.dll".
-MIREL_EXCEPTION_CLASS(MirelException, System::Exception, "MirelEngine", "MirelException")
+// The engine's own exception, which the native side raises when the engine refuses an operation;
+// lives in "MirelEngine.dll". Every constructor but the deserialising one gives it the result
+// code E_POINTER, also when the native side makes one through the parameterless constructor.
+class MirelException : public System::Exception
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(MirelException, System::Exception, "MirelEngine", "MirelException")
+
+    static constexpr int32_t kHResult = int32_t(0x80004003u);
+
+    // With the default message.
+    MirelException();
+    explicit MirelException(Ref<System::String> message);
+    MirelException(Ref<System::String> message, Ref<System::Exception> innerException);
+    MirelException(Ref<System::Runtime::Serialization::SerializationInfo> info,
+                   System::Runtime::Serialization::StreamingContext context);
+};
 } // namespace MirelEngine
 
 namespace Mirel::ScriptRuntime

@@ -26,6 +26,9 @@ RuntimeClass* CurrentConstructionClass();
 
 [[noreturn]] void ThrowNullReference();
 
+template <class T>
+class Ref;
+
 } // namespace Mirel::ScriptRuntime
 
 namespace System
@@ -56,6 +59,8 @@ public:
     virtual void Finalize() {}
     virtual bool Equals(Object* other) { return other == this; }
     virtual int32_t GetHashCode();
+    // The object's text form: the full name of its class unless the class says otherwise.
+    virtual Mirel::ScriptRuntime::Ref<String> ToString();
 
 private:
     Mirel::ScriptRuntime::RuntimeClass* m_Class;

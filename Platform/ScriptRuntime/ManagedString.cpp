@@ -215,6 +215,11 @@ int32_t String::GetHashCode()
     return static_cast<int32_t>(hash);
 }
 
+Ref<String> String::ToString()
+{
+    return this;
+}
+
 } // namespace System
 
 namespace Mirel::ScriptRuntime

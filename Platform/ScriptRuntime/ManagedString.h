@@ -43,6 +43,8 @@ public:
 
     bool Equals(Object* other) override;
     int32_t GetHashCode() override;
+    // The string itself.
+    Mirel::ScriptRuntime::Ref<String> ToString() override;
 
     int32_t m_Length;
     char16_t m_FirstChar;

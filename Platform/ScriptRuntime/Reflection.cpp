@@ -224,6 +224,11 @@ Type* Object::GetType() const
     return Type::FromClass(m_Class);
 }
 
+Ref<String> Object::ToString()
+{
+    return GetType()->ToString();
+}
+
 Type* Type::FromClass(RuntimeClass* klass)
 {
     return static_cast<Type*>(RuntimeApiClassGetTypeObject(klass));

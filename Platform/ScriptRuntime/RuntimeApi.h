@@ -214,6 +214,12 @@ System::Exception* RuntimeApiCreateExceptionByName(const AssemblyImage* image, c
 // The managed stack of the calling thread as text, innermost frame first.
 std::string RuntimeApiGetManagedStackTrace();
 
+// Raises the current domain's unhandled-exception event (System.AppDomain.UnhandledException) on
+// the calling thread for an exception (any object) that nobody caught, with IsTerminating true. A
+// thread that is not attached raises nothing, and what a subscriber lets escape is reported and
+// dropped. The runtime calls it itself when a managed exception leaves a thread's outermost frame.
+void RuntimeApiRaiseUnhandledException(System::Object* exception);
+
 // --- GC handles, collection, finalisers -------------------------------------------------------
 
 GCHandle RuntimeApiGCHandleNew(System::Object* object, bool pinned);

@@ -42,7 +42,7 @@ class Object : public Mirel::ScriptRuntime::EngineObjectWrapper
     void set_name(Ref<System::String> value);
     HideFlags get_hideFlags();
     void set_hideFlags(HideFlags value);
-    Ref<System::String> ToString();
+    Ref<System::String> ToString() override;
 
     int32_t EngineObjectGetInstanceID() const { return m_InstanceID; }
     void* EngineObjectGetNativePointer() const { return m_CachedPtr.value; }

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 
 namespace
 {
@@ -31,7 +32,9 @@ void DebugLogHandler_Internal_LogException(ManagedObject* exception, ManagedObje
     LogScriptingException(exception, ContextInstanceID(context), "");
 }
 
-void Debug_INTERNAL_CALL_DrawLine(const float*, const float*, const float*, float, int32_t)
+// Spelled with the binding structs, as the script side's call site is: the typed table matches
+// the two only when their function types are alike.
+void Debug_INTERNAL_CALL_DrawLine(const ScriptingVector3*, const ScriptingVector3*, const ScriptingColor*, float, int32_t)
 {
 }
 
