@@ -7,12 +7,15 @@ namespace MirelEngine
 {
 namespace
 {
-// The cast of a native result to the array type the member returns (the component searches ask for
-// a Component array with flag 1 false): null stays null, another array is refused as the runtime
-// refuses a bad cast.
-template <class TypedArray>
-Ref<TypedArray> CastArray(System::Object* found)
+// The native result as the array type the member returns (the component searches ask for a
+// Component array with flag 1 false): null stays null, another array is refused as the runtime
+// refuses a bad cast. The typed class is set up before the native call, so that the array the
+// native side makes is constructed as that C++ type.
+template <class TypedArray, class Find>
+Ref<TypedArray> CastArray(Find&& find)
 {
+    TypedArray::StaticClass();
+    System::Object* found = find();
     if (found == nullptr)
         return nullptr;
     Ref<TypedArray> typed = Mirel::ScriptRuntime::RefCast<TypedArray>(Ref<System::Object>(found));
@@ -76,17 +79,20 @@ Ref<System::Array> GameObject::GetComponentsInternal(Ref<System::Type> type, boo
 
 Ref<GameObject::ComponentArray> GameObject::GetComponents(Ref<System::Type> type)
 {
-    return CastArray<ComponentArray>(GetComponentsInternal(type, false, false, true, false, nullptr).GetObject());
+    return CastArray<ComponentArray>(
+        [&] { return GetComponentsInternal(type, false, false, true, false, nullptr).GetObject(); });
 }
 
 Ref<GameObject::ComponentArray> GameObject::GetComponentsInChildren(Ref<System::Type> type, bool includeInactive)
 {
-    return CastArray<ComponentArray>(GetComponentsInternal(type, false, true, includeInactive, false, nullptr).GetObject());
+    return CastArray<ComponentArray>(
+        [&] { return GetComponentsInternal(type, false, true, includeInactive, false, nullptr).GetObject(); });
 }
 
 Ref<GameObject::ComponentArray> GameObject::GetComponentsInParent(Ref<System::Type> type, bool includeInactive)
 {
-    return CastArray<ComponentArray>(GetComponentsInternal(type, false, true, includeInactive, true, nullptr).GetObject());
+    return CastArray<ComponentArray>(
+        [&] { return GetComponentsInternal(type, false, true, includeInactive, true, nullptr).GetObject(); });
 }
 
 Ref<Component> GameObject::AddComponent(Ref<System::Type> componentType)
@@ -111,7 +117,7 @@ Ref<GameObject> GameObject::FindGameObjectWithTag(Ref<System::String> tag)
 
 Ref<System::TypeArrayOf<GameObject>> GameObject::FindGameObjectsWithTag(Ref<System::String> tag)
 {
-    return CastArray<System::TypeArrayOf<GameObject>>(s_FindGameObjectsWithTag(tag.Get()));
+    return CastArray<System::TypeArrayOf<GameObject>>([&] { return s_FindGameObjectsWithTag(tag.Get()); });
 }
 
 Ref<GameObject> GameObject::Find(Ref<System::String> name)

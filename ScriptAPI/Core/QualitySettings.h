@@ -35,8 +35,13 @@ class QualitySettings : public System::Object
 public:
     using Names = Mirel::ScriptRuntime::ManagedArray<Ref<System::String>>;
 
-    // A new array with the names of all levels, in level order.
-    static Ref<Names> get_names() { return Ref<Names>::FromObject(s_GetNames()); }
+    // A new array with the names of all levels, in level order. The typed class is named first, so
+    // that the array the native side makes is a Names object.
+    static Ref<Names> get_names()
+    {
+        Names::StaticClass();
+        return Ref<Names>::FromObject(s_GetNames());
+    }
     static int32_t GetQualityLevel() { return s_GetQualityLevel(); }
     // The index is clamped to the levels, stored and written at once to the player preference
     // "MirelGraphicsQuality", and the level applied; with applyExpensiveChanges a change of

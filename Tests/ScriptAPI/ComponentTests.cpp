@@ -152,6 +152,9 @@ protected:
             if (::Object* object = FindObjectInInstanceIDMap(id))
                 DestroyObjectHighLevel(object);
         }
+        // The coroutine handles the test dropped hand their records back when they are finalised.
+        SR::RuntimeApiCollect();
+        SR::RuntimeApiRunPendingFinalizers();
         SetGlobalManager(kManagerDelayedCallManager, nullptr);
         DestroySingleObject(m_Delayed);
         SetGlobalManager(kManagerTimeManager, nullptr);
