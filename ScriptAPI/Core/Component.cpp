@@ -1,6 +1,7 @@
 #include "ScriptAPI/Core/Component.h"
 
 #include "ScriptAPI/Core/Coroutine.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 
@@ -115,6 +116,11 @@ void Component::BroadcastMessage(Ref<System::String> methodName, SendMessageOpti
 }
 
 // --- MonoBehaviour ---
+
+void MonoBehaviour::MonoBehaviourPrint(Ref<System::Object> message)
+{
+    Debug::DebugLogMessage(message);
+}
 
 void MonoBehaviour::Invoke(Ref<System::String> methodName, float time)
 {

@@ -112,6 +112,9 @@ class MonoBehaviour : public Behaviour
 
     using Enumerator = System::Collections::IEnumerator;
 
+    // print: the message (any object) through the debug log.
+    static void MonoBehaviourPrint(Ref<System::Object> message);
+
     // Calls the parameterless method of that name after the seconds, once.
     void Invoke(Ref<System::String> methodName, float time);
     // The same every repeatRate seconds; a rate that is neither 0 (once) nor above 0.00001 raises

@@ -1,6 +1,7 @@
 #include "ScriptAPI/Core/Transform.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "ScriptAPI/Core/Debug.h"
 
 #include <cstring>
 
@@ -11,14 +12,6 @@ namespace
 using Mirel::ScriptRuntime::BindingMatrix4x4;
 using Mirel::ScriptRuntime::BindingQuaternion;
 using Mirel::ScriptRuntime::BindingVector3;
-
-// LogType 2: a warning.
-constexpr int32_t kLogTypeWarning = 2;
-
-// The debug log's way to the engine log (the script logger), for the one warning this class logs. Kept
-// here, unlisted, so that the class does not depend on the Debug class's declarations.
-Mirel::ScriptRuntime::InternalCallSite<void(int32_t, System::String*, System::Object*)> s_LogWarning{
-    "MirelEngine.DebugLogHandler::Internal_Log(MirelEngine.LogType,System.String,MirelEngine.Object)"};
 
 Ref<Transform> AsTransform(System::Object* twin)
 {
@@ -170,12 +163,12 @@ Ref<Transform> Transform::get_parent()
 void Transform::set_parent(Ref<Transform> parent)
 {
     if (IsExactlyRectTransform(this))
-        s_LogWarning(kLogTypeWarning,
-                     System::String::New("Parent of RectTransform is being set with parent property. Consider using the "
-                                         "SetParent method instead, with the worldPositionStays argument set to false. "
-                                         "This will retain local orientation and scale rather than world orientation "
-                                         "and scale, which can prevent common UI scaling issues."),
-                     this);
+        Debug::DebugLogWarningWithContext(
+            System::String::New("Parent of RectTransform is being set with parent property. Consider using the "
+                                "SetParent method instead, with the worldPositionStays argument set to false. "
+                                "This will retain local orientation and scale rather than world orientation "
+                                "and scale, which can prevent common UI scaling issues."),
+            Ref<MirelEngine::Object>(this));
     s_SetParentInternal(this, parent.Get());
 }
 

@@ -1,3 +1,4 @@
+#include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "Tests/ScriptAPI/LogTestScripts.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
@@ -148,12 +149,14 @@ TEST_F(ScriptLoggerTest, DebugWritesThroughTheDefaultLoggersOutput)
     Debug::DebugLogErrorMessage(Text("error"));
     Debug::DebugLogWithContext(Text("plain with context"), nullptr);
     Debug::DebugLogExceptionMessage(NewException("thrown"));
+    MirelEngine::MonoBehaviour::MonoBehaviourPrint(Text("printed"));
     logger->set_handler(original);
 
     const std::vector<WrittenEntry> written = RecordingOutput::TakeWritten();
-    ASSERT_EQ(written.size(), 5u);
-    const std::pair<int32_t, std::string> expected[] = {{3, "plain"}, {2, "warning"}, {0, "error"}, {3, "plain with context"}};
-    for (size_t i = 0; i < 4; ++i)
+    ASSERT_EQ(written.size(), 6u);
+    const std::pair<int32_t, std::string> expected[] = {
+        {3, "plain"}, {2, "warning"}, {0, "error"}, {3, "plain with context"}, {}, {3, "printed"}};
+    for (size_t i : {0, 1, 2, 3, 5})
     {
         EXPECT_EQ(written[i].call, "WriteFormatted");
         EXPECT_EQ(written[i].level, expected[i].first);
