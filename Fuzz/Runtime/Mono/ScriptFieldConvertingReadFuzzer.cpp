@@ -5,6 +5,7 @@
 // Whatever the tree and the bytes, the read stays inside them, and no array or list it makes
 // outgrows the data: every stored element takes at least one byte.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Runtime/Mono/ScriptFieldFuzzSupport.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
@@ -23,17 +24,8 @@ namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 
-template <class Script>
-System::Object* NewScript()
-{
-    return SR::New<Script>();
-}
-
-struct Target
-{
-    RuntimeClass* (*klass)();
-    System::Object* (*make)();
-};
+using script_field_fuzz::NewScript;
+using script_field_fuzz::Target;
 const Target kTargets[] = {
     {&FieldTestGame::AllKinds::StaticClass, &NewScript<FieldTestGame::AllKinds>},
     {&FieldTestGame::AllArrays::StaticClass, &NewScript<FieldTestGame::AllArrays>},
@@ -44,37 +36,6 @@ const Target kTargets[] = {
 // A format version of the blob form.
 constexpr int kTreeFormatVersion = 17;
 
-// Every array and list the read left in the object's own fields holds no more elements than the
-// input has bytes.
-void CheckContainers(System::Object* object, size_t size)
-{
-    std::vector<FieldRecord*> fields;
-    ScriptingClassGetFields(ScriptingObjectGetClass(object), fields);
-    for (FieldRecord* field : fields)
-    {
-        const int32_t offset = ScriptingFieldGetOffset(field);
-        if (offset < 0)
-            continue;
-        RuntimeClass* fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
-        const bool isArray = ScriptingTypeGetType(ScriptingFieldGetType(field)) == SR::kTypeSZArray;
-        if (!isArray && !IsScriptingGenericList(fieldClass))
-            continue;
-        System::Object* value;
-        std::memcpy(&value, reinterpret_cast<const uint8_t*>(object) + offset, sizeof(value));
-        if (value == nullptr)
-            continue;
-        if (isArray)
-        {
-            fuzz::Require(size_t(GetScriptingArrayLength(reinterpret_cast<ScriptingArray*>(value))) <= size);
-            continue;
-        }
-        FieldRecord* items = ScriptingListItemsField(fieldClass);
-        int32_t count;
-        std::memcpy(&count, reinterpret_cast<const uint8_t*>(value) + ScriptingFieldGetOffset(items) + sizeof(void*),
-                    sizeof(count));
-        fuzz::Require(count >= 0 && size_t(count) <= size);
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -119,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             read.EndTransfer();
         }
     }
-    CheckContainers(object, input.size());
+    script_field_fuzz::CheckContainers(object, input.size());
     record->Release();
     return 0;
 }
