@@ -13,9 +13,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
-#include <string_view>
 #include <thread>
-#include <unordered_map>
 
 namespace
 {
@@ -24,6 +22,76 @@ struct NameLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
+// One name of the known-name table; an empty slot has no text.
+struct KnownName
+{
+    const char* text;
+    uint32_t hash;
+    uint32_t length;
+    int32_t id;
+};
+
+uint64_t LoadWord(const char* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+uint32_t LoadHalfWord(const char* bytes)
+{
+    uint32_t half;
+    std::memcpy(&half, bytes, sizeof(half));
+    return half;
+}
+
+// The hash of the known-name table: the length, then the text eight bytes at a time (the last
+// word overlapping the one before when the length is no multiple of eight), each folded in by a
+// multiply and a shift, then the high bits mixed into the low ones the table indexes by. Names are
+// short and never hostile; equal hashes still compare the text.
+uint32_t KnownNameHash(const char* text, size_t length)
+{
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    const auto fold = [](uint64_t hash, uint64_t bytes) {
+        hash = (hash ^ bytes) * kMultiplier;
+        return hash ^ (hash >> 32);
+    };
+    uint64_t hash = fold(0, length);
+    if (length >= 8)
+    {
+        const size_t last = length - 8;
+        for (size_t offset = 0; offset < last; offset += 8)
+            hash = fold(hash, LoadWord(text + offset));
+        hash = fold(hash, LoadWord(text + last));
+    }
+    else if (length >= 4)
+        hash = fold(hash, uint64_t(LoadHalfWord(text)) << 32 | LoadHalfWord(text + length - 4));
+    else if (length > 0)
+        hash = fold(hash, uint64_t(uint8_t(text[0])) << 16 | uint64_t(uint8_t(text[length / 2])) << 8 |
+                              uint8_t(text[length - 1]));
+    hash *= kMultiplier;
+    return uint32_t(hash >> 32);
+}
+
+// Both texts hold length bytes.
+bool SameText(const char* a, const char* b, size_t length)
+{
+    if (length >= 8)
+    {
+        const size_t last = length - 8;
+        for (size_t offset = 0; offset < last; offset += 8)
+            if (LoadWord(a + offset) != LoadWord(b + offset))
+                return false;
+        return LoadWord(a + last) == LoadWord(b + last);
+    }
+    if (length >= 4)
+        return LoadHalfWord(a) == LoadHalfWord(b) && LoadHalfWord(a + length - 4) == LoadHalfWord(b + length - 4);
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Names come from the loading thread (shaders' programs) and the main thread (scripts) at once:
 // lookups of known names share the lock, new names take it alone.
 struct PropertyNameRegistry
@@ -31,13 +99,38 @@ struct PropertyNameRegistry
     // In byte order; owns the name copies.
     std::map<const char*, int32_t, NameLess, LabelStlAllocator<std::pair<const char* const, int32_t>, kMemShader>>
         names;
-    // The same names by hash, for the lookups of known names.
-    std::unordered_map<std::string_view, int32_t, std::hash<std::string_view>, std::equal_to<std::string_view>,
-                       LabelStlAllocator<std::pair<const std::string_view, int32_t>, kMemShader>>
-        byText;
+    // The same names by KnownNameHash, open-addressed with linear probing; the slot count is a power
+    // of two and at least twice the names, so a probe ends soon at an empty slot.
+    dynamic_array<KnownName> known{kMemShader};
     dynamic_array<const char*> ordinary{kMemShader};
     int32_t nextOrdinary = 0;
 };
+
+// With the lock held alone; the slot count leaves room for the name.
+void PlaceKnown(dynamic_array<KnownName>& known, const KnownName& name)
+{
+    const size_t mask = known.size() - 1;
+    size_t slot = name.hash & mask;
+    while (known[slot].text != nullptr)
+        slot = (slot + 1) & mask;
+    known[slot] = name;
+}
+
+// With the lock held alone, the name already in names: its slot, the slots doubled first when the
+// names would fill more than half of them.
+void AddKnown(PropertyNameRegistry& registry, const KnownName& name)
+{
+    if (registry.names.size() * 2 > registry.known.size())
+    {
+        dynamic_array<KnownName> grown{kMemShader};
+        grown.resize(registry.known.empty() ? 256 : registry.known.size() * 2, KnownName{nullptr, 0, 0, -1});
+        for (const KnownName& old : registry.known)
+            if (old.text != nullptr)
+                PlaceKnown(grown, old);
+        registry.known = std::move(grown);
+    }
+    PlaceKnown(registry.known, name);
+}
 
 struct WaitingName
 {
@@ -62,10 +155,12 @@ public:
     {
         for (;;)
         {
-            int32_t state = m_State.load(std::memory_order_relaxed);
-            if (state >= 0 && m_State.compare_exchange_weak(state, state + 1, std::memory_order_acquire))
+            if ((m_State.fetch_add(1, std::memory_order_acquire) & kWriter) == 0)
                 return;
-            std::this_thread::yield();
+            // A writer is inside: take the count back and wait for it to leave.
+            m_State.fetch_sub(1, std::memory_order_relaxed);
+            while ((m_State.load(std::memory_order_relaxed) & kWriter) != 0)
+                std::this_thread::yield();
         }
     }
     void unlock_shared() { m_State.fetch_sub(1, std::memory_order_release); }
@@ -73,17 +168,19 @@ public:
     {
         for (;;)
         {
-            int32_t idle = 0;
-            if (m_State.compare_exchange_weak(idle, -1, std::memory_order_acquire))
+            uint32_t idle = 0;
+            if (m_State.compare_exchange_weak(idle, kWriter, std::memory_order_acquire))
                 return;
             std::this_thread::yield();
         }
     }
-    void unlock() { m_State.store(0, std::memory_order_release); }
+    // Readers turned away may still hold their count for a moment, so only the writer bit goes.
+    void unlock() { m_State.fetch_sub(kWriter, std::memory_order_release); }
 
 private:
-    // Readers inside; -1 a writer.
-    std::atomic<int32_t> m_State{0};
+    static constexpr uint32_t kWriter = 0x80000000u;
+    // The readers inside, plus kWriter while a writer is.
+    std::atomic<uint32_t> m_State{0};
 };
 constinit RegistryLock s_Lock;
 
@@ -108,18 +205,24 @@ int32_t InternLocked(const char* name)
         s_Registry->ordinary.push_back(copy);
     }
     s_Registry->names.emplace(copy, id);
-    s_Registry->byText.emplace(std::string_view(copy, length), id);
+    AddKnown(*s_Registry, {copy, KnownNameHash(copy, length), uint32_t(length), id});
     return id;
 }
 
 // -1 when the registry does not know the name (or does not exist).
 int32_t FindKnown(const char* name)
 {
+    const size_t length = std::strlen(name);
+    const uint32_t hash = KnownNameHash(name, length);
     std::shared_lock lock(s_Lock);
-    if (s_Registry == nullptr)
+    if (s_Registry == nullptr || s_Registry->known.empty())
         return -1;
-    const auto it = s_Registry->byText.find(std::string_view(name));
-    return it != s_Registry->byText.end() ? it->second : -1;
+    const KnownName* known = s_Registry->known.data();
+    const size_t mask = s_Registry->known.size() - 1;
+    for (size_t slot = hash & mask; known[slot].text != nullptr; slot = (slot + 1) & mask)
+        if (known[slot].hash == hash && known[slot].length == length && SameText(known[slot].text, name, length))
+            return known[slot].id;
+    return -1;
 }
 } // namespace
 
