@@ -81,10 +81,15 @@ struct FastPathEntry
 constexpr size_t kFastPathCacheSize = 64;
 FastPathEntry s_FastPathCache[kFastPathCacheSize];
 
+FastPathEntry& FastPathEntrySlot(const ManagedObject* type)
+{
+    return s_FastPathCache[(reinterpret_cast<uintptr_t>(type) >> 4) % kFastPathCacheSize];
+}
+
 // Null for a type object without a class.
 const FastPathEntry* ClassifyFastPathType(ManagedObject* type)
 {
-    FastPathEntry& entry = s_FastPathCache[(reinterpret_cast<uintptr_t>(type) >> 4) % kFastPathCacheSize];
+    FastPathEntry& entry = FastPathEntrySlot(type);
     const uint32_t generation = GetScriptingClassIdGeneration();
     if (entry.type == type && entry.generation == generation)
         return &entry;
@@ -109,9 +114,8 @@ const FastPathEntry* ClassifyFastPathType(ManagedObject* type)
     return &entry;
 }
 
-// The single lookup on the game object itself, inactive components included. Inlined into the two
-// fast paths: it runs for every GetComponent of every script.
-[[gnu::always_inline]] inline ManagedObject* ComponentByType(GameObject& gameObject, ManagedObject* type)
+// The single lookup on the game object itself, inactive components included.
+ManagedObject* ComponentByType(GameObject& gameObject, ManagedObject* type)
 {
     const FastPathEntry* entry = type != nullptr ? ClassifyFastPathType(type) : nullptr;
     if (entry == nullptr)
@@ -126,11 +130,11 @@ const FastPathEntry* ClassifyFastPathType(ManagedObject* type)
     case FastPathKind::kNoComponent:
         return nullptr;
     case FastPathKind::kScriptClass:
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        for (const GameObject::ComponentPair& pair : gameObject.GetComponentContainer())
         {
-            if (gameObject.GetComponentClassIDAtIndex(i) != MonoBehaviour::kClassID)
+            if (pair.classID != MonoBehaviour::kClassID)
                 continue;
-            auto* twin = static_cast<ManagedObject*>(gameObject.GetComponentAtIndex(i).GetCachedScriptingObject());
+            auto* twin = static_cast<ManagedObject*>(pair.component->GetCachedScriptingObject());
             if (twin != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(twin), entry->klass))
                 return twin;
         }
@@ -152,12 +156,45 @@ T* FastPathReceiver(ManagedObject* twin)
     return static_cast<T*>(static_cast<Object*>(native));
 }
 
-// Null goes into the slot first, so that a raise leaves no stale reference behind.
-void FastPathOn(GameObject* gameObject, ManagedObject* type, void* pastSlot)
+// Everything but an engine class already cached (a first request, a new generation, any other kind):
+// kept out of line, so that the common case in FastPathOn needs no stack frame of its own.
+[[gnu::noinline]] void ClassifiedFastPathOn(GameObject& gameObject, ManagedObject* type, void* pastSlot)
+{
+    WriteFastPathResult(pastSlot, ComponentByType(gameObject, type));
+}
+
+// A component found before its twin was made; out of line for the same reason.
+[[gnu::noinline]] void WriteNewTwinOf(Component& component, void* pastSlot)
+{
+    WriteFastPathResult(pastSlot, ObjectToScriptingObject(&component));
+}
+
+// Null goes into the slot first, so that a raise leaves no stale reference behind. An engine class
+// the cache already holds is answered here, with the walk of QueryComponentDerivedFrom in place:
+// scripts ask for engine types more often than for anything else, and the calls, the classification
+// and the switch around the walk cost about as much as the walk itself. Inlined into both receivers.
+[[gnu::always_inline]] inline void FastPathOn(GameObject* gameObject, ManagedObject* type, void* pastSlot)
 {
     WriteFastPathResult(pastSlot, nullptr);
-    if (gameObject != nullptr)
-        WriteFastPathResult(pastSlot, ComponentByType(*gameObject, type));
+    if (gameObject == nullptr)
+        return;
+    const FastPathEntry& entry = FastPathEntrySlot(type);
+    if (type == nullptr || entry.type != type || entry.generation != GetScriptingClassIdGeneration() ||
+        entry.kind != FastPathKind::kEngineClass)
+    {
+        ClassifiedFastPathOn(*gameObject, type, pastSlot);
+        return;
+    }
+    for (const GameObject::ComponentPair& pair : gameObject->GetComponentContainer())
+    {
+        if (!IsDerivedFrom(pair.classID, entry.classID))
+            continue;
+        if (auto* twin = static_cast<ManagedObject*>(pair.component->GetCachedScriptingObject()))
+            WriteFastPathResult(pastSlot, twin);
+        else
+            WriteNewTwinOf(*pair.component, pastSlot);
+        return;
+    }
 }
 
 GameObject* GameObjectOf(ManagedObject* const* component)
