@@ -27,6 +27,8 @@
 #include "ScriptAPI/Math/Plane.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Math/Rect.h"
+#include "ScriptAPI/Physics/Collider.h"
+#include "ScriptAPI/Physics/Rigidbody.h"
 
 namespace MirelEngine
 {
@@ -48,6 +50,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<GameObject>(image);
     Mirel::ScriptRuntime::RegisterEnum<SendMessageOptions>(image);
     Mirel::ScriptRuntime::RegisterEnum<PrimitiveType>(image);
+
+    // Physics: bodies and colliders.
+    RegisterClass<Rigidbody>(image);
+    RegisterClass<Collider>(image);
 
     // Coroutines: the yield classes, the handle and the native side's entry.
     RegisterClass<WaitInstruction>(image);

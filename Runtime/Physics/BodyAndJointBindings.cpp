@@ -1,0 +1,5 @@
+#include "Runtime/Physics/PhysicsBindingUnits.h"
+
+void RegisterBodyAndJointBindings()
+{
+}

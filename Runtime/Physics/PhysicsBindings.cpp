@@ -1,0 +1,9 @@
+#include "Runtime/Physics/PhysicsBindings.h"
+
+#include "Runtime/Physics/PhysicsBindingUnits.h"
+
+void RegisterPhysicsBindings()
+{
+    RegisterPhysicsQueryBindings();
+    RegisterBodyAndJointBindings();
+}
