@@ -85,7 +85,7 @@ class Rigidbody : public Component
 
     // --- Motion ---
 
-    // Towards the pose by the next step (kinematic bodies move there through the simulation).
+    // A kinematic body moves there through the next step; any other body is placed there at once.
     void MovePosition(const Vector3& position);
     // A rotation that is not of unit length is refused with an error.
     void MoveRotation(const Quaternion& rotation);
