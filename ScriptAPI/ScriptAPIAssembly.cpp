@@ -26,9 +26,19 @@
 #include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Plane.h"
 #include "ScriptAPI/Math/Random.h"
+#include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Math/Rect.h"
+#include "ScriptAPI/Physics/BoxCollider.h"
+#include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/Collider.h"
+#include "ScriptAPI/Physics/ConfigurableJoint.h"
+#include "ScriptAPI/Physics/HingeJoint.h"
+#include "ScriptAPI/Physics/Joint.h"
+#include "ScriptAPI/Physics/JointRecords.h"
+#include "ScriptAPI/Physics/MeshCollider.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
+#include "ScriptAPI/Physics/SphereCollider.h"
+#include "ScriptAPI/Physics/WheelCollider.h"
 
 namespace MirelEngine
 {
@@ -54,6 +64,22 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Physics: bodies and colliders.
     RegisterClass<Rigidbody>(image);
     RegisterClass<Collider>(image);
+
+    // Physics: the body's enumerations, the collider shapes, the joints and their records; the
+    // mesh a mesh collider is built from.
+    Mirel::ScriptRuntime::RegisterEnum<ForceMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<RigidbodyConstraints>(image);
+    RegisterClass<BoxCollider>(image);
+    RegisterClass<SphereCollider>(image);
+    RegisterClass<CapsuleCollider>(image);
+    RegisterClass<MeshCollider>(image);
+    RegisterClass<WheelCollider>(image);
+    RegisterClass<Joint>(image);
+    RegisterClass<HingeJoint>(image);
+    RegisterClass<ConfigurableJoint>(image);
+    RegisterClass<JointMotor>(image);
+    RegisterClass<JointDrive>(image);
+    RegisterClass<Mesh>(image);
 
     // Coroutines: the yield classes, the handle and the native side's entry.
     RegisterClass<WaitInstruction>(image);
