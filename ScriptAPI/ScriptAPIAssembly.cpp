@@ -1,6 +1,10 @@
 #include "ScriptAPI/ScriptAPIAssembly.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Assets/AsyncOperation.h"
+#include "ScriptAPI/Assets/Resources.h"
+#include "ScriptAPI/Assets/ScriptableObject.h"
+#include "ScriptAPI/Assets/TextAsset.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/AttributeHelperEngine.h"
 #include "ScriptAPI/Core/Component.h"
@@ -11,6 +15,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/RectDrivingTracker.h"
 #include "ScriptAPI/Core/Screen.h"
@@ -27,6 +32,7 @@
 #include "ScriptAPI/Math/Plane.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Math/Rect.h"
+#include "ScriptAPI/Scene/SceneManager.h"
 
 namespace MirelEngine
 {
@@ -119,6 +125,20 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<ColorSpace>(image);
     RegisterClass<QualitySettings>(image);
     RegisterClass<UnhandledExceptionHandler>(image);
+
+    // Preferences, resources, script-made assets, scenes and the asynchronous operations.
+    RegisterClass<PreferencesException>(image);
+    RegisterClass<PlayerPrefs>(image);
+    RegisterClass<Resources>(image);
+    RegisterClass<ScriptableObject>(image);
+    RegisterClass<TextAsset>(image);
+    RegisterClass<AsyncOperation>(image);
+    RegisterClass<AssetBundleCreateRequest>(image);
+    RegisterClass<AssetBundleRequest>(image);
+    RegisterClass<ResourceRequest>(image);
+    Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
+    RegisterClass<SceneManagement::Scene>(image);
+    RegisterClass<SceneManagement::SceneManager>(image);
 }
 } // namespace
 

@@ -30,9 +30,17 @@ Ref<Component> Component::GetComponent(Ref<System::String> type)
     return Ref<Component>::FromObject(s_GetComponentByName(this, type.Get()));
 }
 
-void Component::GetComponentFastPath(Ref<System::Type> type, System::IntPtr oneFurtherThanResultValue)
+System::Object* Component::GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass)
 {
-    s_GetComponentFastPath(this, type.GetObject(), oneFurtherThanResultValue.value);
+    FastPathResultSlot slot;
+    GetComponentFastPath(System::Type::FromClass(klass), slot);
+    return slot.m_Result;
+}
+
+void Component::GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot)
+{
+    slot.m_Result = nullptr;
+    s_GetComponentFastPath(this, type.GetObject(), slot.PastResultAddress());
 }
 
 Ref<Component> Component::GetComponentInChildren(Ref<System::Type> type, bool includeInactive)

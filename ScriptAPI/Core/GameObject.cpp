@@ -53,9 +53,17 @@ Ref<Component> GameObject::GetComponent(Ref<System::Type> type)
     return Ref<Component>::FromObject(s_GetComponent(this, type.GetObject()));
 }
 
-void GameObject::GetComponentFastPath(Ref<System::Type> type, System::IntPtr oneFurtherThanResultValue)
+System::Object* GameObject::GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass)
 {
-    s_GetComponentFastPath(this, type.GetObject(), oneFurtherThanResultValue.value);
+    FastPathResultSlot slot;
+    GetComponentFastPath(System::Type::FromClass(klass), slot);
+    return slot.m_Result;
+}
+
+void GameObject::GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot)
+{
+    slot.m_Result = nullptr;
+    s_GetComponentFastPath(this, type.GetObject(), slot.PastResultAddress());
 }
 
 Ref<Component> GameObject::GetComponentInChildren(Ref<System::Type> type, bool includeInactive)
