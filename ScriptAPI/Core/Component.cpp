@@ -33,15 +33,10 @@ Ref<Component> Component::GetComponent(Ref<System::String> type)
 System::Object* Component::GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass)
 {
     FastPathResultSlot slot;
-    GetComponentFastPath(System::Type::FromClass(klass), slot);
+    GetComponentFastPath(TypedResults::TypeObjectOf(klass), slot);
     return slot.m_Result;
 }
 
-void Component::GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot)
-{
-    slot.m_Result = nullptr;
-    s_GetComponentFastPath(this, type.GetObject(), slot.PastResultAddress());
-}
 
 Ref<Component> Component::GetComponentInChildren(Ref<System::Type> type, bool includeInactive)
 {

@@ -146,7 +146,11 @@ private:
     // public member: its native writes one pointer width before the address it is given, so only
     // the address inside a FastPathResultSlot may ever reach it.
     System::Object* GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass);
-    void GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot);
+    void GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot)
+    {
+        slot.m_Result = nullptr;
+        s_GetComponentFastPath(this, type.GetObject(), slot.PastResultAddress());
+    }
 
     MIREL_BOUND_MEMBER(s_GetComponentFastPath, void(System::Object*, System::Object*, void*),
                        "MirelEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");

@@ -56,15 +56,10 @@ Ref<Component> GameObject::GetComponent(Ref<System::Type> type)
 System::Object* GameObject::GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass)
 {
     FastPathResultSlot slot;
-    GetComponentFastPath(System::Type::FromClass(klass), slot);
+    GetComponentFastPath(TypedResults::TypeObjectOf(klass), slot);
     return slot.m_Result;
 }
 
-void GameObject::GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot)
-{
-    slot.m_Result = nullptr;
-    s_GetComponentFastPath(this, type.GetObject(), slot.PastResultAddress());
-}
 
 Ref<Component> GameObject::GetComponentInChildren(Ref<System::Type> type, bool includeInactive)
 {

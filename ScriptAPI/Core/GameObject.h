@@ -196,7 +196,11 @@ private:
     // As on Component: the typed get-component's body and the raw fast path, which only ever gets
     // the address inside a FastPathResultSlot.
     System::Object* GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass);
-    void GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot);
+    void GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot)
+    {
+        slot.m_Result = nullptr;
+        s_GetComponentFastPath(this, type.GetObject(), slot.PastResultAddress());
+    }
 
     MIREL_BOUND_MEMBER(s_GetComponentFastPath, void(System::Object*, System::Object*, void*),
                        "MirelEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");

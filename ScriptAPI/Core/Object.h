@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/BoundMember.h"
 
+#include <atomic>
 #include <cstdint>
 
 // MirelEngine.Object: the script side of every engine object. Its two fields (instance id, native
@@ -21,6 +22,23 @@ struct Quaternion;
 // array class and calls one of these, so that one body serves every T.
 namespace TypedResults
 {
+// The type object of a class, as System::Type::FromClass gives it, without the handle table's
+// lock on every call: type objects are made once per class and held for the process, so the
+// addresses looked up are kept in a small table, each entry checked against its own class.
+// Any entry read is a live type object of some class (they are never freed), so a race between
+// two threads can only cost a second lookup. Inline: the typed get-component calls it every time.
+inline std::atomic<System::Type*> s_TypeObjects[64];
+inline System::Type* TypeObjectOf(Mirel::ScriptRuntime::RuntimeClass* klass)
+{
+    std::atomic<System::Type*>& entry = s_TypeObjects[(reinterpret_cast<uintptr_t>(klass) >> 4) % 64];
+    System::Type* type = entry.load(std::memory_order_relaxed);
+    if (type == nullptr || type->GetRuntimeClassOfType() != klass)
+    {
+        type = System::Type::FromClass(klass);
+        entry.store(type, std::memory_order_relaxed);
+    }
+    return type;
+}
 // The cast rule: null stays null; an object not of the class (or implementing it) raises
 // InvalidCastException.
 System::Object* Cast(System::Object* object, Mirel::ScriptRuntime::RuntimeClass* klass);
