@@ -1,6 +1,10 @@
 #include "ScriptAPI/ScriptAPIAssembly.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Assets/AsyncOperation.h"
+#include "ScriptAPI/Assets/Resources.h"
+#include "ScriptAPI/Assets/ScriptableObject.h"
+#include "ScriptAPI/Assets/TextAsset.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/AttributeHelperEngine.h"
 #include "ScriptAPI/Core/Component.h"
@@ -11,6 +15,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/RectDrivingTracker.h"
 #include "ScriptAPI/Core/Screen.h"
@@ -20,13 +25,13 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/UnhandledExceptionHandler.h"
+#include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Plane.h"
 #include "ScriptAPI/Math/Random.h"
-#include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
@@ -39,6 +44,7 @@
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "ScriptAPI/Physics/WheelCollider.h"
+#include "ScriptAPI/Scene/SceneManager.h"
 
 namespace MirelEngine
 {
@@ -151,6 +157,20 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<ColorSpace>(image);
     RegisterClass<QualitySettings>(image);
     RegisterClass<UnhandledExceptionHandler>(image);
+
+    // Preferences, resources, script-made assets, scenes and the asynchronous operations.
+    RegisterClass<PreferencesException>(image);
+    RegisterClass<PlayerPrefs>(image);
+    RegisterClass<Resources>(image);
+    RegisterClass<ScriptableObject>(image);
+    RegisterClass<TextAsset>(image);
+    RegisterClass<AsyncOperation>(image);
+    RegisterClass<AssetBundleCreateRequest>(image);
+    RegisterClass<AssetBundleRequest>(image);
+    RegisterClass<ResourceRequest>(image);
+    Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
+    RegisterClass<SceneManagement::Scene>(image);
+    RegisterClass<SceneManagement::SceneManager>(image);
 }
 } // namespace
 

@@ -30,10 +30,13 @@ Ref<Component> Component::GetComponent(Ref<System::String> type)
     return Ref<Component>::FromObject(s_GetComponentByName(this, type.Get()));
 }
 
-void Component::GetComponentFastPath(Ref<System::Type> type, System::IntPtr oneFurtherThanResultValue)
+System::Object* Component::GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass)
 {
-    s_GetComponentFastPath(this, type.GetObject(), oneFurtherThanResultValue.value);
+    FastPathResultSlot slot;
+    GetComponentFastPath(TypedResults::TypeObjectOf(klass), slot);
+    return slot.m_Result;
 }
+
 
 Ref<Component> Component::GetComponentInChildren(Ref<System::Type> type, bool includeInactive)
 {

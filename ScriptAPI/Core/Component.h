@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Object.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // MirelEngine.Component, MirelEngine.Behaviour and MirelEngine.MonoBehaviour: the script side of
@@ -28,6 +29,18 @@ MIREL_ENUM(SendMessageOptions, "MirelEngine", "SendMessageOptions")
 MIREL_ENUM_VALUES(SendMessageOptions, {"RequireReceiver", SendMessageOptions::RequireReceiver},
                   {"DontRequireReceiver", SendMessageOptions::DontRequireReceiver})
 
+// The result record of the get-component fast path: the result, then the field whose address
+// the native side is given. The native writes the component one pointer width before that
+// address, that is into m_Result, and nowhere else.
+struct FastPathResultSlot
+{
+    System::Object* m_Result = nullptr;
+    void* m_PastResult = nullptr;
+
+    void* PastResultAddress() { return &m_PastResult; }
+};
+static_assert(offsetof(FastPathResultSlot, m_PastResult) == sizeof(System::Object*));
+
 class Component : public Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Component, Object, "MirelEngine", "Component")
@@ -43,8 +56,6 @@ class Component : public Object
     Ref<Component> GetComponent(Ref<System::Type> type);
     // The component whose class has that name.
     Ref<Component> GetComponent(Ref<System::String> type);
-    // The generic get-component's road: the result is written just before the address.
-    void GetComponentFastPath(Ref<System::Type> type, System::IntPtr oneFurtherThanResultValue);
     Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive = false);
     Ref<ComponentArray> GetComponentsInChildren(Ref<System::Type> type, bool includeInactive = false);
     Ref<Component> GetComponentInParent(Ref<System::Type> type);
@@ -53,6 +64,51 @@ class Component : public Object
     // Fills the caller's list with the components of the type on this game object.
     void GetComponents(Ref<System::Type> type, Ref<ComponentList> results);
     void GetComponentsForListInternal(Ref<System::Type> searchType, Ref<System::Object> resultList);
+
+    // The typed forms, one body for every T. GetComponent<T> is the fast path: no array, no box,
+    // no cast and no allocation; null when the game object has no component of T. The forms that
+    // begin with the game object are defined in GameObject.h, which their callers include.
+    template <class T>
+    Ref<T> GetComponent()
+    {
+        return Ref<T>::FromObject(GetComponentOfClass(T::StaticClass()));
+    }
+    template <class T>
+    Ref<T> GetComponentInChildren(bool includeInactive = false)
+    {
+        return TypedResults::CastTo<T>(GetComponentInChildren(Mirel::ScriptRuntime::TypeOf<T>(), includeInactive));
+    }
+    template <class T>
+    Ref<T> GetComponentInParent()
+    {
+        return TypedResults::CastTo<T>(GetComponentInParent(Mirel::ScriptRuntime::TypeOf<T>()));
+    }
+    // Replaces the list's contents with the components of T on this game object.
+    template <class T>
+    void GetComponents(Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsForListInternal(Mirel::ScriptRuntime::TypeOf<T>(), results);
+    }
+    template <class T>
+    Ref<System::TypeArrayOf<T>> GetComponents();
+    template <class T>
+    Ref<System::TypeArrayOf<T>> GetComponentsInChildren(bool includeInactive = false);
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results);
+    template <class T>
+    void GetComponentsInChildren(Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInChildren<T>(false, results);
+    }
+    template <class T>
+    Ref<System::TypeArrayOf<T>> GetComponentsInParent(bool includeInactive = false);
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results);
+    template <class T>
+    void GetComponentsInParent(Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInParent<T>(false, results);
+    }
 
     Ref<System::String> get_tag();
     void set_tag(Ref<System::String> value);
@@ -74,8 +130,6 @@ class Component : public Object
     MIREL_BOUND_MEMBER(s_GetGameObject, System::Object*(System::Object*), "MirelEngine.Component::get_gameObject()");
     MIREL_BOUND_MEMBER(s_GetComponentByName, System::Object*(System::Object*, System::String*),
                        "MirelEngine.Component::GetComponent(System.String)");
-    MIREL_BOUND_MEMBER(s_GetComponentFastPath, void(System::Object*, System::Object*, void*),
-                       "MirelEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
     MIREL_BOUND_MEMBER(s_GetComponentsForListInternal, void(System::Object*, System::Object*, System::Object*),
                        "MirelEngine.Component::GetComponentsForListInternal(System.Type,System.Object)");
     MIREL_BOUND_MEMBER(s_CompareTag, int32_t(System::Object*, System::String*),
@@ -86,6 +140,20 @@ class Component : public Object
                        "MirelEngine.Component::SendMessage(System.String,System.Object,MirelEngine.SendMessageOptions)");
     MIREL_BOUND_MEMBER(s_BroadcastMessage, void(System::Object*, System::String*, System::Object*, int32_t),
                        "MirelEngine.Component::BroadcastMessage(System.String,System.Object,MirelEngine.SendMessageOptions)");
+
+private:
+    // The typed get-component's one body, and the raw fast path under it. The raw form is no
+    // public member: its native writes one pointer width before the address it is given, so only
+    // the address inside a FastPathResultSlot may ever reach it.
+    System::Object* GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass);
+    void GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot)
+    {
+        slot.m_Result = nullptr;
+        s_GetComponentFastPath(this, type.GetObject(), slot.PastResultAddress());
+    }
+
+    MIREL_BOUND_MEMBER(s_GetComponentFastPath, void(System::Object*, System::Object*, void*),
+                       "MirelEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
 };
 
 class Behaviour : public Component

@@ -53,10 +53,13 @@ Ref<Component> GameObject::GetComponent(Ref<System::Type> type)
     return Ref<Component>::FromObject(s_GetComponent(this, type.GetObject()));
 }
 
-void GameObject::GetComponentFastPath(Ref<System::Type> type, System::IntPtr oneFurtherThanResultValue)
+System::Object* GameObject::GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass)
 {
-    s_GetComponentFastPath(this, type.GetObject(), oneFurtherThanResultValue.value);
+    FastPathResultSlot slot;
+    GetComponentFastPath(TypedResults::TypeObjectOf(klass), slot);
+    return slot.m_Result;
 }
+
 
 Ref<Component> GameObject::GetComponentInChildren(Ref<System::Type> type, bool includeInactive)
 {

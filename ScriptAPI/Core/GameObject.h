@@ -41,8 +41,6 @@ class GameObject : public Object
 
     // First component of the type on the game object (inactive ones included), or null.
     Ref<Component> GetComponent(Ref<System::Type> type);
-    // The generic get-component's road: the result is written just before the address.
-    void GetComponentFastPath(Ref<System::Type> type, System::IntPtr oneFurtherThanResultValue);
     Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive = false);
     Ref<Component> GetComponentInParent(Ref<System::Type> type);
     // The general search: (type, element type is the searched type, hierarchy, inactive ones,
@@ -56,6 +54,62 @@ class GameObject : public Object
     // The new component, or null (with a log) for a type that is no component type.
     Ref<Component> AddComponent(Ref<System::Type> componentType);
     Ref<Component> Internal_AddComponentWithType(Ref<System::Type> componentType);
+
+    // The typed forms, one body for every T. GetComponent<T> is the fast path (no array, no box,
+    // no cast, no allocation). The array forms give a new array of T, empty when nothing matches;
+    // the list forms replace the list's contents.
+    template <class T>
+    Ref<T> GetComponent()
+    {
+        return Ref<T>::FromObject(GetComponentOfClass(T::StaticClass()));
+    }
+    template <class T>
+    Ref<T> GetComponentInChildren(bool includeInactive = false)
+    {
+        return TypedResults::CastTo<T>(GetComponentInChildren(Mirel::ScriptRuntime::TypeOf<T>(), includeInactive));
+    }
+    template <class T>
+    Ref<T> GetComponentInParent()
+    {
+        return TypedResults::CastTo<T>(GetComponentInParent(Mirel::ScriptRuntime::TypeOf<T>()));
+    }
+    template <class T>
+    Ref<System::TypeArrayOf<T>> GetComponents()
+    {
+        return TypedComponents<T>(false, true, false);
+    }
+    template <class T>
+    Ref<System::TypeArrayOf<T>> GetComponentsInChildren(bool includeInactive = false)
+    {
+        return TypedComponents<T>(true, includeInactive, false);
+    }
+    template <class T>
+    Ref<System::TypeArrayOf<T>> GetComponentsInParent(bool includeInactive = false)
+    {
+        return TypedComponents<T>(true, includeInactive, true);
+    }
+    // The list of the game object's own components asks for no element type.
+    template <class T>
+    void GetComponents(Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInternal(Mirel::ScriptRuntime::TypeOf<T>(), false, false, true, false, results);
+    }
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInternal(Mirel::ScriptRuntime::TypeOf<T>(), true, true, includeInactive, false, results);
+    }
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInternal(Mirel::ScriptRuntime::TypeOf<T>(), true, true, includeInactive, true, results);
+    }
+    // The new component as T, or null (also when it is not a T).
+    template <class T>
+    Ref<T> AddComponent()
+    {
+        return Ref<T>::FromObject(TypedResults::As(AddComponent(Mirel::ScriptRuntime::TypeOf<T>()).GetObject(), T::StaticClass()));
+    }
 
     Ref<Transform> get_transform();
     // The game object itself.
@@ -97,8 +151,6 @@ class GameObject : public Object
                        "MirelEngine.GameObject::Internal_AddComponentWithType(System.Type)");
     MIREL_BOUND_MEMBER(s_GetComponent, System::Object*(System::Object*, System::Object*),
                        "MirelEngine.GameObject::GetComponent(System.Type)");
-    MIREL_BOUND_MEMBER(s_GetComponentFastPath, void(System::Object*, System::Object*, void*),
-                       "MirelEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
     MIREL_BOUND_MEMBER(s_GetComponentInChildren, System::Object*(System::Object*, System::Object*, int32_t),
                        "MirelEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetComponentInParent, System::Object*(System::Object*, System::Object*),
@@ -128,6 +180,58 @@ class GameObject : public Object
                        "MirelEngine.GameObject::SendMessage(System.String,System.Object,MirelEngine.SendMessageOptions)");
     MIREL_BOUND_MEMBER(s_BroadcastMessage, void(System::Object*, System::String*, System::Object*, int32_t),
                        "MirelEngine.GameObject::BroadcastMessage(System.String,System.Object,MirelEngine.SendMessageOptions)");
+
+private:
+    // The typed array searches' body: the typed array class named before the native call, the
+    // result cast whole to it.
+    template <class T>
+    Ref<System::TypeArrayOf<T>> TypedComponents(bool recursive, bool includeInactive, bool reverse)
+    {
+        Mirel::ScriptRuntime::RuntimeClass* arrayClass = System::TypeArrayOf<T>::StaticClass();
+        Ref<System::Array> found =
+            GetComponentsInternal(Mirel::ScriptRuntime::TypeOf<T>(), true, recursive, includeInactive, reverse, nullptr);
+        return Ref<System::TypeArrayOf<T>>::FromObject(TypedResults::CastArray(found.GetObject(), arrayClass));
+    }
+
+    // As on Component: the typed get-component's body and the raw fast path, which only ever gets
+    // the address inside a FastPathResultSlot.
+    System::Object* GetComponentOfClass(Mirel::ScriptRuntime::RuntimeClass* klass);
+    void GetComponentFastPath(Ref<System::Type> type, FastPathResultSlot& slot)
+    {
+        slot.m_Result = nullptr;
+        s_GetComponentFastPath(this, type.GetObject(), slot.PastResultAddress());
+    }
+
+    MIREL_BOUND_MEMBER(s_GetComponentFastPath, void(System::Object*, System::Object*, void*),
+                       "MirelEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
 };
+
+// The component forms that begin with the game object: a component without one raises
+// NullReferenceException.
+template <class T>
+Ref<System::TypeArrayOf<T>> Component::GetComponents()
+{
+    return get_gameObject()->template GetComponents<T>();
+}
+template <class T>
+Ref<System::TypeArrayOf<T>> Component::GetComponentsInChildren(bool includeInactive)
+{
+    return get_gameObject()->template GetComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+void Component::GetComponentsInChildren(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results)
+{
+    get_gameObject()->template GetComponentsInChildren<T>(includeInactive, results);
+}
+template <class T>
+Ref<System::TypeArrayOf<T>> Component::GetComponentsInParent(bool includeInactive)
+{
+    return get_gameObject()->template GetComponentsInParent<T>(includeInactive);
+}
+template <class T>
+void Component::GetComponentsInParent(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results)
+{
+    get_gameObject()->template GetComponentsInParent<T>(includeInactive, results);
+}
 
 } // namespace MirelEngine

@@ -9,6 +9,52 @@
 namespace MirelEngine
 {
 
+namespace TypedResults
+{
+namespace
+{
+[[noreturn]] void RaiseInvalidCast()
+{
+    Mirel::ScriptRuntime::Raise<System::InvalidCastException>("Specified cast is not valid.");
+}
+
+bool IsOfClass(const System::Object* object, Mirel::ScriptRuntime::RuntimeClass* klass)
+{
+    return Mirel::ScriptRuntime::RuntimeApiClassIsSubclassOf(object->GetRuntimeClass(), klass, true);
+}
+} // namespace
+
+System::Object* Cast(System::Object* object, Mirel::ScriptRuntime::RuntimeClass* klass)
+{
+    if (object != nullptr && !IsOfClass(object, klass))
+        RaiseInvalidCast();
+    return object;
+}
+
+System::Object* As(System::Object* object, Mirel::ScriptRuntime::RuntimeClass* klass)
+{
+    return object != nullptr && IsOfClass(object, klass) ? object : nullptr;
+}
+
+System::Object* CastArray(System::Object* array, Mirel::ScriptRuntime::RuntimeClass* arrayClass)
+{
+    return Cast(array, arrayClass);
+}
+
+System::Array* ConvertArray(System::Array* objects, Mirel::ScriptRuntime::RuntimeClass* elementClass)
+{
+    if (objects == nullptr)
+        return nullptr;
+    const int32_t length = objects->GetLength();
+    System::Array* converted = Mirel::ScriptRuntime::RuntimeApiArrayNew(elementClass, length);
+    const auto* from = static_cast<System::Object* const*>(objects->GetData());
+    auto* to = static_cast<System::Object**>(converted->GetData());
+    for (int32_t i = 0; i < length; ++i)
+        to[i] = Cast(from[i], elementClass);
+    return converted;
+}
+} // namespace TypedResults
+
 Ref<System::String> Object::get_name()
 {
     return s_GetName(this);

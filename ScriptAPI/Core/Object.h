@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/BoundMember.h"
 
+#include <atomic>
 #include <cstdint>
 
 // MirelEngine.Object: the script side of every engine object. Its two fields (instance id, native
@@ -16,6 +17,53 @@ namespace MirelEngine
 {
 struct Vector3;
 struct Quaternion;
+
+// The shared bodies of the typed (generic) members: each template names its class or its typed
+// array class and calls one of these, so that one body serves every T.
+namespace TypedResults
+{
+// The type object of a class, as System::Type::FromClass gives it, without the handle table's
+// lock on every call: type objects are made once per class and held for the process, so the
+// addresses looked up are kept in a small table, each entry checked against its own class.
+// Any entry read is a live type object of some class (they are never freed), so a race between
+// two threads can only cost a second lookup. Inline: the typed get-component calls it every time.
+inline std::atomic<System::Type*> s_TypeObjects[64];
+inline System::Type* TypeObjectOf(Mirel::ScriptRuntime::RuntimeClass* klass)
+{
+    std::atomic<System::Type*>& entry = s_TypeObjects[(reinterpret_cast<uintptr_t>(klass) >> 4) % 64];
+    System::Type* type = entry.load(std::memory_order_relaxed);
+    if (type == nullptr || type->GetRuntimeClassOfType() != klass)
+    {
+        type = System::Type::FromClass(klass);
+        entry.store(type, std::memory_order_relaxed);
+    }
+    return type;
+}
+// The cast rule: null stays null; an object not of the class (or implementing it) raises
+// InvalidCastException.
+System::Object* Cast(System::Object* object, Mirel::ScriptRuntime::RuntimeClass* klass);
+// The as rule: an object not of the class becomes null.
+System::Object* As(System::Object* object, Mirel::ScriptRuntime::RuntimeClass* klass);
+// An array result cast whole to the typed array class: null stays null, an array of another class
+// raises InvalidCastException. The caller names the typed class before the native call, so the
+// array the native side makes is an object of that C++ type.
+System::Object* CastArray(System::Object* array, Mirel::ScriptRuntime::RuntimeClass* arrayClass);
+// A new array of the element class, of the same length, each element by the cast rule; null for
+// null. The typed array class must have been named before.
+System::Array* ConvertArray(System::Array* objects, Mirel::ScriptRuntime::RuntimeClass* elementClass);
+
+template <class T>
+Ref<T> CastTo(Ref<System::Object> object)
+{
+    return Ref<T>::FromObject(Cast(object.GetObject(), T::StaticClass()));
+}
+template <class T>
+Ref<System::TypeArrayOf<T>> ConvertTo(Ref<System::Array> objects)
+{
+    System::TypeArrayOf<T>::StaticClass();
+    return Ref<System::TypeArrayOf<T>>::FromObject(ConvertArray(objects.Get(), T::StaticClass()));
+}
+} // namespace TypedResults
 
 enum class HideFlags : int32_t
 {
@@ -67,6 +115,18 @@ class Object : public Mirel::ScriptRuntime::EngineObjectWrapper
     static Ref<System::Array> FindSceneObjectsOfType(Ref<System::Type> type);
     static Ref<System::Array> FindObjectsOfTypeIncludingAssets(Ref<System::Type> type);
     static Ref<Object> ObjectFindObjectOfType(Ref<System::Type> type);
+    // The typed forms: the first object of T or null; every object of T as a new array of T
+    // (empty, not null, when there is none).
+    template <class T>
+    static Ref<T> FindObjectOfType()
+    {
+        return TypedResults::CastTo<T>(ObjectFindObjectOfType(Mirel::ScriptRuntime::TypeOf<T>()));
+    }
+    template <class T>
+    static Ref<System::TypeArrayOf<T>> FindObjectsOfType()
+    {
+        return TypedResults::ConvertTo<T>(FindObjectsOfType(Mirel::ScriptRuntime::TypeOf<T>()));
+    }
     static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
 
     // The clones, without the managed null check.
@@ -77,6 +137,12 @@ class Object : public Mirel::ScriptRuntime::EngineObjectWrapper
     // destroyed one is refused by the native side.
     static Ref<Object> ObjectInstantiate(Ref<Object> original);
     static Ref<Object> ObjectInstantiateAt(Ref<Object> original, const Vector3& position, const Quaternion& rotation);
+    // The typed copy: ArgumentException for a null source, then the clone cast to T.
+    template <class T>
+    static Ref<T> Instantiate(Ref<T> original)
+    {
+        return TypedResults::CastTo<T>(ObjectInstantiate(original));
+    }
     static void ObjectCheckNullArgument(Ref<Object> argument, const char* message);
 
     MIREL_BOUND_MEMBER(s_GetName, System::String*(System::Object*), "MirelEngine.Object::get_name()");

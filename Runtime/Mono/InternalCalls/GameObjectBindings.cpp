@@ -12,6 +12,8 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 #include "Platform/ScriptRuntime/ManagedObject.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/RuntimeTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -114,6 +116,34 @@ const FastPathEntry* ClassifyFastPathType(ManagedObject* type)
     return &entry;
 }
 
+// The first script component whose twin is of the class. The twin's class is read in place and,
+// for a class that is no interface, its parent chain walked here: this walk is the whole cost of
+// a typed lookup of a script type, and a call or two per component would cost as much as the test.
+ManagedObject* FirstScriptComponentOfClass(const GameObject& gameObject, RuntimeClass* klass)
+{
+    const bool isInterface = klass->isInterface;
+    for (const GameObject::ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+        if (pair.classID != MonoBehaviour::kClassID)
+            continue;
+        auto* twin = static_cast<ManagedObject*>(pair.component->GetCachedScriptingObject());
+        if (twin == nullptr)
+            continue;
+        if (isInterface)
+        {
+            if (Mirel::ScriptRuntime::RuntimeApiClassIsSubclassOf(twin->GetRuntimeClass(), klass, true))
+                return twin;
+            continue;
+        }
+        for (const RuntimeClass* c = twin->GetRuntimeClass(); c != nullptr; c = c->parent)
+        {
+            if (c == klass)
+                return twin;
+        }
+    }
+    return nullptr;
+}
+
 // The single lookup on the game object itself, inactive components included.
 ManagedObject* ComponentByType(GameObject& gameObject, ManagedObject* type)
 {
@@ -130,15 +160,7 @@ ManagedObject* ComponentByType(GameObject& gameObject, ManagedObject* type)
     case FastPathKind::kNoComponent:
         return nullptr;
     case FastPathKind::kScriptClass:
-        for (const GameObject::ComponentPair& pair : gameObject.GetComponentContainer())
-        {
-            if (pair.classID != MonoBehaviour::kClassID)
-                continue;
-            auto* twin = static_cast<ManagedObject*>(pair.component->GetCachedScriptingObject());
-            if (twin != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(twin), entry->klass))
-                return twin;
-        }
-        return nullptr;
+        return FirstScriptComponentOfClass(gameObject, entry->klass);
     case FastPathKind::kGeneral:
         break;
     }
@@ -156,11 +178,18 @@ T* FastPathReceiver(ManagedObject* twin)
     return static_cast<T*>(static_cast<Object*>(native));
 }
 
-// Everything but an engine class already cached (a first request, a new generation, any other kind):
+// Everything but an engine or script class already cached (a first request, a new generation, any other kind):
 // kept out of line, so that the common case in FastPathOn needs no stack frame of its own.
 [[gnu::noinline]] void ClassifiedFastPathOn(GameObject& gameObject, ManagedObject* type, void* pastSlot)
 {
     WriteFastPathResult(pastSlot, ComponentByType(gameObject, type));
+}
+
+// A script type the cache already holds, without the classification around the walk.
+[[gnu::noinline]] void ScriptClassFastPathOn(const GameObject& gameObject, RuntimeClass* klass, void* pastSlot)
+{
+    if (ManagedObject* twin = FirstScriptComponentOfClass(gameObject, klass))
+        WriteFastPathResult(pastSlot, twin);
 }
 
 // A component found before its twin was made; out of line for the same reason.
@@ -172,7 +201,8 @@ T* FastPathReceiver(ManagedObject* twin)
 // Null goes into the slot first, so that a raise leaves no stale reference behind. An engine class
 // the cache already holds is answered here, with the walk of QueryComponentDerivedFrom in place:
 // scripts ask for engine types more often than for anything else, and the calls, the classification
-// and the switch around the walk cost about as much as the walk itself. Inlined into both receivers.
+// and the switch around the walk cost about as much as the walk itself. A cached script class goes
+// straight to its own walk. Inlined into both receivers.
 [[gnu::always_inline]] inline void FastPathOn(GameObject* gameObject, ManagedObject* type, void* pastSlot)
 {
     WriteFastPathResult(pastSlot, nullptr);
@@ -180,9 +210,14 @@ T* FastPathReceiver(ManagedObject* twin)
         return;
     const FastPathEntry& entry = FastPathEntrySlot(type);
     if (type == nullptr || entry.type != type || entry.generation != GetScriptingClassIdGeneration() ||
-        entry.kind != FastPathKind::kEngineClass)
+        (entry.kind != FastPathKind::kEngineClass && entry.kind != FastPathKind::kScriptClass))
     {
         ClassifiedFastPathOn(*gameObject, type, pastSlot);
+        return;
+    }
+    if (entry.kind == FastPathKind::kScriptClass)
+    {
+        ScriptClassFastPathOn(*gameObject, entry.klass, pastSlot);
         return;
     }
     for (const GameObject::ComponentPair& pair : gameObject->GetComponentContainer())

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/InternalCalls/ResourcesBindings.h"
 #include "Runtime/Mono/InternalCalls/SceneManagerBindings.h"
 #include "Runtime/Physics/PhysicsBindings.h"
+#include "Runtime/Mono/InternalCalls/AssetBundleBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -54,6 +55,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterResourcesBindings,
     &RegisterSceneManagerBindings,
     &RegisterPhysicsBindings,
+    &RegisterAssetBundleBindings,
 };
 } // namespace
 
