@@ -28,6 +28,9 @@
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Physics/Collider.h"
+#include "ScriptAPI/Physics/Collision.h"
+#include "ScriptAPI/Physics/Physics.h"
+#include "ScriptAPI/Physics/RaycastHit.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 
 namespace MirelEngine
@@ -54,6 +57,14 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Physics: bodies and colliders.
     RegisterClass<Rigidbody>(image);
     RegisterClass<Collider>(image);
+    // Physics: the queries and their records, the collision records.
+    Mirel::ScriptRuntime::RegisterEnum<QueryTriggerInteraction>(image);
+    RegisterClass<RaycastHit>(image);
+    RegisterClass<Physics>(image);
+    RegisterClass<ContactPoint>(image);
+    RegisterClass<Collision>(image);
+    RegisterClass<CollisionContactEnumerator>(image);
+    RegisterClass<ControllerColliderHit>(image);
 
     // Coroutines: the yield classes, the handle and the native side's entry.
     RegisterClass<WaitInstruction>(image);
