@@ -182,6 +182,8 @@ ScriptingArray* Physics_INTERNAL_CALL_CapsuleCastAll(const Vector3f* point1, con
 ScriptingArray* Physics_INTERNAL_CALL_OverlapSphere(const Vector3f* centre, float radius, int32_t layerMask, int32_t triggers)
 {
     RuntimeClass* elementClass = GetScriptingClassForClassID(Collider::kClassID);
+    if (elementClass == nullptr)
+        return nullptr;
     SceneQueryBuffers* queries = Queries();
     if (queries == nullptr)
         return ScriptingArrayNew(elementClass, sizeof(void*), 0);
