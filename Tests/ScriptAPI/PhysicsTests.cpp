@@ -405,6 +405,19 @@ TEST_F(PhysicsScriptTest, ColliderMembersAndTheirRefusalOfDestroyedReceivers)
     EXPECT_EQ(Raised([&] { Ref<ME::Collider>()->get_isTrigger(); }), nullReference);
 }
 
+TEST_F(PhysicsScriptTest, GravityAndTheContactOffsetReachTheManager)
+{
+    ME::Physics::set_gravity(V(0.0f, -3.0f, 1.0f));
+    EXPECT_EQ(manager->GetGravity().y, -3.0f);
+    EXPECT_EQ(manager->GetGravity().z, 1.0f);
+    ME::Physics::set_defaultContactOffset(0.05f);
+    EXPECT_EQ(ME::Physics::get_defaultContactOffset(), 0.05f);
+    LogCapture log;
+    ME::Physics::set_defaultContactOffset(0.0f);
+    EXPECT_EQ(ME::Physics::get_defaultContactOffset(), 0.05f);
+    EXPECT_NE(log.Text().find("The default contact offset must be greater than zero"), std::string::npos);
+}
+
 TEST_F(PhysicsScriptTest, RecordsWithReferencesRefuseMarshalling)
 {
     using Direction = ME::MarshalDirection;
