@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The value types as they cross an internal call by reference ("MirelEngine.Vector3&"): layout
@@ -75,6 +76,19 @@ struct BindingPlane
     float distance;
 };
 
+// One hit of a physics query ("MirelEngine.RaycastHit&"): point, normal, face index, distance,
+// barycentric (u, v), then the collider, a managed reference on the script side and the engine's
+// collider pointer on the native side until the bridge replaces it by its twin.
+struct BindingRaycastHit
+{
+    BindingVector3 point;
+    BindingVector3 normal;
+    int32_t faceIndex;
+    float distance;
+    BindingVector2 barycentric;
+    void* collider;
+};
+
 // A display mode, returned by value ("MirelEngine.Screen::get_currentResolution()").
 struct BindingResolution
 {
@@ -85,6 +99,7 @@ static_assert(sizeof(BindingVector2) == 8 && sizeof(BindingVector3) == 12 && siz
 static_assert(sizeof(BindingQuaternion) == 16 && sizeof(BindingMatrix4x4) == 64 && sizeof(BindingColor) == 16);
 static_assert(sizeof(BindingColor32) == 4 && sizeof(BindingRect) == 16 && sizeof(BindingBounds) == 24);
 static_assert(sizeof(BindingRay) == 24 && sizeof(BindingPlane) == 16 && sizeof(BindingResolution) == 12);
+static_assert(sizeof(BindingRaycastHit) == 48 && offsetof(BindingRaycastHit, collider) == 40);
 
 } // namespace BindingLayouts
 
@@ -95,6 +110,7 @@ using BindingLayouts::BindingMatrix4x4;
 using BindingLayouts::BindingPlane;
 using BindingLayouts::BindingQuaternion;
 using BindingLayouts::BindingRay;
+using BindingLayouts::BindingRaycastHit;
 using BindingLayouts::BindingRect;
 using BindingLayouts::BindingResolution;
 using BindingLayouts::BindingVector2;

@@ -276,6 +276,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::KeyNotFoundException>(image);
     RegisterClass<System::FormatException>(image);
     RegisterClass<System::Security::SecurityException>(image);
+    RegisterClass<System::Runtime::InteropServices::MarshalDirectiveException>(image);
     RegisterClass<System::Runtime::Serialization::SerializationInfo>(image);
     RegisterClass<System::Runtime::Serialization::StreamingContext>(image);
 

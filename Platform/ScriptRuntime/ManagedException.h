@@ -90,6 +90,14 @@ namespace Security
 MIREL_EXCEPTION_CLASS(SecurityException, SystemException, "System.Security", "SecurityException")
 }
 
+namespace Runtime::InteropServices
+{
+// Raised by the marshalling of a platform call that cannot pass a type (a record with a reference
+// field, for one).
+MIREL_EXCEPTION_CLASS(MarshalDirectiveException, SystemException, "System.Runtime.InteropServices",
+                      "MarshalDirectiveException")
+}
+
 } // namespace System
 
 namespace MirelEngine

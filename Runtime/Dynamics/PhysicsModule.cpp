@@ -3,6 +3,7 @@
 #include "Platform/PhysicsKit/Physics.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CollisionEvents.h"
 #include "Runtime/Dynamics/CollisionMeshData.h"
 #include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -17,6 +18,8 @@
 
 namespace
 {
+CollisionScriptObjectConverter s_CollisionConverter = nullptr;
+
 // Empty, with its storage given back.
 void Empty(dynamic_array<uint8_t>& bytes)
 {
@@ -72,10 +75,23 @@ void PhysicsModule::SetCapsuleHeight(CapsuleCollider& capsule, float height)
     capsule.SetHeight(height);
 }
 
-void* PhysicsModule::CreateCollisionScriptObject(void*)
+void SetCollisionScriptObjectConverter(CollisionScriptObjectConverter converter)
 {
-    // The collision reports do not reach scripts yet: a collision message carries no record.
-    return nullptr;
+    s_CollisionConverter = converter;
+}
+
+CollisionScriptObjectConverter GetCollisionScriptObjectConverter()
+{
+    return s_CollisionConverter;
+}
+
+void* PhysicsModule::CreateCollisionScriptObject(void* nativeCollision)
+{
+    // The message payload of a collision is the manager's record, with its reversed flag set for
+    // the receiver at hand.
+    if (nativeCollision == nullptr || s_CollisionConverter == nullptr)
+        return nullptr;
+    return s_CollisionConverter(*static_cast<const CollisionRecord*>(nativeCollision));
 }
 
 int32_t PhysicsModule::GetColliderMaterial(Collider& collider)

@@ -3,6 +3,15 @@
 #include "Runtime/Modules/IPhysics.h"
 
 class RuntimeCallbackRegistry;
+struct CollisionRecord;
+
+// Turns a collision record, as one receiver sees it, into the managed collision record. The
+// managed objects are the scripting bridge's business, and the bridge sits above this module, so
+// the bridge installs its converter here when it registers its physics calls; without one a
+// collision message carries no record. Main thread.
+using CollisionScriptObjectConverter = void* (*)(const CollisionRecord& record);
+void SetCollisionScriptObjectConverter(CollisionScriptObjectConverter converter);
+CollisionScriptObjectConverter GetCollisionScriptObjectConverter();
 
 // The physics module's face to the rest of the engine: rigid-body state for networking and audio,
 // gravity, the capsule primitive's height, the managed collision records, and the kit meshes that
