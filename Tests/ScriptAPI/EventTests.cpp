@@ -3,6 +3,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"
@@ -82,8 +83,22 @@ struct Node
     bool isArray = false;
 };
 
-// Reads the stored values laid out by the nodes into the object's fields by the converting read,
+// Reads the stored values laid out by the tree into the object's fields by the converting read,
 // as the persistent manager reads a layout that differs from the class's.
+void ConvertFields(System::Object* object, const TypeTree& tree, const std::vector<uint8_t>& bytes)
+{
+    dynamic_array<uint8_t> data;
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    MemoryCacheReader source(data);
+    TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
+    read.Init(source, 0, data.size(), tree.Root());
+    RuntimeClass* klass = ScriptingObjectGetClass(object);
+    ConversionFunction conversion;
+    read.BeginTransfer("Base", ScriptingClassGetName(klass), &conversion, kAcceptAnyTypeNameMetaFlag);
+    TransferScriptFields(read, object, klass, nullptr);
+    read.EndTransfer();
+}
+
 void ConvertFields(System::Object* object, const std::vector<Node>& nodes, const std::vector<uint8_t>& bytes)
 {
     TypeTree tree;
@@ -101,16 +116,7 @@ void ConvertFields(System::Object* object, const std::vector<Node>& nodes, const
         tree.EditNode(it).m_IsArray = node.isArray ? 1 : 0;
         path.push_back(it);
     }
-    dynamic_array<uint8_t> data;
-    data.assign(bytes.data(), bytes.data() + bytes.size());
-    MemoryCacheReader source(data);
-    TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
-    read.Init(source, 0, data.size(), tree.Root());
-    RuntimeClass* klass = ScriptingObjectGetClass(object);
-    ConversionFunction conversion;
-    read.BeginTransfer("Base", ScriptingClassGetName(klass), &conversion, kAcceptAnyTypeNameMetaFlag);
-    TransferScriptFields(read, object, klass, nullptr);
-    read.EndTransfer();
+    ConvertFields(object, tree, bytes);
 }
 
 template <class T>
@@ -450,6 +456,22 @@ TEST_F(EventTest, StoredEventsRoundTripThroughTheScriptFieldWriterAndReader)
     read->m_TargetObject = target;
     loaded->m_OnScore->Invoke(1);
     EXPECT_EQ(TakeCalls(), "int:5");
+
+    // The type tree built for the script describes the same bytes: a converting read through it
+    // finds every stored listener field.
+    TypeTree tree;
+    TypeTreeBuildTransfer build(tree, kNoTransferOptions);
+    build.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
+    TransferScriptFields(build, holder.Get(), ScriptingObjectGetClass(holder.Get()), nullptr);
+    build.EndTransfer();
+    Ref<EventHolder> converted = New<EventHolder>();
+    ConvertFields(converted.Get(), tree, bytes);
+    EXPECT_EQ(converted->m_After, 99);
+    ASSERT_EQ(converted->m_OnScore->m_PersistentGroup->m_ListenerRecords->Count(), 1);
+    Ref<PersistentListener> convertedListener = (*converted->m_OnScore->m_PersistentGroup->m_ListenerRecords)[0];
+    EXPECT_EQ(convertedListener->m_Method->ToUTF8(), "OnInt");
+    EXPECT_EQ(convertedListener->m_ArgumentValues->m_IntValue, 5);
+    EXPECT_EQ(convertedListener->m_ArgumentValues->m_StringValue->ToUTF8(), "text");
 }
 
 TEST_F(EventTest, StoredListenersAreReadUnderTheirEarlierNames)
