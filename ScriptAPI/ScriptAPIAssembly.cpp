@@ -11,6 +11,7 @@
 #include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/ISerializationCallbackReceiver.h"
 #include "ScriptAPI/Core/Display.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
@@ -25,6 +26,10 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/UnhandledExceptionHandler.h"
+#include "ScriptAPI/Events/EventGenerics.h"
+#include "ScriptAPI/Events/ListenerCall.h"
+#include "ScriptAPI/Events/PersistentListener.h"
+#include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
@@ -129,6 +134,21 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ParameterDefaultAttribute>(image);
     RegisterClass<InternalCallMarkerAttribute>(image);
     RegisterClass<EngineMemberMarkerAttribute>(image);
+
+    // Serializable events: the stored listeners, the listener calls and the events, then the
+    // generic definitions over their bases.
+    RegisterClass<ISerializationCallbackReceiver>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ListenerArgumentMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ListenerCallState>(image);
+    RegisterClass<ListenerArguments>(image);
+    RegisterClass<PersistentListener>(image);
+    RegisterClass<PersistentListenerGroup>(image);
+    RegisterClass<ListenerCallBase>(image);
+    RegisterClass<ListenerCall>(image);
+    RegisterClass<ListenerCallList>(image);
+    RegisterClass<SerializedEventBase>(image);
+    RegisterClass<SerializedEvent>(image);
+    RegisterEventGenericDefinitions(image);
 
     RegisterClass<Vector2>(image);
     RegisterClass<Vector3>(image);

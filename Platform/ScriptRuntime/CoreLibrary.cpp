@@ -133,6 +133,30 @@ void* AllocateClosure(size_t size)
     return AllocateRawBlock(size);
 }
 
+bool CanBindDelegateToMethod(const System::Object* target, const MethodRecord* method,
+                             RuntimeClass* const* parameterClasses, size_t parameterCount)
+{
+    if (target == nullptr || method == nullptr || method->invoker == nullptr || !method->IsInstance() ||
+        method->klass == nullptr || !RuntimeApiClassIsSubclassOf(target->GetRuntimeClass(), method->klass, true))
+        return false;
+    const RuntimeType* returnType = method->returnType ? method->returnType() : nullptr;
+    if (returnType == nullptr || returnType->code != kTypeVoid || method->parameterTypes.size() != parameterCount)
+        return false;
+    for (size_t i = 0; i < parameterCount; ++i)
+    {
+        const RuntimeType* type = method->parameterTypes[i] ? method->parameterTypes[i]() : nullptr;
+        if (type == nullptr || type->byRef || type->klass == nullptr || type->klass != parameterClasses[i])
+            return false;
+    }
+    return true;
+}
+
+void ThrowDelegateBindFailure(const MethodRecord* method)
+{
+    Raise<System::ArgumentException>("method arguments are incompatible: %s",
+                                     method != nullptr && method->name != nullptr ? method->name : "null");
+}
+
 RuntimeClass* DelegateDefinition(bool returnsValue, size_t parameterCount)
 {
     if (parameterCount > kMaxDelegateParameters)

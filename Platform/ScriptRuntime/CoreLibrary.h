@@ -72,6 +72,13 @@ class Type final : public Object
     Ref<Array> GetCustomAttributes(Ref<Type> attributeType, bool inherit);
     // Whether GetCustomAttributes would find one; makes no instance.
     bool IsDefined(Ref<Type> attributeType, bool inherit);
+    // Type.GetType(name) without throwing: an assembly-qualified name ("N.Outer+Inner, Assembly",
+    // any version, culture and key parts after the assembly ignored) is looked up in the declared
+    // assembly of that name, a name without an assembly in the core library. Null for anything
+    // else: no such class or assembly, generic, array, pointer and by-reference names, embedded
+    // nulls. ArgumentNullException for a null name.
+    static Ref<Type> GetType(Ref<String> typeName);
+    using Object::GetType;
 
     MIREL_METHOD(get_Name)
     MIREL_METHOD(get_FullName)
@@ -101,6 +108,7 @@ class Type final : public Object
     MIREL_METHOD(IsInstanceOfType)
     MIREL_METHOD(GetCustomAttributes)
     MIREL_METHOD(IsDefined)
+    MIREL_METHOD_SIG(GetType, Ref<Type> (*)(Ref<String>))
 };
 
 class IDisposable

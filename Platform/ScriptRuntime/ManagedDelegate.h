@@ -13,6 +13,14 @@ namespace Mirel::ScriptRuntime
 {
 void* AllocateClosure(size_t size);
 RuntimeClass* DelegateDefinition(bool returnsValue, size_t parameterCount);
+// Whether a delegate taking exactly these parameter classes and returning nothing may call the
+// method on the target: an invocable instance method of the target's class or one of its bases,
+// with by-value parameters of exactly those classes and no result. The method's invoker casts its
+// target and arguments unchecked, so nothing else may ever reach it through a delegate.
+bool CanBindDelegateToMethod(const System::Object* target, const MethodRecord* method,
+                             RuntimeClass* const* parameterClasses, size_t parameterCount);
+// Delegate.CreateDelegate's refusal: ArgumentException.
+[[noreturn]] void ThrowDelegateBindFailure(const MethodRecord* method);
 } // namespace Mirel::ScriptRuntime
 
 namespace System
@@ -28,6 +36,21 @@ class Delegate : public Object
     // The closure copy (a block on the managed heap, scanned) and its size.
     void* m_Closure = nullptr;
     size_t m_ClosureSize = 0;
+
+    // Delegate.Target: the bound object, null for static functions and lambdas.
+    System::Object* GetTarget() const { return m_target.GetObject(); }
+    // The method record of a delegate made from reflection (FromMethod); null for the others.
+    const Mirel::ScriptRuntime::MethodRecord* GetMethodRecord() const
+    {
+        return static_cast<const Mirel::ScriptRuntime::MethodRecord*>(method_info.value);
+    }
+    // Delegate.Method's equality: the same entry, record and closure, whatever the target.
+    bool SameMethod(const Delegate& other) const
+    {
+        return method_ptr.value == other.method_ptr.value && method_info.value == other.method_info.value &&
+               m_ClosureSize == other.m_ClosureSize &&
+               (m_ClosureSize == 0 || std::memcmp(m_Closure, other.m_Closure, m_ClosureSize) == 0);
+    }
 
     bool SameTarget(const Delegate& other) const
     {
@@ -117,6 +140,31 @@ public:
         d->method_ptr.value = reinterpret_cast<void*>(&CallLambda<F>);
         return d;
     }
+
+    // Bound to a method record found by reflection (Delegate.CreateDelegate), called through the
+    // record's invoker. The method must take exactly the given parameter classes (by default the
+    // classes of A...; code shared by reference types names the real ones) and be callable on the
+    // target (CanBindDelegateToMethod); anything else raises ArgumentException. A reference
+    // parameter whose class is named here is passed on unchecked: the caller guarantees that only
+    // null or objects of that class reach Invoke.
+    static Delegate* FromMethod(Ref<System::Object> target, const MethodRecord* method,
+                                RuntimeClass* const* parameterClasses = nullptr)
+    {
+        static_assert(std::is_void_v<R>, "delegates made from method records return nothing");
+        RuntimeClass* declared[sizeof...(A) + 1] = {ResolveClass<std::remove_cvref_t<A>>()..., nullptr};
+        if (!CanBindDelegateToMethod(target.GetObject(), method, parameterClasses ? parameterClasses : declared,
+                                     sizeof...(A)))
+            ThrowDelegateBindFailure(method);
+        Delegate* d = New<Delegate>();
+        d->m_target = target;
+        d->method_info.value = const_cast<MethodRecord*>(method);
+        d->method_ptr.value = reinterpret_cast<void*>(&CallRecord);
+        return d;
+    }
+
+    // The last entry of the invocation list (the delegate itself unless combined): what
+    // Delegate.Target and Delegate.Method describe.
+    System::Delegate* LastEntry() { return At(Count() - 1); }
 
     R Invoke(A... arguments)
     {
@@ -212,6 +260,21 @@ private:
     static R CallStatic(Delegate*, A... arguments)
     {
         return Function(arguments...);
+    }
+    template <class P>
+    static void* ArgumentSlot(P& value)
+    {
+        using V = std::remove_cvref_t<P>;
+        if constexpr (IsRef<V>::value)
+            return value.GetObject();
+        else
+            return const_cast<V*>(&value);
+    }
+    static R CallRecord(Delegate* self, A... arguments)
+    {
+        void* block[sizeof...(A) + 1] = {ArgumentSlot(arguments)..., nullptr};
+        RuntimeApiInvokeMethod(static_cast<const MethodRecord*>(self->method_info.value), self->m_target.GetObject(),
+                               block, nullptr);
     }
     template <class F>
     static R CallLambda(Delegate* self, A... arguments)

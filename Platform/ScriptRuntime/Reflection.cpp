@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Mirel::ScriptRuntime
@@ -420,6 +421,67 @@ Ref<Array> Type::GetCustomAttributes(Ref<Type> attributeType, bool inherit)
     for (size_t i = 0; i < found.size(); ++i)
         elements[i] = found[i]->create();
     return result;
+}
+
+namespace
+{
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+} // namespace
+
+Ref<Type> Type::GetType(Ref<String> typeName)
+{
+    if (typeName.IsNull())
+        Raise<ArgumentNullException>("Argument cannot be null.\nParameter name: typeName");
+    const std::string text = typeName->ToUTF8();
+    // Generic arguments, arrays, pointers and by-reference forms are not resolved by name here.
+    if (text.find_first_of(std::string_view("[]*&\0", 5)) != std::string::npos)
+        return nullptr;
+    const std::string_view all(text);
+    const size_t comma = all.find(',');
+    const std::string_view typePart = TrimBlanks(all.substr(0, comma));
+    std::string_view assemblyPart;
+    if (comma != std::string_view::npos)
+    {
+        assemblyPart = all.substr(comma + 1);
+        assemblyPart = TrimBlanks(assemblyPart.substr(0, assemblyPart.find(',')));
+        if (assemblyPart.empty())
+            return nullptr;
+    }
+    if (typePart.empty())
+        return nullptr;
+
+    AssemblyImage* image = nullptr;
+    if (assemblyPart.empty())
+        image = RuntimeApiGetCoreImage();
+    else
+    {
+        const std::string fileName = std::string(assemblyPart) + ".dll";
+        image = RuntimeApiOpenAssembly(RuntimeApiGetDomain(), fileName.c_str());
+    }
+    if (image == nullptr)
+        return nullptr;
+
+    // "N.Outer+Inner": the namespace ends at the outermost class's last dot; nested classes are
+    // looked up as "Outer/Inner".
+    const std::string_view outer = typePart.substr(0, typePart.find('+'));
+    const size_t dot = outer.rfind('.');
+    const std::string nameSpace = dot == std::string_view::npos ? std::string() : std::string(outer.substr(0, dot));
+    std::string name(dot == std::string_view::npos ? typePart : typePart.substr(dot + 1));
+    for (char& c : name)
+    {
+        if (c == '+')
+            c = '/';
+    }
+    if (name.empty() || name.front() == '/' || name.back() == '/')
+        return nullptr;
+    return FromClass(RuntimeApiFindClass(image, nameSpace.c_str(), name.c_str()));
 }
 
 bool Type::IsDefined(Ref<Type> attributeType, bool inherit)

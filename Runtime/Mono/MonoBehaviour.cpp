@@ -197,6 +197,20 @@ void MonoBehaviour::InitializeClass()
     {
         RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
         RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+        // The stored listeners of serializable events under their earlier names.
+        RegisterFieldRename("ListenerArguments", "objectArgument", "m_ObjectValue");
+        RegisterFieldRename("ListenerArguments", "objectArgumentAssemblyTypeName", "m_ObjectValueTypeName");
+        RegisterFieldRename("ListenerArguments", "intArgument", "m_IntValue");
+        RegisterFieldRename("ListenerArguments", "floatArgument", "m_FloatValue");
+        RegisterFieldRename("ListenerArguments", "stringArgument", "m_StringValue");
+        RegisterFieldRename("PersistentListener", "instance", "m_TargetObject");
+        RegisterFieldRename("PersistentListener", "methodName", "m_Method");
+        RegisterFieldRename("PersistentListener", "mode", "m_ArgumentMode");
+        RegisterFieldRename("PersistentListener", "arguments", "m_ArgumentValues");
+        RegisterFieldRename("PersistentListener", "m_Enabled", "m_ListenerState");
+        RegisterFieldRename("PersistentListener", "enabled", "m_ListenerState");
+        RegisterFieldRename("PersistentListenerGroup", "m_Listeners", "m_ListenerRecords");
+        RegisterFieldRename("SerializedEvent", "m_PersistentListeners", "m_PersistentGroup");
     }
     SetScriptComponentSupport(&s_ComponentSupport);
     InstallScriptMessageReceiver();
