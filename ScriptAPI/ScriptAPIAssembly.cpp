@@ -20,6 +20,10 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/UnhandledExceptionHandler.h"
+#include "ScriptAPI/Input/Input.h"
+#include "ScriptAPI/Input/KeyCode.h"
+#include "ScriptAPI/Input/Touch.h"
+#include "ScriptAPI/Input/TouchScreenKeyboard.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -119,6 +123,17 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<ColorSpace>(image);
     RegisterClass<QualitySettings>(image);
     RegisterClass<UnhandledExceptionHandler>(image);
+
+    // Input: keys, axes, the mouse and touches, and the on-screen keyboard.
+    Mirel::ScriptRuntime::RegisterEnum<KeyCode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchPhase>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchType>(image);
+    RegisterClass<Touch>(image);
+    Mirel::ScriptRuntime::RegisterEnum<IMECompositionMode>(image);
+    RegisterClass<Input>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchScreenKeyboardType>(image);
+    RegisterClass<TouchScreenKeyboard_InternalConstructorHelperArguments>(image);
+    RegisterClass<TouchScreenKeyboard>(image);
 }
 } // namespace
 

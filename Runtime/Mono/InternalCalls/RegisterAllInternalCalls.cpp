@@ -22,6 +22,7 @@
 #include "Runtime/Mono/InternalCalls/ScriptableObjectBindings.h"
 #include "Runtime/Mono/InternalCalls/ResourcesBindings.h"
 #include "Runtime/Mono/InternalCalls/SceneManagerBindings.h"
+#include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -52,6 +53,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterScriptableObjectBindings,
     &RegisterResourcesBindings,
     &RegisterSceneManagerBindings,
+    &RegisterTouchScreenKeyboardBindings,
 };
 } // namespace
 
