@@ -79,8 +79,8 @@ private:
 };
 
 // The real shell over the real engine with the script API: the headless host plays a script of
-// touches, controllers, typing and keys (every tick a frame), and an InputReader in the scene
-// hands each frame's Update to the test.
+// touches, controllers, typing and keys (a frame on each tick its frame interval selects), and an
+// InputReader in the scene hands each frame's Update to the test.
 class ScriptInput : public EngineShell
 {
 protected:
