@@ -1,7 +1,10 @@
 #include "Classes/UI/Keyboard.h"
 #include "Platform/Host/HostScript.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Player/ScriptingHostServices.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "ScriptAPI/Core/Component.h"
@@ -104,6 +107,16 @@ protected:
         if (m_Reader.Get() != nullptr)
             Script::Object::DestroyImmediate(m_Reader, false);
         m_Reader = nullptr;
+        // The reader's script asset was made when the reader was added; it goes while the script
+        // manager is still in its slot. Left to the engine's clean-up, it would release its
+        // method cache after the slot was emptied, while the manager's map still names the cache.
+        if (GetMonoManager() != nullptr)
+        {
+            dynamic_array<::Object*> scripts(kMemTempAlloc);
+            ::Object::FindObjectsOfType(MonoScript::kClassID, scripts, false);
+            for (::Object* script : scripts)
+                DestroySingleObject(script);
+        }
         EngineShell::TearDown();
     }
 
@@ -175,6 +188,13 @@ TEST_F(ScriptInput, KeysAndButtonsCheckTheirCodes)
             EXPECT_FALSE(Script::Input::get_mousePresent());
             EXPECT_TRUE(Script::Input::InputTouchSupported());
             EXPECT_FALSE(Script::Input::GetMouseButton(0));
+            // The two composition settings are stored in the input manager for the platform.
+            Script::Input::set_imeCompositionMode(Script::IMECompositionMode::On);
+            Script::Input::set_compositionCursorPos(Script::Vector2{5.0f, 6.0f});
+            EXPECT_EQ(GetInputManager()->GetIMECompositionMode(), 1);
+            EXPECT_EQ(GetInputManager()->GetCompositionCursorPosition().x, 5.0f);
+            EXPECT_EQ(GetInputManager()->GetCompositionCursorPosition().y, 6.0f);
+            EXPECT_EQ(Script::Input::get_mouseScrollDelta().y, 0.0f);
         }
         if (tick == 2)
         {
@@ -229,6 +249,7 @@ TEST_F(ScriptInput, TouchesAreTheFramesList)
         const Script::Touch touch = Script::Input::GetTouch(0);
         EXPECT_EQ(std::memcmp(&touch, &(*all)[0], sizeof(touch)), 0) << tick;
         EXPECT_EQ(touch.TouchGetFingerId(), 0);
+        EXPECT_EQ(Script::Input::get_multiTouchEnabled(), controller.mirelView()->multipleTouchEnabled);
         EXPECT_EQ(touch.TouchGetType(), Script::TouchType::Direct);
         if (tick == 4)
         {
@@ -412,6 +433,7 @@ TEST_F(ScriptInput, KeyboardFlagsReachTheShellAndCancelIsSeen)
             EXPECT_TRUE(keyboard->get_wasCanceled());
             EXPECT_FALSE(keyboard->get_active());
             EXPECT_EQ(Text(keyboard->get_text()), "a");
+            keyboard->Destroy();
         }
     });
     if (!ran)
