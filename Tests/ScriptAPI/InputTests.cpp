@@ -1,10 +1,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Platform/Host/HostScript.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Player/ScriptingHostServices.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "ScriptAPI/Core/Component.h"
@@ -107,16 +104,6 @@ protected:
         if (m_Reader.Get() != nullptr)
             Script::Object::DestroyImmediate(m_Reader, false);
         m_Reader = nullptr;
-        // The reader's script asset was made when the reader was added; it goes while the script
-        // manager is still in its slot. Left to the engine's clean-up, it would release its
-        // method cache after the slot was emptied, while the manager's map still names the cache.
-        if (GetMonoManager() != nullptr)
-        {
-            dynamic_array<::Object*> scripts(kMemTempAlloc);
-            ::Object::FindObjectsOfType(MonoScript::kClassID, scripts, false);
-            for (::Object* script : scripts)
-                DestroySingleObject(script);
-        }
         EngineShell::TearDown();
     }
 
