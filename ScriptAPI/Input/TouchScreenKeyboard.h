@@ -62,9 +62,10 @@ class TouchScreenKeyboard final : public System::Object
     TouchScreenKeyboard(Ref<System::String> text, TouchScreenKeyboardType keyboardType, bool autocorrection,
                         bool multiline, bool secure, bool alert, Ref<System::String> textPlaceholder);
 
-    // A new keyboard made by the constructor. The omitted arguments of the shorter forms are
-    // false and the empty placeholder; the full form's defaults are the default kind with
-    // autocorrection, single line, not secure, no alert, no placeholder.
+    // A new keyboard made by the constructor. The shorter forms leave secure and alert false and
+    // the placeholder empty. The full form's defaults (the default kind, autocorrection, one line,
+    // not secure, no alert, no placeholder) are the four-argument form's, which C++ cannot also
+    // give the full form without making the calls ambiguous.
     static Ref<TouchScreenKeyboard> TouchScreenKeyboardOpen(Ref<System::String> text, TouchScreenKeyboardType keyboardType,
                                                             bool autocorrection, bool multiline, bool secure, bool alert,
                                                             Ref<System::String> textPlaceholder);
