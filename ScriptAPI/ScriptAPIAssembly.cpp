@@ -31,6 +31,10 @@
 #include "ScriptAPI/Events/PersistentListener.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Input/Input.h"
+#include "ScriptAPI/Input/KeyCode.h"
+#include "ScriptAPI/Input/Touch.h"
+#include "ScriptAPI/Input/TouchScreenKeyboard.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -202,6 +206,16 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
     RegisterClass<SceneManagement::Scene>(image);
     RegisterClass<SceneManagement::SceneManager>(image);
+    // Input: keys, axes, the mouse and touches, and the on-screen keyboard.
+    Mirel::ScriptRuntime::RegisterEnum<KeyCode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchPhase>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchType>(image);
+    RegisterClass<Touch>(image);
+    Mirel::ScriptRuntime::RegisterEnum<IMECompositionMode>(image);
+    RegisterClass<Input>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchScreenKeyboardType>(image);
+    RegisterClass<TouchScreenKeyboard_InternalConstructorHelperArguments>(image);
+    RegisterClass<TouchScreenKeyboard>(image);
 }
 } // namespace
 

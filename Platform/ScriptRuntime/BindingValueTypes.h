@@ -95,6 +95,32 @@ struct BindingResolution
     int32_t width, height, refreshRate;
 };
 
+// One touch: seventeen four-byte fields, packed, in this order; the shell's touch table keeps each
+// touch with exactly this prefix and copies it out as one block.
+struct BindingTouch
+{
+    int32_t fingerId;
+    BindingVector2 position;
+    BindingVector2 rawPosition;
+    BindingVector2 positionDelta;
+    float timeDelta;
+    int32_t tapCount;
+    int32_t phase;
+    int32_t type;
+    float pressure;
+    float maximumPossiblePressure;
+    float radius;
+    float radiusVariance;
+    float altitudeAngle;
+    float azimuthAngle;
+};
+// What the on-screen keyboard is opened with: the keyboard kind, then autocorrection, multiline,
+// secure and alert as 1 or 0.
+struct BindingTouchScreenKeyboardArguments
+{
+    uint32_t keyboardType, autocorrection, multiline, secure, alert;
+};
+static_assert(sizeof(BindingTouch) == 68 && sizeof(BindingTouchScreenKeyboardArguments) == 20);
 static_assert(sizeof(BindingVector2) == 8 && sizeof(BindingVector3) == 12 && sizeof(BindingVector4) == 16);
 static_assert(sizeof(BindingQuaternion) == 16 && sizeof(BindingMatrix4x4) == 64 && sizeof(BindingColor) == 16);
 static_assert(sizeof(BindingColor32) == 4 && sizeof(BindingRect) == 16 && sizeof(BindingBounds) == 24);
@@ -113,6 +139,8 @@ using BindingLayouts::BindingRay;
 using BindingLayouts::BindingRaycastHit;
 using BindingLayouts::BindingRect;
 using BindingLayouts::BindingResolution;
+using BindingLayouts::BindingTouch;
+using BindingLayouts::BindingTouchScreenKeyboardArguments;
 using BindingLayouts::BindingVector2;
 using BindingLayouts::BindingVector3;
 using BindingLayouts::BindingVector4;

@@ -152,7 +152,10 @@ ScriptingManager::~ScriptingManager()
     std::map<uint32_t, MonoScriptCache*> records;
     records.swap(m_ScriptCaches);
     for (const auto& entry : records)
+    {
+        entry.second->registeredIn = nullptr;
         DropUnheldScriptCache(entry.second);
+    }
 }
 
 ScriptingManager::RuntimeClass* ScriptingManager::GetScriptingClassForClassID(int32_t classID) const
@@ -268,7 +271,10 @@ MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t key) const
 MonoScriptCache* ScriptingManager::RegisterScriptCache(MonoScriptCache* record)
 {
     Mutex::AutoLock lock(GetScriptManagerLock());
-    return m_ScriptCaches.emplace(record->key, record).first->second;
+    const auto [it, inserted] = m_ScriptCaches.emplace(record->key, record);
+    if (inserted)
+        record->registeredIn = this;
+    return it->second;
 }
 
 bool ScriptingManager::IsRegisteredScriptCache(const MonoScriptCache* record) const
@@ -283,7 +289,10 @@ void ScriptingManager::UnregisterScriptCache(const MonoScriptCache* record)
     Mutex::AutoLock lock(GetScriptManagerLock());
     const auto it = m_ScriptCaches.find(record->key);
     if (it != m_ScriptCaches.end() && it->second == record)
+    {
+        it->second->registeredIn = nullptr;
         m_ScriptCaches.erase(it);
+    }
 }
 
 void ScriptingManager::RegisterScript(const MonoScript& script)

@@ -402,9 +402,8 @@ void MonoScriptCache::Release()
         return;
     // Only the creation reference is left: the map's when the record is stored there, else one
     // nobody holds (no manager, or another record under the same key), and the record goes.
-    MonoManager* manager = GetMonoManager();
-    if (manager != nullptr && manager->IsRegisteredScriptCache(this))
-        manager->UnregisterScriptCache(this);
+    if (registeredIn != nullptr)
+        registeredIn->UnregisterScriptCache(this);
     refCount.fetch_sub(1, std::memory_order_seq_cst);
     DestroyScriptCache(this);
 }

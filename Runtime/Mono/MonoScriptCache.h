@@ -68,6 +68,8 @@ enum ScriptType : int32_t
 // the script manager's cache map holds one reference of its own, so a record lives while any
 // script or component holds it. Built and released on the main and the loading thread: the
 // counts are atomic and the map is guarded by the script manager's lock.
+class ScriptingManager;
+
 struct MonoScriptCache
 {
     using MethodRecord = Mirel::ScriptRuntime::MethodRecord;
@@ -82,6 +84,11 @@ struct MonoScriptCache
     // The class's script field command lists: null until the first transfer of the class builds
     // them and installs them here by compare-and-swap; destroyed with the record.
     std::atomic<ScriptFieldCommandCache*> fieldCommandCache{nullptr};
+    // The manager whose record map holds this record, or null; set and cleared by the map under the
+    // script manager lock. Releasing the record reaches the map through it, not through the global
+    // slot: the engine's clean-up empties the slots before it destroys the scripts that still hold
+    // records, and the manager destroyed after them must not find a freed record in its map.
+    ScriptingManager* registeredIn = nullptr;
 
     // The slot's method, or null (also for a slot beyond the table).
     MethodRecord* GetMethod(int32_t slot) const

@@ -1,10 +1,13 @@
 #include "Runtime/Player/ScriptingHostServices.h"
 
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Player/TouchScreenKeyboard.h"
 
 #include <cstring>
 
@@ -26,6 +29,23 @@ bool CopyTouch(int32_t index, void* record)
     std::memcpy(record, &touch, sizeof(touch));
     return true;
 }
+
+// The scripts' keyboards, each one native TouchScreenKeyboard over the shell's single keyboard.
+TouchScreenKeyboard* NativeKeyboard(void* keyboard)
+{
+    return static_cast<TouchScreenKeyboard*>(keyboard);
+}
+
+void* OpenKeyboard(const char* text, const TouchScreenKeyboardRequest& request, const char* placeholder)
+{
+    return MIREL_NEW(TouchScreenKeyboard, kMemDefault, text, request.keyboardType, request.autocorrection,
+                     request.multiline, request.secure, request.alert, placeholder);
+}
+
+void DestroyKeyboard(void* keyboard)
+{
+    MIREL_DELETE(NativeKeyboard(keyboard), kMemDefault);
+}
 } // namespace
 
 void InstallScriptingHostServices()
@@ -41,4 +61,16 @@ void InstallScriptingHostServices()
     touches.copyTouch = &CopyTouch;
     touches.multiTouchEnabled = &IsMultiTouchEnabled;
     SetInputTouchSource(touches);
+
+    TouchScreenKeyboardServices keyboard;
+    keyboard.open = &OpenKeyboard;
+    keyboard.destroy = &DestroyKeyboard;
+    keyboard.getText = [](void* k) { return NativeKeyboard(k)->GetText(); };
+    keyboard.setText = [](void* k, const char* text) { NativeKeyboard(k)->SetText(text); };
+    keyboard.isActive = [](void* k) { return NativeKeyboard(k)->IsActive(); };
+    keyboard.setActive = [](void* k, bool active) { NativeKeyboard(k)->SetActive(active); };
+    keyboard.isDone = [](void* k) { return NativeKeyboard(k)->IsDone(); };
+    keyboard.wasCanceled = [](void* k) { return NativeKeyboard(k)->WasCanceled(); };
+    keyboard.setInputHidden = [](bool hidden) { KeyboardBridgeSetInputHidden(hidden); };
+    SetTouchScreenKeyboardServices(keyboard);
 }

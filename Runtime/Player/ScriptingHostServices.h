@@ -1,6 +1,6 @@
 #pragma once
 
 // Hands the script calls the player's and the shell's services that live above the scripting
-// bridge: running in the background, the target frame rate with the shell's frame driver, and the
-// shell's touch table. Called once at start-up, before any script runs. Main thread.
+// bridge: running in the background, the target frame rate with the shell's frame driver, the
+// shell's touch table and its on-screen keyboard. Called once at start-up, before any script runs. Main thread.
 void InstallScriptingHostServices();

@@ -4,9 +4,13 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 
 namespace
 {
+using ScriptingTouch = Mirel::ScriptRuntime::BindingTouch;
+static_assert(sizeof(ScriptingTouch) == kManagedTouchSize);
+
 InputTouchSource s_Touches;
 
 // Scripts run only while the global managers exist.
@@ -89,19 +93,16 @@ int32_t Input_GetMouseButtonUp(int32_t button)
     return BoolToScriptingBool(Input().GetMouseButtonUp(button));
 }
 
-void Input_INTERNAL_get_mousePosition(float* result)
+void Input_INTERNAL_get_mousePosition(ScriptingVector3* result)
 {
     const InputVector2 position = Input().GetMousePosition();
-    result[0] = position.x;
-    result[1] = position.y;
-    result[2] = 0.0f;
+    *result = {position.x, position.y, 0.0f};
 }
 
-void Input_INTERNAL_get_mouseScrollDelta(float* result)
+void Input_INTERNAL_get_mouseScrollDelta(ScriptingVector2* result)
 {
     const InputVector2 delta = Input().GetMouseScrollDelta();
-    result[0] = delta.x;
-    result[1] = delta.y;
+    *result = {delta.x, delta.y};
 }
 
 int32_t Input_get_mousePresent()
@@ -114,7 +115,7 @@ int32_t Input_get_touchCount()
     return s_Touches.touchCount != nullptr ? s_Touches.touchCount() : 0;
 }
 
-void Input_INTERNAL_CALL_GetTouch(int32_t index, void* touch)
+void Input_INTERNAL_CALL_GetTouch(int32_t index, ScriptingTouch* touch)
 {
     if (index < 0 || index >= Input_get_touchCount())
         RaiseArgumentException("Index out of bounds.");
@@ -138,9 +139,9 @@ ManagedString* Input_get_compositionString()
     return ScriptingStringFromText(std::string_view(text.data(), text.size()));
 }
 
-void Input_INTERNAL_set_compositionCursorPos(const float* position)
+void Input_INTERNAL_set_compositionCursorPos(const ScriptingVector2* position)
 {
-    Input().SetCompositionCursorPosition({position[0], position[1]});
+    Input().SetCompositionCursorPosition({position->x, position->y});
 }
 } // namespace
 

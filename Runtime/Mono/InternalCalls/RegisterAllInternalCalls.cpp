@@ -24,6 +24,7 @@
 #include "Runtime/Mono/InternalCalls/SceneManagerBindings.h"
 #include "Runtime/Physics/PhysicsBindings.h"
 #include "Runtime/Mono/InternalCalls/AssetBundleBindings.h"
+#include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -56,6 +57,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterSceneManagerBindings,
     &RegisterPhysicsBindings,
     &RegisterAssetBundleBindings,
+    &RegisterTouchScreenKeyboardBindings,
 };
 } // namespace
 

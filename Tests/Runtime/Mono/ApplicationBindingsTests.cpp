@@ -15,6 +15,7 @@
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Utilities/LanguageCodes.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/StandardFolders.h"
@@ -120,36 +121,36 @@ TEST_F(GlobalStateBindings, KeysAndMouseButtonsCheckTheirCodes)
 
 TEST_F(GlobalStateBindings, MouseAxesAndTouchesWithoutAShell)
 {
-    auto* position = Call<void(float*)>("MirelEngine.Input::INTERNAL_get_mousePosition");
+    auto* position = Call<void(ScriptingVector3*)>("MirelEngine.Input::INTERNAL_get_mousePosition");
     auto* axis = Call<float(ManagedString*)>("MirelEngine.Input::GetAxis");
     auto* button = Call<int32_t(ManagedString*)>("MirelEngine.Input::GetButtonDown");
     auto* touchCount = Call<int32_t()>("MirelEngine.Input::get_touchCount");
-    auto* getTouch = Call<void(int32_t, void*)>("MirelEngine.Input::INTERNAL_CALL_GetTouch");
-    auto* cursor = Call<void(const float*)>("MirelEngine.Input::INTERNAL_set_compositionCursorPos");
+    auto* getTouch = Call<void(int32_t, Mirel::ScriptRuntime::BindingTouch*)>("MirelEngine.Input::INTERNAL_CALL_GetTouch");
+    auto* cursor = Call<void(const ScriptingVector2*)>("MirelEngine.Input::INTERNAL_set_compositionCursorPos");
 
     m_Input->SetMousePosition({3.0f, 4.0f});
-    float result[3] = {9.0f, 9.0f, 9.0f};
-    position(result);
-    EXPECT_EQ(std::vector<float>(result, result + 3), (std::vector<float> {3.0f, 4.0f, 0.0f}));
+    ScriptingVector3 result = {9.0f, 9.0f, 9.0f};
+    position(&result);
+    EXPECT_EQ((std::vector<float>{result.x, result.y, result.z}), (std::vector<float>{3.0f, 4.0f, 0.0f}));
     EXPECT_EQ(axis(ScriptingStringNew("No Such Axis")), 0.0f);
     EXPECT_EQ(button(ScriptingStringNew("No Such Axis")), 0);
 
-    const float cursorPosition[2] = {5.0f, 6.0f};
-    cursor(cursorPosition);
+    const ScriptingVector2 cursorPosition = {5.0f, 6.0f};
+    cursor(&cursorPosition);
     EXPECT_EQ(m_Input->GetCompositionCursorPosition().y, 6.0f);
 
     EXPECT_EQ(touchCount(), 0);
-    unsigned char record[kManagedTouchSize] = {};
-    EXPECT_EQ(Raised([&] { getTouch(0, record); }), Exception("ArgumentException", "Index out of bounds."));
+    Mirel::ScriptRuntime::BindingTouch record = {};
+    EXPECT_EQ(Raised([&] { getTouch(0, &record); }), Exception("ArgumentException", "Index out of bounds."));
 
     // A touch the table counts but cannot copy.
     InputTouchSource source;
     source.touchCount = [] { return int32_t(1); };
     source.copyTouch = [](int32_t, void*) { return false; };
     SetInputTouchSource(source);
-    EXPECT_EQ(Raised([&] { getTouch(-1, record); }), Exception("ArgumentException", "Index out of bounds."));
+    EXPECT_EQ(Raised([&] { getTouch(-1, &record); }), Exception("ArgumentException", "Index out of bounds."));
     // This process has no engine assembly to find MirelException in, so only the raise is seen.
-    EXPECT_NE(Raised([&] { getTouch(0, record); }).first, "<nothing raised>");
+    EXPECT_NE(Raised([&] { getTouch(0, &record); }).first, "<nothing raised>");
     SetInputTouchSource({});
 }
 

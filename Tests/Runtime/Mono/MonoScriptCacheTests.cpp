@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -186,6 +187,24 @@ TEST(MonoScriptCache, SharedByScriptsOfOneClassAndFreedWithTheLast)
     EXPECT_EQ(manager.FindScriptCache(key), second.GetScriptCache());
     EXPECT_EQ(second.GetScriptCache()->GetRefCount(), 2);
     second.CleanupBeforeDestroy();
+    EXPECT_EQ(manager.FindScriptCache(key), nullptr);
+}
+
+// The engine's clean-up empties the manager slots before it destroys the scripts that remain: the
+// last script's release still takes its record out of the map of the manager that holds it.
+TEST(MonoScriptCache, ReleasedAfterTheManagersSlotWasEmptied)
+{
+    MonoManager& manager = mono_test::Manager();
+    const uint32_t key = ComputeScriptCacheKey(DerivedMover::StaticClass());
+    ASSERT_EQ(manager.FindScriptCache(key), nullptr);
+    MonoScript script(kMemDefault);
+    script.Rebuild(DerivedMover::StaticClass());
+    ASSERT_EQ(manager.FindScriptCache(key), script.GetScriptCache());
+
+    ASSERT_EQ(GetGlobalManager(kManagerMonoManager), &manager);
+    SetGlobalManager(kManagerMonoManager, nullptr);
+    script.CleanupBeforeDestroy();
+    SetGlobalManager(kManagerMonoManager, &manager);
     EXPECT_EQ(manager.FindScriptCache(key), nullptr);
 }
 
