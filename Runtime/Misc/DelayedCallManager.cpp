@@ -44,7 +44,7 @@ uint64_t DelayedCallManager::CallQueue::FirstLive(uint64_t index) const
     return index;
 }
 
-void DelayedCallManager::CallQueue::Push(double time, const DelayedCall& call)
+DelayedCallManager::DelayedCall& DelayedCallManager::CallQueue::Push(double time)
 {
     if (m_Slots.empty() || m_Tail - m_Head > m_Mask)
     {
@@ -58,9 +58,9 @@ void DelayedCallManager::CallQueue::Push(double time, const DelayedCall& call)
     }
     Slot& slot = SlotAt(m_Tail++);
     slot.time = time;
-    slot.call = call;
     slot.live = true;
     ++m_LiveCount;
+    return slot.call;
 }
 
 void DelayedCallManager::CallQueue::Remove(uint64_t index)
@@ -139,7 +139,13 @@ void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, v
     if ((mode & (DelayedCallMode::FixedStep | DelayedCallMode::Frame)) == 0)
         base = clocks.current;
 
-    DelayedCall call;
+    const double time = base + double(delay);
+    // A clock set back (a test, a reset time manager) would break the queue's time order: such a
+    // call takes the ordered schedule instead.
+    const bool queued = mode == kQueuedMode && delay == 0.0f && repeatRate == 0.0f && m_Queue.TakesInOrder(time);
+    DelayedCall unqueued;
+    // Filled in place in the queue, whose calls are scheduled by the thousand every frame.
+    DelayedCall& call = queued ? m_Queue.Push(time) : unqueued;
     call.earliestFrame = (mode & DelayedCallMode::NextFrame) != 0 ? clocks.frameCount + 1 : -1;
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0f;
@@ -149,14 +155,8 @@ void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, v
     call.object = object;
     call.mode = mode;
     call.passStamp = m_PassCounter;
-    const double time = base + double(delay);
-    // A clock set back (a test, a reset time manager) would break the queue's time order: such a
-    // call takes the ordered schedule instead.
-    if (mode == kQueuedMode && delay == 0.0f && !call.repeat && m_Queue.TakesInOrder(time))
-    {
+    if (queued)
         call.sequence = ++m_Sequence;
-        m_Queue.Push(time, call);
-    }
     else
         Insert(time, call);
 }

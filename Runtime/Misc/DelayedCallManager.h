@@ -76,13 +76,13 @@ private:
     {
         int32_t earliestFrame = -1;
         float repeatRate = 0.0f;
-        bool repeat = false;
         void* userData = nullptr;
         DelayedCallback callback = nullptr;
         DelayedCallCleanup cleanup = nullptr;
         InstanceID object = 0;
         uint32_t mode = 0;
         int32_t passStamp = 0;
+        bool repeat = false;
         // Order of insertion, which breaks ties between equal times across the schedule and the
         // queue below.
         uint64_t sequence = 0;
@@ -114,8 +114,9 @@ private:
         uint64_t FirstLive(uint64_t index) const;
         // Whether a call due at that time keeps the queue in time order.
         bool TakesInOrder(double time) const { return m_Head == m_Tail || time >= At(m_Tail - 1).time; }
-        // Allocates only when the queue holds more calls than ever before.
-        void Push(double time, const DelayedCall& call);
+        // The new last slot's call, for the caller to fill. Allocates only when the queue holds more
+        // calls than ever before.
+        DelayedCall& Push(double time);
         void Remove(uint64_t index);
         void Swap(CallQueue& other);
 
