@@ -32,44 +32,42 @@ Clocks ReadClocks()
     }
     return clocks;
 }
+
+// The object lookup of a pass. Consecutive entries of one object (the coroutines of one component)
+// look it up once while no object leaves the id map, whatever the callbacks in between do; the
+// answer is always the map's. Only objects found are remembered: an id not in the map may come in.
+class PassObjectLookup
+{
+public:
+    Object* Find(InstanceID instanceID)
+    {
+        const uint64_t erases = GetInstanceIDMapEraseCount();
+        if (m_Object != nullptr && instanceID == m_InstanceID && erases == m_Erases)
+            return m_Object;
+        m_InstanceID = instanceID;
+        m_Object = FindObjectInInstanceIDMap(instanceID);
+        m_Erases = erases;
+        return m_Object;
+    }
+
+private:
+    InstanceID m_InstanceID = 0;
+    Object* m_Object = nullptr;
+    uint64_t m_Erases = 0;
+};
 } // namespace
 
 // --- The queue of next-frame calls ---
 
-uint64_t DelayedCallManager::CallQueue::FirstLive(uint64_t index) const
+void DelayedCallManager::CallQueue::Grow()
 {
-    index = std::max(index, m_Head);
-    while (index != m_Tail && !At(index).live)
-        ++index;
-    return index;
-}
-
-DelayedCallManager::DelayedCall& DelayedCallManager::CallQueue::Push(double time)
-{
-    if (m_Slots.empty() || m_Tail - m_Head > m_Mask)
-    {
-        // Each slot moves to the place its number takes in the larger ring.
-        std::vector<Slot> larger(std::max<size_t>(m_Slots.size() * 2, 64));
-        const uint64_t mask = larger.size() - 1;
-        for (uint64_t index = m_Head; index != m_Tail; ++index)
-            larger[index & mask] = At(index);
-        m_Slots.swap(larger);
-        m_Mask = mask;
-    }
-    Slot& slot = SlotAt(m_Tail++);
-    slot.time = time;
-    slot.live = true;
-    ++m_LiveCount;
-    return slot.call;
-}
-
-void DelayedCallManager::CallQueue::Remove(uint64_t index)
-{
-    MIREL_ASSERT(index >= m_Head && index < m_Tail && At(index).live);
-    SlotAt(index).live = false;
-    --m_LiveCount;
-    while (m_Head != m_Tail && !At(m_Head).live)
-        ++m_Head;
+    // Each slot moves to the place its number takes in the larger ring.
+    std::vector<Slot> larger(std::max<size_t>(m_Slots.size() * 2, 64));
+    const uint64_t mask = larger.size() - 1;
+    for (uint64_t index = m_Head; index != m_Tail; ++index)
+        larger[index & mask] = At(index);
+    m_Slots.swap(larger);
+    m_Mask = mask;
 }
 
 void DelayedCallManager::CallQueue::Swap(CallQueue& other)
@@ -171,6 +169,7 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
     // scheduled during this pass, which are all behind it.
     bool queueOpen = (modeMask & kQueuedMode) != 0;
     uint64_t nextQueued = m_Queue.Begin();
+    PassObjectLookup objects;
     m_Next = m_Calls.begin();
     for (;;)
     {
@@ -188,7 +187,7 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
             const DelayedCall call = m_Queue.At(index).call;
             if (clocks.frameCount < call.earliestFrame)
                 continue;
-            Object* object = FindObjectInInstanceIDMap(call.object);
+            Object* object = objects.Find(call.object);
             m_Queue.Remove(index);
             if (object != nullptr)
                 call.callback(object, call.userData);
@@ -205,7 +204,7 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
         if ((call.mode & modeMask) == 0 || call.passStamp == m_PassCounter || clocks.frameCount < call.earliestFrame)
             continue;
 
-        Object* object = FindObjectInInstanceIDMap(call.object);
+        Object* object = objects.Find(call.object);
         if (object == nullptr)
         {
             Remove(entry);

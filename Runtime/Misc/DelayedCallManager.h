@@ -111,17 +111,40 @@ private:
         size_t GetLiveCount() const { return m_LiveCount; }
         const Slot& At(uint64_t index) const { return m_Slots[index & m_Mask]; }
         // The first live slot at or after index, or End().
-        uint64_t FirstLive(uint64_t index) const;
+        uint64_t FirstLive(uint64_t index) const
+        {
+            index = index > m_Head ? index : m_Head;
+            while (index != m_Tail && !At(index).live)
+                ++index;
+            return index;
+        }
         // Whether a call due at that time keeps the queue in time order.
         bool TakesInOrder(double time) const { return m_Head == m_Tail || time >= At(m_Tail - 1).time; }
         // The new last slot's call, for the caller to fill. Allocates only when the queue holds more
         // calls than ever before.
-        DelayedCall& Push(double time);
-        void Remove(uint64_t index);
+        DelayedCall& Push(double time)
+        {
+            if (m_Slots.empty() || m_Tail - m_Head > m_Mask)
+                Grow();
+            Slot& slot = SlotAt(m_Tail++);
+            slot.time = time;
+            slot.live = true;
+            ++m_LiveCount;
+            return slot.call;
+        }
+        void Remove(uint64_t index)
+        {
+            SlotAt(index).live = false;
+            --m_LiveCount;
+            while (m_Head != m_Tail && !At(m_Head).live)
+                ++m_Head;
+        }
         void Swap(CallQueue& other);
 
     private:
         Slot& SlotAt(uint64_t index) { return m_Slots[index & m_Mask]; }
+        // Doubles the ring, keeping every slot's number.
+        void Grow();
 
         // A power of two in size, or empty; the mask is its size less one.
         std::vector<Slot> m_Slots;

@@ -274,6 +274,23 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheScheduleOrderAmongOtherCalls)
     EXPECT_EQ(Made(), (Strings{"earlier.cleanup", "next.cleanup", "later.cleanup"}));
 }
 
+TEST_F(DelayedCallTest, AnObjectDestroyedByACallOfThePassIsNotCalledAgainInIt)
+{
+    Frame();
+    Made();
+    Call first{"first"}, second{"second"}, third{"third"};
+    first.action = [&] {
+        DestroySingleObject(m_Target);
+        m_Target = nullptr;
+    };
+    const InstanceID target = m_Target->GetInstanceID();
+    for (Call* call : {&first, &second})
+        ScheduleDelayedCall(&RecordCall, target, call, &RecordCleanup, 10, 0.0f);
+    ScheduleDelayedCall(&RecordCall, target, &third, &RecordCleanup, DelayedCallMode::Frame, 0.0f);
+    Frame();
+    EXPECT_EQ(Made(), (Strings{"[update]", "first", "first.cleanup", "second.cleanup", "third.cleanup"}));
+}
+
 TEST_F(DelayedCallTest, CallsThatScheduleTheirSuccessorsAllocateNothingOnceSteady)
 {
     int made = 0;
