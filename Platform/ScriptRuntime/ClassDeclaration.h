@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -360,6 +361,35 @@ struct Invoker
     }
 };
 
+// The invoker of a standard message without parameters or result (Update, LateUpdate, ...), which
+// the engine calls on every script component every frame. When the target's dynamic type is
+// exactly the class that declares the message, the virtual call resolves to that class's own
+// function: Direct calls it by its qualified name, so it is a direct call that can be inlined
+// here. Any other target (a subclass, or a type whose type information is not the one seen here)
+// takes the virtual call; the answer is the same either way.
+template <auto Function, class Direct>
+struct MessageInvoker
+{
+    using Traits = FunctionTraits<decltype(Function)>;
+    using Class = typename Traits::Class;
+
+    static System::Object* Invoke(const MethodRecord* method, void* target, void** arguments)
+    {
+        if constexpr (std::is_base_of_v<System::Object, Class> && !std::is_abstract_v<Class> &&
+                      std::is_same_v<typename Traits::template Parameters<TypeList>, TypeList<>> &&
+                      std::is_void_v<typename Traits::Return>)
+        {
+            Class* self = static_cast<Class*>(static_cast<System::Object*>(target));
+            if (self != nullptr && &typeid(*self) == &typeid(Class))
+            {
+                Direct{}(self);
+                return nullptr;
+            }
+        }
+        return Invoker<Function>::Invoke(method, target, arguments);
+    }
+};
+
 // --- Building a class record ------------------------------------------------------------------
 
 enum class ClassKind
@@ -472,6 +502,17 @@ public:
         method->attributes = MakeAttributes<Attributes...>();
     }
 
+    // A standard message of the class that declares it; direct calls it by its qualified name.
+    template <auto Function, class Direct>
+    void Message(const char* name, Direct)
+    {
+        using Traits = FunctionTraits<decltype(Function)>;
+        std::vector<TypeResolver> parameters = Traits::template Parameters<ParameterResolvers>::Get();
+        AddMethodRecord(m_Class, name, kMethodPublic | (Traits::kStatic ? kMethodStatic : 0u),
+                        &ResolveType<typename Traits::Return>, std::move(parameters),
+                        &MessageInvoker<Function, Direct>::Invoke);
+    }
+
     template <class I>
     void Interface()
     {
@@ -553,7 +594,7 @@ struct ClassRegistrar
         if constexpr (std::is_same_v<MemberClassOf<decltype(&Self::Name)>, Self>)                            \
         {                                                                                                    \
             if (!ClassHasOwnMethod(builder.GetClass(), #Name))                                               \
-                builder.Method<&Self::Name>(#Name);                                                          \
+                builder.Message<&Self::Name>(#Name, [](auto* self) { self->Self::Name(); });                 \
         }                                                                                                    \
     }
         MIREL_STANDARD_MESSAGES(MIREL_PROBE_MESSAGE)

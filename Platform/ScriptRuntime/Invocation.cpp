@@ -18,24 +18,31 @@ namespace
 constexpr int kMaxManagedFrames = 256;
 struct ManagedStack
 {
-    const MethodRecord* frames[kMaxManagedFrames];
+    const MethodRecord* frames[kMaxManagedFrames] = {};
     int depth = 0;
 };
-thread_local ManagedStack t_ManagedStack;
+// Constant-initialised, so that no access pays a check for the thread's first use: every
+// invocation pushes and pops a frame.
+constinit thread_local ManagedStack t_ManagedStack;
 
 class ManagedFrame
 {
 public:
-    explicit ManagedFrame(const MethodRecord* method)
+    explicit ManagedFrame(const MethodRecord* method) : m_Depth(t_ManagedStack.depth)
     {
         ManagedStack& stack = t_ManagedStack;
-        if (stack.depth < kMaxManagedFrames)
-            stack.frames[stack.depth] = method;
-        ++stack.depth;
+        if (m_Depth < kMaxManagedFrames)
+            stack.frames[m_Depth] = method;
+        stack.depth = m_Depth + 1;
     }
-    ~ManagedFrame() { --t_ManagedStack.depth; }
+    // Back to the depth it found, which nested frames restored before it: the depth is not read
+    // again after the call, so consecutive invocations do not wait on each other's store.
+    ~ManagedFrame() { t_ManagedStack.depth = m_Depth; }
     ManagedFrame(const ManagedFrame&) = delete;
     ManagedFrame& operator=(const ManagedFrame&) = delete;
+
+private:
+    const int m_Depth;
 };
 
 void AppendFrameName(std::string& out, const RuntimeClass* klass)

@@ -79,6 +79,10 @@ void SetPersistentObjectStore(IPersistentObjectStore* store);
 bool EraseFromInstanceIDMap(Object& object);
 // The map's object for the id, or null; no lock, no load.
 Object* FindObjectInInstanceIDMap(InstanceID instanceID);
+// How many entries have left the map (and how often the map went): while it is unchanged, an object
+// found for an id is still the map's object for that id, since an id held by one object is never
+// given to another. Any thread, without the object mutex.
+uint64_t GetInstanceIDMapEraseCount();
 // What dereferencing a reference gives: null for 0, the map's object, else a load. Main thread,
 // no lock.
 Object* DereferenceInstanceID(InstanceID instanceID);

@@ -32,7 +32,54 @@ Clocks ReadClocks()
     }
     return clocks;
 }
+
+// The object lookup of a pass. Consecutive entries of one object (the coroutines of one component)
+// look it up once while no object leaves the id map, whatever the callbacks in between do; the
+// answer is always the map's. Only objects found are remembered: an id not in the map may come in.
+class PassObjectLookup
+{
+public:
+    Object* Find(InstanceID instanceID)
+    {
+        const uint64_t erases = GetInstanceIDMapEraseCount();
+        if (m_Object != nullptr && instanceID == m_InstanceID && erases == m_Erases)
+            return m_Object;
+        m_InstanceID = instanceID;
+        m_Object = FindObjectInInstanceIDMap(instanceID);
+        m_Erases = erases;
+        return m_Object;
+    }
+
+private:
+    InstanceID m_InstanceID = 0;
+    Object* m_Object = nullptr;
+    uint64_t m_Erases = 0;
+};
 } // namespace
+
+// --- The queue of next-frame calls ---
+
+void DelayedCallManager::CallQueue::Grow()
+{
+    // Each slot moves to the place its number takes in the larger ring.
+    std::vector<Slot> larger(std::max<size_t>(m_Slots.size() * 2, 64));
+    const uint64_t mask = larger.size() - 1;
+    for (uint64_t index = m_Head; index != m_Tail; ++index)
+        larger[index & mask] = At(index);
+    m_Slots.swap(larger);
+    m_Mask = mask;
+}
+
+void DelayedCallManager::CallQueue::Swap(CallQueue& other)
+{
+    m_Slots.swap(other.m_Slots);
+    std::swap(m_Mask, other.m_Mask);
+    std::swap(m_Head, other.m_Head);
+    std::swap(m_Tail, other.m_Tail);
+    std::swap(m_LiveCount, other.m_LiveCount);
+}
+
+// --- The manager ---
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label) : GlobalGameManager(label), m_Next(m_Calls.end()) {}
 
@@ -42,6 +89,11 @@ void DelayedCallManager::CleanupBeforeDestroy()
 {
     EndAllCalls();
     GlobalGameManager::CleanupBeforeDestroy();
+}
+
+bool DelayedCallManager::IsBefore(const CallQueue::Slot& queued, const CallSchedule::value_type& entry)
+{
+    return queued.time < entry.first || (queued.time == entry.first && queued.call.sequence < entry.second.sequence);
 }
 
 void DelayedCallManager::Remove(CallSchedule::iterator entry)
@@ -61,13 +113,15 @@ void DelayedCallManager::Insert(double time, const DelayedCall& call)
     // falls back to the search, and either way the entry goes to the end of its equal range.
     if (m_SpareNodes.empty())
     {
-        m_Calls.emplace_hint(m_Calls.end(), time, call);
+        CallSchedule::iterator entry = m_Calls.emplace_hint(m_Calls.end(), time, call);
+        entry->second.sequence = ++m_Sequence;
         return;
     }
     CallSchedule::node_type node = std::move(m_SpareNodes.back());
     m_SpareNodes.pop_back();
     node.key() = time;
     node.mapped() = call;
+    node.mapped().sequence = ++m_Sequence;
     m_Calls.insert(m_Calls.end(), std::move(node));
 }
 
@@ -83,7 +137,13 @@ void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, v
     if ((mode & (DelayedCallMode::FixedStep | DelayedCallMode::Frame)) == 0)
         base = clocks.current;
 
-    DelayedCall call;
+    const double time = base + double(delay);
+    // A clock set back (a test, a reset time manager) would break the queue's time order: such a
+    // call takes the ordered schedule instead.
+    const bool queued = mode == kQueuedMode && delay == 0.0f && repeatRate == 0.0f && m_Queue.TakesInOrder(time);
+    DelayedCall unqueued;
+    // Filled in place in the queue, whose calls are scheduled by the thousand every frame.
+    DelayedCall& call = queued ? m_Queue.Push(time) : unqueued;
     call.earliestFrame = (mode & DelayedCallMode::NextFrame) != 0 ? clocks.frameCount + 1 : -1;
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0f;
@@ -93,7 +153,10 @@ void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, v
     call.object = object;
     call.mode = mode;
     call.passStamp = m_PassCounter;
-    Insert(base + double(delay), call);
+    if (queued)
+        call.sequence = ++m_Sequence;
+    else
+        Insert(time, call);
 }
 
 void DelayedCallManager::RunPass(uint32_t modeMask)
@@ -101,15 +164,47 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
     const Clocks clocks = ReadClocks();
     ++m_PassCounter;
 
-    for (CallSchedule::iterator entry = m_Calls.begin(); entry != m_Calls.end() && !(entry->first > clocks.current);
-         entry = m_Next)
+    // The schedule and the queue are walked as one sequence in (time, sequence) order. The queue
+    // stays closed to a pass that does not make its mode; it closes once the walk reaches the calls
+    // scheduled during this pass, which are all behind it.
+    bool queueOpen = (modeMask & kQueuedMode) != 0;
+    uint64_t nextQueued = m_Queue.Begin();
+    PassObjectLookup objects;
+    m_Next = m_Calls.begin();
+    for (;;)
     {
+        if (queueOpen)
+        {
+            nextQueued = m_Queue.FirstLive(nextQueued);
+            queueOpen = nextQueued != m_Queue.End() && m_Queue.At(nextQueued).call.passStamp != m_PassCounter;
+        }
+        if (queueOpen && (m_Next == m_Calls.end() || IsBefore(m_Queue.At(nextQueued), *m_Next)))
+        {
+            if (m_Queue.At(nextQueued).time > clocks.current)
+                break;
+            // A queued call never repeats: it ends when it is made.
+            const uint64_t index = nextQueued++;
+            const DelayedCall call = m_Queue.At(index).call;
+            if (clocks.frameCount < call.earliestFrame)
+                continue;
+            Object* object = objects.Find(call.object);
+            m_Queue.Remove(index);
+            if (object != nullptr)
+                call.callback(object, call.userData);
+            if (call.cleanup != nullptr)
+                call.cleanup(call.userData);
+            continue;
+        }
+
+        if (m_Next == m_Calls.end() || m_Next->first > clocks.current)
+            break;
+        const CallSchedule::iterator entry = m_Next;
         m_Next = std::next(entry);
         const DelayedCall call = entry->second;
         if ((call.mode & modeMask) == 0 || call.passStamp == m_PassCounter || clocks.frameCount < call.earliestFrame)
             continue;
 
-        Object* object = FindObjectInInstanceIDMap(call.object);
+        Object* object = objects.Find(call.object);
         if (object == nullptr)
         {
             Remove(entry);
@@ -137,15 +232,29 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
     m_Next = m_Calls.end();
 }
 
-void DelayedCallManager::CancelCalls(InstanceID object, DelayedCallback callback, DelayedCallPredicate predicate,
-                                     void* callerData)
+template <class Matches>
+void DelayedCallManager::CancelMatching(Matches matches)
 {
-    for (CallSchedule::iterator entry = m_Calls.begin(); entry != m_Calls.end();)
+    CallSchedule::iterator entry = m_Calls.begin();
+    uint64_t queued = m_Queue.FirstLive(m_Queue.Begin());
+    while (entry != m_Calls.end() || queued != m_Queue.End())
     {
+        if (queued != m_Queue.End() && (entry == m_Calls.end() || IsBefore(m_Queue.At(queued), *entry)))
+        {
+            const uint64_t index = queued;
+            const DelayedCall call = m_Queue.At(index).call;
+            if (matches(call))
+            {
+                m_Queue.Remove(index);
+                if (call.cleanup != nullptr)
+                    call.cleanup(call.userData);
+            }
+            queued = m_Queue.FirstLive(index + 1);
+            continue;
+        }
         const DelayedCall call = entry->second;
         CallSchedule::iterator next = std::next(entry);
-        if (call.object == object && call.callback == callback &&
-            (predicate == nullptr || predicate(call.userData, callerData)))
+        if (matches(call))
         {
             Remove(entry);
             if (call.cleanup != nullptr)
@@ -155,30 +264,37 @@ void DelayedCallManager::CancelCalls(InstanceID object, DelayedCallback callback
     }
 }
 
+void DelayedCallManager::CancelCalls(InstanceID object, DelayedCallback callback, DelayedCallPredicate predicate,
+                                     void* callerData)
+{
+    CancelMatching([&](const DelayedCall& call) {
+        return call.object == object && call.callback == callback &&
+               (predicate == nullptr || predicate(call.userData, callerData));
+    });
+}
+
 void DelayedCallManager::CancelCallsEither(InstanceID object, DelayedCallback first, DelayedCallback second)
 {
-    for (CallSchedule::iterator entry = m_Calls.begin(); entry != m_Calls.end();)
-    {
-        const DelayedCall call = entry->second;
-        CallSchedule::iterator next = std::next(entry);
-        if (call.object == object && (call.callback == first || call.callback == second))
-        {
-            Remove(entry);
-            if (call.cleanup != nullptr)
-                call.cleanup(call.userData);
-        }
-        entry = next;
-    }
+    CancelMatching([&](const DelayedCall& call) {
+        return call.object == object && (call.callback == first || call.callback == second);
+    });
 }
 
 bool DelayedCallManager::IsScheduled(InstanceID object, DelayedCallback callback, DelayedCallPredicate predicate,
                                      void* callerData) const
 {
-    return std::any_of(m_Calls.begin(), m_Calls.end(), [&](const auto& entry) {
-        const DelayedCall& call = entry.second;
+    auto matches = [&](const DelayedCall& call) {
         return call.object == object && call.callback == callback &&
                (predicate == nullptr || predicate(call.userData, callerData));
-    });
+    };
+    if (std::any_of(m_Calls.begin(), m_Calls.end(), [&](const auto& entry) { return matches(entry.second); }))
+        return true;
+    for (uint64_t index = m_Queue.FirstLive(m_Queue.Begin()); index != m_Queue.End(); index = m_Queue.FirstLive(index + 1))
+    {
+        if (matches(m_Queue.At(index).call))
+            return true;
+    }
+    return false;
 }
 
 void DelayedCallManager::EndAllCalls()
@@ -187,9 +303,10 @@ void DelayedCallManager::EndAllCalls()
     // empty schedule instead of the one being ended.
     CallSchedule ending;
     ending.swap(m_Calls);
+    CallQueue endingQueue;
+    endingQueue.Swap(m_Queue);
     m_Next = m_Calls.end();
-    for (auto& [time, call] : ending)
-    {
+    auto end = [](const DelayedCall& call) {
         if ((call.mode & DelayedCallMode::OnClearAll) != 0)
         {
             if (Object* object = FindObjectInInstanceIDMap(call.object))
@@ -197,6 +314,18 @@ void DelayedCallManager::EndAllCalls()
         }
         if (call.cleanup != nullptr)
             call.cleanup(call.userData);
+    };
+    CallSchedule::iterator entry = ending.begin();
+    uint64_t queued = endingQueue.FirstLive(endingQueue.Begin());
+    while (entry != ending.end() || queued != endingQueue.End())
+    {
+        if (queued != endingQueue.End() && (entry == ending.end() || IsBefore(endingQueue.At(queued), *entry)))
+        {
+            end(endingQueue.At(queued).call);
+            queued = endingQueue.FirstLive(queued + 1);
+        }
+        else
+            end((entry++)->second);
     }
 }
 

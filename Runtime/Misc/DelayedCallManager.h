@@ -68,7 +68,7 @@ public:
     // the schedule is empty.
     void EndAllCalls();
 
-    size_t GetScheduledCount() const { return m_Calls.size(); }
+    size_t GetScheduledCount() const { return m_Calls.size() + m_Queue.GetLiveCount(); }
     int32_t GetPassCounter() const { return m_PassCounter; }
 
 private:
@@ -76,29 +76,105 @@ private:
     {
         int32_t earliestFrame = -1;
         float repeatRate = 0.0f;
-        bool repeat = false;
         void* userData = nullptr;
         DelayedCallback callback = nullptr;
         DelayedCallCleanup cleanup = nullptr;
         InstanceID object = 0;
         uint32_t mode = 0;
         int32_t passStamp = 0;
+        bool repeat = false;
+        // Order of insertion, which breaks ties between equal times across the schedule and the
+        // queue below.
+        uint64_t sequence = 0;
     };
     // Equal times keep their insertion order: a multimap inserts at the end of an equal range.
     using CallSchedule = std::multimap<double, DelayedCall>;
 
+    // The calls made next frame without a delay (a coroutine that yielded null, by the thousand
+    // every frame) are due at the frame clock of the moment they were scheduled, so they arrive in
+    // time order and wait here in arrival order instead of in the ordered schedule. Slots are
+    // numbered from the first ever pushed; a removed call leaves a hole that is dropped once it
+    // reaches the front, so numbers held by a running pass stay valid whatever is removed or
+    // pushed meanwhile.
+    class CallQueue
+    {
+    public:
+        struct Slot
+        {
+            double time = 0.0;
+            DelayedCall call;
+            bool live = false;
+        };
+
+        uint64_t Begin() const { return m_Head; }
+        uint64_t End() const { return m_Tail; }
+        size_t GetLiveCount() const { return m_LiveCount; }
+        const Slot& At(uint64_t index) const { return m_Slots[index & m_Mask]; }
+        // The first live slot at or after index, or End().
+        uint64_t FirstLive(uint64_t index) const
+        {
+            index = index > m_Head ? index : m_Head;
+            while (index != m_Tail && !At(index).live)
+                ++index;
+            return index;
+        }
+        // Whether a call due at that time keeps the queue in time order.
+        bool TakesInOrder(double time) const { return m_Head == m_Tail || time >= At(m_Tail - 1).time; }
+        // The new last slot's call, for the caller to fill. Allocates only when the queue holds more
+        // calls than ever before.
+        DelayedCall& Push(double time)
+        {
+            if (m_Slots.empty() || m_Tail - m_Head > m_Mask)
+                Grow();
+            Slot& slot = SlotAt(m_Tail++);
+            slot.time = time;
+            slot.live = true;
+            ++m_LiveCount;
+            return slot.call;
+        }
+        void Remove(uint64_t index)
+        {
+            SlotAt(index).live = false;
+            --m_LiveCount;
+            while (m_Head != m_Tail && !At(m_Head).live)
+                ++m_Head;
+        }
+        void Swap(CallQueue& other);
+
+    private:
+        Slot& SlotAt(uint64_t index) { return m_Slots[index & m_Mask]; }
+        // Doubles the ring, keeping every slot's number.
+        void Grow();
+
+        // A power of two in size, or empty; the mask is its size less one.
+        std::vector<Slot> m_Slots;
+        uint64_t m_Mask = 0;
+        uint64_t m_Head = 0;
+        uint64_t m_Tail = 0;
+        size_t m_LiveCount = 0;
+    };
+    // The one mode the queue takes; a pass whose mask shares no bit with it leaves the queue alone.
+    static constexpr uint32_t kQueuedMode = DelayedCallMode::Frame | DelayedCallMode::NextFrame;
+
+    // Whether the queued call comes before the scheduled entry in schedule order.
+    static bool IsBefore(const CallQueue::Slot& queued, const CallSchedule::value_type& entry);
     // Keeps the running pass's next position valid. The entry's node is kept for a later Insert.
     void Remove(CallSchedule::iterator entry);
     void Insert(double time, const DelayedCall& call);
+    // Removes every entry, in schedule order, for which matches answers true and runs its clean-up.
+    template <class Matches>
+    void CancelMatching(Matches matches);
 
     // At most this many removed nodes are kept.
     static constexpr size_t kMaxSpareNodes = 16384;
 
     CallSchedule m_Calls;
     CallSchedule::iterator m_Next;
-    // Nodes of removed entries, reused by the next entries scheduled: coroutines and repeated calls
-    // are removed and scheduled again every frame, and a steady frame allocates nothing.
+    CallQueue m_Queue;
+    // Nodes of removed entries, reused by the next entries scheduled: repeated calls are removed and
+    // scheduled again every frame, and a steady frame allocates nothing.
     std::vector<CallSchedule::node_type> m_SpareNodes;
+    uint64_t m_Sequence = 0;
     int32_t m_PassCounter = 0;
 };
 

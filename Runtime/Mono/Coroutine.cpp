@@ -122,11 +122,15 @@ void HandleYieldedValue(Coroutine& record)
 {
     MonoBehaviour& owner = *record.behaviour;
     const InstanceID ownerID = owner.GetInstanceID();
-    ScriptingInvocation invocation(record.current, record.enumerator);
-    invocation.instanceID = ownerID;
+    // Current takes no arguments: invoked directly, as the per-frame messages are.
     ManagedObject* exception = nullptr;
-    ManagedObject* value = invocation.Invoke(&exception);
-    if (exception != nullptr || record.behaviour == nullptr)
+    ManagedObject* value = ScriptingInvokeMethod(record.current, record.enumerator, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, ownerID, "");
+        return;
+    }
+    if (record.behaviour == nullptr)
         return;
     if (value == nullptr)
     {
@@ -305,13 +309,19 @@ void Coroutine::Run()
     ++refCount;
     MonoBehaviour* owner = behaviour;
     const InstanceID ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
+    // SetupCoroutine.InvokeMoveNext (enumerator, address of the result), with the argument block
+    // that ScriptingArguments' AddObject and AddIntPtr build: the object itself, then the address
+    // of the pointer's value. Built in place, since this runs for every coroutine every frame.
     bool more = false;
-    ScriptingInvocation invocation(GetCommonScriptingClasses().setupCoroutine_InvokeMoveNext);
-    invocation.instanceID = ownerID;
-    invocation.arguments.AddObject(enumerator);
-    invocation.arguments.AddIntPtr(&more);
+    void* resultAddress = &more;
+    void* arguments[] = {enumerator, &resultAddress};
     ManagedObject* exception = nullptr;
-    invocation.Invoke(&exception);
+    if (MethodRecord* moveNextStep = GetCommonScriptingClasses().setupCoroutine_InvokeMoveNext)
+    {
+        ScriptingInvokeMethod(moveNextStep, nullptr, arguments, &exception);
+        if (exception != nullptr)
+            LogScriptingException(exception, ownerID, "");
+    }
     const int32_t noted = refCount;
     Release(this);
     if (noted == 1 || exception != nullptr)

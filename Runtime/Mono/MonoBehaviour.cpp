@@ -763,19 +763,34 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
         InvokeChecked(method, instance, instanceID);
 }
 
+// Inline in the three per-frame calls, so that a steady frame reaches the script's method without
+// a further call of its own; anything else takes the full checks of CallUpdateSlot.
+inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot)
+{
+    ManagedObject* instance = GetInstance();
+    MethodRecord* method = m_DidStart && IsAddedToManager() ? GetMethod(slot) : nullptr;
+    if (instance == nullptr || method == nullptr || !MayCallScript())
+        return false;
+    InvokeChecked(method, instance, GetInstanceID());
+    return true;
+}
+
 void MonoBehaviour::Update()
 {
-    CallUpdateSlot(kScriptUpdate);
+    if (!CallSteadyUpdate(kScriptUpdate))
+        CallUpdateSlot(kScriptUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    CallUpdateSlot(kScriptFixedUpdate);
+    if (!CallSteadyUpdate(kScriptFixedUpdate))
+        CallUpdateSlot(kScriptFixedUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    CallUpdateSlot(kScriptLateUpdate);
+    if (!CallSteadyUpdate(kScriptLateUpdate))
+        CallUpdateSlot(kScriptLateUpdate);
 }
 
 void MonoBehaviour::CallOnGUI(void* eventArguments)

@@ -123,6 +123,9 @@ private:
     // Awake once; an exception disables the component. False when the instance died in it.
     bool CallAwake();
     void CallUpdateSlot(int32_t slot);
+    // The steady case of CallUpdateSlot (started, registered, with the method): false when it is
+    // not that case and nothing was called.
+    bool CallSteadyUpdate(int32_t slot);
     void SwitchAudioFilter(bool bypass);
 
     // What a per-frame call reads comes first, next to the base classes' fields.

@@ -488,15 +488,6 @@ std::string FormatUnsupportedEnumMessage(const FieldRecord* field)
 
 // --- Invocation, handles, threads ----------------------------------------------------------------
 
-ManagedObject* ScriptingInvokeMethod(const MethodRecord* method, ManagedObject* target, void** arguments,
-                                     ManagedObject** exception)
-{
-    // Always with an out value: a managed exception must never unwind through engine frames.
-    ManagedObject* local = nullptr;
-    ManagedObject** out = exception ? exception : &local;
-    return SR::RuntimeApiInvokeMethod(method, target, arguments, out);
-}
-
 ScriptingGCHandle ScriptingGCHandleNew(ManagedObject* object)
 {
     return SR::RuntimeApiGCHandleNew(object, true);

@@ -209,8 +209,14 @@ std::string FormatUnsupportedEnumMessage(const FieldRecord* field);
 
 // arguments: one pointer per parameter, each at the raw value (a reference argument is the managed
 // object itself). The out value is cleared first; after an exception the result is null.
-ManagedObject* ScriptingInvokeMethod(const MethodRecord* method, ManagedObject* target, void** arguments,
-                                     ManagedObject** exception);
+// Inline: every per-frame message and coroutine step comes through here.
+inline ManagedObject* ScriptingInvokeMethod(const MethodRecord* method, ManagedObject* target, void** arguments,
+                                            ManagedObject** exception)
+{
+    // Always with an out value: a managed exception must never unwind through engine frames.
+    ManagedObject* local = nullptr;
+    return Mirel::ScriptRuntime::RuntimeApiInvokeMethod(method, target, arguments, exception ? exception : &local);
+}
 
 // A strong, pinned handle; 0 for none.
 ScriptingGCHandle ScriptingGCHandleNew(ManagedObject* object);

@@ -60,15 +60,16 @@ void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator> enumer
     System::Object* object = enumerator.GetObject();
     if (object == nullptr)
         SR::ThrowNullReference();
-    // Every script coroutine is a CoroutineEnumerator, a final class: its interface is reached by a
-    // plain cast, without the cross-cast that other enumerators take. This runs once per
-    // coroutine step of every frame.
-    System::Collections::IEnumerator* iterator;
-    if (object->GetRuntimeClass() == System::Runtime::CompilerServices::CoroutineEnumerator::StaticClass())
-        iterator = static_cast<System::Runtime::CompilerServices::CoroutineEnumerator*>(object);
+    // Every script coroutine is a CoroutineEnumerator, a final class: reached by a plain cast, its
+    // MoveNext is a direct call, without the cross-cast and the virtual call that other enumerators
+    // take. This runs once per coroutine step of every frame.
+    using System::Runtime::CompilerServices::CoroutineEnumerator;
+    bool more;
+    if (object->GetRuntimeClass() == CoroutineEnumerator::StaticClass())
+        more = static_cast<CoroutineEnumerator*>(object)->MoveNext();
     else
-        iterator = enumerator.operator->();
-    *static_cast<uint8_t*>(returnValueAddress.value) = iterator->MoveNext() ? 1 : 0;
+        more = enumerator->MoveNext();
+    *static_cast<uint8_t*>(returnValueAddress.value) = more ? 1 : 0;
 }
 
 Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object> behaviour, Ref<System::String> name,

@@ -196,6 +196,28 @@ TEST_F(ScriptRuntimeInvocation, VirtualAndInterfaceMethodsResolveToTheObjectsCla
     EXPECT_FALSE(asInterface->MoveNext());
 }
 
+TEST_F(ScriptRuntimeInvocation, MessagesDispatchLikeTheVirtualCallWhateverTheTarget)
+{
+    MethodRecord* tickerUpdate = RuntimeApiClassGetMethodFromName(TestGame::Ticker::StaticClass(), "Update", 0);
+    MethodRecord* doubleUpdate = RuntimeApiClassGetMethodFromName(TestGame::DoubleTicker::StaticClass(), "Update", 0);
+    ASSERT_NE(tickerUpdate, nullptr);
+    ASSERT_NE(doubleUpdate, nullptr);
+    ASSERT_NE(tickerUpdate, doubleUpdate);
+    Ref<TestGame::Ticker> ticker = New<TestGame::Ticker>();
+    Ref<TestGame::DoubleTicker> twice = New<TestGame::DoubleTicker>();
+    RuntimeApiInvokeMethod(tickerUpdate, ticker.Get(), nullptr, nullptr);
+    // The base's record on the subclass reaches the override, as the virtual call does.
+    RuntimeApiInvokeMethod(tickerUpdate, twice.Get(), nullptr, nullptr);
+    RuntimeApiInvokeMethod(doubleUpdate, twice.Get(), nullptr, nullptr);
+    EXPECT_EQ(ticker->m_Ticks, 1);
+    EXPECT_EQ(twice->m_Ticks, 4);
+    // An inherited message without a declaration of its own is the base's.
+    Ref<TestGame::FastMover> fast = New<TestGame::FastMover>();
+    RuntimeApiInvokeMethod(RuntimeApiClassGetMethodFromName(TestGame::Mover::StaticClass(), "Update", 0), fast.Get(),
+                           nullptr, nullptr);
+    EXPECT_EQ(fast->m_Updates, 1);
+}
+
 TEST_F(ScriptRuntimeInvocation, DestroyedTwinsCompareEqualToNull)
 {
     Ref<TestGame::Mover> a = New<TestGame::Mover>();

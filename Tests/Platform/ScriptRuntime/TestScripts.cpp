@@ -18,6 +18,8 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<TestEngine::Behaviour>(image);
     RegisterClass<Mover>(image);
     RegisterClass<FastMover>(image);
+    RegisterClass<Ticker>(image);
+    RegisterClass<DoubleTicker>(image);
     RegisterClass<Settings>(image);
     RegisterClass<Outer>(image);
     RegisterClass<Outer::Inner>(image);

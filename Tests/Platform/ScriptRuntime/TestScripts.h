@@ -127,6 +127,21 @@ class FastMover final : public Mover
     MIREL_FIELD(double, m_Boost);
 };
 
+// A virtual message and a class that overrides it: a call through the base's record dispatches to
+// the override.
+class Ticker : public TestEngine::Behaviour
+{
+    MIREL_CLASS(Ticker, TestEngine::Behaviour, "TestGame", "Ticker")
+    virtual void Update() { m_Ticks += 1; }
+    int32_t m_Ticks = 0;
+};
+
+class DoubleTicker final : public Ticker
+{
+    MIREL_CLASS(DoubleTicker, Ticker, "TestGame", "DoubleTicker")
+    void Update() override { m_Ticks += 2; }
+};
+
 // A serializable nested class as game scripts declare them.
 class Settings : public System::Object
 {

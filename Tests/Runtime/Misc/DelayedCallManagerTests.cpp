@@ -240,6 +240,57 @@ TEST_F(DelayedCallTest, ClearingMakesTheOnClearCallsOfLiveObjectsAndEveryCleanUp
     m_Manager = nullptr;
     EXPECT_EQ(Made(), (Strings{"other.cleanup", "destroy", "destroy.cleanup"}));
 }
+// Next-frame calls without a delay take a faster road than the others; together they must still be
+// made, cancelled and ended in one order: by time, then by scheduling order.
+TEST_F(DelayedCallTest, NextFrameCallsKeepTheScheduleOrderAmongOtherCalls)
+{
+    Frame();
+    Made();
+    Call a{"a"}, b{"b"}, c{"c"}, d{"d"}, e{"e"};
+    std::string victim = "d";
+    b.action = [&] { m_Manager->CancelCalls(m_Target->GetInstanceID(), &RecordCall, &SameName, &victim); };
+    // All due at the frame clock of this frame; a and c take the ordered schedule, b, d and e not.
+    Schedule(a, DelayedCallMode::Frame, 0.0f);
+    Schedule(b, 10, 0.0f);
+    Schedule(c, DelayedCallMode::Frame | DelayedCallMode::NextFrame, 0.0f, -1.0f);
+    Schedule(d, 10, 0.0f);
+    Schedule(e, 10, 0.0f);
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 5u);
+    Pass("update", 2);
+    EXPECT_EQ(Made(), (Strings{"[update]", "a", "a.cleanup"}));
+    Frame();
+    EXPECT_EQ(Made(), (Strings{"[update]", "b", "d.cleanup", "b.cleanup", "c", "e", "e.cleanup"}));
+    m_Manager->CancelCalls(m_Target->GetInstanceID(), &RecordCall);
+    EXPECT_EQ(Made(), Strings{"c.cleanup"});
+
+    // Clearing ends them in time order too.
+    Call later{"later"}, next{"next"}, earlier{"earlier"};
+    Schedule(later, 2, 50.0f);
+    Schedule(next, 10, 0.0f);
+    Schedule(earlier, 2, -1.0f);
+    EXPECT_TRUE(m_Manager->IsScheduled(m_Target->GetInstanceID(), &RecordCall, &SameName, &next.name));
+    DestroySingleObject(m_Manager);
+    m_Manager = nullptr;
+    EXPECT_EQ(Made(), (Strings{"earlier.cleanup", "next.cleanup", "later.cleanup"}));
+}
+
+TEST_F(DelayedCallTest, AnObjectDestroyedByACallOfThePassIsNotCalledAgainInIt)
+{
+    Frame();
+    Made();
+    Call first{"first"}, second{"second"}, third{"third"};
+    first.action = [&] {
+        DestroySingleObject(m_Target);
+        m_Target = nullptr;
+    };
+    const InstanceID target = m_Target->GetInstanceID();
+    for (Call* call : {&first, &second})
+        ScheduleDelayedCall(&RecordCall, target, call, &RecordCleanup, 10, 0.0f);
+    ScheduleDelayedCall(&RecordCall, target, &third, &RecordCleanup, DelayedCallMode::Frame, 0.0f);
+    Frame();
+    EXPECT_EQ(Made(), (Strings{"[update]", "first", "first.cleanup", "second.cleanup", "third.cleanup"}));
+}
+
 TEST_F(DelayedCallTest, CallsThatScheduleTheirSuccessorsAllocateNothingOnceSteady)
 {
     int made = 0;
