@@ -195,8 +195,9 @@ struct GenericClassRegistrar
         return definition;
     }
 
+    // Out of line and cold: StaticClass() keeps only the load of a made instance inline.
     template <class Self>
-    static RuntimeClass* Make(std::atomic<RuntimeClass*>& slot)
+    [[gnu::noinline, gnu::cold]] static RuntimeClass* Make(std::atomic<RuntimeClass*>& slot)
     {
         RuntimeClass* definition = GenericDefinitionSlot<G>::s_Definition;
         if (definition == nullptr || GenericInstanceTraits<Self>::kIsDefinition)
