@@ -11,7 +11,6 @@
 //   class ComputedValue : public MirelEngine::MonoBehaviour
 //   {
 //       MIREL_GENERIC_CLASS(ComputedValue, MirelEngine::MonoBehaviour, "Tarnwell", "ComputedValue", T)
-//   public:
 //       MIREL_FIELD(T, value);                       // members as in any script class
 //       MIREL_STATIC_FIELD(int32_t, s_Count);        // one per closed instance
 //       MIREL_METHOD(Refresh)
@@ -31,9 +30,13 @@
 // instantiated on placeholder arguments (GenericParameter), whose member bodies are never
 // instantiated. A closed instance (KeyedValue<int32_t, Ref<System::String>>) gets its class on the
 // first StaticClass(), parented on its base's closed instance, with its own field and method
-// records; later calls are one atomic load. Reference arguments are written as Ref<T>, as for List.
-// A base or an argument with a comma needs an alias. Nested generic classes and generic value
-// types are not supported.
+// records; later calls are one atomic load. A reference argument is written Ref<X> where the
+// template stores a T (as for List), or X itself where it holds Ref<T> (Singleton<Player>); both
+// name the class X. The bodies of the methods listed with MIREL_METHOD are instantiated for every
+// closed instance used (their invokers call them), never for the definition. A static field has
+// one value per closed instance (GenericStaticField): store through assignment or Value(). A base
+// or an argument with a comma needs an alias. Nested generic classes, generic value types and
+// generic methods are not supported.
 namespace Mirel::ScriptRuntime
 {
 
