@@ -1,5 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/GenericScripts.h"
 
+#include "Platform/ScriptRuntime/ReportHandler.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,6 +23,25 @@ using TestGeneric::LevelScore;
 using TestGeneric::Singleton;
 using IntByName = KeyedValue<int32_t, Ref<System::String>>;
 using FloatByMover = KeyedValue<float, Ref<TestGame::Mover>>;
+
+// A definition no registration list names, and one whose base is that definition.
+template <class T>
+class Unlisted : public System::Object
+{
+    MIREL_GENERIC_CLASS(Unlisted, System::Object, "TestGeneric", "Unlisted", T)
+    MIREL_FIELD(T, m_Value);
+};
+template <class T>
+class Orphan : public Unlisted<T>
+{
+    MIREL_GENERIC_CLASS(Orphan, Unlisted<T>, "TestGeneric", "Orphan", T)
+};
+
+std::string s_Reports;
+void KeepReport(ReportSeverity, const char* text)
+{
+    s_Reports += text;
+}
 
 class ScriptRuntimeGenerics : public testing::Test
 {
@@ -412,4 +433,20 @@ TEST_F(ScriptRuntimeGenerics, ThreadsMeetingAnInstanceFirstSeeItWhole)
         EXPECT_EQ(methods[i], 1u); // SetKey
         EXPECT_EQ(RuntimeApiClassGetParent(seen[i]), ComputedValue<int16_t>::StaticClass());
     }
+}
+
+TEST_F(ScriptRuntimeGenerics, UnregisteredDefinitionsMakeNoInstances)
+{
+    // Used before its definition is registered: no class, so New raises instead of building an
+    // object without one; a definition over an unregistered base is refused with the message.
+    EXPECT_EQ(Unlisted<int32_t>::StaticClass(), nullptr);
+    EXPECT_THROW(New<Unlisted<int32_t>>(), ManagedException);
+    s_Reports.clear();
+    const ReportHandler previous = SetReportHandler(&KeepReport);
+    RuntimeClass* orphan = RegisterGenericClass<Orphan>(m_Image);
+    SetReportHandler(previous);
+    EXPECT_EQ(orphan, nullptr);
+    EXPECT_EQ(s_Reports, "Script class 'Orphan' not registered: its base class is not registered yet\n");
+    EXPECT_EQ(Orphan<int32_t>::StaticClass(), nullptr);
+    EXPECT_EQ(RuntimeApiFindClass(m_Image, "TestGeneric", "Orphan`1"), nullptr);
 }
