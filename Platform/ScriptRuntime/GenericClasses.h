@@ -109,6 +109,8 @@ RuntimeClass* GetGenericClassInstance(std::atomic<RuntimeClass*>& slot, const Ge
 // published; its members are described by the caller.
 RuntimeClass* NewGenericDefinitionRecord(AssemblyImage* image, const char* nameSpace, const char* name,
                                          const char* parameterNames, RuntimeClass* parent, ClassKind kind);
+// Frees a definition record that could not be completed, with its parameters; never published.
+void DiscardGenericDefinitionRecord(RuntimeClass* definition);
 
 template <template <class...> class G>
 struct GenericClassRegistrar;
@@ -183,6 +185,7 @@ struct GenericClassRegistrar
             if (definition->parent == nullptr)
             {
                 GenericDefinitionSlot<G>::s_Definition = nullptr;
+                DiscardGenericDefinitionRecord(definition);
                 ReportRegistrationError(Open::kMirelName, "its base class is not registered yet");
                 return nullptr;
             }

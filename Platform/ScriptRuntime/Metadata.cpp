@@ -725,6 +725,19 @@ RuntimeClass* NewGenericDefinitionRecord(AssemblyImage* image, const char* nameS
     return definition;
 }
 
+void DiscardGenericDefinitionRecord(RuntimeClass* definition)
+{
+    // Nothing else names an unpublished definition or its parameters: a base that failed to resolve
+    // made no class over them.
+    for (RuntimeClass* parameter : definition->genericParameters)
+    {
+        std::free(const_cast<char*>(parameter->name));
+        delete parameter;
+    }
+    std::free(const_cast<char*>(definition->name));
+    delete definition;
+}
+
 RuntimeClass* GetGenericClassInstance(std::atomic<RuntimeClass*>& slot, const GenericClassDescription& description)
 {
     // As for the core library's instances: a class that names itself while it is described finds
