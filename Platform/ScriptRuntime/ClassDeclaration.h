@@ -146,6 +146,27 @@ struct ManagedTypeTraits<Ref<T>>
     static RuntimeClass* Class() { return T::StaticClass(); }
 };
 
+// A static field's storage: the value itself, or in a generic class the per-instance wrapper that
+// makes the closed instance's class before a value can be stored (GenericClasses.h).
+template <class Owner, class T>
+class GenericStaticField;
+
+template <class Owner, class T>
+using StaticFieldStorage = std::conditional_t<Owner::kMirelGenericClass, GenericStaticField<Owner, T>, T>;
+
+template <class T>
+struct StaticFieldValueOf
+{
+    using Type = T;
+};
+template <class Owner, class T>
+struct StaticFieldValueOf<GenericStaticField<Owner, T>>
+{
+    using Type = T;
+};
+template <class T>
+using StaticFieldValue = typename StaticFieldValueOf<std::remove_cv_t<T>>::Type;
+
 // The signature type of a parameter: const references travel by value, other references by
 // reference (ref and out parameters).
 template <class P>
@@ -494,11 +515,7 @@ public:
     template <auto Function, class... Attributes>
     void Method(const char* name, uint32_t flags = 0)
     {
-        using Traits = FunctionTraits<decltype(Function)>;
-        std::vector<TypeResolver> parameters = Traits::template Parameters<ParameterResolvers>::Get();
-        MethodRecord* method =
-            AddMethodRecord(m_Class, name, flags | kMethodPublic | (Traits::kStatic ? kMethodStatic : 0u),
-                            &ResolveType<typename Traits::Return>, std::move(parameters), &Invoker<Function>::Invoke);
+        MethodRecord* method = AddMethod<decltype(Function)>(name, flags, &Invoker<Function>::Invoke);
         method->attributes = MakeAttributes<Attributes...>();
     }
 
@@ -506,12 +523,22 @@ public:
     template <auto Function, class Direct>
     void Message(const char* name, Direct)
     {
-        using Traits = FunctionTraits<decltype(Function)>;
-        std::vector<TypeResolver> parameters = Traits::template Parameters<ParameterResolvers>::Get();
-        AddMethodRecord(m_Class, name, kMethodPublic | (Traits::kStatic ? kMethodStatic : 0u),
-                        &ResolveType<typename Traits::Return>, std::move(parameters),
-                        &MessageInvoker<Function, Direct>::Invoke);
+        AddMethod<decltype(Function)>(name, 0, &MessageInvoker<Function, Direct>::Invoke);
     }
+
+    // The open method of a generic definition: its signature names the definition's parameters and
+    // it has no invoker, so the member's body is never instantiated for the placeholder arguments.
+    template <class FunctionPointer, class... Attributes>
+    void OpenMethod(const char* name, uint32_t flags = 0)
+    {
+        MethodRecord* method = AddMethod<FunctionPointer>(name, flags, nullptr);
+        method->attributes = MakeAttributes<Attributes...>();
+    }
+
+    // The access of the member being declared (ECMA method access bits): the registrar sets it from
+    // the C++ access of the declaration before each member, and methods without access bits of their
+    // own take it.
+    void SetMemberAccess(uint32_t access) { m_MemberAccess = access; }
 
     template <class I>
     void Interface()
@@ -539,9 +566,21 @@ private:
         static std::vector<TypeResolver> Get() { return {&ResolveType<A>...}; }
     };
 
+    template <class FunctionPointer>
+    MethodRecord* AddMethod(const char* name, uint32_t flags, MethodInvoker invoker)
+    {
+        using Traits = FunctionTraits<FunctionPointer>;
+        std::vector<TypeResolver> parameters = Traits::template Parameters<ParameterResolvers>::Get();
+        if ((flags & kMethodAccessMask) == 0)
+            flags |= m_MemberAccess;
+        return AddMethodRecord(m_Class, name, flags | (Traits::kStatic ? kMethodStatic : 0u),
+                               &ResolveType<typename Traits::Return>, std::move(parameters), invoker);
+    }
+
     RuntimeClass* m_Class;
     bool m_ValueType;
     bool m_HasReferences = false;
+    uint32_t m_MemberAccess = kMethodPublic;
 };
 
 // The member class of a member function pointer: a probe records a message method only in the
@@ -570,6 +609,54 @@ constexpr int kMaxDeclaredMembers = 160;
     X(OnMasterServerEvent) X(OnFailedToConnectToMasterServer) X(OnStateEnter) X(OnStateExit)                \
     X(OnStateUpdate) X(OnStateMove) X(OnStateIK) X(OnStateMachineEnter) X(OnStateMachineExit)
 
+// The C++ access of a declaration, seen from outside the class (these probes are friends of no
+// class): public when anyone may name it, family when a derived class may, private otherwise. Each
+// member macro declares its MirelMember function where it stands, so that function has the access
+// of the section the macro is written in.
+template <class S, int N>
+concept PublicDeclaredMember =
+    requires(ClassBuilder& builder) { S::MirelMember(typename S::template MirelMemberTag<N>{}, builder); };
+
+template <class S, int N>
+struct FamilyDeclaredMemberProbe : S
+{
+    static constexpr bool kValue = requires(ClassBuilder& builder) {
+        FamilyDeclaredMemberProbe::MirelMember(typename S::template MirelMemberTag<N>{}, builder);
+    };
+};
+
+template <class S, int N>
+constexpr uint32_t DeclaredMemberAccess()
+{
+    if constexpr (PublicDeclaredMember<S, N>)
+        return kMethodPublic;
+    else if constexpr (!std::is_final_v<S> && std::is_class_v<S>)
+        return FamilyDeclaredMemberProbe<S, N>::kValue ? kMethodFamily : kMethodPrivate;
+    else
+        return kMethodPrivate;
+}
+
+#define MIREL_MESSAGE_ACCESS_PROBE(Name)                                                                     \
+    template <class S>                                                                                       \
+    concept PublicMessage##Name = requires { &S::Name; };                                                    \
+    template <class S>                                                                                       \
+    struct FamilyMessageProbe##Name : S                                                                      \
+    {                                                                                                        \
+        static constexpr bool kValue = requires { &FamilyMessageProbe##Name::Name; };                        \
+    };                                                                                                       \
+    template <class S>                                                                                       \
+    constexpr uint32_t MessageAccess##Name()                                                                 \
+    {                                                                                                        \
+        if constexpr (PublicMessage##Name<S>)                                                                \
+            return kMethodPublic;                                                                            \
+        else if constexpr (!std::is_final_v<S>)                                                              \
+            return FamilyMessageProbe##Name<S>::kValue ? kMethodFamily : kMethodPrivate;                     \
+        else                                                                                                 \
+            return kMethodPrivate;                                                                           \
+    }
+MIREL_STANDARD_MESSAGES(MIREL_MESSAGE_ACCESS_PROBE)
+#undef MIREL_MESSAGE_ACCESS_PROBE
+
 template <class Self>
 struct ClassRegistrar
 {
@@ -577,7 +664,10 @@ struct ClassRegistrar
     static void Member(ClassBuilder& builder)
     {
         if constexpr (requires { Self::MirelMember(typename Self::template MirelMemberTag<N>{}, builder); })
+        {
+            builder.SetMemberAccess(DeclaredMemberAccess<Self, N>());
             Self::MirelMember(typename Self::template MirelMemberTag<N>{}, builder);
+        }
     }
 
     template <int... N>
@@ -594,11 +684,18 @@ struct ClassRegistrar
         if constexpr (std::is_same_v<MemberClassOf<decltype(&Self::Name)>, Self>)                            \
         {                                                                                                    \
             if (!ClassHasOwnMethod(builder.GetClass(), #Name))                                               \
-                builder.Message<&Self::Name>(#Name, [](auto* self) { self->Self::Name(); });                 \
+            {                                                                                                \
+                builder.SetMemberAccess(MessageAccess##Name<Self>());                                        \
+                if constexpr (Self::kMirelOpenGeneric)                                                       \
+                    builder.OpenMethod<decltype(&Self::Name)>(#Name);                                        \
+                else                                                                                         \
+                    builder.Message<&Self::Name>(#Name, [](auto* self) { self->Self::Name(); });             \
+            }                                                                                                \
         }                                                                                                    \
     }
         MIREL_STANDARD_MESSAGES(MIREL_PROBE_MESSAGE)
 #undef MIREL_PROBE_MESSAGE
+        builder.SetMemberAccess(kMethodPublic);
     }
 
     static RuntimeClass* Register(AssemblyImage* image)
@@ -736,6 +833,8 @@ public:                                                                         
     static ::Mirel::ScriptRuntime::RuntimeClass* StaticClass() { return s_MirelClass; }                      \
     static constexpr const char* kMirelNamespace = Namespace;                                                \
     static constexpr const char* kMirelName = Name;                                                          \
+    static constexpr bool kMirelGenericClass = false;                                                        \
+    static constexpr bool kMirelOpenGeneric = false;                                                         \
     template <int N>                                                                                         \
     struct MirelMemberTag                                                                                    \
     {                                                                                                        \
@@ -796,15 +895,21 @@ public:                                                                         
 #define MIREL_FIELD(Type, name) MIREL_FIELD_F(Type, name, ::Mirel::ScriptRuntime::kFieldPublic)
 
 // A static field: script statics are roots of the collector and of the reachability walk.
+// In a generic class each closed instance has its own (GenericStaticField, GenericClasses.h).
 #define MIREL_STATIC_FIELD_F(Type, name, flags, ...)                                                         \
-    MIREL_MEMBER_(builder.StaticField<decltype(MirelSelf::name) __VA_OPT__(, ) __VA_ARGS__>(#name, &MirelSelf::name, (flags))) \
-    static inline Type name
+    MIREL_MEMBER_(builder.StaticField<::Mirel::ScriptRuntime::StaticFieldValue<decltype(MirelSelf::name)> __VA_OPT__(, ) __VA_ARGS__>(#name, &MirelSelf::name, (flags))) \
+    static inline ::Mirel::ScriptRuntime::StaticFieldStorage<MirelSelf, Type> name
 #define MIREL_STATIC_FIELD(Type, name) MIREL_STATIC_FIELD_F(Type, name, ::Mirel::ScriptRuntime::kFieldPublic)
 
-// A method called by name; MIREL_METHOD_SIG picks one overload by its pointer type.
-#define MIREL_METHOD(name) MIREL_MEMBER_(builder.Method<&MirelSelf::name>(#name))
-#define MIREL_METHOD_SIG(name, Signature) MIREL_MEMBER_(builder.Method<static_cast<Signature>(&MirelSelf::name)>(#name))
-#define MIREL_METHOD_ATTRIBUTES(name, ...) MIREL_MEMBER_(builder.Method<&MirelSelf::name, __VA_ARGS__>(#name))
+// A method called by name; MIREL_METHOD_SIG picks one overload by its pointer type. The record's
+// visibility is the access of the section the macro stands in (public, protected or private).
+// The open definition of a generic class records its methods' signatures only.
+#define MIREL_METHOD_(Pointer, PointerType, name, ...)                                                       \
+    MIREL_MEMBER_(if constexpr (MirelSelf::kMirelOpenGeneric) builder.OpenMethod<PointerType __VA_OPT__(, ) __VA_ARGS__>(#name); \
+                  else builder.Method<Pointer __VA_OPT__(, ) __VA_ARGS__>(#name))
+#define MIREL_METHOD(name) MIREL_METHOD_(&MirelSelf::name, decltype(&MirelSelf::name), name)
+#define MIREL_METHOD_SIG(name, Signature) MIREL_METHOD_(static_cast<Signature>(&MirelSelf::name), Signature, name)
+#define MIREL_METHOD_ATTRIBUTES(name, ...) MIREL_METHOD_(&MirelSelf::name, decltype(&MirelSelf::name), name, __VA_ARGS__)
 
 #define MIREL_IMPLEMENTS(InterfaceType) MIREL_MEMBER_(builder.Interface<InterfaceType>())
 // Variadic so that an attribute use spelled as a template with several arguments needs no alias:

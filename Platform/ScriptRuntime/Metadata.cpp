@@ -2,6 +2,7 @@
 // bridge makes of them.
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -511,6 +512,73 @@ MethodRecord* RuntimeApiClassGetMethodFromName(const RuntimeClass* klass, const 
     return nullptr;
 }
 
+static bool IsPublicMethod(const MethodRecord* method)
+{
+    return (method->flags & kMethodAccessMask) == kMethodPublic;
+}
+
+static bool IsPrivateMethod(const MethodRecord* method)
+{
+    return (method->flags & kMethodAccessMask) == kMethodPrivate;
+}
+
+MethodRecord* RuntimeApiClassGetMethodWithBindingFlags(const RuntimeClass* klass, const char* name,
+                                                       int32_t parameterCount, uint32_t bindingFlags)
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
+    {
+        const bool inBase = c != klass;
+        for (MethodRecord* method : c->methods)
+        {
+            if (std::strcmp(method->name, name) != 0 ||
+                (parameterCount >= 0 && parameterCount != static_cast<int32_t>(method->parameterTypes.size())))
+                continue;
+            const uint32_t visibility = IsPublicMethod(method) ? kBindingPublic : kBindingNonPublic;
+            const uint32_t kind = method->IsInstance() ? kBindingInstance : kBindingStatic;
+            if ((bindingFlags & visibility) == 0 || (bindingFlags & kind) == 0)
+                continue;
+            // As the class library searches: a base's private methods are its own, and its static
+            // ones are found only through the flattened hierarchy.
+            if (inBase && (IsPrivateMethod(method) ||
+                           (!method->IsInstance() && (bindingFlags & kBindingFlattenHierarchy) == 0)))
+                continue;
+            return method;
+        }
+        if ((bindingFlags & kBindingDeclaredOnly) != 0)
+            break;
+    }
+    return nullptr;
+}
+
+FieldRecord* RuntimeApiClassGetFieldWithBindingFlags(const RuntimeClass* klass, const char* name, uint32_t bindingFlags)
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
+    {
+        const bool inBase = c != klass;
+        for (FieldRecord* field : c->fields)
+        {
+            if (std::strcmp(field->name, name) != 0)
+                continue;
+            const uint32_t access = field->flags & kFieldAccessMask;
+            const bool isStatic = (field->flags & kFieldStatic) != 0;
+            const uint32_t visibility = access == kFieldPublic ? kBindingPublic : kBindingNonPublic;
+            const uint32_t kind = isStatic ? kBindingStatic : kBindingInstance;
+            if ((bindingFlags & visibility) == 0 || (bindingFlags & kind) == 0)
+                continue;
+            if (inBase && (access == kFieldPrivate || (isStatic && (bindingFlags & kBindingFlattenHierarchy) == 0)))
+                continue;
+            return field;
+        }
+        if ((bindingFlags & kBindingDeclaredOnly) != 0)
+            break;
+    }
+    return nullptr;
+}
+
 // --- Arrays and generic instances -----------------------------------------------------------------
 
 static std::string RankSuffix(int32_t rank)
@@ -608,6 +676,102 @@ RuntimeClass* GetGenericInstanceClass(std::atomic<RuntimeClass*>& slot, const Ge
         s_Describing.pop_back();
     }
     // Each method of the instance knows the open method it was made from.
+    for (MethodRecord* method : klass->methods)
+    {
+        for (MethodRecord* open : definition->methods)
+        {
+            if (std::strcmp(open->name, method->name) == 0 && open->parameterTypes.size() == method->parameterTypes.size())
+            {
+                method->genericDefinition = open;
+                break;
+            }
+        }
+    }
+    slot.store(klass, std::memory_order_release);
+    return klass;
+}
+
+RuntimeClass* NewGenericDefinitionRecord(AssemblyImage* image, const char* nameSpace, const char* name,
+                                         const char* parameterNames, RuntimeClass* parent, ClassKind kind)
+{
+    // "T, TKey" as the declaration spells its parameters.
+    std::vector<std::string> parameters;
+    std::string current;
+    for (const char* c = parameterNames ? parameterNames : ""; ; ++c)
+    {
+        if (*c == ',' || *c == '\0')
+        {
+            if (!current.empty())
+                parameters.push_back(current);
+            current.clear();
+            if (*c == '\0')
+                break;
+        }
+        else if (*c != ' ' && *c != '\t' && *c != '\n')
+            current += *c;
+    }
+    const std::string fullName = std::string(name) + "`" + std::to_string(parameters.size());
+    RuntimeClass* definition = NewClassRecord(image, nameSpace, CopyText(fullName), parent, nullptr);
+    definition->flags = kTypePublic;
+    definition->isGenericDefinition = true;
+    definition->valueSize = sizeof(void*);
+    if (kind == ClassKind::Interface)
+    {
+        definition->isInterface = true;
+        definition->flags |= kTypeInterface | kTypeAbstract;
+    }
+    for (const std::string& parameter : parameters)
+        DefineGenericParameter(definition, CopyText(parameter));
+    return definition;
+}
+
+void DiscardGenericDefinitionRecord(RuntimeClass* definition)
+{
+    // Nothing else names an unpublished definition or its parameters: a base that failed to resolve
+    // made no class over them.
+    for (RuntimeClass* parameter : definition->genericParameters)
+    {
+        std::free(const_cast<char*>(parameter->name));
+        delete parameter;
+    }
+    std::free(const_cast<char*>(definition->name));
+    delete definition;
+}
+
+RuntimeClass* GetGenericClassInstance(std::atomic<RuntimeClass*>& slot, const GenericClassDescription& description)
+{
+    // As for the core library's instances: a class that names itself while it is described finds
+    // its record here, and other threads wait on the lock until it is complete.
+    static std::vector<std::pair<std::atomic<RuntimeClass*>*, RuntimeClass*>> s_Describing;
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    if (RuntimeClass* existing = slot.load(std::memory_order_relaxed))
+        return existing;
+    for (const auto& pending : s_Describing)
+    {
+        if (pending.first == &slot)
+            return pending.second;
+    }
+    RuntimeClass* definition = description.definition;
+    RuntimeClass* klass =
+        NewClassRecord(definition->image, definition->nameSpace, definition->name, description.parent, nullptr);
+    klass->flags = description.flags;
+    klass->genericDefinition = definition;
+    klass->genericArguments = description.arguments;
+    klass->instanceSize = description.instanceSize;
+    klass->valueSize = sizeof(void*);
+    klass->isInterface = description.kind == ClassKind::Interface;
+    klass->hasFinalizer = description.hasFinalizer;
+    klass->constructUninitialized = description.constructUninitialized;
+    klass->constructDefault = description.constructDefault;
+    klass->byValType = RuntimeType{kTypeGenericInst, false, klass};
+    klass->byRefType = RuntimeType{kTypeGenericInst, true, klass};
+    if (description.describe != nullptr)
+    {
+        s_Describing.emplace_back(&slot, klass);
+        ClassBuilder builder(klass, false);
+        description.describe(builder);
+        s_Describing.pop_back();
+    }
     for (MethodRecord* method : klass->methods)
     {
         for (MethodRecord* open : definition->methods)

@@ -89,6 +89,13 @@ const std::vector<FieldRecord*>& RuntimeApiClassGetFieldList(const RuntimeClass*
 FieldRecord* RuntimeApiClassGetFieldFromName(const RuntimeClass* klass, const char* name);
 // The class's own method of that name and parameter count (-1: any); null when none.
 MethodRecord* RuntimeApiClassGetMethodFromName(const RuntimeClass* klass, const char* name, int32_t parameterCount);
+// The lookups of the reflection API (BindingFlags): Public and NonPublic admit by visibility, Instance
+// and Static by kind (a lookup names at least one of each pair, or finds nothing); the bases are
+// searched unless DeclaredOnly, without their private members, and their static members only with
+// FlattenHierarchy.
+MethodRecord* RuntimeApiClassGetMethodWithBindingFlags(const RuntimeClass* klass, const char* name,
+                                                       int32_t parameterCount, uint32_t bindingFlags);
+FieldRecord* RuntimeApiClassGetFieldWithBindingFlags(const RuntimeClass* klass, const char* name, uint32_t bindingFlags);
 // The class's interfaces, its own declarations only.
 void RuntimeApiClassGetInterfaces(const RuntimeClass* klass, std::vector<RuntimeClass*>& out);
 

@@ -123,6 +123,18 @@ enum MethodAttributes : uint32_t
     kMethodRTSpecialName = 0x1000,
 };
 
+// The bits of System.Reflection.BindingFlags that lookups by name honour.
+enum BindingFlags : uint32_t
+{
+    kBindingDefault = 0x0,
+    kBindingDeclaredOnly = 0x2,
+    kBindingInstance = 0x4,
+    kBindingStatic = 0x8,
+    kBindingPublic = 0x10,
+    kBindingNonPublic = 0x20,
+    kBindingFlattenHierarchy = 0x40,
+};
+
 // A type as it appears in a signature: a class, by value or by reference.
 struct RuntimeType
 {

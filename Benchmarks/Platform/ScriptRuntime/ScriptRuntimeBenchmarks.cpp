@@ -1,6 +1,9 @@
-// The cost of calling script messages through their invokers, against direct virtual calls, and
-// the pause of a full collection of a 30 MB heap of small objects, against a 60 Hz frame.
+// The cost of calling script messages through their invokers, against direct virtual calls, the
+// pause of a full collection of a 30 MB heap of small objects, against a 60 Hz frame, and the class
+// lookup and cast of a closed generic instance, against a plain class's.
+#include "Benchmarks/BenchmarkCompare.h"
 #include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
@@ -35,11 +38,20 @@ class Node final : public System::Object
     float m_Payload[30];
 };
 
+template <class T, class TKey>
+class Keyed final : public Behaviour
+{
+    MIREL_GENERIC_CLASS(Keyed, Behaviour, "Bench", "Keyed", T, TKey)
+    MIREL_FIELD(T, m_Value);
+    MIREL_FIELD(TKey, m_Key);
+};
+
 void RegisterBenchAssembly(AssemblyImage* image)
 {
     RegisterClass<Behaviour>(image);
     RegisterClass<Mover>(image);
     RegisterClass<Node>(image);
+    RegisterGenericClass<Keyed>(image);
 }
 
 void Open()
@@ -102,6 +114,28 @@ void BM_UpdateDirectVirtual(benchmark::State& state)
     RuntimeApiGCHandleFree(handle);
 }
 BENCHMARK(BM_UpdateDirectVirtual);
+
+// What script code does for "x is Keyed<int, Mover>" and a typed cast, once the instance exists:
+// the class lookup and the parent walk, against the same for a plain class.
+void BM_GenericInstanceLookupAndCast(benchmark::State& state)
+{
+    using Instance = BenchScripts::Keyed<int32_t, Ref<BenchScripts::Mover>>;
+    BenchScripts::Open();
+    constexpr int kLookups = 1000;
+    Ref<System::Object> keyed(New<Instance>());
+    Ref<System::Object> mover(New<BenchScripts::Mover>());
+    CompareWithReference(
+        state, {.ours = "generic", .reference = "plain", .unitsPerRound = kLookups},
+        [&] {
+            for (int i = 0; i < kLookups; ++i)
+                benchmark::DoNotOptimize(RefCast<Instance>(keyed).GetObject());
+        },
+        [&] {
+            for (int i = 0; i < kLookups; ++i)
+                benchmark::DoNotOptimize(RefCast<BenchScripts::Mover>(mover).GetObject());
+        });
+}
+BENCHMARK(BM_GenericInstanceLookupAndCast);
 
 // The worst pause of a full collection with 200,000 live objects of about 150 bytes (30 MB),
 // reported with its share of a 16.7 ms frame.

@@ -1,5 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
+#include "Tests/Platform/ScriptRuntime/GenericScripts.h"
+
 namespace TestGame
 {
 using namespace Mirel::ScriptRuntime;
@@ -28,6 +30,7 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<ThrowingFinalizer>(image);
     RegisterClass<Constructed>(image);
     RegisterClass<Counter>(image);
+    TestGeneric::RegisterGenericTestClasses(image);
 }
 
 AssemblyImage* OpenTestAssembly()
@@ -38,3 +41,18 @@ AssemblyImage* OpenTestAssembly()
 }
 
 } // namespace TestGame
+
+namespace TestGeneric
+{
+using namespace Mirel::ScriptRuntime;
+
+void RegisterGenericTestClasses(AssemblyImage* image)
+{
+    RegisterGenericClass<IValue>(image);
+    RegisterGenericClass<ComputedValue>(image);
+    RegisterGenericClass<KeyedValue>(image);
+    RegisterGenericClass<Singleton>(image);
+    RegisterClass<LevelScore>(image);
+}
+
+} // namespace TestGeneric

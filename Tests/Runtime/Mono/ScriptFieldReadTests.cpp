@@ -103,6 +103,7 @@ TEST(ScriptFieldRules, StoreOnlyTheFieldsThatQualify)
         << log.Text();
 
     EXPECT_EQ(CommandNames(PrivateKeeper::StaticClass()), (std::vector<std::string>{"m_BaseValue", "m_Hidden"}));
+    EXPECT_EQ(CommandNames(TrackedCount::StaticClass()), (std::vector<std::string>{"m_Tracked", "m_History", "m_Own"}));
 
     // Styles are a kind only while a GUI module is there to name their class.
     auto hasStyle = [] {

@@ -6,6 +6,7 @@
 // lists of each, a class cycle and callback receivers. No GoogleTest here, so that the fuzz target
 // and the benchmark link it too.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -407,6 +408,29 @@ class PrivateKeeper final : public RulesBase
     MIREL_CLASS(PrivateKeeper, RulesBase, "Game", "PrivateKeeper")
     MIREL_CLASS_ATTRIBUTE(E::SerializePrivateVariables)
     MIREL_FIELD_F(int32_t, m_Hidden, Mirel::ScriptRuntime::kFieldPrivate);
+};
+
+// A generic base's fields are stored with its derived script's, resolved for the arguments; a field
+// of a closed generic class is not stored, serializable or not (of the generic classes only List is).
+template <class T>
+class Pair : public System::Object
+{
+    MIREL_GENERIC_CLASS(Pair, System::Object, "Game", "Pair", T)
+    MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
+    MIREL_FIELD(T, m_First);
+};
+template <class T>
+class Tracked : public E::MonoBehaviour
+{
+    MIREL_GENERIC_CLASS(Tracked, E::MonoBehaviour, "Game", "Tracked", T)
+    MIREL_FIELD(T, m_Tracked);
+    MIREL_FIELD(Ref<List<T>>, m_History);
+};
+class TrackedCount final : public Tracked<int32_t>
+{
+    MIREL_CLASS(TrackedCount, Tracked<int32_t>, "Game", "TrackedCount")
+    MIREL_FIELD(Ref<Pair<int32_t>>, m_Pair);
+    MIREL_FIELD(int32_t, m_Own);
 };
 
 // Two classes that hold each other.
