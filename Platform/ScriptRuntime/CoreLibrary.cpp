@@ -275,6 +275,8 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::MissingMethodException>(image);
     RegisterClass<System::KeyNotFoundException>(image);
     RegisterClass<System::FormatException>(image);
+    RegisterClass<System::NotSupportedException>(image);
+    RegisterClass<System::NotImplementedException>(image);
     RegisterClass<System::Security::SecurityException>(image);
     RegisterClass<System::Runtime::Serialization::SerializationInfo>(image);
     RegisterClass<System::Runtime::Serialization::StreamingContext>(image);
