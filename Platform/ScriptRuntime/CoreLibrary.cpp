@@ -218,6 +218,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     AddFieldRecord(string, "m_firstChar", kFieldPrivate, offsetof(System::String, m_FirstChar), nullptr,
                    &ResolveType<char16_t>);
     core.string = string;
+    RegisterStringOperations(image, string);
 
     RuntimeClass* array = NewClassRecord(image, "System", "Array", object, nullptr);
     array->flags = kTypePublic | kTypeAbstract | kTypeSerializable;
@@ -275,6 +276,8 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::MissingMethodException>(image);
     RegisterClass<System::KeyNotFoundException>(image);
     RegisterClass<System::FormatException>(image);
+    RegisterClass<System::NotSupportedException>(image);
+    RegisterClass<System::NotImplementedException>(image);
     RegisterClass<System::NotSupportedException>(image);
     RegisterClass<System::NotImplementedException>(image);
     RegisterClass<System::Security::SecurityException>(image);
