@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -251,6 +252,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     DescribeDictionaryDefinition(dictionary);
     PublishClass(dictionary, kTypeClass);
     RegisterCoreCollections(image);
+    RegisterGenericCollections(image);
 
     core.delegate = RegisterClass<System::Delegate>(image);
     core.multicastDelegate = RegisterClass<System::MulticastDelegate>(image);
@@ -276,8 +278,6 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::MissingMethodException>(image);
     RegisterClass<System::KeyNotFoundException>(image);
     RegisterClass<System::FormatException>(image);
-    RegisterClass<System::NotSupportedException>(image);
-    RegisterClass<System::NotImplementedException>(image);
     RegisterClass<System::NotSupportedException>(image);
     RegisterClass<System::NotImplementedException>(image);
     RegisterClass<System::Security::SecurityException>(image);

@@ -1,6 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
 #include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,40 @@ TEST_F(ScriptRuntimeStrings, OperationsAreCalledByName)
     ASSERT_EQ(exception, nullptr);
     EXPECT_TRUE(Unbox<bool>(starts));
     EXPECT_NE(RuntimeApiFindClass(GetCoreClasses().coreImage, "System", "StringComparison"), nullptr);
+}
+
+TEST_F(ScriptRuntimeStrings, StringBuilderEditsOneGrowingText)
+{
+    using System::Text::StringBuilder;
+    Ref<StringBuilder> builder = New<StringBuilder>();
+    for (int i = 0; i < 100; ++i)
+    {
+        builder->Append(Text("ab"))->Append(u'c');
+        if (i % 25 == 0)
+            RuntimeApiCollect();
+    }
+    EXPECT_EQ(builder->get_Length(), 300);
+    EXPECT_GE(builder->get_Capacity(), 300);
+    EXPECT_EQ(Utf8(builder->ToString(297, 3)), "abc");
+
+    builder->Clear()->Append(Text("Root"))->Append(u'/', 2)->Append(Text("xArmx"), 1, 3)->AppendLine();
+    EXPECT_EQ(Utf8(builder->ToString()), "Root//Arm\n");
+    builder->Insert(0, Text("\""))->Remove(5, 1)->Replace(Text("Arm"), Text("Hand"))->Replace(u'\n', u'"');
+    EXPECT_EQ(Utf8(builder->ToString()), "\"Root/Hand\"");
+    int32_t value = 7;
+    builder->AppendObject(Ref<System::Object>(RuntimeApiObjectBox(GetCoreClasses().int32, &value)))->AppendObject(nullptr);
+    EXPECT_EQ(Utf8(builder->ToString()), "\"Root/Hand\"7");
+    builder->set_Length(3);
+    EXPECT_EQ(Utf8(builder->ToString()), "\"Ro");
+    builder->set_Length(4);
+    EXPECT_EQ(builder->get_Chars(3), u'\0');
+    EXPECT_EQ(Utf8(New<StringBuilder>(Text("seed"))->Append(Ref<String>())->ToString()), "seed");
+
+    EXPECT_EQ(RaisedClass([&] { builder->Append(Text("abc"), 2, 2); }), "ArgumentOutOfRangeException");
+    EXPECT_EQ(RaisedClass([&] { builder->Insert(5, Text("x")); }), "ArgumentOutOfRangeException");
+    EXPECT_EQ(RaisedClass([&] { builder->Remove(2, 3); }), "ArgumentOutOfRangeException");
+    EXPECT_EQ(RaisedClass([&] { builder->get_Chars(4); }), "IndexOutOfRangeException");
+    EXPECT_EQ(RaisedClass([&] { builder->Replace(Text(""), Text("x")); }), "ArgumentException");
+    EXPECT_EQ(RaisedClass([] { New<StringBuilder>(-1); }), "ArgumentOutOfRangeException");
+    EXPECT_EQ(Utf8(builder->ToString()), std::string("\"Ro\0", 4)); // a failed edit changes nothing
 }
