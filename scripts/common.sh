@@ -20,6 +20,7 @@ MIREL_PACKAGES=(
     lzma-dev
     nlohmann-json3-dev
     libgc-dev
+    libicu-dev
     libsdl2-dev
     libfontconfig-dev
     libegl-dev

@@ -36,6 +36,11 @@ struct CoreClasses
     RuntimeClass* delegate = nullptr;
     RuntimeClass* multicastDelegate = nullptr;
     RuntimeClass* exception = nullptr;
+    RuntimeClass* stackDefinition = nullptr;
+    RuntimeClass* queueDefinition = nullptr;
+    RuntimeClass* hashSetDefinition = nullptr;
+    RuntimeClass* linkedListDefinition = nullptr;
+    RuntimeClass* linkedListNodeDefinition = nullptr;
 };
 
 // The record itself is read inline: type resolution asks it for every field and parameter.

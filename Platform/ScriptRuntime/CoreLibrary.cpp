@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -242,6 +243,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     AddFieldRecord(string, "m_firstChar", kFieldPrivate, offsetof(System::String, m_FirstChar), nullptr,
                    &ResolveType<char16_t>);
     core.string = string;
+    RegisterStringOperations(image, string);
 
     RuntimeClass* array = NewClassRecord(image, "System", "Array", object, nullptr);
     array->flags = kTypePublic | kTypeAbstract | kTypeSerializable;
@@ -274,6 +276,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     DescribeDictionaryDefinition(dictionary);
     PublishClass(dictionary, kTypeClass);
     RegisterCoreCollections(image);
+    RegisterGenericCollections(image);
 
     core.delegate = RegisterClass<System::Delegate>(image);
     core.multicastDelegate = RegisterClass<System::MulticastDelegate>(image);
@@ -299,6 +302,8 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::MissingMethodException>(image);
     RegisterClass<System::KeyNotFoundException>(image);
     RegisterClass<System::FormatException>(image);
+    RegisterClass<System::NotSupportedException>(image);
+    RegisterClass<System::NotImplementedException>(image);
     RegisterClass<System::Security::SecurityException>(image);
     RegisterClass<System::Runtime::InteropServices::MarshalDirectiveException>(image);
     RegisterClass<System::Runtime::Serialization::SerializationInfo>(image);

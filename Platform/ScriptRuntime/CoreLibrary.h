@@ -11,6 +11,13 @@ namespace System
 {
 
 class Type;
+MIREL_ENUM(StringComparison, "System", "StringComparison")
+MIREL_ENUM_VALUES(StringComparison, {"CurrentCulture", StringComparison::CurrentCulture},
+                  {"CurrentCultureIgnoreCase", StringComparison::CurrentCultureIgnoreCase},
+                  {"InvariantCulture", StringComparison::InvariantCulture},
+                  {"InvariantCultureIgnoreCase", StringComparison::InvariantCultureIgnoreCase},
+                  {"Ordinal", StringComparison::Ordinal}, {"OrdinalIgnoreCase", StringComparison::OrdinalIgnoreCase})
+
 template <class T>
 using TypeArrayOf = Mirel::ScriptRuntime::ManagedArray<Ref<T>>;
 
@@ -190,6 +197,8 @@ void RegisterCoreLibrary(AssemblyImage* image);
 // The static methods of System.Enum (GetName, GetNames, IsDefined, Parse).
 void RegisterEnumMethods(RuntimeClass* enumClass);
 void RegisterRuntimeEngineClasses(AssemblyImage* image);
+// System.StringComparison and the method records of System.String's text operations.
+void RegisterStringOperations(AssemblyImage* image, RuntimeClass* string);
 CoreClasses& GetMutableCoreClasses();
 
 } // namespace Mirel::ScriptRuntime

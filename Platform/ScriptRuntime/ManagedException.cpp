@@ -39,6 +39,80 @@ Ref<String> Exception::ToString()
     return String::New(text.c_str(), text.size());
 }
 
+// --- The argument failures ---------------------------------------------------------------------
+
+ArgumentException::ArgumentException()
+    : SystemException(String::New(kDefaultMessage))
+{
+}
+
+ArgumentException::ArgumentException(Ref<String> message)
+    : SystemException(message)
+{
+}
+
+ArgumentException::ArgumentException(Ref<String> message, Ref<Exception> innerException)
+    : SystemException(message, innerException)
+{
+}
+
+ArgumentException::ArgumentException(Ref<String> message, Ref<String> paramName)
+{
+    SetMessageAndParameter(message, paramName);
+}
+
+void ArgumentException::SetMessageAndParameter(Ref<String> message, Ref<String> paramName)
+{
+    _paramName = paramName;
+    if (paramName.IsNull() || paramName->GetLength() == 0)
+    {
+        _message = message;
+        return;
+    }
+    const std::string text = Mirel::ScriptRuntime::ToUTF8(message.Get()) + "\nParameter name: " + paramName->ToUTF8();
+    _message = String::New(text.c_str(), text.size());
+}
+
+ArgumentNullException::ArgumentNullException()
+    : ArgumentException(String::New(kDefaultMessage))
+{
+}
+
+ArgumentNullException::ArgumentNullException(Ref<String> paramName)
+{
+    SetMessageAndParameter(String::New(kDefaultMessage), paramName);
+}
+
+ArgumentNullException::ArgumentNullException(Ref<String> paramName, Ref<String> message)
+{
+    SetMessageAndParameter(message, paramName);
+}
+
+ArgumentNullException::ArgumentNullException(Ref<String> message, Ref<Exception> innerException)
+    : ArgumentException(message, innerException)
+{
+}
+
+ArgumentOutOfRangeException::ArgumentOutOfRangeException()
+    : ArgumentException(String::New(kDefaultMessage))
+{
+}
+
+ArgumentOutOfRangeException::ArgumentOutOfRangeException(Ref<String> paramName)
+{
+    SetMessageAndParameter(String::New(kDefaultMessage), paramName);
+}
+
+ArgumentOutOfRangeException::ArgumentOutOfRangeException(Ref<String> paramName, Ref<String> message)
+{
+    SetMessageAndParameter(message, paramName);
+}
+
+ArgumentOutOfRangeException::ArgumentOutOfRangeException(Ref<String> message, Ref<Exception> innerException)
+    : ArgumentException(message, innerException)
+{
+}
+
 } // namespace System
 
 namespace MirelEngine

@@ -69,25 +69,110 @@ class Exception : public Object
         MIREL_CLASS(Self, Base, Namespace, Name)                                                             \
     };
 
-MIREL_EXCEPTION_CLASS(SystemException, Exception, "System", "SystemException")
-MIREL_EXCEPTION_CLASS(NullReferenceException, SystemException, "System", "NullReferenceException")
-MIREL_EXCEPTION_CLASS(ArgumentException, SystemException, "System", "ArgumentException")
-MIREL_EXCEPTION_CLASS(ArgumentNullException, ArgumentException, "System", "ArgumentNullException")
-MIREL_EXCEPTION_CLASS(ArgumentOutOfRangeException, ArgumentException, "System", "ArgumentOutOfRangeException")
-MIREL_EXCEPTION_CLASS(IndexOutOfRangeException, SystemException, "System", "IndexOutOfRangeException")
-MIREL_EXCEPTION_CLASS(InvalidOperationException, SystemException, "System", "InvalidOperationException")
-MIREL_EXCEPTION_CLASS(InvalidCastException, SystemException, "System", "InvalidCastException")
-MIREL_EXCEPTION_CLASS(MemberAccessException, SystemException, "System", "MemberAccessException")
-MIREL_EXCEPTION_CLASS(MissingMemberException, MemberAccessException, "System", "MissingMemberException")
-MIREL_EXCEPTION_CLASS(MissingMethodException, MissingMemberException, "System", "MissingMethodException")
-MIREL_EXCEPTION_CLASS(ArithmeticException, SystemException, "System", "ArithmeticException")
-MIREL_EXCEPTION_CLASS(OverflowException, ArithmeticException, "System", "OverflowException")
-MIREL_EXCEPTION_CLASS(KeyNotFoundException, SystemException, "System.Collections.Generic", "KeyNotFoundException")
-MIREL_EXCEPTION_CLASS(FormatException, SystemException, "System", "FormatException")
+// An exception with the class library's three common constructors; made without a message, it
+// carries its class's default message (also when the runtime makes one by name and then sets the
+// message it was given).
+#define MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(Self, Base, Namespace, Name, DefaultMessage)                   \
+    class Self : public Base                                                                                 \
+    {                                                                                                        \
+        MIREL_CLASS_CUSTOM_CONSTRUCTORS(Self, Base, Namespace, Name)                                         \
+        static constexpr const char* kDefaultMessage = DefaultMessage;                                       \
+        Self()                                                                                               \
+            : Base(::System::String::New(kDefaultMessage))                                                   \
+        {                                                                                                    \
+        }                                                                                                    \
+        explicit Self(Ref<::System::String> message)                                                         \
+            : Base(message)                                                                                  \
+        {                                                                                                    \
+        }                                                                                                    \
+        Self(Ref<::System::String> message, Ref<::System::Exception> innerException)                         \
+            : Base(message, innerException)                                                                  \
+        {                                                                                                    \
+        }                                                                                                    \
+    };
+
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(SystemException, Exception, "System", "SystemException", "System error.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(NullReferenceException, SystemException, "System", "NullReferenceException",
+                                      "Object reference not set to an instance of an object.")
+
+// The argument failures keep the name of the parameter at fault; the constructors that take one
+// put it on a line of its own after the message, as the runtime's own argument messages do.
+class ArgumentException : public SystemException
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ArgumentException, SystemException, "System", "ArgumentException")
+    static constexpr const char* kDefaultMessage = "Value does not fall within the expected range.";
+
+    ArgumentException();
+    explicit ArgumentException(Ref<String> message);
+    ArgumentException(Ref<String> message, Ref<Exception> innerException);
+    ArgumentException(Ref<String> message, Ref<String> paramName);
+
+    MIREL_FIELD_F(Ref<String>, _paramName, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // Null when no parameter was named.
+    Ref<String> get_ParamName() { return _paramName; }
+    MIREL_METHOD(get_ParamName)
+
+protected:
+    // The message with the parameter's line, and the parameter kept.
+    void SetMessageAndParameter(Ref<String> message, Ref<String> paramName);
+};
+
+// Its one-text constructor takes the parameter's name, as the class library's does.
+class ArgumentNullException : public ArgumentException
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ArgumentNullException, ArgumentException, "System", "ArgumentNullException")
+    static constexpr const char* kDefaultMessage = "Value cannot be null.";
+
+    ArgumentNullException();
+    explicit ArgumentNullException(Ref<String> paramName);
+    ArgumentNullException(Ref<String> paramName, Ref<String> message);
+    ArgumentNullException(Ref<String> message, Ref<Exception> innerException);
+};
+
+// Its one-text constructor takes the parameter's name, as the class library's does.
+class ArgumentOutOfRangeException : public ArgumentException
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ArgumentOutOfRangeException, ArgumentException, "System",
+                                    "ArgumentOutOfRangeException")
+    static constexpr const char* kDefaultMessage = "Specified argument was out of the range of valid values.";
+
+    ArgumentOutOfRangeException();
+    explicit ArgumentOutOfRangeException(Ref<String> paramName);
+    ArgumentOutOfRangeException(Ref<String> paramName, Ref<String> message);
+    ArgumentOutOfRangeException(Ref<String> message, Ref<Exception> innerException);
+};
+
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(IndexOutOfRangeException, SystemException, "System", "IndexOutOfRangeException",
+                                      "Index was outside the bounds of the array.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(InvalidOperationException, SystemException, "System",
+                                      "InvalidOperationException",
+                                      "Operation is not valid due to the current state of the object.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(InvalidCastException, SystemException, "System", "InvalidCastException",
+                                      "Specified cast is not valid.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(NotSupportedException, SystemException, "System", "NotSupportedException",
+                                      "Specified method is not supported.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(NotImplementedException, SystemException, "System", "NotImplementedException",
+                                      "The method or operation is not implemented.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(MemberAccessException, SystemException, "System", "MemberAccessException",
+                                      "Cannot access member.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(MissingMemberException, MemberAccessException, "System",
+                                      "MissingMemberException", "Cannot access member.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(MissingMethodException, MissingMemberException, "System",
+                                      "MissingMethodException", "Cannot find method.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(ArithmeticException, SystemException, "System", "ArithmeticException",
+                                      "Overflow or underflow in the arithmetic operation.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(OverflowException, ArithmeticException, "System", "OverflowException",
+                                      "Arithmetic operation resulted in an overflow.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(KeyNotFoundException, SystemException, "System.Collections.Generic",
+                                      "KeyNotFoundException", "The given key was not present in the dictionary.")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(FormatException, SystemException, "System", "FormatException",
+                                      "One of the identified items was in an invalid format.")
 
 namespace Security
 {
-MIREL_EXCEPTION_CLASS(SecurityException, SystemException, "System.Security", "SecurityException")
+MIREL_EXCEPTION_CLASS_DEFAULT_MESSAGE(SecurityException, SystemException, "System.Security", "SecurityException",
+                                      "Security error.")
 }
 
 namespace Runtime::InteropServices
@@ -162,6 +247,13 @@ template <class E>
     System::Exception* exception = NewExceptionFormatV(E::StaticClass(), format, arguments);
     va_end(arguments);
     RuntimeApiRaiseException(exception);
+}
+
+// Raises a managed exception of class E with its class's default message.
+template <class E>
+[[noreturn]] void Raise()
+{
+    RuntimeApiRaiseException(New<E>());
 }
 
 } // namespace Mirel::ScriptRuntime

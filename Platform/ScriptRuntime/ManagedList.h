@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
 #include <atomic>
+#include <utility>
 
 namespace Mirel::ScriptRuntime
 {
@@ -22,6 +23,8 @@ struct GenericInstanceDescription
 RuntimeClass* GetGenericInstanceClass(std::atomic<RuntimeClass*>& slot, const GenericInstanceDescription& description);
 
 [[noreturn]] void ThrowArgumentOutOfRange(const char* parameter);
+// ArgumentNullException naming the parameter (ManagedGenericCollections.cpp).
+[[noreturn]] void ThrowArgumentNullParameter(const char* parameter);
 
 } // namespace Mirel::ScriptRuntime
 
@@ -99,6 +102,42 @@ public:
         for (int32_t i = 0; i < _size; ++i)
             _items->Data()[i] = T();
         _size = 0;
+        ++_version;
+    }
+    // Sorts in place by a comparison delegate (int(T, T): negative, zero or positive), as
+    // List.Sort(Comparison) does: not stable. Heap sort, so every element stays in the list's own
+    // array (where the collector sees it) while the comparison runs, and a comparison that answers
+    // inconsistently leaves the elements in some order instead of reading past the list.
+    template <class Comparison>
+    void Sort(const Ref<Comparison>& comparison)
+    {
+        if (comparison.IsNull())
+            Mirel::ScriptRuntime::ThrowArgumentNullParameter("comparison");
+        T* data = begin();
+        auto less = [&comparison](const T& a, const T& b) { return comparison->Invoke(a, b) < 0; };
+        auto siftDown = [&](int32_t root, int32_t size) {
+            while (true)
+            {
+                int32_t largest = root;
+                const int32_t left = 2 * root + 1;
+                const int32_t right = left + 1;
+                if (left < size && less(data[largest], data[left]))
+                    largest = left;
+                if (right < size && less(data[largest], data[right]))
+                    largest = right;
+                if (largest == root)
+                    return;
+                std::swap(data[root], data[largest]);
+                root = largest;
+            }
+        };
+        for (int32_t i = _size / 2 - 1; i >= 0; --i)
+            siftDown(i, _size);
+        for (int32_t end = _size - 1; end > 0; --end)
+        {
+            std::swap(data[0], data[end]);
+            siftDown(0, end);
+        }
         ++_version;
     }
     T* begin() { return _items.IsNull() ? nullptr : _items->Data(); }

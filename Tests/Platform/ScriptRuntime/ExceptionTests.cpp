@@ -134,3 +134,63 @@ TEST_F(ScriptRuntimeExceptions, TheUnhandledExceptionEventReachesItsSubscribersO
     EXPECT_TRUE(s_Raised.empty());
 }
 } // namespace
+
+// Made without a message, each core exception carries its class's default message; made by name,
+// the message it was given.
+TEST_F(ScriptRuntimeExceptions, DefaultMessages)
+{
+    struct Case
+    {
+        System::Exception* exception;
+        const char* message;
+    };
+    const Case cases[] = {
+        {New<System::InvalidOperationException>(), "Operation is not valid due to the current state of the object."},
+        {New<System::NotSupportedException>(), "Specified method is not supported."},
+        {New<System::NotImplementedException>(), "The method or operation is not implemented."},
+        {New<System::FormatException>(), "One of the identified items was in an invalid format."},
+        {New<System::ArgumentException>(), "Value does not fall within the expected range."},
+        {New<System::ArgumentNullException>(), "Value cannot be null."},
+        {New<System::ArgumentOutOfRangeException>(), "Specified argument was out of the range of valid values."},
+        {New<System::NullReferenceException>(), "Object reference not set to an instance of an object."},
+        {New<System::InvalidCastException>(), "Specified cast is not valid."},
+        {New<System::KeyNotFoundException>(), "The given key was not present in the dictionary."},
+        {New<System::NotSupportedException>(Text("no rewinding")), "no rewinding"},
+        {RuntimeApiCreateExceptionByName(GetCoreClasses().coreImage, "System", "NotImplementedException", "Compute"),
+         "Compute"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.exception, nullptr);
+        SCOPED_TRACE(c.exception->GetRuntimeClass()->name);
+        EXPECT_EQ(ToUTF8(c.exception->get_Message().Get()), c.message);
+    }
+    try
+    {
+        Raise<System::InvalidOperationException>();
+        FAIL();
+    }
+    catch (const ManagedException& e)
+    {
+        ASSERT_NE(e.As<System::InvalidOperationException>(), nullptr);
+        EXPECT_EQ(ToUTF8(e.GetException()->get_Message().Get()),
+                  "Operation is not valid due to the current state of the object.");
+    }
+    EXPECT_TRUE(RuntimeApiClassIsSubclassOf(System::NotImplementedException::StaticClass(),
+                                            System::SystemException::StaticClass(), false));
+}
+
+// The argument failures keep the parameter's name and show it on a line after the message.
+TEST_F(ScriptRuntimeExceptions, ArgumentFailuresNameTheirParameter)
+{
+    Ref<System::ArgumentNullException> missing = New<System::ArgumentNullException>(Text("owner"));
+    EXPECT_EQ(ToUTF8(missing->get_Message().Get()), "Value cannot be null.\nParameter name: owner");
+    EXPECT_EQ(ToUTF8(missing->get_ParamName().Get()), "owner");
+    Ref<System::ArgumentException> destroyed =
+        New<System::ArgumentException>(Text("The owner has been destroyed."), Text("owner"));
+    EXPECT_EQ(ToUTF8(destroyed->get_Message().Get()), "The owner has been destroyed.\nParameter name: owner");
+    Ref<System::ArgumentOutOfRangeException> range =
+        New<System::ArgumentOutOfRangeException>(Text("index"), Text("Past the end."));
+    EXPECT_EQ(ToUTF8(range->get_Message().Get()), "Past the end.\nParameter name: index");
+    EXPECT_TRUE(New<System::ArgumentException>(Text("plain"))->get_ParamName().IsNull());
+}
