@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/RenameRegistry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -37,9 +38,48 @@ bool IsFixedSize(const TypeTreeNode& node)
     return HasKnownSize(node) && (node.m_MetaFlag & kAlignmentFlags) == 0;
 }
 
+// Stored names are short and most candidates differ in their first byte, so an inline comparison
+// beats a library call on every child a lookup passes.
+inline bool SameText(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 bool NameIs(const TypeTreeIterator& node, const char* name)
 {
-    return std::strcmp(node.GetName(), name) == 0;
+    return SameText(node.GetName(), name);
+}
+
+// The lookups walk the stored nodes by index; kNoNode is "none".
+constexpr size_t kNoNode = SIZE_MAX;
+
+// The node after index's subtree when it is index's next sibling, else kNoNode.
+inline size_t NextSiblingIndex(const TypeTreeNode* nodes, size_t count, size_t index)
+{
+    const uint8_t depth = nodes[index].m_Depth;
+    for (size_t i = index + 1; i < count; ++i)
+    {
+        if (nodes[i].m_Depth <= depth)
+            return nodes[i].m_Depth == depth ? i : kNoNode;
+    }
+    return kNoNode;
+}
+
+// A name or type reference's text; "" for one that holds none, as the iterator answers.
+inline const char* NodeText(const TypeTree& tree, uint32_t reference)
+{
+    const char* text = tree.ResolveString(reference);
+    return text != nullptr ? text : "";
+}
+
+inline bool NodeNameIs(const TypeTree& tree, const TypeTreeNode& node, const char* name)
+{
+    return SameText(NodeText(tree, node.m_Name), name);
 }
 
 // The fewest stored bytes one value of the node takes; counts of stored elements are checked
@@ -87,7 +127,8 @@ void TypeTreeConvertingRead::Init(CacheReaderBase& source, uint64_t position, ui
     m_Arrays.clear();
 }
 
-void TypeTreeConvertingRead::PushRecord(const TypeTreeIterator& node, const char* requestedType, uint64_t position)
+inline void TypeTreeConvertingRead::PushRecord(const TypeTreeIterator& node, const char* requestedType,
+                                               uint64_t position)
 {
     PositionRecord& record = m_Positions.push_back();
     record.node = node;
@@ -96,6 +137,20 @@ void TypeTreeConvertingRead::PushRecord(const TypeTreeIterator& node, const char
     record.expectedVersion = 1;
     record.cursorPosition = position;
     record.cursorChild = node.FirstChild();
+}
+
+inline void TypeTreeConvertingRead::StepOverChild(const TypeTree& tree, size_t index, uint64_t& position)
+{
+    // Children of a fixed size are passed by arithmetic alone; the rest may read counts.
+    const TypeTreeNode& stored = tree.GetNodes()[index];
+    if (HasKnownSize(stored) && (stored.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+    {
+        position = AddSaturated(position, uint64_t(stored.m_ByteSize));
+        if ((stored.m_MetaFlag & kAlignBytesFlag) != 0)
+            position = AddSaturated(position, 3) & ~uint64_t(3);
+        return;
+    }
+    StepOver(TypeTreeIterator(&tree, index), position);
 }
 
 int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
@@ -117,26 +172,27 @@ int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName
     }
 
     const size_t parentDepth = m_Positions.size() - 1;
-    TypeTreeIterator match;
-    uint64_t position = 0;
+    const PositionRecord& parent = m_Positions[parentDepth];
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+
+    // Fields requested in stored order: one step from where the last lookup matched.
+    size_t match = kNoNode;
+    uint64_t position = parent.cursorPosition;
+    for (size_t child = parent.cursorChild ? parent.cursorChild.GetIndex() : kNoNode; child != kNoNode;
+         child = NextSiblingIndex(nodes, nodeCount, child))
     {
-        // Fields requested in stored order: one step from where the last lookup matched.
-        const PositionRecord& parent = m_Positions[parentDepth];
-        position = parent.cursorPosition;
-        for (TypeTreeIterator child = parent.cursorChild; child; child = child.NextSibling())
+        if (NodeNameIs(tree, nodes[child], name))
         {
-            if (NameIs(child, name))
-            {
-                match = child;
-                break;
-            }
-            StepOver(child, position);
+            match = child;
+            break;
         }
+        StepOverChild(tree, child, position);
     }
-    if (!match)
+    if (match == kNoNode)
     {
         // Out of order, missing or renamed: search every child from the first, with the renames.
-        const PositionRecord& parent = m_Positions[parentDepth];
         FieldRenames::Range perRead;
         if (m_PerReadRenames != nullptr)
             perRead = m_PerReadRenames->Find(parent.requestedType, name);
@@ -145,37 +201,41 @@ int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName
             global = registry->Find(parent.requestedType, name);
 
         position = parent.position;
-        for (TypeTreeIterator child = parent.node.FirstChild(); child; child = child.NextSibling())
+        const TypeTreeIterator first = parent.node.FirstChild();
+        for (size_t child = first ? first.GetIndex() : kNoNode; child != kNoNode;
+             child = NextSiblingIndex(nodes, nodeCount, child))
         {
-            const char* childName = child.GetName();
-            if (std::strcmp(childName, name) == 0 || FieldRenames::Contains(perRead, childName) ||
+            const char* childName = NodeText(tree, nodes[child].m_Name);
+            if (SameText(childName, name) || FieldRenames::Contains(perRead, childName) ||
                 FieldRenames::Contains(global, childName))
             {
                 match = child;
                 break;
             }
-            StepOver(child, position);
+            StepOverChild(tree, child, position);
         }
-        if (!match)
+        if (match == kNoNode)
             return kNotFound;
     }
 
-    PositionRecord& parent = m_Positions[parentDepth];
-    parent.cursorChild = match;
-    parent.cursorPosition = position;
+    PositionRecord& cursor = m_Positions[parentDepth];
+    const TypeTreeIterator matched(&tree, match);
+    cursor.cursorChild = matched;
+    cursor.cursorPosition = position;
 
     // An element of the innermost open array, when that array is the parent.
-    if (parent.node.GetNode().m_IsArray != 0 && match != parent.node.FirstChild() && !m_Arrays.empty() &&
+    if (cursor.node.GetNode().m_IsArray != 0 && match != cursor.node.GetIndex() + 1 && !m_Arrays.empty() &&
         m_Arrays.back().depth == parentDepth)
-        position = LocateElement(match, position);
+        position = LocateElement(matched, position);
 
-    PushRecord(match, typeName, position);
+    PushRecord(matched, typeName, position);
 
-    const TypeTreeNode& stored = match.GetNode();
-    if ((metaFlags & kAcceptAnyTypeNameMetaFlag) != 0 || std::strcmp(match.GetType(), typeName) == 0)
+    const TypeTreeNode& stored = nodes[match];
+    const char* storedType = NodeText(tree, stored.m_Type);
+    if ((metaFlags & kAcceptAnyTypeNameMetaFlag) != 0 || SameText(storedType, typeName))
         return IsFixedSize(stored) ? kFastPathMatchesType : kMatchesType;
     if (conversion != nullptr)
-        *conversion = FindConversion(match.GetType(), typeName);
+        *conversion = FindConversion(storedType, typeName);
     return kNeedsConversion;
 }
 

@@ -189,6 +189,8 @@ private:
 
     // Moves position past the stored data of node.
     void StepOver(const TypeTreeIterator& node, uint64_t& position);
+    // The same for the node at index of the tree, with a fixed-size node passed inline.
+    void StepOverChild(const TypeTree& tree, size_t index, uint64_t& position);
     // A stored count of elements of the node fits the bytes from position to the data end;
     // otherwise the reader is flagged corrupted.
     bool CountFits(int64_t count, const TypeTreeIterator& element, uint64_t position);
