@@ -55,7 +55,7 @@ bool NameIs(const TypeTreeIterator& node, const char* name)
     return SameText(node.GetName(), name);
 }
 
-// The lookups walk the stored nodes by index; kNoNode is "none".
+// The lookups walk the stored nodes by index; kNoNode is "none", as the records' kNoCursor.
 constexpr size_t kNoNode = SIZE_MAX;
 
 // The node after index's subtree when it is index's next sibling, else kNoNode.
@@ -127,16 +127,20 @@ void TypeTreeConvertingRead::Init(CacheReaderBase& source, uint64_t position, ui
     m_Arrays.clear();
 }
 
-inline void TypeTreeConvertingRead::PushRecord(const TypeTreeIterator& node, const char* requestedType,
+inline void TypeTreeConvertingRead::PushRecord(const TypeTree* tree, size_t node, const char* requestedType,
                                                uint64_t position)
 {
+    // Filled member by member from scalars: an iterator built on the stack and copied whole would
+    // be reloaded wider than it was stored, which stalls every lookup.
     PositionRecord& record = m_Positions.push_back();
-    record.node = node;
+    record.node = TypeTreeIterator(tree, node);
     record.requestedType = requestedType;
     record.position = position;
     record.expectedVersion = 1;
     record.cursorPosition = position;
-    record.cursorChild = node.FirstChild();
+    const dynamic_array<TypeTreeNode>& nodes = tree->GetNodes();
+    record.cursorChild =
+        node + 1 < nodes.size() && nodes[node + 1].m_Depth == nodes[node].m_Depth + 1 ? node + 1 : kNoCursor;
 }
 
 inline void TypeTreeConvertingRead::StepOverChild(const TypeTree& tree, size_t index, uint64_t& position)
@@ -167,7 +171,7 @@ int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName
             return kNotFound;
         if (!NameIs(m_OldBaseType, name))
             LogMessage("name != m_OldBaseType.Name ()", 0, __FILE__, __LINE__, kLogAssert, 0, 0, 0);
-        PushRecord(m_OldBaseType, typeName, m_DataStart);
+        PushRecord(m_OldBaseType.GetTree(), m_OldBaseType.GetIndex(), typeName, m_DataStart);
         return kMatchesType;
     }
 
@@ -180,7 +184,7 @@ int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName
     // Fields requested in stored order: one step from where the last lookup matched.
     size_t match = kNoNode;
     uint64_t position = parent.cursorPosition;
-    for (size_t child = parent.cursorChild ? parent.cursorChild.GetIndex() : kNoNode; child != kNoNode;
+    for (size_t child = parent.cursorChild; child != kNoNode;
          child = NextSiblingIndex(nodes, nodeCount, child))
     {
         if (NodeNameIs(tree, nodes[child], name))
@@ -218,25 +222,141 @@ int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName
             return kNotFound;
     }
 
+    return OpenMatch(parentDepth, match, position, typeName, conversion, metaFlags);
+}
+
+int TypeTreeConvertingRead::OpenMatch(size_t parentDepth, size_t match, uint64_t position, const char* typeName,
+                                      ConversionFunction* conversion, uint32_t metaFlags, int answer)
+{
     PositionRecord& cursor = m_Positions[parentDepth];
-    const TypeTreeIterator matched(&tree, match);
-    cursor.cursorChild = matched;
+    const TypeTree& tree = *cursor.node.GetTree();
+    cursor.cursorChild = match;
     cursor.cursorPosition = position;
 
     // An element of the innermost open array, when that array is the parent.
     if (cursor.node.GetNode().m_IsArray != 0 && match != cursor.node.GetIndex() + 1 && !m_Arrays.empty() &&
         m_Arrays.back().depth == parentDepth)
-        position = LocateElement(matched, position);
+        position = LocateElement(TypeTreeIterator(&tree, match), position);
 
-    PushRecord(matched, typeName, position);
+    PushRecord(&tree, match, typeName, position);
 
-    const TypeTreeNode& stored = nodes[match];
-    const char* storedType = NodeText(tree, stored.m_Type);
-    if ((metaFlags & kAcceptAnyTypeNameMetaFlag) != 0 || SameText(storedType, typeName))
+    const TypeTreeNode& stored = tree.GetNodes()[match];
+    if (answer == kNoAnswer)
+        answer = Answer(tree, stored, typeName, metaFlags);
+    if (answer == kNeedsConversion && conversion != nullptr)
+        *conversion = FindConversion(NodeText(tree, stored.m_Type), typeName);
+    return answer;
+}
+
+int TypeTreeConvertingRead::Answer(const TypeTree& tree, const TypeTreeNode& stored, const char* typeName,
+                                   uint32_t metaFlags)
+{
+    if ((metaFlags & kAcceptAnyTypeNameMetaFlag) != 0 || SameText(NodeText(tree, stored.m_Type), typeName))
         return IsFixedSize(stored) ? kFastPathMatchesType : kMatchesType;
-    if (conversion != nullptr)
-        *conversion = FindConversion(storedType, typeName);
     return kNeedsConversion;
+}
+
+uint32_t TypeTreeConvertingRead::FindChildInStoredOrder(uint32_t cursor, const char* name) const
+{
+    if (m_Positions.empty() || cursor == kNoChild)
+        return kNoChild;
+    const PositionRecord& parent = m_Positions.back();
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    const size_t base = parent.node.GetIndex();
+    for (size_t child = base + cursor; child != kNoNode && child < nodeCount;
+         child = NextSiblingIndex(nodes, nodeCount, child))
+    {
+        if (NodeNameIs(tree, nodes[child], name))
+            return uint32_t(child - base);
+    }
+    return kNoChild;
+}
+
+uint32_t TypeTreeConvertingRead::FindChild(uint32_t cursor, const char* name, bool& inStoredOrder) const
+{
+    inStoredOrder = false;
+    if (m_Positions.empty())
+        return kNoChild;
+    const uint32_t inOrder = FindChildInStoredOrder(cursor, name);
+    if (inOrder != kNoChild)
+    {
+        inStoredOrder = true;
+        return inOrder;
+    }
+    // As BeginTransfer searches on: every child from the first, with the renames.
+    const PositionRecord& parent = m_Positions.back();
+    FieldRenames::Range perRead;
+    if (m_PerReadRenames != nullptr)
+        perRead = m_PerReadRenames->Find(parent.requestedType, name);
+    FieldRenames::Range global;
+    if (const FieldRenames* registry = GetFieldRenameRegistry())
+        global = registry->Find(parent.requestedType, name);
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    const TypeTreeIterator first = parent.node.FirstChild();
+    for (size_t child = first ? first.GetIndex() : kNoNode; child != kNoNode;
+         child = NextSiblingIndex(nodes, nodeCount, child))
+    {
+        const char* childName = NodeText(tree, nodes[child].m_Name);
+        if (SameText(childName, name) || FieldRenames::Contains(perRead, childName) ||
+            FieldRenames::Contains(global, childName))
+            return uint32_t(child - parent.node.GetIndex());
+    }
+    return kNoChild;
+}
+
+bool TypeTreeConvertingRead::IsInOpenArray() const
+{
+    return !m_Positions.empty() && !m_Arrays.empty() && m_Arrays.back().depth == m_Positions.size() - 1;
+}
+
+int TypeTreeConvertingRead::BeginTransferAt(uint32_t child, const char* typeName, ConversionFunction* conversion,
+                                            uint32_t metaFlags)
+{
+    MIREL_ASSERT(!m_Positions.empty() && !IsInOpenArray());
+    if (conversion != nullptr)
+        *conversion = nullptr;
+    m_DidReadLastField = false;
+    const size_t match = m_Positions.back().node.GetIndex() + child;
+    const uint64_t position = PositionOfChild(match);
+    return OpenMatch(m_Positions.size() - 1, match, position, typeName, conversion, metaFlags);
+}
+
+int TypeTreeConvertingRead::BeginTransferAt(uint32_t child, const char* typeName, int answer,
+                                            ConversionFunction* conversion)
+{
+    MIREL_ASSERT(!m_Positions.empty() && !IsInOpenArray());
+    if (conversion != nullptr)
+        *conversion = nullptr;
+    m_DidReadLastField = false;
+    const size_t match = m_Positions.back().node.GetIndex() + child;
+    const uint64_t position = PositionOfChild(match);
+    return OpenMatch(m_Positions.size() - 1, match, position, typeName, conversion, kNoTransferFlags, answer);
+}
+
+uint64_t TypeTreeConvertingRead::PositionOfChild(size_t match)
+{
+    // The children the search by name would pass over on its way.
+    const PositionRecord& parent = m_Positions.back();
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    uint64_t position = parent.cursorPosition;
+    for (size_t passed = parent.cursorChild; passed != match && passed != kNoNode;
+         passed = NextSiblingIndex(nodes, nodeCount, passed))
+        StepOverChild(tree, passed, position);
+    return position;
+}
+
+int TypeTreeConvertingRead::AnswerForChild(uint32_t child, const char* typeName, uint32_t metaFlags) const
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    const TypeTreeIterator& parent = m_Positions.back().node;
+    const TypeTree& tree = *parent.GetTree();
+    return Answer(tree, tree.GetNodes()[parent.GetIndex() + child], typeName, metaFlags);
 }
 
 uint64_t TypeTreeConvertingRead::LocateElement(const TypeTreeIterator& element, uint64_t firstElement)
@@ -327,14 +447,6 @@ bool TypeTreeConvertingRead::CountFits(int64_t count, const TypeTreeIterator& el
     return false;
 }
 
-void TypeTreeConvertingRead::EndTransfer()
-{
-    MIREL_ASSERT(!m_Positions.empty());
-    if (!m_Positions.empty())
-        m_Positions.pop_back();
-    m_DidReadLastField = true;
-}
-
 bool TypeTreeConvertingRead::BeginArrayTransfer(const char* name, const char* typeName, int32_t& size,
                                                 uint32_t metaFlags)
 {
@@ -383,12 +495,6 @@ TypeTreeIterator TypeTreeConvertingRead::GetActiveOldTypeNode() const
 {
     MIREL_ASSERT(!m_Positions.empty());
     return m_Positions.empty() ? TypeTreeIterator() : m_Positions.back().node;
-}
-
-uint64_t TypeTreeConvertingRead::GetActivePosition() const
-{
-    MIREL_ASSERT(!m_Positions.empty());
-    return m_Positions.empty() ? m_DataStart : m_Positions.back().position;
 }
 
 void TypeTreeConvertingRead::SetVersion(int version)
