@@ -432,8 +432,8 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
         return nodes;
     };
     std::vector<Layout> layouts = {
-        {"stored order", join({{{1, "int", "m_Int", 4}, {1, "float", "m_Float", 4}}, vector3, rect, {{1, "int", "m_Last", 4}}}),
-         false},
+        {"stored order",
+         join({{{1, "int", "m_Int", 4}, {1, "float", "m_Float", 4}}, vector3, rect, {{1, "int", "m_Last", 4}}}), false},
         {"converted and reordered children",
          join({{{1, "int", "m_Int", 4}, {1, "int", "m_Float", 4}},
                {{1, "Vector3f", "m_Vector3", 12}, {2, "float", "z", 4}, {2, "float", "y", 4}, {2, "float", "x", 4}},
@@ -446,8 +446,8 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
         {"renamed, read without the renames",
          join({{{1, "int", "m_Last", 4}}, rect, {{1, "int", "m_Former", 4}, {1, "float", "m_Float", 4}}, vector3}),
          false},
-        {"string between", join({{{1, "int", "m_Int", 4}}, StringNodes(1, "m_String"), vector3, {{1, "int", "m_Last", 4}}}),
-         false},
+        {"string between",
+         join({{{1, "int", "m_Int", 4}}, StringNodes(1, "m_String"), vector3, {{1, "int", "m_Last", 4}}}), false},
     };
     // More layouts than a record keeps plans for.
     for (int extra = 1; extra <= 6; ++extra)
