@@ -325,7 +325,7 @@ int TypeTreeConvertingRead::BeginTransferAt(uint32_t child, const char* typeName
     return OpenMatch(m_Positions.size() - 1, match, position, typeName, conversion, metaFlags);
 }
 
-int TypeTreeConvertingRead::BeginTransferAt(uint32_t child, const char* typeName, int answer,
+int TypeTreeConvertingRead::BeginTransferAt(uint32_t child, const char* typeName, int answer, uint32_t advance,
                                             ConversionFunction* conversion)
 {
     MIREL_ASSERT(!m_Positions.empty() && !IsInOpenArray());
@@ -333,7 +333,8 @@ int TypeTreeConvertingRead::BeginTransferAt(uint32_t child, const char* typeName
         *conversion = nullptr;
     m_DidReadLastField = false;
     const size_t match = m_Positions.back().node.GetIndex() + child;
-    const uint64_t position = PositionOfChild(match);
+    const uint64_t position = advance != kNoAdvance ? AddSaturated(m_Positions.back().cursorPosition, advance)
+                                                    : PositionOfChild(match);
     return OpenMatch(m_Positions.size() - 1, match, position, typeName, conversion, kNoTransferFlags, answer);
 }
 
@@ -349,6 +350,30 @@ uint64_t TypeTreeConvertingRead::PositionOfChild(size_t match)
          passed = NextSiblingIndex(nodes, nodeCount, passed))
         StepOverChild(tree, passed, position);
     return position;
+}
+
+uint32_t TypeTreeConvertingRead::FixedAdvanceToChild(uint32_t cursor, uint32_t child) const
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    const TypeTreeIterator& parent = m_Positions.back().node;
+    const TypeTree& tree = *parent.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    const size_t match = parent.GetIndex() + child;
+    uint64_t advance = 0;
+    for (size_t passed = parent.GetIndex() + cursor; passed != match;
+         passed = NextSiblingIndex(nodes, nodeCount, passed))
+    {
+        if (passed == kNoNode || passed >= nodeCount)
+            return kNoAdvance;
+        const TypeTreeNode& stored = nodes[passed];
+        if (!HasKnownSize(stored) || (stored.m_MetaFlag & kAlignmentFlags) != 0)
+            return kNoAdvance;
+        advance += uint64_t(stored.m_ByteSize);
+        if (advance >= kNoAdvance)
+            return kNoAdvance;
+    }
+    return uint32_t(advance);
 }
 
 int TypeTreeConvertingRead::AnswerForChild(uint32_t child, const char* typeName, uint32_t metaFlags) const

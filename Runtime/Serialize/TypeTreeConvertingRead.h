@@ -111,7 +111,13 @@ public:
     // on the stored node alone; with it BeginTransferAt skips comparing the type names again (a
     // conversion is still looked up).
     int AnswerForChild(uint32_t child, const char* typeName, uint32_t metaFlags) const;
-    int BeginTransferAt(uint32_t child, const char* typeName, int answer, ConversionFunction* conversion);
+    // The bytes from the cursor child's position to child's when every child passed on the way has
+    // a fixed size and no alignment (which depends on the position itself), else kNoAdvance; with
+    // it BeginTransferAt skips walking the children passed.
+    static constexpr uint32_t kNoAdvance = UINT32_MAX;
+    uint32_t FixedAdvanceToChild(uint32_t cursor, uint32_t child) const;
+    int BeginTransferAt(uint32_t child, const char* typeName, int answer, uint32_t advance,
+                        ConversionFunction* conversion);
     // Whether the current node is the node of an open array, whose children are located as elements.
     bool IsInOpenArray() const;
     // Reads a value at an explicit data position, byte-swapped when the data is.

@@ -39,8 +39,9 @@ struct PlannedStep
     // The stored child the lookup starts from and the one it matches in stored order.
     uint32_t cursor = Read::kNoChild;
     uint32_t match = Read::kNoChild;
-    // What the lookup answers for the match.
+    // What the lookup answers for the match, and the bytes from the cursor's position to the match's.
     int answer = Read::kNotFound;
+    uint32_t advance = Read::kNoAdvance;
     // A value kind of float components: where its lookups match them, from the value's position.
     uint32_t componentCount = 0;
     uint32_t componentOffsets[4] = {};
@@ -130,7 +131,7 @@ void PlannedInPlaceField(const Command& command, Context& context, const Planned
 {
     Read& read = context.GetTransfer<Read>();
     ConversionFunction conversion;
-    const int result = read.BeginTransferAt(step.match, Kind::kTypeName, step.answer, &conversion);
+    const int result = read.BeginTransferAt(step.match, Kind::kTypeName, step.answer, step.advance, &conversion);
     ReadInPlaceOpened<Kind>(command, context, result, conversion, &step);
 }
 
@@ -424,6 +425,7 @@ ScriptFieldConvertingReadPlan* BuildPlan(const ScriptFieldCommandArray& commands
             step.cursor = cursor;
             step.match = match;
             step.answer = read.AnswerForChild(match, kind->typeName, kind->lookupFlags);
+            step.advance = read.FixedAdvanceToChild(cursor, match);
             if (kind->componentCount != 0 &&
                 PlanFloatComponents(TypeTreeIterator(&tree, node.GetIndex() + match), kind->componentNames,
                                     kind->componentCount, step.componentOffsets))
