@@ -120,7 +120,11 @@ void BlockCacheReader::SetPosition(uint64_t position)
 {
     if (!CheckBounds(position, 0))
         return;
-    const uint64_t block = position / m_BlockSize;
+    // Positions mostly stay in the locked block, which spares the division.
+    const uint64_t lockedStart = m_BlockIndex >= 0 ? uint64_t(m_BlockIndex) * m_BlockSize : 0;
+    const uint64_t block = m_BlockIndex >= 0 && position >= lockedStart && position - lockedStart < m_BlockSize
+                               ? uint64_t(m_BlockIndex)
+                               : position / m_BlockSize;
     if (block > uint64_t(INT32_MAX))
     {
         ReportCorrupted();

@@ -47,6 +47,13 @@ public:
 
     void WriteSByte(int8_t value) { WriteValue(value); }
 
+    // The position is a multiple of 4 within the locked block (where Align4 writes nothing), and
+    // size bytes go on the fast path from there.
+    bool IsAlignedWithRoomFor(size_t size) const
+    {
+        return m_Cursor != nullptr && size_t(m_Cursor - m_CacheStart) % 4 == 0 && size_t(m_CacheEnd - m_Cursor) > size;
+    }
+
     // At most one block; a larger piece is refused (false, nothing written).
     bool WriteSlow(const void* source, size_t size);
     void Align4();

@@ -20,11 +20,6 @@ bool StringsEqual(const TypeTree& lhsTree, uint32_t lhs, const TypeTree& rhsTree
     return std::strcmp(a, b) == 0;
 }
 
-const char* TextOrEmpty(const char* text)
-{
-    return text != nullptr ? text : "";
-}
-
 // A new node's fields.
 TypeTreeNode MakeDefaultTypeTreeNode(uint8_t depth)
 {
@@ -42,47 +37,6 @@ TypeTreeNode MakeDefaultTypeTreeNode(uint8_t depth)
 } // namespace
 
 // --- TypeTreeIterator ---
-
-const TypeTreeNode& TypeTreeIterator::GetNode() const
-{
-    MIREL_ASSERT(m_Tree != nullptr && m_Index < m_Tree->GetNodeCount());
-    return m_Tree->GetNodes()[m_Index];
-}
-
-const char* TypeTreeIterator::GetName() const
-{
-    return TextOrEmpty(m_Tree->ResolveString(GetNode().m_Name));
-}
-
-const char* TypeTreeIterator::GetType() const
-{
-    return TextOrEmpty(m_Tree->ResolveString(GetNode().m_Type));
-}
-
-TypeTreeIterator TypeTreeIterator::FirstChild() const
-{
-    if (m_Tree == nullptr)
-        return TypeTreeIterator();
-    const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
-    const size_t next = m_Index + 1;
-    if (next < nodes.size() && nodes[next].m_Depth == nodes[m_Index].m_Depth + 1)
-        return TypeTreeIterator(m_Tree, next);
-    return TypeTreeIterator();
-}
-
-TypeTreeIterator TypeTreeIterator::NextSibling() const
-{
-    if (m_Tree == nullptr)
-        return TypeTreeIterator();
-    const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
-    const uint8_t depth = nodes[m_Index].m_Depth;
-    for (size_t i = m_Index + 1; i < nodes.size(); ++i)
-    {
-        if (nodes[i].m_Depth <= depth)
-            return nodes[i].m_Depth == depth ? TypeTreeIterator(m_Tree, i) : TypeTreeIterator();
-    }
-    return TypeTreeIterator();
-}
 
 TypeTreeIterator TypeTreeIterator::Parent() const
 {
@@ -283,13 +237,4 @@ bool TypeTree::Equals(const TypeTreeIterator& lhs, const TypeTreeIterator& rhs)
         childB = childB.NextSibling();
     }
     return childA.IsNull() && childB.IsNull();
-}
-
-const char* TypeTree::ResolveString(uint32_t reference) const
-{
-    const uint32_t offset = reference & ~kCommonStringFlag;
-    if ((reference & kCommonStringFlag) != 0)
-        return offset < kCommonStringsSize ? GetCommonStringsBlock() + offset : nullptr;
-    // Texts in the buffer always end in a zero, and trees read from files are checked for it.
-    return offset < m_StringBuffer.size() ? m_StringBuffer.data() + offset : nullptr;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryLabel.h"
+#include "Runtime/Serialize/CommonStrings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -135,7 +137,14 @@ public:
 
     // The text a reference of this tree points at; null when it holds none (outside the block or
     // the buffer).
-    const char* ResolveString(uint32_t reference) const;
+    const char* ResolveString(uint32_t reference) const
+    {
+        const uint32_t offset = reference & ~kCommonStringFlag;
+        if ((reference & kCommonStringFlag) != 0)
+            return offset < kCommonStringsSize ? GetCommonStringsBlock() + offset : nullptr;
+        // Texts in the buffer always end in a zero, and trees read from files are checked for it.
+        return offset < m_StringBuffer.size() ? m_StringBuffer.data() + offset : nullptr;
+    }
 
     const dynamic_array<TypeTreeNode>& GetNodes() const { return m_Nodes; }
     const dynamic_array<char>& GetStringBuffer() const { return m_StringBuffer; }
@@ -148,3 +157,48 @@ private:
     dynamic_array<char> m_StringBuffer;
     dynamic_array<int32_t> m_ByteOffsets;
 };
+
+// The iterator's steps are inline: the converting read takes several of them for every field.
+
+inline const TypeTreeNode& TypeTreeIterator::GetNode() const
+{
+    MIREL_ASSERT(m_Tree != nullptr && m_Index < m_Tree->GetNodeCount());
+    return m_Tree->GetNodes()[m_Index];
+}
+
+inline const char* TypeTreeIterator::GetName() const
+{
+    const char* text = m_Tree->ResolveString(GetNode().m_Name);
+    return text != nullptr ? text : "";
+}
+
+inline const char* TypeTreeIterator::GetType() const
+{
+    const char* text = m_Tree->ResolveString(GetNode().m_Type);
+    return text != nullptr ? text : "";
+}
+
+inline TypeTreeIterator TypeTreeIterator::FirstChild() const
+{
+    if (m_Tree == nullptr)
+        return TypeTreeIterator();
+    const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
+    const size_t next = m_Index + 1;
+    if (next < nodes.size() && nodes[next].m_Depth == nodes[m_Index].m_Depth + 1)
+        return TypeTreeIterator(m_Tree, next);
+    return TypeTreeIterator();
+}
+
+inline TypeTreeIterator TypeTreeIterator::NextSibling() const
+{
+    if (m_Tree == nullptr)
+        return TypeTreeIterator();
+    const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
+    const uint8_t depth = nodes[m_Index].m_Depth;
+    for (size_t i = m_Index + 1; i < nodes.size(); ++i)
+    {
+        if (nodes[i].m_Depth <= depth)
+            return nodes[i].m_Depth == depth ? TypeTreeIterator(m_Tree, i) : TypeTreeIterator();
+    }
+    return TypeTreeIterator();
+}

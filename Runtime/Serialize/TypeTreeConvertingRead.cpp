@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/RenameRegistry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -37,9 +38,48 @@ bool IsFixedSize(const TypeTreeNode& node)
     return HasKnownSize(node) && (node.m_MetaFlag & kAlignmentFlags) == 0;
 }
 
+// Stored names are short and most candidates differ in their first byte, so an inline comparison
+// beats a library call on every child a lookup passes.
+inline bool SameText(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 bool NameIs(const TypeTreeIterator& node, const char* name)
 {
-    return std::strcmp(node.GetName(), name) == 0;
+    return SameText(node.GetName(), name);
+}
+
+// The lookups walk the stored nodes by index; kNoNode is "none", as the records' kNoCursor.
+constexpr size_t kNoNode = SIZE_MAX;
+
+// The node after index's subtree when it is index's next sibling, else kNoNode.
+inline size_t NextSiblingIndex(const TypeTreeNode* nodes, size_t count, size_t index)
+{
+    const uint8_t depth = nodes[index].m_Depth;
+    for (size_t i = index + 1; i < count; ++i)
+    {
+        if (nodes[i].m_Depth <= depth)
+            return nodes[i].m_Depth == depth ? i : kNoNode;
+    }
+    return kNoNode;
+}
+
+// A name or type reference's text; "" for one that holds none, as the iterator answers.
+inline const char* NodeText(const TypeTree& tree, uint32_t reference)
+{
+    const char* text = tree.ResolveString(reference);
+    return text != nullptr ? text : "";
+}
+
+inline bool NodeNameIs(const TypeTree& tree, const TypeTreeNode& node, const char* name)
+{
+    return SameText(NodeText(tree, node.m_Name), name);
 }
 
 // The fewest stored bytes one value of the node takes; counts of stored elements are checked
@@ -87,15 +127,34 @@ void TypeTreeConvertingRead::Init(CacheReaderBase& source, uint64_t position, ui
     m_Arrays.clear();
 }
 
-void TypeTreeConvertingRead::PushRecord(const TypeTreeIterator& node, const char* requestedType, uint64_t position)
+inline void TypeTreeConvertingRead::PushRecord(const TypeTree* tree, size_t node, const char* requestedType,
+                                               uint64_t position)
 {
+    // Filled member by member from scalars: an iterator built on the stack and copied whole would
+    // be reloaded wider than it was stored, which stalls every lookup.
     PositionRecord& record = m_Positions.push_back();
-    record.node = node;
+    record.node = TypeTreeIterator(tree, node);
     record.requestedType = requestedType;
     record.position = position;
     record.expectedVersion = 1;
     record.cursorPosition = position;
-    record.cursorChild = node.FirstChild();
+    const dynamic_array<TypeTreeNode>& nodes = tree->GetNodes();
+    record.cursorChild =
+        node + 1 < nodes.size() && nodes[node + 1].m_Depth == nodes[node].m_Depth + 1 ? node + 1 : kNoCursor;
+}
+
+inline void TypeTreeConvertingRead::StepOverChild(const TypeTree& tree, size_t index, uint64_t& position)
+{
+    // Children of a fixed size are passed by arithmetic alone; the rest may read counts.
+    const TypeTreeNode& stored = tree.GetNodes()[index];
+    if (HasKnownSize(stored) && (stored.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+    {
+        position = AddSaturated(position, uint64_t(stored.m_ByteSize));
+        if ((stored.m_MetaFlag & kAlignBytesFlag) != 0)
+            position = AddSaturated(position, 3) & ~uint64_t(3);
+        return;
+    }
+    StepOver(TypeTreeIterator(&tree, index), position);
 }
 
 int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
@@ -112,31 +171,32 @@ int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName
             return kNotFound;
         if (!NameIs(m_OldBaseType, name))
             LogMessage("name != m_OldBaseType.Name ()", 0, __FILE__, __LINE__, kLogAssert, 0, 0, 0);
-        PushRecord(m_OldBaseType, typeName, m_DataStart);
+        PushRecord(m_OldBaseType.GetTree(), m_OldBaseType.GetIndex(), typeName, m_DataStart);
         return kMatchesType;
     }
 
     const size_t parentDepth = m_Positions.size() - 1;
-    TypeTreeIterator match;
-    uint64_t position = 0;
+    const PositionRecord& parent = m_Positions[parentDepth];
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+
+    // Fields requested in stored order: one step from where the last lookup matched.
+    size_t match = kNoNode;
+    uint64_t position = parent.cursorPosition;
+    for (size_t child = parent.cursorChild; child != kNoNode;
+         child = NextSiblingIndex(nodes, nodeCount, child))
     {
-        // Fields requested in stored order: one step from where the last lookup matched.
-        const PositionRecord& parent = m_Positions[parentDepth];
-        position = parent.cursorPosition;
-        for (TypeTreeIterator child = parent.cursorChild; child; child = child.NextSibling())
+        if (NodeNameIs(tree, nodes[child], name))
         {
-            if (NameIs(child, name))
-            {
-                match = child;
-                break;
-            }
-            StepOver(child, position);
+            match = child;
+            break;
         }
+        StepOverChild(tree, child, position);
     }
-    if (!match)
+    if (match == kNoNode)
     {
         // Out of order, missing or renamed: search every child from the first, with the renames.
-        const PositionRecord& parent = m_Positions[parentDepth];
         FieldRenames::Range perRead;
         if (m_PerReadRenames != nullptr)
             perRead = m_PerReadRenames->Find(parent.requestedType, name);
@@ -145,38 +205,183 @@ int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName
             global = registry->Find(parent.requestedType, name);
 
         position = parent.position;
-        for (TypeTreeIterator child = parent.node.FirstChild(); child; child = child.NextSibling())
+        const TypeTreeIterator first = parent.node.FirstChild();
+        for (size_t child = first ? first.GetIndex() : kNoNode; child != kNoNode;
+             child = NextSiblingIndex(nodes, nodeCount, child))
         {
-            const char* childName = child.GetName();
-            if (std::strcmp(childName, name) == 0 || FieldRenames::Contains(perRead, childName) ||
+            const char* childName = NodeText(tree, nodes[child].m_Name);
+            if (SameText(childName, name) || FieldRenames::Contains(perRead, childName) ||
                 FieldRenames::Contains(global, childName))
             {
                 match = child;
                 break;
             }
-            StepOver(child, position);
+            StepOverChild(tree, child, position);
         }
-        if (!match)
+        if (match == kNoNode)
             return kNotFound;
     }
 
-    PositionRecord& parent = m_Positions[parentDepth];
-    parent.cursorChild = match;
-    parent.cursorPosition = position;
+    return OpenMatch(parentDepth, match, position, typeName, conversion, metaFlags);
+}
+
+int TypeTreeConvertingRead::OpenMatch(size_t parentDepth, size_t match, uint64_t position, const char* typeName,
+                                      ConversionFunction* conversion, uint32_t metaFlags, int answer)
+{
+    PositionRecord& cursor = m_Positions[parentDepth];
+    const TypeTree& tree = *cursor.node.GetTree();
+    cursor.cursorChild = match;
+    cursor.cursorPosition = position;
 
     // An element of the innermost open array, when that array is the parent.
-    if (parent.node.GetNode().m_IsArray != 0 && match != parent.node.FirstChild() && !m_Arrays.empty() &&
+    if (cursor.node.GetNode().m_IsArray != 0 && match != cursor.node.GetIndex() + 1 && !m_Arrays.empty() &&
         m_Arrays.back().depth == parentDepth)
-        position = LocateElement(match, position);
+        position = LocateElement(TypeTreeIterator(&tree, match), position);
 
-    PushRecord(match, typeName, position);
+    PushRecord(&tree, match, typeName, position);
 
-    const TypeTreeNode& stored = match.GetNode();
-    if ((metaFlags & kAcceptAnyTypeNameMetaFlag) != 0 || std::strcmp(match.GetType(), typeName) == 0)
+    const TypeTreeNode& stored = tree.GetNodes()[match];
+    if (answer == kNoAnswer)
+        answer = Answer(tree, stored, typeName, metaFlags);
+    if (answer == kNeedsConversion && conversion != nullptr)
+        *conversion = FindConversion(NodeText(tree, stored.m_Type), typeName);
+    return answer;
+}
+
+int TypeTreeConvertingRead::Answer(const TypeTree& tree, const TypeTreeNode& stored, const char* typeName,
+                                   uint32_t metaFlags)
+{
+    if ((metaFlags & kAcceptAnyTypeNameMetaFlag) != 0 || SameText(NodeText(tree, stored.m_Type), typeName))
         return IsFixedSize(stored) ? kFastPathMatchesType : kMatchesType;
-    if (conversion != nullptr)
-        *conversion = FindConversion(match.GetType(), typeName);
     return kNeedsConversion;
+}
+
+uint32_t TypeTreeConvertingRead::FindChildInStoredOrder(uint32_t cursor, const char* name) const
+{
+    if (m_Positions.empty() || cursor == kNoChild)
+        return kNoChild;
+    const PositionRecord& parent = m_Positions.back();
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    const size_t base = parent.node.GetIndex();
+    for (size_t child = base + cursor; child != kNoNode && child < nodeCount;
+         child = NextSiblingIndex(nodes, nodeCount, child))
+    {
+        if (NodeNameIs(tree, nodes[child], name))
+            return uint32_t(child - base);
+    }
+    return kNoChild;
+}
+
+uint32_t TypeTreeConvertingRead::FindChild(uint32_t cursor, const char* name, bool& inStoredOrder) const
+{
+    inStoredOrder = false;
+    if (m_Positions.empty())
+        return kNoChild;
+    const uint32_t inOrder = FindChildInStoredOrder(cursor, name);
+    if (inOrder != kNoChild)
+    {
+        inStoredOrder = true;
+        return inOrder;
+    }
+    // As BeginTransfer searches on: every child from the first, with the renames.
+    const PositionRecord& parent = m_Positions.back();
+    FieldRenames::Range perRead;
+    if (m_PerReadRenames != nullptr)
+        perRead = m_PerReadRenames->Find(parent.requestedType, name);
+    FieldRenames::Range global;
+    if (const FieldRenames* registry = GetFieldRenameRegistry())
+        global = registry->Find(parent.requestedType, name);
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    const TypeTreeIterator first = parent.node.FirstChild();
+    for (size_t child = first ? first.GetIndex() : kNoNode; child != kNoNode;
+         child = NextSiblingIndex(nodes, nodeCount, child))
+    {
+        const char* childName = NodeText(tree, nodes[child].m_Name);
+        if (SameText(childName, name) || FieldRenames::Contains(perRead, childName) ||
+            FieldRenames::Contains(global, childName))
+            return uint32_t(child - parent.node.GetIndex());
+    }
+    return kNoChild;
+}
+
+bool TypeTreeConvertingRead::IsInOpenArray() const
+{
+    return !m_Positions.empty() && !m_Arrays.empty() && m_Arrays.back().depth == m_Positions.size() - 1;
+}
+
+int TypeTreeConvertingRead::BeginTransferAt(uint32_t child, const char* typeName, ConversionFunction* conversion,
+                                            uint32_t metaFlags)
+{
+    MIREL_ASSERT(!m_Positions.empty() && !IsInOpenArray());
+    if (conversion != nullptr)
+        *conversion = nullptr;
+    m_DidReadLastField = false;
+    const size_t match = m_Positions.back().node.GetIndex() + child;
+    const uint64_t position = PositionOfChild(match);
+    return OpenMatch(m_Positions.size() - 1, match, position, typeName, conversion, metaFlags);
+}
+
+int TypeTreeConvertingRead::BeginTransferAt(uint32_t child, const char* typeName, int answer, uint32_t advance,
+                                            ConversionFunction* conversion)
+{
+    MIREL_ASSERT(!m_Positions.empty() && !IsInOpenArray());
+    if (conversion != nullptr)
+        *conversion = nullptr;
+    m_DidReadLastField = false;
+    const size_t match = m_Positions.back().node.GetIndex() + child;
+    const uint64_t position = advance != kNoAdvance ? AddSaturated(m_Positions.back().cursorPosition, advance)
+                                                    : PositionOfChild(match);
+    return OpenMatch(m_Positions.size() - 1, match, position, typeName, conversion, kNoTransferFlags, answer);
+}
+
+uint64_t TypeTreeConvertingRead::PositionOfChild(size_t match)
+{
+    // The children the search by name would pass over on its way.
+    const PositionRecord& parent = m_Positions.back();
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    uint64_t position = parent.cursorPosition;
+    for (size_t passed = parent.cursorChild; passed != match && passed != kNoNode;
+         passed = NextSiblingIndex(nodes, nodeCount, passed))
+        StepOverChild(tree, passed, position);
+    return position;
+}
+
+uint32_t TypeTreeConvertingRead::FixedAdvanceToChild(uint32_t cursor, uint32_t child) const
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    const TypeTreeIterator& parent = m_Positions.back().node;
+    const TypeTree& tree = *parent.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    const size_t match = parent.GetIndex() + child;
+    uint64_t advance = 0;
+    for (size_t passed = parent.GetIndex() + cursor; passed != match;
+         passed = NextSiblingIndex(nodes, nodeCount, passed))
+    {
+        if (passed == kNoNode || passed >= nodeCount)
+            return kNoAdvance;
+        const TypeTreeNode& stored = nodes[passed];
+        if (!HasKnownSize(stored) || (stored.m_MetaFlag & kAlignmentFlags) != 0)
+            return kNoAdvance;
+        advance += uint64_t(stored.m_ByteSize);
+        if (advance >= kNoAdvance)
+            return kNoAdvance;
+    }
+    return uint32_t(advance);
+}
+
+int TypeTreeConvertingRead::AnswerForChild(uint32_t child, const char* typeName, uint32_t metaFlags) const
+{
+    MIREL_ASSERT(!m_Positions.empty());
+    const TypeTreeIterator& parent = m_Positions.back().node;
+    const TypeTree& tree = *parent.GetTree();
+    return Answer(tree, tree.GetNodes()[parent.GetIndex() + child], typeName, metaFlags);
 }
 
 uint64_t TypeTreeConvertingRead::LocateElement(const TypeTreeIterator& element, uint64_t firstElement)
@@ -267,14 +472,6 @@ bool TypeTreeConvertingRead::CountFits(int64_t count, const TypeTreeIterator& el
     return false;
 }
 
-void TypeTreeConvertingRead::EndTransfer()
-{
-    MIREL_ASSERT(!m_Positions.empty());
-    if (!m_Positions.empty())
-        m_Positions.pop_back();
-    m_DidReadLastField = true;
-}
-
 bool TypeTreeConvertingRead::BeginArrayTransfer(const char* name, const char* typeName, int32_t& size,
                                                 uint32_t metaFlags)
 {
@@ -323,12 +520,6 @@ TypeTreeIterator TypeTreeConvertingRead::GetActiveOldTypeNode() const
 {
     MIREL_ASSERT(!m_Positions.empty());
     return m_Positions.empty() ? TypeTreeIterator() : m_Positions.back().node;
-}
-
-uint64_t TypeTreeConvertingRead::GetActivePosition() const
-{
-    MIREL_ASSERT(!m_Positions.empty());
-    return m_Positions.empty() ? m_DataStart : m_Positions.back().position;
 }
 
 void TypeTreeConvertingRead::SetVersion(int version)

@@ -65,7 +65,13 @@ public:
     // stored node has a fixed size without alignment) or converts (kNeedsConversion: *conversion
     // is the registered function, or null for none) and then calls EndTransfer.
     int BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion, uint32_t metaFlags);
-    void EndTransfer();
+    void EndTransfer()
+    {
+        MIREL_ASSERT(!m_Positions.empty());
+        if (!m_Positions.empty())
+            m_Positions.pop_back();
+        m_DidReadLastField = true;
+    }
     // Opens an array node and reads its stored "size" into size (left as it was when the stored
     // array has none; 0 with the read flagged corrupted when the count cannot fit the bytes that
     // remain). False when the array is absent: nothing was opened.
@@ -75,9 +81,59 @@ public:
     // The requested type name of the current field, used for the rename lookups of its children.
     void SetCurrentTypeName(const char* typeName);
 
+    // --- Lookups planned ahead ---
+    // Reads of many objects through stored trees of the same content repeat the same lookups. A
+    // caller may remember, for a lookup under the current node, the child its search started from
+    // (the node's cursor) and the child it matched in stored order: whenever the cursor is that
+    // child again in a tree of the same content, the search passes the same children and matches
+    // the same one, so the caller opens it without comparing names. Children are numbered from the
+    // current node (its first child is 1); kNoChild is none.
+    static constexpr uint32_t kNoChild = UINT32_MAX;
+    uint32_t GetCursorChild() const
+    {
+        if (m_Positions.empty() || m_Positions.back().cursorChild == kNoCursor)
+            return kNoChild;
+        return uint32_t(m_Positions.back().cursorChild - m_Positions.back().node.GetIndex());
+    }
+    // The child a lookup of name from the cursor child would match in stored order, comparing names
+    // only, or kNoChild; a lookup that would search on from the first child is kNoChild too. Reads
+    // and changes nothing.
+    uint32_t FindChildInStoredOrder(uint32_t cursor, const char* name) const;
+    // The child a lookup of name from the cursor child would match, in stored order or from the
+    // first child with this read's renames (inStoredOrder tells which), or kNoChild. Reads and
+    // changes nothing.
+    uint32_t FindChild(uint32_t cursor, const char* name, bool& inStoredOrder) const;
+    // BeginTransfer for the child that the lookup from the current cursor matches in stored order
+    // (FindChildInStoredOrder): passes the same children, opens the child with the same answer. Not
+    // for the elements of an open array.
+    int BeginTransferAt(uint32_t child, const char* typeName, ConversionFunction* conversion, uint32_t metaFlags);
+    // The answer BeginTransfer gives when it matches that child of the current node, which depends
+    // on the stored node alone; with it BeginTransferAt skips comparing the type names again (a
+    // conversion is still looked up).
+    int AnswerForChild(uint32_t child, const char* typeName, uint32_t metaFlags) const;
+    // The bytes from the cursor child's position to child's when every child passed on the way has
+    // a fixed size and no alignment (which depends on the position itself), else kNoAdvance; with
+    // it BeginTransferAt skips walking the children passed.
+    static constexpr uint32_t kNoAdvance = UINT32_MAX;
+    uint32_t FixedAdvanceToChild(uint32_t cursor, uint32_t child) const;
+    int BeginTransferAt(uint32_t child, const char* typeName, int answer, uint32_t advance,
+                        ConversionFunction* conversion);
+    // Whether the current node is the node of an open array, whose children are located as elements.
+    bool IsInOpenArray() const;
+    // Reads a value at an explicit data position, byte-swapped when the data is.
+    template <class T>
+    void ReadStoredValueAt(uint64_t position, T& value)
+    {
+        ReadValueAt(position, value);
+    }
+
     // The current stored node and its data position; for conversion functions.
     TypeTreeIterator GetActiveOldTypeNode() const;
-    uint64_t GetActivePosition() const;
+    uint64_t GetActivePosition() const
+    {
+        MIREL_ASSERT(!m_Positions.empty());
+        return m_Positions.empty() ? m_DataStart : m_Positions.back().position;
+    }
     // Reads a value of the stored node's own width at its data position, byte-swapped when the
     // data is.
     template <class T>
@@ -161,9 +217,11 @@ private:
         const char* requestedType;
         uint64_t position;
         int32_t expectedVersion;
-        // Where the next child search starts: a child and its data position.
+        // Where the next child search starts: a child (its index in the tree, kNoCursor for none)
+        // and its data position. An index, not an iterator: the record is rewritten at every
+        // lookup, and whole iterators copied through the stack stall the store forwarding.
         uint64_t cursorPosition;
-        TypeTreeIterator cursorChild;
+        size_t cursorChild;
     };
     // One open array, for locating its elements.
     struct ArrayRecord
@@ -177,11 +235,14 @@ private:
         size_t depth;
     };
     static constexpr int64_t kNoElement = 0x7FFFFFFF;
+    static constexpr size_t kNoCursor = SIZE_MAX;
 
     template <class T>
     void ReadValueAt(uint64_t position, T& value)
     {
-        m_Cache.SetPosition(position);
+        // Stored values mostly follow each other: the reader already stands where the next lies.
+        if (m_Cache.GetPosition() != position)
+            m_Cache.SetPosition(position);
         m_Cache.ReadValue(value);
         if (ConvertEndianess())
             value = serialize_detail::ByteSwapped(value);
@@ -189,12 +250,22 @@ private:
 
     // Moves position past the stored data of node.
     void StepOver(const TypeTreeIterator& node, uint64_t& position);
+    // The same for the node at index of the tree, with a fixed-size node passed inline.
+    void StepOverChild(const TypeTree& tree, size_t index, uint64_t& position);
     // A stored count of elements of the node fits the bytes from position to the data end;
     // otherwise the reader is flagged corrupted.
     bool CountFits(int64_t count, const TypeTreeIterator& element, uint64_t position);
     // Positions an element "data" below the current array.
     uint64_t LocateElement(const TypeTreeIterator& element, uint64_t firstElement);
-    void PushRecord(const TypeTreeIterator& node, const char* requestedType, uint64_t position);
+    void PushRecord(const TypeTree* tree, size_t node, const char* requestedType, uint64_t position);
+    // The matched child becomes the parent's cursor and is opened; the answer of BeginTransfer.
+    int OpenMatch(size_t parentDepth, size_t match, uint64_t position, const char* typeName,
+                  ConversionFunction* conversion, uint32_t metaFlags, int answer = kNoAnswer);
+    // The answer of a match given the stored node and what was asked.
+    static int Answer(const TypeTree& tree, const TypeTreeNode& stored, const char* typeName, uint32_t metaFlags);
+    // Passes the children from the cursor to the child the lookup matches.
+    uint64_t PositionOfChild(size_t match);
+    static constexpr int kNoAnswer = 100;
 
     // Reads the count, sizes the container and reads or converts every element.
     template <class Container>

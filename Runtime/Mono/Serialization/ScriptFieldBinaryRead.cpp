@@ -104,67 +104,14 @@ uint32_t JoinableWidth(ScriptFieldRunFunction run)
     return 0;
 }
 
-// Copies commands [first, last) of one level into `out`, joining runs, and answers how many it wrote.
-uint32_t JoinPlainRuns(const ScriptFieldCommand* first, const ScriptFieldCommand* last, ScriptFieldCommandArray& out)
-{
-    const size_t start = out.size();
-    for (const ScriptFieldCommand* command = first; command != last;)
-    {
-        const uint32_t width = JoinableWidth(command->run);
-        if (width != 0)
-        {
-            ScriptFieldCommand joined = *command;
-            uint32_t bytes = width;
-            const ScriptFieldCommand* next = command + 1;
-            for (; next != last; ++next)
-            {
-                const uint32_t nextWidth = JoinableWidth(next->run);
-                if (nextWidth == 0 || next->data.offset != joined.data.offset + int32_t(bytes))
-                    break;
-                bytes += nextWidth;
-            }
-            if (next != command + 1)
-            {
-                joined.run = &ReadPlainRun;
-                joined.data.minimumStoredSize = bytes;
-            }
-            out.push_back(joined);
-            command = next;
-            continue;
-        }
-        if (AlignedSmallWidth(command->run) != 0)
-        {
-            const ScriptFieldCommand* next = command + 1;
-            while (next != last && AlignedSmallWidth(next->run) != 0)
-                ++next;
-            if (next - command > 1)
-            {
-                ScriptFieldCommand joined = *command;
-                joined.run = &ReadAlignedSmallRun;
-                joined.data.subCommandCount = uint32_t(next - command);
-                joined.data.minimumStoredSize = 0;
-                out.push_back(joined);
-                for (; command != next; ++command)
-                    out.push_back(*command);
-                continue;
-            }
-        }
-        out.push_back(*command);
-        const size_t owner = out.size() - 1;
-        const uint32_t subCount = command->data.subCommandCount;
-        if (subCount != 0)
-            out[owner].data.subCommandCount = JoinPlainRuns(command + 1, command + 1 + subCount, out);
-        command += 1 + subCount;
-    }
-    return uint32_t(out.size() - start);
-}
-
 void JoinPlainReads(ScriptFieldCommandArray& commands)
 {
-    ScriptFieldCommandArray joined(kMemDynamicArray);
-    joined.reserve(commands.size());
-    JoinPlainRuns(commands.data(), commands.data() + commands.size(), joined);
-    commands = std::move(joined);
+    ScriptFieldRunJoining joining;
+    joining.joinableWidth = &JoinableWidth;
+    joining.alignedSmallWidth = &AlignedSmallWidth;
+    joining.plainRun = &ReadPlainRun;
+    joining.alignedSmallRun = &ReadAlignedSmallRun;
+    JoinScriptFieldPlainRuns(commands, joining);
 }
 
 // A bool holds 0 or 1 and nothing else: any other stored byte reads as true.

@@ -25,6 +25,72 @@ void WritePlainField(const Command& command, Context& context)
         transfer.Align();
 }
 
+// A run of plain values that lie back to back both in the object and in the stream, joined into
+// one command when the list is built: one copy instead of a call per field.
+void WritePlainRun(const Command& command, Context& context)
+{
+    context.GetTransfer<BinaryWriteTransfer>().GetCachedWriter().Write(context.FieldAddress(command.offset),
+                                                                      command.minimumStoredSize);
+}
+
+// A run of 1- or 2-byte values, each followed by the alignment, joined when the list is built; its
+// fields' own commands follow it. From a position that is a multiple of 4 inside the writer's
+// block (as it is after any other field) each value takes exactly 4 bytes, its own and zeros, and
+// when the run fits the block it is one copy; otherwise the fields are written one by one.
+void WriteAlignedSmallRun(const Command& command, Context& context)
+{
+    BlockCacheWriter& writer = context.GetTransfer<BinaryWriteTransfer>().GetCachedWriter();
+    ScriptFieldCursor fields = context.cursor->TakeSubCommands(command.subCommandCount);
+    constexpr uint32_t kMaxRun = 64;
+    const size_t bytes = 4 * size_t(fields.total);
+    if (fields.total > kMaxRun || !writer.IsAlignedWithRoomFor(bytes))
+    {
+        RunScriptFieldSubCommands(fields, context.transfer, context);
+        return;
+    }
+    uint8_t stored[4 * kMaxRun] = {};
+    for (uint32_t i = 0; i < fields.total; ++i)
+    {
+        const ScriptFieldCommandData& field = fields.begin[i].data;
+        std::memcpy(stored + 4 * i, context.FieldAddress(field.offset), field.minimumStoredSize == 1 ? 1 : 2);
+    }
+    writer.Write(stored, bytes);
+}
+
+uint32_t AlignedSmallWidth(ScriptFieldRunFunction run)
+{
+    if (run == &WritePlainField<1, true>)
+        return 1;
+    if (run == &WritePlainField<2, true>)
+        return 2;
+    return 0;
+}
+
+uint32_t JoinableWidth(ScriptFieldRunFunction run)
+{
+    if (run == &WritePlainField<4, false>)
+        return 4;
+    if (run == &WritePlainField<8, false>)
+        return 8;
+    if (run == &WritePlainField<12, false>)
+        return 12;
+    if (run == &WritePlainField<16, false>)
+        return 16;
+    if (run == &WritePlainField<24, false>)
+        return 24;
+    return 0;
+}
+
+void JoinPlainWrites(ScriptFieldCommandArray& commands)
+{
+    ScriptFieldRunJoining joining;
+    joining.joinableWidth = &JoinableWidth;
+    joining.alignedSmallWidth = &AlignedSmallWidth;
+    joining.plainRun = &WritePlainRun;
+    joining.alignedSmallRun = &WriteAlignedSmallRun;
+    JoinScriptFieldPlainRuns(commands, joining);
+}
+
 void WriteStringField(const Command& command, Context& context)
 {
     BinaryWriteTransfer& transfer = context.GetTransfer<BinaryWriteTransfer>();
@@ -106,6 +172,7 @@ ScriptFieldKindFunctions MakeWriteFunctions()
     functions.arrayField = &WriteArrayFieldCommand;
     functions.nestedArrayElements = &WriteNestedArrayElements;
     functions.callback = &SerializationCallbackCommand;
+    functions.finishList = &JoinPlainWrites;
     FillScriptArrayWriteFunctions(functions);
     return functions;
 }

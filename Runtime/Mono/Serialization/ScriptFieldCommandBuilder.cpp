@@ -445,6 +445,73 @@ bool IsSerializableScriptField(ScriptFieldCommandList& list, RuntimeClass* walke
                                         state.walkedClass, list, 1, 0);
 }
 
+namespace
+{
+// Copies commands [first, last) of one level into `out`, joining runs, and answers how many it wrote.
+uint32_t JoinPlainRuns(const ScriptFieldCommand* first, const ScriptFieldCommand* last,
+                       const ScriptFieldRunJoining& joining, ScriptFieldCommandArray& out)
+{
+    const size_t start = out.size();
+    for (const ScriptFieldCommand* command = first; command != last;)
+    {
+        const uint32_t width = joining.joinableWidth(command->run);
+        if (width != 0)
+        {
+            ScriptFieldCommand joined = *command;
+            uint32_t bytes = width;
+            const ScriptFieldCommand* next = command + 1;
+            for (; next != last; ++next)
+            {
+                const uint32_t nextWidth = joining.joinableWidth(next->run);
+                if (nextWidth == 0 || next->data.offset != joined.data.offset + int32_t(bytes))
+                    break;
+                bytes += nextWidth;
+            }
+            if (next != command + 1)
+            {
+                joined.run = joining.plainRun;
+                joined.data.minimumStoredSize = bytes;
+            }
+            out.push_back(joined);
+            command = next;
+            continue;
+        }
+        if (joining.alignedSmallWidth(command->run) != 0)
+        {
+            const ScriptFieldCommand* next = command + 1;
+            while (next != last && joining.alignedSmallWidth(next->run) != 0)
+                ++next;
+            if (next - command > 1)
+            {
+                ScriptFieldCommand joined = *command;
+                joined.run = joining.alignedSmallRun;
+                joined.data.subCommandCount = uint32_t(next - command);
+                joined.data.minimumStoredSize = 0;
+                out.push_back(joined);
+                for (; command != next; ++command)
+                    out.push_back(*command);
+                continue;
+            }
+        }
+        out.push_back(*command);
+        const size_t owner = out.size() - 1;
+        const uint32_t subCount = command->data.subCommandCount;
+        if (subCount != 0)
+            out[owner].data.subCommandCount = JoinPlainRuns(command + 1, command + 1 + subCount, joining, out);
+        command += 1 + subCount;
+    }
+    return uint32_t(out.size() - start);
+}
+} // namespace
+
+void JoinScriptFieldPlainRuns(ScriptFieldCommandArray& commands, const ScriptFieldRunJoining& joining)
+{
+    ScriptFieldCommandArray joined(kMemDynamicArray);
+    joined.reserve(commands.size());
+    JoinPlainRuns(commands.data(), commands.data() + commands.size(), joining, joined);
+    commands = std::move(joined);
+}
+
 void BuildScriptFieldCommandList(const ScriptFieldKindFunctions& kind, const ScriptFieldBuildState& state,
                                  ScriptFieldCommandList& list)
 {

@@ -101,6 +101,23 @@ bool IsArrayOrListClass(RuntimeClass* klass);
 // manager loaded.
 bool IsSerializableNestedClass(RuntimeClass* klass);
 
+// How a kind joins plain values that lie back to back both in the stream and in the object, so
+// that a run of them costs one call: the widths its run functions stand for (0 for any other
+// function) and the functions of the joined commands.
+struct ScriptFieldRunJoining
+{
+    // A plain value of that many stored bytes that no alignment follows.
+    uint32_t (*joinableWidth)(ScriptFieldRunFunction run) = nullptr;
+    // A 1- or 2-byte value that the alignment follows.
+    uint32_t (*alignedSmallWidth)(ScriptFieldRunFunction run) = nullptr;
+    // One command for a run of joinable values; its byte count is in minimumStoredSize.
+    ScriptFieldRunFunction plainRun = nullptr;
+    // One command for a run of aligned small values, followed by the fields' own commands.
+    ScriptFieldRunFunction alignedSmallRun = nullptr;
+};
+// Rewrites a finished list with its runs joined; nested lists are joined within themselves.
+void JoinScriptFieldPlainRuns(ScriptFieldCommandArray& commands, const ScriptFieldRunJoining& joining);
+
 // Builds the whole list of a script class for running: BuildScriptFieldCommands at top level, then
 // the kind's finish step.
 void BuildScriptFieldCommandList(const ScriptFieldKindFunctions& kind, const ScriptFieldBuildState& state,

@@ -46,6 +46,11 @@ ScriptFieldCommandCache::~ScriptFieldCommandCache()
 {
     if (TypeTree* fragment = typeTreeFragment.load(std::memory_order_acquire))
         MIREL_DELETE(fragment, kMemTypeTree);
+    for (std::atomic<ScriptFieldConvertingReadPlan*>& slot : convertingReadPlans)
+    {
+        if (ScriptFieldConvertingReadPlan* plan = slot.load(std::memory_order_acquire))
+            DestroyScriptFieldConvertingReadPlan(plan);
+    }
 }
 
 void DestroyScriptFieldCommandCache(ScriptFieldCommandCache* cache)

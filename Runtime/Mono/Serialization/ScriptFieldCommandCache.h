@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct MonoScriptCache;
+struct ScriptFieldConvertingReadPlan;
 
 // The command lists of one script class, one per cached transfer kind, built together on the
 // class's first transfer and then shared, read-only and without a lock, by every thread. Hangs off
@@ -28,6 +29,11 @@ struct alignas(16) ScriptFieldCommandCache
     // The class's script fields as type-tree nodes under a root, built from the type-tree list on
     // first use and installed by compare-and-swap; the same for every object of the class.
     std::atomic<TypeTree*> typeTreeFragment{nullptr};
+    // The converting read's plans for the stored layouts the class was read from, each installed
+    // once into a free slot by compare-and-swap and kept with the cache; layouts beyond these are
+    // read without a plan.
+    static constexpr int kMaxConvertingReadPlans = 4;
+    std::atomic<ScriptFieldConvertingReadPlan*> convertingReadPlans[kMaxConvertingReadPlans] = {};
 
     ~ScriptFieldCommandCache();
 };

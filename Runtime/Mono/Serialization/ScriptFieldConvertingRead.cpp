@@ -2,8 +2,12 @@
 
 #include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldConvertingKinds.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -24,8 +28,93 @@ using namespace script_converting_read;
 using Command = ScriptFieldCommandData;
 using Context = ScriptFieldContext;
 
+// What a read through a plan knows of one top-level command ahead (see ScriptFieldConvertingReadPlan).
+struct PlannedStep;
+using PlannedFunction = void (*)(const Command& command, Context& context, const PlannedStep& step);
+
+struct PlannedStep
+{
+    // Null: the command runs as it always does.
+    PlannedFunction read = nullptr;
+    // The stored child the lookup starts from and the one it matches in stored order.
+    uint32_t cursor = Read::kNoChild;
+    uint32_t match = Read::kNoChild;
+    // What the lookup answers for the match, and the bytes from the cursor's position to the match's.
+    int answer = Read::kNotFound;
+    uint32_t advance = Read::kNoAdvance;
+    // A value kind of float components: where its lookups match them, from the value's position.
+    uint32_t componentCount = 0;
+    uint32_t componentOffsets[4] = {};
+};
+
+// The float components of the value kinds read by name, and nothing for the other kinds.
+template <class Kind>
+struct FloatComponents
+{
+    static constexpr const char* const* kNames = nullptr;
+    static constexpr uint32_t kCount = 0;
+};
+#define MIREL_FLOAT_COMPONENTS(KindName, Names, Count)                                                     \
+    template <>                                                                                        \
+    struct FloatComponents<KindName>                                                                   \
+    {                                                                                                  \
+        static constexpr const char* const* kNames = Names;                                            \
+        static constexpr uint32_t kCount = Count;                                                      \
+        static_assert(sizeof(KindName::Native) == Count * sizeof(float));                              \
+    };
+MIREL_FLOAT_COMPONENTS(Vector3Kind, math_detail::kXYZW, 3)
+MIREL_FLOAT_COMPONENTS(Vector2Kind, math_detail::kXYZW, 2)
+MIREL_FLOAT_COMPONENTS(Vector4Kind, math_detail::kXYZW, 4)
+MIREL_FLOAT_COMPONENTS(QuaternionKind, math_detail::kXYZW, 4)
+MIREL_FLOAT_COMPONENTS(RectKind, math_detail::kRectNames, 4)
+MIREL_FLOAT_COMPONENTS(ColorKind, math_detail::kColorNames, 4)
+#undef MIREL_FLOAT_COMPONENTS
+
 // Numbers and value types: read straight into the field's memory, which keeps what the stored
-// node does not provide.
+// node does not provide. The lookup is done; a planned value of float components reads them where
+// the plan found them, which is where their lookups would.
+// A planned value of float components: each read where its lookup would match it.
+template <class Kind>
+void ReadPlannedComponents(typename Kind::Native& value, Read& read, const PlannedStep& step)
+{
+    float components[FloatComponents<Kind>::kCount];
+    std::memcpy(components, &value, sizeof(value));
+    const uint64_t position = read.GetActivePosition();
+    for (uint32_t i = 0; i < step.componentCount; ++i)
+    {
+        uint64_t at;
+        if (__builtin_add_overflow(position, uint64_t(step.componentOffsets[i]), &at))
+            at = UINT64_MAX;
+        read.ReadStoredValueAt(at, components[i]);
+    }
+    std::memcpy(&value, components, sizeof(value));
+}
+
+template <class Kind>
+void ReadInPlaceOpened(const Command& command, Context& context, int result, ConversionFunction conversion,
+                       const PlannedStep* step)
+{
+    Read& read = context.GetTransfer<Read>();
+    typename Kind::Native value{};
+    uint8_t* address = context.instance != nullptr ? context.FieldAddress(command.offset) : nullptr;
+    if (address != nullptr)
+        std::memcpy(&value, address, sizeof(value));
+    bool planned = false;
+    if constexpr (FloatComponents<Kind>::kCount != 0)
+    {
+        if (step != nullptr && step->componentCount == FloatComponents<Kind>::kCount)
+        {
+            ReadPlannedComponents<Kind>(value, read, *step);
+            planned = true;
+        }
+    }
+    if (!planned)
+        Kind::ReadOpened(value, read, result, conversion);
+    read.EndTransfer();
+    if (address != nullptr)
+        std::memcpy(address, &value, sizeof(value));
+}
+
 template <class Kind>
 void ConvertingReadInPlaceField(const Command& command, Context& context)
 {
@@ -34,14 +123,16 @@ void ConvertingReadInPlaceField(const Command& command, Context& context)
     const int result = read.BeginTransfer(command.fieldName, Kind::kTypeName, &conversion, Kind::kLookupFlags);
     if (result == Read::kNotFound)
         return;
-    typename Kind::Native value{};
-    uint8_t* address = context.instance != nullptr ? context.FieldAddress(command.offset) : nullptr;
-    if (address != nullptr)
-        std::memcpy(&value, address, sizeof(value));
-    Kind::ReadOpened(value, read, result, conversion);
-    read.EndTransfer();
-    if (address != nullptr)
-        std::memcpy(address, &value, sizeof(value));
+    ReadInPlaceOpened<Kind>(command, context, result, conversion, nullptr);
+}
+
+template <class Kind>
+void PlannedInPlaceField(const Command& command, Context& context, const PlannedStep& step)
+{
+    Read& read = context.GetTransfer<Read>();
+    ConversionFunction conversion;
+    const int result = read.BeginTransferAt(step.match, Kind::kTypeName, step.answer, step.advance, &conversion);
+    ReadInPlaceOpened<Kind>(command, context, result, conversion, &step);
 }
 
 // The field's wrapper object; a null field gets a new constructed one of its declared class (null
@@ -188,4 +279,226 @@ void TransferScriptPPtrConvertingRead(TypeTreeConvertingRead& transfer, Instance
     instanceID = 0;
     transfer.TransferPPtr(instanceID);
     transfer.EndTransfer();
+}
+
+// --- Plans ---
+//
+// A class's objects in one file share one stored layout, and every read of them repeats the same
+// lookups: from the same stored child, each field's name matches the same stored child. A plan
+// holds, for one stored layout (the content of the stored node the fields lie under and the tree's
+// texts, compared whole before each use), each top-level command's starting child and match, and
+// for values of float components where their lookups match them. A step is taken only when the
+// read's cursor is the planned one; anything else (renames, conversions, absent fields, nested
+// classes, arrays, the kinds read into a temporary) goes through the lookup as always, so a read
+// with a plan reads what it would without one.
+struct ScriptFieldConvertingReadPlan
+{
+    dynamic_array<TypeTreeNode> nodes{kMemMono};
+    dynamic_array<char> strings{kMemMono};
+    // One per command of the top-level list.
+    dynamic_array<PlannedStep> steps{kMemMono};
+};
+
+void DestroyScriptFieldConvertingReadPlan(ScriptFieldConvertingReadPlan* plan)
+{
+    MIREL_DELETE(plan, kMemMono);
+}
+
+namespace
+{
+struct PlannedKind
+{
+    ScriptFieldRunFunction run;
+    PlannedFunction planned;
+    const char* typeName;
+    uint32_t lookupFlags;
+    const char* const* componentNames;
+    uint32_t componentCount;
+};
+
+template <class Kind>
+constexpr PlannedKind MakePlannedKind()
+{
+    return {&ConvertingReadInPlaceField<Kind>, &PlannedInPlaceField<Kind>, Kind::kTypeName, Kind::kLookupFlags,
+            FloatComponents<Kind>::kNames, FloatComponents<Kind>::kCount};
+}
+
+const PlannedKind* FindPlannedKind(ScriptFieldRunFunction run)
+{
+    static const PlannedKind kinds[] = {
+        MakePlannedKind<BoolKind>(),       MakePlannedKind<SByteKind>(),      MakePlannedKind<ByteKind>(),
+        MakePlannedKind<ShortKind>(),      MakePlannedKind<UShortKind>(),     MakePlannedKind<IntKind>(),
+        MakePlannedKind<UIntKind>(),       MakePlannedKind<LongKind>(),       MakePlannedKind<ULongKind>(),
+        MakePlannedKind<FloatKind>(),      MakePlannedKind<DoubleKind>(),     MakePlannedKind<Vector3Kind>(),
+        MakePlannedKind<Vector2Kind>(),    MakePlannedKind<Vector4Kind>(),    MakePlannedKind<RectKind>(),
+        MakePlannedKind<QuaternionKind>(), MakePlannedKind<MatrixKind>(),     MakePlannedKind<BoundsKind>(),
+        MakePlannedKind<ColorKind>(),      MakePlannedKind<Color32Kind>(),    MakePlannedKind<LayerMaskKind>(),
+    };
+    for (const PlannedKind& kind : kinds)
+    {
+        if (kind.run == run)
+            return &kind;
+    }
+    return nullptr;
+}
+
+// Where the lookups of the components under the stored value node match them: each in stored order
+// from where the last matched, stored as "float", past children of a fixed size without alignment
+// only, so that every offset is the same in every read of the layout. False when one is not so.
+bool PlanFloatComponents(const TypeTreeIterator& value, const char* const* names, uint32_t count, uint32_t* offsets)
+{
+    TypeTreeIterator cursor = value.FirstChild();
+    uint64_t offset = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        TypeTreeIterator child = cursor;
+        for (; child; child = child.NextSibling())
+        {
+            if (std::strcmp(child.GetName(), names[i]) == 0)
+                break;
+            const TypeTreeNode& passed = child.GetNode();
+            if (passed.m_ByteSize < 0 || (passed.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) != 0)
+                return false;
+            offset += uint64_t(passed.m_ByteSize);
+        }
+        if (!child || std::strcmp(child.GetType(), "float") != 0 || offset > UINT32_MAX)
+            return false;
+        offsets[i] = uint32_t(offset);
+        cursor = child;
+    }
+    return true;
+}
+
+// The stored node's subtree: the node and every node after it that lies deeper.
+size_t SubtreeEnd(const TypeTree& tree, size_t node)
+{
+    const dynamic_array<TypeTreeNode>& nodes = tree.GetNodes();
+    size_t end = node + 1;
+    while (end < nodes.size() && nodes[end].m_Depth > nodes[node].m_Depth)
+        ++end;
+    return end;
+}
+
+bool PlanFits(const ScriptFieldConvertingReadPlan& plan, const TypeTreeIterator& node)
+{
+    const TypeTree& tree = *node.GetTree();
+    const dynamic_array<TypeTreeNode>& nodes = tree.GetNodes();
+    const size_t first = node.GetIndex();
+    const size_t count = plan.nodes.size();
+    if (count == 0 || first + count > nodes.size() ||
+        std::memcmp(nodes.data() + first, plan.nodes.data(), count * sizeof(TypeTreeNode)) != 0)
+        return false;
+    // The subtree ends where the plan's did.
+    if (first + count < nodes.size() && nodes[first + count].m_Depth > nodes[first].m_Depth)
+        return false;
+    const dynamic_array<char>& strings = tree.GetStringBuffer();
+    return strings.size() == plan.strings.size() &&
+           (strings.empty() || std::memcmp(strings.data(), plan.strings.data(), strings.size()) == 0);
+}
+
+// Follows the top-level lookups of the list from the read's cursor, as this read will make them.
+ScriptFieldConvertingReadPlan* BuildPlan(const ScriptFieldCommandArray& commands, const Read& read)
+{
+    const TypeTreeIterator node = read.GetActiveOldTypeNode();
+    const TypeTree& tree = *node.GetTree();
+    ScriptFieldConvertingReadPlan* plan = MIREL_NEW(ScriptFieldConvertingReadPlan, kMemMono);
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    plan->nodes.assign(nodes + node.GetIndex(), nodes + SubtreeEnd(tree, node.GetIndex()));
+    const dynamic_array<char>& strings = tree.GetStringBuffer();
+    plan->strings.assign(strings.data(), strings.data() + strings.size());
+    plan->steps.resize(commands.size());
+
+    uint32_t cursor = read.GetCursorChild();
+    for (size_t i = 0; i < commands.size(); i += 1 + commands[i].data.subCommandCount)
+    {
+        const ScriptFieldCommandData& data = commands[i].data;
+        // Callback commands look nothing up.
+        if (data.fieldName == nullptr)
+            continue;
+        bool inStoredOrder = false;
+        const uint32_t match = read.FindChild(cursor, data.fieldName, inStoredOrder);
+        const PlannedKind* kind = FindPlannedKind(commands[i].run);
+        if (kind != nullptr && inStoredOrder)
+        {
+            PlannedStep& step = plan->steps[i];
+            step.read = kind->planned;
+            step.cursor = cursor;
+            step.match = match;
+            step.answer = read.AnswerForChild(match, kind->typeName, kind->lookupFlags);
+            step.advance = read.FixedAdvanceToChild(cursor, match);
+            if (kind->componentCount != 0 &&
+                PlanFloatComponents(TypeTreeIterator(&tree, node.GetIndex() + match), kind->componentNames,
+                                    kind->componentCount, step.componentOffsets))
+                step.componentCount = kind->componentCount;
+        }
+        if (match != Read::kNoChild)
+            cursor = match;
+    }
+    return plan;
+}
+
+// The cache's plan for the layout of the read's current node, made and installed when there is
+// room for it; null without one.
+const ScriptFieldConvertingReadPlan* FindOrMakePlan(ScriptFieldCommandCache& cache,
+                                                    const ScriptFieldCommandArray& commands, const Read& read)
+{
+    const TypeTreeIterator node = read.GetActiveOldTypeNode();
+    if (node.IsNull() || read.IsInOpenArray())
+        return nullptr;
+    bool room = false;
+    for (std::atomic<ScriptFieldConvertingReadPlan*>& slot : cache.convertingReadPlans)
+    {
+        const ScriptFieldConvertingReadPlan* plan = slot.load(std::memory_order_acquire);
+        if (plan == nullptr)
+        {
+            room = true;
+            break;
+        }
+        if (PlanFits(*plan, node))
+            return plan;
+    }
+    if (!room)
+        return nullptr;
+    ScriptFieldConvertingReadPlan* built = BuildPlan(commands, read);
+    for (std::atomic<ScriptFieldConvertingReadPlan*>& slot : cache.convertingReadPlans)
+    {
+        ScriptFieldConvertingReadPlan* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, built, std::memory_order_acq_rel, std::memory_order_acquire))
+            return built;
+        // Another thread installed one first; it may be for this layout.
+        if (PlanFits(*expected, node))
+        {
+            DestroyScriptFieldConvertingReadPlan(built);
+            return expected;
+        }
+    }
+    DestroyScriptFieldConvertingReadPlan(built);
+    return nullptr;
+}
+} // namespace
+
+void RunScriptFieldConvertingRead(const ScriptFieldCommandArray& commands, ScriptFieldCommandCache* cache,
+                                  TypeTreeConvertingRead& read, const ScriptFieldContext& context)
+{
+    const ScriptFieldConvertingReadPlan* plan = cache != nullptr ? FindOrMakePlan(*cache, commands, read) : nullptr;
+    if (plan == nullptr)
+    {
+        RunScriptFieldCommands(commands.data(), commands.size(), &read, context);
+        return;
+    }
+    ScriptFieldCursor cursor = ScriptFieldCursor::Over(commands.data(), uint32_t(commands.size()));
+    ScriptFieldContext running = context;
+    running.cursor = &cursor;
+    running.transfer = &read;
+    while (cursor.current != cursor.end)
+    {
+        const ScriptFieldCommand& command = *cursor.current;
+        const PlannedStep& step = plan->steps[size_t(cursor.current - cursor.begin)];
+        ++cursor.current;
+        cursor.remaining = uint32_t(cursor.end - cursor.current);
+        if (step.read != nullptr && read.GetCursorChild() == step.cursor)
+            step.read(command.data, running, step);
+        else
+            command.run(command.data, running);
+    }
 }

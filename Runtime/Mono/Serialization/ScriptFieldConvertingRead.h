@@ -14,6 +14,16 @@
 // runs on each class when its fields are done. Runs on the thread that reads the object.
 const ScriptFieldKindFunctions& GetScriptFieldConvertingReadFunctions();
 
+struct ScriptFieldCommandCache;
+struct ScriptFieldConvertingReadPlan;
+
+// Runs the class's list of this kind over the object, with the cache's plan for the stored layout
+// of the read's current node (made on the first read of that layout while the cache has room for
+// one); without a cache, or beyond its room, every command looks its field up as usual.
+void RunScriptFieldConvertingRead(const ScriptFieldCommandArray& commands, ScriptFieldCommandCache* cache,
+                                  TypeTreeConvertingRead& read, const ScriptFieldContext& context);
+void DestroyScriptFieldConvertingReadPlan(ScriptFieldConvertingReadPlan* plan);
+
 void ConvertingReadNestedFieldCommand(const ScriptFieldCommandData& command, ScriptFieldContext& context);
 void ConvertingReadArrayFieldCommand(const ScriptFieldCommandData& command, ScriptFieldContext& context);
 // The element function of arrays of nested classes.

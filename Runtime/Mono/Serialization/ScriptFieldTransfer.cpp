@@ -74,6 +74,17 @@ void TransferScriptFields(TypeTreeBuildTransfer& transfer, ManagedObject* instan
 void TransferScriptFields(TypeTreeConvertingRead& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                           MonoScriptCache* scriptCache)
 {
-    if (instance != nullptr)
-        RunScriptFieldTransfer(GetScriptFieldConvertingReadFunctions(), &transfer, instance, scriptClass, scriptCache);
+    if (instance == nullptr)
+        return;
+    ScriptFieldCommandList temporary;
+    const ScriptFieldCommandArray& commands =
+        GetScriptFieldCommands(GetScriptFieldConvertingReadFunctions(), scriptClass, scriptCache, temporary);
+    ScriptFieldContext context;
+    context.isObject = true;
+    context.instance = reinterpret_cast<uint8_t*>(instance);
+    context.klass = scriptClass;
+    // Plans are kept with the cached lists only.
+    ScriptFieldCommandCache* cache =
+        scriptCache != nullptr ? scriptCache->fieldCommandCache.load(std::memory_order_acquire) : nullptr;
+    RunScriptFieldConvertingRead(commands, cache, transfer, context);
 }

@@ -108,11 +108,13 @@ private:
 
 // The read the persistent manager makes of a behaviour whose stored layout differs: the root's
 // expected type name is the script class's name.
-void ConvertFields(System::Object* object, const TypeTree& tree, const Data& data, MonoScriptCache* record = nullptr)
+void ConvertFields(System::Object* object, const TypeTree& tree, const Data& data, MonoScriptCache* record = nullptr,
+                   const FieldRenames* renames = nullptr)
 {
     MemoryCacheReader source(data.Bytes());
     TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
     read.Init(source, 0, data.Bytes().size(), tree.Root());
+    read.SetPerReadRenames(renames);
     RuntimeClass* klass = ScriptingObjectGetClass(object);
     ConversionFunction conversion;
     read.BeginTransfer("Base", ScriptingClassGetName(klass), &conversion, kAcceptAnyTypeNameMetaFlag);
@@ -402,4 +404,110 @@ TEST(ScriptFieldConvertingRead, CallbacksRunOncePerReadAndNotForPassedOverNested
                   nestedData);
     EXPECT_EQ(object->m_First->m_Value, 8);
     EXPECT_EQ(CallbackEvents(), (std::vector<std::string>{"payload 8", "receiver later 4"}));
+}
+
+// Reads through the class's record follow a plan per stored layout; whatever layouts and renames
+// successive reads bring, and however many layouts there are, each reads what a read without a
+// record reads.
+TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
+{
+    MonoScriptCache* record = AcquireScriptCache(AllKinds::StaticClass(), false, nullptr);
+    FieldRenames renames;
+    renames.Add("AllKinds", "m_Former", "m_Int");
+
+    struct Layout
+    {
+        const char* name;
+        std::vector<Node> nodes;
+        bool withRenames;
+    };
+    const std::vector<Node> vector3 = {{1, "Vector3f", "m_Vector3", 12}, {2, "float", "x", 4}, {2, "float", "y", 4},
+                                       {2, "float", "z", 4}};
+    const std::vector<Node> rect = {{1, "Rectf", "m_Rect", 16},  {2, "float", "x", 4},     {2, "float", "y", 4},
+                                    {2, "float", "width", 4}, {2, "float", "height", 4}};
+    auto join = [](std::initializer_list<std::vector<Node>> parts) {
+        std::vector<Node> nodes;
+        for (const std::vector<Node>& part : parts)
+            nodes.insert(nodes.end(), part.begin(), part.end());
+        return nodes;
+    };
+    std::vector<Layout> layouts = {
+        {"stored order",
+         join({{{1, "int", "m_Int", 4}, {1, "float", "m_Float", 4}}, vector3, rect, {{1, "int", "m_Last", 4}}}), false},
+        {"converted and reordered children",
+         join({{{1, "int", "m_Int", 4}, {1, "int", "m_Float", 4}},
+               {{1, "Vector3f", "m_Vector3", 12}, {2, "float", "z", 4}, {2, "float", "y", 4}, {2, "float", "x", 4}},
+               {{1, "Rectf", "m_Rect", 12}, {2, "float", "x", 4}, {2, "int", "y", 4}, {2, "float", "height", 4}},
+               {{1, "int", "m_Last", 4}}}),
+         false},
+        {"renamed and out of order",
+         join({{{1, "int", "m_Last", 4}}, rect, {{1, "int", "m_Former", 4}, {1, "float", "m_Float", 4}}, vector3}),
+         true},
+        {"renamed, read without the renames",
+         join({{{1, "int", "m_Last", 4}}, rect, {{1, "int", "m_Former", 4}, {1, "float", "m_Float", 4}}, vector3}),
+         false},
+        {"string between",
+         join({{{1, "int", "m_Int", 4}}, StringNodes(1, "m_String"), vector3, {{1, "int", "m_Last", 4}}}), false},
+    };
+    // More layouts than a record keeps plans for.
+    for (int extra = 1; extra <= 6; ++extra)
+    {
+        std::vector<Node> nodes;
+        for (int i = 0; i < extra; ++i)
+            nodes.push_back({1, "int", "m_Gone", 4});
+        nodes = join({nodes, {{1, "int", "m_Int", 4}}, vector3, {{1, "int", "m_Last", 4}}});
+        layouts.push_back({"extra fields", nodes, false});
+    }
+
+    // Each layout's bytes: every stored value distinct, the string "abc".
+    auto dataFor = [](const std::vector<Node>& nodes, int round) {
+        Data data;
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            const Node& node = nodes[i];
+            if (std::strcmp(node.type, "string") == 0)
+            {
+                data.Text("abc");
+                i += 3;
+            }
+            else if (node.byteSize == 4 && std::strcmp(node.type, "float") == 0)
+                data.Put(float(round * 100 + int(i)) + 0.5f);
+            else if (node.byteSize == 4)
+                data.Put(int32_t(round * 100 + int(i)));
+        }
+        return data;
+    };
+    auto sameFields = [](const AllKinds& a, const AllKinds& b) {
+        return a.m_Int == b.m_Int && std::memcmp(&a.m_Float, &b.m_Float, sizeof(a.m_Float)) == 0 &&
+               std::memcmp(&a.m_Vector3, &b.m_Vector3, sizeof(a.m_Vector3)) == 0 &&
+               std::memcmp(&a.m_Rect, &b.m_Rect, sizeof(a.m_Rect)) == 0 && a.m_Last == b.m_Last &&
+               a.m_String.IsNull() == b.m_String.IsNull() &&
+               (a.m_String.IsNull() || a.m_String->ToUTF8() == b.m_String->ToUTF8());
+    };
+    // Every layout twice over, so that later reads of a layout meet its plan.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const Layout& layout : layouts)
+        {
+            SCOPED_TRACE(layout.name);
+            const TypeTree tree = TreeOf(layout.nodes);
+            const Data data = dataFor(layout.nodes, round);
+            const FieldRenames* used = layout.withRenames ? &renames : nullptr;
+            Ref<AllKinds> planned = SR::New<AllKinds>();
+            Ref<AllKinds> unplanned = SR::New<AllKinds>();
+            for (AllKinds* object : {planned.Get(), unplanned.Get()})
+            {
+                object->m_Int = 1;
+                object->m_Float = 2;
+                object->m_Vector3 = {3, 4, 5};
+                object->m_Rect = {6, 7, 8, 9};
+                object->m_Last = -10;
+            }
+            ConvertFields(planned.Get(), tree, data, record, used);
+            ConvertFields(unplanned.Get(), tree, data, nullptr, used);
+            EXPECT_TRUE(sameFields(*planned, *unplanned));
+            EXPECT_NE(planned->m_Last, -10);
+        }
+    }
+    record->Release();
 }
