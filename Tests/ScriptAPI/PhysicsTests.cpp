@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Physics/PhysicsCollisionScripting.h"
 #include "Runtime/Physics/PhysicsQueryScripting.h"
@@ -26,6 +27,7 @@
 #include <gc/gc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -513,18 +515,27 @@ TEST_F(PhysicsScriptTest, AScriptsOnCollisionEnterReceivesTheRecord)
     ASSERT_NE(scripts, nullptr);
     SetGlobalManager(kManagerMonoManager, scripts);
     scripts->RebuildClassIdTable();
+    BoxCollider& ground = NativeBox(Vector3f(0.0f, 0.0f, 0.0f), 4.0f);
+    BoxCollider& falling = NativeBox(Vector3f(0.0f, 3.0f, 0.0f), 1.0f);
+    // The script asset made for the probe when it is added lives until the manager goes: the game
+    // object that uses it goes first, then the asset, then the manager that caches its class.
     struct Restore
     {
         MonoManager* scripts;
+        GameObject* user;
+        std::vector<GameObject*>& owned;
         ~Restore()
         {
+            owned.erase(std::find(owned.begin(), owned.end(), user));
+            DestroyObjectHighLevel(user);
+            dynamic_array<Object*> made;
+            Object::FindObjectsOfType(MonoScript::kClassID, made, false);
+            for (Object* script : made)
+                DestroySingleObject(script);
             SetGlobalManager(kManagerMonoManager, nullptr);
             DestroySingleObject(scripts);
         }
-    } restore{scripts};
-
-    BoxCollider& ground = NativeBox(Vector3f(0.0f, 0.0f, 0.0f), 4.0f);
-    BoxCollider& falling = NativeBox(Vector3f(0.0f, 3.0f, 0.0f), 1.0f);
+    } restore{scripts, &falling.GetGameObject(), gameObjects};
     Rigidbody& body = static_cast<Rigidbody&>(*AddComponent(falling.GetGameObject(), Rigidbody::kClassID));
     body.SetUseGravity(false);
     body.SetVelocity(Vector3f(0.0f, -5.0f, 0.0f));
