@@ -64,17 +64,7 @@ public:
     {
         using namespace Mirel::ScriptRuntime;
         static std::atomic<RuntimeClass*> slot{nullptr};
-        RuntimeClass* klass = slot.load(std::memory_order_acquire);
-        if (klass != nullptr)
-            return klass;
-        return GetGenericInstanceClass(slot, GenericInstanceDescription{
-                                                 GetCoreClasses().dictionaryDefinition,
-                                                 {ResolveClass<K>(), ResolveClass<V>()},
-                                                 sizeof(Dictionary),
-                                                 [](void* memory) { new (memory) Dictionary(UninitializedTag{}); },
-                                                 [](void* memory) { new (memory) Dictionary; },
-                                                 &Describe,
-                                             });
+        return CoreGenericInstanceClass<Dictionary, K, V>(slot, &CoreClasses::dictionaryDefinition, &Describe);
     }
 
     static Dictionary* New() { return Mirel::ScriptRuntime::New<Dictionary>(); }

@@ -29,17 +29,7 @@ public:
     {
         using namespace Mirel::ScriptRuntime;
         static std::atomic<RuntimeClass*> slot{nullptr};
-        RuntimeClass* klass = slot.load(std::memory_order_acquire);
-        if (klass != nullptr)
-            return klass;
-        return GetGenericInstanceClass(slot, GenericInstanceDescription{
-                                                 GetCoreClasses().hashSetDefinition,
-                                                 {ResolveClass<T>()},
-                                                 sizeof(HashSet),
-                                                 [](void* memory) { new (memory) HashSet(UninitializedTag{}); },
-                                                 [](void* memory) { new (memory) HashSet; },
-                                                 &Describe,
-                                             });
+        return CoreGenericInstanceClass<HashSet, T>(slot, &CoreClasses::hashSetDefinition, &Describe);
     }
 
     static HashSet* New() { return Mirel::ScriptRuntime::New<HashSet>(); }

@@ -31,17 +31,7 @@ public:
     {
         using namespace Mirel::ScriptRuntime;
         static std::atomic<RuntimeClass*> slot{nullptr};
-        RuntimeClass* klass = slot.load(std::memory_order_acquire);
-        if (klass != nullptr)
-            return klass;
-        return GetGenericInstanceClass(slot, GenericInstanceDescription{
-                                                 GetCoreClasses().linkedListNodeDefinition,
-                                                 {ResolveClass<T>()},
-                                                 sizeof(LinkedListNode),
-                                                 [](void* memory) { new (memory) LinkedListNode(UninitializedTag{}); },
-                                                 [](void* memory) { new (memory) LinkedListNode; },
-                                                 &Describe,
-                                             });
+        return CoreGenericInstanceClass<LinkedListNode, T>(slot, &CoreClasses::linkedListNodeDefinition, &Describe);
     }
 
     static LinkedListNode* New(const T& value) { return Mirel::ScriptRuntime::New<LinkedListNode>(value); }
@@ -101,17 +91,7 @@ public:
     {
         using namespace Mirel::ScriptRuntime;
         static std::atomic<RuntimeClass*> slot{nullptr};
-        RuntimeClass* klass = slot.load(std::memory_order_acquire);
-        if (klass != nullptr)
-            return klass;
-        return GetGenericInstanceClass(slot, GenericInstanceDescription{
-                                                 GetCoreClasses().linkedListDefinition,
-                                                 {ResolveClass<T>()},
-                                                 sizeof(LinkedList),
-                                                 [](void* memory) { new (memory) LinkedList(UninitializedTag{}); },
-                                                 [](void* memory) { new (memory) LinkedList; },
-                                                 &Describe,
-                                             });
+        return CoreGenericInstanceClass<LinkedList, T>(slot, &CoreClasses::linkedListDefinition, &Describe);
     }
 
     static LinkedList* New() { return Mirel::ScriptRuntime::New<LinkedList>(); }

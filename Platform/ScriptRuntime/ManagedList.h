@@ -22,6 +22,26 @@ struct GenericInstanceDescription
 // given slot.
 RuntimeClass* GetGenericInstanceClass(std::atomic<RuntimeClass*>& slot, const GenericInstanceDescription& description);
 
+// The class of Self, the instance of a core library generic definition over Arguments: one atomic
+// load once it is made. Self has the uninitialised and the default constructor; describe enters
+// its field records.
+template <class Self, class... Arguments>
+RuntimeClass* CoreGenericInstanceClass(std::atomic<RuntimeClass*>& slot, RuntimeClass* CoreClasses::*definition,
+                                       void (*describe)(RuntimeClass* klass))
+{
+    RuntimeClass* klass = slot.load(std::memory_order_acquire);
+    if (klass != nullptr)
+        return klass;
+    return GetGenericInstanceClass(slot, GenericInstanceDescription{
+                                             GetCoreClasses().*definition,
+                                             {ResolveClass<Arguments>()...},
+                                             sizeof(Self),
+                                             [](void* memory) { new (memory) Self(UninitializedTag{}); },
+                                             [](void* memory) { new (memory) Self; },
+                                             describe,
+                                         });
+}
+
 [[noreturn]] void ThrowArgumentOutOfRange(const char* parameter);
 // ArgumentNullException naming the parameter (ManagedGenericCollections.cpp).
 [[noreturn]] void ThrowArgumentNullParameter(const char* parameter);
@@ -50,17 +70,7 @@ public:
     {
         using namespace Mirel::ScriptRuntime;
         static std::atomic<RuntimeClass*> slot{nullptr};
-        RuntimeClass* klass = slot.load(std::memory_order_acquire);
-        if (klass != nullptr)
-            return klass;
-        return GetGenericInstanceClass(slot, GenericInstanceDescription{
-                                                 GetCoreClasses().listDefinition,
-                                                 {ResolveClass<T>()},
-                                                 sizeof(List),
-                                                 [](void* memory) { new (memory) List(UninitializedTag{}); },
-                                                 [](void* memory) { new (memory) List; },
-                                                 &Describe,
-                                             });
+        return CoreGenericInstanceClass<List, T>(slot, &CoreClasses::listDefinition, &Describe);
     }
 
     static List* New() { return Mirel::ScriptRuntime::New<List>(); }

@@ -27,17 +27,7 @@ public:
     {
         using namespace Mirel::ScriptRuntime;
         static std::atomic<RuntimeClass*> slot{nullptr};
-        RuntimeClass* klass = slot.load(std::memory_order_acquire);
-        if (klass != nullptr)
-            return klass;
-        return GetGenericInstanceClass(slot, GenericInstanceDescription{
-                                                 GetCoreClasses().queueDefinition,
-                                                 {ResolveClass<T>()},
-                                                 sizeof(Queue),
-                                                 [](void* memory) { new (memory) Queue(UninitializedTag{}); },
-                                                 [](void* memory) { new (memory) Queue; },
-                                                 &Describe,
-                                             });
+        return CoreGenericInstanceClass<Queue, T>(slot, &CoreClasses::queueDefinition, &Describe);
     }
 
     static Queue* New() { return Mirel::ScriptRuntime::New<Queue>(); }

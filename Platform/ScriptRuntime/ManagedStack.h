@@ -26,17 +26,7 @@ public:
     {
         using namespace Mirel::ScriptRuntime;
         static std::atomic<RuntimeClass*> slot{nullptr};
-        RuntimeClass* klass = slot.load(std::memory_order_acquire);
-        if (klass != nullptr)
-            return klass;
-        return GetGenericInstanceClass(slot, GenericInstanceDescription{
-                                                 GetCoreClasses().stackDefinition,
-                                                 {ResolveClass<T>()},
-                                                 sizeof(Stack),
-                                                 [](void* memory) { new (memory) Stack(UninitializedTag{}); },
-                                                 [](void* memory) { new (memory) Stack; },
-                                                 &Describe,
-                                             });
+        return CoreGenericInstanceClass<Stack, T>(slot, &CoreClasses::stackDefinition, &Describe);
     }
 
     static Stack* New() { return Mirel::ScriptRuntime::New<Stack>(); }
