@@ -3,6 +3,7 @@
 // value's test), against resuming the same C++ coroutines directly from a vector. A steady frame
 // must allocate nothing, native or managed: the run counts both and fails when either grows.
 #include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Platform/Host/TimeSinceStartup.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -10,19 +11,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/ScriptAPIAssembly.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,29 +51,6 @@ void RegisterBenchmarkAssembly(SR::AssemblyImage* image)
     SR::RegisterClass<Stepper>(image);
 }
 
-RuntimeClass* ClassForId(ClassID classID)
-{
-    switch (classID)
-    {
-        case 1: return MirelEngine::GameObject::StaticClass();
-        case 4: return MirelEngine::Transform::StaticClass();
-        case 114: return MirelEngine::MonoBehaviour::StaticClass();
-        default: return IsDerivedFrom(classID, 2) ? MirelEngine::Component::StaticClass() : MirelEngine::Object::StaticClass();
-    }
-}
-
-int32_t IdForClass(const RuntimeClass* klass)
-{
-    for (ClassID id : {1, 4, 114})
-    {
-        if (ClassForId(id) == klass)
-            return id;
-    }
-    return -1;
-}
-
-const ScriptingManagerLookups kLookups = {nullptr, nullptr, &ClassForId, &IdForClass};
-
 double s_Clock = 10.0;
 double Clock()
 {
@@ -96,24 +68,7 @@ Scene& GetScene()
 {
     static Scene scene = [] {
         Scene s;
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        FillManagerClassIds();
-        MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-        SR::RuntimeApiInitialize("Coroutine Benchmarks");
-        MirelEngine::RegisterScriptAPIAssembly();
-        SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "MirelEngine.dll");
-        SR::RuntimeApiRegisterAssembly("CoroutineBenchmarks.dll", &RegisterBenchmarkAssembly);
-        SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "CoroutineBenchmarks.dll");
-        SetScriptingManagerLookups(&kLookups);
-        RegisterAllInternalCalls();
-        {
-            // Quietly: the assembly lacks most of the classes the table names.
-            LogCapture quiet;
-            GetCommonScriptingClasses();
-        }
+        StartScriptAPIBenchmarkProcess("Coroutine Benchmarks", "CoroutineBenchmarks.dll", &RegisterBenchmarkAssembly);
 
         Mirel::Host::SetTimeSinceStartupSourceForTesting(&Clock);
         s.time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

@@ -4,21 +4,16 @@
 // cost little more than the scan it replaces. Searched: a script type that is the last component,
 // and one the game object lacks (both walk the whole list).
 #include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/ScriptAPIAssembly.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,29 +44,6 @@ void RegisterBenchmarkAssembly(SR::AssemblyImage* image)
     SR::RegisterClass<Horn>(image);
 }
 
-RuntimeClass* ClassForId(ClassID classID)
-{
-    switch (classID)
-    {
-        case 1: return MirelEngine::GameObject::StaticClass();
-        case 4: return MirelEngine::Transform::StaticClass();
-        case 114: return MirelEngine::MonoBehaviour::StaticClass();
-        default: return IsDerivedFrom(classID, 2) ? MirelEngine::Component::StaticClass() : MirelEngine::Object::StaticClass();
-    }
-}
-
-int32_t IdForClass(const RuntimeClass* klass)
-{
-    for (ClassID id : {1, 4, 114})
-    {
-        if (ClassForId(id) == klass)
-            return id;
-    }
-    return -1;
-}
-
-const ScriptingManagerLookups kLookups = {nullptr, nullptr, &ClassForId, &IdForClass};
-
 // A transform, six seats and the engine last: eight components.
 struct Car
 {
@@ -82,24 +54,7 @@ struct Car
 Car& GetCar()
 {
     static Car car = [] {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        FillManagerClassIds();
-        MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-        SR::RuntimeApiInitialize("Generic Member Benchmarks");
-        MirelEngine::RegisterScriptAPIAssembly();
-        SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "MirelEngine.dll");
-        SR::RuntimeApiRegisterAssembly("GenericMemberBenchmarks.dll", &RegisterBenchmarkAssembly);
-        SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "GenericMemberBenchmarks.dll");
-        SetScriptingManagerLookups(&kLookups);
-        RegisterAllInternalCalls();
-        {
-            // Quietly: the assembly lacks most of the classes the table names.
-            LogCapture quiet;
-            GetCommonScriptingClasses();
-        }
+        StartScriptAPIBenchmarkProcess("Generic Member Benchmarks", "GenericMemberBenchmarks.dll", &RegisterBenchmarkAssembly);
         Car c;
         c.native = &CreateGameObjectFromScript("Car");
         c.twin = Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(c.native));

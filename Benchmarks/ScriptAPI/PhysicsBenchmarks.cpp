@@ -4,20 +4,19 @@
 // against SceneQueryBuffers::RaycastAll), with what the script side allocates per call.
 // "ratio" = script / direct.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Benchmarks/Runtime/Dynamics/EngineClasses.h"
+#include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Physics/Physics.h"
-#include "ScriptAPI/ScriptAPIAssembly.h"
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -36,35 +35,11 @@ constexpr float kSpacing = 2.0f;
 constexpr int kQueriesPerRound = 1000;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// The twin class of an engine class: the assembly's class of its name or of its nearest base's.
-RuntimeClass* ClassForId(ClassID classID)
-{
-    RuntimeClass* engineObject = ME::Object::StaticClass();
-    for (ClassID id = classID; id > 0 && FindClassRecord(id) != nullptr; id = GetSuperClassId(id))
-    {
-        RuntimeClass* klass =
-            SR::RuntimeApiFindClass(SR::RuntimeApiClassGetImage(engineObject), "MirelEngine", ClassIdToName(id));
-        if (klass != nullptr && SR::RuntimeApiClassIsSubclassOf(klass, engineObject, false))
-            return klass;
-    }
-    return engineObject;
-}
-int32_t IdForClass(const RuntimeClass*)
-{
-    return -1;
-}
-const ScriptingManagerLookups kLookups = {nullptr, nullptr, &ClassForId, &IdForClass};
-
 // The engine and the script API once per process, and a grid of 1,000 unit boxes every 2 m.
 PhysicsManager& Scene()
 {
     static PhysicsManager* manager = [] {
-        StartEngineClasses();
-        SR::RuntimeApiInitialize("Physics Benchmarks");
-        ME::RegisterScriptAPIAssembly();
-        SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "MirelEngine.dll");
-        SetScriptingManagerLookups(&kLookups);
-        RegisterAllInternalCalls();
+        StartScriptAPIBenchmarkProcess("Physics Benchmarks");
         auto* made = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerPhysicsManager, made);
         made->InitializeAfterLoad(0);
