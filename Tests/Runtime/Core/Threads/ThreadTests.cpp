@@ -182,6 +182,12 @@ TEST(Thread, PrioritiesApplyWithoutErrorsUnderTheNormalPolicy)
 
 TEST(Thread, JoiningItselfLogsBothErrorsAndClearsTheHandle)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's own join bookkeeping does not survive a thread joining itself: its
+    // interceptor marks the thread joined before the call fails, and the owner's join then trips
+    // the sanitizer's internal check now and again.
+    GTEST_SKIP() << "a self-join is outside what the thread sanitizer follows";
+#endif
     static Thread s_Thread;
     static std::atomic<bool> s_Go;
     s_Go.store(false);
