@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Mirel::ScriptRuntime
+{
+struct AssemblyImage;
+}
+
+namespace Tarnwell
+{
+// Registers the framework's script classes into the game's assembly, bases before the classes
+// that derive from them.
+void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+} // namespace Tarnwell

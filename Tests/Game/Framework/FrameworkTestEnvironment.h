@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Platform/Host/TimeSinceStartup.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Mirel::ScriptRuntime
+{
+struct AssemblyImage;
+}
+
+// The framework's suites run on a headless engine: the engine's classes, the script runtime over
+// the real "MirelEngine.dll" and "MirelGame.dll" with every internal call, and an empty scene whose
+// frames of 1/60 s run the way the player loop runs them (clock, delayed calls, fixed steps, the
+// behaviours' updates, end of frame). A suite may add an assembly of its own test scripts.
+namespace framework_test
+{
+using Mirel::ScriptRuntime::Ref;
+
+class FrameworkTest : public testing::Test
+{
+public:
+    static constexpr double kFrameTime = 1.0 / 60.0;
+
+protected:
+    // Opens "MirelGame.dll" and, when given, the suite's own assembly (registered under the name on
+    // first use); call from SetUpTestSuite.
+    static void OpenAssemblies(const char* testAssembly = nullptr,
+                               void (*registerClasses)(Mirel::ScriptRuntime::AssemblyImage*) = nullptr);
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // One frame of 1/60 s.
+    void Frame();
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+
+    // An active game object with a transform under the parent when given, destroyed by TearDown.
+    Ref<MirelEngine::GameObject> MakeGameObject(const char* name = "Thing",
+                                                const Ref<MirelEngine::GameObject>& parent = nullptr);
+    template <class Script>
+    Ref<Script> AddScript(const Ref<MirelEngine::GameObject>& gameObject)
+    {
+        return Mirel::ScriptRuntime::RefCast<Script>(gameObject->AddComponent(Mirel::ScriptRuntime::TypeOf<Script>()));
+    }
+    // The log lines since the last call.
+    std::string TakeLog();
+
+    LogCapture m_Log;
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Delayed = nullptr;
+    std::vector<int32_t> m_Made;
+    Mirel::Host::TimeSinceStartupSource m_PreviousClock = nullptr;
+};
+} // namespace framework_test
