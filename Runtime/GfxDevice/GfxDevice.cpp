@@ -56,6 +56,7 @@ std::atomic<int32_t> g_ComputeBufferIdCounter{0};
 GfxDevice* g_RealGfxDevice = nullptr;
 const GfxDeviceHostHooks* g_HostHooks = nullptr;
 const AsyncUploadHooks* g_UploadHooks = nullptr;
+const DeviceResourceReloadHooks* g_ReloadHooks = nullptr;
 int32_t g_GfxThreadingMode = 0;
 std::thread::id g_RealGfxDeviceOwner;
 } // namespace
@@ -461,10 +462,18 @@ VertexStreamSource GfxDevice::GetDefaultVertexStream(int32_t kind, int32_t verte
 
 void GfxDevice::ReloadDeviceResources(uint32_t flags)
 {
-    // Textures and render textures re-create themselves through their own code once they exist
-    // on the device; until then flags 4 and 1 find nothing to reload.
+    // Textures first: render textures made again may sample them.
+    if ((flags & 4) != 0 && g_ReloadHooks != nullptr && g_ReloadHooks->reloadAllTextures != nullptr)
+        g_ReloadHooks->reloadAllTextures();
     if ((flags & 2) != 0)
         LogMessage("Cannot reload shaders on this platform", 0, "", 0, kLogError, 0, 0, 0);
+    if ((flags & 1) != 0 && g_ReloadHooks != nullptr && g_ReloadHooks->recreateAllRenderTextures != nullptr)
+        g_ReloadHooks->recreateAllRenderTextures();
+}
+
+void SetDeviceResourceReloadHooks(const DeviceResourceReloadHooks* hooks)
+{
+    g_ReloadHooks = hooks;
 }
 
 void GfxDevice::ReleaseSharedResources()

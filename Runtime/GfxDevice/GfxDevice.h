@@ -483,6 +483,16 @@ struct AsyncUploadHooks
 };
 void SetAsyncUploadHooks(const AsyncUploadHooks* hooks);
 
+// The texture subsystem's side of ReloadDeviceResources: every texture uploaded again, every
+// render texture's surfaces made again. Installed at graphics start-up; without them there is
+// nothing to reload.
+struct DeviceResourceReloadHooks
+{
+    void (*reloadAllTextures)() = nullptr;
+    void (*recreateAllRenderTextures)() = nullptr;
+};
+void SetDeviceResourceReloadHooks(const DeviceResourceReloadHooks* hooks);
+
 // A viewport or scissor rectangle for a window whose origin is at the top: mirrored within height,
 // clamped to the window's bottom edge; x and width stay.
 RectInt FlipRectVertically(const RectInt& rect, int32_t height);

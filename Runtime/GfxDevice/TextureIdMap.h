@@ -32,22 +32,48 @@ public:
     static constexpr TextureId kDeletedKey = -2;
 
     TextureIdMap();
+    // The probe below keeps a pointer into the map's buckets.
+    TextureIdMap(const TextureIdMap&) = delete;
+    TextureIdMap& operator=(const TextureIdMap&) = delete;
 
-    // The record, or null.
+    // The record, or null. Draws look textures up all the time, so this walks the map's buckets
+    // itself in the map's own probe order (bucket h, then h + 1, h + 3, h + 6 ... masked), one key
+    // compare per bucket: the identifier ends the walk where it is, an empty bucket where it is
+    // not. Deleted buckets hold kDeletedKey, which no identifier reaching the walk equals.
     void* Find(TextureId id) const
     {
-        const auto it = m_Map.find(id);
-        return it != m_Map.end() ? it->second : nullptr;
+        if (id == kEmptyKey || id == kDeletedKey || m_Buckets == nullptr)
+            return nullptr;
+        size_t bucket = TextureIdHash()(id) & m_BucketMask;
+        for (size_t probes = 1;; ++probes)
+        {
+            const Bucket& entry = m_Buckets[bucket];
+            if (__builtin_expect(entry.first == id, 1))
+                return entry.second;
+            if (entry.first == kEmptyKey)
+                return nullptr;
+            bucket = (bucket + probes) & m_BucketMask;
+        }
     }
-    // Inserts the identifier, or replaces its record.
-    void Update(TextureId id, void* record) { m_Map[id] = record; }
+    // Inserts the identifier, or replaces its record. The two marker identifiers are refused:
+    // stored, they would break every later probe.
+    void Update(TextureId id, void* record);
     // Absent identifiers are ignored.
-    void Remove(TextureId id) { m_Map.erase(id); }
+    void Remove(TextureId id)
+    {
+        // Erasing marks the bucket deleted; the buckets stay where they are.
+        if (id != kEmptyKey && id != kDeletedKey)
+            m_Map.erase(id);
+    }
     size_t Size() const { return m_Map.size(); }
 
 private:
-    using Allocator = LabelStlAllocator<std::pair<const TextureId, void*>, kMemSTL>;
+    using Bucket = std::pair<const TextureId, void*>;
+    using Allocator = LabelStlAllocator<Bucket, kMemSTL>;
     google::dense_hash_map<TextureId, void*, TextureIdHash, std::equal_to<TextureId>, Allocator> m_Map;
+    // The map's buckets as of the last insertion: only an insertion grows, shrinks or moves them.
+    const Bucket* m_Buckets = nullptr;
+    size_t m_BucketMask = 0;
 };
 
 // The process-wide map, made once when the device is created; null before.

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
 
 void RenderTexture::BindAsRenderTarget(RenderTexture* renderTexture, int32_t mipLevel, int32_t face, uint32_t flags)
 {
@@ -22,4 +23,10 @@ void RenderTexture::BindAsRenderTarget(RenderTexture* renderTexture, int32_t mip
 
 void RecreateAllRenderTextures()
 {
+}
+
+void InstallDeviceResourceReloads()
+{
+    static const DeviceResourceReloadHooks s_Hooks = {&ReloadAllTextures, &RecreateAllRenderTextures};
+    SetDeviceResourceReloadHooks(&s_Hooks);
 }

@@ -15,3 +15,7 @@ public:
 
 // Re-creates every live render texture's surfaces after a context loss; none are live yet.
 void RecreateAllRenderTextures();
+
+// Lets the device's resource reload after a context loss reach the textures and the render
+// textures (graphics start-up).
+void InstallDeviceResourceReloads();

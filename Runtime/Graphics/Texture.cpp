@@ -55,3 +55,7 @@ int Texture::GetGlobalTextureLimit()
 {
     return s_TextureLimit;
 }
+
+void ReloadAllTextures()
+{
+}

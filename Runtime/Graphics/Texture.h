@@ -23,3 +23,7 @@ public:
     static constexpr int kForcedMinimumAnisotropy = 9;
     static constexpr int kMaximumAnisotropy = 16;
 };
+
+// Uploads every loaded texture again after the device lost its context; no texture keeps device
+// data yet, so there is none to upload.
+void ReloadAllTextures();

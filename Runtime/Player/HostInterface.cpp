@@ -143,6 +143,7 @@ void HostStartupGraphics()
     GetActiveColorSpace();
     CreateRenderSurfaceIdMap();
     InstallAsyncUploadQueue();
+    InstallDeviceResourceReloads();
     RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
     SetDisplayCountQuery(&ShellDisplayCount);
     ShellGfxInited();

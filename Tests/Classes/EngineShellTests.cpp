@@ -258,6 +258,14 @@ TEST_F(EngineShell, RequestedResolutionRebuildsTheSurfaceAtTheNextRepaint)
     EXPECT_EQ(controller.mainDisplay()->surface()->renderWidth, 320u);
     EXPECT_EQ(GetScreenManager()->GetWidth(), 320);
     EXPECT_EQ(GetScreenManager()->GetHeight(), 240);
+    // The device's screen-memory estimate follows the rebuilt surface.
+    const GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+    EXPECT_EQ(stats.screenWidth, 320);
+    EXPECT_EQ(stats.screenHeight, 240);
+    EXPECT_EQ(stats.screenBytes, 320 * 240 *
+                                     (stats.frontBufferBytesPerPixel +
+                                      std::max(stats.antiAliasingSamples, 1) *
+                                          (stats.backBufferBytesPerPixel + stats.depthBytesPerPixel)));
     EXPECT_NE(controller.mainDisplay()->surfaceGLES()->targetFramebuffer, 0u);
     // The smaller image is copied over the whole screen before the present.
     EXPECT_EQ(ScreenLayer()->PresentedWidth(), 640u);

@@ -68,6 +68,13 @@ void GfxDeviceGLES::PresentFrame()
     GLESPresent();
 }
 
+void GfxDeviceGLES::ReloadResources()
+{
+    ReleaseDynamicVBO();
+    ReloadDeviceResources(7);
+    InvalidateState();
+}
+
 void GfxDeviceGLES::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();

@@ -105,8 +105,10 @@ public:
     bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
     void BeforeDrawCall() override {}
-    // No resources of its own to re-create; the shell re-makes its surfaces.
-    void ReloadResources() override { ReleaseDynamicVBO(); }
+    // No GL resources of its own to re-create (the shell re-makes its surfaces): the dynamic
+    // buffer goes, the engine reloads textures and render textures, and every cached state is
+    // forgotten.
+    void ReloadResources() override;
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
     void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override {}
 

@@ -185,18 +185,48 @@ TEST(GfxDeviceResourceTests, FlipRectVerticallyMirrorsAndClamps)
         EXPECT_EQ(FlipRectVertically(c.rect, c.height), c.flipped) << c.rect.y << " " << c.rect.height;
 }
 
-// Shader reload is refused with its message; the main-thread shader path is refused on a threadable
-// device; the immediate-mode vertex starts again at white on InvalidateState.
+namespace
+{
+// What the reload did, in order; the shader message shows where it came by being in the log
+// already when a later step runs.
+std::string g_Reloads;
+LogCapture* g_ReloadLog = nullptr;
+void NoteReload(const char* step)
+{
+    if (g_ReloadLog != nullptr && Contains(g_ReloadLog->Text(), "Cannot reload shaders on this platform") &&
+        !Contains(g_Reloads, "shaders "))
+        g_Reloads += "shaders ";
+    g_Reloads += step;
+}
+} // namespace
+
+// A reload after a context loss goes textures, the shader message, render textures, each by its
+// flag (nothing to reach before the texture subsystem installs its side); the main-thread shader
+// path is refused on a threadable device; the immediate-mode vertex starts again at white on
+// InvalidateState.
 TEST(GfxDeviceResourceTests, ReloadAndRefusedPaths)
 {
     RecordingGfxDevice device;
+    device.ReloadDeviceResources(5);
+    const DeviceResourceReloadHooks hooks = {[] { NoteReload("textures "); }, [] { NoteReload("render-textures "); }};
+    SetDeviceResourceReloadHooks(&hooks);
+    const struct
+    {
+        uint32_t flags;
+        const char* steps;
+    } cases[] = {{7, "textures shaders render-textures "}, {5, "textures render-textures "}, {4, "textures "},
+                 {1, "render-textures "}, {2, "shaders "}, {0, ""}};
+    for (const auto& c : cases)
     {
         LogCapture log;
-        device.ReloadDeviceResources(5);
-        EXPECT_FALSE(Contains(log.Text(), "Cannot reload shaders on this platform"));
-        device.ReloadDeviceResources(7);
-        EXPECT_TRUE(Contains(log.Text(), "Cannot reload shaders on this platform")) << log.Text();
+        g_ReloadLog = &log;
+        g_Reloads.clear();
+        device.ReloadDeviceResources(c.flags);
+        NoteReload("");
+        EXPECT_EQ(g_Reloads, c.steps) << c.flags << " " << log.Text();
+        g_ReloadLog = nullptr;
     }
+    SetDeviceResourceReloadHooks(nullptr);
     {
         LogCapture log;
         device.SetShadersMainThread(nullptr, nullptr);
