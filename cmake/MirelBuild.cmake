@@ -59,9 +59,19 @@ add_custom_target(MirelGcStressSuites)
 # under test keeps the build type's flags. A Debug build keeps its full debug records everywhere.
 set(MIREL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
 
+# Every test, fuzz replay and benchmark program links the whole engine statically, debug records
+# and all, so a build holds well over a hundred copies of them: they are stored compressed, which
+# takes most of a build folder's size off for a little link time. Debuggers and the sanitizers'
+# symbolizers read compressed records as they are.
+set(MIREL_TEST_LINK_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:LINKER:--compress-debug-sections=zlib>")
+
 # Libraries and programs that only tests use.
 function(mirel_test_target_defaults target)
     target_compile_options(${target} PRIVATE ${MIREL_TEST_COMPILE_OPTIONS})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        target_link_options(${target} PRIVATE ${MIREL_TEST_LINK_OPTIONS})
+    endif()
 endfunction()
 
 # The GoogleTest and standard headers that every test unit includes, precompiled once per build
@@ -114,6 +124,7 @@ endfunction()
 function(mirel_add_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     mirel_add_executable(${target} ${ARG_SOURCES})
+    target_link_options(${target} PRIVATE ${MIREL_TEST_LINK_OPTIONS})
     target_link_libraries(${target} PRIVATE MirelBenchmarkMain benchmark::benchmark Threads::Threads ${ARG_LIBS})
 endfunction()
 
@@ -124,7 +135,7 @@ function(mirel_add_fuzzer target)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
     if(MIREL_BUILD_FUZZERS)
         mirel_add_executable(${target} ${ARG_SOURCES})
-        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer ${MIREL_TEST_LINK_OPTIONS})
         target_link_libraries(${target} PRIVATE MirelEngine ${ARG_LIBS})
     endif()
     if(MIREL_BUILD_TESTS)
