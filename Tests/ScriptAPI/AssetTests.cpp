@@ -246,7 +246,6 @@ TEST_F(ScriptAssetTest, BundleCreateRequestAnswersTheBundleOnceLoadedAndItsCheck
 {
     auto* bundle =
         static_cast<::AssetBundle*>(ProduceObject(::AssetBundle::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    TrackNative(*bundle);
     auto* load = new TestBundleLoad(); // the creator's two references
     Ref<MirelEngine::AssetBundleCreateRequest> request = HandleOver<MirelEngine::AssetBundleCreateRequest>(load);
 
@@ -272,6 +271,8 @@ TEST_F(ScriptAssetTest, BundleCreateRequestAnswersTheBundleOnceLoadedAndItsCheck
     // A handle that never had an operation raises the same.
     Ref<MirelEngine::AssetBundleCreateRequest> empty = SR::New<MirelEngine::AssetBundleCreateRequest>();
     EXPECT_EQ(Raised([&] { empty->get_assetBundle(); }), released);
+    // The high-level destroy refuses bundles.
+    DestroySingleObject(bundle);
 }
 
 TEST_F(ScriptAssetTest, TextAssetTextStopsAtTheFirstZeroByteAndBytesKeepEverything)
