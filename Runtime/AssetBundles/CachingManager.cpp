@@ -187,7 +187,7 @@ core::string MakeCacheName(const core::string& url, const Hash128& hash)
     core::string name(start, query != nullptr ? size_t(query - start) : std::strlen(start));
     if (!hash.IsZero())
         name += Hash128ToString(hash);
-    return Sha1BytesToHexString(name.data(), name.size());
+    return SHA1HexString(name.data(), name.size());
 }
 
 // --- Cache ---
