@@ -300,6 +300,23 @@ void Cache::RegisterFolder(const core::string& folder, uint64_t size)
     m_Entries.insert(CacheEntry{folder, size, VersionOfFolder(folder), lastUse});
 }
 
+bool Cache::DeleteFolder(const core::string& folder)
+{
+    Mutex::AutoLock lock(m_Lock);
+    m_InUse.erase(folder);
+    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    {
+        if (it->path != folder)
+        {
+            ++it;
+            continue;
+        }
+        m_UsedBytes.fetch_sub(it->size);
+        it = m_Entries.erase(it);
+    }
+    return DeleteFileOrDirectory(folder.c_str());
+}
+
 void Cache::Touch(const core::string& folder, int64_t time)
 {
     Mutex::AutoLock lock(m_Lock);

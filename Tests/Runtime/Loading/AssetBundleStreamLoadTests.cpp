@@ -304,6 +304,34 @@ TEST_F(StreamLoad, ASecondCachedLoadLeavesTheLoadedBundlesFolderAlone)
     Drop(first);
 }
 
+// Data committed to the cache by a load that then fails is deleted with the operation, and leaves
+// the cache's accounting with it.
+TEST_F(StreamLoad, AFailedLoadsCachedDataLeavesTheAccounting)
+{
+    StreamOperation* first = Make("memory");
+    ASSERT_TRUE(Feed(*first, m_Bundle));
+    ASSERT_NE(LoadedBundle(*first), nullptr);
+
+    const core::string name = MakeCacheName(core::string("http://h/b/test.bundle"), Hash128{});
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    cache.WaitForIndex();
+    StreamOperation* second = Make("http://h/b/test.bundle");
+    second->SetCacheName(name);
+    LogCapture log;
+    ASSERT_TRUE(Feed(*second, m_Bundle));
+    EXPECT_EQ(second->GetResult(), 7);
+    const std::string folder = m_Folder.PathOf("MirelCache/Shared/") + name.c_str();
+    EXPECT_TRUE(IsDirectoryCreated(core::string(folder.c_str())));
+    EXPECT_EQ(cache.GetEntries().size(), 1u);
+    Drop(second);
+
+    EXPECT_FALSE(IsDirectoryCreated(core::string(folder.c_str())));
+    EXPECT_FALSE(cache.IsInUse(core::string(folder.c_str())));
+    EXPECT_TRUE(cache.GetEntries().empty());
+    EXPECT_EQ(cache.GetUsedBytes(), 0u);
+    Drop(first);
+}
+
 TEST_F(StreamLoad, ACacheWithoutRoomWarnsAndTheBundleLoadsFromMemory)
 {
     GetCachingManager().SetCurrentCache(core::string("Shared"), 16);
