@@ -1,6 +1,7 @@
 #include "ScriptAPI/ScriptAPIAssembly.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Assets/AssetBundle.h"
 #include "ScriptAPI/Assets/AsyncOperation.h"
 #include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
@@ -199,6 +200,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Resources>(image);
     RegisterClass<ScriptableObject>(image);
     RegisterClass<TextAsset>(image);
+    RegisterClass<AssetBundle>(image);
     RegisterClass<AsyncOperation>(image);
     RegisterClass<AssetBundleCreateRequest>(image);
     RegisterClass<AssetBundleRequest>(image);

@@ -187,7 +187,7 @@ core::string MakeCacheName(const core::string& url, const Hash128& hash)
     core::string name(start, query != nullptr ? size_t(query - start) : std::strlen(start));
     if (!hash.IsZero())
         name += Hash128ToString(hash);
-    return Sha1BytesToHexString(name.data(), name.size());
+    return SHA1HexString(name.data(), name.size());
 }
 
 // --- Cache ---
@@ -298,6 +298,23 @@ void Cache::RegisterFolder(const core::string& folder, uint64_t size)
     Mutex::AutoLock lock(m_Lock);
     m_UsedBytes.fetch_add(size);
     m_Entries.insert(CacheEntry{folder, size, VersionOfFolder(folder), lastUse});
+}
+
+bool Cache::DeleteFolder(const core::string& folder)
+{
+    Mutex::AutoLock lock(m_Lock);
+    m_InUse.erase(folder);
+    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    {
+        if (it->path != folder)
+        {
+            ++it;
+            continue;
+        }
+        m_UsedBytes.fetch_sub(it->size);
+        it = m_Entries.erase(it);
+    }
+    return DeleteFileOrDirectory(folder.c_str());
 }
 
 void Cache::Touch(const core::string& folder, int64_t time)

@@ -76,6 +76,9 @@ public:
     bool IsInUse(const core::string& folder);
     // Deletes an entry found expired; else counts it and adds it to the entries.
     void RegisterFolder(const core::string& folder, uint64_t size);
+    // Deletes an entry folder and drops it from the accounting and the in-use table (the data of
+    // a bundle load that failed after it was committed).
+    bool DeleteFolder(const core::string& folder);
     void Touch(const core::string& folder, int64_t time);
 
     // The room left by the limit, lowered to the free disk space of the root.

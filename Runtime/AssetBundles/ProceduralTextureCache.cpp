@@ -20,6 +20,10 @@ namespace ProceduralTextureCache
 {
 namespace
 {
+// No LZ4 block expands by more than 255 to 1 (a match costs at least one byte per 255 bytes it
+// copies); a margin above that still refuses a tiny file that claims gigabytes.
+constexpr uint64_t kMaxLz4Expansion = 256;
+
 bool UsesCache(const ProceduralMaterial& material)
 {
     const int32_t behavior = material.GetLoadingBehavior();
@@ -89,6 +93,9 @@ bool ReadTextureFile(const core::string& path, const ProceduralTextureSlot& slot
     std::memcpy(&image.desc, header + 4, sizeof(image.desc));
     // U is only believed when it is the size the description and the texture's format give.
     if (uncompressed == 0 || uncompressed != ChainSize(image.desc, slot.textureFormat))
+        return false;
+    // The description is the file's word too: U must also be what C bytes can hold.
+    if (uint64_t(uncompressed) > uint64_t(compressed) * kMaxLz4Expansion)
         return false;
 
     dynamic_array<uint8_t> block(kMemTempAlloc);

@@ -31,8 +31,8 @@ bool LoadCachedTextures(ProceduralMaterial& material, std::set<uint32_t>& loaded
 void SaveCachedTextures(ProceduralMaterial& material, const std::vector<ProceduralGeneratedOutput>& outputs,
                         const std::set<uint32_t>& loaded);
 
-// One texture file. The read checks the file's layout, and that U is the size of the described
-// chain in the slot's format, before it allocates anything for the data.
+// One texture file. The read checks the file's layout, that U is the size of the described chain in
+// the slot's format and that C bytes of LZ4 can hold U, before it allocates anything for the data.
 bool ReadTextureFile(const core::string& path, const ProceduralTextureSlot& slot, ProceduralCachedImage& image);
 bool WriteTextureFile(Cache& cache, const core::string& path, const ProceduralTextureSlot& slot,
                       const ProceduralGeneratedOutput& output);

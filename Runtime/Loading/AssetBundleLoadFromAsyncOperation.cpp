@@ -79,12 +79,11 @@ void AssetBundleLoadFromAsyncOperation::DeleteUnclaimedData()
 {
     if (m_Path.empty())
         return;
-    if (m_IsCached)
-    {
-        if (CachingManager* manager = GetCachingManagerPtr())
-            manager->ReleaseInUse(m_Path);
-    }
-    DeleteFileOrDirectory(m_Path.c_str());
+    CachingManager* manager = m_IsCached ? GetCachingManagerPtr() : nullptr;
+    if (manager != nullptr)
+        manager->GetCurrentCache().DeleteFolder(m_Path);
+    else
+        DeleteFileOrDirectory(m_Path.c_str());
     m_Path = core::string();
 }
 

@@ -110,7 +110,11 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheFolder(ArchiveStorageC
     FileEntry existing(finalFolder.c_str());
     const bool present = existing.Exists();
     existing.Release();
-    if (present && !DeleteFileOrDirectory(finalFolder.c_str()))
+    // A folder that a loaded bundle still reads from, or whose files another process holds locked,
+    // cannot be deleted either: this load goes to memory (and is refused there as a duplicate)
+    // rather than destroying the data of the bundle that is loaded.
+    if (present && (cache.IsInUse(finalFolder) || IsFileOrDirectoryInUse(finalFolder.c_str()) ||
+                    !DeleteFileOrDirectory(finalFolder.c_str())))
     {
         MIREL_LOG_WARNING("Couldn't remove existing cached file '%s'.", finalFolder.c_str());
         return false;

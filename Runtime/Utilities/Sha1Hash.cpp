@@ -3,7 +3,7 @@
 #include "Platform/Host/Sha1.h"
 #include "Runtime/Utilities/StringUtility.h"
 
-core::string Sha1BytesToHexString(const void* data, size_t length)
+core::string SHA1HexString(const void* data, size_t length)
 {
     uint8_t digest[Mirel::Host::kSha1DigestSize];
     Mirel::Host::ComputeSha1(data, length, digest);

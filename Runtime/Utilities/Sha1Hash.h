@@ -6,4 +6,4 @@
 
 // The SHA-1 digest of the bytes as 40 lower-case hexadecimal digits: the names the bundle cache
 // and the web downloads derive from addresses. Any thread.
-core::string Sha1BytesToHexString(const void* data, size_t length);
+core::string SHA1HexString(const void* data, size_t length);

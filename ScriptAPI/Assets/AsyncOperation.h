@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptAPI/Assets/AssetBundle.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Object.h"
 
@@ -54,8 +55,11 @@ class AssetBundleCreateRequest final : public AsyncOperation
 {
     MIREL_CLASS(AssetBundleCreateRequest, AsyncOperation, "MirelEngine", "AssetBundleCreateRequest")
 
-    Ref<MirelEngine::Object> get_assetBundle() { return Ref<MirelEngine::Object>::FromObject(s_GetAssetBundle(this)); }
-    // The bundle of this load skips the compatibility checks.
+    Ref<MirelEngine::AssetBundle> get_assetBundle()
+    {
+        return Ref<MirelEngine::AssetBundle>::FromObject(s_GetAssetBundle(this));
+    }
+    // The bundle of this load skips the compatibility checks (until its loading steps have run).
     void DisableCompatibilityChecks() { s_DisableCompatibilityChecks(this); }
 
     MIREL_BOUND_MEMBER(s_GetAssetBundle, System::Object*(System::Object*), "MirelEngine.AssetBundleCreateRequest::get_assetBundle()");

@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Loading/AssetBundleLoadAssetOperation.h"
+#include "Runtime/Loading/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -67,6 +69,14 @@ public:
     }
     void RunOnLoadingThread() override {}
     using AssetBundleLoadAssetOperation::AddLoadedObject;
+};
+
+// A bundle load whose result the test publishes, as its loading steps do when they succeed.
+class TestBundleLoad : public AssetBundleLoadFromAsyncOperation
+{
+public:
+    TestBundleLoad() : AssetBundleLoadFromAsyncOperation("http://host/level.bundle") {}
+    void Publish(InstanceID bundle) { m_AssetBundleInstanceID.store(bundle, std::memory_order_release); }
 };
 
 // An operation that counts its deletion.
@@ -230,6 +240,39 @@ TEST_F(ScriptAssetTest, BundleAssetRequestAnswersTheLoadedObjectsOfItsTypeOnceDo
     request->InternalDestroy(); // the last reference: the load is deleted
     EXPECT_EQ(Raised([&] { request->get_allAssets(); }), (Failure{"NullReferenceException", "GetRef"}));
     EXPECT_EQ(Raised([&] { request->get_asset(); }), (Failure{"NullReferenceException", "GetRef"}));
+}
+
+TEST_F(ScriptAssetTest, BundleCreateRequestAnswersTheBundleOnceLoadedAndItsChecksSwitchOff)
+{
+    auto* bundle =
+        static_cast<::AssetBundle*>(ProduceObject(::AssetBundle::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* load = new TestBundleLoad(); // the creator's two references
+    Ref<MirelEngine::AssetBundleCreateRequest> request = HandleOver<MirelEngine::AssetBundleCreateRequest>(load);
+
+    EXPECT_TRUE(request->get_assetBundle().IsNull());
+    EXPECT_TRUE(load->GetCompatibilityChecks());
+    request->DisableCompatibilityChecks();
+    EXPECT_FALSE(load->GetCompatibilityChecks());
+
+    load->Publish(bundle->GetInstanceID());
+    Ref<MirelEngine::AssetBundle> twin = request->get_assetBundle();
+    ASSERT_FALSE(twin.IsNull());
+    EXPECT_EQ(twin->GetRuntimeClass(), MirelEngine::AssetBundle::StaticClass());
+    EXPECT_EQ(twin->EngineObjectGetInstanceID(), bundle->GetInstanceID());
+    EXPECT_EQ(request->get_assetBundle().Get(), twin.Get());
+
+    request->InternalDestroy();
+    EXPECT_EQ(load->GetRefCount(), 1);
+    const Failure released{"NullReferenceException", "GetRef"};
+    EXPECT_EQ(Raised([&] { request->get_assetBundle(); }), released);
+    EXPECT_EQ(Raised([&] { request->DisableCompatibilityChecks(); }), released);
+    load->Release();
+
+    // A handle that never had an operation raises the same.
+    Ref<MirelEngine::AssetBundleCreateRequest> empty = SR::New<MirelEngine::AssetBundleCreateRequest>();
+    EXPECT_EQ(Raised([&] { empty->get_assetBundle(); }), released);
+    // The high-level destroy refuses bundles.
+    DestroySingleObject(bundle);
 }
 
 TEST_F(ScriptAssetTest, TextAssetTextStopsAtTheFirstZeroByteAndBytesKeepEverything)

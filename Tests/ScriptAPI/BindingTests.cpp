@@ -12,20 +12,12 @@ using script_api_test::Raised;
 
 // Every bound member of the script API finds a native of exactly its own function type: a
 // parameter spelled differently on the two sides shows up here, not at a game's first call.
-// Bound ahead of their natives, which come with the loading of bundles from scripts.
-bool IsAwaitingItsNative(const char* signature)
-{
-    const std::string text = signature;
-    return text == "MirelEngine.AssetBundleCreateRequest::get_assetBundle()" ||
-           text == "MirelEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()";
-}
-
 TEST(ScriptBinding, EveryBoundMemberResolves)
 {
     std::string missing;
     for (const MirelEngine::BoundMemberRecord& member : MirelEngine::GetBoundMembers())
     {
-        if (!MirelEngine::IsBoundMemberResolvable(member) && !IsAwaitingItsNative(member.signature))
+        if (!MirelEngine::IsBoundMemberResolvable(member))
             missing += std::string(member.signature) + "\n";
     }
     EXPECT_FALSE(MirelEngine::GetBoundMembers().empty());

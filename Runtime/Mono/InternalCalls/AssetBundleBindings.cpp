@@ -3,11 +3,36 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Loading/AssetBundleLoadAssetOperation.h"
+#include "Runtime/Loading/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 
 namespace
 {
+// The request's bundle load; "GetRef" for a request without one. A holder of another kind of
+// operation is never made, but would answer as a load that produced nothing.
+AssetBundleLoadFromAsyncOperation* CreateOperation(ManagedObject* self)
+{
+    auto* operation = GetPointerHolderNative<AsyncOperation>(&self, kPointerHolderReleasedMessage);
+    return dynamic_cast<AssetBundleLoadFromAsyncOperation*>(operation);
+}
+
+// The bundle's twin once the load has published its id; null before.
+ManagedObject* AssetBundleCreateRequest_get_assetBundle(ManagedObject* self)
+{
+    const AssetBundleLoadFromAsyncOperation* operation = CreateOperation(self);
+    if (operation == nullptr)
+        return nullptr;
+    const InstanceID bundle = operation->GetAssetBundleInstanceID();
+    return bundle != 0 ? ObjectToScriptingObject(DereferenceInstanceID(bundle)) : nullptr;
+}
+
+void AssetBundleCreateRequest_DisableCompatibilityChecks(ManagedObject* self)
+{
+    if (AssetBundleLoadFromAsyncOperation* operation = CreateOperation(self))
+        operation->DisableCompatibilityChecks();
+}
+
 // The request's load; "GetRef" for a request without one. A holder of another kind of operation
 // is never made, but would answer as a load with no results.
 const AssetBundleLoadAssetOperation* LoadOperation(ManagedObject* self)
@@ -60,6 +85,10 @@ ScriptingArray* AssetBundleRequest_get_allAssets(ManagedObject* self)
 
 void RegisterAssetBundleBindings()
 {
+    RegisterInternalCall("MirelEngine.AssetBundleCreateRequest::get_assetBundle",
+                         &AssetBundleCreateRequest_get_assetBundle);
+    RegisterInternalCall("MirelEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+                         &AssetBundleCreateRequest_DisableCompatibilityChecks);
     RegisterInternalCall("MirelEngine.AssetBundleRequest::get_asset", &AssetBundleRequest_get_asset);
     RegisterInternalCall("MirelEngine.AssetBundleRequest::get_allAssets", &AssetBundleRequest_get_allAssets);
 }

@@ -136,6 +136,8 @@ TEST(CacheName, IsTheSha1OfTheFileNameAndTheHashDigits)
     hash.u64[1] = 0x0F0E0D0C0B0A0908ull;
     EXPECT_EQ(MakeCacheName(url, hash), "d7ac1621eb3da331861c8da047a62cc24325180c");
     EXPECT_EQ(MakeCacheName(core::string("x.bundle"), Hash128{}), "d1e5703a1c8e983d5c7e2b5e63a4e52bb40ba20e");
+    // A url ending in '/' names nothing, and still gets a full 40-digit name.
+    EXPECT_EQ(MakeCacheName(core::string("http://h/a/"), Hash128{}), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
 TEST_F(CacheFolders, AtStartExpiredEntriesAndAbandonedTempFoldersGoAndUnreadableEntriesComeFirst)

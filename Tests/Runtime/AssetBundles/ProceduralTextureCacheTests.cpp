@@ -171,3 +171,26 @@ TEST_F(ProceduralTextures, ARecordNamingFilesOutsideItsFolderTouchesNothingThere
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0], FileOf(11).c_str());
 }
+
+// A file of a few bytes whose description and U agree on a 64 MB image: its C bytes of LZ4 could
+// never hold that, so it is refused before anything is allocated for the image.
+TEST_F(ProceduralTextures, ATinyFileClaimingAHugeImageAllocatesNothing)
+{
+    const ProceduralImageDesc desc{4096, 4096, 9, 1, 1, 0};
+    const uint32_t uncompressed = uint32_t(GetMipChainImageSize(4096, 4096, kTexFormatRGBA32, 1));
+    const uint8_t block[] = {0x1F, 0, 1, 0, 0, 0, 0, 0}; // one literal, then a short match
+    const uint32_t compressed = sizeof(block);
+    std::vector<uint8_t> bytes(ProceduralTextureCache::kHeaderSize + sizeof(block));
+    const uint32_t magic = ProceduralTextureCache::kMagic;
+    std::memcpy(bytes.data(), &magic, 4);
+    std::memcpy(bytes.data() + 4, &desc, sizeof(desc));
+    std::memcpy(bytes.data() + 12, &compressed, 4);
+    std::memcpy(bytes.data() + 16, &uncompressed, 4);
+    std::memcpy(bytes.data() + ProceduralTextureCache::kHeaderSize, block, sizeof(block));
+    const std::string path = m_Folder.Write("1.cache", bytes);
+
+    ProceduralTextureSlot slot{1, 1, 0, kTexFormatRGBA32, true};
+    ProceduralCachedImage image;
+    EXPECT_FALSE(ProceduralTextureCache::ReadTextureFile(core::string(path.c_str()), slot, image));
+    EXPECT_EQ(image.data.capacity(), 0u);
+}

@@ -275,6 +275,63 @@ TEST_F(StreamLoad, ACachedLoadLeavesItsFolderAndRecordsInTheSharedCache)
     Drop(operation);
 }
 
+// A second download into the folder of a bundle that is still loaded from the cache must not
+// replace or delete that folder: it warns, goes to memory and is refused there as a duplicate.
+TEST_F(StreamLoad, ASecondCachedLoadLeavesTheLoadedBundlesFolderAlone)
+{
+    const core::string name = MakeCacheName(core::string("http://h/a/test.bundle"), Hash128{});
+    StreamOperation* first = Make("http://h/a/test.bundle");
+    first->SetCacheName(name);
+    ASSERT_TRUE(Feed(*first, m_Bundle));
+    AssetBundle* bundle = LoadedBundle(*first);
+    ASSERT_NE(bundle, nullptr);
+    const std::string folder = m_Folder.PathOf("MirelCache/Shared/") + name.c_str();
+    const std::vector<uint8_t> data = ReadBytes(folder + "/__data");
+    ASSERT_FALSE(data.empty());
+
+    StreamOperation* second = Make("http://h/a/test.bundle");
+    second->SetCacheName(name);
+    LogCapture log;
+    ASSERT_TRUE(Feed(*second, m_Bundle));
+    EXPECT_NE(log.Text().find("Couldn't remove existing cached file '" + folder + "'."), std::string::npos);
+    EXPECT_EQ(second->GetResult(), 7);
+    EXPECT_TRUE(second->GetCacheName().empty());
+    Drop(second);
+
+    EXPECT_EQ(ReadBytes(folder + "/__data"), data);
+    EXPECT_EQ(bundle->m_DataPath, folder);
+    EXPECT_TRUE(GetCachingManager().GetCurrentCache().IsInUse(core::string(folder.c_str())));
+    Drop(first);
+}
+
+// Data committed to the cache by a load that then fails is deleted with the operation, and leaves
+// the cache's accounting with it.
+TEST_F(StreamLoad, AFailedLoadsCachedDataLeavesTheAccounting)
+{
+    StreamOperation* first = Make("memory");
+    ASSERT_TRUE(Feed(*first, m_Bundle));
+    ASSERT_NE(LoadedBundle(*first), nullptr);
+
+    const core::string name = MakeCacheName(core::string("http://h/b/test.bundle"), Hash128{});
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    cache.WaitForIndex();
+    StreamOperation* second = Make("http://h/b/test.bundle");
+    second->SetCacheName(name);
+    LogCapture log;
+    ASSERT_TRUE(Feed(*second, m_Bundle));
+    EXPECT_EQ(second->GetResult(), 7);
+    const std::string folder = m_Folder.PathOf("MirelCache/Shared/") + name.c_str();
+    EXPECT_TRUE(IsDirectoryCreated(core::string(folder.c_str())));
+    EXPECT_EQ(cache.GetEntries().size(), 1u);
+    Drop(second);
+
+    EXPECT_FALSE(IsDirectoryCreated(core::string(folder.c_str())));
+    EXPECT_FALSE(cache.IsInUse(core::string(folder.c_str())));
+    EXPECT_TRUE(cache.GetEntries().empty());
+    EXPECT_EQ(cache.GetUsedBytes(), 0u);
+    Drop(first);
+}
+
 TEST_F(StreamLoad, ACacheWithoutRoomWarnsAndTheBundleLoadsFromMemory)
 {
     GetCachingManager().SetCurrentCache(core::string("Shared"), 16);
