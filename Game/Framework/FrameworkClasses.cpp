@@ -1,7 +1,13 @@
 #include "Game/Framework/FrameworkClasses.h"
 
+#include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Routines/Operation.h"
+#include "Game/Framework/Routines/OperationCombinators.h"
+#include "Game/Framework/Routines/SortedQueue.h"
+#include "Game/Framework/Routines/StepWaits.h"
+#include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/GameObject.h"
 
 namespace Tarnwell
 {
@@ -13,5 +19,29 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Operations: anything that can be waited for.
     Mirel::ScriptRuntime::RegisterEnum<OperationState>(image);
     RegisterClass<IOperation>(image);
+
+    // Operation combinators: all, any, by hand, signals.
+    RegisterClass<AllOperations>(image);
+    RegisterClass<AnyOperation>(image);
+    RegisterClass<ManualOperation>(image);
+    RegisterClass<SignalOperation>(image);
+
+    // Wait objects and stepped routines.
+    RegisterClass<IStepWait>(image);
+    RegisterClass<EventRelay>(image);
+    RegisterClass<SteppedRoutine>(image);
+    RegisterClass<WaitForEvent>(image);
+    RegisterClass<WaitForAnyEventResult>(image);
+    RegisterClass<WaitForAnyEvent>(image);
+    RegisterClass<WaitSteps>(image);
+    RegisterClass<WaitTime>(image);
+
+    // The sorted queue under the deferred calls.
+    RegisterClass<SortedQueueHandle>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SortedQueueNode>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SortedQueue>(image);
+
+    // Run-time object names.
+    RegisterClass<GameObjectHelpers>(image);
 }
 } // namespace Tarnwell
