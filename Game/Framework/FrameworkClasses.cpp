@@ -1,6 +1,11 @@
 #include "Game/Framework/FrameworkClasses.h"
 
+#include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/Operation.h"
+#include "Game/Framework/Routines/PooledCompositeList.h"
+#include "Game/Framework/Routines/RoutineRunner.h"
+#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Tarnwell
@@ -13,5 +18,20 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Operations: anything that can be waited for.
     Mirel::ScriptRuntime::RegisterEnum<OperationState>(image);
     RegisterClass<IOperation>(image);
+
+    // Strings: quoting, type names and hierarchy paths for messages.
+    RegisterClass<StringHelpers>(image);
+
+    // Owned routines and the pooled lists they walk.
+    RegisterClass<PooledCompositeList>(image);
+    RegisterClass<IRoutineHost>(image);
+    RegisterClass<RoutineFlattener>(image);
+    RegisterClass<FlatteningEnumerator>(image);
+    RegisterClass<RoutineRunner>(image);
+    RegisterClass<RoutineStepper>(image);
+
+    // Dependency sets.
+    RegisterClass<IOptionalValue>(image);
+    RegisterClass<InjectableBehaviour>(image);
 }
 } // namespace Tarnwell
