@@ -7,6 +7,8 @@
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <cstddef>
+
 namespace Tarnwell
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -14,6 +16,47 @@ using System::Collections::IEnumerator;
 
 namespace
 {
+// The interface of an object, as dynamic_cast finds it, remembered for the last C++ type seen (by
+// its vtable): a routine's steps test the same few classes over and over, and the full cast
+// dominates a step. Main thread only, like every routine.
+template <class I>
+I* InterfaceOf(System::Object* object)
+{
+    struct Last
+    {
+        const void* vtable = nullptr;
+        ptrdiff_t offset = 0;
+        bool implements = false;
+    };
+    static Last last;
+    if (object == nullptr)
+        return nullptr;
+    const void* vtable = *reinterpret_cast<const void* const*>(object);
+    if (vtable != last.vtable)
+    {
+        I* found = dynamic_cast<I*>(object);
+        last.vtable = vtable;
+        last.implements = found != nullptr;
+        last.offset = found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(object) : 0;
+        return found;
+    }
+    return last.implements ? reinterpret_cast<I*>(reinterpret_cast<char*>(object) + last.offset) : nullptr;
+}
+
+// Whether values of the object's class are walked as sequences, remembered for the last class.
+bool IsEnumerableValue(System::Object* object)
+{
+    static const SR::RuntimeClass* lastClass = nullptr;
+    static bool lastEnumerable = false;
+    const SR::RuntimeClass* klass = object->GetRuntimeClass();
+    if (klass != lastClass)
+    {
+        lastEnumerable = SR::IsEnumerableObject(object);
+        lastClass = klass;
+    }
+    return lastEnumerable;
+}
+
 Ref<System::Exception> UnsupportedYield(const Ref<System::Object>& value)
 {
     Ref<System::String> text = System::String::Concat(System::String::New("A routine cannot wait for "),
@@ -57,7 +100,7 @@ bool RoutineFlattener::IsSentinel(const System::Object* value)
     return value != nullptr && (value == emptyArray.GetObject() || value == emptyEnumerator.GetObject());
 }
 
-Ref<IEnumerator> RoutineFlattener::Wrap(Ref<IEnumerator> enumerator)
+Ref<FlatteningEnumerator> RoutineFlattener::Wrap(Ref<IEnumerator> enumerator)
 {
     EmptyEnumerator();
     Ref<FlatteningEnumerator> flattening = SR::New<FlatteningEnumerator>();
@@ -65,35 +108,47 @@ Ref<IEnumerator> RoutineFlattener::Wrap(Ref<IEnumerator> enumerator)
     return flattening;
 }
 
+void FlatteningEnumerator::Walk(Ref<IEnumerator> next)
+{
+    walking = next;
+    m_Walking = next.Get();
+}
+
 bool FlatteningEnumerator::MoveNext()
 {
     if (state == 0)
     {
         stack = EnumeratorStack::New();
-        walking = root;
+        Walk(root);
         state = 1;
     }
     else if (state != 1)
         return false;
     while (true)
     {
-        Ref<IEnumerator> e = walking;
-        if (e.IsNull())
+        IEnumerator* e = m_Walking;
+        if (e == nullptr)
             SR::ThrowNullReference();
         bool descended = false;
         while (e->MoveNext())
         {
             Ref<System::Object> value = e->get_Current();
             lastValue = value;
-            if (RoutineFlattener::IsSentinel(value.GetObject()))
-                continue;
-            Ref<IEnumerator> nested = SR::RefCast<IEnumerator>(value);
-            if (nested.IsNull() && SR::IsEnumerableObject(value.GetObject()))
+            System::Object* object = value.GetObject();
+            if (object == nullptr || RoutineFlattener::IsSentinel(object))
+            {
+                if (object != nullptr)
+                    continue;
+                current = value;
+                return true;
+            }
+            Ref<IEnumerator> nested = Ref<IEnumerator>::FromObject(InterfaceOf<IEnumerator>(object) ? object : nullptr);
+            if (nested.IsNull() && IsEnumerableValue(object))
                 nested = SR::GetObjectEnumerator(value);
             if (!nested.IsNull())
             {
-                stack->Push(e);
-                walking = nested;
+                stack->Push(walking);
+                Walk(nested);
                 descended = true;
                 break;
             }
@@ -102,16 +157,16 @@ bool FlatteningEnumerator::MoveNext()
         }
         if (descended)
             continue;
-        if (Ref<PooledCompositeList> composite = SR::RefCast<PooledCompositeList>(e); !composite.IsNull())
+        if (auto* composite = dynamic_cast<PooledCompositeList*>(e))
             composite->Reset();
         if (stack->Count() == 0)
         {
             state = -1;
             current = nullptr;
-            walking = nullptr;
+            Walk(nullptr);
             return false;
         }
-        walking = stack->Pop();
+        Walk(stack->Pop());
     }
 }
 
@@ -207,8 +262,8 @@ bool RoutineRunner::IsEngineYieldable(const Ref<System::Object>& value)
 
 bool RoutineRunner::IsCompletedOperation(const Ref<System::Object>& value)
 {
-    Ref<IOperation> operation = SR::RefCast<IOperation>(value);
-    return !operation.IsNull() && operation->get_State() == OperationState::Completed;
+    IOperation* operation = InterfaceOf<IOperation>(value.GetObject());
+    return operation != nullptr && operation->get_State() == OperationState::Completed;
 }
 
 void RoutineRunner::Advance(bool stepEnumerator)
@@ -253,12 +308,12 @@ void RoutineRunner::Resume(bool stepEnumerator)
         host->StartCoroutine(Ref<IEnumerator>(stepper));
         return;
     }
-    if (Ref<IOperation> operation = SR::RefCast<IOperation>(value); !operation.IsNull())
+    if (IOperation* operation = InterfaceOf<IOperation>(value.GetObject()))
     {
         // A failed operation raises Finished no more: waiting for it would never end.
         if (operation->get_State() == OperationState::Failed)
         {
-            Fail(NestedFailure(operation));
+            Fail(NestedFailure(Ref<IOperation>::FromObject(value.GetObject())));
             return;
         }
         operation->add_Finished(NestedFinishedHandler());
@@ -267,21 +322,25 @@ void RoutineRunner::Resume(bool stepEnumerator)
     Fail(UnsupportedYield(value));
 }
 
-void RoutineRunner::OnNestedFinished(Ref<IOperation> operation)
+void RoutineRunner::OnNestedFinished(Ref<IOperation> finished)
 {
+    IOperation* operation = InterfaceOf<IOperation>(finished.GetObject());
+    if (operation == nullptr)
+        SR::ThrowNullReference();
     if (!CanRun())
     {
         operation->remove_Finished(NestedFinishedHandler());
         Stop();
         return;
     }
-    if (!IsFinished(operation))
+    const OperationState state = operation->get_State();
+    if (state != OperationState::Completed && state != OperationState::Failed)
         return;
     operation->remove_Finished(NestedFinishedHandler());
-    if (operation->get_State() == OperationState::Completed)
+    if (state == OperationState::Completed)
         Resume(false);
     else
-        Fail(NestedFailure(operation));
+        Fail(NestedFailure(finished));
 }
 
 void RoutineRunner::End(OperationState state)
@@ -292,7 +351,7 @@ void RoutineRunner::End(OperationState state)
     Ref<FinishedHandler> listeners = Finished.m_Handlers;
     Finished.m_Handlers = nullptr;
     if (!listeners.IsNull())
-        listeners->Invoke(Ref<IOperation>(this));
+        listeners->Invoke(Ref<IOperation>::FromObject(this));
 }
 
 void RoutineRunner::Stop()
@@ -344,7 +403,7 @@ bool RoutineStepper::MoveNext()
         state = 2;
         return true;
     }
-    if (!SR::RefCast<IOperation>(value).IsNull())
+    if (InterfaceOf<IOperation>(value.GetObject()) != nullptr)
     {
         runner->Resume(false);
         return false;

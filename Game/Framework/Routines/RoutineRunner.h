@@ -31,6 +31,8 @@ protected:
     ~IRoutineHost() = default;
 };
 
+class FlatteningEnumerator;
+
 // Walks a routine with its nested sequences in place: a yielded enumerable or enumerator is walked
 // before the routine goes on; the two sentinels are skipped; a pooled composite list walked to its
 // end goes back to its pool.
@@ -45,7 +47,7 @@ class RoutineFlattener final : public System::Object
     static Ref<System::Collections::IEnumerator> EmptyEnumerator();
     static bool IsSentinel(const System::Object* value);
 
-    static Ref<System::Collections::IEnumerator> Wrap(Ref<System::Collections::IEnumerator> enumerator);
+    static Ref<FlatteningEnumerator> Wrap(Ref<System::Collections::IEnumerator> enumerator);
 
     MIREL_STATIC_FIELD_F(Ref<ObjectArray>, emptyArray, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<System::Collections::IEnumerator>, emptyEnumerator, Mirel::ScriptRuntime::kFieldPrivate);
@@ -72,6 +74,11 @@ class FlatteningEnumerator final : public System::Object, public System::Collect
     MIREL_FIELD_F(int32_t, state, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<System::Object>, current, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<System::Collections::IEnumerator>, root, Mirel::ScriptRuntime::kFieldPrivate);
+    // The interface of walking, kept beside it so that a step makes no cast.
+    System::Collections::IEnumerator* m_Walking = nullptr;
+
+private:
+    void Walk(Ref<System::Collections::IEnumerator> next);
 };
 
 class RoutineRunner final : public System::Object, public IOperation
@@ -109,7 +116,7 @@ class RoutineRunner final : public System::Object, public IOperation
     Ref<MirelEngine::Object> get_Owner() { return Owner; }
     void set_Owner(Ref<MirelEngine::Object> value) { Owner = value; }
     // The routine's flattened enumerator.
-    Ref<System::Collections::IEnumerator> get_Enumerator() { return enumerator; }
+    Ref<FlatteningEnumerator> get_Enumerator() { return enumerator; }
 
     MIREL_METHOD(Stop)
     MIREL_METHOD(Fail)
@@ -128,7 +135,7 @@ class RoutineRunner final : public System::Object, public IOperation
 
     MIREL_FIELD_F(Ref<MirelEngine::MonoBehaviour>, host, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<MirelEngine::GameObject>, hostObject, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<System::Collections::IEnumerator>, enumerator, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<FlatteningEnumerator>, enumerator, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(Ref<IOperation>)>, Finished, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(OperationState, State, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<System::Exception>, Error, Mirel::ScriptRuntime::kFieldPrivate);
