@@ -1,5 +1,6 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
@@ -111,6 +112,21 @@ TEST_F(RoutineRunnerTest, AYieldedArrayOfRunningOperationsIsWaitedForOneByOne)
     EXPECT_EQ(runner->get_State(), OperationState::Completed);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"before", "after"}));
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(RoutineRunnerTest, NestedRoutinesAndListsAreWalkedInPlaceAndSentinelsSkipped)
+{
+    Ref<ManualOperation> inner = ManualOperation::Make();
+    using Items = System::Collections::Generic::List<Ref<System::Object>>;
+    Ref<Items> items = Items::New();
+    items->Add(Ref<System::Object>(Tarnwell::RoutineFlattener::EmptyArray().Get()));
+    items->Add(Ref<System::Object>(YieldsThenRecords(AsObject(inner)).GetObject()));
+    Ref<RoutineRunner> runner = RoutineRunner::Start(m_Host, YieldsThenRecords(Ref<System::Object>(items.Get())));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"before", "before"}));
+    EXPECT_TRUE(inner->HasListeners());
+    inner->End(OperationState::Completed);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"before", "before", "after", "after"}));
+    EXPECT_EQ(runner->get_State(), OperationState::Completed);
 }
 
 TEST_F(RoutineRunnerTest, ACompletedOperationIsSteppedPastInTheSameCall)
