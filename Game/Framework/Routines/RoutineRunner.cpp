@@ -130,8 +130,14 @@ bool FlatteningEnumerator::MoveNext()
         if (e == nullptr)
             SR::ThrowNullReference();
         bool descended = false;
-        while (e->MoveNext())
+        while (true)
         {
+            const bool moved = e->MoveNext();
+            // The step may have ended the routine, and with it this walk.
+            if (state != 1)
+                return false;
+            if (!moved)
+                break;
             Ref<System::Object> value = e->get_Current();
             lastValue = value;
             System::Object* object = value.GetObject();
@@ -168,6 +174,32 @@ bool FlatteningEnumerator::MoveNext()
         }
         Walk(stack->Pop());
     }
+}
+
+namespace
+{
+void ReleaseIfPooledList(const Ref<IEnumerator>& enumerator)
+{
+    Ref<PooledCompositeList> composite = SR::RefCast<PooledCompositeList>(enumerator);
+    if (!composite.IsNull() && !composite->IsPooled())
+        composite->Release();
+}
+} // namespace
+
+void FlatteningEnumerator::Abandon()
+{
+    if (state == 0)
+        ReleaseIfPooledList(root);
+    else if (state == 1)
+    {
+        ReleaseIfPooledList(walking);
+        for (Ref<IEnumerator>& waiting : *stack)
+            ReleaseIfPooledList(waiting);
+        stack->Clear();
+    }
+    state = -1;
+    current = nullptr;
+    Walk(nullptr);
 }
 
 void FlatteningEnumerator::Reset()
@@ -346,6 +378,8 @@ void RoutineRunner::OnNestedFinished(Ref<IOperation> finished)
 void RoutineRunner::End(OperationState state)
 {
     State = state;
+    // Nothing resumes an ended routine, so the pooled lists it was walking go back now.
+    enumerator->Abandon();
     if (Ref<IRoutineHost> routineHost = SR::RefCast<IRoutineHost>(host); !routineHost.IsNull())
         routineHost->Unregister(HostHandler());
     Ref<FinishedHandler> listeners = Finished.m_Handlers;

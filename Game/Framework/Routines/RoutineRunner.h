@@ -64,6 +64,8 @@ class FlatteningEnumerator final : public System::Object, public System::Collect
     Ref<System::Object> get_Current() override { return current; }
     // NotSupportedException: a walk cannot go back.
     void Reset() override;
+    // Ends the walk, handing back to their pool the composite lists it had not walked to their end.
+    void Abandon();
     MIREL_METHOD(MoveNext)
     MIREL_METHOD(get_Current)
     MIREL_METHOD(Reset)

@@ -48,6 +48,20 @@ protected:
     }
 };
 
+Ref<Tarnwell::RoutineRunner>& StoppedRunner()
+{
+    static Ref<Tarnwell::RoutineRunner> runner;
+    return runner;
+}
+
+// Waits for the gate, then stops the runner that walks it and yields once more.
+Ref<System::Collections::IEnumerator> StopsItsOwnRunner(Ref<ManualOperation> gate)
+{
+    co_yield Ref<System::Object>(gate.Get());
+    StoppedRunner()->Stop();
+    co_yield Ref<System::Object>(ManualOperation::Make().Get());
+}
+
 Ref<System::Object> AsObject(const Ref<PooledCompositeList>& list)
 {
     return Ref<System::Object>(list.Get());
@@ -165,6 +179,30 @@ TEST_F(PooledCompositeListTest, AWalkedCompositeIsBackInThePool)
     EXPECT_EQ(runner->get_State(), OperationState::Completed);
     EXPECT_EQ(PooledCompositeList::PoolCount(), 1);
     EXPECT_EQ(Ref<System::Object>(PooledCompositeList::Get().Get()).GetObject(), set.GetObject());
+
+    // A routine that ends before its walk does hands the list back too, once.
+    Ref<ManualOperation> pending = ManualOperation::Make();
+    InjectableBehaviour::Set waiting = InjectableBehaviour::Combine1(Ref<System::Object>(pending.Get()));
+    Ref<Tarnwell::RoutineRunner> stopped = Tarnwell::RoutineRunner::Start(host, waiting);
+    EXPECT_EQ(PooledCompositeList::PoolCount(), 0);
+    stopped->Stop();
+    EXPECT_EQ(PooledCompositeList::PoolCount(), 1);
+    pending->End(OperationState::Completed);
+    stopped->Fail(SR::New<System::InvalidOperationException>());
+    EXPECT_EQ(PooledCompositeList::PoolCount(), 1);
+    TakeLog();
+
+    // Stopped by a step of its own, in the middle of the list.
+    Ref<ManualOperation> gate = ManualOperation::Make();
+    InjectableBehaviour::Set inner = InjectableBehaviour::Combine2(
+        Ref<System::Object>(StopsItsOwnRunner(gate).GetObject()), Ref<System::Object>(ManualOperation::Make().Get()));
+    StoppedRunner() = Tarnwell::RoutineRunner::Start(host, inner);
+    EXPECT_EQ(PooledCompositeList::PoolCount(), 0);
+    gate->End(OperationState::Completed);
+    EXPECT_EQ(StoppedRunner()->get_State(), OperationState::Completed);
+    EXPECT_EQ(PooledCompositeList::PoolCount(), 1);
+    StoppedRunner() = nullptr;
+    EXPECT_EQ(TakeLog(), "");
 
     // The empty set runs to its end at once.
     EXPECT_EQ(Tarnwell::RoutineRunner::Start(host, InjectableBehaviour::Empty())->get_State(), OperationState::Completed);
