@@ -165,6 +165,28 @@ TEST_F(PooledCompositeListTest, CombiningKeepsRealElementsInOrderInOneComposite)
     wrapped->Release();
 }
 
+TEST_F(PooledCompositeListTest, DeclarationsOnAWarmPoolAllocateNothing)
+{
+    Ref<System::Object> a(ManualOperation::Make().Get());
+    Ref<System::Object> b(ManualOperation::Make().Get());
+    InjectableBehaviour::Set empty = InjectableBehaviour::Empty();
+    auto declareAndWalk = [&] {
+        InjectableBehaviour::Set set = InjectableBehaviour::Combine3(InjectableBehaviour::Combine1(a), b, nullptr);
+        Ref<PooledCompositeList> list = SR::RefCast<PooledCompositeList>(set);
+        while (list->MoveNext())
+            list->get_Current();
+        list->Reset();
+        InjectableBehaviour::Combine2(empty, empty);
+    };
+    declareAndWalk();
+    const int64_t before = SR::RuntimeApiGetUsedHeapSize();
+    for (int i = 0; i < 1000; ++i)
+        declareAndWalk();
+    // Any allocation shows: it grows the used heap, or a collection it set off shrinks it.
+    EXPECT_EQ(SR::RuntimeApiGetUsedHeapSize(), before);
+    EXPECT_EQ(PooledCompositeList::PoolCount(), 1);
+}
+
 TEST_F(PooledCompositeListTest, AWalkedCompositeIsBackInThePool)
 {
     Ref<routine_test::Host> host = AddScript<routine_test::Host>(MakeGameObject("Host"));

@@ -149,6 +149,28 @@ TEST_F(RoutineRunnerTest, NullResumesAfterTheEndOfTheFrameAndOneMoreFrame)
     EXPECT_EQ(runner->get_State(), OperationState::Completed);
 }
 
+Ref<IEnumerator> WaitsForTheEngineThenFor(Ref<System::Object> operation)
+{
+    co_yield nullptr;
+    Steps().push_back("engine");
+    co_yield operation;
+    Steps().push_back("operation");
+}
+
+TEST_F(RoutineRunnerTest, FromTheEngineBackToAnOperationTheRoutineWaitsByEvent)
+{
+    Ref<ManualOperation> operation = ManualOperation::Make();
+    Ref<RoutineRunner> runner = RoutineRunner::Start(m_Host, WaitsForTheEngineThenFor(AsObject(operation)));
+    Frames(2);
+    EXPECT_EQ(Steps(), std::vector<std::string>{"engine"});
+    EXPECT_TRUE(operation->HasListeners());
+    Frames(2); // the stepper has ended: frames change nothing
+    EXPECT_EQ(runner->get_State(), OperationState::Running);
+    operation->End(OperationState::Completed);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"engine", "operation"}));
+    EXPECT_EQ(runner->get_State(), OperationState::Completed);
+}
+
 TEST_F(RoutineRunnerTest, ADisabledHostEndsTheRoutineCompletedAtItsNextStep)
 {
     Ref<RoutineRunner> runner = RoutineRunner::Start(m_Host, YieldsForever());
