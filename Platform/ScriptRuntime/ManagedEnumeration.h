@@ -62,7 +62,7 @@ template <auto Function, class... A>
 Ref<System::Collections::IEnumerable> MakeEnumerable(A... arguments)
 {
     using Arguments = std::tuple<A...>;
-    static_assert(((std::is_trivially_copyable_v<A> && std::is_trivially_destructible_v<A>) && ...),
+    static_assert(((std::is_trivially_copyable_v<A> && std::is_trivially_destructible_v<A>)&&...),
                   "an enumerable routine keeps only managed references and plain values");
     auto* routine = New<System::Runtime::CompilerServices::EnumerableRoutine>();
     auto* kept = new (AllocateCoroutineFrame(sizeof(Arguments))) Arguments(arguments...);

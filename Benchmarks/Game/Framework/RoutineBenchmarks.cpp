@@ -54,7 +54,6 @@ class BenchmarkOperation final : public System::Object, public Tarnwell::IOperat
 
 using Operations = SR::ManagedArray<Ref<BenchmarkOperation>>;
 
-
 Ref<Enumerator> WaitThenStepTen(Ref<BenchmarkOperation> gate, Ref<Operations> completed)
 {
     co_yield gate;

@@ -59,9 +59,9 @@ bool IsEnumerableValue(System::Object* object)
 
 Ref<System::Exception> UnsupportedYield(const Ref<System::Object>& value)
 {
-    Ref<System::String> text = System::String::Concat(System::String::New("A routine cannot wait for "),
-                                                      StringHelpers::TypeName(value),
-                                                      System::String::New(": yield an engine yield object, an operation or a sequence."));
+    Ref<System::String> text =
+        System::String::Concat(System::String::New("A routine cannot wait for "), StringHelpers::TypeName(value),
+                               System::String::New(": yield an engine yield object, an operation or a sequence."));
     return Ref<System::Exception>(SR::New<System::InvalidOperationException>(text));
 }
 
@@ -72,9 +72,10 @@ Ref<System::Exception> NestedFailure(const Ref<IOperation>& operation)
     Ref<RoutineRunner> runner = SR::RefCast<RoutineRunner>(operation);
     if (!runner.IsNull() && !runner->get_Error().IsNull())
         return runner->get_Error();
-    Ref<System::String> text = System::String::Concat(System::String::New("The awaited operation "),
-                                                      StringHelpers::TypeName(Ref<System::Object>::FromObject(operation.GetObject())),
-                                                      System::String::New(" failed."));
+    Ref<System::String> text =
+        System::String::Concat(System::String::New("The awaited operation "),
+                               StringHelpers::TypeName(Ref<System::Object>::FromObject(operation.GetObject())),
+                               System::String::New(" failed."));
     return Ref<System::Exception>(SR::New<System::InvalidOperationException>(text));
 }
 } // namespace
@@ -141,13 +142,13 @@ bool FlatteningEnumerator::MoveNext()
             Ref<System::Object> value = e->get_Current();
             lastValue = value;
             System::Object* object = value.GetObject();
-            if (object == nullptr || RoutineFlattener::IsSentinel(object))
+            if (object == nullptr)
             {
-                if (object != nullptr)
-                    continue;
                 current = value;
                 return true;
             }
+            if (RoutineFlattener::IsSentinel(object))
+                continue;
             Ref<IEnumerator> nested = Ref<IEnumerator>::FromObject(InterfaceOf<IEnumerator>(object) ? object : nullptr);
             if (nested.IsNull() && IsEnumerableValue(object))
                 nested = SR::GetObjectEnumerator(value);
@@ -234,14 +235,16 @@ void RoutineRunner::Construct(Ref<MirelEngine::Object> owner, Ref<IEnumerator> r
     if (owner.IsNull())
         SR::RuntimeApiRaiseException(SR::New<System::ArgumentNullException>(System::String::New("owner")));
     if (owner == nullptr)
-        SR::RuntimeApiRaiseException(SR::New<System::ArgumentException>(
-            System::String::New("The owner of a routine has been destroyed."), System::String::New("owner")));
+        SR::RuntimeApiRaiseException(
+            SR::New<System::ArgumentException>(System::String::New("The owner of a routine has been destroyed."),
+                                               System::String::New("owner")));
     // A routine runs on a script component: an owner that is none cannot carry its own.
     Ref<MirelEngine::MonoBehaviour> carrier =
         routineHost.IsNull() ? SR::RefCast<MirelEngine::MonoBehaviour>(owner) : routineHost;
     if (carrier.IsNull())
-        SR::RuntimeApiRaiseException(SR::New<System::ArgumentException>(
-            System::String::New("A routine needs a script component to host it."), System::String::New("host")));
+        SR::RuntimeApiRaiseException(
+            SR::New<System::ArgumentException>(System::String::New("A routine needs a script component to host it."),
+                                               System::String::New("host")));
     State = OperationState::Running;
     Owner = owner;
     enumerator = RoutineFlattener::Wrap(routine);
@@ -288,8 +291,8 @@ bool RoutineRunner::IsEngineYieldable(const Ref<System::Object>& value)
 {
     if (value.IsNull())
         return true;
-    return RuntimeApiClassIsSubclassOf(value.GetObject()->GetRuntimeClass(), MirelEngine::WaitInstruction::StaticClass(),
-                                       false);
+    return RuntimeApiClassIsSubclassOf(value.GetObject()->GetRuntimeClass(),
+                                       MirelEngine::WaitInstruction::StaticClass(), false);
 }
 
 bool RoutineRunner::IsCompletedOperation(const Ref<System::Object>& value)

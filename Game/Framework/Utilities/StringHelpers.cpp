@@ -93,7 +93,8 @@ StringHelpers::Text StringHelpers::Join(Ref<System::Object> texts, Ref<LineJoine
 StringHelpers::Text StringHelpers::HierarchyPath(Ref<MirelEngine::Transform> transform)
 {
     Text path = transform->get_name();
-    for (Ref<MirelEngine::Transform> parent = transform->get_parent(); !(parent == nullptr); parent = parent->get_parent())
+    for (Ref<MirelEngine::Transform> parent = transform->get_parent(); !(parent == nullptr);
+         parent = parent->get_parent())
         path = Concat(parent->get_name(), Literal("/"), path);
     return path;
 }

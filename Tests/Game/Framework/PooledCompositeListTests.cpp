@@ -134,7 +134,8 @@ TEST_F(PooledCompositeListTest, CombiningKeepsRealElementsInOrderInOneComposite)
 {
     Ref<System::Object> x(ManualOperation::Make().Get());
     InjectableBehaviour::Set empty = InjectableBehaviour::Empty();
-    Ref<PooledCompositeList> composite = SR::RefCast<PooledCompositeList>(InjectableBehaviour::Combine3(empty, x, empty));
+    Ref<PooledCompositeList> composite =
+        SR::RefCast<PooledCompositeList>(InjectableBehaviour::Combine3(empty, x, empty));
     ASSERT_FALSE(composite.IsNull());
     EXPECT_EQ(composite->get_Count(), 1);
     ASSERT_TRUE(composite->MoveNext());
@@ -216,8 +217,9 @@ TEST_F(PooledCompositeListTest, AWalkedCompositeIsBackInThePool)
 
     // Stopped by a step of its own, in the middle of the list.
     Ref<ManualOperation> gate = ManualOperation::Make();
-    InjectableBehaviour::Set inner = InjectableBehaviour::Combine2(
-        Ref<System::Object>(StopsItsOwnRunner(gate).GetObject()), Ref<System::Object>(ManualOperation::Make().Get()));
+    InjectableBehaviour::Set inner =
+        InjectableBehaviour::Combine2(Ref<System::Object>(StopsItsOwnRunner(gate).GetObject()),
+                                      Ref<System::Object>(ManualOperation::Make().Get()));
     StoppedRunner() = Tarnwell::RoutineRunner::Start(host, inner);
     EXPECT_EQ(PooledCompositeList::PoolCount(), 0);
     gate->End(OperationState::Completed);
@@ -227,6 +229,7 @@ TEST_F(PooledCompositeListTest, AWalkedCompositeIsBackInThePool)
     EXPECT_EQ(TakeLog(), "");
 
     // The empty set runs to its end at once.
-    EXPECT_EQ(Tarnwell::RoutineRunner::Start(host, InjectableBehaviour::Empty())->get_State(), OperationState::Completed);
+    EXPECT_EQ(Tarnwell::RoutineRunner::Start(host, InjectableBehaviour::Empty())->get_State(),
+              OperationState::Completed);
 }
 } // namespace

@@ -216,7 +216,8 @@ TEST_F(RoutineRunnerTest, AFailedOperationFailsTheRoutineThatWaitsForIt)
     operation->End(OperationState::Failed);
     EXPECT_EQ(waiting->get_State(), OperationState::Failed);
     EXPECT_FALSE(operation->HasListeners());
-    EXPECT_NE(waiting->get_Error()->get_Message()->ToUTF8().find("\"RoutineTests.ManualOperation\""), std::string::npos);
+    EXPECT_NE(waiting->get_Error()->get_Message()->ToUTF8().find("\"RoutineTests.ManualOperation\""),
+              std::string::npos);
 
     // One that has already failed when it is yielded.
     Ref<RoutineRunner> late =

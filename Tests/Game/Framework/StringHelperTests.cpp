@@ -9,8 +9,8 @@ namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 using Mirel::ScriptRuntime::Ref;
-using Tarnwell::StringHelpers;
 using routine_test::RaisedClass;
+using Tarnwell::StringHelpers;
 
 Ref<System::String> Text(const char* text)
 {
@@ -40,7 +40,7 @@ TEST_F(StringHelpersTest, UnescapeDecodesOnlyTheThreeEscapes)
         const char* expected;
     };
     const Case cases[] = {
-        {"a\\nb", "a\nb"},   {"\\t", "\t"},       {"\\\\n", "\\n"},   {"\\r", "\\r"},
+        {"a\\nb", "a\nb"},  {"\\t", "\t"},       {"\\\\n", "\\n"},     {"\\r", "\\r"},
         {"end\\", "end\\"}, {"\\x\\n", "\\x\n"}, {"\\\\\\\\", "\\\\"}, {"", ""},
     };
     for (const Case& c : cases)
