@@ -1,10 +1,15 @@
 #include "Game/Framework/FrameworkClasses.h"
 
+#include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Routines/Operation.h"
 #include "Game/Framework/Routines/OperationCombinators.h"
+#include "Game/Framework/Routines/PooledCompositeList.h"
+#include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
+#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -19,6 +24,17 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Operations: anything that can be waited for.
     Mirel::ScriptRuntime::RegisterEnum<OperationState>(image);
     RegisterClass<IOperation>(image);
+
+    // Strings: quoting, type names and hierarchy paths for messages.
+    RegisterClass<StringHelpers>(image);
+
+    // Owned routines and the pooled lists they walk.
+    RegisterClass<PooledCompositeList>(image);
+    RegisterClass<IRoutineHost>(image);
+    RegisterClass<RoutineFlattener>(image);
+    RegisterClass<FlatteningEnumerator>(image);
+    RegisterClass<RoutineRunner>(image);
+    RegisterClass<RoutineStepper>(image);
 
     // Operation combinators: all, any, by hand, signals.
     RegisterClass<AllOperations>(image);
@@ -43,5 +59,9 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Run-time object names.
     RegisterClass<GameObjectHelpers>(image);
+
+    // Dependency sets.
+    RegisterClass<IOptionalValue>(image);
+    RegisterClass<InjectableBehaviour>(image);
 }
 } // namespace Tarnwell

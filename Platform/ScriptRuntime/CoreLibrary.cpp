@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
@@ -277,6 +278,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     PublishClass(dictionary, kTypeClass);
     RegisterCoreCollections(image);
     RegisterGenericCollections(image);
+    RegisterEnumeration(image);
 
     core.delegate = RegisterClass<System::Delegate>(image);
     core.multicastDelegate = RegisterClass<System::MulticastDelegate>(image);

@@ -41,7 +41,8 @@ bool CoroutineEnumerator::MoveNext()
 
 void CoroutineEnumerator::Reset()
 {
-    Raise<System::InvalidOperationException>("A coroutine cannot be reset.");
+    // As an iterator method's enumerator: its frame cannot go back to the start.
+    Raise<System::NotSupportedException>("A coroutine cannot be reset.");
 }
 
 } // namespace System::Runtime::CompilerServices
