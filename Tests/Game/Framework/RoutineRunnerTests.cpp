@@ -1,3 +1,4 @@
+#include "Game/Framework/Routines/OperationCombinators.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -255,5 +256,24 @@ TEST_F(RoutineRunnerTest, StartRefusesMissingAndDestroyedOwners)
     MirelEngine::Object::ObjectDestroyImmediateOneArg(doomed);
     EXPECT_EQ(RaisedClass([&] { RoutineRunner::Start(doomed, NeverYields()); }), "ArgumentException");
     EXPECT_TRUE(Steps().empty());
+}
+
+// The combinators as routines see them.
+TEST_F(RoutineRunnerTest, DoneIsNotWaitedForAndASignalResumesTheRoutineAtItsNextTrigger)
+{
+    Ref<RoutineRunner> done = RoutineRunner::Start(
+        m_Host, YieldsThenRecords(Ref<System::Object>(Tarnwell::ManualOperation::get_Done().Get())));
+    EXPECT_EQ(done->get_State(), OperationState::Completed);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"before", "after"}));
+
+    Steps().clear();
+    Ref<Tarnwell::SignalOperation> signal = SR::New<Tarnwell::SignalOperation>();
+    Ref<RoutineRunner> waiting = RoutineRunner::Start(m_Host, YieldsThenRecords(Ref<System::Object>(signal.Get())));
+    Frames(2);
+    EXPECT_EQ(waiting->get_State(), OperationState::Running);
+    signal->Trigger();
+    EXPECT_EQ(waiting->get_State(), OperationState::Completed);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(signal->get_State(), OperationState::Running);
 }
 } // namespace
