@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +51,20 @@ struct Fixture
     std::vector<uint8_t> archive;
 };
 
+// A file just written lies in the page cache in the pieces its writes made; one read from the disk
+// lies there as the kernel's read-ahead brought it in, which later reads copy out much faster. The
+// archive's pages are written back and dropped, so that the fixture's first reads take it from the
+// disk as the player's would.
+void DropCachedPages(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return;
+    fdatasync(descriptor);
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+    close(descriptor);
+}
+
 bool Build(Fixture& fixture)
 {
     fixture.path = "/tmp/mirel-archive-bench-" + std::to_string(getpid()) + ".bin";
@@ -62,6 +77,7 @@ bool Build(Fixture& fixture)
     settings.chunkSize = kBlockSize;
     if (!WriteArchive(fixture.path.c_str(), files, settings))
         return false;
+    DropCachedPages(fixture.path);
 
     ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
     const bool read = reader->Initialize(fixture.path.c_str(), 0) == 0;

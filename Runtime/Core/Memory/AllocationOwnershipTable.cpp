@@ -81,17 +81,22 @@ void* AllocationOwnershipTable::TakeNode(NodeLevel level)
 {
     void* node = m_SpareNodes[level];
     if (node != nullptr)
-    {
         m_SpareNodes[level] = nullptr;
-        return node;
-    }
-    return LowLevelAllocator::Calloc(kNodeUnits[level], 8);
+    else
+        node = LowLevelAllocator::Calloc(kNodeUnits[level], 8);
+    if (node != nullptr)
+        m_LinkedNodeBytes += kNodeUnits[level] * 8;
+    return node;
 }
 
 void AllocationOwnershipTable::ReleaseNode(NodeLevel level, void* node)
 {
     for (CachedPath& cached : m_CachedPaths)
         cached.leafKey = ~uintptr_t(0);
+    m_LinkedNodeBytes -= kNodeUnits[level] * 8;
+    // Spare nodes are taken as they are: everything in them must be zero again.
+    if (level == kLeafLevel)
+        static_cast<Leaf*>(node)->retained = false;
     if (m_SpareNodes[level] == nullptr)
         m_SpareNodes[level] = node;
     else
@@ -166,33 +171,61 @@ AllocationOwnershipTable::RecordResult AllocationOwnershipTable::RecordSlow(uint
         return RecordResult::kNoMemory;
     }
 
-    Root* root = region->root;
-    uint64_t addedBytes = 0;
-    if ((*leaf)->count++ == 0)
-        addedBytes += kLeafNodeBytes;
-    if ((*branch3)->count++ == 0)
-        addedBytes += kBranch3NodeBytes;
-    if ((*branch2)->count++ == 0)
-        addedBytes += kBranch2NodeBytes;
-    if (root->count++ == 0)
-        addedBytes += kRootNodeBytes;
+    ++(*leaf)->count;
+    ++(*branch3)->count;
+    ++(*branch2)->count;
+    ++region->root->count;
     (*leaf)->words[WordIndex(address)] |= BitMask(address);
-    m_NodeBytes.store(m_NodeBytes.load(std::memory_order_relaxed) + addedBytes, std::memory_order_relaxed);
     return RecordResult::kRecorded;
 }
 
-void AllocationOwnershipTable::RetainPath(uintptr_t address)
+void AllocationOwnershipTable::RetainPath(uintptr_t address, Leaf* leaf)
 {
-    const uintptr_t leafKey = address >> 13;
-    for (uint32_t i = 0; i < m_RetainedCount; ++i)
-    {
-        if ((m_RetainedAddresses[i] >> 13) == leafKey)
-            return;
-    }
+    // A leaf is retained once: its flag stands for its entry in the list.
+    leaf->retained = true;
     // Entered before the eviction, so that the nodes it shares with the evicted path stay.
     m_RetainedAddresses[m_RetainedCount++] = address;
     if (m_RetainedCount > kMaxRetainedPaths)
         EvictOldestRetainedPath();
+}
+
+uint64_t AllocationOwnershipTable::EmptyRetainedNodeBytes() const
+{
+    // Each empty node once, however many retained paths pass through it: paths that share a node
+    // agree in every address bit above its level.
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < m_RetainedCount; ++i)
+    {
+        const uintptr_t address = m_RetainedAddresses[i];
+        auto seen = [&](int shift) {
+            for (uint32_t j = 0; j < i; ++j)
+            {
+                if ((m_RetainedAddresses[j] >> shift) == (address >> shift))
+                    return true;
+            }
+            return false;
+        };
+        const Region* region = FindRegion(address);
+        const Root* root = region != nullptr ? region->root : nullptr;
+        if (root == nullptr)
+            continue;
+        if (root->count == 0 && !seen(32))
+            bytes += kRootNodeBytes;
+        const Branch2* branch2 = root->children[RootIndex(address)];
+        if (branch2 == nullptr)
+            continue;
+        if (branch2->count == 0 && !seen(25))
+            bytes += kBranch2NodeBytes;
+        const Branch3* branch3 = branch2->children[Branch2Index(address)];
+        if (branch3 == nullptr)
+            continue;
+        if (branch3->count == 0 && !seen(18))
+            bytes += kBranch3NodeBytes;
+        const Leaf* leaf = branch3->children[Branch3Index(address)];
+        if (leaf != nullptr && leaf->count == 0 && !seen(13))
+            bytes += kLeafNodeBytes;
+    }
+    return bytes;
 }
 
 void AllocationOwnershipTable::EvictOldestRetainedPath()
@@ -223,6 +256,8 @@ void AllocationOwnershipTable::EvictOldestRetainedPath()
         if (branch3 != nullptr)
         {
             Leaf*& leaf = branch3->children[Branch3Index(address)];
+            if (leaf != nullptr)
+                leaf->retained = false;
             if (leaf != nullptr && leaf->count == 0 && !shared(13))
             {
                 ReleaseNode(kLeafLevel, leaf);

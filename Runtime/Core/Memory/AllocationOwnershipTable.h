@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,8 +12,7 @@
 // the system heap under the sanitizers or a large process spreads blocks over, go to regions in a
 // hash table, slower to reach but just as exact.
 //
-// Owned by one allocator, which serialises every call with its own lock; GetNodeBytes may be read
-// from any thread.
+// Owned by one allocator, which serialises every call (GetNodeBytes included) with its own lock.
 class AllocationOwnershipTable
 {
 public:
@@ -45,14 +43,10 @@ public:
         if (__builtin_expect(Find(address, path), 1))
         {
             path.leaf->words[WordIndex(address)] |= BitMask(address);
-            // A leaf with live pointers implies live ancestors; only a retained empty leaf coming
-            // back to life brings nodes back into the overhead.
-            const bool revived = path.leaf->count++ == 0;
+            ++path.leaf->count;
             ++path.branch3->count;
             ++path.branch2->count;
             ++path.root->count;
-            if (__builtin_expect(revived, 0))
-                AddRevivedNodeBytes(path.branch3->count, path.branch2->count, path.root->count);
             return RecordResult::kRecorded;
         }
         return RecordSlow(address);
@@ -105,8 +99,10 @@ public:
         return Find(address, path) && (path.leaf->words[WordIndex(address)] & BitMask(address)) != 0;
     }
 
-    // Bytes of the nodes that hold recorded pointers (bookkeeping overhead of the owner).
-    uint64_t GetNodeBytes() const { return m_NodeBytes.load(std::memory_order_relaxed); }
+    // Bytes of the nodes that hold recorded pointers (bookkeeping overhead of the owner): the linked
+    // nodes less the empty ones kept along retained paths, which are counted here rather than on
+    // every block that empties or revives a leaf.
+    uint64_t GetNodeBytes() const { return m_LinkedNodeBytes - EmptyRetainedNodeBytes(); }
 
     // Node sizes in bytes, as taken from the system heap (counted in GetNodeBytes).
     static constexpr size_t kRootNodeBytes = 129 * 8;
@@ -124,6 +120,8 @@ private:
     {
         uint32_t words[16];
         uint64_t count;
+        // Set while the leaf's path is among the retained ones.
+        bool retained;
     };
     struct Branch3
     {
@@ -223,34 +221,24 @@ private:
     __attribute__((always_inline)) void ReleasePath(uintptr_t address, const Path& path)
     {
         const uint64_t leafCount = --path.leaf->count;
-        const uint64_t branch3Count = --path.branch3->count;
-        const uint64_t branch2Count = --path.branch2->count;
-        const uint64_t rootCount = --path.root->count;
-        // Only the leaf's count reaching 0 can take the upper nodes down with it.
-        if (__builtin_expect(leafCount != 0, 1))
+        --path.branch3->count;
+        --path.branch2->count;
+        --path.root->count;
+        // Only an emptied leaf can leave empty nodes behind; one that keeps emptying (a block coming
+        // and going alone) is retained already.
+        if (__builtin_expect(leafCount != 0 || path.leaf->retained, 1))
             return;
-        const uint64_t bytes = kLeafNodeBytes + (branch3Count == 0 ? kBranch3NodeBytes : 0) +
-                               (branch2Count == 0 ? kBranch2NodeBytes : 0) + (rootCount == 0 ? kRootNodeBytes : 0);
-        m_NodeBytes.store(m_NodeBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
-        // A leaf that keeps emptying (one block coming and going) is the newest retained path.
-        if (m_RetainedCount != 0 && (m_RetainedAddresses[m_RetainedCount - 1] >> 13) == (address >> 13))
-            return;
-        RetainPath(address);
+        RetainPath(address, path.leaf);
     }
 
-    // Counts are the ancestors' after the increment: 1 means that node came back too.
-    void AddRevivedNodeBytes(uint64_t branch3Count, uint64_t branch2Count, uint64_t rootCount)
-    {
-        const uint64_t bytes = kLeafNodeBytes + (branch3Count == 1 ? kBranch3NodeBytes : 0) +
-                               (branch2Count == 1 ? kBranch2NodeBytes : 0) + (rootCount == 1 ? kRootNodeBytes : 0);
-        m_NodeBytes.store(m_NodeBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
-    }
+    uint64_t EmptyRetainedNodeBytes() const;
 
     Region* ClaimRegion(uint32_t high);
     Region* ClaimExtraRegion(uint32_t high);
     RecordResult RecordSlow(uintptr_t address);
-    // Retained paths: keeps the emptied path of address, evicting the oldest when full.
-    void RetainPath(uintptr_t address);
+    // Retained paths: keeps the emptied path of address (whose leaf is given), evicting the oldest
+    // when full.
+    void RetainPath(uintptr_t address, Leaf* leaf);
     // Frees the empty nodes along the oldest retained path that no other retained path shares.
     void EvictOldestRetainedPath();
     void ReleaseRetainedPaths()
@@ -295,5 +283,6 @@ private:
     mutable CachedPath m_CachedPaths[kCachedPathCount];
     // Zeroed nodes kept for the next creation (one per level at most).
     void* m_SpareNodes[kLevelCount] = {};
-    std::atomic<uint64_t> m_NodeBytes{0};
+    // Bytes of the nodes linked into the trees (spare nodes not counted).
+    uint64_t m_LinkedNodeBytes = 0;
 };

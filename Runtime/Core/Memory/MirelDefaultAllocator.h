@@ -41,18 +41,25 @@ public:
     // p must be a live block of this allocator.
     size_t GetAllocationSize(const void* p) const override { return size_t(ReadHeaderWord(p) >> 1); }
 
+    // Every block adds its size and kBlockOverhead to the reserved bytes and kBlockOverhead to the
+    // overhead, so both follow from the used bytes and the count instead of being kept apart.
     uint64_t GetUsedBytes() const override { return m_Used.load(std::memory_order_relaxed); }
-    uint64_t GetReservedBytes() const override { return m_Reserved.load(std::memory_order_relaxed); }
+    uint64_t GetReservedBytes() const override
+    {
+        AllocatorLock::AutoLock lock(m_Lock);
+        return m_Used.load(std::memory_order_relaxed) + BlockOverheadBytes();
+    }
     uint64_t GetPeakUsedBytes() const override { return m_PeakUsed.load(std::memory_order_relaxed); }
     uint64_t GetOverheadBytes() const override
     {
-        return m_BlockOverheadBytes.load(std::memory_order_relaxed) + m_Table.GetNodeBytes();
+        AllocatorLock::AutoLock lock(m_Lock);
+        return BlockOverheadBytes() + m_Table.GetNodeBytes();
     }
     uint32_t GetAllocationCount() const override { return m_Count.load(std::memory_order_relaxed); }
 
-    // The operations without virtual dispatch, for the memory manager's hot path. align is a power
-    // of two.
-    void* AllocateBlock(size_t size, int align)
+    // The operations without virtual dispatch, for the memory manager's hot path (inlined there: a
+    // call costs a frame of saved registers on a path this short). align is a power of two.
+    __attribute__((always_inline)) void* AllocateBlock(size_t size, int align)
     {
         const size_t alignment = size_t(align);
         if (__builtin_expect(size > ~size_t(0) - alignment - 8, 0))
@@ -79,7 +86,7 @@ public:
     }
 
     // False (and nothing freed) when the pointer is not a live block of this allocator.
-    bool TryDeallocateBlock(void* p)
+    __attribute__((always_inline)) bool TryDeallocateBlock(void* p)
     {
         if (p == nullptr)
             return true;
@@ -104,30 +111,20 @@ public:
     static size_t PaddingOf(const void* p, uint64_t headerWord) { return HeapBlockHeader::PaddingOf(p, headerWord); }
 
 private:
-    // Statistics change under m_Lock; atomics only so that readers need not take it.
-    static void Add(std::atomic<uint64_t>& value, uint64_t amount)
-    {
-        value.store(value.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
-    }
-    static void Subtract(std::atomic<uint64_t>& value, uint64_t amount)
-    {
-        value.store(value.load(std::memory_order_relaxed) - amount, std::memory_order_relaxed);
-    }
+    // Statistics change under m_Lock; atomics only so that readers of single values need not take
+    // it (the derived ones do, to see used bytes and count of the same moment).
+    uint64_t BlockOverheadBytes() const { return kBlockOverhead * m_Count.load(std::memory_order_relaxed); }
     void AddStats(uint64_t size)
     {
         const uint64_t used = m_Used.load(std::memory_order_relaxed) + size;
         m_Used.store(used, std::memory_order_relaxed);
         if (used > m_PeakUsed.load(std::memory_order_relaxed))
             m_PeakUsed.store(used, std::memory_order_relaxed);
-        Add(m_BlockOverheadBytes, kBlockOverhead);
-        Add(m_Reserved, size + kBlockOverhead);
         m_Count.store(m_Count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     void RemoveStats(uint64_t size)
     {
-        Subtract(m_Used, size);
-        Subtract(m_BlockOverheadBytes, kBlockOverhead);
-        Subtract(m_Reserved, size + kBlockOverhead);
+        m_Used.store(m_Used.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
         m_Count.store(m_Count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
 
@@ -137,9 +134,7 @@ private:
     mutable AllocatorLock m_Lock;
     AllocationOwnershipTable m_Table;
     std::atomic<uint64_t> m_Used{0};
-    std::atomic<uint64_t> m_Reserved{0};
     std::atomic<uint64_t> m_PeakUsed{0};
-    std::atomic<uint64_t> m_BlockOverheadBytes{0};
     std::atomic<uint32_t> m_Count{0};
 };
 

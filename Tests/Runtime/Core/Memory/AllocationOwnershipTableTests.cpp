@@ -146,3 +146,44 @@ TEST(AllocationOwnershipTable, ADetachedPointerIsNotOwnedButKeepsItsPath)
     EXPECT_TRUE(table.Forget(At(address + 64)));
     EXPECT_EQ(table.GetNodeBytes(), 0u);
 }
+
+TEST(AllocationOwnershipTable, ALeafThatEmptiesAgainAfterItsPathWasDroppedIsKeptAndCountedAgain)
+{
+    AllocationOwnershipTable table;
+    const uintptr_t base = 0x7f0000000000ull;
+    constexpr uint64_t kLeaf = AllocationOwnershipTable::kLeafNodeBytes;
+    const uintptr_t first = base + 0x100;
+    // Leaves of one third-level node, each 8 KB apart: more of them than paths are kept.
+    auto churn = [&] {
+        for (uintptr_t i = 1; i <= 12; ++i)
+        {
+            ASSERT_EQ(table.Record(At(base + i * 8192)), Result::kRecorded);
+            ASSERT_TRUE(table.Forget(At(base + i * 8192)));
+        }
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(table.Record(At(first)), Result::kRecorded);
+        ASSERT_TRUE(table.Forget(At(first)));
+        // Revived while its path is kept, then that path is dropped with the pointer still live.
+        ASSERT_EQ(table.Record(At(first)), Result::kRecorded);
+        churn();
+        EXPECT_TRUE(table.Contains(At(first)));
+        EXPECT_EQ(table.GetNodeBytes(), kFullPathBytes);
+        ASSERT_TRUE(table.Record(At(first + 16)) == Result::kRecorded && table.Forget(At(first + 16)));
+        EXPECT_EQ(table.GetNodeBytes(), kFullPathBytes);
+        ASSERT_TRUE(table.Forget(At(first)));
+        EXPECT_EQ(table.GetNodeBytes(), 0u);
+        churn();
+        EXPECT_EQ(table.GetNodeBytes(), 0u);
+        EXPECT_FALSE(table.Contains(At(first)));
+    }
+    // One leaf live beside the kept ones: only its path counts.
+    ASSERT_EQ(table.Record(At(base + 5 * 8192)), Result::kRecorded);
+    EXPECT_EQ(table.GetNodeBytes(), kFullPathBytes);
+    ASSERT_EQ(table.Record(At(base + 6 * 8192)), Result::kRecorded);
+    EXPECT_EQ(table.GetNodeBytes(), kFullPathBytes + kLeaf);
+    EXPECT_TRUE(table.Forget(At(base + 5 * 8192)) && table.Forget(At(base + 6 * 8192)));
+    EXPECT_EQ(table.GetNodeBytes(), 0u);
+}
