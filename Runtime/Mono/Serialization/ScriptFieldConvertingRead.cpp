@@ -70,16 +70,13 @@ MIREL_FLOAT_COMPONENTS(RectKind, math_detail::kRectNames, 4)
 MIREL_FLOAT_COMPONENTS(ColorKind, math_detail::kColorNames, 4)
 #undef MIREL_FLOAT_COMPONENTS
 
-// Numbers and value types: read straight into the field's memory, which keeps what the stored
-// node does not provide. The lookup is done; a planned value of float components reads them where
-// the plan found them, which is where their lookups would.
-// A planned value of float components: each read where its lookup would match it.
+// A planned value of float components: each read where its lookup would match it, from the value's
+// data position.
 template <class Kind>
-void ReadPlannedComponents(typename Kind::Native& value, Read& read, const PlannedStep& step)
+void ReadPlannedComponents(typename Kind::Native& value, Read& read, uint64_t position, const PlannedStep& step)
 {
     float components[FloatComponents<Kind>::kCount];
     std::memcpy(components, &value, sizeof(value));
-    const uint64_t position = read.GetActivePosition();
     for (uint32_t i = 0; i < step.componentCount; ++i)
     {
         uint64_t at;
@@ -90,26 +87,17 @@ void ReadPlannedComponents(typename Kind::Native& value, Read& read, const Plann
     std::memcpy(&value, components, sizeof(value));
 }
 
+// Numbers and value types: read straight into the field's memory, which keeps what the stored
+// node does not provide. The lookup is done.
 template <class Kind>
-void ReadInPlaceOpened(const Command& command, Context& context, int result, ConversionFunction conversion,
-                       const PlannedStep* step)
+void ReadInPlaceOpened(const Command& command, Context& context, int result, ConversionFunction conversion)
 {
     Read& read = context.GetTransfer<Read>();
     typename Kind::Native value{};
     uint8_t* address = context.instance != nullptr ? context.FieldAddress(command.offset) : nullptr;
     if (address != nullptr)
         std::memcpy(&value, address, sizeof(value));
-    bool planned = false;
-    if constexpr (FloatComponents<Kind>::kCount != 0)
-    {
-        if (step != nullptr && step->componentCount == FloatComponents<Kind>::kCount)
-        {
-            ReadPlannedComponents<Kind>(value, read, *step);
-            planned = true;
-        }
-    }
-    if (!planned)
-        Kind::ReadOpened(value, read, result, conversion);
+    Kind::ReadOpened(value, read, result, conversion);
     read.EndTransfer();
     if (address != nullptr)
         std::memcpy(address, &value, sizeof(value));
@@ -123,16 +111,59 @@ void ConvertingReadInPlaceField(const Command& command, Context& context)
     const int result = read.BeginTransfer(command.fieldName, Kind::kTypeName, &conversion, Kind::kLookupFlags);
     if (result == Read::kNotFound)
         return;
-    ReadInPlaceOpened<Kind>(command, context, result, conversion, nullptr);
+    ReadInPlaceOpened<Kind>(command, context, result, conversion);
 }
 
+// A planned field matched in stored order. A number stored with its own type, and a value whose
+// float components the plan located, are read where their lookups would find them, without
+// opening a node for them; the rest is opened at the planned child.
 template <class Kind>
 void PlannedInPlaceField(const Command& command, Context& context, const PlannedStep& step)
 {
     Read& read = context.GetTransfer<Read>();
+    uint8_t* address = context.instance != nullptr ? context.FieldAddress(command.offset) : nullptr;
+    if constexpr (Kind::kBlockRead)
+    {
+        if (step.answer != Read::kNeedsConversion)
+        {
+            typename Kind::Native value;
+            read.ReadStoredValueAt(read.PassToChild(step.match, step.advance), value);
+            Kind::Normalize(&value, 1);
+            if (address != nullptr)
+                std::memcpy(address, &value, sizeof(value));
+            return;
+        }
+    }
+    if constexpr (FloatComponents<Kind>::kCount != 0)
+    {
+        if (step.componentCount == FloatComponents<Kind>::kCount)
+        {
+            typename Kind::Native value{};
+            if (address != nullptr)
+                std::memcpy(&value, address, sizeof(value));
+            ReadPlannedComponents<Kind>(value, read, read.PassToChild(step.match, step.advance), step);
+            if (address != nullptr)
+                std::memcpy(address, &value, sizeof(value));
+            return;
+        }
+    }
     ConversionFunction conversion;
     const int result = read.BeginTransferAt(step.match, Kind::kTypeName, step.answer, step.advance, &conversion);
-    ReadInPlaceOpened<Kind>(command, context, result, conversion, &step);
+    ReadInPlaceOpened<Kind>(command, context, result, conversion);
+}
+
+// A planned field that matches nothing in stored order from the planned cursor (renamed, moved
+// earlier or absent): searched from the first child at once.
+template <class Kind>
+void PlannedFromFirstInPlaceField(const Command& command, Context& context, const PlannedStep&)
+{
+    Read& read = context.GetTransfer<Read>();
+    ConversionFunction conversion;
+    const int result =
+        read.BeginTransferFromFirstChild(command.fieldName, Kind::kTypeName, &conversion, Kind::kLookupFlags);
+    if (result == Read::kNotFound)
+        return;
+    ReadInPlaceOpened<Kind>(command, context, result, conversion);
 }
 
 // The field's wrapper object; a null field gets a new constructed one of its declared class (null
@@ -310,6 +341,7 @@ struct PlannedKind
 {
     ScriptFieldRunFunction run;
     PlannedFunction planned;
+    PlannedFunction plannedFromFirst;
     const char* typeName;
     uint32_t lookupFlags;
     const char* const* componentNames;
@@ -319,7 +351,8 @@ struct PlannedKind
 template <class Kind>
 constexpr PlannedKind MakePlannedKind()
 {
-    return {&ConvertingReadInPlaceField<Kind>, &PlannedInPlaceField<Kind>, Kind::kTypeName, Kind::kLookupFlags,
+    return {&ConvertingReadInPlaceField<Kind>, &PlannedInPlaceField<Kind>, &PlannedFromFirstInPlaceField<Kind>,
+            Kind::kTypeName, Kind::kLookupFlags,
             FloatComponents<Kind>::kNames, FloatComponents<Kind>::kCount};
 }
 
@@ -418,7 +451,12 @@ ScriptFieldConvertingReadPlan* BuildPlan(const ScriptFieldCommandArray& commands
         bool inStoredOrder = false;
         const uint32_t match = read.FindChild(cursor, data.fieldName, inStoredOrder);
         const PlannedKind* kind = FindPlannedKind(commands[i].run);
-        if (kind != nullptr && inStoredOrder)
+        if (kind != nullptr && !inStoredOrder)
+        {
+            plan->steps[i].read = kind->plannedFromFirst;
+            plan->steps[i].cursor = cursor;
+        }
+        else if (kind != nullptr)
         {
             PlannedStep& step = plan->steps[i];
             step.read = kind->planned;
