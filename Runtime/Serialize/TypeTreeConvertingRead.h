@@ -127,6 +127,12 @@ public:
     // knows: the same as opening the child with BeginTransferAt, reading it and closing it, without
     // a record of its own. Answers the child's data position. Not for the elements of an open array.
     uint64_t PassToChild(uint32_t child, uint32_t advance);
+    // The data position of the current node's cursor child, where its next lookup starts.
+    uint64_t GetCursorPosition() const
+    {
+        MIREL_ASSERT(!m_Positions.empty());
+        return m_Positions.empty() ? m_DataStart : m_Positions.back().cursorPosition;
+    }
     // Whether the current node is the node of an open array, whose children are located as elements.
     bool IsInOpenArray() const;
     // Reads a value at an explicit data position, byte-swapped when the data is.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace script_converting_read
 {
@@ -45,6 +46,23 @@ struct PlannedStep
     // A value kind of float components: where its lookups match them, from the value's position.
     uint32_t componentCount = 0;
     uint32_t componentOffsets[4] = {};
+    // The first of a run of steps whose values all lie at fixed distances from its cursor: the
+    // commands it covers (1 for none), its reads among the plan's, and the last match with the
+    // bytes to it from the cursor.
+    uint32_t runCount = 1;
+    uint32_t firstRead = 0;
+    uint32_t readCount = 0;
+    uint32_t runMatch = 0;
+    uint32_t runAdvance = 0;
+};
+
+// One value of a run: its stored bytes from the run's cursor position and its place in the object.
+struct PlannedRead
+{
+    uint32_t storedOffset;
+    int32_t fieldOffset;
+    uint8_t size;
+    bool isBool;
 };
 
 // The float components of the value kinds read by name, and nothing for the other kinds.
@@ -328,6 +346,7 @@ struct ScriptFieldConvertingReadPlan
     dynamic_array<char> strings{kMemMono};
     // One per command of the top-level list.
     dynamic_array<PlannedStep> steps{kMemMono};
+    dynamic_array<PlannedRead> reads{kMemMono};
 };
 
 void DestroyScriptFieldConvertingReadPlan(ScriptFieldConvertingReadPlan* plan)
@@ -346,14 +365,23 @@ struct PlannedKind
     uint32_t lookupFlags;
     const char* const* componentNames;
     uint32_t componentCount;
+    // Numbers: their width (0 for the value kinds) and whether they are bools.
+    uint32_t numberSize;
+    bool isBool;
 };
 
 template <class Kind>
 constexpr PlannedKind MakePlannedKind()
 {
-    return {&ConvertingReadInPlaceField<Kind>, &PlannedInPlaceField<Kind>, &PlannedFromFirstInPlaceField<Kind>,
-            Kind::kTypeName, Kind::kLookupFlags,
-            FloatComponents<Kind>::kNames, FloatComponents<Kind>::kCount};
+    return {&ConvertingReadInPlaceField<Kind>,
+            &PlannedInPlaceField<Kind>,
+            &PlannedFromFirstInPlaceField<Kind>,
+            Kind::kTypeName,
+            Kind::kLookupFlags,
+            FloatComponents<Kind>::kNames,
+            FloatComponents<Kind>::kCount,
+            Kind::kBlockRead ? uint32_t(sizeof(typename Kind::Native)) : 0,
+            std::is_same_v<Kind, BoolKind>};
 }
 
 const PlannedKind* FindPlannedKind(ScriptFieldRunFunction run)
@@ -429,6 +457,111 @@ bool PlanFits(const ScriptFieldConvertingReadPlan& plan, const TypeTreeIterator&
            (strings.empty() || std::memcmp(strings.data(), plan.strings.data(), strings.size()) == 0);
 }
 
+// A planned step whose values lie at fixed distances from its cursor: a number stored with its own
+// type, or a value whose components the plan located, passed to by a fixed advance.
+bool JoinsRuns(const ScriptFieldCommand& command, const PlannedStep& step)
+{
+    if (step.read == nullptr || step.match == Read::kNoChild || step.advance == Read::kNoAdvance)
+        return false;
+    const PlannedKind* kind = FindPlannedKind(command.run);
+    if (kind == nullptr || step.read != kind->planned)
+        return false;
+    if (kind->numberSize != 0)
+        return step.answer != Read::kNeedsConversion;
+    return kind->componentCount != 0 && step.componentCount == kind->componentCount;
+}
+
+// Steps that follow each other in the list, each from the match of the one before, become one run
+// read from the first one's cursor: every position is the cursor's plus the advances so far.
+void JoinPlannedRuns(const ScriptFieldCommandArray& commands, ScriptFieldConvertingReadPlan& plan)
+{
+    for (size_t first = 0; first < commands.size();)
+    {
+        size_t end = first;
+        uint64_t advance = 0;
+        std::vector<PlannedRead> reads;
+        while (end < commands.size() && JoinsRuns(commands[end], plan.steps[end]) &&
+               (end == first || plan.steps[end].cursor == plan.steps[end - 1].match))
+        {
+            const PlannedStep& step = plan.steps[end];
+            advance += step.advance;
+            if (advance > UINT32_MAX / 2)
+                break;
+            const PlannedKind& kind = *FindPlannedKind(commands[end].run);
+            const int32_t fieldOffset = commands[end].data.offset;
+            if (kind.numberSize != 0)
+                reads.push_back({uint32_t(advance), fieldOffset, uint8_t(kind.numberSize), kind.isBool});
+            for (uint32_t i = 0; i < step.componentCount; ++i)
+                reads.push_back({uint32_t(advance + step.componentOffsets[i]), fieldOffset + int32_t(4 * i), 4, false});
+            ++end;
+        }
+        if (end - first < 2)
+        {
+            first = end == first ? first + 1 : end;
+            continue;
+        }
+        PlannedStep& head = plan.steps[first];
+        head.runCount = uint32_t(end - first);
+        head.firstRead = uint32_t(plan.reads.size());
+        head.readCount = uint32_t(reads.size());
+        head.runMatch = plan.steps[end - 1].match;
+        head.runAdvance = uint32_t(advance);
+        for (const PlannedRead& read : reads)
+            plan.reads.push_back(read);
+        first = end;
+    }
+}
+
+// A run's values, read where the run's steps one by one would read them; the cursor ends at the
+// last one's match, as theirs would.
+void ReadPlannedRun(const ScriptFieldConvertingReadPlan& plan, const PlannedStep& head, Read& read,
+                    uint8_t* instance)
+{
+    const uint64_t base = read.GetCursorPosition();
+    for (uint32_t i = 0; i < head.readCount; ++i)
+    {
+        const PlannedRead& planned = plan.reads[head.firstRead + i];
+        uint64_t position;
+        if (__builtin_add_overflow(base, uint64_t(planned.storedOffset), &position))
+            position = UINT64_MAX;
+        uint8_t* address = instance + planned.fieldOffset;
+        switch (planned.size)
+        {
+        case 1:
+        {
+            uint8_t value;
+            read.ReadStoredValueAt(position, value);
+            if (planned.isBool)
+                value = value != 0 ? 1 : 0;
+            *address = value;
+            break;
+        }
+        case 2:
+        {
+            uint16_t value;
+            read.ReadStoredValueAt(position, value);
+            std::memcpy(address, &value, sizeof(value));
+            break;
+        }
+        case 4:
+        {
+            uint32_t value;
+            read.ReadStoredValueAt(position, value);
+            std::memcpy(address, &value, sizeof(value));
+            break;
+        }
+        default:
+        {
+            uint64_t value;
+            read.ReadStoredValueAt(position, value);
+            std::memcpy(address, &value, sizeof(value));
+            break;
+        }
+        }
+    }
+    read.PassToChild(head.runMatch, head.runAdvance);
+}
+
 // Follows the top-level lookups of the list from the read's cursor, as this read will make them.
 ScriptFieldConvertingReadPlan* BuildPlan(const ScriptFieldCommandArray& commands, const Read& read)
 {
@@ -472,6 +605,7 @@ ScriptFieldConvertingReadPlan* BuildPlan(const ScriptFieldCommandArray& commands
         if (match != Read::kNoChild)
             cursor = match;
     }
+    JoinPlannedRuns(commands, *plan);
     return plan;
 }
 
@@ -535,7 +669,16 @@ void RunScriptFieldConvertingRead(const ScriptFieldCommandArray& commands, Scrip
         ++cursor.current;
         cursor.remaining = uint32_t(cursor.end - cursor.current);
         if (step.read != nullptr && read.GetCursorChild() == step.cursor)
+        {
+            if (step.runCount > 1 && running.instance != nullptr)
+            {
+                ReadPlannedRun(*plan, step, read, running.instance);
+                cursor.current += step.runCount - 1;
+                cursor.remaining = uint32_t(cursor.end - cursor.current);
+                continue;
+            }
             step.read(command.data, running, step);
+        }
         else
             command.run(command.data, running);
     }

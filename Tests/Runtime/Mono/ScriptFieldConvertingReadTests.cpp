@@ -445,9 +445,14 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
     const Node storedShort{1, "SInt16", "m_Short", 2, false, 1, kAlignBytesFlag};
     // The first four contents get the record's plans: "renamed" is read with and without its renames.
     std::vector<Layout> layouts = {
+        // Runs of fields stored one after the other, numbers and then values.
         {"stored order",
-         join({{storedBool, storedByte, storedShort, {1, "int", "m_Int", 4}, {1, "float", "m_Float", 4}}, vector3, rect,
-               {{1, "int", "m_Last", 4}}}),
+         join({{storedBool, storedByte, storedShort, {1, "int", "m_Int", 4}, {1, "unsigned int", "m_UInt", 4},
+                {1, "SInt64", "m_Long", 8}, {1, "UInt64", "m_ULong", 8}, {1, "float", "m_Float", 4},
+                {1, "double", "m_Double", 8}},
+               vector3,
+               {{1, "Vector2f", "m_Vector2", 8}, {2, "float", "x", 4}, {2, "float", "y", 4}},
+               rect, {{1, "int", "m_Last", 4}}}),
          false},
         {"converted and reordered children",
          join({{{1, "int", "m_Int", 4}, {1, "int", "m_Float", 4}},
@@ -491,6 +496,10 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
                 data.Put(uint8_t(2 + round + int(i))).Pad4();
             else if (node.byteSize == 2)
                 data.Put(int16_t(-round * 100 - int(i))).Pad4();
+            else if (node.byteSize == 8 && std::strcmp(node.type, "double") == 0)
+                data.Put(double(round * 100 + int(i)) + 0.25);
+            else if (node.byteSize == 8)
+                data.Put(int64_t(round * 100 + int(i)) << 33);
             else if (node.byteSize == 4 && std::strcmp(node.type, "float") == 0)
                 data.Put(float(round * 100 + int(i)) + 0.5f);
             else if (node.byteSize == 4)
@@ -500,7 +509,10 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
     };
     auto sameFields = [](const AllKinds& a, const AllKinds& b) {
         return a.m_Bool == b.m_Bool && a.m_Byte == b.m_Byte && a.m_Short == b.m_Short && a.m_Int == b.m_Int &&
+               a.m_UInt == b.m_UInt && a.m_Long == b.m_Long && a.m_ULong == b.m_ULong &&
                std::memcmp(&a.m_Float, &b.m_Float, sizeof(a.m_Float)) == 0 &&
+               std::memcmp(&a.m_Double, &b.m_Double, sizeof(a.m_Double)) == 0 &&
+               std::memcmp(&a.m_Vector2, &b.m_Vector2, sizeof(a.m_Vector2)) == 0 &&
                std::memcmp(&a.m_Vector3, &b.m_Vector3, sizeof(a.m_Vector3)) == 0 &&
                std::memcmp(&a.m_Rect, &b.m_Rect, sizeof(a.m_Rect)) == 0 && a.m_Last == b.m_Last &&
                a.m_String.IsNull() == b.m_String.IsNull() &&
