@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#include <vector>
 
 namespace script_converting_read
 {
@@ -479,7 +478,7 @@ void JoinPlannedRuns(const ScriptFieldCommandArray& commands, ScriptFieldConvert
     {
         size_t end = first;
         uint64_t advance = 0;
-        std::vector<PlannedRead> reads;
+        dynamic_array<PlannedRead> reads(kMemTempAlloc);
         while (end < commands.size() && JoinsRuns(commands[end], plan.steps[end]) &&
                (end == first || plan.steps[end].cursor == plan.steps[end - 1].match))
         {
@@ -490,9 +489,10 @@ void JoinPlannedRuns(const ScriptFieldCommandArray& commands, ScriptFieldConvert
             const PlannedKind& kind = *FindPlannedKind(commands[end].run);
             const int32_t fieldOffset = commands[end].data.offset;
             if (kind.numberSize != 0)
-                reads.push_back({uint32_t(advance), fieldOffset, uint8_t(kind.numberSize), kind.isBool});
+                reads.push_back(PlannedRead{uint32_t(advance), fieldOffset, uint8_t(kind.numberSize), kind.isBool});
             for (uint32_t i = 0; i < step.componentCount; ++i)
-                reads.push_back({uint32_t(advance + step.componentOffsets[i]), fieldOffset + int32_t(4 * i), 4, false});
+                reads.push_back(
+                    PlannedRead{uint32_t(advance + step.componentOffsets[i]), fieldOffset + int32_t(4 * i), 4, false});
             ++end;
         }
         if (end - first < 2)
