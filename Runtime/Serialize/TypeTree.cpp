@@ -137,23 +137,16 @@ uint32_t TypeTree::AppendStringBlock(const dynamic_array<char>& block)
 {
     const size_t size = m_StringBuffer.size();
     MIREL_ASSERT(size + block.size() <= kCommonStringFlag);
-    if (!block.empty())
-    {
-        if (!m_StringBuffer.resize(size + block.size(), '\0', true))
-            std::abort(); // out of memory is fatal; the memory manager has reported it
-        std::memcpy(m_StringBuffer.data() + size, block.data(), block.size());
-    }
+    if (!m_StringBuffer.append(block.data(), block.size(), true))
+        std::abort(); // out of memory is fatal; the memory manager has reported it
     return uint32_t(size);
 }
 
-TypeTreeNode* TypeTree::AppendNodes(const TypeTreeNode* nodes, size_t count)
+TypeTreeNode* TypeTree::AppendUnwrittenNodes(size_t count)
 {
-    MIREL_ASSERT(count == 0 || (nodes[0].m_Depth >= 1 && nodes[0].m_Depth <= m_Nodes.back().m_Depth + 1));
     const size_t size = m_Nodes.size();
-    if (!m_Nodes.resize(size + count, TypeTreeNode{}, true))
+    if (!m_Nodes.resize_uninitialized(size + count, true))
         std::abort(); // out of memory is fatal; the memory manager has reported it
-    if (count != 0)
-        std::memcpy(m_Nodes.data() + size, nodes, count * sizeof(TypeTreeNode));
     return m_Nodes.data() + size;
 }
 

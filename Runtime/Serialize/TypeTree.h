@@ -109,10 +109,10 @@ public:
     uint32_t MakeStringReference(const char* text);
     uint32_t AppendStringReference(const char* text);
     // For a builder that copies another tree's nodes: their texts appended whole (the offset the
-    // block starts at is returned), and nodes appended as given. The caller keeps the pre-order.
+    // block starts at is returned), and room for its nodes. The caller keeps the pre-order.
     uint32_t AppendStringBlock(const dynamic_array<char>& block);
-    // Appends count nodes as given and answers the first; the caller then edits them in place.
-    TypeTreeNode* AppendNodes(const TypeTreeNode* nodes, size_t count);
+    // Appends count nodes and answers the first, for the caller to write each of them whole.
+    TypeTreeNode* AppendUnwrittenNodes(size_t count);
 
     // Write access to a node of this tree, for whoever builds it.
     TypeTreeNode& EditNode(const TypeTreeIterator& node);
@@ -156,6 +156,20 @@ private:
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
     dynamic_array<int32_t> m_ByteOffsets;
+};
+
+// What appending a tree kept as a fragment under another tree's open node needs to know of it,
+// found once when it is kept (TypeTreeBuildTransfer::SummarizeFragment).
+struct TypeTreeFragmentSummary
+{
+    // Of the root's children: the sum of their sizes (-1 when one varies), whether one holds an
+    // aligned node, and the index of the last one (0 for none).
+    int32_t childrenByteSize = 0;
+    bool anyChildAligned = false;
+    size_t lastChild = 0;
+    // Every node is numbered by its place (the root's first child 1) and none is flagged to be
+    // left out of the numbering.
+    bool numberedInOrder = true;
 };
 
 // The iterator's steps are inline: the converting read takes several of them for every field.

@@ -12,6 +12,9 @@ TypeTreeBuildTransfer::TypeTreeBuildTransfer(TypeTree& tree, uint32_t options, c
       m_ObjectSize(objectSize)
 {
     m_IndexedBufferSize = tree.GetStringBuffer().empty() ? 0 : SIZE_MAX;
+    // Lent, with room for kInlineOpenNodes: deeper layouts move to a block of their own.
+    m_Open.assign_external(m_InlineOpen, m_InlineOpen + kInlineOpenNodes);
+    m_Open.clear();
 }
 
 namespace
@@ -185,7 +188,27 @@ void TypeTreeBuildTransfer::EndTransfer()
         parent.m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
 }
 
-void TypeTreeBuildTransfer::AppendFragment(const TypeTree& fragment)
+TypeTreeFragmentSummary TypeTreeBuildTransfer::SummarizeFragment(const TypeTree& fragment)
+{
+    TypeTreeFragmentSummary summary;
+    const dynamic_array<TypeTreeNode>& nodes = fragment.GetNodes();
+    for (size_t i = 1; i < nodes.size(); ++i)
+    {
+        const TypeTreeNode& node = nodes[i];
+        summary.numberedInOrder = summary.numberedInOrder && node.m_Index == int32_t(i) &&
+                                  (node.m_MetaFlag & kOmitFromIndexMetaFlag) == 0;
+        if (node.m_Depth != 1)
+            continue;
+        summary.childrenByteSize = summary.childrenByteSize == -1 || node.m_ByteSize == -1
+                                       ? -1
+                                       : summary.childrenByteSize + node.m_ByteSize;
+        summary.anyChildAligned = summary.anyChildAligned || (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0;
+        summary.lastChild = i;
+    }
+    return summary;
+}
+
+void TypeTreeBuildTransfer::AppendFragment(const TypeTree& fragment, const TypeTreeFragmentSummary& summary)
 {
     MIREL_ASSERT(!m_Current.IsNull() && !m_Open.empty());
     const dynamic_array<TypeTreeNode>& nodes = fragment.GetNodes();
@@ -197,34 +220,49 @@ void TypeTreeBuildTransfer::AppendFragment(const TypeTree& fragment)
     // The appended texts are not indexed: later misses search the buffer.
     if (!fragment.GetStringBuffer().empty())
         m_IndexedBufferSize = SIZE_MAX;
-    const bool omitFlagged = HasOption(kOmitFlaggedNodesFromIndex);
-    int32_t byteSize = parent.m_ByteSize;
-    bool anyChildAligned = false;
-    int32_t lastChild = m_Open.back().lastChild;
+    const size_t count = nodes.size() - 1;
     const size_t first = m_Tree->GetNodeCount();
-    TypeTreeNode* added = m_Tree->AppendNodes(nodes.data() + 1, nodes.size() - 1);
-    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+    const TypeTreeNode* source = nodes.data() + 1;
+    TypeTreeNode* added = m_Tree->AppendUnwrittenNodes(count);
+
+    // Under a root without flags, after no texts of its own and where the numbering goes on as its
+    // own does, the fragment's nodes are already what they become: copied as they are.
+    if (parent.m_Depth == 0 && inherited == 0 && stringShift == 0 && m_NextIndex == 1 && summary.numberedInOrder)
     {
-        TypeTreeNode& node = added[i];
-        const bool directChild = node.m_Depth == 1;
-        node.m_Depth = uint8_t(node.m_Depth + parent.m_Depth);
-        node.m_MetaFlag |= inherited;
-        if ((node.m_Type & kCommonStringFlag) == 0)
-            node.m_Type += stringShift;
-        if ((node.m_Name & kCommonStringFlag) == 0)
-            node.m_Name += stringShift;
-        node.m_Index = (node.m_MetaFlag & kOmitFromIndexMetaFlag) != 0 && omitFlagged ? -1 : m_NextIndex++;
-        if (!directChild)
-            continue;
-        byteSize = byteSize == -1 || node.m_ByteSize == -1 ? -1 : byteSize + node.m_ByteSize;
-        anyChildAligned = anyChildAligned || (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0;
-        lastChild = int32_t(first + i);
+        std::memcpy(static_cast<void*>(added), source, count * sizeof(TypeTreeNode));
+        m_NextIndex += int32_t(count);
     }
+    else
+    {
+        const bool omitFlagged = HasOption(kOmitFlaggedNodesFromIndex);
+        int32_t nextIndex = m_NextIndex;
+        // Each node is read from the fragment and written whole once: reading back a node just
+        // copied would wait on the copy's wide stores.
+        for (size_t i = 0; i < count; ++i)
+        {
+            TypeTreeNode node = source[i];
+            node.m_Depth = uint8_t(node.m_Depth + parent.m_Depth);
+            node.m_MetaFlag |= inherited;
+            if ((node.m_Type & kCommonStringFlag) == 0)
+                node.m_Type += stringShift;
+            if ((node.m_Name & kCommonStringFlag) == 0)
+                node.m_Name += stringShift;
+            if ((node.m_MetaFlag & kOmitFromIndexMetaFlag) != 0 && omitFlagged)
+                node.m_Index = -1;
+            else
+                node.m_Index = nextIndex++;
+            added[i] = node;
+        }
+        m_NextIndex = nextIndex;
+    }
+
     TypeTreeNode& open = m_Tree->EditNode(m_Current);
-    open.m_ByteSize = byteSize;
-    if (anyChildAligned)
+    open.m_ByteSize =
+        open.m_ByteSize == -1 || summary.childrenByteSize == -1 ? -1 : open.m_ByteSize + summary.childrenByteSize;
+    if (summary.anyChildAligned)
         open.m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
-    m_Open.back().lastChild = lastChild;
+    if (summary.lastChild != 0)
+        m_Open.back().lastChild = int32_t(first + summary.lastChild - 1);
 }
 
 void TypeTreeBuildTransfer::BeginArrayTransfer(const char* name, const char* typeName, const void* fieldAddress,

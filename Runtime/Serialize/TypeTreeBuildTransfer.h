@@ -17,6 +17,9 @@ class TypeTreeBuildTransfer : public TransferBase
 public:
     TypeTreeBuildTransfer(TypeTree& tree, uint32_t options, const void* objectAddress = nullptr,
                           size_t objectSize = 0);
+    // The open nodes start in storage of the transfer's own.
+    TypeTreeBuildTransfer(const TypeTreeBuildTransfer&) = delete;
+    TypeTreeBuildTransfer& operator=(const TypeTreeBuildTransfer&) = delete;
 
     // For script components: fields inside the script instance get offsets with the top bit set.
     void SetScriptInstance(const void* address, size_t size);
@@ -88,10 +91,14 @@ public:
 
     TypeTreeIterator GetCurrentNode() const { return m_Current; }
 
+    static TypeTreeFragmentSummary SummarizeFragment(const TypeTree& fragment);
+
     // Appends the children of another tree's root (with their subtrees) under the open node, as
     // if they had been transferred here: depths, inherited flags, indices, the open node's size
-    // and alignment follow. For layouts that are the same every time, built once and kept.
-    void AppendFragment(const TypeTree& fragment);
+    // and alignment follow. For layouts that are the same every time, built once and kept; the
+    // summary must be the fragment's own.
+    void AppendFragment(const TypeTree& fragment) { AppendFragment(fragment, SummarizeFragment(fragment)); }
+    void AppendFragment(const TypeTree& fragment, const TypeTreeFragmentSummary& summary);
     // Whether field offsets inside a script instance are being recorded (a kept fragment has none).
     bool RecordsScriptInstanceOffsets() const { return m_ScriptInstanceAddress != nullptr; }
 
@@ -116,8 +123,13 @@ private:
         const char* text;
     };
 
+    // Layouts rarely nest deeper than this: a tree built per object then takes no heap block for
+    // its open nodes.
+    static constexpr size_t kInlineOpenNodes = 16;
+
     TypeTree* m_Tree;
     TypeTreeIterator m_Current;
+    OpenNode m_InlineOpen[kInlineOpenNodes];
     dynamic_array<OpenNode> m_Open{kMemTypeTree};
     // Open addressing over the texts met so far; a power of two in size.
     dynamic_array<IndexedString> m_StringIndex{kMemTypeTree};

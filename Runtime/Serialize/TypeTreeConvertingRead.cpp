@@ -197,32 +197,67 @@ int TypeTreeConvertingRead::BeginTransfer(const char* name, const char* typeName
     if (match == kNoNode)
     {
         // Out of order, missing or renamed: search every child from the first, with the renames.
-        FieldRenames::Range perRead;
-        if (m_PerReadRenames != nullptr)
-            perRead = m_PerReadRenames->Find(parent.requestedType, name);
-        FieldRenames::Range global;
-        if (const FieldRenames* registry = GetFieldRenameRegistry())
-            global = registry->Find(parent.requestedType, name);
-
-        position = parent.position;
-        const TypeTreeIterator first = parent.node.FirstChild();
-        for (size_t child = first ? first.GetIndex() : kNoNode; child != kNoNode;
-             child = NextSiblingIndex(nodes, nodeCount, child))
-        {
-            const char* childName = NodeText(tree, nodes[child].m_Name);
-            if (SameText(childName, name) || FieldRenames::Contains(perRead, childName) ||
-                FieldRenames::Contains(global, childName))
-            {
-                match = child;
-                break;
-            }
-            StepOverChild(tree, child, position);
-        }
+        match = FindFromFirstChild(parent, name, position);
         if (match == kNoNode)
             return kNotFound;
     }
 
     return OpenMatch(parentDepth, match, position, typeName, conversion, metaFlags);
+}
+
+size_t TypeTreeConvertingRead::FindFromFirstChild(const PositionRecord& parent, const char* name,
+                                                  uint64_t& position)
+{
+    FieldRenames::Range perRead;
+    if (m_PerReadRenames != nullptr)
+        perRead = m_PerReadRenames->Find(parent.requestedType, name);
+    FieldRenames::Range global;
+    if (const FieldRenames* registry = GetFieldRenameRegistry())
+        global = registry->Find(parent.requestedType, name);
+
+    const TypeTree& tree = *parent.node.GetTree();
+    const TypeTreeNode* nodes = tree.GetNodes().data();
+    const size_t nodeCount = tree.GetNodeCount();
+    position = parent.position;
+    const TypeTreeIterator first = parent.node.FirstChild();
+    for (size_t child = first ? first.GetIndex() : kNoNode; child != kNoNode;
+         child = NextSiblingIndex(nodes, nodeCount, child))
+    {
+        const char* childName = NodeText(tree, nodes[child].m_Name);
+        if (SameText(childName, name) || FieldRenames::Contains(perRead, childName) ||
+            FieldRenames::Contains(global, childName))
+            return child;
+        StepOverChild(tree, child, position);
+    }
+    return kNoNode;
+}
+
+int TypeTreeConvertingRead::BeginTransferFromFirstChild(const char* name, const char* typeName,
+                                                        ConversionFunction* conversion, uint32_t metaFlags)
+{
+    MIREL_ASSERT(!m_Positions.empty() && !IsInOpenArray());
+    if (conversion != nullptr)
+        *conversion = nullptr;
+    m_DidReadLastField = false;
+    const size_t parentDepth = m_Positions.size() - 1;
+    uint64_t position = 0;
+    const size_t match = FindFromFirstChild(m_Positions[parentDepth], name, position);
+    if (match == kNoNode)
+        return kNotFound;
+    return OpenMatch(parentDepth, match, position, typeName, conversion, metaFlags);
+}
+
+uint64_t TypeTreeConvertingRead::PassToChild(uint32_t child, uint32_t advance)
+{
+    MIREL_ASSERT(!m_Positions.empty() && !IsInOpenArray());
+    const size_t match = m_Positions.back().node.GetIndex() + child;
+    const uint64_t position = advance != kNoAdvance ? AddSaturated(m_Positions.back().cursorPosition, advance)
+                                                    : PositionOfChild(match);
+    PositionRecord& parent = m_Positions.back();
+    parent.cursorChild = match;
+    parent.cursorPosition = position;
+    m_DidReadLastField = true;
+    return position;
 }
 
 int TypeTreeConvertingRead::OpenMatch(size_t parentDepth, size_t match, uint64_t position, const char* typeName,

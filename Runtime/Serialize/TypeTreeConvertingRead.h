@@ -118,6 +118,21 @@ public:
     uint32_t FixedAdvanceToChild(uint32_t cursor, uint32_t child) const;
     int BeginTransferAt(uint32_t child, const char* typeName, int answer, uint32_t advance,
                         ConversionFunction* conversion);
+    // BeginTransfer for a lookup that, as the caller knows from stored nodes of the same content,
+    // matches nothing in stored order from the current cursor: the search from the first child
+    // with the renames runs at once, with the same answer. Not for the elements of an open array.
+    int BeginTransferFromFirstChild(const char* name, const char* typeName, ConversionFunction* conversion,
+                                    uint32_t metaFlags);
+    // For a child of the current node whose stored bytes the caller reads itself, at positions it
+    // knows: the same as opening the child with BeginTransferAt, reading it and closing it, without
+    // a record of its own. Answers the child's data position. Not for the elements of an open array.
+    uint64_t PassToChild(uint32_t child, uint32_t advance);
+    // The data position of the current node's cursor child, where its next lookup starts.
+    uint64_t GetCursorPosition() const
+    {
+        MIREL_ASSERT(!m_Positions.empty());
+        return m_Positions.empty() ? m_DataStart : m_Positions.back().cursorPosition;
+    }
     // Whether the current node is the node of an open array, whose children are located as elements.
     bool IsInOpenArray() const;
     // Reads a value at an explicit data position, byte-swapped when the data is.
@@ -265,6 +280,9 @@ private:
     static int Answer(const TypeTree& tree, const TypeTreeNode& stored, const char* typeName, uint32_t metaFlags);
     // Passes the children from the cursor to the child the lookup matches.
     uint64_t PositionOfChild(size_t match);
+    // The search of every child from the first, with the renames of the parent's requested type:
+    // the match (kNoNode for none) and its data position.
+    size_t FindFromFirstChild(const PositionRecord& parent, const char* name, uint64_t& position);
     static constexpr int kNoAnswer = 100;
 
     // Reads the count, sizes the container and reads or converts every element.

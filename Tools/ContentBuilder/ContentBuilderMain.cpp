@@ -2,7 +2,8 @@
 //   MirelContentBuilder --output <folder> [--info-plist <Info.json> <bundle>] <content.json>...
 // Each content file describes the data file named after it; all of them are built together so
 // that references between them resolve. The information property list is checked as the player
-// reads it and written into the bundle's root. Exit status 0 when every file was written, 1 otherwise,
+// reads it and written into the bundle's root. The script runtime runs over the engine's and the
+// game's script assemblies for the build. Exit status 0 when every file was written, 1 otherwise,
 // with one line on standard error naming the file, object and field.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Player/RuntimeModules.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
+#include "Tools/ContentBuilder/ContentScriptAssemblies.h"
 
 #include "Platform/Host/InfoPlist.h"
 
@@ -130,10 +132,21 @@ int main(int argc, char** argv)
     RunClassInitCallbacks();
     CreateFileSystem();
 
-    int status = Build(output, inputs);
+    // Script assets name classes of the script assemblies, and script components take their
+    // scripts' fields.
+    std::string error;
+    int status = 0;
+    if (!StartContentScriptRuntime(error))
+    {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        status = 1;
+    }
+    if (status == 0)
+        status = Build(output, inputs);
     if (status == 0 && !infoPlist.empty())
         status = WriteInfoPlist(infoPlist, bundle);
 
+    StopContentScriptRuntime();
     DestroyFileSystem();
     RunClassCleanupCallbacks();
     RuntimeCleanup();

@@ -18,6 +18,8 @@ FileSource::~FileSource() = default;
 
 namespace
 {
+constexpr ClassID kMonoBehaviourClassID = 114;
+
 void RequireKeys(const ContentJson& json, std::initializer_list<const char*> allowed, const std::string& where)
 {
     for (const auto& entry : json.items())
@@ -139,7 +141,7 @@ void ReadSerializedFile(FileSource& file)
         if (!entry.is_object())
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
-        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry"}, objectWhere);
+        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields"}, objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
         ObjectSource object;
@@ -171,6 +173,16 @@ void ReadSerializedFile(FileSource& file)
             if (!entry["fields"].is_object())
                 Fail(named + ": 'fields' must be an object");
             object.fields = &entry["fields"];
+        }
+        if (entry.contains("storedFields"))
+        {
+            if (!IsDerivedFrom(object.classID, kMonoBehaviourClassID))
+                Fail(named + ": only a script component takes 'storedFields'");
+            if (!entry["storedFields"].is_array())
+                Fail(named + ": 'storedFields' must be an array");
+            if (!file.settings.typeTrees)
+                Fail(named + ": 'storedFields' needs a file with type trees, which the converting read goes by");
+            object.storedFields = &entry["storedFields"];
         }
         if (entry.contains("geometry"))
         {

@@ -29,6 +29,11 @@ struct ObjectSource
     const ContentJson* fields = nullptr;
     // A mesh's "geometry" (MeshContent.h); null for other objects.
     const ContentJson* geometry = nullptr;
+    // A script component's "storedFields": the script fields of an earlier form of its script, the
+    // layout its data is written in; null for the script's current layout.
+    const ContentJson* storedFields = nullptr;
+    // The layout the object's data was written in when it is not its class's own; null otherwise.
+    std::shared_ptr<const TypeTree> storedLayout;
     Object* object = nullptr;
     // The object's stored defaults, read back into it once it is checked, so that it holds no
     // links to other objects of the build when they are deleted.

@@ -10,7 +10,9 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/MeshContent.h"
 
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace
 {
@@ -51,6 +54,77 @@ uint64_t ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool& cor
     const uint64_t consumed = read.GetCachedReader().End();
     corrupted = read.IsCorrupted();
     return consumed;
+}
+
+// The object's converting read over the bytes, laid out as the tree describes; answers how far it
+// read.
+uint64_t ReadObjectThrough(Object& object, const std::vector<uint8_t>& bytes, const TypeTree& layout,
+                           bool& corrupted)
+{
+    dynamic_array<uint8_t> data(kMemSerialization);
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    MemoryCacheReader reader(data);
+    TypeTreeConvertingRead read(kReadWriteFromSerializedFile, object.GetMemoryLabel());
+    read.Init(reader, 0, data.size(), layout.Root());
+    object.TransferSafeRead(read);
+    corrupted = read.IsCorrupted();
+    return read.GetCachedReader().End();
+}
+
+// The script field types a stored layout may name, as the script declared them, and the kinds
+// that store them; "[]" after a name makes an array of it.
+struct DescribedFieldType
+{
+    const char* name;
+    ScriptFieldKind kind;
+    uint32_t addedMetaFlags;
+};
+constexpr DescribedFieldType kDescribedFieldTypes[] = {
+    {"bool", ScriptFieldKind::kBool, kScriptFieldBoolMetaFlag},
+    {"char", ScriptFieldKind::kUShort, kScriptFieldCharMetaFlag},
+    {"sbyte", ScriptFieldKind::kSByte, 0},
+    {"byte", ScriptFieldKind::kByte, 0},
+    {"short", ScriptFieldKind::kShort, 0},
+    {"ushort", ScriptFieldKind::kUShort, 0},
+    {"int", ScriptFieldKind::kInt, 0},
+    {"uint", ScriptFieldKind::kUInt, 0},
+    {"long", ScriptFieldKind::kLong, 0},
+    {"ulong", ScriptFieldKind::kULong, 0},
+    {"float", ScriptFieldKind::kFloat, 0},
+    {"double", ScriptFieldKind::kDouble, 0},
+    {"string", ScriptFieldKind::kString, 0},
+    {"Vector2", ScriptFieldKind::kVector2, 0},
+    {"Vector3", ScriptFieldKind::kVector3, 0},
+    {"Vector4", ScriptFieldKind::kVector4, 0},
+    {"Rect", ScriptFieldKind::kRect, 0},
+    {"Quaternion", ScriptFieldKind::kQuaternion, 0},
+    {"Matrix4x4", ScriptFieldKind::kMatrix, 0},
+    {"Bounds", ScriptFieldKind::kBounds, 0},
+    {"Color", ScriptFieldKind::kColor, 0},
+    {"Color32", ScriptFieldKind::kColor32, 0},
+    {"LayerMask", ScriptFieldKind::kLayerMask, 0},
+    {"AnimationCurve", ScriptFieldKind::kCurve, 0},
+    {"Gradient", ScriptFieldKind::kGradient, 0},
+    {"RectOffset", ScriptFieldKind::kOffsets, 0},
+    {"GUIStyle", ScriptFieldKind::kStyle, 0},
+};
+
+const DescribedFieldType* FindDescribedFieldType(const std::string& name)
+{
+    for (const DescribedFieldType& type : kDescribedFieldTypes)
+    {
+        if (name == type.name)
+            return &type;
+    }
+    return nullptr;
+}
+
+std::string DescribedFieldTypeNames()
+{
+    std::string names;
+    for (const DescribedFieldType& type : kDescribedFieldTypes)
+        names += (names.empty() ? "" : ", ") + std::string(type.name);
+    return names;
 }
 
 std::string JoinPath(const std::string& path, const std::string& name)
@@ -176,6 +250,13 @@ std::vector<uint8_t> ObjectBuilder::SetFields(ObjectSource& source, TypeTree& tr
 {
     Object& object = *source.object;
     const char* className = ClassIdToName(source.classID);
+    // The component's own fields, before its script adds its own.
+    TypeTree engineFields(kMemTypeTree);
+    if (source.storedFields != nullptr)
+    {
+        TypeTreeBuildTransfer build(engineFields, m_File->settings.transferOptions);
+        object.TransferGenerateTypeTree(build);
+    }
     if (IsDerivedFrom(object, MonoBehaviour::kClassID))
         BindScript(source);
 
@@ -195,6 +276,13 @@ std::vector<uint8_t> ObjectBuilder::SetFields(ObjectSource& source, TypeTree& tr
     if (storedName != nullptr && std::strcmp(storedName->node.GetType(), "string") == 0 &&
         (source.fields == nullptr || !source.fields->contains("m_Name")))
         ApplyString(*storedName, ContentJson(source.name), "m_Name");
+    if (source.storedFields != nullptr)
+    {
+        TypeTree layout(kMemTypeTree);
+        std::vector<uint8_t> bytes = SetStoredLayoutFields(source, value, engineFields, layout);
+        tree.CopyFrom(layout);
+        return bytes;
+    }
     if (source.fields != nullptr)
         Apply(value, *source.fields, "");
 
@@ -225,6 +313,139 @@ std::vector<uint8_t> ObjectBuilder::SetFields(ObjectSource& source, TypeTree& tr
     return bytes;
 }
 
+void ObjectBuilder::BuildStoredScriptLayout(const TypeTree& engineFields, const ContentJson& described,
+                                            TypeTree& layout)
+{
+    struct Field
+    {
+        const std::string* name;
+        const DescribedFieldType* type;
+        bool array;
+    };
+    std::vector<Field> fields;
+    std::set<std::string> names;
+    for (TypeTreeIterator child = engineFields.Root().FirstChild(); child; child = child.NextSibling())
+        names.insert(child.GetName());
+    for (size_t i = 0; i < described.size(); ++i)
+    {
+        const std::string path = "storedFields[" + std::to_string(i) + "]";
+        const ContentJson& entry = described[i];
+        if (!entry.is_object() || !entry.contains("name") || !entry.contains("type"))
+            FailAt(path, "expected {\"name\": ..., \"type\": ...}, not " + entry.dump());
+        for (const auto& item : entry.items())
+        {
+            if (item.key() != "name" && item.key() != "type")
+                FailAt(path, "unknown key '" + item.key() + "' (known keys: name, type)");
+        }
+        if (!entry["name"].is_string() || entry["name"].get_ref<const std::string&>().empty())
+            FailAt(path + ".name", "expected a field name, not " + entry["name"].dump());
+        if (!entry["type"].is_string())
+            FailAt(path + ".type", "expected a type name, not " + entry["type"].dump());
+        const std::string& name = entry["name"].get_ref<const std::string&>();
+        std::string typeName = entry["type"].get<std::string>();
+        const bool array = typeName.size() > 2 && typeName.compare(typeName.size() - 2, 2, "[]") == 0;
+        if (array)
+            typeName.resize(typeName.size() - 2);
+        const DescribedFieldType* type = FindDescribedFieldType(typeName);
+        if (type == nullptr)
+            FailAt(path + ".type", "unknown script field type '" + entry["type"].get<std::string>() + "' (the types: " +
+                                       DescribedFieldTypeNames() + ", each also as an array with [])");
+        if (!names.insert(name).second)
+            FailAt(path + ".name", "the field '" + name + "' is stored twice");
+        fields.push_back({&name, type, array});
+    }
+
+    // The root and the component's own fields as the component describes them; then each field as
+    // the type-tree kind of script fields describes one of its type.
+    layout.Reset();
+    TypeTreeBuildTransfer build(layout, m_File->settings.transferOptions);
+    const TypeTreeIterator root = engineFields.Root();
+    build.BeginTransfer(root.GetName(), root.GetType(), nullptr,
+                        root.GetNode().m_MetaFlag & ~uint32_t(kAnyChildUsesAlignBytesFlag));
+    build.SetVersion(root.GetNode().m_Version);
+    build.AppendFragment(engineFields);
+    const ScriptFieldKindFunctions& functions = GetScriptFieldTypeTreeFunctions();
+    for (const Field& field : fields)
+    {
+        ScriptFieldCommandData command;
+        command.fieldName = field.name->c_str();
+        command.metaFlags = kScriptFieldMetaFlags | field.type->addedMetaFlags;
+        ScriptFieldContext context;
+        context.transfer = &build;
+        const size_t kind = size_t(field.type->kind);
+        (field.array ? functions.elements[kind] : functions.single[kind])(command, context);
+    }
+    build.EndTransfer();
+}
+
+std::vector<uint8_t> ObjectBuilder::SetStoredLayoutFields(ObjectSource& source, const StoredValue& current,
+                                                          const TypeTree& engineFields, TypeTree& layout)
+{
+    Object& object = *source.object;
+    const char* className = ClassIdToName(source.classID);
+    BuildStoredScriptLayout(engineFields, *source.storedFields, layout);
+
+    // The component's own fields hold what it holds now, its script among them; the described
+    // fields start at zero.
+    size_t engineCount = 0;
+    for (TypeTreeIterator child = engineFields.Root().FirstChild(); child; child = child.NextSibling())
+        ++engineCount;
+    std::vector<uint8_t> defaults;
+    size_t index = 0;
+    for (TypeTreeIterator child = layout.Root().FirstChild(); child; child = child.NextSibling(), ++index)
+    {
+        if (index < engineCount && index < current.items.size())
+        {
+            WriteStoredValue(current.items[index], defaults);
+            continue;
+        }
+        StoredValue zero;
+        if (!MakeDefaultValue(child, zero))
+            FailAt(child.GetName(), "the stored field has no fixed layout to start from");
+        WriteStoredValue(zero, defaults);
+    }
+    StoredValue value;
+    size_t position = 0;
+    if (!ParseStoredValue(layout.Root(), defaults.data(), defaults.size(), position, value) ||
+        position != defaults.size())
+        FailAt("storedFields", "the stored layout does not describe its own data");
+    if (source.fields != nullptr)
+        Apply(value, *source.fields, "");
+    std::vector<uint8_t> bytes;
+    WriteStoredValue(value, bytes);
+
+    // Data of an earlier layout is read by name, so what its class no longer stores is passed over:
+    // only a read beyond the bytes, or a damaged one, is refused.
+    bool corrupted = false;
+    const uint64_t consumed = ReadObjectThrough(object, bytes, layout, corrupted);
+    if (corrupted || consumed > bytes.size())
+        FailAt("storedFields", std::string("the class '") + className + "' does not read the bytes set through " +
+                                   "their stored layout");
+    source.storedLayout = std::make_shared<const TypeTree>(layout);
+    return bytes;
+}
+
+void ObjectBuilder::CheckOneLayoutPerType(ClassID classID, int16_t scriptType, const TypeTree& tree,
+                                          const SerializedFileWriter& writer)
+{
+    if (m_LayoutsWriter != &writer)
+    {
+        m_LayoutsWriter = &writer;
+        m_Layouts.clear();
+    }
+    const std::pair<ClassID, int16_t> key{classID, m_File->settings.formatVersion >= 17 ? scriptType : int16_t(-1)};
+    for (const auto& [known, layout] : m_Layouts)
+    {
+        if (known != key)
+            continue;
+        if (!TypeTree::Equals(layout->Root(), tree.Root()))
+            FailAt("", "an earlier object of the file has the same class and script in another layout (a file "
+                       "describes each class and script by one type tree)");
+        return;
+    }
+    m_Layouts.push_back({key, std::make_shared<const TypeTree>(tree)});
+}
+
 void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, SerializedFileWriter& writer)
 {
     Object& object = *source.object;
@@ -251,6 +472,8 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
     // A script component's type entry is its script's own.
     const int16_t scriptType =
         IsDerivedFrom(object, MonoBehaviour::kClassID) ? ScriptTypeIndexOf(bytes, tree, writer) : int16_t(-1);
+    if (file.settings.typeTrees)
+        CheckOneLayoutPerType(source.classID, scriptType, tree, writer);
     if (!writer.AddObjectData(source.pathID, source.classID, tree, data, scriptType))
         FailAt("", "the data could not be stored in the file's byte order");
 
@@ -522,6 +745,9 @@ void ReadBuiltState(ObjectSource& source)
     if (source.object != nullptr && !source.built.empty())
     {
         bool corrupted = false;
-        ReadObject(*source.object, source.built, corrupted);
+        if (source.storedLayout != nullptr)
+            ReadObjectThrough(*source.object, source.built, *source.storedLayout, corrupted);
+        else
+            ReadObject(*source.object, source.built, corrupted);
     }
 }

@@ -42,6 +42,18 @@ private:
     // A script component's "m_Script" is set and read first: the script's fields are part of the
     // layout only once the component holds an instance of its class.
     void BindScript(ObjectSource& source);
+    // The layout of a script component whose "storedFields" describe an earlier form of its script:
+    // the component's own fields as engineFields has them, then the described ones as script fields
+    // of those kinds are stored.
+    void BuildStoredScriptLayout(const TypeTree& engineFields, const ContentJson& described, TypeTree& layout);
+    // The bytes set in such a layout, checked by the class's converting read through it; current
+    // is the component's stored value in its script's layout.
+    std::vector<uint8_t> SetStoredLayoutFields(ObjectSource& source, const StoredValue& current,
+                                               const TypeTree& engineFields, TypeTree& layout);
+    // Within one file every object of a class (from format 17 on: of a script) is described by one
+    // type tree: a second object of another layout is refused.
+    void CheckOneLayoutPerType(ClassID classID, int16_t scriptType, const TypeTree& tree,
+                               const SerializedFileWriter& writer);
     // The file's script type entry of a script component's stored script.
     int16_t ScriptTypeIndexOf(const std::vector<uint8_t>& bytes, const TypeTree& tree, SerializedFileWriter& writer);
 
@@ -59,6 +71,9 @@ private:
     // The script types of the file being written, in the order its writer holds them.
     const SerializedFileWriter* m_ScriptTypesWriter = nullptr;
     std::vector<ScriptTypeReference> m_ScriptTypes;
+    // The layouts of the file being written, by class and script type.
+    const SerializedFileWriter* m_LayoutsWriter = nullptr;
+    std::vector<std::pair<std::pair<ClassID, int16_t>, std::shared_ptr<const TypeTree>>> m_Layouts;
     // What is being built, for messages.
     const FileSource* m_File = nullptr;
     const ObjectSource* m_Object = nullptr;

@@ -104,8 +104,45 @@ public:
             if (!reserve(doubled ? cap * 2 : n))
                 return false;
         }
+        // Through a local pointer: stores of char elements may alias the members, which would
+        // otherwise be reloaded at every step.
+        T* const elements = m_Data;
         for (size_t i = m_Size; i < n; ++i)
-            m_Data[i] = value;
+            elements[i] = value;
+        m_Size = n;
+        return true;
+    }
+
+    // Grows the size to n and leaves the new elements unwritten, for a caller that writes each of
+    // them whole next; otherwise as resize.
+    bool resize_uninitialized(size_t n, bool doubleOnGrow = false)
+    {
+        const size_t cap = capacity();
+        if (n > cap)
+        {
+            const bool doubled = doubleOnGrow && cap <= kCapacityMask / 2 && n < cap * 2;
+            if (!reserve(doubled ? cap * 2 : n))
+                return false;
+        }
+        m_Size = n;
+        return true;
+    }
+
+    // Appends count elements copied from first, which must not lie in this array. When the
+    // capacity is exceeded, doubleOnGrow asks for twice the old capacity if that holds the new
+    // size. False (the array unchanged) when the storage could not grow.
+    bool append(const T* first, size_t count, bool doubleOnGrow = false)
+    {
+        const size_t n = m_Size + count;
+        const size_t cap = capacity();
+        if (n > cap)
+        {
+            const bool doubled = doubleOnGrow && cap <= kCapacityMask / 2 && n < cap * 2;
+            if (!reserve(doubled ? cap * 2 : n))
+                return false;
+        }
+        if (count != 0)
+            std::memcpy(static_cast<void*>(m_Data + m_Size), first, count * sizeof(T));
         m_Size = n;
         return true;
     }

@@ -44,7 +44,7 @@ ScriptFieldCommandCache* BuildScriptFieldCommandCache(RuntimeClass* scriptClass,
 
 ScriptFieldCommandCache::~ScriptFieldCommandCache()
 {
-    if (TypeTree* fragment = typeTreeFragment.load(std::memory_order_acquire))
+    if (ScriptFieldTypeTreeFragment* fragment = typeTreeFragment.load(std::memory_order_acquire))
         MIREL_DELETE(fragment, kMemTypeTree);
     for (std::atomic<ScriptFieldConvertingReadPlan*>& slot : convertingReadPlans)
     {

@@ -10,6 +10,16 @@
 struct MonoScriptCache;
 struct ScriptFieldConvertingReadPlan;
 
+// The class's script fields as type-tree nodes under a root, the same for every object of the
+// class, and whether describing an object also gives its null nested fields their objects (the
+// list has nested-class commands).
+struct ScriptFieldTypeTreeFragment
+{
+    TypeTree tree{kMemTypeTree};
+    TypeTreeFragmentSummary summary;
+    bool fillsNestedObjects = false;
+};
+
 // The command lists of one script class, one per cached transfer kind, built together on the
 // class's first transfer and then shared, read-only and without a lock, by every thread. Hangs off
 // the class's MonoScriptCache, which installs it once by compare-and-swap and destroys it with the
@@ -26,9 +36,8 @@ struct alignas(16) ScriptFieldCommandCache
 
     uint32_t count = 0;
     Entry entries[kMaxEntries];
-    // The class's script fields as type-tree nodes under a root, built from the type-tree list on
-    // first use and installed by compare-and-swap; the same for every object of the class.
-    std::atomic<TypeTree*> typeTreeFragment{nullptr};
+    // Built from the type-tree list on first use and installed by compare-and-swap.
+    std::atomic<ScriptFieldTypeTreeFragment*> typeTreeFragment{nullptr};
     // The converting read's plans for the stored layouts the class was read from, each installed
     // once into a free slot by compare-and-swap and kept with the cache; layouts beyond these are
     // read without a plan.

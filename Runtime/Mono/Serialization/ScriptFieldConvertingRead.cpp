@@ -45,6 +45,23 @@ struct PlannedStep
     // A value kind of float components: where its lookups match them, from the value's position.
     uint32_t componentCount = 0;
     uint32_t componentOffsets[4] = {};
+    // The first of a run of steps whose values all lie at fixed distances from its cursor: the
+    // commands it covers (1 for none), its reads among the plan's, and the last match with the
+    // bytes to it from the cursor.
+    uint32_t runCount = 1;
+    uint32_t firstRead = 0;
+    uint32_t readCount = 0;
+    uint32_t runMatch = 0;
+    uint32_t runAdvance = 0;
+};
+
+// One value of a run: its stored bytes from the run's cursor position and its place in the object.
+struct PlannedRead
+{
+    uint32_t storedOffset;
+    int32_t fieldOffset;
+    uint8_t size;
+    bool isBool;
 };
 
 // The float components of the value kinds read by name, and nothing for the other kinds.
@@ -70,16 +87,13 @@ MIREL_FLOAT_COMPONENTS(RectKind, math_detail::kRectNames, 4)
 MIREL_FLOAT_COMPONENTS(ColorKind, math_detail::kColorNames, 4)
 #undef MIREL_FLOAT_COMPONENTS
 
-// Numbers and value types: read straight into the field's memory, which keeps what the stored
-// node does not provide. The lookup is done; a planned value of float components reads them where
-// the plan found them, which is where their lookups would.
-// A planned value of float components: each read where its lookup would match it.
+// A planned value of float components: each read where its lookup would match it, from the value's
+// data position.
 template <class Kind>
-void ReadPlannedComponents(typename Kind::Native& value, Read& read, const PlannedStep& step)
+void ReadPlannedComponents(typename Kind::Native& value, Read& read, uint64_t position, const PlannedStep& step)
 {
     float components[FloatComponents<Kind>::kCount];
     std::memcpy(components, &value, sizeof(value));
-    const uint64_t position = read.GetActivePosition();
     for (uint32_t i = 0; i < step.componentCount; ++i)
     {
         uint64_t at;
@@ -90,26 +104,17 @@ void ReadPlannedComponents(typename Kind::Native& value, Read& read, const Plann
     std::memcpy(&value, components, sizeof(value));
 }
 
+// Numbers and value types: read straight into the field's memory, which keeps what the stored
+// node does not provide. The lookup is done.
 template <class Kind>
-void ReadInPlaceOpened(const Command& command, Context& context, int result, ConversionFunction conversion,
-                       const PlannedStep* step)
+void ReadInPlaceOpened(const Command& command, Context& context, int result, ConversionFunction conversion)
 {
     Read& read = context.GetTransfer<Read>();
     typename Kind::Native value{};
     uint8_t* address = context.instance != nullptr ? context.FieldAddress(command.offset) : nullptr;
     if (address != nullptr)
         std::memcpy(&value, address, sizeof(value));
-    bool planned = false;
-    if constexpr (FloatComponents<Kind>::kCount != 0)
-    {
-        if (step != nullptr && step->componentCount == FloatComponents<Kind>::kCount)
-        {
-            ReadPlannedComponents<Kind>(value, read, *step);
-            planned = true;
-        }
-    }
-    if (!planned)
-        Kind::ReadOpened(value, read, result, conversion);
+    Kind::ReadOpened(value, read, result, conversion);
     read.EndTransfer();
     if (address != nullptr)
         std::memcpy(address, &value, sizeof(value));
@@ -123,16 +128,59 @@ void ConvertingReadInPlaceField(const Command& command, Context& context)
     const int result = read.BeginTransfer(command.fieldName, Kind::kTypeName, &conversion, Kind::kLookupFlags);
     if (result == Read::kNotFound)
         return;
-    ReadInPlaceOpened<Kind>(command, context, result, conversion, nullptr);
+    ReadInPlaceOpened<Kind>(command, context, result, conversion);
 }
 
+// A planned field matched in stored order. A number stored with its own type, and a value whose
+// float components the plan located, are read where their lookups would find them, without
+// opening a node for them; the rest is opened at the planned child.
 template <class Kind>
 void PlannedInPlaceField(const Command& command, Context& context, const PlannedStep& step)
 {
     Read& read = context.GetTransfer<Read>();
+    uint8_t* address = context.instance != nullptr ? context.FieldAddress(command.offset) : nullptr;
+    if constexpr (Kind::kBlockRead)
+    {
+        if (step.answer != Read::kNeedsConversion)
+        {
+            typename Kind::Native value;
+            read.ReadStoredValueAt(read.PassToChild(step.match, step.advance), value);
+            Kind::Normalize(&value, 1);
+            if (address != nullptr)
+                std::memcpy(address, &value, sizeof(value));
+            return;
+        }
+    }
+    if constexpr (FloatComponents<Kind>::kCount != 0)
+    {
+        if (step.componentCount == FloatComponents<Kind>::kCount)
+        {
+            typename Kind::Native value{};
+            if (address != nullptr)
+                std::memcpy(&value, address, sizeof(value));
+            ReadPlannedComponents<Kind>(value, read, read.PassToChild(step.match, step.advance), step);
+            if (address != nullptr)
+                std::memcpy(address, &value, sizeof(value));
+            return;
+        }
+    }
     ConversionFunction conversion;
     const int result = read.BeginTransferAt(step.match, Kind::kTypeName, step.answer, step.advance, &conversion);
-    ReadInPlaceOpened<Kind>(command, context, result, conversion, &step);
+    ReadInPlaceOpened<Kind>(command, context, result, conversion);
+}
+
+// A planned field that matches nothing in stored order from the planned cursor (renamed, moved
+// earlier or absent): searched from the first child at once.
+template <class Kind>
+void PlannedFromFirstInPlaceField(const Command& command, Context& context, const PlannedStep&)
+{
+    Read& read = context.GetTransfer<Read>();
+    ConversionFunction conversion;
+    const int result =
+        read.BeginTransferFromFirstChild(command.fieldName, Kind::kTypeName, &conversion, Kind::kLookupFlags);
+    if (result == Read::kNotFound)
+        return;
+    ReadInPlaceOpened<Kind>(command, context, result, conversion);
 }
 
 // The field's wrapper object; a null field gets a new constructed one of its declared class (null
@@ -297,6 +345,7 @@ struct ScriptFieldConvertingReadPlan
     dynamic_array<char> strings{kMemMono};
     // One per command of the top-level list.
     dynamic_array<PlannedStep> steps{kMemMono};
+    dynamic_array<PlannedRead> reads{kMemMono};
 };
 
 void DestroyScriptFieldConvertingReadPlan(ScriptFieldConvertingReadPlan* plan)
@@ -310,17 +359,28 @@ struct PlannedKind
 {
     ScriptFieldRunFunction run;
     PlannedFunction planned;
+    PlannedFunction plannedFromFirst;
     const char* typeName;
     uint32_t lookupFlags;
     const char* const* componentNames;
     uint32_t componentCount;
+    // Numbers: their width (0 for the value kinds) and whether they are bools.
+    uint32_t numberSize;
+    bool isBool;
 };
 
 template <class Kind>
 constexpr PlannedKind MakePlannedKind()
 {
-    return {&ConvertingReadInPlaceField<Kind>, &PlannedInPlaceField<Kind>, Kind::kTypeName, Kind::kLookupFlags,
-            FloatComponents<Kind>::kNames, FloatComponents<Kind>::kCount};
+    return {&ConvertingReadInPlaceField<Kind>,
+            &PlannedInPlaceField<Kind>,
+            &PlannedFromFirstInPlaceField<Kind>,
+            Kind::kTypeName,
+            Kind::kLookupFlags,
+            FloatComponents<Kind>::kNames,
+            FloatComponents<Kind>::kCount,
+            Kind::kBlockRead ? uint32_t(sizeof(typename Kind::Native)) : 0,
+            std::is_same_v<Kind, BoolKind>};
 }
 
 const PlannedKind* FindPlannedKind(ScriptFieldRunFunction run)
@@ -396,6 +456,112 @@ bool PlanFits(const ScriptFieldConvertingReadPlan& plan, const TypeTreeIterator&
            (strings.empty() || std::memcmp(strings.data(), plan.strings.data(), strings.size()) == 0);
 }
 
+// A planned step whose values lie at fixed distances from its cursor: a number stored with its own
+// type, or a value whose components the plan located, passed to by a fixed advance.
+bool JoinsRuns(const ScriptFieldCommand& command, const PlannedStep& step)
+{
+    if (step.read == nullptr || step.match == Read::kNoChild || step.advance == Read::kNoAdvance)
+        return false;
+    const PlannedKind* kind = FindPlannedKind(command.run);
+    if (kind == nullptr || step.read != kind->planned)
+        return false;
+    if (kind->numberSize != 0)
+        return step.answer != Read::kNeedsConversion;
+    return kind->componentCount != 0 && step.componentCount == kind->componentCount;
+}
+
+// Steps that follow each other in the list, each from the match of the one before, become one run
+// read from the first one's cursor: every position is the cursor's plus the advances so far.
+void JoinPlannedRuns(const ScriptFieldCommandArray& commands, ScriptFieldConvertingReadPlan& plan)
+{
+    for (size_t first = 0; first < commands.size();)
+    {
+        size_t end = first;
+        uint64_t advance = 0;
+        dynamic_array<PlannedRead> reads(kMemTempAlloc);
+        while (end < commands.size() && JoinsRuns(commands[end], plan.steps[end]) &&
+               (end == first || plan.steps[end].cursor == plan.steps[end - 1].match))
+        {
+            const PlannedStep& step = plan.steps[end];
+            advance += step.advance;
+            if (advance > UINT32_MAX / 2)
+                break;
+            const PlannedKind& kind = *FindPlannedKind(commands[end].run);
+            const int32_t fieldOffset = commands[end].data.offset;
+            if (kind.numberSize != 0)
+                reads.push_back(PlannedRead{uint32_t(advance), fieldOffset, uint8_t(kind.numberSize), kind.isBool});
+            for (uint32_t i = 0; i < step.componentCount; ++i)
+                reads.push_back(
+                    PlannedRead{uint32_t(advance + step.componentOffsets[i]), fieldOffset + int32_t(4 * i), 4, false});
+            ++end;
+        }
+        if (end - first < 2)
+        {
+            first = end == first ? first + 1 : end;
+            continue;
+        }
+        PlannedStep& head = plan.steps[first];
+        head.runCount = uint32_t(end - first);
+        head.firstRead = uint32_t(plan.reads.size());
+        head.readCount = uint32_t(reads.size());
+        head.runMatch = plan.steps[end - 1].match;
+        head.runAdvance = uint32_t(advance);
+        for (const PlannedRead& read : reads)
+            plan.reads.push_back(read);
+        first = end;
+    }
+}
+
+// A run's values, read where the run's steps one by one would read them; the cursor ends at the
+// last one's match, as theirs would.
+void ReadPlannedRun(const ScriptFieldConvertingReadPlan& plan, const PlannedStep& head, Read& read,
+                    uint8_t* instance)
+{
+    const uint64_t base = read.GetCursorPosition();
+    for (uint32_t i = 0; i < head.readCount; ++i)
+    {
+        const PlannedRead& planned = plan.reads[head.firstRead + i];
+        uint64_t position;
+        if (__builtin_add_overflow(base, uint64_t(planned.storedOffset), &position))
+            position = UINT64_MAX;
+        uint8_t* address = instance + planned.fieldOffset;
+        switch (planned.size)
+        {
+        case 1:
+        {
+            uint8_t value;
+            read.ReadStoredValueAt(position, value);
+            if (planned.isBool)
+                value = value != 0 ? 1 : 0;
+            *address = value;
+            break;
+        }
+        case 2:
+        {
+            uint16_t value;
+            read.ReadStoredValueAt(position, value);
+            std::memcpy(address, &value, sizeof(value));
+            break;
+        }
+        case 4:
+        {
+            uint32_t value;
+            read.ReadStoredValueAt(position, value);
+            std::memcpy(address, &value, sizeof(value));
+            break;
+        }
+        default:
+        {
+            uint64_t value;
+            read.ReadStoredValueAt(position, value);
+            std::memcpy(address, &value, sizeof(value));
+            break;
+        }
+        }
+    }
+    read.PassToChild(head.runMatch, head.runAdvance);
+}
+
 // Follows the top-level lookups of the list from the read's cursor, as this read will make them.
 ScriptFieldConvertingReadPlan* BuildPlan(const ScriptFieldCommandArray& commands, const Read& read)
 {
@@ -418,7 +584,12 @@ ScriptFieldConvertingReadPlan* BuildPlan(const ScriptFieldCommandArray& commands
         bool inStoredOrder = false;
         const uint32_t match = read.FindChild(cursor, data.fieldName, inStoredOrder);
         const PlannedKind* kind = FindPlannedKind(commands[i].run);
-        if (kind != nullptr && inStoredOrder)
+        if (kind != nullptr && !inStoredOrder)
+        {
+            plan->steps[i].read = kind->plannedFromFirst;
+            plan->steps[i].cursor = cursor;
+        }
+        else if (kind != nullptr)
         {
             PlannedStep& step = plan->steps[i];
             step.read = kind->planned;
@@ -434,6 +605,7 @@ ScriptFieldConvertingReadPlan* BuildPlan(const ScriptFieldCommandArray& commands
         if (match != Read::kNoChild)
             cursor = match;
     }
+    JoinPlannedRuns(commands, *plan);
     return plan;
 }
 
@@ -497,7 +669,16 @@ void RunScriptFieldConvertingRead(const ScriptFieldCommandArray& commands, Scrip
         ++cursor.current;
         cursor.remaining = uint32_t(cursor.end - cursor.current);
         if (step.read != nullptr && read.GetCursorChild() == step.cursor)
+        {
+            if (step.runCount > 1 && running.instance != nullptr)
+            {
+                ReadPlannedRun(*plan, step, read, running.instance);
+                cursor.current += step.runCount - 1;
+                cursor.remaining = uint32_t(cursor.end - cursor.current);
+                continue;
+            }
             step.read(command.data, running, step);
+        }
         else
             command.run(command.data, running);
     }

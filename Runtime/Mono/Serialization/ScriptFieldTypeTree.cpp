@@ -334,19 +334,23 @@ Context ObjectContext(ManagedObject* instance, RuntimeClass* scriptClass)
     return context;
 }
 
-const TypeTree& GetTypeTreeFragment(ScriptFieldCommandCache& cache, const ScriptFieldCommandArray& commands,
-                                    RuntimeClass* scriptClass)
+const ScriptFieldTypeTreeFragment& GetTypeTreeFragment(ScriptFieldCommandCache& cache,
+                                                       const ScriptFieldCommandArray& commands,
+                                                       RuntimeClass* scriptClass)
 {
-    if (const TypeTree* fragment = cache.typeTreeFragment.load(std::memory_order_acquire))
+    if (const ScriptFieldTypeTreeFragment* fragment = cache.typeTreeFragment.load(std::memory_order_acquire))
         return *fragment;
-    TypeTree* built = MIREL_NEW(TypeTree, kMemTypeTree, kMemTypeTree);
+    ScriptFieldTypeTreeFragment* built = MIREL_NEW(ScriptFieldTypeTreeFragment, kMemTypeTree);
     {
-        TypeTreeBuildTransfer transfer(*built, kNoTransferOptions);
+        TypeTreeBuildTransfer transfer(built->tree, kNoTransferOptions);
         transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
         RunScriptFieldCommands(commands.data(), commands.size(), &transfer, ObjectContext(nullptr, scriptClass));
         transfer.EndTransfer();
     }
-    TypeTree* expected = nullptr;
+    built->summary = TypeTreeBuildTransfer::SummarizeFragment(built->tree);
+    for (const ScriptFieldCommand& command : commands)
+        built->fillsNestedObjects = built->fillsNestedObjects || command.run == &TypeTreeNestedFieldCommand;
+    ScriptFieldTypeTreeFragment* expected = nullptr;
     if (cache.typeTreeFragment.compare_exchange_strong(expected, built, std::memory_order_acq_rel,
                                                        std::memory_order_acquire))
         return *built;
@@ -373,12 +377,13 @@ void TransferScriptFieldsTypeTree(TypeTreeBuildTransfer& transfer, ManagedObject
         cached != nullptr ? scriptCache->fieldCommandCache.load(std::memory_order_acquire) : nullptr;
     if (cache != nullptr)
     {
-        if (instance != nullptr)
+        const ScriptFieldTypeTreeFragment& fragment = GetTypeTreeFragment(*cache, *cached, scriptClass);
+        if (instance != nullptr && fragment.fillsNestedObjects)
         {
             ScriptFieldCursor cursor = ScriptFieldCursor::Over(cached->data(), uint32_t(cached->size()));
             FillNestedObjects(cursor, ObjectContext(instance, scriptClass));
         }
-        transfer.AppendFragment(GetTypeTreeFragment(*cache, *cached, scriptClass));
+        transfer.AppendFragment(fragment.tree, fragment.summary);
         return;
     }
     ScriptFieldCommandList temporary;

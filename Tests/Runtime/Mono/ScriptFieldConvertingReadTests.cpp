@@ -51,6 +51,7 @@ struct Node
     int32_t byteSize;
     bool isArray = false;
     int16_t version = 1;
+    uint32_t metaFlags = 0;
 };
 
 TypeTree TreeOf(const std::vector<Node>& nodes)
@@ -70,6 +71,7 @@ TypeTree TreeOf(const std::vector<Node>& nodes)
         edit.m_ByteSize = node.byteSize;
         edit.m_IsArray = node.isArray ? 1 : 0;
         edit.m_Version = node.version;
+        edit.m_MetaFlag = node.metaFlags;
         path.push_back(it);
     }
     return tree;
@@ -98,6 +100,12 @@ public:
         Put(int32_t(std::strlen(text)));
         for (const char* c = text; *c != '\0'; ++c)
             m_Bytes.push_back(uint8_t(*c));
+        return *this;
+    }
+    Data& Pad4()
+    {
+        while (m_Bytes.size() % 4 != 0)
+            m_Bytes.push_back(0);
         return *this;
     }
     const dynamic_array<uint8_t>& Bytes() const { return m_Bytes; }
@@ -431,9 +439,21 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
             nodes.insert(nodes.end(), part.begin(), part.end());
         return nodes;
     };
+    // Small values with the padding after them; a bool's stored byte 2 or more reads as true.
+    const Node storedBool{1, "UInt8", "m_Bool", 1, false, 1, kAlignBytesFlag};
+    const Node storedByte{1, "UInt8", "m_Byte", 1, false, 1, kAlignBytesFlag};
+    const Node storedShort{1, "SInt16", "m_Short", 2, false, 1, kAlignBytesFlag};
+    // The first four contents get the record's plans: "renamed" is read with and without its renames.
     std::vector<Layout> layouts = {
+        // Runs of fields stored one after the other, numbers and then values.
         {"stored order",
-         join({{{1, "int", "m_Int", 4}, {1, "float", "m_Float", 4}}, vector3, rect, {{1, "int", "m_Last", 4}}}), false},
+         join({{storedBool, storedByte, storedShort, {1, "int", "m_Int", 4}, {1, "unsigned int", "m_UInt", 4},
+                {1, "SInt64", "m_Long", 8}, {1, "UInt64", "m_ULong", 8}, {1, "float", "m_Float", 4},
+                {1, "double", "m_Double", 8}},
+               vector3,
+               {{1, "Vector2f", "m_Vector2", 8}, {2, "float", "x", 4}, {2, "float", "y", 4}},
+               rect, {{1, "int", "m_Last", 4}}}),
+         false},
         {"converted and reordered children",
          join({{{1, "int", "m_Int", 4}, {1, "int", "m_Float", 4}},
                {{1, "Vector3f", "m_Vector3", 12}, {2, "float", "z", 4}, {2, "float", "y", 4}, {2, "float", "x", 4}},
@@ -441,10 +461,12 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
                {{1, "int", "m_Last", 4}}}),
          false},
         {"renamed and out of order",
-         join({{{1, "int", "m_Last", 4}}, rect, {{1, "int", "m_Former", 4}, {1, "float", "m_Float", 4}}, vector3}),
+         join({{{1, "int", "m_Last", 4}, storedShort, storedByte}, rect,
+               {{1, "int", "m_Former", 4}, storedBool, {1, "float", "m_Float", 4}}, vector3}),
          true},
         {"renamed, read without the renames",
-         join({{{1, "int", "m_Last", 4}}, rect, {{1, "int", "m_Former", 4}, {1, "float", "m_Float", 4}}, vector3}),
+         join({{{1, "int", "m_Last", 4}, storedShort, storedByte}, rect,
+               {{1, "int", "m_Former", 4}, storedBool, {1, "float", "m_Float", 4}}, vector3}),
          false},
         {"string between",
          join({{{1, "int", "m_Int", 4}}, StringNodes(1, "m_String"), vector3, {{1, "int", "m_Last", 4}}}), false},
@@ -470,6 +492,14 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
                 data.Text("abc");
                 i += 3;
             }
+            else if (node.byteSize == 1)
+                data.Put(uint8_t(2 + round + int(i))).Pad4();
+            else if (node.byteSize == 2)
+                data.Put(int16_t(-round * 100 - int(i))).Pad4();
+            else if (node.byteSize == 8 && std::strcmp(node.type, "double") == 0)
+                data.Put(double(round * 100 + int(i)) + 0.25);
+            else if (node.byteSize == 8)
+                data.Put(int64_t(round * 100 + int(i)) << 33);
             else if (node.byteSize == 4 && std::strcmp(node.type, "float") == 0)
                 data.Put(float(round * 100 + int(i)) + 0.5f);
             else if (node.byteSize == 4)
@@ -478,7 +508,11 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
         return data;
     };
     auto sameFields = [](const AllKinds& a, const AllKinds& b) {
-        return a.m_Int == b.m_Int && std::memcmp(&a.m_Float, &b.m_Float, sizeof(a.m_Float)) == 0 &&
+        return a.m_Bool == b.m_Bool && a.m_Byte == b.m_Byte && a.m_Short == b.m_Short && a.m_Int == b.m_Int &&
+               a.m_UInt == b.m_UInt && a.m_Long == b.m_Long && a.m_ULong == b.m_ULong &&
+               std::memcmp(&a.m_Float, &b.m_Float, sizeof(a.m_Float)) == 0 &&
+               std::memcmp(&a.m_Double, &b.m_Double, sizeof(a.m_Double)) == 0 &&
+               std::memcmp(&a.m_Vector2, &b.m_Vector2, sizeof(a.m_Vector2)) == 0 &&
                std::memcmp(&a.m_Vector3, &b.m_Vector3, sizeof(a.m_Vector3)) == 0 &&
                std::memcmp(&a.m_Rect, &b.m_Rect, sizeof(a.m_Rect)) == 0 && a.m_Last == b.m_Last &&
                a.m_String.IsNull() == b.m_String.IsNull() &&
@@ -507,6 +541,9 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
             ConvertFields(unplanned.Get(), tree, data, nullptr, used);
             EXPECT_TRUE(sameFields(*planned, *unplanned));
             EXPECT_NE(planned->m_Last, -10);
+            uint8_t boolByte;
+            std::memcpy(&boolByte, &planned->m_Bool, 1);
+            EXPECT_LE(boolByte, 1);
         }
     }
     record->Release();

@@ -207,6 +207,7 @@ void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<LongNameHolder>(image);
     RegisterClass<FiftyFields>(image);
     RegisterClass<GUISkin>(image);
+    RegisterClass<EditedScript>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<Pair>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<Tracked>(image);
     RegisterClass<TrackedCount>(image);

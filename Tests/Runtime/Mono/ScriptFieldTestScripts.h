@@ -529,6 +529,20 @@ class GUISkin final : public E::MonoBehaviour
     MIREL_FIELD(int32_t, m_CustomStyles) = -1;
 };
 
+// A script after edits (m_Count and m_Ratio retyped, m_Speed and m_Label swapped, m_Added added,
+// m_Weights' elements retyped, a field removed), for data written by its earlier form.
+class EditedScript final : public E::MonoBehaviour
+{
+    MIREL_CLASS(EditedScript, E::MonoBehaviour, "Game", "EditedScript")
+    MIREL_FIELD(int32_t, m_Count);
+    MIREL_FIELD(float, m_Speed);
+    MIREL_FIELD(Ref<System::String>, m_Label);
+    MIREL_FIELD(E::Vector3, m_Offset);
+    MIREL_FIELD(Ref<Array<float>>, m_Weights);
+    MIREL_FIELD(double, m_Ratio) = 0.5;
+    MIREL_FIELD(int32_t, m_Added) = 42;
+};
+
 // Fifty plain fields, the benchmark's script.
 class FiftyFields final : public E::MonoBehaviour
 {

@@ -266,3 +266,114 @@ TEST(ContentBuilderScripts, RefusesBadScriptFieldsNamingFileObjectAndField)
         EXPECT_TRUE(Contains(error, c.message)) << error;
     }
 }
+
+namespace
+{
+// The script asset of the edited script, and a component of it whose data follows the script's
+// earlier form, named field by field.
+std::string EarlierLayoutContent(bool bigEndian, const std::string& storedFields, const std::string& fields)
+{
+    return std::string(R"({"formatVersion": 17, "typeTrees": true, "bigEndian": )") + (bigEndian ? "true" : "false") +
+           R"(, "objects": [
+        {"name": "EditedScript", "class": "MonoScript", "pathID": 1,
+         "fields": {"m_ClassName": "EditedScript", "m_Namespace": "Game", "m_AssemblyName": "FieldTests.dll"}},
+        {"name": "Edited", "class": "MonoBehaviour", "pathID": 2, "storedFields": [)" +
+           storedFields + R"(], "fields": {"m_Script": "EditedScript", )" + fields + "}}]}";
+}
+
+const char* const kEarlierFields = R"({"name": "m_Count", "type": "short"}, {"name": "m_Label", "type": "string"},
+    {"name": "m_Speed", "type": "float"}, {"name": "m_Removed", "type": "int"}, {"name": "m_Offset", "type": "Vector3"},
+    {"name": "m_Weights", "type": "int[]"}, {"name": "m_Ratio", "type": "int"})";
+} // namespace
+
+TEST_F(ScriptContentLoading, DataOfAnEarlierScriptLayoutLoadsThroughTheConvertingRead)
+{
+    for (const bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(testing::Message() << "big-endian " << bigEndian);
+        const std::string name = std::string("earlier") + (bigEndian ? "-big" : "") + ".assets";
+        BuiltContent built;
+        std::string error;
+        const std::string text = EarlierLayoutContent(
+            bigEndian, kEarlierFields,
+            R"("m_Count": -12, "m_Label": "girder", "m_Speed": 2.5, "m_Removed": 99,
+               "m_Offset": {"x": 1, "y": 2, "z": 3}, "m_Weights": [1, 2, -3], "m_Ratio": 7)");
+        ASSERT_TRUE(BuildContent({{name + ".json", name, text}}, built, error)) << error;
+        Install(built);
+
+        LogCapture log;
+        ASSERT_NE(Load(name, 1), nullptr);
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(Load(name, 2));
+        ASSERT_NE(behaviour, nullptr);
+        EXPECT_FALSE(Contains(log.Text(), "different serialization layout")) << log.Text();
+        auto* edited = static_cast<EditedScript*>(behaviour->GetInstance());
+        ASSERT_NE(edited, nullptr);
+        // Retyped: a short converts to an int, an int array to floats element by element; an int
+        // has no conversion to a double, which keeps its initial value.
+        EXPECT_EQ(edited->m_Count, -12);
+        ASSERT_FALSE(edited->m_Weights.IsNull());
+        ASSERT_EQ(edited->m_Weights->GetLength(), 3);
+        EXPECT_EQ((*edited->m_Weights)[2], -3.0f);
+        EXPECT_EQ(edited->m_Ratio, 0.5);
+        // Swapped fields are found by name; the added one keeps its initial value.
+        EXPECT_EQ(edited->m_Speed, 2.5f);
+        ASSERT_FALSE(edited->m_Label.IsNull());
+        EXPECT_EQ(edited->m_Label->ToUTF8(), "girder");
+        EXPECT_EQ(edited->m_Offset.z, 3.0f);
+        EXPECT_EQ(edited->m_Added, 42);
+    }
+}
+
+TEST(ContentBuilderScripts, RefusesBadStoredLayouts)
+{
+    const std::string current = R"({"name": "m_Count", "type": "int"})";
+    struct Case
+    {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {EarlierLayoutContent(false, R"({"name": "m_Count", "type": "shortish"})", R"("m_Count": 1)"),
+         "field 'storedFields[0].type': unknown script field type 'shortish'"},
+        {EarlierLayoutContent(false, current + ", " + current, R"("m_Count": 1)"),
+         "field 'storedFields[1].name': the field 'm_Count' is stored twice"},
+        {EarlierLayoutContent(false, R"({"name": "m_Script", "type": "int"})", R"("m_Count": 1)"),
+         "field 'storedFields[0].name': the field 'm_Script' is stored twice"},
+        {EarlierLayoutContent(false, R"({"name": "m_Count", "type": "int", "size": 4})", R"("m_Count": 1)"),
+         "unknown key 'size'"},
+        // The fields set are those of the stored layout.
+        {EarlierLayoutContent(false, current, R"("m_Speed": 1)"), "field 'm_Speed': unknown field"},
+        {R"({"typeTrees": false, "objects": [{"name": "B", "class": "MonoBehaviour", "storedFields": []}]})",
+         "'storedFields' needs a file with type trees"},
+        {R"({"objects": [{"name": "G", "class": "GameObject", "storedFields": []}]})",
+         "only a script component takes 'storedFields'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        BuiltContent built;
+        std::string error;
+        LogCapture quiet;
+        EXPECT_FALSE(BuildContent({{"s.json", "s", c.text}}, built, error));
+        EXPECT_TRUE(Contains(error, c.message)) << error;
+    }
+}
+
+// A file holds one type tree per script: a second component of the script in another layout would
+// be described by the first one's tree.
+TEST(ContentBuilderScripts, RefusesTwoLayoutsOfOneScriptInAFile)
+{
+    const std::string text = R"({"objects": [
+        {"name": "EditedScript", "class": "MonoScript", "pathID": 1,
+         "fields": {"m_ClassName": "EditedScript", "m_Namespace": "Game", "m_AssemblyName": "FieldTests.dll"}},
+        {"name": "Current", "class": "MonoBehaviour", "pathID": 2, "fields": {"m_Script": "EditedScript"}},
+        {"name": "Earlier", "class": "MonoBehaviour", "pathID": 3, "storedFields": [{"name": "m_Count", "type": "short"}],
+         "fields": {"m_Script": "EditedScript"}}]})";
+    BuiltContent built;
+    std::string error;
+    LogCapture quiet;
+    EXPECT_FALSE(BuildContent({{"two.json", "two", text}}, built, error));
+    EXPECT_TRUE(Contains(error, "two.json: object 'Earlier': an earlier object of the file has the same class and script "
+                                "in another layout"))
+        << error;
+}

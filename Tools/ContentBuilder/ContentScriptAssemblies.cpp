@@ -1,0 +1,91 @@
+#include "Tools/ContentBuilder/ContentScriptAssemblies.h"
+
+#include "Game/GameAssembly.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "ScriptAPI/ScriptAPIAssembly.h"
+#include "Tools/ContentBuilder/BuiltContent.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+constexpr const char* kEngineAssemblyName = "MirelEngine.dll";
+
+MonoManager* s_Manager = nullptr;
+bool s_Started = false;
+
+bool WriteMarker(const std::filesystem::path& folder, const char* name)
+{
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out << MakeAssemblyMarkerText(name);
+    return static_cast<bool>(out.flush());
+}
+} // namespace
+
+bool StartContentScriptRuntime(std::string& error)
+{
+    if (s_Started)
+        return true;
+    // The runtime opens assemblies by their markers in a managed folder: a private one, gone again
+    // once the script manager has opened them.
+    std::error_code ignored;
+    std::string pattern = (std::filesystem::temp_directory_path(ignored) / "mirel-content-XXXXXX").string();
+    std::vector<char> writable(pattern.begin(), pattern.end());
+    writable.push_back('\0');
+    const char* made = mkdtemp(writable.data());
+    if (made == nullptr)
+    {
+        error = "no folder for the script assemblies' markers could be made";
+        return false;
+    }
+    const std::filesystem::path folder = made;
+    const char* const assemblies[] = {kCoreLibraryFileName, kEngineAssemblyName, Game::kGameAssemblyName};
+    bool written = true;
+    for (const char* name : assemblies)
+        written = written && WriteMarker(folder, name);
+
+    bool started = false;
+    if (written)
+    {
+        MirelEngine::RegisterScriptAPIAssembly();
+        Game::RegisterGameAssembly();
+        const char* argv[] = {""};
+        started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+    }
+    if (started)
+    {
+        s_Manager =
+            static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        s_Manager->SetAssemblyNames({core::string(kEngineAssemblyName), core::string(Game::kGameAssemblyName)});
+        s_Manager->InitializeAfterLoad(0);
+        SetGlobalManager(kManagerMonoManager, s_Manager);
+    }
+    std::filesystem::remove_all(folder, ignored);
+    if (!started)
+    {
+        error = written ? "the script runtime did not start over the script assemblies"
+                        : "the script assemblies' markers could not be written";
+        return false;
+    }
+    s_Started = true;
+    return true;
+}
+
+void StopContentScriptRuntime()
+{
+    if (!s_Started)
+        return;
+    SetGlobalManager(kManagerMonoManager, nullptr);
+    DestroySingleObject(s_Manager);
+    s_Manager = nullptr;
+    ScriptingRuntimeShutdown();
+    s_Started = false;
+}
