@@ -1,6 +1,7 @@
 #include "Game/Framework/FrameworkClasses.h"
 
 #include "Game/Framework/Routines/Operation.h"
+#include "Game/Framework/Utilities/HalfFloat.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Tarnwell
@@ -13,5 +14,8 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Operations: anything that can be waited for.
     Mirel::ScriptRuntime::RegisterEnum<OperationState>(image);
     RegisterClass<IOperation>(image);
+
+    // Numeric utilities.
+    RegisterClass<HalfFloat>(image);
 }
 } // namespace Tarnwell
