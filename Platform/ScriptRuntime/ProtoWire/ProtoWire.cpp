@@ -86,26 +86,65 @@ void ProtoWriter::WriteString(const System::String* value)
         WidenLength(start, static_cast<uint32_t>(bytes));
 }
 
+// The slot of the object, or of the empty slot where it would go.
+int32_t ProtoWriter::ReferenceSlot(System::Object* object) const
+{
+    const uint32_t mask = static_cast<uint32_t>(m_ReferenceKeys->GetLength()) - 1;
+    uint32_t slot = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    const Ref<System::Object>* keys = m_ReferenceKeys->Data();
+    while (!keys[slot].IsNull() && keys[slot].GetObject() != object)
+        slot = (slot + 1) & mask;
+    return static_cast<int32_t>(slot);
+}
+
 int32_t ProtoWriter::FindReference(System::Object* object)
 {
-    if (m_References.IsNull())
+    if (m_ReferenceCount == 0)
         return 0;
-    int32_t number = 0;
-    return m_References->TryGetValue(Ref<System::Object>(object), number) ? number : 0;
+    return m_ReferenceNumbers->Data()[ReferenceSlot(object)];
 }
 
 int32_t ProtoWriter::AddReference(System::Object* object)
 {
-    if (m_References.IsNull())
-        m_References = ReferenceNumbers::New();
-    m_References->Add(Ref<System::Object>(object), ++m_ReferenceCount);
+    if (m_ReferenceKeys.IsNull() || (m_ReferenceCount + 1) * 2 > m_ReferenceKeys->GetLength())
+        GrowReferences();
+    const int32_t slot = ReferenceSlot(object);
+    m_ReferenceKeys->Data()[slot] = Ref<System::Object>(object);
+    m_ReferenceNumbers->Data()[slot] = ++m_ReferenceCount;
     return m_ReferenceCount;
+}
+
+void ProtoWriter::GrowReferences()
+{
+    const int32_t capacity = m_ReferenceKeys.IsNull() ? 64 : m_ReferenceKeys->GetLength() * 2;
+    if (capacity <= 0 || capacity > (1 << 30))
+        Fail("Too many object references.");
+    Ref<ReferenceKeys> oldKeys = m_ReferenceKeys;
+    Ref<ReferenceNumbers> oldNumbers = m_ReferenceNumbers;
+    m_ReferenceKeys = ReferenceKeys::New(capacity);
+    m_ReferenceNumbers = ReferenceNumbers::New(capacity);
+    if (oldKeys.IsNull())
+        return;
+    for (int32_t i = 0; i < oldKeys->GetLength(); ++i)
+    {
+        if (oldKeys->Data()[i].IsNull())
+            continue;
+        const int32_t slot = ReferenceSlot(oldKeys->Data()[i].GetObject());
+        m_ReferenceKeys->Data()[slot] = oldKeys->Data()[i];
+        m_ReferenceNumbers->Data()[slot] = oldNumbers->Data()[i];
+    }
 }
 
 void ProtoWriter::ResetReferences()
 {
-    if (!m_References.IsNull() && m_ReferenceCount > 0)
-        m_References->Clear();
+    if (m_ReferenceCount > 0)
+    {
+        for (int32_t i = 0; i < m_ReferenceKeys->GetLength(); ++i)
+        {
+            m_ReferenceKeys->Data()[i] = nullptr;
+            m_ReferenceNumbers->Data()[i] = 0;
+        }
+    }
     m_ReferenceCount = 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -68,8 +67,8 @@ inline constexpr WireType TagWireType(uint32_t tag)
     return static_cast<WireType>(tag & 7u);
 }
 
-// Object identity to reference number.
-using ReferenceNumbers = System::Collections::Generic::Dictionary<Ref<System::Object>, int32_t>;
+using ReferenceKeys = ScriptRuntime::ManagedArray<Ref<System::Object>>;
+using ReferenceNumbers = ScriptRuntime::ManagedArray<int32_t>;
 using ReferenceObjects = System::Collections::Generic::List<Ref<System::Object>>;
 
 class ProtoWriter final : public System::Object
@@ -84,7 +83,10 @@ class ProtoWriter final : public System::Object
     MIREL_FIELD_F(int32_t, m_Length, ScriptRuntime::kFieldPrivate) = 0;
     MIREL_FIELD_F(int32_t, m_Depth, ScriptRuntime::kFieldPrivate) = 0;
     MIREL_FIELD_F(int32_t, m_ReferenceCount, ScriptRuntime::kFieldPrivate) = 0;
-    MIREL_FIELD_F(Ref<ReferenceNumbers>, m_References, ScriptRuntime::kFieldPrivate);
+    // Object identity to reference number, open addressing over a power-of-two table that keeps
+    // its size from one message to the next, so that a steady write allocates nothing.
+    MIREL_FIELD_F(Ref<ReferenceKeys>, m_ReferenceKeys, ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReferenceNumbers>, m_ReferenceNumbers, ScriptRuntime::kFieldPrivate);
 
     int32_t get_Length() const { return m_Length; }
     // A new array of the bytes written so far.
@@ -141,9 +143,11 @@ class ProtoWriter final : public System::Object
         else
             WidenLength(start, length);
     }
-    // A root message behind a 4-byte little-endian length.
+    // A root message behind a 4-byte little-endian length; its nesting starts from 0, whatever a
+    // failed write before it left.
     int32_t BeginFixed32Length()
     {
+        m_Depth = 0;
         Reserve(4);
         const int32_t start = m_Length;
         m_Length += 4;
@@ -169,6 +173,8 @@ private:
     }
     void Grow(size_t bytes);
     void WidenLength(int32_t start, uint32_t length);
+    int32_t ReferenceSlot(System::Object* object) const;
+    void GrowReferences();
 };
 
 class ProtoReader final : public System::Object
