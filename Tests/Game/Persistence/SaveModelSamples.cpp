@@ -510,7 +510,7 @@ Ref<ProfileModel> RandomProfile(uint32_t seed)
     statistics.counter4 = dice.Int();
     statistics.counter5 = dice.Int();
     const int64_t units[] = {DurationValue::kTicksPerDay, DurationValue::kTicksPerHour, DurationValue::kTicksPerSecond, 1};
-    statistics.totalTime.ticks = dice.OneIn(5) ? 0 : int64_t{dice.Int()} * units[dice.Below(4)];
+    statistics.totalTime.ticks = dice.OneIn(5) ? 0 : int64_t{dice.Int() % 100000} * units[dice.Below(4)];
     return profile;
 }
 
