@@ -1,6 +1,8 @@
 #include "Game/GameAssembly.h"
 
 #include "Game/Framework/FrameworkClasses.h"
+#include "Game/Persistence/SaveModelClasses.h"
+#include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -10,6 +12,9 @@ namespace
 void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Tarnwell::RegisterFrameworkClasses(image);
+    // The save model and the wire it is written with.
+    Mirel::ProtoWire::RegisterProtoWireClasses(image);
+    Persistence::RegisterSaveModelClasses(image);
 }
 } // namespace
 

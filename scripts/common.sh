@@ -30,6 +30,8 @@ MIREL_PACKAGES=(
     xvfb
     xauth
     libbullet-dev
+    libprotobuf-dev
+    protobuf-compiler
 )
 
 mirel_install_missing_packages() {

@@ -8,6 +8,7 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
+#include "Game/Framework/Utilities/HalfFloat.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -63,5 +64,8 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Dependency sets.
     RegisterClass<IOptionalValue>(image);
     RegisterClass<InjectableBehaviour>(image);
+
+    // Numeric utilities.
+    RegisterClass<HalfFloat>(image);
 }
 } // namespace Tarnwell

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+
+#include <cstdint>
+
+// Tarnwell.HalfFloat: an IEEE 754 binary16 number (1 sign bit, 5 exponent bits with bias 15, 10
+// mantissa bits) held as its 16 bits. The conversions are pure and allocate nothing; any thread.
+namespace Tarnwell
+{
+struct HalfFloat
+{
+    MIREL_VALUE_TYPE(HalfFloat, "Tarnwell", "HalfFloat")
+    MIREL_FIELD(uint16_t, bits);
+
+    // Rounds half away from zero; a value that only rounding lifts to 65536 saturates at 65504,
+    // infinities and NaNs keep their top mantissa bits.
+    static uint16_t FromFloat(float value);
+    // Exact.
+    static float ToFloat(uint16_t bits);
+    MIREL_METHOD(FromFloat)
+    MIREL_METHOD(ToFloat)
+};
+static_assert(sizeof(HalfFloat) == 2);
+} // namespace Tarnwell

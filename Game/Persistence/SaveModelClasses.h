@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Mirel::ScriptRuntime
+{
+struct AssemblyImage;
+}
+
+namespace Game::Persistence
+{
+// Registers the save model's classes and its serializer into the game's assembly.
+void RegisterSaveModelClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+} // namespace Game::Persistence
