@@ -13,6 +13,15 @@ struct HalfFloat
     MIREL_VALUE_TYPE(HalfFloat, "Tarnwell", "HalfFloat")
     MIREL_FIELD(uint16_t, bits);
 
+    HalfFloat() = default;
+    // The conversions from and to float, both ways implicit as the number's own.
+    HalfFloat(float value) : bits(FromFloat(value)) {}
+    // Narrowed to a float first.
+    explicit HalfFloat(double value) : HalfFloat(static_cast<float>(value)) {}
+    operator float() const { return ToFloat(bits); }
+    static HalfFloat op_Implicit(float value) { return HalfFloat(value); }
+    static float op_Implicit(HalfFloat value) { return ToFloat(value.bits); }
+
     // Rounds half away from zero; a value that only rounding lifts to 65536 saturates at 65504,
     // infinities and NaNs keep their top mantissa bits.
     static uint16_t FromFloat(float value);

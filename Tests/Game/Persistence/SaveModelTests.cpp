@@ -35,7 +35,7 @@ TEST(HalfFloatTest, FromFloatRoundsHalfAwayFromZeroAndSaturatesOnlyByRounding)
         {65535.0f, 0x7BFF},
         {65536.0f, 0x7C00},
         {3.4e38f, 0x7C00},
-        {std::numeric_limits<float>::max(), 0x7FFF}, // within 4096 units of the largest float
+        {std::numeric_limits<float>::max(), 0x7C00}, // within 4096 units of the largest float: infinite, not NaN
         {std::numeric_limits<float>::infinity(), 0x7C00},
         {-std::numeric_limits<float>::infinity(), 0xFC00},
         {-0.0f, 0x8000},
