@@ -161,6 +161,10 @@ private:
     // Keeps the running pass's next position valid. The entry's node is kept for a later Insert.
     void Remove(CallSchedule::iterator entry);
     void Insert(double time, const DelayedCall& call);
+    // Schedule's road for every call the queue does not take; apart, so that the queue's road
+    // saves no registers for it.
+    [[gnu::noinline]] void ScheduleOrdered(DelayedCallback callback, InstanceID object, void* userData,
+                                           DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate);
     // Removes every entry, in schedule order, for which matches answers true and runs its clean-up.
     template <class Matches>
     void CancelMatching(Matches matches);
@@ -184,5 +188,9 @@ DelayedCallManager* GetDelayedCallManagerPtr();
 
 // Schedules on the loaded manager. A negative delay makes the call due at once; a repeat rate of
 // 0 makes it a one-shot call.
-void ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
-                         uint32_t mode, float delay, float repeatRate = 0.0f);
+// Inline: every coroutine step that yields schedules through here.
+inline void ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
+                                uint32_t mode, float delay, float repeatRate = 0.0f)
+{
+    GetDelayedCallManager().Schedule(callback, object, userData, cleanup, mode, delay, repeatRate);
+}
