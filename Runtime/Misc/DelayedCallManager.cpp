@@ -360,16 +360,3 @@ void DelayedCallManager::Transfer(TransferFunction& transfer)
 }
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(DelayedCallManager)
-
-DelayedCallManager* GetDelayedCallManagerPtr()
-{
-    return static_cast<DelayedCallManager*>(GetGlobalManager(kManagerDelayedCallManager));
-}
-
-DelayedCallManager& GetDelayedCallManager()
-{
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    MIREL_ASSERT(manager != nullptr);
-    return *manager;
-}
-

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 
 #include <cstdint>
 #include <map>
@@ -183,8 +184,16 @@ private:
 };
 
 // The manager in global manager slot 8; it must be loaded.
-DelayedCallManager& GetDelayedCallManager();
-DelayedCallManager* GetDelayedCallManagerPtr();
+inline DelayedCallManager* GetDelayedCallManagerPtr()
+{
+    return static_cast<DelayedCallManager*>(GetGlobalManager(kManagerDelayedCallManager));
+}
+inline DelayedCallManager& GetDelayedCallManager()
+{
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    MIREL_ASSERT(manager != nullptr);
+    return *manager;
+}
 
 // Schedules on the loaded manager. A negative delay makes the call due at once; a repeat rate of
 // 0 makes it a one-shot call.
