@@ -128,29 +128,8 @@ void DelayedCallManager::Insert(double time, const DelayedCall& call)
 void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, void* userData,
                                   DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate)
 {
-    // A next-frame call without delay, scheduled by the thousand every frame: due at the frame clock,
-    // filled in place at the end of the queue. A clock set back (a test, a reset time manager)
-    // would break the queue's time order: such a call takes the ordered schedule instead.
-    if (mode == kQueuedMode && delay == 0.0f && repeatRate == 0.0f)
-    {
-        const TimeManager* timeManager = GetTimeManager();
-        const double time = timeManager != nullptr ? timeManager->GetDynamicTime().time : 0.0;
-        if (m_Queue.TakesInOrder(time))
-        {
-            DelayedCall& call = m_Queue.Push(time);
-            call.earliestFrame = (timeManager != nullptr ? timeManager->GetFrameCount() : 0) + 1;
-            call.repeatRate = 0.0f;
-            call.repeat = false;
-            call.userData = userData;
-            call.callback = callback;
-            call.cleanup = cleanup;
-            call.object = object;
-            call.mode = mode;
-            call.passStamp = m_PassCounter;
-            call.sequence = ++m_Sequence;
-            return;
-        }
-    }
+    if (mode == kQueuedMode && delay == 0.0f && repeatRate == 0.0f && TryQueue(callback, object, userData, cleanup))
+        return;
     ScheduleOrdered(callback, object, userData, cleanup, mode, delay, repeatRate);
 }
 
