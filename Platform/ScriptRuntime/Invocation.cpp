@@ -1,5 +1,6 @@
 // Invoking managed methods, managed exceptions and the managed stack.
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/InlineInvocation.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -11,40 +12,10 @@
 namespace Mirel::ScriptRuntime
 {
 
-namespace
-{
-// The managed frames of this thread: every invocation through the runtime pushes its method, so a
-// raised exception can record which managed methods it passed through.
-constexpr int kMaxManagedFrames = 256;
-struct ManagedStack
-{
-    const MethodRecord* frames[kMaxManagedFrames] = {};
-    int depth = 0;
-};
-// Constant-initialised, so that no access pays a check for the thread's first use: every
-// invocation pushes and pops a frame.
 constinit thread_local ManagedStack t_ManagedStack;
 
-class ManagedFrame
+namespace
 {
-public:
-    explicit ManagedFrame(const MethodRecord* method) : m_Depth(t_ManagedStack.depth)
-    {
-        ManagedStack& stack = t_ManagedStack;
-        if (m_Depth < kMaxManagedFrames)
-            stack.frames[m_Depth] = method;
-        stack.depth = m_Depth + 1;
-    }
-    // Back to the depth it found, which nested frames restored before it: the depth is not read
-    // again after the call, so consecutive invocations do not wait on each other's store.
-    ~ManagedFrame() { t_ManagedStack.depth = m_Depth; }
-    ManagedFrame(const ManagedFrame&) = delete;
-    ManagedFrame& operator=(const ManagedFrame&) = delete;
-
-private:
-    const int m_Depth;
-};
-
 void AppendFrameName(std::string& out, const RuntimeClass* klass)
 {
     if (klass->declaringClass != nullptr)
@@ -65,7 +36,7 @@ std::string RuntimeApiGetManagedStackTrace()
 {
     const ManagedStack& stack = t_ManagedStack;
     std::string trace;
-    const int top = stack.depth < kMaxManagedFrames ? stack.depth : kMaxManagedFrames;
+    const int top = stack.depth < ManagedStack::kMaxFrames ? stack.depth : ManagedStack::kMaxFrames;
     for (int i = top - 1; i >= 0; --i)
     {
         const MethodRecord* method = stack.frames[i];
@@ -213,6 +184,26 @@ System::Object* RuntimeApiInvokeMethod(const MethodRecord* method, void* target,
         *exception = wrapped;
     }
     return nullptr;
+}
+
+void RuntimeApiStoreInvocationException(System::Object** exception)
+{
+    try
+    {
+        throw;
+    }
+    catch (const ManagedException& managed)
+    {
+        *exception = managed.GetException();
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception& native)
+    {
+        *exception = WrapNativeException(native.what());
+    }
 }
 
 void RuntimeApiObjectRunDefaultConstructor(System::Object* object, System::Object** exception)

@@ -3,10 +3,11 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 
+// Zero-initialised before any code runs: no slot can be read before it is null.
+ManagerTable g_ManagerTable;
+
 namespace
 {
-// Zero-initialised before any code runs: no slot can be read before it is null.
-ManagerTable s_ManagerTable;
 
 // The name each slot is filled by, in slot order. Several have no registered class yet; their
 // slots keep the id -1 and stay null.
@@ -50,7 +51,7 @@ bool s_PlayModeActive = true;
 
 ManagerTable& GetManagerTable()
 {
-    return s_ManagerTable;
+    return g_ManagerTable;
 }
 
 const char* GetManagerSlotClassName(int slot)
@@ -60,16 +61,10 @@ const char* GetManagerSlotClassName(int slot)
 
 void FillManagerClassIds()
 {
-    for (ClassID& classID : s_ManagerTable.classIDs)
+    for (ClassID& classID : g_ManagerTable.classIDs)
         classID = -1;
     for (int slot = 0; slot < kManagerCount; ++slot)
-        s_ManagerTable.classIDs[slot] = ClassNameToId(kManagerSlotClassNames[slot]);
-}
-
-Object* GetGlobalManager(int slot)
-{
-    MIREL_ASSERT(IsValidSlot(slot));
-    return IsValidSlot(slot) ? s_ManagerTable.managers[slot] : nullptr;
+        g_ManagerTable.classIDs[slot] = ClassNameToId(kManagerSlotClassNames[slot]);
 }
 
 bool HasGlobalManager(int slot)
@@ -81,7 +76,7 @@ void SetGlobalManager(int slot, Object* manager)
 {
     MIREL_ASSERT(IsValidSlot(slot));
     if (IsValidSlot(slot))
-        s_ManagerTable.managers[slot] = manager;
+        g_ManagerTable.managers[slot] = manager;
 }
 
 bool IsPlayModeActive()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Core/Diagnostics/Assert.h"
 
 // The fixed slots of the global manager table. Slots below kFirstLevelManagerSlot hold the
 // project-wide managers stored in the player data, where the object of slot i has the local id
@@ -59,8 +60,17 @@ const char* GetManagerSlotClassName(int slot);
 // Called at start-up once the class registry is filled.
 void FillManagerClassIds();
 
+// The one table, zero-initialised before any code runs. Read inline by GetGlobalManager, which
+// the delayed calls and coroutine steps of every frame go through.
+extern ManagerTable g_ManagerTable;
+
 // The slot's manager or null. The slot must lie in the table.
-Object* GetGlobalManager(int slot);
+inline Object* GetGlobalManager(int slot)
+{
+    const bool valid = slot >= 0 && slot < kManagerCount;
+    MIREL_ASSERT(valid);
+    return valid ? g_ManagerTable.managers[slot] : nullptr;
+}
 // True when the slot holds a manager.
 bool HasGlobalManager(int slot);
 // Stores a manager (or null) in the slot.

@@ -17,6 +17,8 @@
 #include <limits>
 #include <utility>
 
+std::atomic<uint64_t> g_InstanceIDMapEraseCount{0};
+
 namespace
 {
 // The bucket storage goes to label "STL" like every container of the library's kind.
@@ -32,8 +34,6 @@ using InstanceIDMap = google::dense_hash_map<InstanceID, Object*, InstanceIDHash
                                              STLLabelAllocator<std::pair<const InstanceID, Object*>>>;
 
 InstanceIDMap* s_IdMap = nullptr;
-// Relaxed: it orders nothing, and the map it describes is itself read without the mutex.
-std::atomic<uint64_t> s_EraseCount{0};
 
 // Run-time ids count down in steps of two from here, so the first one is -12; -1 and -2 stay free
 // for the map's reserved keys.
@@ -121,7 +121,7 @@ void DestroyInstanceIDMap()
 {
     MIREL_DELETE(s_IdMap, kMemBaseObject);
     s_IdMap = nullptr;
-    s_EraseCount.fetch_add(1, std::memory_order_relaxed);
+    g_InstanceIDMapEraseCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 size_t GetInstanceIDMapSize()
@@ -314,11 +314,7 @@ bool EraseFromInstanceIDMap(Object& object)
     if (found == s_IdMap->end() || found->second != &object)
         return false;
     s_IdMap->erase(found);
-    s_EraseCount.fetch_add(1, std::memory_order_relaxed);
+    g_InstanceIDMapEraseCount.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
-uint64_t GetInstanceIDMapEraseCount()
-{
-    return s_EraseCount.load(std::memory_order_relaxed);
-}

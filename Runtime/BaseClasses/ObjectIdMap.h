@@ -5,6 +5,7 @@
 #include "Runtime/Core/Containers/IntegerHash.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -82,7 +83,13 @@ Object* FindObjectInInstanceIDMap(InstanceID instanceID);
 // How many entries have left the map (and how often the map went): while it is unchanged, an object
 // found for an id is still the map's object for that id, since an id held by one object is never
 // given to another. Any thread, without the object mutex.
-uint64_t GetInstanceIDMapEraseCount();
+// Relaxed: it orders nothing, and the map it describes is itself read without the mutex. Read
+// inline by every delayed call a pass makes.
+extern std::atomic<uint64_t> g_InstanceIDMapEraseCount;
+inline uint64_t GetInstanceIDMapEraseCount()
+{
+    return g_InstanceIDMapEraseCount.load(std::memory_order_relaxed);
+}
 // What dereferencing a reference gives: null for 0, the map's object, else a load. Main thread,
 // no lock.
 Object* DereferenceInstanceID(InstanceID instanceID);

@@ -128,6 +128,14 @@ void DelayedCallManager::Insert(double time, const DelayedCall& call)
 void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, void* userData,
                                   DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate)
 {
+    if (mode == kQueuedMode && delay == 0.0f && repeatRate == 0.0f && TryQueue(callback, object, userData, cleanup))
+        return;
+    ScheduleOrdered(callback, object, userData, cleanup, mode, delay, repeatRate);
+}
+
+void DelayedCallManager::ScheduleOrdered(DelayedCallback callback, InstanceID object, void* userData,
+                                         DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate)
+{
     const Clocks clocks = ReadClocks();
     double base = std::numeric_limits<double>::max();
     if ((mode & DelayedCallMode::FixedStep) != 0)
@@ -137,13 +145,7 @@ void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, v
     if ((mode & (DelayedCallMode::FixedStep | DelayedCallMode::Frame)) == 0)
         base = clocks.current;
 
-    const double time = base + double(delay);
-    // A clock set back (a test, a reset time manager) would break the queue's time order: such a
-    // call takes the ordered schedule instead.
-    const bool queued = mode == kQueuedMode && delay == 0.0f && repeatRate == 0.0f && m_Queue.TakesInOrder(time);
-    DelayedCall unqueued;
-    // Filled in place in the queue, whose calls are scheduled by the thousand every frame.
-    DelayedCall& call = queued ? m_Queue.Push(time) : unqueued;
+    DelayedCall call;
     call.earliestFrame = (mode & DelayedCallMode::NextFrame) != 0 ? clocks.frameCount + 1 : -1;
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0f;
@@ -153,10 +155,7 @@ void DelayedCallManager::Schedule(DelayedCallback callback, InstanceID object, v
     call.object = object;
     call.mode = mode;
     call.passStamp = m_PassCounter;
-    if (queued)
-        call.sequence = ++m_Sequence;
-    else
-        Insert(time, call);
+    Insert(base + double(delay), call);
 }
 
 void DelayedCallManager::RunPass(uint32_t modeMask)
@@ -182,17 +181,21 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
         {
             if (m_Queue.At(nextQueued).time > clocks.current)
                 break;
-            // A queued call never repeats: it ends when it is made.
+            // A queued call never repeats: it ends when it is made. Only what the call needs is
+            // taken out of the slot before the slot goes.
             const uint64_t index = nextQueued++;
-            const DelayedCall call = m_Queue.At(index).call;
-            if (clocks.frameCount < call.earliestFrame)
+            const DelayedCall& queued = m_Queue.At(index).call;
+            if (clocks.frameCount < queued.earliestFrame)
                 continue;
-            Object* object = objects.Find(call.object);
+            const DelayedCallback callback = queued.callback;
+            const DelayedCallCleanup cleanup = queued.cleanup;
+            void* const userData = queued.userData;
+            Object* object = objects.Find(queued.object);
             m_Queue.Remove(index);
             if (object != nullptr)
-                call.callback(object, call.userData);
-            if (call.cleanup != nullptr)
-                call.cleanup(call.userData);
+                callback(object, userData);
+            if (cleanup != nullptr)
+                cleanup(userData);
             continue;
         }
 
@@ -336,21 +339,3 @@ void DelayedCallManager::Transfer(TransferFunction& transfer)
 }
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(DelayedCallManager)
-
-DelayedCallManager* GetDelayedCallManagerPtr()
-{
-    return static_cast<DelayedCallManager*>(GetGlobalManager(kManagerDelayedCallManager));
-}
-
-DelayedCallManager& GetDelayedCallManager()
-{
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    MIREL_ASSERT(manager != nullptr);
-    return *manager;
-}
-
-void ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
-                         uint32_t mode, float delay, float repeatRate)
-{
-    GetDelayedCallManager().Schedule(callback, object, userData, cleanup, mode, delay, repeatRate);
-}

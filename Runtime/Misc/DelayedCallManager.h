@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Misc/TimeManager.h"
 
 #include <cstdint>
 #include <map>
@@ -57,6 +59,13 @@ public:
 
     void Schedule(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
                   uint32_t mode, float delay, float repeatRate);
+    // Schedule with the mode Frame | NextFrame, no delay and no repeat (a coroutine resumed next
+    // frame, by the thousand every frame), inline.
+    void ScheduleNextFrame(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup)
+    {
+        if (!TryQueue(callback, object, userData, cleanup))
+            ScheduleOrdered(callback, object, userData, cleanup, kQueuedMode, 0.0f, 0.0f);
+    }
     // Removes every entry of the object with the callback (and, with a predicate, whose user data
     // it accepts), running their clean-ups but not their callbacks.
     void CancelCalls(InstanceID object, DelayedCallback callback, DelayedCallPredicate predicate = nullptr,
@@ -161,6 +170,31 @@ private:
     // Keeps the running pass's next position valid. The entry's node is kept for a later Insert.
     void Remove(CallSchedule::iterator entry);
     void Insert(double time, const DelayedCall& call);
+    // A next-frame call without delay is due at the frame clock and goes to the end of the queue, unless
+    // the clock was set back (a test, a reset time manager): false then, and nothing was scheduled.
+    bool TryQueue(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup)
+    {
+        const TimeManager* timeManager = GetTimeManager();
+        const double time = timeManager != nullptr ? timeManager->GetDynamicTime().time : 0.0;
+        if (!m_Queue.TakesInOrder(time))
+            return false;
+        DelayedCall& call = m_Queue.Push(time);
+        call.earliestFrame = (timeManager != nullptr ? timeManager->GetFrameCount() : 0) + 1;
+        call.repeatRate = 0.0f;
+        call.repeat = false;
+        call.userData = userData;
+        call.callback = callback;
+        call.cleanup = cleanup;
+        call.object = object;
+        call.mode = kQueuedMode;
+        call.passStamp = m_PassCounter;
+        call.sequence = ++m_Sequence;
+        return true;
+    }
+    // Schedule's road for every call the queue does not take; apart, so that the queue's road
+    // saves no registers for it.
+    [[gnu::noinline]] void ScheduleOrdered(DelayedCallback callback, InstanceID object, void* userData,
+                                           DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate);
     // Removes every entry, in schedule order, for which matches answers true and runs its clean-up.
     template <class Matches>
     void CancelMatching(Matches matches);
@@ -179,10 +213,22 @@ private:
 };
 
 // The manager in global manager slot 8; it must be loaded.
-DelayedCallManager& GetDelayedCallManager();
-DelayedCallManager* GetDelayedCallManagerPtr();
+inline DelayedCallManager* GetDelayedCallManagerPtr()
+{
+    return static_cast<DelayedCallManager*>(GetGlobalManager(kManagerDelayedCallManager));
+}
+inline DelayedCallManager& GetDelayedCallManager()
+{
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    MIREL_ASSERT(manager != nullptr);
+    return *manager;
+}
 
 // Schedules on the loaded manager. A negative delay makes the call due at once; a repeat rate of
 // 0 makes it a one-shot call.
-void ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
-                         uint32_t mode, float delay, float repeatRate = 0.0f);
+// Inline: every coroutine step that yields schedules through here.
+inline void ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
+                                uint32_t mode, float delay, float repeatRate = 0.0f)
+{
+    GetDelayedCallManager().Schedule(callback, object, userData, cleanup, mode, delay, repeatRate);
+}

@@ -232,7 +232,3 @@ void TimeManager::Transfer(TransferFunction& transfer)
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(TimeManager)
 
-TimeManager* GetTimeManager()
-{
-    return static_cast<TimeManager*>(GetGlobalManager(kManagerTimeManager));
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 
 #include <cstdint>
 
@@ -110,4 +111,7 @@ private:
 };
 
 // The manager in global manager slot 7, or null while none is loaded.
-TimeManager* GetTimeManager();
+inline TimeManager* GetTimeManager()
+{
+    return static_cast<TimeManager*>(GetGlobalManager(kManagerTimeManager));
+}

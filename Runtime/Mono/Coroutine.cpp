@@ -118,6 +118,13 @@ void ScheduleContinuation(Coroutine& record, uint32_t mode, float time)
     ScheduleDelayedCall(&ContinueCoroutine, record.behaviour->GetInstanceID(), &record, &ReleaseCallback, mode, time, 0.0f);
 }
 
+// The continuation with mode 10 and time 0, on the delayed-call manager's inline road.
+void ScheduleNextFrameContinuation(Coroutine& record)
+{
+    GetDelayedCallManager().ScheduleNextFrame(&ContinueCoroutine, record.behaviour->GetInstanceID(), &record,
+                                              &ReleaseCallback);
+}
+
 void HandleYieldedValue(Coroutine& record)
 {
     MonoBehaviour& owner = *record.behaviour;
@@ -135,7 +142,7 @@ void HandleYieldedValue(Coroutine& record)
     if (value == nullptr)
     {
         ++record.refCount;
-        ScheduleContinuation(record, kNextFrame, 0.0f);
+        ScheduleNextFrameContinuation(record);
         return;
     }
 
@@ -166,7 +173,7 @@ void HandleYieldedValue(Coroutine& record)
             record.awaited = nested;
         }
         else if (record.behaviour != nullptr)
-            ScheduleContinuation(record, kNextFrame, 0.0f);
+            ScheduleNextFrameContinuation(record);
         else
             Coroutine::Release(&record);
     }
@@ -195,7 +202,7 @@ void HandleYieldedValue(Coroutine& record)
         if (s_WaitHooks != nullptr && s_WaitHooks->downloadCallWhenDone != nullptr)
             s_WaitHooks->downloadCallWhenDone(download, &ContinueCoroutine, record.behaviour, &record, &ReleaseCallback);
         else
-            ScheduleContinuation(record, kNextFrame, 0.0f);
+            ScheduleNextFrameContinuation(record);
     }
     else if (is(common.asyncOperation))
     {
@@ -204,7 +211,7 @@ void HandleYieldedValue(Coroutine& record)
         const CoroutineWaitHooks* hooks = s_WaitHooks;
         if (operation == nullptr || hooks == nullptr || hooks->operationIsDone(operation))
         {
-            ScheduleContinuation(record, kNextFrame, 0.0f);
+            ScheduleNextFrameContinuation(record);
             return;
         }
         if (hooks->operationHasCallback(operation))
@@ -212,7 +219,7 @@ void HandleYieldedValue(Coroutine& record)
             LogLine("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
                     "operation can only be yielded once.",
                     kLineOperationYielded, kLogError, 0);
-            ScheduleContinuation(record, kNextFrame, 0.0f);
+            ScheduleNextFrameContinuation(record);
             return;
         }
         hooks->operationSetCallback(operation, &ContinueCoroutine, record.behaviour, &record, &ReleaseCallback);
@@ -224,7 +231,7 @@ void HandleYieldedValue(Coroutine& record)
     else
     {
         ++record.refCount;
-        ScheduleContinuation(record, kNextFrame, 0.0f);
+        ScheduleNextFrameContinuation(record);
     }
 }
 

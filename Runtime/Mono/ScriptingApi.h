@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Object.h"
 
 #include "Platform/ScriptRuntime/CoreClasses.h"
+#include "Platform/ScriptRuntime/InlineInvocation.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/ScriptRuntime/RuntimeTypes.h"
 
@@ -215,7 +216,7 @@ inline ManagedObject* ScriptingInvokeMethod(const MethodRecord* method, ManagedO
 {
     // Always with an out value: a managed exception must never unwind through engine frames.
     ManagedObject* local = nullptr;
-    return Mirel::ScriptRuntime::RuntimeApiInvokeMethod(method, target, arguments, exception ? exception : &local);
+    return Mirel::ScriptRuntime::RuntimeApiInvokeMethodInline(method, target, arguments, exception ? exception : &local);
 }
 
 // A strong, pinned handle; 0 for none.

@@ -1,5 +1,6 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
+#include "Platform/ScriptRuntime/InlineInvocation.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,67 @@ TEST_F(ScriptRuntimeInvocation, ExceptionsLandInTheOutValueWithTheirManagedStack
     {
         EXPECT_EQ(Message(e.GetException()), accents.substr(0, kMaxExceptionMessageBytes - 1));
     }
+}
+
+// The inline road the engine takes every frame gives what the full road gives, exception for
+// exception, and leaves the managed stack as it found it.
+TEST_F(ScriptRuntimeInvocation, TheInlineRoadAnswersAsTheFullRoad)
+{
+    Ref<TestGame::Mover> mover = New<TestGame::Mover>();
+    RuntimeClass* klass = TestGame::Mover::StaticClass();
+    struct Case
+    {
+        const char* method;
+        bool withTarget;
+        RuntimeClass* exceptionClass;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Update", true, nullptr, nullptr},
+        {"Fail", true, System::ArgumentException::StaticClass(), "bad value 42"},
+        {"FailNatively", true, System::Exception::StaticClass(), "native failure"},
+        {"Update", false, System::NullReferenceException::StaticClass(), ""},
+    };
+    using Road = System::Object* (*)(const MethodRecord*, void*, void**, System::Object**);
+    const Road roads[] = {&RuntimeApiInvokeMethod, &RuntimeApiInvokeMethodInline};
+    for (const Case& c : cases)
+    {
+        for (Road road : roads)
+        {
+            SCOPED_TRACE(std::string(c.method) + (road == roads[0] ? " full" : " inline"));
+            System::Object* exception = reinterpret_cast<System::Object*>(1);
+            const int32_t updates = mover->m_Updates;
+            EXPECT_EQ(road(RuntimeApiClassGetMethodFromName(klass, c.method, 0), c.withTarget ? mover.Get() : nullptr,
+                           nullptr, &exception),
+                      nullptr);
+            if (c.exceptionClass == nullptr)
+            {
+                EXPECT_EQ(exception, nullptr);
+                EXPECT_EQ(mover->m_Updates, updates + 1);
+            }
+            else
+            {
+                ASSERT_NE(exception, nullptr);
+                EXPECT_EQ(RuntimeApiObjectGetClass(exception), c.exceptionClass);
+                EXPECT_EQ(Message(exception), c.message);
+            }
+            EXPECT_EQ(RuntimeApiGetManagedStackTrace(), "");
+        }
+    }
+    // The managed stack a raise records holds the method on either road.
+    for (Road road : roads)
+    {
+        System::Object* exception = nullptr;
+        road(RuntimeApiClassGetMethodFromName(klass, "Fail", 0), mover.Get(), nullptr, &exception);
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(ToUTF8(static_cast<System::Exception*>(exception)->_stackTraceString.Get()), "TestGame.Mover:Fail ()\n");
+    }
+    // An allocation failure is not the script's: it goes on up, and the frame is gone.
+    System::Object* exception = nullptr;
+    MethodRecord* outOfMemory = RuntimeApiClassGetMethodFromName(klass, "RunOutOfMemory", 0);
+    EXPECT_THROW(RuntimeApiInvokeMethodInline(outOfMemory, mover.Get(), nullptr, &exception), std::bad_alloc);
+    EXPECT_THROW(RuntimeApiInvokeMethod(outOfMemory, mover.Get(), nullptr, &exception), std::bad_alloc);
+    EXPECT_EQ(RuntimeApiGetManagedStackTrace(), "");
 }
 
 TEST_F(ScriptRuntimeInvocation, ConstructorsRunOnlyWhenAsked)

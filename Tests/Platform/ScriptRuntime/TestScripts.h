@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
+#include <new>
 #include <stdexcept>
 
 namespace TestEngine
@@ -116,6 +117,10 @@ class Mover : public TestEngine::Behaviour
     MIREL_METHOD(Rename)
     void Fail() { Mirel::ScriptRuntime::Raise<System::ArgumentException>("bad value %d", 42); }
     MIREL_METHOD(Fail)
+    void FailNatively() { throw std::runtime_error("native failure"); }
+    MIREL_METHOD(FailNatively)
+    void RunOutOfMemory() { throw std::bad_alloc(); }
+    MIREL_METHOD(RunOutOfMemory)
     static int32_t Twice(int32_t value) { return value * 2; }
     MIREL_METHOD(Twice)
 };

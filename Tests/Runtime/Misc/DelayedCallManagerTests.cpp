@@ -274,6 +274,30 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheScheduleOrderAmongOtherCalls)
     EXPECT_EQ(Made(), (Strings{"earlier.cleanup", "next.cleanup", "later.cleanup"}));
 }
 
+// The inline next-frame road and Schedule with mode 10 make the same entries: both queue behind
+// each other, and after the clock is set back both take the ordered schedule, still due first.
+TEST_F(DelayedCallTest, TheNextFrameRoadMakesWhatModeTenMakes)
+{
+    Frame();
+    Frame();
+    Made();
+    Call early{"early"}, inlineEarly{"inlineEarly"}, late{"late"}, inlineLate{"inlineLate"};
+    m_Manager->ScheduleNextFrame(&RecordCall, m_Target->GetInstanceID(), &late, &RecordCleanup);
+    Schedule(inlineLate, 10, 0.0f);
+    m_Time->ResetTime(true);
+    Schedule(early, 10, 0.0f);
+    m_Manager->ScheduleNextFrame(&RecordCall, m_Target->GetInstanceID(), &inlineEarly, &RecordCleanup);
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 4u);
+    Pass("update", 2);
+    EXPECT_EQ(Made(), Strings{});
+    Frame();
+    EXPECT_EQ(Made(), (Strings{"[update]", "early", "early.cleanup", "inlineEarly", "inlineEarly.cleanup"}));
+    // The two scheduled before the reset wait for the clock to reach their time again.
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    EXPECT_EQ(Made(), (Strings{"[update]", "late", "late.cleanup", "inlineLate", "inlineLate.cleanup"}));
+}
+
 TEST_F(DelayedCallTest, AnObjectDestroyedByACallOfThePassIsNotCalledAgainInIt)
 {
     Frame();
