@@ -4,6 +4,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -131,15 +132,16 @@ void GfxDevice::SetLODFade(float fade)
     m_BuiltinParams.Vector(kBuiltinVectorLODFade) = {fade, steps > 15.0f ? 0.9375f : steps * 0.0625f, 0.0f, 0.0f};
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(int32_t, const char*, GpuProgramParameters*)
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output)
 {
-    return nullptr;
+    const GfxDevice* resourceDevice = GetResourceGfxDevice();
+    const int32_t renderer = resourceDevice != nullptr ? resourceDevice->GetRenderer() : m_Renderer;
+    return CreateGpuProgramForRenderer(renderer, programType, source, output);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
-    // Nothing makes programs yet; the shader code that does gives them their virtual destructor.
-    (void)program;
+    delete program;
 }
 
 namespace

@@ -117,12 +117,15 @@ public:
     virtual void SetTextureParams(TextureId texture, const GfxTextureParams& params) = 0;
     virtual void SetShaderProperties(const ShaderPropertySheet& properties) = 0;
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) { SetShaderProperties(properties); }
-    // Program creation belongs to the shader code; no program type is known to the base yet.
-    virtual GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramParameters* outParameters);
+    // The program for a stored program type on the resource device's renderer, made by the
+    // backend's registered factory; none for a type the device cannot use (an unrecognised type is
+    // also reported). The caller owns it and gives it back through DestroyGpuProgram.
+    virtual GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output);
     virtual void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
                                       const GpuProgramParameters* const parameters[kShaderTypeCount]) = 0;
     virtual bool IsShaderActive(int32_t shaderType) const = 0;
     virtual void DestroySubProgram(SubProgram* subProgram) = 0;
+    // Deletes a program CreateGpuProgram made.
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void CreateConstantBuffer(int32_t /*name*/, int32_t /*size*/) {}
     // Backends link the buffers they make into their kind's live list (LinkBuffer).

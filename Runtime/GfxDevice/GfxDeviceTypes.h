@@ -224,6 +224,7 @@ struct VertexChannelsLayout
 // Objects other parts own and describe; the device only passes their pointers.
 class GpuProgram;
 class GpuProgramParameters;
+class GpuProgramOutput;
 class ShaderPropertySheet;
 class SubProgram;
 class VertexDeclaration;

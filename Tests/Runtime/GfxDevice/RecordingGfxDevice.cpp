@@ -427,11 +427,10 @@ void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& pr
     GfxThreadableDevice::SetShaderPropertiesCopied(properties);
 }
 
-GpuProgram* RecordingGfxDevice::CreateGpuProgram(int32_t programType, const char* source,
-                                                 GpuProgramParameters* outParameters)
+GpuProgram* RecordingGfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output)
 {
-    Record(47, "CreateGpuProgram", programType, source, outParameters);
-    return GfxThreadableDevice::CreateGpuProgram(programType, source, outParameters);
+    Record(47, "CreateGpuProgram", programType, source, &output);
+    return GfxThreadableDevice::CreateGpuProgram(programType, source, output);
 }
 
 void RecordingGfxDevice::SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],

@@ -71,7 +71,7 @@ public:
     void SetTextureParams(TextureId texture, const GfxTextureParams& params) override;
     void SetShaderProperties(const ShaderPropertySheet& properties) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramParameters* outParameters) override;
+    GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output) override;
     void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount]) override;
     bool IsShaderActive(int32_t shaderType) const override;
