@@ -77,6 +77,8 @@ bool DynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexC
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, true);
     if (record != nullptr)
     {
+        // A fresh record: a handle asked again in its frame must not keep the buffers of before.
+        *record = DynamicVBOChunkRecord();
         record->hasIndices = indexCount != 0;
         record->stride = stride;
         record->vertexCount = vertexCount;

@@ -213,7 +213,8 @@ void GfxDevice::CompleteGeometryJob(GeometryJobEntry& entry)
     {
         if (entry.jobFence.group != nullptr)
             SyncJobGroup(entry.jobFence);
-        DynamicVBO* vbo = GetDynamicVBO();
+        // Never made here: this also runs from the destructor, after the backend is gone.
+        DynamicVBO* vbo = m_DynamicVBO;
         if (vbo != nullptr && vbo->IsChunkValid(m_GeometryJobChunk))
         {
             vbo->ReleaseChunk(m_GeometryJobChunk, entry.chunkVertexCount, entry.chunkIndexCount);

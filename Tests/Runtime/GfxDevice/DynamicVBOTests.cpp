@@ -112,6 +112,23 @@ TEST(DynamicVBOTests, PackedModeSharesABufferAndGrowsByPowersOfTwo)
     EXPECT_EQ(d.vertices, a.vertices);
 }
 
+TEST(DynamicVBOTests, AHandleAskedAgainInItsFrameGetsAFreshRecord)
+{
+    RecordingGfxDevice device;
+    DynamicVBO& vbo = VBOOf(device);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(12, 3, 3, kPrimitiveTriangles, chunk));
+    vbo.ReleaseChunk(chunk, 3, 3);
+    const uint32_t id = chunk.id;
+    ASSERT_TRUE(vbo.GetChunk(12, 3, 0, kPrimitiveTriangles, chunk));
+    vbo.ReleaseChunk(chunk, 3, 0);
+    EXPECT_EQ(chunk.id, id);
+    EXPECT_EQ(vbo.GetChunkRecord(chunk, false)->indexBuffer, nullptr);
+    vbo.DrawChunk(chunk, PositionOnly(), 1, nullptr, nullptr, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].indexBuffer, nullptr);
+}
+
 TEST(DynamicVBOTests, RefusedBufferSpaceGivesNullPointersAndDrawsNothing)
 {
     RecordingGfxDevice device;

@@ -94,6 +94,7 @@ RecordingGfxDevice::RecordingGfxDevice(int32_t renderer) : GfxThreadableDevice(r
 RecordingGfxDevice::~RecordingGfxDevice()
 {
     recording = false;
+    SyncAllGeometryJobs();
     ReleaseSharedResources();
     ReleaseDynamicVBO();
     for (GfxBuffer* buffer : std::set<GfxBuffer*>(m_Buffers))
