@@ -4,6 +4,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -62,7 +63,7 @@ int32_t g_GfxThreadingMode = 0;
 std::thread::id g_RealGfxDeviceOwner;
 } // namespace
 
-GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer), m_GeometryJobFences(kMemDynamicArray)
+GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer), m_GeometryJobs(std::make_unique<GeometryJobTable>())
 {
     for (GfxBuffer*& sentinel : m_LiveBuffers)
     {

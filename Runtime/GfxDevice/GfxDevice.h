@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Runtime/Core/Callbacks/CallbackArray.h"
-#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
@@ -12,10 +11,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
-#include "Runtime/Utilities/HandleAllocator.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <set>
 #include <vector>
@@ -481,27 +478,9 @@ private:
     int32_t m_AsyncUploadBufferSize = 4;
     uint32_t m_DynamicVBOFrame = 0;
 
-    // One geometry job's fence entry: what was mapped for it and the work writing it.
-    struct GeometryJobEntry
-    {
-        GfxBuffer* vertexBuffer = nullptr;
-        GfxBuffer* indexBuffer = nullptr;
-        int32_t vertexBytes = 0;
-        int32_t indexBytes = 0;
-        JobGroupHandle jobFence;
-        uint32_t chunkVertexCount = 0;
-        uint32_t chunkIndexCount = 0;
-        // The jobs' function and record, kept here while they run.
-        GeometryJobFunc function = nullptr;
-        GeometryJobData* data = nullptr;
-        std::vector<std::pair<GeometryJobFunc, GeometryJobData*>> chunkJobs;
-    };
-    GeometryJobEntry& GeometryJobEntryAt(uint32_t index);
-    void CompleteGeometryJob(GeometryJobEntry& entry);
-    HandleAllocator m_GeometryJobFences;
-    // Entries never move: a running job holds its entry's address.
-    std::deque<GeometryJobEntry> m_GeometryJobs;
-    DynamicVBOChunkHandle m_GeometryJobChunk;
+    // The geometry jobs' fences and entries (GeometryJobTable.h), made with the device.
+    void CompleteGeometryJob(struct GeometryJobEntry& entry);
+    std::unique_ptr<struct GeometryJobTable> m_GeometryJobs;
 
     struct DynamicBatchState
     {

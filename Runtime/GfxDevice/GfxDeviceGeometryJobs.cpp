@@ -1,7 +1,7 @@
 #include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
-#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Math/Vector3.h"
@@ -60,27 +60,21 @@ int32_t PrimitivesOf(int32_t topology, int32_t indices)
 
 GeometryJobFence GfxDevice::AllocateGeometryJobFence()
 {
-    return m_GeometryJobFences.Allocate();
+    return m_GeometryJobs->fences.Allocate();
 }
 
 bool GfxDevice::IsGeometryJobFenceValid(GeometryJobFence fence) const
 {
-    return m_GeometryJobFences.IsValid(fence);
-}
-
-GfxDevice::GeometryJobEntry& GfxDevice::GeometryJobEntryAt(uint32_t index)
-{
-    if (index >= m_GeometryJobs.size())
-        m_GeometryJobs.resize(size_t(index) + 1);
-    return m_GeometryJobs[index];
+    return m_GeometryJobs->fences.IsValid(fence);
 }
 
 void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* data, int32_t count)
 {
     if (function == nullptr || data == nullptr || count <= 0)
         return;
-    if (m_GeometryJobs.size() < kMinGeometryJobEntries)
-        m_GeometryJobs.resize(kMinGeometryJobEntries);
+    GeometryJobTable& table = *m_GeometryJobs;
+    if (table.entries.size() < kMinGeometryJobEntries)
+        table.entries.resize(kMinGeometryJobEntries);
     const bool threaded = GetJobSystem() != nullptr;
     // The dispatcher reaches the job system as it is made.
     std::optional<JobBatchDispatcher> batch;
@@ -89,7 +83,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* 
     for (int32_t i = 0; i < count; ++i)
     {
         GeometryJobData& job = data[i];
-        GeometryJobEntry& entry = GeometryJobEntryAt(job.fence & HandleAllocator::kIndexMask);
+        GeometryJobEntry& entry = table.At(job.fence & HandleAllocator::kIndexMask);
         // An entry still written by an earlier job is finished first.
         if (entry.jobFence.group != nullptr)
             SyncJobGroup(entry.jobFence);
@@ -116,11 +110,9 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* 
         }
         if (job.output != nullptr)
             *job.output = output;
-        entry.function = function;
-        entry.data = &job;
-        entry.chunkJobs.assign(1, {function, &job});
+        entry.jobs.assign(1, {function, &job});
         if (threaded)
-            batch->ScheduleJob(entry.jobFence, RunGeometryJob, entry.chunkJobs.data());
+            batch->ScheduleJob(entry.jobFence, RunGeometryJob, entry.jobs.data());
         else
             function(&job);
     }
@@ -133,8 +125,9 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, Geometr
 {
     if (function == nullptr || data == nullptr || count <= 0 || outChunk == nullptr)
         return;
-    if (m_GeometryJobs.size() < kMinGeometryJobEntries)
-        m_GeometryJobs.resize(kMinGeometryJobEntries);
+    GeometryJobTable& table = *m_GeometryJobs;
+    if (table.entries.size() < kMinGeometryJobEntries)
+        table.entries.resize(kMinGeometryJobEntries);
     uint32_t stride = 0;
     for (int32_t i = 0; i < count; ++i)
         if (data[i].vertexStride != 0)
@@ -154,10 +147,10 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, Geometr
     DynamicVBO* vbo = GetDynamicVBO();
     if ((vertices != 0 || indices != 0) && vbo != nullptr && vertices <= 0xFFFFFFFFu && indices <= 0xFFFFFFFFu)
         vbo->GetChunk(stride, uint32_t(vertices), uint32_t(indices), topology, *outChunk);
-    m_GeometryJobChunk = *outChunk;
+    table.chunk = *outChunk;
     const bool hasMemory = outChunk->vertices != nullptr || outChunk->indices != nullptr;
 
-    GeometryJobEntry& entry = GeometryJobEntryAt(data[0].fence & HandleAllocator::kIndexMask);
+    GeometryJobEntry& entry = table.At(data[0].fence & HandleAllocator::kIndexMask);
     if (entry.jobFence.group != nullptr)
         SyncJobGroup(entry.jobFence);
     if (hasMemory)
@@ -165,8 +158,8 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, Geometr
         entry.chunkVertexCount = uint32_t(vertices);
         entry.chunkIndexCount = uint32_t(indices);
     }
-    entry.chunkJobs.clear();
-    entry.chunkJobs.reserve(size_t(count));
+    entry.jobs.clear();
+    entry.jobs.reserve(size_t(count));
     uint32_t vertexOffset = 0;
     uint32_t indexCount = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -187,17 +180,18 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, Geometr
         output.indexSize = job.indexCount;
         if (job.output != nullptr)
             *job.output = output;
-        entry.chunkJobs.push_back({function, &job});
+        entry.jobs.push_back({function, &job});
     }
     if (GetJobSystem() != nullptr)
-        ScheduleJobForEach(entry.jobFence, RunChunkGeometryJob, entry.chunkJobs.data(), uint32_t(count), nullptr);
+        ScheduleJobForEach(entry.jobFence, RunChunkGeometryJob, entry.jobs.data(), uint32_t(count), nullptr);
     else
-        for (std::pair<GeometryJobFunc, GeometryJobData*>& job : entry.chunkJobs)
+        for (std::pair<GeometryJobFunc, GeometryJobData*>& job : entry.jobs)
             job.first(job.second);
 }
 
 void GfxDevice::CompleteGeometryJob(GeometryJobEntry& entry)
 {
+    GeometryJobTable& table = *m_GeometryJobs;
     if (entry.vertexBuffer != nullptr || entry.indexBuffer != nullptr)
     {
         if (entry.jobFence.group != nullptr)
@@ -215,10 +209,10 @@ void GfxDevice::CompleteGeometryJob(GeometryJobEntry& entry)
             SyncJobGroup(entry.jobFence);
         // Never made here: this also runs from the destructor, after the backend is gone.
         DynamicVBO* vbo = m_DynamicVBO;
-        if (vbo != nullptr && vbo->IsChunkValid(m_GeometryJobChunk))
+        if (vbo != nullptr && vbo->IsChunkValid(table.chunk))
         {
-            vbo->ReleaseChunk(m_GeometryJobChunk, entry.chunkVertexCount, entry.chunkIndexCount);
-            m_GeometryJobChunk = DynamicVBOChunkHandle();
+            vbo->ReleaseChunk(table.chunk, entry.chunkVertexCount, entry.chunkIndexCount);
+            table.chunk = DynamicVBOChunkHandle();
         }
         entry.chunkVertexCount = 0;
         entry.chunkIndexCount = 0;
@@ -229,19 +223,21 @@ void GfxDevice::CompleteGeometryJob(GeometryJobEntry& entry)
 
 void GfxDevice::SyncGeometryJob(GeometryJobFence fence)
 {
-    if (!m_GeometryJobFences.IsValid(fence))
+    GeometryJobTable& table = *m_GeometryJobs;
+    if (!table.fences.IsValid(fence))
         return;
-    m_GeometryJobFences.Free(fence);
+    table.fences.Free(fence);
     const uint32_t index = fence & HandleAllocator::kIndexMask;
-    if (index < m_GeometryJobs.size())
-        CompleteGeometryJob(m_GeometryJobs[index]);
+    if (index < table.entries.size())
+        CompleteGeometryJob(table.entries[index]);
 }
 
 void GfxDevice::SyncAllGeometryJobs()
 {
-    for (GeometryJobEntry& entry : m_GeometryJobs)
+    GeometryJobTable& table = *m_GeometryJobs;
+    for (GeometryJobEntry& entry : table.entries)
         CompleteGeometryJob(entry);
-    m_GeometryJobFences.FreeAll();
+    table.fences.FreeAll();
 }
 
 void GfxDevice::BeginDynamicBatch(const VertexChannelsLayout& layout, uint32_t channels, int32_t stride,
