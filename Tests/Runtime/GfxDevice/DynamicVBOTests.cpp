@@ -67,7 +67,6 @@ TEST(DynamicVBOTests, HandlesAreValidOnlyInTheirFrame)
     DynamicVBOChunkHandle chunk;
     ASSERT_TRUE(vbo.GetChunk(16, 3, 0, kPrimitiveTriangles, chunk));
     EXPECT_TRUE(vbo.IsChunkValid(chunk));
-    const uint32_t oldId = chunk.id;
     const uint32_t oldTag = chunk.frameTag;
     device.AdvanceDynamicVBOFrame(DynamicVBO::AdvanceFrame());
     EXPECT_FALSE(vbo.IsChunkValid(chunk));
@@ -76,7 +75,6 @@ TEST(DynamicVBOTests, HandlesAreValidOnlyInTheirFrame)
     EXPECT_NE(chunk.frameTag, oldTag);
     // The per-frame counter restarted: the new chunk is the frame's first.
     EXPECT_EQ(chunk.id, 0u);
-    (void)oldId;
 }
 
 TEST(DynamicVBOTests, PackedModeSharesABufferAndGrowsByPowersOfTwo)

@@ -160,7 +160,6 @@ TEST(DynamicBatchTests, QuadBatchAsksForTrianglesAndCountsThem)
     EXPECT_EQ(stats.vertices, 8);
 
     // The request was for 100 / 4 * 6 indices, and the second quad's indices follow its vertices.
-    (void)vbo;
     auto& generic = static_cast<GenericDynamicVBO&>(vbo);
     const std::vector<uint8_t>& indexBytes = *device.BufferBytes(generic.GetIndexBuffers().back());
     EXPECT_EQ(indexBytes.size(), 300u);
