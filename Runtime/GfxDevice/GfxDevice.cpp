@@ -4,6 +4,8 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -61,7 +63,7 @@ int32_t g_GfxThreadingMode = 0;
 std::thread::id g_RealGfxDeviceOwner;
 } // namespace
 
-GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer)
+GfxDevice::GfxDevice(int32_t renderer) : m_Renderer(renderer), m_GeometryJobs(std::make_unique<GeometryJobTable>())
 {
     for (GfxBuffer*& sentinel : m_LiveBuffers)
     {
@@ -131,15 +133,16 @@ void GfxDevice::SetLODFade(float fade)
     m_BuiltinParams.Vector(kBuiltinVectorLODFade) = {fade, steps > 15.0f ? 0.9375f : steps * 0.0625f, 0.0f, 0.0f};
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(int32_t, const char*, GpuProgramParameters*)
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output)
 {
-    return nullptr;
+    const GfxDevice* resourceDevice = GetResourceGfxDevice();
+    const int32_t renderer = resourceDevice != nullptr ? resourceDevice->GetRenderer() : m_Renderer;
+    return CreateGpuProgramForRenderer(renderer, programType, source, output);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
-    // Nothing makes programs yet; the shader code that does gives them their virtual destructor.
-    (void)program;
+    delete program;
 }
 
 namespace
@@ -304,7 +307,7 @@ void GfxDevice::AdvanceDynamicVBOFrame(uint32_t frame)
 {
     m_DynamicVBOFrame = frame;
     if (DynamicVBO* vbo = GetDynamicVBO())
-        vbo->NewFrame(frame);
+        vbo->NewFrame(frame & 0xFFFFu);
 }
 
 DynamicVBO* GfxDevice::GetDynamicVBO()
@@ -314,10 +317,60 @@ DynamicVBO* GfxDevice::GetDynamicVBO()
     return m_DynamicVBO;
 }
 
-void GfxDevice::ImmediateShape(int32_t, const float*, const float*)
+void GfxDevice::ImmediateShape(int32_t shape, float x, float y, float z, float size)
 {
-    // The shapes are drawn through immediate mode, which records nothing until the backend hands
-    // out dynamic-buffer chunks.
+    if (shape == kImmediateShapeCube)
+    {
+        // Four corners a face as signs of (x, y, z).
+        static const int8_t kCorners[24][3] = {
+            {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},  {-1, -1, 1}, {1, -1, 1},  {1, 1, 1},   {-1, 1, 1},
+            {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1},  {1, -1, -1}, {1, 1, -1},  {1, 1, 1},   {1, -1, 1},
+            {-1, -1, -1}, {1, -1, -1}, {1, -1, 1},  {-1, -1, 1}, {1, 1, -1},  {-1, 1, -1}, {-1, 1, 1},  {1, 1, 1},
+        };
+        ImmediateBegin(kPrimitiveQuads, nullptr);
+        ImmediateNormal(0, 0, 0);
+        for (const int8_t(&c)[3] : kCorners)
+            ImmediateVertex(x + c[0] * size, y + c[1] * size, z + c[2] * size);
+        ImmediateEnd();
+        return;
+    }
+    if (shape == kImmediateShapeSphere)
+    {
+        // A dodecahedron whose faces touch the sphere: its circumradius.
+        const float r = size * 1.258408f;
+        static const float kVertices[20][3] = {
+            {0.607f, 0.0f, 0.795f},     {0.188f, 0.577f, 0.795f},   {-0.491f, 0.357f, 0.795f},
+            {-0.491f, -0.357f, 0.795f}, {0.188f, -0.577f, 0.795f},  {0.982f, 0.0f, 0.188f},
+            {0.795f, 0.577f, -0.188f},  {0.304f, 0.934f, 0.188f},   {-0.304f, 0.934f, -0.188f},
+            {-0.795f, 0.577f, 0.188f},  {-0.982f, 0.0f, -0.188f},   {-0.795f, -0.577f, 0.188f},
+            {-0.304f, -0.934f, -0.188f}, {0.304f, -0.934f, 0.188f}, {0.795f, -0.577f, -0.188f},
+            {0.491f, 0.357f, -0.795f},  {-0.188f, 0.577f, -0.795f}, {-0.607f, 0.0f, -0.795f},
+            {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f},
+        };
+        static const uint8_t kFaces[12][5] = {
+            {0, 1, 2, 3, 4},     {0, 5, 6, 7, 1},     {1, 7, 8, 9, 2},       {2, 9, 10, 11, 3},
+            {3, 11, 12, 13, 4},  {4, 13, 14, 5, 0},   {15, 16, 8, 7, 6},     {16, 17, 10, 9, 8},
+            {17, 18, 12, 11, 10}, {18, 19, 14, 13, 12}, {19, 15, 6, 5, 14}, {15, 19, 18, 17, 16},
+        };
+        ImmediateBegin(kPrimitiveTriangles, nullptr);
+        ImmediateNormal(0, 0, 0);
+        auto emit = [&](uint8_t k) {
+            ImmediateVertex(x + r * kVertices[k][0], y + r * kVertices[k][1], z + r * kVertices[k][2]);
+        };
+        for (const uint8_t(&face)[5] : kFaces)
+        {
+            // A fan of three triangles a pentagon.
+            for (int t = 1; t <= 3; ++t)
+            {
+                emit(face[0]);
+                emit(face[t]);
+                emit(face[t + 1]);
+            }
+        }
+        ImmediateEnd();
+        return;
+    }
+    LogMessage("Unknown ImmediateShape", 0, "", 0, kLogError, 0, 0, 0);
 }
 
 void GfxDevice::IssuePluginEvent(int32_t event)

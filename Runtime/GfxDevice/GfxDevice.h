@@ -114,12 +114,15 @@ public:
     virtual void SetTextureParams(TextureId texture, const GfxTextureParams& params) = 0;
     virtual void SetShaderProperties(const ShaderPropertySheet& properties) = 0;
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) { SetShaderProperties(properties); }
-    // Program creation belongs to the shader code; no program type is known to the base yet.
-    virtual GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramParameters* outParameters);
+    // The program for a stored program type on the resource device's renderer, made by the
+    // backend's registered factory; none for a type the device cannot use (an unrecognised type is
+    // also reported). The caller owns it and gives it back through DestroyGpuProgram.
+    virtual GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output);
     virtual void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
                                       const GpuProgramParameters* const parameters[kShaderTypeCount]) = 0;
     virtual bool IsShaderActive(int32_t shaderType) const = 0;
     virtual void DestroySubProgram(SubProgram* subProgram) = 0;
+    // Deletes a program CreateGpuProgram made.
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void CreateConstantBuffer(int32_t /*name*/, int32_t /*size*/) {}
     // Backends link the buffers they make into their kind's live list (LinkBuffer).
@@ -141,30 +144,28 @@ public:
     {
     }
     // Geometry jobs fill memory the device mapped for them on job-system workers; the device
-    // waits for them before the memory is unmapped or drawn. No job is run by the base yet.
-    virtual void ScheduleGeometryJobs(GeometryJobFunc /*function*/, GeometryJobData* /*data*/, int32_t /*count*/) {}
-    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc /*function*/, GeometryJobData* /*data*/,
-                                                int32_t /*count*/, int32_t /*topology*/,
-                                                DynamicVBOChunkHandle* /*outChunk*/)
-    {
-    }
-    virtual void SyncGeometryJob(GeometryJobFence /*fence*/) {}
-    virtual void SyncAllGeometryJobs() {}
+    // waits for them before the memory is unmapped or drawn. Without a job system they run at once.
+    virtual void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* data, int32_t count);
+    // All jobs share one chunk of the dynamic buffer, its stride the least common multiple of
+    // theirs; each job's vertices start at a multiple of its own stride.
+    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* data, int32_t count,
+                                                int32_t topology, DynamicVBOChunkHandle* outChunk);
+    // A fence no longer held (synced, or stale) does nothing.
+    virtual void SyncGeometryJob(GeometryJobFence fence);
+    virtual void SyncAllGeometryJobs();
     virtual void AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
     {
         m_Stats.staticBatch.Add(1, objects, primitives, vertices);
     }
-    virtual void BeginDynamicBatch(const VertexChannelsLayout& /*layout*/, uint32_t /*channels*/, int32_t /*stride*/,
-                                   VertexDeclaration* /*declaration*/, int32_t /*maxVertices*/, int32_t /*maxIndices*/,
-                                   int32_t /*topology*/)
-    {
-    }
-    virtual void DynamicBatchMesh(const Matrix4x4f& /*transform*/, const void* /*vertices*/, int32_t /*firstVertex*/,
-                                  int32_t /*vertexCount*/, const uint16_t* /*indices*/, int32_t /*indexCount*/,
-                                  uint32_t /*options*/)
-    {
-    }
-    virtual void EndDynamicBatch(int32_t /*transformType*/) {}
+    // Small meshes copied, already in world space, into one dynamic-buffer chunk and drawn at
+    // EndDynamicBatch. Quads are drawn as triangles. A mesh that does not fit what the batch asked
+    // for is left out; everything is ignored when the chunk was refused.
+    virtual void BeginDynamicBatch(const VertexChannelsLayout& layout, uint32_t channels, int32_t stride,
+                                   VertexDeclaration* declaration, int32_t maxVertices, int32_t maxIndices,
+                                   int32_t topology);
+    virtual void DynamicBatchMesh(const Matrix4x4f& transform, const void* vertices, int32_t firstVertex,
+                                  int32_t vertexCount, const uint16_t* indices, int32_t indexCount, uint32_t options);
+    virtual void EndDynamicBatch(int32_t transformType);
     virtual void AddDynamicBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
     {
         m_Stats.dynamicBatch.Add(1, objects, primitives, vertices);
@@ -268,8 +269,10 @@ public:
     virtual void WaitOnCPUFence(int32_t /*fence*/) {}
     virtual void AcquireContextOwnership() {}
     virtual void ReleaseContextOwnership() {}
+    // Debug solids through the immediate-mode slots: 0 a cube of edge 2 * size, 1 a dodecahedron
+    // around the sphere of radius size; any other shape is reported and draws nothing.
+    virtual void ImmediateShape(int32_t shape, float x, float y, float z, float size);
     // Immediate mode: forwarded to the device's immediate-mode renderer.
-    virtual void ImmediateShape(int32_t shape, const float center[3], const float size[3]);
     virtual void ImmediateVertex(float x, float y, float z) { m_Immediate->Vertex(x, y, z); }
     virtual void ImmediateNormal(float x, float y, float z) { m_Immediate->Normal(x, y, z); }
     virtual void ImmediateColor(float r, float g, float b, float a) { m_Immediate->Color(r, g, b, a); }
@@ -402,6 +405,10 @@ public:
     uint32_t GetDynamicVBOFrame() const { return m_DynamicVBOFrame; }
     // The dynamic vertex buffer, made on first use; null where the backend has none.
     DynamicVBO* GetDynamicVBO();
+    // A fence for a geometry job's data record; SyncGeometryJob frees it.
+    GeometryJobFence AllocateGeometryJobFence();
+    bool IsGeometryJobFenceValid(GeometryJobFence fence) const;
+    bool IsDynamicBatchActive() const { return m_Batch.active; }
     // Asynchronous uploads: milliseconds a frame may spend, and the ring's size in MB.
     void SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB);
     int32_t GetAsyncUploadTimeSlice() const { return m_AsyncUploadTimeSlice; }
@@ -470,6 +477,30 @@ private:
     int32_t m_AsyncUploadTimeSlice = 2;
     int32_t m_AsyncUploadBufferSize = 4;
     uint32_t m_DynamicVBOFrame = 0;
+
+    // The geometry jobs' fences and entries (GeometryJobTable.h), made with the device.
+    void CompleteGeometryJob(struct GeometryJobEntry& entry);
+    std::unique_ptr<struct GeometryJobTable> m_GeometryJobs;
+
+    struct DynamicBatchState
+    {
+        bool active = false;
+        int64_t startTicks = 0;
+        VertexChannelsLayout layout{};
+        uint32_t channels = 0;
+        int32_t maxVertices = 0;
+        int32_t maxIndices = 0;
+        int32_t vertexCount = 0;
+        int32_t indexCount = 0;
+        int32_t objectCount = 0;
+        int32_t topology = 0;
+        DynamicVBOChunkHandle chunk;
+        uint8_t* vertexCursor = nullptr;
+        uint16_t* indexCursor = nullptr;
+        int32_t stride = 0;
+        VertexDeclaration* declaration = nullptr;
+    };
+    DynamicBatchState m_Batch;
 };
 
 // The texture subsystem's asynchronous upload queue, as the device runs it (ProcessAsyncUploads,

@@ -224,6 +224,7 @@ struct VertexChannelsLayout
 // Objects other parts own and describe; the device only passes their pointers.
 class GpuProgram;
 class GpuProgramParameters;
+class GpuProgramOutput;
 class ShaderPropertySheet;
 class SubProgram;
 class VertexDeclaration;
@@ -231,7 +232,7 @@ class DynamicVBO;
 class ComputeProgram;
 class ThreadSharedObject;
 class ImageReference;
-class ShaderChannelBindings;
+struct ShaderChannelBindings;
 struct SkinMeshInfo;
 struct GfxSkinPoseBuffer;
 
@@ -239,12 +240,15 @@ struct GfxSkinPoseBuffer;
 using GeometryJobFence = uint32_t;
 struct GeometryJobData;
 using GeometryJobFunc = void (*)(GeometryJobData* data);
-// A chunk of the dynamic vertex buffer: vertex and index memory, and its handle (-1 none).
+// A chunk of the dynamic vertex buffer: where the producer writes, the chunk's number within its
+// frame (0xFFFFFFFF: never given a chunk) and the frame it belongs to (bit 31: made by a
+// render-thread buffer, else the frame number's low 31 bits).
 struct DynamicVBOChunkHandle
 {
     void* vertices = nullptr;
-    void* indices = nullptr;
-    int32_t handle = -1;
+    uint16_t* indices = nullptr;
+    uint32_t id = 0xFFFFFFFFu;
+    uint32_t frameTag = 0;
 };
 // A function the device runs once its fence is done (ExecuteAsync).
 using GfxAsyncFunction = void (*)(void* argument);
@@ -253,6 +257,6 @@ struct JobFence;
 // Immediate shapes (ImmediateShape).
 enum ImmediateShapeType : int32_t
 {
-    kImmediateShapeQuad = 0,
-    kImmediateShapeCube = 1,
+    kImmediateShapeCube = 0,
+    kImmediateShapeSphere = 1,
 };

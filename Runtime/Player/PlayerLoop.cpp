@@ -35,7 +35,6 @@ int32_t s_TargetFrameRate = -1;
 bool s_InPlayerLoop = false;
 bool s_PauseEventTrue = false;
 bool s_PauseEventFalse = false;
-uint32_t s_DynamicVBOFrame = 0;
 bool s_DisplayListChanged = false;
 bool s_AdvertisementEvents[kAdvertisementEventCount] = {};
 
@@ -406,6 +405,6 @@ void PlayerLoop(bool batchMode, bool performRendering)
     {
         if (resetStatsAfterFrame)
             device->ResetFrameStats();
-        device->AdvanceDynamicVBOFrame(s_DynamicVBOFrame++);
+        device->AdvanceDynamicVBOFrame(DynamicVBO::AdvanceFrame());
     }
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
@@ -306,10 +308,13 @@ void InitShaderPropertyNames()
     for (int i = 0; i < s_WaitingCount; ++i)
         *s_Waiting[i].id = InternLocked(s_Waiting[i].name);
     s_WaitingCount = 0;
+    // The device layer's program parameters intern their names through the registry.
+    SetShaderPropertyNameInterner(&GetPropertyID);
 }
 
 void CleanupShaderPropertyNames()
 {
+    SetShaderPropertyNameInterner(nullptr);
     {
         std::unique_lock lock(s_Lock);
         if (s_Registry != nullptr)

@@ -1,8 +1,11 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
+
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -33,6 +36,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_CopyReadFramebuffer != 0 && m_CopyReadContext == Mirel::Host::GetCurrentGLContext())
         glDeleteFramebuffers(1, &m_CopyReadFramebuffer);
     m_CopyReadFramebuffer = 0;
+    SyncAllGeometryJobs();
     ReleaseSharedResources();
     ReleaseDynamicVBO();
     for (auto* state : m_BlendStates)
@@ -66,6 +70,11 @@ void GfxDeviceGLES::FinishRendering()
 void GfxDeviceGLES::PresentFrame()
 {
     GLESPresent();
+}
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
+{
+    return MIREL_NEW(GenericDynamicVBO, kMemGfxDevice, *this, 1, 0, 0);
 }
 
 void GfxDeviceGLES::ReloadResources()

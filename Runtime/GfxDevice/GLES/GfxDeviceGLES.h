@@ -109,7 +109,8 @@ public:
     // buffer goes, the engine reloads textures and render textures, and every cached state is
     // forgotten.
     void ReloadResources() override;
-    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    // Every chunk in a buffer of its own.
+    DynamicVBO* CreateDynamicVBO() override;
     void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override {}
 
     // Creates (or re-makes in place) a surface wrapping a GL texture or renderbuffer.

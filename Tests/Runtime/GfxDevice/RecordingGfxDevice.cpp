@@ -1,8 +1,11 @@
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 namespace
@@ -91,6 +94,7 @@ RecordingGfxDevice::RecordingGfxDevice(int32_t renderer) : GfxThreadableDevice(r
 RecordingGfxDevice::~RecordingGfxDevice()
 {
     recording = false;
+    SyncAllGeometryJobs();
     ReleaseSharedResources();
     ReleaseDynamicVBO();
     for (GfxBuffer* buffer : std::set<GfxBuffer*>(m_Buffers))
@@ -110,7 +114,7 @@ void RecordingGfxDevice::Record(int32_t slot, const char* name, const Args&... a
 
 GfxBuffer* RecordingGfxDevice::MakeBuffer(int32_t kind)
 {
-    GfxBuffer* buffer = MIREL_NEW(GfxBuffer, kMemGfxDevice);
+    RecordedBuffer* buffer = MIREL_NEW(RecordedBuffer, kMemGfxDevice);
     buffer->kind = kind;
     LinkBuffer(buffer);
     m_Buffers.insert(buffer);
@@ -122,7 +126,7 @@ void RecordingGfxDevice::FreeBuffer(GfxBuffer* buffer)
     if (buffer == nullptr || m_Buffers.erase(buffer) == 0)
         return;
     UnlinkBuffer(buffer);
-    MIREL_DELETE(buffer, kMemGfxDevice);
+    MIREL_DELETE(static_cast<RecordedBuffer*>(buffer), kMemGfxDevice);
 }
 
 std::vector<std::string> RecordingGfxDevice::CallNames() const
@@ -424,11 +428,10 @@ void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& pr
     GfxThreadableDevice::SetShaderPropertiesCopied(properties);
 }
 
-GpuProgram* RecordingGfxDevice::CreateGpuProgram(int32_t programType, const char* source,
-                                                 GpuProgramParameters* outParameters)
+GpuProgram* RecordingGfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output)
 {
-    Record(47, "CreateGpuProgram", programType, source, outParameters);
-    return GfxThreadableDevice::CreateGpuProgram(programType, source, outParameters);
+    Record(47, "CreateGpuProgram", programType, source, &output);
+    return GfxThreadableDevice::CreateGpuProgram(programType, source, output);
 }
 
 void RecordingGfxDevice::SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
@@ -477,14 +480,24 @@ void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t 
                                       uint32_t flags)
 {
     Record(55, "UpdateBuffer", buffer, usage, mode, size, data, flags);
-    if (buffer != nullptr)
-        buffer->size = size;
+    if (buffer == nullptr || m_Buffers.count(buffer) == 0)
+        return;
+    std::vector<uint8_t>& bytes = static_cast<RecordedBuffer*>(buffer)->bytes;
+    bytes.assign(size, 0);
+    if (data != nullptr)
+        std::memcpy(bytes.data(), data, size);
+    buffer->size = size;
 }
 
 void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
     Record(56, "BeginBufferWrite", buffer, offset, size);
-    return GfxThreadableDevice::BeginBufferWrite(buffer, offset, size);
+    if (!bufferWritesSucceed || buffer == nullptr || m_Buffers.count(buffer) == 0)
+        return nullptr;
+    std::vector<uint8_t>& bytes = static_cast<RecordedBuffer*>(buffer)->bytes;
+    if (offset > bytes.size() || size > bytes.size() - offset)
+        return nullptr;
+    return bytes.data() + offset;
 }
 
 void RecordingGfxDevice::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
@@ -510,6 +523,11 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamS
                                      VertexDeclaration* declaration, uint32_t channels)
 {
     Record(60, "DrawBuffers", indexBuffer, vertexStreams, streamCount, ranges, rangeCount, declaration, channels);
+    if (recording)
+        draws.push_back({indexBuffer,
+                         std::vector<VertexStreamSource>(vertexStreams, vertexStreams + std::max(streamCount, 0)),
+                         std::vector<DrawBuffersRange>(ranges, ranges + std::max(rangeCount, 0)), declaration,
+                         channels});
     GfxThreadableDevice::DrawBuffers(indexBuffer, vertexStreams, streamCount, ranges, rangeCount, declaration,
                                      channels);
 }
@@ -942,10 +960,10 @@ void RecordingGfxDevice::ReleaseContextOwnership()
     GfxThreadableDevice::ReleaseContextOwnership();
 }
 
-void RecordingGfxDevice::ImmediateShape(int32_t shape, const float center[3], const float size[3])
+void RecordingGfxDevice::ImmediateShape(int32_t shape, float x, float y, float z, float size)
 {
-    Record(130, "ImmediateShape", shape, center, size);
-    GfxThreadableDevice::ImmediateShape(shape, center, size);
+    Record(130, "ImmediateShape", shape, x, y, z, size);
+    GfxThreadableDevice::ImmediateShape(shape, x, y, z, size);
 }
 
 void RecordingGfxDevice::ImmediateVertex(float x, float y, float z)
@@ -1360,7 +1378,10 @@ void RecordingGfxDevice::ExecuteAsync(GfxAsyncFunction function, void* argument,
 DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()
 {
     Record(198, "CreateDynamicVBO");
-    return {};
+    if (dynamicVBOMode == 0)
+        return nullptr;
+    return MIREL_NEW(GenericDynamicVBO, kMemGfxDevice, *this, dynamicVBOMode, dynamicVBOMinVertexBytes,
+                     dynamicVBOMinIndexBytes);
 }
 
 void RecordingGfxDevice::OnDeviceCreated(bool onWorkerThread)

@@ -71,7 +71,7 @@ public:
     void SetTextureParams(TextureId texture, const GfxTextureParams& params) override;
     void SetShaderProperties(const ShaderPropertySheet& properties) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramParameters* outParameters) override;
+    GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output) override;
     void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount]) override;
     bool IsShaderActive(int32_t shaderType) const override;
@@ -173,7 +173,7 @@ public:
     void WaitOnCPUFence(int32_t fence) override;
     void AcquireContextOwnership() override;
     void ReleaseContextOwnership() override;
-    void ImmediateShape(int32_t shape, const float center[3], const float size[3]) override;
+    void ImmediateShape(int32_t shape, float x, float y, float z, float size) override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
     void ImmediateColor(float r, float g, float b, float a) override;
@@ -258,7 +258,11 @@ public:
     std::vector<std::string> CallNames(const std::vector<std::string>& only) const;
     // The calls of one operation, in order.
     std::vector<GfxDeviceCall> CallsOf(const std::string& name) const;
-    void ClearCalls() { calls.clear(); }
+    void ClearCalls()
+    {
+        calls.clear();
+        draws.clear();
+    }
 
     // The record every call goes to; recording can be paused.
     mutable std::vector<GfxDeviceCall> calls;
@@ -268,8 +272,24 @@ public:
     bool recovers = true;
     bool resetsStatsAfterFrame = true;
     bool surfacesSucceed = true;
+    // Buffers keep their bytes; BeginBufferWrite maps them unless this is false.
+    bool bufferWritesSucceed = true;
+    // The dynamic vertex buffer the device makes: 0 none, else a GenericDynamicVBO of this mode.
+    int32_t dynamicVBOMode = 1;
+    uint32_t dynamicVBOMinVertexBytes = 0;
+    uint32_t dynamicVBOMinIndexBytes = 0;
     // What it was asked.
     ColorRGBAf lastClearColor;
+    // Every DrawBuffers call with its streams and ranges copied.
+    struct Draw
+    {
+        GfxBuffer* indexBuffer;
+        std::vector<VertexStreamSource> streams;
+        std::vector<DrawBuffersRange> ranges;
+        VertexDeclaration* declaration;
+        uint32_t channels;
+    };
+    std::vector<Draw> draws;
     int32_t presentedFrames = 0;
 
     // The device's surface record: the head and one field of its own.
@@ -277,6 +297,17 @@ public:
     {
         int32_t backendField;
     };
+
+    // A buffer with its bytes.
+    struct RecordedBuffer : GfxBuffer
+    {
+        std::vector<uint8_t> bytes;
+    };
+    // The bytes of a buffer this device made; null for any other.
+    std::vector<uint8_t>* BufferBytes(GfxBuffer* buffer)
+    {
+        return m_Buffers.count(buffer) != 0 ? &static_cast<RecordedBuffer*>(buffer)->bytes : nullptr;
+    }
 
 private:
     template <class... Args>
