@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Tests/Game/Framework/RoutineTestScripts.h"
+
+#include <string>
+#include <vector>
+
+// Scripts of the injection suites, in their own "InjectionTests.dll". Each records what it heard
+// in one shared list of lines.
+namespace injection_test
+{
+using Mirel::ScriptRuntime::Ref;
+using Tarnwell::DependencySet;
+using Tarnwell::InjectableBehaviour;
+
+std::vector<std::string>& Heard();
+void Hear(const InjectableBehaviour* who, const std::string& what);
+
+// A service with nothing to wait for.
+class Service : public InjectableBehaviour
+{
+    MIREL_CLASS(Service, InjectableBehaviour, "InjectionTests", "Service")
+    Ref<DependencySet> DeclareDependencies() override { return Empty(); }
+    void OnEnableEx() override { Hear(this, "enable"); }
+    void OnDisableEx() override { Hear(this, "disable"); }
+    void OnDestroyEx() override { Hear(this, "destroy"); }
+};
+
+class DerivedService final : public Service
+{
+    MIREL_CLASS(DerivedService, Service, "InjectionTests", "DerivedService")
+};
+
+class OtherService final : public InjectableBehaviour
+{
+    MIREL_CLASS(OtherService, InjectableBehaviour, "InjectionTests", "OtherService")
+    Ref<DependencySet> DeclareDependencies() override { return Empty(); }
+};
+
+// Waits for the operation the test hands it, and for nothing else; can be made to throw.
+class Waiter final : public InjectableBehaviour
+{
+    MIREL_CLASS(Waiter, InjectableBehaviour, "InjectionTests", "Waiter")
+    Ref<DependencySet> DeclareDependencies() override;
+    void OnEnableEx() override { Hear(this, "enable"); }
+
+    MIREL_STATIC_FIELD(Ref<Tarnwell::IOperation>, s_Next);
+    MIREL_STATIC_FIELD(bool, s_Throw);
+};
+
+// Injects a Service and an OtherService, and reports which changed at each refresh.
+class Client final : public InjectableBehaviour
+{
+    MIREL_CLASS(Client, InjectableBehaviour, "InjectionTests", "Client")
+    Ref<DependencySet> DeclareDependencies() override;
+    void OnEnableEx() override { Hear(this, "enable"); }
+    void OnDependenciesReleasing() override;
+    void OnDependenciesChanged() override;
+
+    MIREL_FIELD(Ref<Service>, service);
+    MIREL_FIELD(Ref<OtherService>, other);
+    MIREL_STATIC_FIELD(Ref<System::String>, s_Name);
+    MIREL_STATIC_FIELD(bool, s_FromParent);
+};
+
+// Observes three named services: "a", "b" and "c".
+class Observer final : public InjectableBehaviour
+{
+    MIREL_CLASS(Observer, InjectableBehaviour, "InjectionTests", "Observer")
+    Ref<DependencySet> DeclareDependencies() override;
+    void OnDependenciesReleasing() override { Report("releasing"); }
+    void OnDependenciesChanged() override { Report("changed"); }
+    void Report(const char* hook);
+
+    MIREL_FIELD(Ref<Service>, a);
+    MIREL_FIELD(Ref<Service>, b);
+    MIREL_FIELD(Ref<Service>, c);
+};
+
+} // namespace injection_test
