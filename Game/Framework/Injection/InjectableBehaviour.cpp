@@ -465,7 +465,14 @@ void InjectableBehaviour::ReturnChangeSet(Ref<ChangeSet> set)
 {
     if (set.IsNull())
         return;
-    set->Clear();
+    // Element by element: clearing the set would drop its storage, and the next use would
+    // allocate it again.
+    for (int32_t slot = 0; slot < set->SlotCount(); ++slot)
+        if (set->SlotUsed(slot))
+        {
+            Ref<System::Object> element = set->SlotElement(slot);
+            set->Remove(element);
+        }
     if (changeSetPool.IsNull())
         TakeChangeSet();
     changeSetPool->Push(set);
