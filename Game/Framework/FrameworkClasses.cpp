@@ -13,6 +13,7 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
+#include "Game/Framework/Utilities/MemberAttributes.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -67,6 +68,10 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Dependency sets.
     RegisterClass<IOptionalValue>(image);
+
+    // Notes on members for tools.
+    RegisterClass<ObsoleteNoteAttribute>(image);
+    RegisterClass<ContextMenuCommandAttribute>(image);
 
     // Saved switches the framework reads.
     RegisterClass<SavedBool>(image);

@@ -4,6 +4,7 @@
 #include "Game/Framework/Routines/Operation.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
+#include "Game/Framework/Utilities/MemberAttributes.h"
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedHashSet.h"
@@ -90,16 +91,6 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
     using ChangeListenerList = System::Collections::Generic::List<Ref<SourceChangedHandler>>;
     using RefreshCall = Mirel::ScriptRuntime::Delegate<void()>;
 
-    static constexpr const char* kSingletonTooltip =
-        "Singletons are always injected first.\nIf this is a singleton other behaviours need not search up the "
-        "hierarchy to find this service.\nSet this to true as a performance improvement if you are sure there will "
-        "only be one object of this type.";
-    static constexpr const char* kResetInjectNameLabel = "Reset Inject Name";
-    static constexpr const char* kUseOnEnableEx = "Use OnEnableEx!";
-    static constexpr const char* kUseOnDisableEx = "Use OnDisableEx!";
-    static constexpr const char* kUseOnDestroyEx = "UseOnDestroyEx!";
-    static constexpr const char* kReturnEnumerable = "Return type should be IEnumerable";
-    static constexpr const char* kDebugOnly = "Use only to debug.";
     // Dropped by ResetInjectName from class names that end with it.
     static constexpr const char* kClassNameSuffix = "Behavior";
 
@@ -152,13 +143,16 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
     MIREL_METHOD(OnDependenciesReleasing)
     MIREL_METHOD(OnDependenciesChanged)
 
-    // --- Engine messages. The three marked final are the base's own ("Use OnEnableEx!", "Use
-    // OnDisableEx!", "UseOnDestroyEx!"): a derived declaration of one fails to compile. ---
+    // --- Engine messages. The three marked final are the base's own: a derived declaration of one
+    // fails to compile, and their obsolete-notes name the hook to use instead. ---
     void Awake();
     void Start();
     virtual void OnEnable() final;
     virtual void OnDisable() final;
     virtual void OnDestroy() final;
+    MIREL_METHOD_ATTRIBUTES(OnEnable, ObsoleteNote<"Use OnEnableEx!">)
+    MIREL_METHOD_ATTRIBUTES(OnDisable, ObsoleteNote<"Use OnDisableEx!">)
+    MIREL_METHOD_ATTRIBUTES(OnDestroy, ObsoleteNote<"UseOnDestroyEx!">)
     // The release step: release listeners hear it, then the disable step runs if it is due.
     void OnApplicationQuit();
 
@@ -276,17 +270,23 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
 
     // --- Owned routines ---
     Ref<RoutineRunner> StartOwnedRoutine(Ref<System::Object> routine);
-    // Obsolete note: "Return type should be IEnumerable".
     Ref<RoutineRunner> StartOwnedRoutine(Ref<System::Collections::IEnumerator> routine);
+    MIREL_METHOD_(static_cast<Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Object>)>(
+                      &InjectableBehaviour::StartOwnedRoutine),
+                  Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Object>), StartOwnedRoutine)
+    MIREL_METHOD_(static_cast<Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Collections::IEnumerator>)>(
+                      &InjectableBehaviour::StartOwnedRoutine),
+                  Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Collections::IEnumerator>), StartOwnedRoutine,
+                  ObsoleteNote<"Return type should be IEnumerable">)
     static Ref<System::Collections::IEnumerator> WaitUntilInjected(Ref<InjectableBehaviour> behaviour);
 
     // --- Editor and debugging aids ---
     void ResetInjectName();
     bool DebugPathContains(Ref<System::String> text);
     void DebugLog(Ref<System::Object> message);
-    MIREL_METHOD(ResetInjectName)
-    MIREL_METHOD(DebugPathContains)
-    MIREL_METHOD(DebugLog)
+    MIREL_METHOD_ATTRIBUTES(ResetInjectName, ContextMenuCommand<"Reset Inject Name">)
+    MIREL_METHOD_ATTRIBUTES(DebugPathContains, ObsoleteNote<"Use only to debug.">)
+    MIREL_METHOD_ATTRIBUTES(DebugLog, ObsoleteNote<"Use only to debug.">)
 
     // --- Dependency sets ---
     // The shared empty set: nothing to wait for.

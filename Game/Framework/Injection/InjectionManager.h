@@ -60,6 +60,28 @@ class InjectionManager : public MirelEngine::MonoBehaviour
     static void ActivateDeferred(Ref<MirelEngine::GameObject> gameObject);
     // Calls back when the routine has finished: at once when it already has.
     static Ref<RoutineRunner> WhenFinished(Ref<RoutineRunner> routine, Ref<RoutineFinishedCallback> callback);
+    // The same for any operation type: the handler stays subscribed, so an operation that tells its
+    // listeners again once finished calls back again.
+    template <class T>
+    static Ref<T> WhenFinished(Ref<T> operation, Ref<Mirel::ScriptRuntime::Delegate<void(Ref<T>)>> callback)
+    {
+        Ref<IOperation> waited = Ref<IOperation>::FromObject(operation.GetObject());
+        if (IsFinished(waited))
+        {
+            if (!callback.IsNull())
+                callback->Invoke(operation);
+            return operation;
+        }
+        waited->add_Finished(FinishedHandler::FromLambda([waited, callback](Ref<IOperation>) {
+            if (!IsFinished(waited) || callback.IsNull())
+                return;
+            Ref<T> typed = Mirel::ScriptRuntime::RefCast<T>(Ref<System::Object>(waited.GetObject()));
+            if (typed.IsNull())
+                Mirel::ScriptRuntime::Raise<System::InvalidCastException>();
+            callback->Invoke(typed);
+        }));
+        return operation;
+    }
     static bool IsCompleted(Ref<IOperation> operation) { return Tarnwell::IsCompleted(operation); }
     MIREL_METHOD(Register)
     MIREL_METHOD(Inject)
@@ -69,7 +91,7 @@ class InjectionManager : public MirelEngine::MonoBehaviour
     MIREL_METHOD(GetHost)
     MIREL_METHOD(IsBatching)
     MIREL_METHOD(ActivateDeferred)
-    MIREL_METHOD(WhenFinished)
+    MIREL_METHOD_SIG(WhenFinished, Ref<RoutineRunner> (*)(Ref<RoutineRunner>, Ref<RoutineFinishedCallback>))
     MIREL_METHOD(IsCompleted)
 
     void OnDestroy();

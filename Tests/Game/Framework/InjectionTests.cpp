@@ -418,6 +418,18 @@ TEST_F(InjectionTest, TheSingletonFlagAndInjectNameAreStoredFieldsAndResetInject
     EXPECT_EQ(service->injectName->ToUTF8(), "");
     service->ResetInjectName();
     EXPECT_EQ(service->injectName->ToUTF8(), "Service");
+
+    // The base's own messages and its debugging aids carry their notes; the command its label.
+    SR::RuntimeClass* base = InjectableBehaviour::StaticClass();
+    for (const char* name : {"OnEnable", "OnDisable", "OnDestroy", "DebugLog", "DebugPathContains"})
+    {
+        SR::MethodRecord* method = SR::RuntimeApiClassGetMethodFromName(base, name, -1);
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_TRUE(SR::RuntimeApiMethodHasAttribute(method, Tarnwell::ObsoleteNoteAttribute::StaticClass())) << name;
+    }
+    SR::MethodRecord* reset = SR::RuntimeApiClassGetMethodFromName(base, "ResetInjectName", 0);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(SR::RuntimeApiMethodHasAttribute(reset, Tarnwell::ContextMenuCommandAttribute::StaticClass()));
 }
 
 // --- The deferred call queue ---
