@@ -79,4 +79,32 @@ class Observer final : public InjectableBehaviour
     MIREL_FIELD(Ref<Service>, c);
 };
 
+// A service that may be missing its value; the test sets both answers.
+class OptionalService final : public InjectableBehaviour, public Tarnwell::IOptionalValue
+{
+    MIREL_CLASS(OptionalService, InjectableBehaviour, "InjectionTests", "OptionalService")
+    MIREL_IMPLEMENTS(Tarnwell::IOptionalValue)
+    Ref<DependencySet> DeclareDependencies() override { return Empty(); }
+    bool get_HasValue() override { return hasValue; }
+    bool get_HasChanged() override { return hasChanged; }
+    MIREL_METHOD(get_HasValue)
+    MIREL_METHOD(get_HasChanged)
+
+    MIREL_FIELD(bool, hasValue) = false;
+    MIREL_FIELD(bool, hasChanged) = false;
+};
+
+// Reports whether its optional value changed, at each refresh.
+class OptionalClient final : public InjectableBehaviour
+{
+    MIREL_CLASS(OptionalClient, InjectableBehaviour, "InjectionTests", "OptionalClient")
+    Ref<DependencySet> DeclareDependencies() override
+    {
+        return Combine2(Empty(), Inject<OptionalService>(this, value));
+    }
+    void OnDependenciesChanged() override { Hear(this, DidChange(value) ? "changed" : "unchanged"); }
+
+    MIREL_FIELD(Ref<OptionalService>, value);
+};
+
 } // namespace injection_test

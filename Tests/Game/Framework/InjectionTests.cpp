@@ -85,6 +85,8 @@ void RegisterInjectionTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<Waiter>(image);
     SR::RegisterClass<Client>(image);
     SR::RegisterClass<Observer>(image);
+    SR::RegisterClass<OptionalService>(image);
+    SR::RegisterClass<OptionalClient>(image);
 }
 
 Ref<System::String> Text(const char* text)
@@ -351,6 +353,46 @@ TEST_F(InjectionTest, TwoSourcesChangingInOneFrameGiveOneRefreshAndADisableHands
     a->NotifyChanged();
     Frame();
     EXPECT_TRUE(Heard().empty());
+}
+
+TEST_F(InjectionTest, VersionsMoveOnlyForwardAndAnOptionalValueCountsOnlyWhileItHasOneAndChanged)
+{
+    Ref<Service> mine = Add<Service>("Mine");
+    Ref<Service> theirs = Add<Service>("Theirs");
+    int notified = 0;
+    mine->AddChangeListener(
+        Tarnwell::SourceChangedHandler::FromLambda([&notified](Ref<Tarnwell::IObservableSource>) { ++notified; }));
+    struct Case
+    {
+        int32_t source;
+        int32_t expected;
+        int notifications;
+    };
+    // A lower source version changes nothing; an equal or higher one moves past it and notifies.
+    mine->SetVersion(5);
+    for (const Case& c : {Case{3, 5, 0}, Case{5, 6, 1}, Case{9, 10, 2}})
+    {
+        theirs->SetVersion(c.source);
+        mine->UpdateVersionFrom(Ref<Tarnwell::IObservableSource>::FromObject(theirs.Get()), true);
+        EXPECT_EQ(mine->GetVersion(), c.expected) << c.source;
+        EXPECT_EQ(notified, c.notifications) << c.source;
+    }
+
+    Heard().clear();
+    Ref<MirelEngine::GameObject> root = MakeGameObject("Root");
+    Ref<OptionalService> value = AddScript<OptionalService>(root);
+    Ref<OptionalClient> client = Add<OptionalClient>("Client", root);
+    EXPECT_FALSE(client->IsObservedValuesPresent());
+    value->hasValue = true;
+    EXPECT_TRUE(client->IsObservedValuesPresent());
+    value->NotifyChanged();
+    Frame();
+    value->hasChanged = true;
+    value->NotifyChanged();
+    Frame();
+    // Missing during the full refresh, then present but unchanged, then changed.
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"OptionalClient unchanged", "OptionalClient unchanged",
+                                                 "OptionalClient changed"}));
 }
 
 TEST_F(InjectionTest, LookupsFindSingletonsFirstByClassNameAndParentAndNeverADestroyedCandidate)
