@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Framework/InjectionTestScripts.h"
 
@@ -214,6 +215,9 @@ TEST_F(InjectionTest, ABatchScopeDefersDeclarationsToTheOutermostExitAndAFailure
     Tarnwell::NestingCounterToken inner = NestingCounter::Enter();
     Ref<Waiter> thrower = Add<Waiter>("Thrower");
     Ref<Waiter> waiter = Add<Waiter>("Waiter");
+    // Destroyed while it waits in the batch: its injection at the flush fails, and is logged.
+    Ref<Waiter> gone = Add<Waiter>("Gone");
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(gone.Get()), false);
     InjectionManager::ActivateDeferred(later);
     InjectionManager::ActivateDeferred(nullptr);
     EXPECT_EQ(waiter->get_State(), OperationState::Running);
@@ -231,7 +235,13 @@ TEST_F(InjectionTest, ABatchScopeDefersDeclarationsToTheOutermostExitAndAFailure
     EXPECT_EQ(waiter->get_State(), OperationState::Completed);
     EXPECT_TRUE(waiter->get_enabled());
     EXPECT_TRUE(later->get_activeSelf());
-    EXPECT_NE(TakeLog().find("Specified cast is not valid"), std::string::npos);
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("Specified cast is not valid"), std::string::npos) << log;
+    // Two errors: the throwing declaration and the destroyed owner of the routine.
+    size_t entries = 0;
+    for (size_t at = log.find("(Filename:"); at != std::string::npos; at = log.find("(Filename:", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << log;
 
     EXPECT_EQ(RaisedClass([] { NestingCounter::Exit(); }), "InvalidOperationException");
     EXPECT_EQ(InjectionManager::GetBatchDepth(), 0);
@@ -316,6 +326,39 @@ TEST_F(InjectionTest, AChangeListenerThatRemovesItselfDoesNotCostTheNextOneItsCa
     service->NotifyChanged();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
     EXPECT_FALSE(service->RemoveChangeListener(first));
+}
+
+TEST_F(InjectionTest, NotifyChangedAtWaitsForTheGameTimeThenOneFrame)
+{
+    Ref<Service> service = Add<Service>("Service");
+    int notified = 0;
+    service->AddChangeListener(
+        Tarnwell::SourceChangedHandler::FromLambda([&notified](Ref<Tarnwell::IObservableSource>) { ++notified; }));
+    Ref<Tarnwell::RoutineRunner> routine = service->NotifyChangedAt(MirelEngine::Time::get_time() + 0.1f);
+    Frames(3);
+    EXPECT_EQ(notified, 0);
+    Frames(10);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(routine->get_State(), OperationState::Completed);
+}
+
+TEST_F(InjectionTest, TheReleaseStepTellsItsListenersOnceThenRunsTheDisableStep)
+{
+    Ref<Service> service = Add<Service>("Service");
+    Heard().clear();
+    int released = 0;
+    Ref<Tarnwell::ReleaseHandler> listener =
+        Tarnwell::ReleaseHandler::FromLambda([&released](Ref<InjectableBehaviour>) { ++released; });
+    service->AddReleaseListener(listener);
+    service->AddReleaseListener(listener);
+    service->OnApplicationQuit();
+    EXPECT_EQ(released, 2);
+    EXPECT_TRUE(service->releaseListeners.IsNull());
+    EXPECT_EQ(Heard(), std::vector<std::string>{"Service disable"});
+    EXPECT_FALSE(service->IsEnableStepDone());
+    // A later listener gets a list from the pool, emptied.
+    service->AddReleaseListener(listener);
+    EXPECT_EQ(service->releaseListeners->Count(), 1);
 }
 
 TEST_F(InjectionTest, TwoSourcesChangingInOneFrameGiveOneRefreshAndADisableHandsOverWhatWasPending)
@@ -469,6 +512,9 @@ TEST_F(InjectionTest, TheSingletonFlagAndInjectNameAreStoredFieldsAndResetInject
         ASSERT_NE(method, nullptr) << name;
         EXPECT_TRUE(SR::RuntimeApiMethodHasAttribute(method, Tarnwell::ObsoleteNoteAttribute::StaticClass())) << name;
     }
+    SR::FieldRecord* flag = SR::RuntimeApiClassGetFieldFromName(base, "isSingleton");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(SR::RuntimeApiFieldHasAttribute(flag, MirelEngine::TooltipAttribute::StaticClass()));
     SR::MethodRecord* reset = SR::RuntimeApiClassGetMethodFromName(base, "ResetInjectName", 0);
     ASSERT_NE(reset, nullptr);
     EXPECT_TRUE(SR::RuntimeApiMethodHasAttribute(reset, Tarnwell::ContextMenuCommandAttribute::StaticClass()));
