@@ -359,6 +359,13 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
         return Inject<T>(requester, local, name, false, true);
     }
 
+    // A new object of the class T, made with its one-argument constructor.
+    template <class T, class Argument>
+    static Ref<T> CreateInstance(Argument argument)
+    {
+        return Mirel::ScriptRuntime::New<T>(argument);
+    }
+
     static Ref<System::Object> FindServiceObject(Ref<MirelEngine::Component> requester, Ref<System::Type> type,
                                                  Ref<System::String> name, bool fromParent);
     static Set WaitElementFor(Ref<InjectableBehaviour> requester, Ref<System::Object> found);
