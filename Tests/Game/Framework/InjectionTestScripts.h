@@ -50,6 +50,15 @@ class Waiter final : public InjectableBehaviour
     MIREL_STATIC_FIELD(bool, s_Throw);
 };
 
+// Waits for the Waiter it finds up its hierarchy.
+class Dependant final : public InjectableBehaviour
+{
+    MIREL_CLASS(Dependant, InjectableBehaviour, "InjectionTests", "Dependant")
+    Ref<DependencySet> DeclareDependencies() override { return Combine2(Empty(), Inject<Waiter>(this, waiter)); }
+
+    MIREL_FIELD(Ref<Waiter>, waiter);
+};
+
 // Injects a Service and an OtherService, and reports which changed at each refresh.
 class Client final : public InjectableBehaviour
 {

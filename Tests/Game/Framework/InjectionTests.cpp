@@ -85,6 +85,7 @@ void RegisterInjectionTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<OtherService>(image);
     SR::RegisterClass<Waiter>(image);
     SR::RegisterClass<Client>(image);
+    SR::RegisterClass<Dependant>(image);
     SR::RegisterClass<Observer>(image);
     SR::RegisterClass<OptionalService>(image);
     SR::RegisterClass<OptionalClient>(image);
@@ -196,6 +197,31 @@ TEST_F(InjectionTest, ADependantOfARunningDependencyWaitsDisabledAndFailsWithIt)
         const std::string log = TakeLog();
         EXPECT_EQ(log.empty(), end == OperationState::Completed) << log;
     }
+}
+
+TEST_F(InjectionTest, DependantsOfABehaviourThatFailsFailWithItAndNameIt)
+{
+    Ref<routine_test::ManualOperation> operation = routine_test::ManualOperation::Make();
+    Waiter::s_Next = Ref<Tarnwell::IOperation>(operation.Get());
+    Ref<MirelEngine::GameObject> root = MakeGameObject("Root");
+    Ref<Waiter> waiter = AddScript<Waiter>(root);
+    Ref<Dependant> first = Add<Dependant>("First", root);
+    Ref<Dependant> second = Add<Dependant>("Second", root);
+    EXPECT_EQ(first->get_State(), OperationState::Running);
+    EXPECT_EQ(first->waiter.Get(), waiter.Get());
+    TakeLog();
+
+    operation->End(OperationState::Failed);
+    for (const Ref<Dependant>& dependant : {first, second})
+    {
+        EXPECT_EQ(dependant->get_State(), OperationState::Failed);
+        EXPECT_FALSE(dependant->get_enabled());
+    }
+    const std::string log = TakeLog();
+    size_t naming = 0;
+    for (size_t at = log.find("Root"); at != std::string::npos; at = log.find("Root", at + 1))
+        ++naming;
+    EXPECT_GE(naming, 2u) << log;
 }
 
 TEST_F(InjectionTest, ADeclarationThatThrowsFailsTheBehaviourAndTellsItsListeners)
