@@ -1,6 +1,11 @@
 #include "Game/Framework/FrameworkClasses.h"
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Injection/InjectionManager.h"
+#include "Game/Framework/Injection/ServiceRegistry.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
+#include "Game/Framework/Values/ObservableSource.h"
+#include "Game/Persistence/FrameworkSwitches.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Routines/Operation.h"
 #include "Game/Framework/Routines/OperationCombinators.h"
@@ -9,6 +14,7 @@
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
 #include "Game/Framework/Utilities/HalfFloat.h"
+#include "Game/Framework/Utilities/MemberAttributes.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -63,7 +69,32 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Dependency sets.
     RegisterClass<IOptionalValue>(image);
+
+    // Notes on members for tools.
+    RegisterClass<ObsoleteNoteAttribute>(image);
+    RegisterClass<ContextMenuCommandAttribute>(image);
+
+    // Saved switches the framework reads.
+    RegisterClass<SavedBool>(image);
+    RegisterClass<FrameworkSwitches>(image);
+
+    // The injection core: the base, change tracking, the manager, lookup and the deferred calls.
+    RegisterClass<IObservableSource>(image);
+    RegisterClass<DependencyReadFilter>(image);
+    RegisterClass<IInjectable>(image);
+    RegisterClass<IServiceSource>(image);
+    RegisterClass<INestedServiceSource>(image);
+    RegisterClass<INamedService>(image);
     RegisterClass<InjectableBehaviour>(image);
+    RegisterClass<NestingCounterToken>(image);
+    RegisterClass<NestingCounter>(image);
+    RegisterClass<InjectionManager>(image);
+    RegisterClass<DefaultServiceSource>(image);
+    RegisterClass<ServiceRegistry>(image);
+    RegisterClass<ServiceProvider>(image);
+    RegisterClass<DeferredCallKey>(image);
+    RegisterClass<DeferredCallEntry>(image);
+    RegisterClass<DeferredCallQueue>(image);
 
     // Numeric utilities.
     RegisterClass<HalfFloat>(image);

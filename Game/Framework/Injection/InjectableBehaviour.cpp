@@ -1,12 +1,663 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
+#include "Game/Framework/Injection/InjectionManager.h"
+#include "Game/Framework/Injection/ServiceRegistry.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
+#include "Game/Framework/Routines/OperationCombinators.h"
 #include "Game/Framework/Routines/PooledCompositeList.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
+#include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Coroutine.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include <algorithm>
+#include <string>
 
 namespace Tarnwell
 {
 namespace SR = Mirel::ScriptRuntime;
+using System::Collections::IEnumerator;
+
+namespace
+{
+constexpr int32_t kChangeSetPoolCapacity = 512;
+constexpr int32_t kReleaseListCapacity = 16;
+constexpr int32_t kChangeListCapacity = 5;
+
+constexpr const char* kMissingPrefix = "Missing dependency ";
+constexpr const char* kMissingName = " named ";
+constexpr const char* kMissingMiddle = " required by ";
+constexpr const char* kDebugSeparator = " | ";
+constexpr const char* kDebugPathSeparator = " @ ";
+
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+bool IsPlaying()
+{
+    return MirelEngine::Application::get_isPlaying();
+}
+
+// Restores the read filter however the hook ends.
+struct ReadFilterScope
+{
+    Ref<ReadFilterPredicate> saved = DependencyReadFilter::get_Current();
+    ~ReadFilterScope() { DependencyReadFilter::set_Current(saved); }
+};
+
+Ref<IEnumerator> NotifyWhenTimeReached(Ref<InjectableBehaviour> behaviour, float time)
+{
+    while (MirelEngine::Time::get_time() < time)
+        co_yield Ref<System::Object>(
+            SR::New<MirelEngine::WaitForSeconds>(std::max(0.0f, time - MirelEngine::Time::get_time())));
+    co_yield nullptr;
+    behaviour->NotifyChanged();
+}
+
+Ref<IEnumerator> WaitForCompletion(Ref<InjectableBehaviour> behaviour)
+{
+    while (behaviour.IsNull() || behaviour->get_State() != OperationState::Completed)
+        co_yield nullptr;
+}
+} // namespace
+
+InjectableBehaviour::InjectableBehaviour()
+{
+    injectName = Text("");
+    depth = -1;
+    Ref<InjectableBehaviour> self(this);
+    deferredRefresh = RefreshCall::Bind<&InjectableBehaviour::RunDeferredRefresh>(self);
+    onSourceChanged = SourceChangedHandler::Bind<&InjectableBehaviour::OnSourceChanged>(self);
+    readFilter = ReadFilterPredicate::Bind<&InjectableBehaviour::PassesReadFilter>(self);
+}
+
+// --- Engine messages ---
+
+void InjectableBehaviour::Awake()
+{
+    if (!IsPlaying())
+        return;
+    if (depth < 0)
+    {
+        int32_t levels = 0;
+        for (Ref<MirelEngine::Transform> t = get_transform(); !t.IsNull(); t = t->get_parent())
+            ++levels;
+        depth = levels;
+    }
+    InjectionManager::Register(Ref<IInjectable>::FromObject(this));
+}
+
+void InjectableBehaviour::Start()
+{
+    if (IsPlaying() && isSingleton)
+        ServiceRegistry::RegisterSingleton(Ref<InjectableBehaviour>(this));
+}
+
+// The engine sends OnDisable when a behaviour is disabled inside its own Awake, before any
+// OnEnable, and OnEnable again after an Awake that re-enabled it; each step runs only when it
+// changes the behaviour's enabled state.
+void InjectableBehaviour::OnEnable()
+{
+    if (!IsEnableStepDone())
+        RunEnableStep();
+}
+
+void InjectableBehaviour::OnDisable()
+{
+    if (IsEnableStepDone())
+        RunDisableStep();
+}
+
+void InjectableBehaviour::RunFullRefresh()
+{
+    ReadFilterScope filter;
+    SetFlags(kFullRefresh, true);
+    DependencyReadFilter::set_Current(nullptr);
+    try
+    {
+        OnDependenciesChanged();
+    }
+    catch (...)
+    {
+        SetFlags(kFullRefresh, false);
+        throw;
+    }
+    SetFlags(kFullRefresh, false);
+}
+
+void InjectableBehaviour::RunEnableStep()
+{
+    SetFlags(kEnableStepDone, true);
+    if (!HasFlags(kFirstEnableDone))
+    {
+        SetFlags(kEnableStepDone | kFirstEnableDone, true);
+        if (!observedSourcesView.IsNull())
+            for (int32_t i = 0; i < observedSourcesView->Count(); ++i)
+                UpdateVersionFrom((*observedSourcesView)[i], false);
+    }
+    OnEnableEx();
+    RunFullRefresh();
+    if (!observedSources.IsNull())
+        for (int32_t i = 0; i < observedSources->Count(); ++i)
+            if (Ref<IObservableSource> source = (*observedSources)[i]; !source.IsNull())
+                source->Subscribe(onSourceChanged);
+}
+
+void InjectableBehaviour::RunDisableStep()
+{
+    if (HasScheduledRefresh())
+    {
+        DeferredCallQueue::Cancel(scheduledRefresh);
+        scheduledRefresh = SortedQueueHandle();
+    }
+    if (!observedSources.IsNull())
+        for (int32_t i = 0; i < observedSources->Count(); ++i)
+            if (Ref<IObservableSource> source = (*observedSources)[i]; !source.IsNull())
+                source->Unsubscribe(onSourceChanged);
+    {
+        ReadFilterScope filter;
+        changesInProgress = pendingChanges;
+        pendingChanges = nullptr;
+        SetFlags(kFullRefresh, true);
+        DependencyReadFilter::set_Current(readFilter);
+        auto cleanUp = [this] {
+            SetFlags(kFullRefresh, false);
+            if (!changesInProgress.IsNull())
+            {
+                ReturnChangeSet(changesInProgress);
+                changesInProgress = nullptr;
+            }
+        };
+        try
+        {
+            OnDependenciesReleasing();
+        }
+        catch (...)
+        {
+            cleanUp();
+            throw;
+        }
+        cleanUp();
+    }
+    OnDisableEx();
+    SetFlags(kEnableStepDone, false);
+}
+
+void InjectableBehaviour::OnDestroy()
+{
+    if (!IsPlaying())
+        return;
+    auto cleanUp = [this] {
+        if (!observedSources.IsNull())
+            observedSources->Clear();
+        depth = -1;
+        flags = 0;
+        if (isSingleton)
+            ServiceRegistry::UnregisterSingleton(Ref<InjectableBehaviour>(this));
+    };
+    try
+    {
+        if (Ref<RoutineRunner> routine = injectionRoutine; !routine.IsNull())
+        {
+            // Stopping completes the routine: the manager marks this Completed and enables it.
+            routine->Stop();
+            injectionRoutine = nullptr;
+        }
+        if (HasFlags(kEnableStepDone))
+            InjectionManager::RunDisableIfEnabled(Ref<IInjectable>::FromObject(this));
+        if (injectionState != static_cast<int32_t>(OperationState::NotStarted))
+        {
+            OnDestroyEx();
+            ReturnStateListeners();
+            SetInjectionState(static_cast<int32_t>(OperationState::NotStarted), false);
+        }
+    }
+    catch (...)
+    {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+void InjectableBehaviour::OnApplicationQuit()
+{
+    if (!IsPlaying())
+        return;
+    if (Ref<ReleaseListenerList> listeners = releaseListeners; !listeners.IsNull())
+    {
+        releaseListeners = nullptr;
+        for (int32_t i = 0; i < listeners->Count(); ++i)
+            (*listeners)[i]->Invoke(Ref<InjectableBehaviour>(this));
+        listeners->Clear();
+        if (releaseListenerListPool.IsNull())
+            releaseListenerListPool = ReleaseListenerPool::New();
+        releaseListenerListPool->Push(listeners);
+    }
+    InjectionManager::RunDisableIfEnabled(Ref<IInjectable>::FromObject(this));
+}
+
+// --- Injection state ---
+
+void InjectableBehaviour::SetInjectionState(int32_t state, bool notify)
+{
+    if (state == injectionState)
+        return;
+    injectionState = state;
+    SetFlags(kStateAnnounced, notify);
+    if (notify)
+        CallStateListeners();
+}
+
+void InjectableBehaviour::RaiseInjectionStateChanged()
+{
+    SetFlags(kStateAnnounced, true);
+    CallStateListeners();
+}
+
+void InjectableBehaviour::CallStateListeners()
+{
+    if (stateListeners.IsNull())
+        return;
+    if (stateListenerListPool.IsNull())
+        stateListenerListPool = StateListenerPool::New();
+    Ref<StateListenerList> copy =
+        stateListenerListPool->Count() > 0 ? stateListenerListPool->Pop() : StateListenerList::New();
+    for (int32_t i = 0; i < stateListeners->Count(); ++i)
+        copy->Add((*stateListeners)[i]);
+    Ref<IOperation> self = Ref<IOperation>::FromObject(this);
+    for (int32_t i = 0; i < copy->Count(); ++i)
+    {
+        try
+        {
+            (*copy)[i]->Invoke(self);
+        }
+        catch (const SR::ManagedException& raised)
+        {
+            MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), Ref<MirelEngine::Object>(this));
+        }
+    }
+    copy->Clear();
+    stateListenerListPool->Push(copy);
+}
+
+void InjectableBehaviour::ReturnStateListeners()
+{
+    if (stateListeners.IsNull())
+        return;
+    stateListeners->Clear();
+    if (stateListenerListPool.IsNull())
+        stateListenerListPool = StateListenerPool::New();
+    stateListenerListPool->Push(stateListeners);
+    stateListeners = nullptr;
+}
+
+// --- Listeners ---
+
+void InjectableBehaviour::AddReleaseListener(Ref<ReleaseHandler> listener)
+{
+    if (releaseListeners.IsNull())
+    {
+        if (!releaseListenerListPool.IsNull() && releaseListenerListPool->Count() > 0)
+            releaseListeners = releaseListenerListPool->Pop();
+        else
+        {
+            releaseListeners = ReleaseListenerList::New();
+            releaseListeners->_items = ReleaseListenerList::Items::New(kReleaseListCapacity);
+        }
+    }
+    releaseListeners->Add(listener);
+}
+
+void InjectableBehaviour::RemoveReleaseListener(Ref<ReleaseHandler> listener)
+{
+    if (releaseListeners.IsNull())
+        return;
+    for (int32_t i = 0; i < releaseListeners->Count(); ++i)
+        if ((*releaseListeners)[i].Get() == listener.Get())
+        {
+            releaseListeners->RemoveAt(i);
+            break;
+        }
+    if (releaseListeners->Count() == 0)
+    {
+        if (releaseListenerListPool.IsNull())
+            releaseListenerListPool = ReleaseListenerPool::New();
+        releaseListenerListPool->Push(releaseListeners);
+        releaseListeners = nullptr;
+    }
+}
+
+void InjectableBehaviour::AddStateListener(Ref<FinishedHandler> listener)
+{
+    if (stateListeners.IsNull())
+    {
+        if (!stateListenerListPool.IsNull() && stateListenerListPool->Count() > 0)
+            stateListeners = stateListenerListPool->Pop();
+        else
+            stateListeners = StateListenerList::New();
+    }
+    stateListeners->Add(listener);
+}
+
+void InjectableBehaviour::RemoveStateListener(Ref<FinishedHandler> listener)
+{
+    if (stateListeners.IsNull())
+        return;
+    for (int32_t i = 0; i < stateListeners->Count(); ++i)
+        if ((*stateListeners)[i].Get() == listener.Get())
+        {
+            stateListeners->RemoveAt(i);
+            break;
+        }
+    if (stateListeners->Count() == 0)
+        ReturnStateListeners();
+}
+
+void InjectableBehaviour::AddChangeListener(Ref<SourceChangedHandler> listener)
+{
+    if (changeListeners.IsNull())
+    {
+        changeListeners = ChangeListenerList::New();
+        changeListeners->_items = ChangeListenerList::Items::New(kChangeListCapacity);
+    }
+    changeListeners->Add(listener);
+}
+
+bool InjectableBehaviour::RemoveChangeListener(Ref<SourceChangedHandler> listener)
+{
+    if (changeListeners.IsNull())
+        return false;
+    for (int32_t i = 0; i < changeListeners->Count(); ++i)
+        if ((*changeListeners)[i].Get() == listener.Get())
+        {
+            changeListeners->RemoveAt(i);
+            // The running notification walk steps back over a removal at or before its place, so
+            // the listener after it is not skipped.
+            if (m_NotifyCursor >= 0 && i <= m_NotifyCursor)
+                --m_NotifyCursor;
+            return true;
+        }
+    return false;
+}
+
+void InjectableBehaviour::NotifyChanged()
+{
+    if (changeListeners.IsNull())
+        return;
+    const int32_t outer = m_NotifyCursor;
+    Ref<IObservableSource> self = Ref<IObservableSource>::FromObject(this);
+    try
+    {
+        for (m_NotifyCursor = 0; m_NotifyCursor < changeListeners->Count(); ++m_NotifyCursor)
+            (*changeListeners)[m_NotifyCursor]->Invoke(self);
+    }
+    catch (...)
+    {
+        m_NotifyCursor = outer;
+        throw;
+    }
+    m_NotifyCursor = outer;
+}
+
+Ref<RoutineRunner> InjectableBehaviour::NotifyChangedAt(float time)
+{
+    return StartOwnedRoutine(NotifyWhenTimeReached(Ref<InjectableBehaviour>(this), time));
+}
+
+// --- Change tracking ---
+
+void InjectableBehaviour::UpdateVersionFrom(Ref<IObservableSource> source, bool notify)
+{
+    if (source.IsNull())
+        return;
+    const int32_t sourceVersion = source->get_Version();
+    if (version > sourceVersion)
+        return;
+    version = sourceVersion + 1;
+    if (notify)
+        NotifyChanged();
+}
+
+bool InjectableBehaviour::IsObservedValuesPresent()
+{
+    if (observedSources.IsNull())
+        return true;
+    for (int32_t i = 0; i < observedSources->Count(); ++i)
+        if (Ref<IOptionalValue> value = SR::RefCast<IOptionalValue>((*observedSources)[i]); !value.IsNull())
+            if (!value->get_HasValue())
+                return false;
+    return true;
+}
+
+void InjectableBehaviour::AddObservedSource(Ref<IObservableSource> source)
+{
+    if (observedSources.IsNull())
+    {
+        observedSources = SourceList::New();
+        observedSourcesView = observedSources;
+    }
+    observedSources->Add(source);
+}
+
+Ref<InjectableBehaviour::ChangeSet> InjectableBehaviour::TakeChangeSet()
+{
+    if (changeSetPool.IsNull())
+    {
+        changeSetPool = ChangeSetPool::New();
+        changeSetPool->_array = ChangeSetPool::Items::New(kChangeSetPoolCapacity);
+    }
+    if (changeSetPool->Count() > 0)
+        return changeSetPool->Pop();
+    return ChangeSet::New();
+}
+
+void InjectableBehaviour::ReturnChangeSet(Ref<ChangeSet> set)
+{
+    if (set.IsNull())
+        return;
+    // Element by element: clearing the set would drop its storage, and the next use would
+    // allocate it again.
+    for (int32_t slot = 0; slot < set->SlotCount(); ++slot)
+        if (set->SlotUsed(slot))
+        {
+            Ref<System::Object> element = set->SlotElement(slot);
+            set->Remove(element);
+        }
+    if (changeSetPool.IsNull())
+        TakeChangeSet();
+    changeSetPool->Push(set);
+}
+
+void InjectableBehaviour::OnSourceChanged(Ref<IObservableSource> source)
+{
+    if (!HasFlags(kEnableStepDone))
+        return;
+    UpdateVersionFrom(source, true);
+    if (injectionState != static_cast<int32_t>(OperationState::Completed))
+        return;
+    if (pendingChanges.IsNull())
+        pendingChanges = TakeChangeSet();
+    pendingChanges->Add(Ref<System::Object>(source.GetObject()));
+    if (!HasScheduledRefresh())
+        scheduledRefresh = DeferredCallQueue::Schedule(deferredRefresh, 0, depth, version);
+}
+
+void InjectableBehaviour::RunDeferredRefresh()
+{
+    scheduledRefresh = SortedQueueHandle();
+    changesInProgress = pendingChanges;
+    pendingChanges = nullptr;
+    auto cleanUp = [this] {
+        ReturnChangeSet(changesInProgress);
+        changesInProgress = nullptr;
+    };
+    ReadFilterScope filter;
+    try
+    {
+        DependencyReadFilter::set_Current(readFilter);
+        OnDependenciesReleasing();
+        DependencyReadFilter::set_Current(nullptr);
+        OnDependenciesChanged();
+    }
+    catch (...)
+    {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+bool InjectableBehaviour::PassesReadFilter(Ref<System::Object> value)
+{
+    return changesInProgress.IsNull() || !changesInProgress->Contains(value);
+}
+
+bool InjectableBehaviour::HasValue(IOptionalValue* value)
+{
+    return value != nullptr && value->get_HasValue();
+}
+
+bool InjectableBehaviour::ChangedValue(IOptionalValue* value, System::Object* object)
+{
+    return InProgress(object) && value->get_HasChanged();
+}
+
+bool InjectableBehaviour::ObjectPresent(System::Object* dependency)
+{
+    Ref<IOptionalValue> value = SR::RefCast<IOptionalValue>(Ref<System::Object>(dependency));
+    return value.IsNull() || value->get_HasValue();
+}
+
+bool InjectableBehaviour::InProgress(System::Object* dependency)
+{
+    return !changesInProgress.IsNull() && changesInProgress->Contains(Ref<System::Object>(dependency));
+}
+
+// --- Owned routines ---
+
+Ref<RoutineRunner> InjectableBehaviour::StartOwnedRoutine(Ref<System::Object> routine)
+{
+    // A behaviour being injected is disabled and cannot carry routines: the manager's host does.
+    Ref<MirelEngine::MonoBehaviour> routineHost;
+    if (injectionState == static_cast<int32_t>(OperationState::Running))
+        routineHost = InjectionManager::GetHost();
+    return RoutineRunner::Start(Ref<MirelEngine::Object>(this), routine, routineHost);
+}
+
+Ref<RoutineRunner> InjectableBehaviour::StartOwnedRoutine(Ref<IEnumerator> routine)
+{
+    Ref<MirelEngine::MonoBehaviour> routineHost;
+    if (injectionState == static_cast<int32_t>(OperationState::Running))
+        routineHost = InjectionManager::GetHost();
+    return RoutineRunner::Start(Ref<MirelEngine::Object>(this), routine, routineHost);
+}
+
+Ref<IEnumerator> InjectableBehaviour::WaitUntilInjected(Ref<InjectableBehaviour> behaviour)
+{
+    return WaitForCompletion(behaviour);
+}
+
+// --- Editor and debugging aids ---
+
+void InjectableBehaviour::ResetInjectName()
+{
+    Ref<System::String> name = GetType()->get_Name();
+    const int32_t suffixLength = static_cast<int32_t>(std::char_traits<char>::length(kClassNameSuffix));
+    if (name->get_Length() >= suffixLength && name->EndsWith(Text(kClassNameSuffix)))
+        name = name->Substring(0, name->get_Length() - suffixLength);
+    injectName = name;
+}
+
+bool InjectableBehaviour::DebugPathContains(Ref<System::String> text)
+{
+    return StringHelpers::DescribeObject(Ref<MirelEngine::Component>(this))->Contains(text);
+}
+
+void InjectableBehaviour::DebugLog(Ref<System::Object> message)
+{
+    if (message.IsNull())
+        return;
+    Ref<System::String> frame = Text(std::to_string(MirelEngine::Time::get_frameCount()).c_str());
+    auto* parts = System::String::TextArray::New(5);
+    (*parts)[0] = frame;
+    (*parts)[1] = Text(kDebugSeparator);
+    (*parts)[2] = message->ToString();
+    (*parts)[3] = Text(kDebugPathSeparator);
+    (*parts)[4] = StringHelpers::DescribeObject(Ref<MirelEngine::Component>(this));
+    MirelEngine::Debug::DebugLogWarningWithContext(
+        Ref<System::Object>(System::String::Concat(Ref<System::String::TextArray>(parts)).Get()),
+        Ref<MirelEngine::Object>(this));
+}
+
+// --- Lookup ---
+
+Ref<System::Object> InjectableBehaviour::FindServiceObject(Ref<MirelEngine::Component> requester,
+                                                           Ref<System::Type> type, Ref<System::String> name,
+                                                           bool fromParent)
+{
+    return ServiceRegistry::Find(requester, type, name, fromParent);
+}
+
+InjectableBehaviour::Set InjectableBehaviour::WaitElementFor(Ref<InjectableBehaviour> requester,
+                                                             Ref<System::Object> found)
+{
+    if (!found.IsNull() && found.GetObject() != requester.GetObject())
+    {
+        if (Ref<IInjectable> injectable = SR::RefCast<IInjectable>(found); !injectable.IsNull())
+        {
+            InjectionManager::Inject(injectable);
+            return found;
+        }
+        if (!SR::RefCast<IOperation>(found).IsNull())
+            return found;
+    }
+    return Set(ManualOperation::get_Done().GetObject());
+}
+
+void InjectableBehaviour::AfterInject(Ref<InjectableBehaviour> requester, Ref<System::Object> found,
+                                      Ref<System::Type> type, Ref<System::String> name, bool required)
+{
+    if (!found.IsNull())
+    {
+        if (requester->injectionState == static_cast<int32_t>(OperationState::Running))
+            if (Ref<IObservableSource> source = SR::RefCast<IObservableSource>(found); !source.IsNull())
+                requester->AddObservedSource(source);
+        return;
+    }
+    if (!required)
+        return;
+    Ref<System::String> typeName = StringHelpers::TypeName(Ref<System::Object>(type.Get()));
+    Ref<System::String> path = StringHelpers::DescribeObject(Ref<MirelEngine::Component>(requester.Get()));
+    Ref<System::String> message =
+        System::String::IsNullOrEmpty(name)
+            ? System::String::Concat(Text(kMissingPrefix), typeName, Text(kMissingMiddle), path)
+            : System::String::Concat(System::String::Concat(Text(kMissingPrefix), typeName, Text(kMissingName)),
+                                     StringHelpers::Quote(name), Text(kMissingMiddle), path);
+    MirelEngine::Debug::DebugLogErrorWithContext(Ref<System::Object>(message.Get()),
+                                                 Ref<MirelEngine::Object>(requester.Get()));
+}
+
+void InjectableBehaviour::ThrowInvalidCast()
+{
+    SR::Raise<System::InvalidCastException>();
+}
+
+void InjectableBehaviour::ThrowNullReference()
+{
+    SR::ThrowNullReference();
+}
+
+// --- Dependency sets ---
 
 InjectableBehaviour::Set InjectableBehaviour::Empty()
 {

@@ -1,29 +1,294 @@
 #pragma once
 
+#include "Game/Framework/Injection/NamedService.h"
+#include "Game/Framework/Routines/Operation.h"
+#include "Game/Framework/Routines/RoutineRunner.h"
+#include "Game/Framework/Routines/SortedQueue.h"
+#include "Game/Framework/Utilities/MemberAttributes.h"
+#include "Game/Framework/Values/ObservableSource.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedHashSet.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedStack.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/ComponentAttributes.h"
 
-// The base of the game's components. Here: the dependency sets that declarations combine. A set is
-// any enumerable: the shared empty set, or a pooled composite list taken from its pool, which the
-// injection routine's walk hands back. Combining allocates nothing once the pool is warm. A set is
-// enumerated once and never kept. Main thread only.
+#include <type_traits>
+
+// The base of the game's components. A component declares its collaborators once, in
+// DeclareDependencies, as a dependency set of one Inject<T> per field combined with its base's set;
+// the injection manager keeps it disabled while they are found and waited for, then enables it.
+// Its OnEnableEx and OnDependenciesChanged run then, and again (batched, in depth order) whenever
+// an observed dependency changes. A set is the shared empty set or a pooled composite list that
+// the injection routine's walk hands back, so combining allocates nothing once the pool is warm.
+// The engine's enable, disable and destroy messages belong to the base: a derived class that
+// declares one does not compile, and overrides the Ex hooks instead. Main thread only.
 namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;
 
-class IOperation;
+class IOptionalValue;
 class PooledCompositeList;
+class RoutineRunner;
 
 // A dependency set: anything enumerable.
 using DependencySet = System::Object;
 
-class InjectableBehaviour : public MirelEngine::MonoBehaviour
+// What the injection manager calls on a behaviour.
+class IInjectable
+{
+    MIREL_INTERFACE(IInjectable, "Tarnwell", "IInjectable")
+    virtual void SetInjectionState(int32_t state, bool notify) = 0;
+    virtual void RaiseInjectionStateChanged() = 0;
+    virtual bool get_enabled() = 0;
+    virtual void set_enabled(bool value) = 0;
+    virtual bool IsEnableStepDone() = 0;
+    virtual Ref<DependencySet> DeclareDependencies() = 0;
+    virtual Ref<RoutineRunner> get_injectionRoutine() = 0;
+    virtual void set_injectionRoutine(Ref<RoutineRunner> routine) = 0;
+    virtual void RunEnableStep() = 0;
+    virtual void RunDisableStep() = 0;
+    MIREL_METHOD(SetInjectionState)
+    MIREL_METHOD(RaiseInjectionStateChanged)
+    MIREL_METHOD(get_enabled)
+    MIREL_METHOD(set_enabled)
+    MIREL_METHOD(IsEnableStepDone)
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(get_injectionRoutine)
+    MIREL_METHOD(set_injectionRoutine)
+    MIREL_METHOD(RunEnableStep)
+    MIREL_METHOD(RunDisableStep)
+
+protected:
+    ~IInjectable() = default;
+};
+
+class InjectableBehaviour;
+using ReleaseHandler = Mirel::ScriptRuntime::Delegate<void(Ref<InjectableBehaviour>)>;
+
+class InjectableBehaviour : public MirelEngine::MonoBehaviour,
+                            public IInjectable,
+                            public IOperation,
+                            public IObservableSource,
+                            public INamedService
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(InjectableBehaviour, MirelEngine::MonoBehaviour, "Tarnwell", "InjectableBehaviour")
-    InjectableBehaviour() = default;
+    MIREL_IMPLEMENTS(IInjectable)
+    MIREL_IMPLEMENTS(IOperation)
+    MIREL_IMPLEMENTS(IObservableSource)
+    MIREL_IMPLEMENTS(INamedService)
+    InjectableBehaviour();
 
     using Set = Ref<DependencySet>;
+    using SourceList = System::Collections::Generic::List<Ref<IObservableSource>>;
+    using ChangeSet = System::Collections::Generic::HashSet<Ref<System::Object>>;
+    using ChangeSetPool = System::Collections::Generic::Stack<Ref<ChangeSet>>;
+    using StateListenerList = System::Collections::Generic::List<Ref<FinishedHandler>>;
+    using StateListenerPool = System::Collections::Generic::Stack<Ref<StateListenerList>>;
+    using ReleaseListenerList = System::Collections::Generic::List<Ref<ReleaseHandler>>;
+    using ReleaseListenerPool = System::Collections::Generic::Stack<Ref<ReleaseListenerList>>;
+    using ChangeListenerList = System::Collections::Generic::List<Ref<SourceChangedHandler>>;
+    using RefreshCall = Mirel::ScriptRuntime::Delegate<void()>;
 
+    // Dropped by ResetInjectName from class names that end with it.
+    static constexpr const char* kClassNameSuffix = "Behavior";
+
+    enum Flag : uint8_t
+    {
+        kEnableStepDone = 1,
+        kFirstEnableDone = 2,
+        kFullRefresh = 4,
+        kStateAnnounced = 8,
+    };
+
+    MIREL_FIELD_F(bool, isSingleton, Mirel::ScriptRuntime::kFieldPublic,
+                  MirelEngine::Tooltip<"Singletons are always injected first.\nIf this is a singleton other behaviours "
+                                       "need not search up the hierarchy to find this service.\nSet this to true as a "
+                                       "performance improvement if you are sure there will only be one object of "
+                                       "this type.">) = false;
+    MIREL_FIELD(Ref<System::String>, injectName);
+    MIREL_FIELD_F(Ref<SourceList>, observedSources, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ChangeSet>, pendingChanges, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ChangeSet>, changesInProgress, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<ChangeSetPool>, changeSetPool, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<SourceChangedHandler>, onSourceChanged, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(SortedQueueHandle, scheduledRefresh, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<RefreshCall>, deferredRefresh, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReadFilterPredicate>, readFilter, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, injectionState, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_STATIC_FIELD_F(Ref<StateListenerPool>, stateListenerListPool, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(uint8_t, flags, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(Ref<ReleaseListenerList>, releaseListeners, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<StateListenerList>, stateListeners, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ChangeListenerList>, changeListeners, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<ReleaseListenerPool>, releaseListenerListPool, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<RoutineRunner>, injectionRoutine, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, depth, Mirel::ScriptRuntime::kFieldPrivate) = -1;
+    MIREL_FIELD_F(int32_t, version, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    // The observed list as its readers see it; made with the list.
+    MIREL_FIELD_F(Ref<SourceList>, observedSourcesView, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // --- Hooks of derived classes ---
+    Ref<DependencySet> DeclareDependencies() override = 0;
+    virtual void OnEnableEx() {}
+    virtual void OnDisableEx() {}
+    virtual void OnDestroyEx() {}
+    virtual void OnDependenciesReleasing() {}
+    virtual void OnDependenciesChanged() {}
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnEnableEx)
+    MIREL_METHOD(OnDisableEx)
+    MIREL_METHOD(OnDestroyEx)
+    MIREL_METHOD(OnDependenciesReleasing)
+    MIREL_METHOD(OnDependenciesChanged)
+
+    // --- Engine messages. The three marked final are the base's own: a derived declaration of one
+    // fails to compile, and their obsolete-notes name the hook to use instead. ---
+    void Awake();
+    void Start();
+    virtual void OnEnable() final;
+    virtual void OnDisable() final;
+    virtual void OnDestroy() final;
+    MIREL_METHOD_ATTRIBUTES(OnEnable, ObsoleteNote<"Use OnEnableEx!">)
+    MIREL_METHOD_ATTRIBUTES(OnDisable, ObsoleteNote<"Use OnDisableEx!">)
+    MIREL_METHOD_ATTRIBUTES(OnDestroy, ObsoleteNote<"UseOnDestroyEx!">)
+    // The release step: release listeners hear it, then the disable step runs if it is due.
+    void OnApplicationQuit();
+
+    // --- IInjectable ---
+    void SetInjectionState(int32_t state, bool notify) override;
+    void RaiseInjectionStateChanged() override;
+    bool get_enabled() override { return MonoBehaviour::get_enabled(); }
+    void set_enabled(bool value) override { MonoBehaviour::set_enabled(value); }
+    bool IsEnableStepDone() override { return HasFlags(kEnableStepDone); }
+    Ref<RoutineRunner> get_injectionRoutine() override { return injectionRoutine; }
+    void set_injectionRoutine(Ref<RoutineRunner> routine) override { injectionRoutine = routine; }
+    void RunEnableStep() override;
+    void RunDisableStep() override;
+    MIREL_METHOD(SetInjectionState)
+    MIREL_METHOD(RaiseInjectionStateChanged)
+    MIREL_METHOD(get_enabled)
+    MIREL_METHOD(set_enabled)
+    MIREL_METHOD(IsEnableStepDone)
+    MIREL_METHOD(get_injectionRoutine)
+    MIREL_METHOD(set_injectionRoutine)
+    MIREL_METHOD(RunEnableStep)
+    MIREL_METHOD(RunDisableStep)
+
+    // --- IOperation: the state is the injection state, Finished the state listeners ---
+    void add_Finished(Ref<FinishedHandler> handler) override { AddStateListener(handler); }
+    void remove_Finished(Ref<FinishedHandler> handler) override { RemoveStateListener(handler); }
+    OperationState get_State() override { return static_cast<OperationState>(injectionState); }
+    MIREL_METHOD(add_Finished)
+    MIREL_METHOD(remove_Finished)
+    MIREL_METHOD(get_State)
+
+    // --- IObservableSource ---
+    void Subscribe(Ref<SourceChangedHandler> handler) override { AddChangeListener(handler); }
+    void Unsubscribe(Ref<SourceChangedHandler> handler) override { RemoveChangeListener(handler); }
+    int32_t get_Version() override { return version; }
+    MIREL_METHOD(Subscribe)
+    MIREL_METHOD(Unsubscribe)
+    MIREL_METHOD(get_Version)
+
+    // The name named lookups find this service by.
+    Ref<System::String> GetInjectName() override { return injectName; }
+    MIREL_METHOD(GetInjectName)
+
+    // --- Listeners ---
+    void AddReleaseListener(Ref<ReleaseHandler> listener);
+    void RemoveReleaseListener(Ref<ReleaseHandler> listener);
+    void AddStateListener(Ref<FinishedHandler> listener);
+    void RemoveStateListener(Ref<FinishedHandler> listener);
+    void AddChangeListener(Ref<SourceChangedHandler> listener);
+    bool RemoveChangeListener(Ref<SourceChangedHandler> listener);
+    void NotifyChanged();
+    Ref<RoutineRunner> NotifyChangedAt(float time);
+    MIREL_METHOD(AddReleaseListener)
+    MIREL_METHOD(RemoveReleaseListener)
+    MIREL_METHOD(AddStateListener)
+    MIREL_METHOD(RemoveStateListener)
+    MIREL_METHOD(AddChangeListener)
+    MIREL_METHOD(RemoveChangeListener)
+    MIREL_METHOD(NotifyChanged)
+    MIREL_METHOD(NotifyChangedAt)
+
+    // --- State, depth, version, flags ---
+    int32_t GetInjectionState() { return injectionState; }
+    int32_t GetDepth() { return depth; }
+    void SetDepth(int32_t value) { depth = value; }
+    int32_t GetVersion() { return version; }
+    void SetVersion(int32_t value) { version = value; }
+    bool HasFlags(uint8_t mask) const { return (flags & mask) == mask; }
+    void SetFlags(uint8_t mask, bool set)
+    {
+        flags = set ? static_cast<uint8_t>(flags | mask) : static_cast<uint8_t>(flags & ~mask);
+    }
+    uint8_t GetFlags() const { return flags; }
+    Ref<SourceList> GetObservedSources() { return observedSourcesView; }
+    bool HasScheduledRefresh() const { return !scheduledRefresh.Node.IsNull(); }
+    MIREL_METHOD(GetInjectionState)
+    MIREL_METHOD(GetDepth)
+    MIREL_METHOD(SetDepth)
+    MIREL_METHOD(GetVersion)
+    MIREL_METHOD(SetVersion)
+
+    // --- Change tracking ---
+    // Takes the source's version into this one's (one more than it), telling dependants when asked.
+    void UpdateVersionFrom(Ref<IObservableSource> source, bool notify);
+    // True without an observed list, or when every observed optional value has a value.
+    bool IsObservedValuesPresent();
+    // Called by Inject<T> while this behaviour is being injected.
+    void AddObservedSource(Ref<IObservableSource> source);
+    MIREL_METHOD(UpdateVersionFrom)
+    MIREL_METHOD(IsObservedValuesPresent)
+
+    // For the two refresh hooks: whether the dependencies changed in the running pass. An optional
+    // value without a value never did; under a full refresh every present one did. Arguments that
+    // are all optional values also need their own HasChanged.
+    template <class... T>
+    bool DidChange(const Ref<T>&... dependencies)
+    {
+        if constexpr (sizeof...(T) > 0 && (std::is_base_of_v<IOptionalValue, T> && ...))
+        {
+            if (!(HasValue(static_cast<IOptionalValue*>(dependencies.Get())) && ...))
+                return false;
+            if (HasFlags(kFullRefresh))
+                return true;
+            return (ChangedValue(static_cast<IOptionalValue*>(dependencies.Get()), dependencies.GetObject()) || ...);
+        }
+        else
+        {
+            if (!(ObjectPresent(dependencies.GetObject()) && ...))
+                return false;
+            if (HasFlags(kFullRefresh))
+                return true;
+            return (InProgress(dependencies.GetObject()) || ...);
+        }
+    }
+
+    // --- Owned routines ---
+    Ref<RoutineRunner> StartOwnedRoutine(Ref<System::Object> routine);
+    Ref<RoutineRunner> StartOwnedRoutine(Ref<System::Collections::IEnumerator> routine);
+    MIREL_METHOD_(static_cast<Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Object>)>(
+                      &InjectableBehaviour::StartOwnedRoutine),
+                  Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Object>), StartOwnedRoutine)
+    MIREL_METHOD_(static_cast<Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Collections::IEnumerator>)>(
+                      &InjectableBehaviour::StartOwnedRoutine),
+                  Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Collections::IEnumerator>), StartOwnedRoutine,
+                  ObsoleteNote<"Return type should be IEnumerable">)
+    static Ref<System::Collections::IEnumerator> WaitUntilInjected(Ref<InjectableBehaviour> behaviour);
+
+    // --- Editor and debugging aids ---
+    void ResetInjectName();
+    bool DebugPathContains(Ref<System::String> text);
+    void DebugLog(Ref<System::Object> message);
+    MIREL_METHOD_ATTRIBUTES(ResetInjectName, ContextMenuCommand<"Reset Inject Name">)
+    MIREL_METHOD_ATTRIBUTES(DebugPathContains, ObsoleteNote<"Use only to debug.">)
+    MIREL_METHOD_ATTRIBUTES(DebugLog, ObsoleteNote<"Use only to debug.">)
+
+    // --- Dependency sets ---
     // The shared empty set: nothing to wait for.
     static Set Empty();
     // The set itself when it is a composite (or derives from one), else a new composite holding it.
@@ -46,9 +311,90 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour
     // Lets a declaration pass an operation where a set is expected.
     static Set AsDependency(Ref<IOperation> operation);
 
+    // --- Lookup ---
+    // The service of type T (by inject name or game-object name when a name is given), or null. A
+    // found object that is not a T raises InvalidCastException.
+    template <class T>
+    static Ref<T> FindService(Ref<MirelEngine::Component> requester, Ref<System::String> name, bool fromParent)
+    {
+        Ref<System::Object> found = FindServiceObject(requester, Mirel::ScriptRuntime::TypeOf<T>(), name, fromParent);
+        if (found.IsNull())
+            return nullptr;
+        Ref<T> typed = Mirel::ScriptRuntime::RefCast<T>(found);
+        if (typed.IsNull())
+            ThrowInvalidCast();
+        return typed;
+    }
+    template <class T>
+    static Ref<T> FindServiceStatic(Ref<MirelEngine::Component> requester, Ref<System::String> name)
+    {
+        return FindService<T>(requester, name, false);
+    }
+    // Finds and stores the service and returns what the set must wait for: a found behaviour
+    // (whose injection this starts) or operation, else the shared completed operation.
+    template <class T>
+    static Set InjectWithFallback(Ref<InjectableBehaviour> requester, Ref<T>& field, Ref<System::String> name,
+                                  bool fromParent)
+    {
+        field = FindService<T>(requester, name, fromParent);
+        return WaitElementFor(requester, Ref<System::Object>(field.GetObject()));
+    }
+    // The same, observing what it found while the requester is being injected, and reporting a
+    // missing required service with the requester's path.
+    template <class T>
+    static Set Inject(Ref<InjectableBehaviour> requester, Ref<T>& field, Ref<System::String> name = nullptr,
+                      bool fromParent = false, bool required = true)
+    {
+        if (requester.IsNull())
+            ThrowNullReference();
+        Set element = InjectWithFallback<T>(requester, field, name, fromParent);
+        AfterInject(requester, Ref<System::Object>(field.GetObject()), Mirel::ScriptRuntime::TypeOf<T>(), name,
+                    required);
+        return element;
+    }
+    template <class T>
+    static Set Require(Ref<InjectableBehaviour> requester, Ref<System::String> name = nullptr)
+    {
+        Ref<T> local;
+        return Inject<T>(requester, local, name, false, true);
+    }
+
+    // A new object of the class T, made with its one-argument constructor.
+    template <class T, class Argument>
+    static Ref<T> CreateInstance(Argument argument)
+    {
+        return Mirel::ScriptRuntime::New<T>(argument);
+    }
+
+    static Ref<System::Object> FindServiceObject(Ref<MirelEngine::Component> requester, Ref<System::Type> type,
+                                                 Ref<System::String> name, bool fromParent);
+    static Set WaitElementFor(Ref<InjectableBehaviour> requester, Ref<System::Object> found);
+    static void AfterInject(Ref<InjectableBehaviour> requester, Ref<System::Object> found, Ref<System::Type> type,
+                            Ref<System::String> name, bool required);
+    [[noreturn]] static void ThrowInvalidCast();
+    [[noreturn]] static void ThrowNullReference();
+
+    // The refresh a change schedules, and the handler observed sources call.
+    void RunDeferredRefresh();
+    void OnSourceChanged(Ref<IObservableSource> source);
+    bool PassesReadFilter(Ref<System::Object> value);
+
 private:
     template <class... Elements>
     static Set Combine(Set first, const Elements&... elements);
+
+    static bool HasValue(IOptionalValue* value);
+    bool ChangedValue(IOptionalValue* value, System::Object* object);
+    static bool ObjectPresent(System::Object* dependency);
+    bool InProgress(System::Object* dependency);
+    static Ref<ChangeSet> TakeChangeSet();
+    static void ReturnChangeSet(Ref<ChangeSet> set);
+    void CallStateListeners();
+    void ReturnStateListeners();
+    void RunFullRefresh();
+
+    // The running NotifyChanged walk's place, stepped back by removals during a call; -1 outside.
+    int32_t m_NotifyCursor = -1;
 };
 
 } // namespace Tarnwell

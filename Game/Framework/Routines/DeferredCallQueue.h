@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Routines/SortedQueue.h"
+#include "Platform/ScriptRuntime/ManagedDictionary.h"
+
+// Callbacks run later in the frame, by generation and then by order, drained by a persistent
+// updater object made on first use. Work scheduled while the queue runs is placed relative to the
+// generation being run (0: the same one, 1: the next), and still runs in the same drain. Main
+// thread only.
+namespace Tarnwell
+{
+
+using DeferredCall = Mirel::ScriptRuntime::Delegate<void()>;
+
+struct DeferredCallKey
+{
+    MIREL_VALUE_TYPE(DeferredCallKey, "Tarnwell", "DeferredCallKey")
+    MIREL_FIELD(int32_t, Generation);
+    MIREL_FIELD(int32_t, Order);
+
+    // Generations in circular order (the wrapped difference), so a generation that wrapped past
+    // 2147483647 still comes after the ones it follows; then orders, ascending.
+    static int32_t Compare(int32_t generation, int32_t order, int32_t otherGeneration, int32_t otherOrder)
+    {
+        const auto difference =
+            static_cast<int32_t>(static_cast<uint32_t>(generation) - static_cast<uint32_t>(otherGeneration));
+        if (difference != 0)
+            return difference;
+        return order < otherOrder ? -1 : (order > otherOrder ? 1 : 0);
+    }
+    int32_t CompareTo(const DeferredCallKey& other) const
+    {
+        return Compare(Generation, Order, other.Generation, other.Order);
+    }
+};
+
+struct DeferredCallEntry
+{
+    MIREL_VALUE_TYPE(DeferredCallEntry, "Tarnwell", "DeferredCallEntry")
+    MIREL_FIELD(int32_t, Generation);
+    MIREL_FIELD(int32_t, Order);
+    // Carried with the entry; plays no part in the order.
+    MIREL_FIELD(int32_t, Level);
+    MIREL_FIELD(Ref<DeferredCall>, Callback);
+
+    int32_t CompareTo(const DeferredCallEntry& other) const
+    {
+        return DeferredCallKey::Compare(Generation, Order, other.Generation, other.Order);
+    }
+};
+
+class DeferredCallQueue : public InjectableBehaviour
+{
+    MIREL_CLASS(DeferredCallQueue, InjectableBehaviour, "Tarnwell", "DeferredCallQueue")
+
+    using Queue = SortedQueue<DeferredCallEntry>;
+    using SampleNames = System::Collections::Generic::Dictionary<Ref<System::String>, Ref<System::String>>;
+    static constexpr int32_t kLast = 2147483647;
+
+    static SortedQueueHandle Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
+                                      int32_t level);
+    // NullReferenceException for a null handle; a handle whose entry has left does nothing.
+    static void Cancel(const SortedQueueHandle& handle);
+    static void Drain();
+    static bool IsInstalled() { return installed; }
+    static int32_t GetCurrentGeneration() { return currentGeneration; }
+    MIREL_METHOD(Schedule)
+    MIREL_METHOD(Cancel)
+    MIREL_METHOD(Drain)
+
+    Ref<DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+    // Both drain, so what a frame's updates change is refreshed in that frame.
+    void Update() { Drain(); }
+    void LateUpdate() { Drain(); }
+    void OnDestroyEx() override;
+
+    MIREL_STATIC_FIELD_F(int32_t, currentGeneration, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(bool, installed, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<Queue>, queue, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<SampleNames>, sampleNames, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<MirelEngine::GameObject>, updater, Mirel::ScriptRuntime::kFieldPrivate);
+
+private:
+    static Queue& Entries();
+    static void NameSample(const Ref<DeferredCall>& callback);
+};
+
+} // namespace Tarnwell
