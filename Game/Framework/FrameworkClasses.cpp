@@ -8,7 +8,9 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
+#include "Game/Framework/Utilities/NumericHelpers.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/VectorHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -63,5 +65,18 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Dependency sets.
     RegisterClass<IOptionalValue>(image);
     RegisterClass<InjectableBehaviour>(image);
+
+    // Numeric, random and vector utilities.
+    RegisterClass<ColorHelpers>(image);
+    RegisterClass<QuaternionHelpers>(image);
+    RegisterClass<Vector2Helpers>(image);
+    RegisterClass<Vector3Helpers>(image);
+    RegisterClass<Vector4Helpers>(image);
+    RegisterClass<FloatBounds>(image);
+    RegisterClass<RangeHelpers>(image);
+    RegisterClass<MathHelpers>(image);
+    RegisterClass<RandomHelpers>(image);
+    RegisterClass<CoroutineHelpers>(image);
+    RegisterClass<FormatHelpers>(image);
 }
 } // namespace Tarnwell
