@@ -1,5 +1,6 @@
 #include "Game/Framework/FrameworkClasses.h"
 
+#include "Game/Framework/Components/RaycastCollisionDetection.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Routines/Operation.h"
@@ -78,5 +79,11 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<RandomHelpers>(image);
     RegisterClass<CoroutineHelpers>(image);
     RegisterClass<FormatHelpers>(image);
+
+    // The sweep against tunnelling.
+    Mirel::ScriptRuntime::RegisterEnum<SweepResponse>(image);
+    RegisterClass<SweepHit>(image);
+    RegisterClass<ISweepHitHandler>(image);
+    RegisterClass<RaycastCollisionDetection>(image);
 }
 } // namespace Tarnwell
