@@ -10,6 +10,7 @@
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
 #include "Game/Framework/Utilities/NumericHelpers.h"
+#include "Game/Framework/Utilities/StateMachine.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Utilities/VectorHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
@@ -85,5 +86,16 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<SweepHit>(image);
     RegisterClass<ISweepHitHandler>(image);
     RegisterClass<RaycastCollisionDetection>(image);
+
+    // The finite state machine and its view.
+    RegisterClass<Transition>(image);
+    RegisterClass<State>(image);
+    RegisterClass<StepCountState>(image);
+    RegisterClass<TimedState>(image);
+    RegisterClass<EventTransition>(image);
+    RegisterClass<StateExtensions>(image);
+    RegisterClass<StateMachine>(image);
+    RegisterClass<AutoStartStateMachine>(image);
+    RegisterClass<StateMachineView>(image);
 }
 } // namespace Tarnwell
