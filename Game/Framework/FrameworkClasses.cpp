@@ -9,10 +9,13 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
+#include "Game/Framework/Utilities/GenericContainers.h"
+#include "Game/Framework/Utilities/LayerWeightGrid.h"
 #include "Game/Framework/Utilities/NumericHelpers.h"
 #include "Game/Framework/Utilities/StateMachine.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Utilities/VectorHelpers.h"
+#include "Game/Framework/Utilities/WeightedPicker.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -97,5 +100,14 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<StateMachine>(image);
     RegisterClass<AutoStartStateMachine>(image);
     RegisterClass<StateMachineView>(image);
+
+    // Weighted random picks, small containers, queued calls and the layer weight grid.
+    Mirel::ScriptRuntime::RegisterGenericClass<WeightedPickerEntry>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<WeightedPicker>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ReadOnlyDictionary>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<BoundedQueue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall2>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall3>(image);
+    RegisterClass<LayerWeightGrid>(image);
 }
 } // namespace Tarnwell
