@@ -1,6 +1,7 @@
 #include "Game/GameAssembly.h"
 
 #include "Game/Framework/FrameworkClasses.h"
+#include "Game/Utilities/MapperRecord.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -10,6 +11,9 @@ namespace
 void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Tarnwell::RegisterFrameworkClasses(image);
+
+    // Utilities: the base of the mappers' records.
+    Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
 }
 } // namespace
 

@@ -30,6 +30,7 @@ MIREL_PACKAGES=(
     xvfb
     xauth
     libbullet-dev
+    libtinyxml2-dev
 )
 
 mirel_install_missing_packages() {

@@ -9,6 +9,7 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
+#include "Game/Framework/Utilities/DebugText.h"
 #include "Game/Framework/Utilities/GenericContainers.h"
 #include "Game/Framework/Utilities/LayerWeightGrid.h"
 #include "Game/Framework/Utilities/NumericHelpers.h"
@@ -16,6 +17,7 @@
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Utilities/VectorHelpers.h"
 #include "Game/Framework/Utilities/WeightedPicker.h"
+#include "Game/Framework/Utilities/XmlText.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -109,5 +111,10 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall2>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall3>(image);
     RegisterClass<LayerWeightGrid>(image);
+
+    // Debug text, XML text and the mappers' record conversion.
+    RegisterClass<DebugText>(image);
+    RegisterClass<XmlText>(image);
+    RegisterClass<RecordConversion>(image);
 }
 } // namespace Tarnwell
