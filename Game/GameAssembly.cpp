@@ -2,6 +2,7 @@
 
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Persistence/SaveModelClasses.h"
+#include "Game/Utilities/MapperRecord.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -12,9 +13,13 @@ namespace
 void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Tarnwell::RegisterFrameworkClasses(image);
+
     // The save model and the wire it is written with.
     Mirel::ProtoWire::RegisterProtoWireClasses(image);
     Persistence::RegisterSaveModelClasses(image);
+
+    // Utilities: the base of the mappers' records.
+    Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
 }
 } // namespace
 

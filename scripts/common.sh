@@ -32,6 +32,7 @@ MIREL_PACKAGES=(
     libbullet-dev
     libprotobuf-dev
     protobuf-compiler
+    libtinyxml2-dev
 )
 
 mirel_install_missing_packages() {

@@ -1,5 +1,6 @@
 #include "Game/Framework/FrameworkClasses.h"
 
+#include "Game/Framework/Components/RaycastCollisionDetection.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
@@ -13,9 +14,17 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Game/Framework/Routines/StepWaits.h"
+#include "Game/Framework/Utilities/DebugText.h"
+#include "Game/Framework/Utilities/GenericContainers.h"
 #include "Game/Framework/Utilities/HalfFloat.h"
+#include "Game/Framework/Utilities/LayerWeightGrid.h"
 #include "Game/Framework/Utilities/MemberAttributes.h"
+#include "Game/Framework/Utilities/NumericHelpers.h"
+#include "Game/Framework/Utilities/StateMachine.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/VectorHelpers.h"
+#include "Game/Framework/Utilities/WeightedPicker.h"
+#include "Game/Framework/Utilities/XmlText.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -98,5 +107,49 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Numeric utilities.
     RegisterClass<HalfFloat>(image);
+
+    // Numeric, random and vector utilities.
+    RegisterClass<ColorHelpers>(image);
+    RegisterClass<QuaternionHelpers>(image);
+    RegisterClass<Vector2Helpers>(image);
+    RegisterClass<Vector3Helpers>(image);
+    RegisterClass<Vector4Helpers>(image);
+    RegisterClass<FloatBounds>(image);
+    RegisterClass<RangeHelpers>(image);
+    RegisterClass<MathHelpers>(image);
+    RegisterClass<RandomHelpers>(image);
+    RegisterClass<CoroutineHelpers>(image);
+    RegisterClass<FormatHelpers>(image);
+
+    // The sweep against tunnelling.
+    Mirel::ScriptRuntime::RegisterEnum<SweepResponse>(image);
+    RegisterClass<SweepHit>(image);
+    RegisterClass<ISweepHitHandler>(image);
+    RegisterClass<RaycastCollisionDetection>(image);
+
+    // The finite state machine and its view.
+    RegisterClass<Transition>(image);
+    RegisterClass<State>(image);
+    RegisterClass<StepCountState>(image);
+    RegisterClass<TimedState>(image);
+    RegisterClass<EventTransition>(image);
+    RegisterClass<StateExtensions>(image);
+    RegisterClass<StateMachine>(image);
+    RegisterClass<AutoStartStateMachine>(image);
+    RegisterClass<StateMachineView>(image);
+
+    // Weighted random picks, small containers, queued calls and the layer weight grid.
+    Mirel::ScriptRuntime::RegisterGenericClass<WeightedPickerEntry>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<WeightedPicker>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ReadOnlyDictionary>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<BoundedQueue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall2>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall3>(image);
+    RegisterClass<LayerWeightGrid>(image);
+
+    // Debug text, XML text and the mappers' record conversion.
+    RegisterClass<DebugText>(image);
+    RegisterClass<XmlText>(image);
+    RegisterClass<RecordConversion>(image);
 }
 } // namespace Tarnwell

@@ -11,11 +11,13 @@
 #include "Platform/ScriptRuntime/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedRandom.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace Mirel::ScriptRuntime
 {
@@ -153,11 +155,52 @@ bool CanBindDelegateToMethod(const System::Object* target, const MethodRecord* m
     return true;
 }
 
+namespace
+{
+// The identifier a compiler signature text names: what follows "= " in "[with auto M = &X::Name]"
+// (GCC) or "[M = &X::Name]" (clang), after its last "::".
+std::string_view NamedFunctionOfSignature(std::string_view text)
+{
+    const size_t equals = text.rfind("= ");
+    if (equals == std::string_view::npos)
+        return {};
+    std::string_view named = text.substr(equals + 2);
+    const size_t end = named.find_first_of("];");
+    if (end != std::string_view::npos)
+        named = named.substr(0, end);
+    const size_t scope = named.rfind("::");
+    if (scope != std::string_view::npos)
+        named = named.substr(scope + 2);
+    while (!named.empty() && (named.front() == '&' || named.front() == '(' || named.front() == ' '))
+        named.remove_prefix(1);
+    while (!named.empty() && (named.back() == ')' || named.back() == ' '))
+        named.remove_suffix(1);
+    return named;
+}
+} // namespace
+
 void ThrowDelegateBindFailure(const MethodRecord* method)
 {
     Raise<System::ArgumentException>("method arguments are incompatible: %s",
                                      method != nullptr && method->name != nullptr ? method->name : "null");
 }
+
+} // namespace Mirel::ScriptRuntime
+
+Mirel::ScriptRuntime::Ref<System::String> System::Delegate::GetMethodName() const
+{
+    if (const Mirel::ScriptRuntime::MethodRecord* record = GetMethodRecord())
+        return String::New(record->name);
+    if (m_MethodNameSource == nullptr)
+        return nullptr;
+    if (m_MadeByLambda)
+        return String::New((std::string("<") + m_MethodNameSource + ">b__0").c_str());
+    const std::string_view name = Mirel::ScriptRuntime::NamedFunctionOfSignature(m_MethodNameSource);
+    return String::New(name.data(), name.size());
+}
+
+namespace Mirel::ScriptRuntime
+{
 
 RuntimeClass* DelegateDefinition(bool returnsValue, size_t parameterCount)
 {
@@ -314,6 +357,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::EventArgs>(image);
     RegisterClass<System::UnhandledExceptionEventArgs>(image);
     RegisterClass<System::AppDomain>(image);
+    RegisterClass<System::Random>(image);
 }
 
 void RegisterRuntimeEngineClasses(AssemblyImage* image)

@@ -36,6 +36,14 @@ class Delegate : public Object
     // The closure copy (a block on the managed heap, scanned) and its size.
     void* m_Closure = nullptr;
     size_t m_ClosureSize = 0;
+    // Static text that names the bound function (a compiler signature naming it), or for a lambda
+    // the name of the function that made it; null when unknown.
+    const char* m_MethodNameSource = nullptr;
+    bool m_MadeByLambda = false;
+
+    // Delegate.Method.Name: the bound method's name; a lambda's is "<Creator>b__0", the form the
+    // compiler gives the methods of lambdas; null when the delegate was made without a name.
+    Ref<String> GetMethodName() const;
 
     // Delegate.Target: the bound object, null for static functions and lambdas.
     System::Object* GetTarget() const { return m_target.GetObject(); }
@@ -74,6 +82,13 @@ namespace Mirel::ScriptRuntime
 
 template <class Signature>
 class Delegate;
+
+// A signature text that names the function: the source of a bound delegate's method name.
+template <auto Function>
+const char* FunctionSignatureText()
+{
+    return __PRETTY_FUNCTION__;
+}
 
 // Delegate<void(int)> is System.Action`1<System.Int32>, Delegate<bool(int)> System.Func`2<...>.
 template <class R, class... A>
@@ -115,6 +130,7 @@ public:
         Delegate* d = New<Delegate>();
         d->m_target = Ref<System::Object>(target.GetObject());
         d->method_ptr.value = reinterpret_cast<void*>(&CallMember<Method, T>);
+        d->m_MethodNameSource = FunctionSignatureText<Method>();
         return d;
     }
 
@@ -124,12 +140,14 @@ public:
     {
         Delegate* d = New<Delegate>();
         d->method_ptr.value = reinterpret_cast<void*>(&CallStatic<Function>);
+        d->m_MethodNameSource = FunctionSignatureText<Function>();
         return d;
     }
 
     // A lambda; its captures must be managed (references through Ref) and trivially copyable.
+    // The creator is the function that makes it, which names it.
     template <class F>
-    static Delegate* FromLambda(F function)
+    static Delegate* FromLambda(F function, const char* creator = __builtin_FUNCTION())
     {
         static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
                       "a delegate's closure must hold only managed references and plain values");
@@ -138,6 +156,8 @@ public:
         std::memcpy(d->m_Closure, &function, sizeof(F));
         d->m_ClosureSize = sizeof(F);
         d->method_ptr.value = reinterpret_cast<void*>(&CallLambda<F>);
+        d->m_MethodNameSource = creator;
+        d->m_MadeByLambda = true;
         return d;
     }
 
@@ -165,6 +185,8 @@ public:
     // The last entry of the invocation list (the delegate itself unless combined): what
     // Delegate.Target and Delegate.Method describe.
     System::Delegate* LastEntry() { return At(Count() - 1); }
+    // The first entry of the invocation list, the one subscribed first.
+    System::Delegate* FirstEntry() { return At(0); }
 
     R Invoke(A... arguments)
     {

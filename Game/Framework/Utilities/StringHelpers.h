@@ -3,7 +3,10 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
 
 namespace MirelEngine
 {
@@ -51,11 +54,89 @@ class StringHelpers final : public System::Object
     // Decodes \\, \n and \t; any other backslash stays. A text without escapes comes back as itself.
     static Text Unescape(Text text);
 
+    // The join family: items of any type with a separator between each two. The items are any
+    // sequence the class library walks; a null sequence raises NullReferenceException.
+    template <class T>
+    using ItemAppender = Mirel::ScriptRuntime::Delegate<Ref<System::Text::StringBuilder>(Ref<System::Text::StringBuilder>, T)>;
+
+    template <class T>
+    static Text Join(Ref<System::Object> items, Text separator)
+    {
+        return Join<T>(items, separator, ItemAppender<T>::template Bind<&StringHelpers::AppendItem<T>>());
+    }
+    template <class T>
+    static Text Join(Ref<System::Object> items, Text separator, Ref<ItemAppender<T>> append)
+    {
+        Ref<System::Text::StringBuilder> builder = Mirel::ScriptRuntime::New<System::Text::StringBuilder>();
+        AppendJoin<T>(builder, items, separator, append);
+        return builder->ToString();
+    }
+    template <class T>
+    static Ref<System::Text::StringBuilder> AppendJoin(Ref<System::Text::StringBuilder> builder, Ref<System::Object> items,
+                                                       Text separator, Ref<ItemAppender<T>> append)
+    {
+        if (items.IsNull())
+            Mirel::ScriptRuntime::ThrowNullReference();
+        Ref<System::Collections::IEnumerator> walk = Mirel::ScriptRuntime::GetObjectEnumerator(items);
+        if (walk.IsNull())
+            Mirel::ScriptRuntime::ThrowNullReference();
+        // Disposed however the walk ends.
+        struct Disposer
+        {
+            Ref<System::Collections::IEnumerator>& walk;
+            ~Disposer()
+            {
+                if (auto* disposable = dynamic_cast<System::IDisposable*>(walk.GetObject()))
+                    disposable->Dispose();
+            }
+        } disposer{walk};
+        bool first = true;
+        while (walk->MoveNext())
+        {
+            if (!first)
+                builder->Append(separator);
+            first = false;
+            append->Invoke(builder, ItemAs<T>(walk->get_Current()));
+        }
+        return builder;
+    }
+    // The item's text form; nothing for null.
+    template <class T>
+    static Ref<System::Text::StringBuilder> AppendItem(Ref<System::Text::StringBuilder> builder, T item)
+    {
+        Ref<System::Object> boxed;
+        if constexpr (Mirel::ScriptRuntime::IsRef<T>::value)
+            boxed = Ref<System::Object>(item.GetObject());
+        else
+            boxed = Ref<System::Object>(Mirel::ScriptRuntime::BoxResult(item));
+        if (!boxed.IsNull())
+            builder->Append(boxed->ToString());
+        return builder;
+    }
+
     MIREL_STATIC_FIELD_F(Ref<EscapeTable>, escapes, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<LineJoiner>, appendLine, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<LineJoiner>, appendQuotedLine, Mirel::ScriptRuntime::kFieldPrivate);
 
 private:
+    template <class T>
+    static T ItemAs(Ref<System::Object> item)
+    {
+        if constexpr (Mirel::ScriptRuntime::IsRef<T>::value)
+        {
+            using Target = typename Mirel::ScriptRuntime::IsRef<T>::Target;
+            T cast = Mirel::ScriptRuntime::RefCast<Target>(item);
+            if (!item.IsNull() && cast.IsNull())
+                Mirel::ScriptRuntime::Raise<System::InvalidCastException>();
+            return cast;
+        }
+        else
+        {
+            if (item.IsNull() || item->GetRuntimeClass() != Mirel::ScriptRuntime::ResolveClass<T>())
+                Mirel::ScriptRuntime::Raise<System::InvalidCastException>();
+            return *static_cast<T*>(Mirel::ScriptRuntime::RuntimeApiObjectUnbox(item.Get()));
+        }
+    }
     static EscapeTable& Escapes();
     static Text Join(Ref<System::Object> texts, Ref<LineJoiner> joiner);
 };
