@@ -2,15 +2,12 @@
 
 #include "Game/GameAssembly.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
-#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "Tests/TestSupport/TestHelpers.h"
 
 namespace framework_test
 {
@@ -32,15 +29,9 @@ void FrameworkTest::OpenAssemblies(const char* testAssembly, void (*registerClas
 
 void FrameworkTest::SetUp()
 {
-    TestClock::now = 10.0;
-    m_PreviousClock = Mirel::Host::SetTimeSinceStartupSourceForTesting(&TestClock::Now);
-    m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Time->ResetToDefaults();
-    m_Time->InitializeAfterLoad(0);
-    SetGlobalManager(kManagerTimeManager, m_Time);
-    m_Delayed = static_cast<DelayedCallManager*>(
-        ProduceObject(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SetGlobalManager(kManagerDelayedCallManager, m_Delayed);
+    m_Frames.Start();
+    m_Time = m_Frames.time;
+    m_Delayed = m_Frames.delayed;
 }
 
 void FrameworkTest::TearDown()
@@ -53,24 +44,12 @@ void FrameworkTest::TearDown()
     // What the test dropped (coroutine handles among it) is collected and finalised here.
     SR::RuntimeApiCollect();
     SR::RuntimeApiRunPendingFinalizers();
-    SetGlobalManager(kManagerDelayedCallManager, nullptr);
-    DestroySingleObject(m_Delayed);
-    SetGlobalManager(kManagerTimeManager, nullptr);
-    DestroySingleObject(m_Time);
-    Mirel::Host::SetTimeSinceStartupSourceForTesting(m_PreviousClock);
+    m_Frames.Stop();
 }
 
 void FrameworkTest::Frame()
 {
-    TestClock::now += kFrameTime;
-    m_Time->Update();
-    m_Delayed->RunPass(DelayedCallMode::FrameStart);
-    while (m_Time->StepFixedTime())
-        m_Delayed->RunPass(DelayedCallMode::FixedStep);
-    GetBehaviourManager().Update();
-    m_Delayed->RunPass(DelayedCallMode::Frame);
-    m_Delayed->RunPass(DelayedCallMode::Frame);
-    m_Delayed->RunPass(DelayedCallMode::EndOfFrame);
+    m_Frames.Frame(kFrameTime);
 }
 
 Ref<MirelEngine::GameObject> FrameworkTest::MakeGameObject(const char* name, const Ref<MirelEngine::GameObject>& parent)

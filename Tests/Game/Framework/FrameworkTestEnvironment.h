@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Platform/Host/TimeSinceStartup.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "Tests/TestSupport/HandDrivenFrames.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ struct AssemblyImage;
 
 // The framework's suites run on a headless engine: the engine's classes, the script runtime over
 // the real "MirelEngine.dll" and "MirelGame.dll" with every internal call, and an empty scene whose
-// frames of 1/60 s run the way the player loop runs them (clock, delayed calls, fixed steps, the
-// behaviours' updates, end of frame). A suite may add an assembly of its own test scripts.
+// frames of 1/60 s run the way the player loop runs them (HandDrivenFrames). A suite may add an
+// assembly of its own test scripts.
 namespace framework_test
 {
 using Mirel::ScriptRuntime::Ref;
@@ -59,9 +59,9 @@ protected:
     std::string TakeLog();
 
     LogCapture m_Log;
+    HandDrivenFrames m_Frames;
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Delayed = nullptr;
     std::vector<int32_t> m_Made;
-    Mirel::Host::TimeSinceStartupSource m_PreviousClock = nullptr;
 };
 } // namespace framework_test

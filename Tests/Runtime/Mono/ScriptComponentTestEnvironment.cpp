@@ -35,15 +35,9 @@ public:
 
 void ScriptComponentTest::SetUp()
 {
-    TestClock::now = 10.0;
-    m_PreviousClock = Mirel::Host::SetTimeSinceStartupSourceForTesting(&TestClock::Now);
-    m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Time->ResetToDefaults();
-    m_Time->InitializeAfterLoad(0);
-    SetGlobalManager(kManagerTimeManager, m_Time);
-    m_Delayed = static_cast<DelayedCallManager*>(
-        ProduceObject(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SetGlobalManager(kManagerDelayedCallManager, m_Delayed);
+    m_Frames.Start();
+    m_Time = m_Frames.time;
+    m_Delayed = m_Frames.delayed;
     ScriptComponentTests::TakeCalls();
 }
 
@@ -54,11 +48,7 @@ void ScriptComponentTest::TearDown()
         if (Object* object = FindObjectInInstanceIDMap(id))
             DestroyObjectHighLevel(object);
     }
-    SetGlobalManager(kManagerDelayedCallManager, nullptr);
-    DestroySingleObject(m_Delayed);
-    SetGlobalManager(kManagerTimeManager, nullptr);
-    DestroySingleObject(m_Time);
-    Mirel::Host::SetTimeSinceStartupSourceForTesting(m_PreviousClock);
+    m_Frames.Stop();
     ScriptComponentTests::TakeCalls();
     // The coroutine records that managed handles held go with the handles' finalisers.
     Mirel::ScriptRuntime::RuntimeApiCollect();
@@ -68,19 +58,7 @@ void ScriptComponentTest::TearDown()
 void ScriptComponentTest::Frame()
 {
     ScriptComponentTests::RecordCall("|");
-    TestClock::now += 0.1;
-    m_Time->Update();
-    m_Delayed->RunPass(DelayedCallMode::FrameStart);
-    while (m_Time->StepFixedTime())
-    {
-        GetFixedBehaviourManager().Update();
-        m_Delayed->RunPass(DelayedCallMode::FixedStep);
-    }
-    GetBehaviourManager().Update();
-    m_Delayed->RunPass(DelayedCallMode::Frame);
-    GetLateBehaviourManager().Update();
-    m_Delayed->RunPass(DelayedCallMode::Frame);
-    m_Delayed->RunPass(DelayedCallMode::EndOfFrame);
+    m_Frames.Frame(0.1);
 }
 
 GameObject& ScriptComponentTest::MakeGameObject(const char* name)

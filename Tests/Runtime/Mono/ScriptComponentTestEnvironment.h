@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Platform/Host/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestScripts.h"
+#include "Tests/TestSupport/HandDrivenFrames.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,8 @@ protected:
     std::string TakeLog();
 
     LogCapture m_Log;
+    HandDrivenFrames m_Frames;
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Delayed = nullptr;
     std::vector<InstanceID> m_GameObjects;
-    Mirel::Host::TimeSinceStartupSource m_PreviousClock = nullptr;
 };
