@@ -17,6 +17,9 @@
 #include "Game/Framework/Utilities/MemberAttributes.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Framework/Values/ComputedValue.h"
+#include "Game/Framework/Values/EqualityStrategies.h"
+#include "Game/Framework/Utilities/SequenceHelpers.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -98,5 +101,17 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Numeric utilities.
     RegisterClass<HalfFloat>(image);
+
+    // Equality, sequence, default and array helpers.
+    RegisterClass<EqualityStrategies>(image);
+    RegisterClass<SequenceExtensions>(image);
+    RegisterClass<Defaults>(image);
+    RegisterClass<ArrayHelpers>(image);
+    RegisterClass<ArrayEdit>(image);
+
+    // Computed values.
+    Mirel::ScriptRuntime::RegisterGenericClass<IValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ComputedValue>(image);
+    RegisterClass<OptionalValueExtensions>(image);
 }
 } // namespace Tarnwell
