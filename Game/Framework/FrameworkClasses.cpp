@@ -18,6 +18,8 @@
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Game/Framework/Values/ComputedValue.h"
+#include "Game/Framework/Values/SmallValues.h"
+#include "Game/Framework/Values/SourceValues.h"
 #include "Game/Framework/Values/EqualityStrategies.h"
 #include "Game/Framework/Utilities/SequenceHelpers.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -113,5 +115,13 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<IValue>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ComputedValue>(image);
     RegisterClass<OptionalValueExtensions>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SourceValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<CombinedValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<CombinedValue3>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KeyedValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SourceKeyedValue>(image);
+    RegisterClass<AndValue>(image);
+    RegisterClass<ReferenceHolder>(image);
+    RegisterClass<SourceReferenceValue>(image);
 }
 } // namespace Tarnwell

@@ -43,6 +43,10 @@ void RegisterValueTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<Label>(image);
     SR::RegisterClass<Root>(image);
     SR::RegisterClass<Link>(image);
+    SR::RegisterClass<Sum>(image);
+    SR::RegisterClass<Tally>(image);
+    SR::RegisterClass<TextLength>(image);
+    SR::RegisterClass<Not>(image);
 }
 
 } // namespace value_test

@@ -63,3 +63,51 @@ class Link final : public Number
 void RegisterValueTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 
 } // namespace value_test
+
+#include "Game/Framework/Values/SmallValues.h"
+
+namespace value_test
+{
+// The sum of two numbers; counts its combinations.
+class Sum final : public Tarnwell::CombinedValue<int32_t, int32_t, int32_t>
+{
+    using CombinedBase = Tarnwell::CombinedValue<int32_t, int32_t, int32_t>;
+    MIREL_CLASS(Sum, CombinedBase, "ValueTests", "Sum")
+    int32_t Combine(int32_t a, int32_t b) override
+    {
+        ++combines;
+        return a + b;
+    }
+    MIREL_FIELD(int32_t, combines) = 0;
+};
+
+// The sum of a number, a flag and a text's length.
+class Tally final : public Tarnwell::CombinedValue3<int32_t, int32_t, bool, Ref<System::String>>
+{
+    using CombinedBase = Tarnwell::CombinedValue3<int32_t, int32_t, bool, Ref<System::String>>;
+    MIREL_CLASS(Tally, CombinedBase, "ValueTests", "Tally")
+    int32_t Combine(int32_t a, bool b, Ref<System::String> c) override { return a + (b ? 100 : 0) + c->get_Length(); }
+};
+
+// The length of a label's text, converted only when the text changes.
+class TextLength final : public Tarnwell::SourceKeyedValue<int32_t, Ref<System::String>, Ref<System::String>>
+{
+    using KeyedBase = Tarnwell::SourceKeyedValue<int32_t, Ref<System::String>, Ref<System::String>>;
+    MIREL_CLASS(TextLength, KeyedBase, "ValueTests", "TextLength")
+    Ref<System::String> KeyFromSource(Ref<System::String> text) override { return text; }
+    int32_t ComputeFromKey(Ref<System::String> key) override
+    {
+        ++converts;
+        return key->get_Length();
+    }
+    MIREL_FIELD(int32_t, converts) = 0;
+};
+
+// A flag's negation, over one source.
+class Not final : public Tarnwell::SourceValue<bool, bool>
+{
+    using SourceBase = Tarnwell::SourceValue<bool, bool>;
+    MIREL_CLASS(Not, SourceBase, "ValueTests", "Not")
+    bool Convert(bool value) override { return !value; }
+};
+} // namespace value_test
