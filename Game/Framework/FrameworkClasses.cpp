@@ -18,6 +18,7 @@
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Game/Framework/Values/ComputedValue.h"
+#include "Game/Framework/Values/SettableValues.h"
 #include "Game/Framework/Values/SmallValues.h"
 #include "Game/Framework/Values/SourceValues.h"
 #include "Game/Framework/Values/EqualityStrategies.h"
@@ -123,5 +124,9 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AndValue>(image);
     RegisterClass<ReferenceHolder>(image);
     RegisterClass<SourceReferenceValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SettableValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceValueDeclaration>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<InputStateProvider>(image);
 }
 } // namespace Tarnwell

@@ -46,12 +46,15 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    // Counts the notifications the value sends.
+    // Counts the notifications the value sends, on the fixture: the listener outlives the test
+    // body and hears the teardown.
     template <class V>
-    void Count(const Ref<V>& value, int& told)
+    int& Count(const Ref<V>& value)
     {
-        value->Subscribe(Ref(SourceChangedHandler::FromLambda([&told](Ref<IObservableSource>) { ++told; })));
+        value->Subscribe(Ref(SourceChangedHandler::FromLambda([this](Ref<IObservableSource>) { ++m_Told; })));
+        return m_Told;
     }
+    int m_Told = 0;
 };
 
 TEST_F(ComputedValueTest, ASecondChangeInOnePassOnlySchedulesARefreshThatTheNextPassComputes)
@@ -60,8 +63,7 @@ TEST_F(ComputedValueTest, ASecondChangeInOnePassOnlySchedulesARefreshThatTheNext
     DeferredCallQueue::Drain();
     ASSERT_TRUE(flag->get_enabled());
     EXPECT_FALSE(flag->get_Value());
-    int told = 0;
-    Count(flag, told);
+    int& told = Count(flag);
     const int computes = flag->computes;
 
     flag->SetValue(true);
@@ -95,8 +97,7 @@ TEST_F(ComputedValueTest, EqualTextNotifiesAndKeepsTheStoredString)
     Ref<System::String> stored = label->get_Value();
     ASSERT_EQ(stored.Get(), Label::s_Next.Get());
     EXPECT_FALSE(label->get_CompareBeforeSet());
-    int told = 0;
-    Count(label, told);
+    int& told = Count(label);
 
     Ref<System::String> same = Text("bridge");
     label->SetValue(same);

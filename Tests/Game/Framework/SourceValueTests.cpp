@@ -10,6 +10,7 @@ namespace value_test
 {
 namespace
 {
+namespace SR = Mirel::ScriptRuntime;
 using Tarnwell::DeferredCallQueue;
 
 Ref<System::String> Text(const char* text)
@@ -28,6 +29,7 @@ protected:
         Label::s_Next = nullptr;
         Label::s_Throw = false;
         Root::s_Next = 0;
+        Gate::s_Wait = nullptr;
         TakeLog();
     }
     void TearDown() override
@@ -39,6 +41,8 @@ protected:
             MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(updater.Get()), false);
         FrameworkTest::TearDown();
     }
+
+    int m_Told = 0;
 
     // A named source on the root, where lookups from below find it.
     template <class V>
@@ -146,6 +150,61 @@ TEST_F(SourceValueTest, AndValueAndSourceReferenceValue)
     Ref<Not> negation = Derived<Not>(root, [](Not& value) { value.sourceName = Text("right"); });
     EXPECT_TRUE(negation->get_Value());
     EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(SourceValueTest, SettableValuesTakeTheLastSetOfAPassAndChangeOncePerPass)
+{
+    Ref<Setting> setting = AddScript<Setting>(MakeGameObject("Setting"));
+    DeferredCallQueue::Drain();
+    // Counted on the fixture: the listener outlives the test body and hears the teardown.
+    int& told = m_Told;
+    setting->Subscribe(
+        Ref(Tarnwell::SourceChangedHandler::FromLambda([this](Ref<Tarnwell::IObservableSource>) { ++m_Told; })));
+
+    setting->Set(1);
+    setting->Set(2);
+    EXPECT_EQ(setting->get_Value(), 0) << "Set waits for the deferred refresh";
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(setting->get_Value(), 2);
+    EXPECT_EQ(told, 1);
+
+    setting->SetNow(3);
+    EXPECT_EQ(setting->get_Value(), 3);
+    setting->SetNow(4);
+    EXPECT_EQ(setting->get_Value(), 3) << "a second change in the pass defers";
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(setting->get_Value(), 4);
+    EXPECT_EQ(told, 3);
+    setting->SetNow(4);
+    EXPECT_EQ(told, 3);
+}
+
+TEST_F(SourceValueTest, AServiceValueIsEnabledOnlyAfterItsService)
+{
+    Gate::s_Wait = Ref<Tarnwell::ManualOperation>(SR::New<Tarnwell::ManualOperation>());
+    Gate::s_Wait->set_State(Tarnwell::OperationState::Running);
+    Ref<MirelEngine::GameObject> root = MakeGameObject("Root");
+    Ref<Gate> gate = AddScript<Gate>(root);
+    Ref<GateCode> code = AddScript<GateCode>(MakeGameObject("Code", root));
+    DeferredCallQueue::Drain();
+    EXPECT_FALSE(gate->get_enabled());
+    EXPECT_FALSE(code->get_enabled());
+    EXPECT_EQ(code->service.Get(), gate.Get());
+
+    Gate::s_Wait->Complete();
+    DeferredCallQueue::Drain();
+    EXPECT_TRUE(gate->get_enabled());
+    EXPECT_TRUE(code->get_enabled());
+    EXPECT_EQ(code->get_Value(), 7);
+
+    // Without a service the lookup reports it and the conversion's failure is a warning.
+    Ref<GateCode> lonely = AddScript<GateCode>(MakeGameObject("Lonely"));
+    DeferredCallQueue::Drain();
+    EXPECT_TRUE(lonely->get_enabled());
+    EXPECT_EQ(lonely->get_Value(), 0);
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("Missing dependency"), std::string::npos) << log;
+    EXPECT_NE(log.find("NullReferenceException"), std::string::npos) << log;
 }
 
 } // namespace

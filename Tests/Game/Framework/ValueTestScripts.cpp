@@ -47,6 +47,9 @@ void RegisterValueTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<Tally>(image);
     SR::RegisterClass<TextLength>(image);
     SR::RegisterClass<Not>(image);
+    SR::RegisterClass<Setting>(image);
+    SR::RegisterClass<Gate>(image);
+    SR::RegisterClass<GateCode>(image);
 }
 
 } // namespace value_test

@@ -111,3 +111,34 @@ class Not final : public Tarnwell::SourceValue<bool, bool>
     bool Convert(bool value) override { return !value; }
 };
 } // namespace value_test
+
+#include "Game/Framework/Routines/OperationCombinators.h"
+#include "Game/Framework/Values/SettableValues.h"
+
+namespace value_test
+{
+class Setting final : public Tarnwell::SettableValue<int32_t>
+{
+    MIREL_CLASS(Setting, Tarnwell::SettableValue<int32_t>, "ValueTests", "Setting")
+};
+
+// A service whose injection waits for the operation in s_Wait.
+class Gate final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(Gate, Tarnwell::InjectableBehaviour, "ValueTests", "Gate")
+    Ref<DependencySet> DeclareDependencies() override
+    {
+        return s_Wait.IsNull() ? Empty() : Combine1(AsDependency(Ref<Tarnwell::IOperation>(s_Wait.Get())));
+    }
+    MIREL_FIELD(int32_t, code) = 7;
+    MIREL_STATIC_FIELD(Ref<Tarnwell::ManualOperation>, s_Wait);
+};
+
+// The gate's code, as a value; a missing gate raises in the conversion.
+class GateCode final : public Tarnwell::ServiceValue<Gate, int32_t>
+{
+    using ServiceBase = Tarnwell::ServiceValue<Gate, int32_t>;
+    MIREL_CLASS(GateCode, ServiceBase, "ValueTests", "GateCode")
+    int32_t Convert(Ref<Gate> gate) override { return gate->code; }
+};
+} // namespace value_test
