@@ -4,6 +4,7 @@
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
+#include "Game/Framework/Routines/DependencyWaits.h"
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Persistence/FrameworkSwitches.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
@@ -128,5 +129,14 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<ServiceValueDeclaration>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ServiceValue>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<InputStateProvider>(image);
+
+    // Dependency wait routines, retries and results.
+    RegisterClass<IHasState>(image);
+    RegisterClass<IResultOperation>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<WaitForDependency>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<WaitForCompletion>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<RetryRoutine>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<CompletedResult>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ResultBox>(image);
 }
 } // namespace Tarnwell

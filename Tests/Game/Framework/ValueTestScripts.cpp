@@ -50,6 +50,8 @@ void RegisterValueTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<Setting>(image);
     SR::RegisterClass<Gate>(image);
     SR::RegisterClass<GateCode>(image);
+    SR::RegisterClass<Worker>(image);
+    SR::RegisterClass<Attempt>(image);
 }
 
 } // namespace value_test

@@ -142,3 +142,33 @@ class GateCode final : public Tarnwell::ServiceValue<Gate, int32_t>
     int32_t Convert(Ref<Gate> gate) override { return gate->code; }
 };
 } // namespace value_test
+
+#include "Game/Framework/Routines/DependencyWaits.h"
+
+namespace value_test
+{
+// A stateful object to wait for; its state is set by the test.
+class Worker final : public MirelEngine::MonoBehaviour, public Tarnwell::IHasState
+{
+    MIREL_CLASS(Worker, MirelEngine::MonoBehaviour, "ValueTests", "Worker")
+    MIREL_IMPLEMENTS(Tarnwell::IHasState)
+    Tarnwell::OperationState get_State() override { return state; }
+    MIREL_METHOD(get_State)
+    MIREL_FIELD(Tarnwell::OperationState, state) = Tarnwell::OperationState::Running;
+};
+
+// An attempt that ends as the test says.
+class Attempt final : public System::Object, public Tarnwell::IResultOperation
+{
+    MIREL_CLASS(Attempt, System::Object, "ValueTests", "Attempt")
+    MIREL_IMPLEMENTS(Tarnwell::IResultOperation)
+    bool get_IsDone() override { return done; }
+    bool get_Succeeded() override { return succeeded; }
+    Ref<System::Object> get_Error() override { return nullptr; }
+    MIREL_METHOD(get_IsDone)
+    MIREL_METHOD(get_Succeeded)
+    MIREL_METHOD(get_Error)
+    MIREL_FIELD(bool, done) = true;
+    MIREL_FIELD(bool, succeeded) = false;
+};
+} // namespace value_test
