@@ -61,6 +61,9 @@ class EqualityStrategies final : public System::Object
     {
         if constexpr (IsManagedReference<T>::value)
             return ObjectEquals(a.GetObject(), b.GetObject());
+        else if constexpr (OptionalValueType<T> && requires { { a == b } -> std::convertible_to<bool>; })
+            // The wrapper's own test: two empty values are equal, one empty value is not.
+            return a == b;
         else if constexpr (OptionalValueType<T>)
         {
             using U = std::remove_cvref_t<decltype(*a)>;

@@ -11,15 +11,35 @@ namespace Tarnwell
 
 namespace SourceValueDetail
 {
-// Whether the source has a value; a source that was never bound raises.
+// A source's two interfaces, found once per bound object rather than at every computation (an
+// interface reference casts at each use). Valid while the bound object and its class are the
+// source field's: the field keeps the object alive, and the class fixes the interfaces' places.
 template <class V>
-bool HasValue(const Ref<V>& source)
+struct SourceView
 {
-    if (source.IsNull())
-        Mirel::ScriptRuntime::ThrowNullReference();
-    Ref<IOptionalValue> optional = Mirel::ScriptRuntime::RefCast<IOptionalValue>(Ref<System::Object>(source.GetObject()));
-    return optional.IsNull() || optional->get_HasValue();
-}
+    System::Object* object = nullptr;
+    Mirel::ScriptRuntime::RuntimeClass* klass = nullptr;
+    IValue<V>* value = nullptr;
+    IOptionalValue* optional = nullptr;
+
+    // A source that was never bound raises.
+    SourceView& Bind(const Ref<IValue<V>>& source)
+    {
+        System::Object* bound = source.GetObject();
+        if (bound == nullptr)
+            Mirel::ScriptRuntime::ThrowNullReference();
+        if (bound != object || bound->GetRuntimeClass() != klass)
+        {
+            value = source.Get();
+            optional = dynamic_cast<IOptionalValue*>(bound);
+            klass = bound->GetRuntimeClass();
+            object = bound;
+        }
+        return *this;
+    }
+    bool HasValue() const { return optional == nullptr || optional->get_HasValue(); }
+    V Value() const { return value->get_Value(); }
+};
 } // namespace SourceValueDetail
 
 template <class T, class TSource>
@@ -42,12 +62,16 @@ class SourceValue : public ComputedValue<T>
     }
     T Compute() override
     {
-        if (!SourceValueDetail::HasValue(source))
+        auto& view = m_Source.Bind(source);
+        if (!view.HasValue())
             return T();
-        return Convert(source->get_Value());
+        return Convert(view.Value());
     }
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(Compute)
+
+private:
+    SourceValueDetail::SourceView<TSource> m_Source;
 };
 
 template <class T, class TA, class TB>
@@ -73,12 +97,20 @@ class CombinedValue : public ComputedValue<T>
     }
     T Compute() override
     {
-        if (!SourceValueDetail::HasValue(sourceA) || !SourceValueDetail::HasValue(sourceB))
+        auto& a = m_SourceA.Bind(sourceA);
+        if (!a.HasValue())
             return T();
-        return Combine(sourceA->get_Value(), sourceB->get_Value());
+        auto& b = m_SourceB.Bind(sourceB);
+        if (!b.HasValue())
+            return T();
+        return Combine(a.Value(), b.Value());
     }
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(Compute)
+
+private:
+    SourceValueDetail::SourceView<TA> m_SourceA;
+    SourceValueDetail::SourceView<TB> m_SourceB;
 };
 
 // The three-source form: its own definition under the same script name.
@@ -108,13 +140,24 @@ class CombinedValue3 : public ComputedValue<T>
     }
     T Compute() override
     {
-        if (!SourceValueDetail::HasValue(sourceA) || !SourceValueDetail::HasValue(sourceB) ||
-            !SourceValueDetail::HasValue(sourceC))
+        auto& a = m_SourceA.Bind(sourceA);
+        if (!a.HasValue())
             return T();
-        return Combine(sourceA->get_Value(), sourceB->get_Value(), sourceC->get_Value());
+        auto& b = m_SourceB.Bind(sourceB);
+        if (!b.HasValue())
+            return T();
+        auto& c = m_SourceC.Bind(sourceC);
+        if (!c.HasValue())
+            return T();
+        return Combine(a.Value(), b.Value(), c.Value());
     }
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(Compute)
+
+private:
+    SourceValueDetail::SourceView<TA> m_SourceA;
+    SourceValueDetail::SourceView<TB> m_SourceB;
+    SourceValueDetail::SourceView<TC> m_SourceC;
 };
 
 // Converts only when the key changes; disabling forgets the key.
@@ -174,12 +217,16 @@ class SourceKeyedValue : public KeyedValue<T, TKey>
     }
     TKey ComputeKey() override
     {
-        if (!SourceValueDetail::HasValue(source))
+        auto& view = m_Source.Bind(source);
+        if (!view.HasValue())
             return TKey();
-        return KeyFromSource(source->get_Value());
+        return KeyFromSource(view.Value());
     }
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(ComputeKey)
+
+private:
+    SourceValueDetail::SourceView<TSource> m_Source;
 };
 
 } // namespace Tarnwell
