@@ -5,6 +5,7 @@
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
+#include "Game/Framework/Routines/DependencyWaits.h"
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Persistence/FrameworkSwitches.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
@@ -26,6 +27,12 @@
 #include "Game/Framework/Utilities/WeightedPicker.h"
 #include "Game/Framework/Utilities/XmlText.h"
 #include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Framework/Values/ComputedValue.h"
+#include "Game/Framework/Values/SettableValues.h"
+#include "Game/Framework/Values/SmallValues.h"
+#include "Game/Framework/Values/SourceValues.h"
+#include "Game/Framework/Values/EqualityStrategies.h"
+#include "Game/Framework/Utilities/SequenceHelpers.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -151,5 +158,37 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<DebugText>(image);
     RegisterClass<XmlText>(image);
     RegisterClass<RecordConversion>(image);
+    // Equality, sequence, default and array helpers.
+    RegisterClass<EqualityStrategies>(image);
+    RegisterClass<SequenceExtensions>(image);
+    RegisterClass<Defaults>(image);
+    RegisterClass<ArrayHelpers>(image);
+    RegisterClass<ArrayEdit>(image);
+
+    // Computed values.
+    Mirel::ScriptRuntime::RegisterGenericClass<IValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ComputedValue>(image);
+    RegisterClass<OptionalValueExtensions>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SourceValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<CombinedValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<CombinedValue3>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KeyedValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SourceKeyedValue>(image);
+    RegisterClass<AndValue>(image);
+    RegisterClass<ReferenceHolder>(image);
+    RegisterClass<SourceReferenceValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SettableValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceValueDeclaration>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<InputStateProvider>(image);
+
+    // Dependency wait routines, retries and results.
+    RegisterClass<IHasState>(image);
+    RegisterClass<IResultOperation>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<WaitForDependency>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<WaitForCompletion>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<RetryRoutine>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<CompletedResult>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ResultBox>(image);
 }
 } // namespace Tarnwell
