@@ -36,16 +36,6 @@ protected:
         Link::s_Upstream = nullptr;
         TakeLog();
     }
-    void TearDown() override
-    {
-        DeferredCallQueue::Drain();
-        if (Ref<Tarnwell::InjectionManager> host = Tarnwell::InjectionManager::GetHost(); !host.IsNull())
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(host->get_gameObject().Get()), false);
-        if (Ref<MirelEngine::GameObject> updater = DeferredCallQueue::updater; !updater.IsNull())
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(updater.Get()), false);
-        FrameworkTest::TearDown();
-    }
-
     // Counts the notifications the value sends, on the fixture: the listener outlives the test
     // body and hears the teardown.
     template <class V>

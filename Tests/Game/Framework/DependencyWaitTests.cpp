@@ -28,11 +28,6 @@ protected:
     }
     void TearDown() override
     {
-        DeferredCallQueue::Drain();
-        if (Ref<Tarnwell::InjectionManager> host = Tarnwell::InjectionManager::GetHost(); !host.IsNull())
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(host->get_gameObject().Get()), false);
-        if (Ref<MirelEngine::GameObject> updater = DeferredCallQueue::updater; !updater.IsNull())
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(updater.Get()), false);
         m_Owner = nullptr;
         FrameworkTest::TearDown();
     }

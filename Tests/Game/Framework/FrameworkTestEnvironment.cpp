@@ -1,5 +1,7 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
+#include "Game/Framework/Injection/InjectionManager.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/GameAssembly.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -41,6 +43,14 @@ void FrameworkTest::TearDown()
         if (::Object* object = FindObjectInInstanceIDMap(id))
             DestroyObjectHighLevel(object);
     }
+    // Behaviours going away may still queue deferred calls, which makes the queue's updater again:
+    // the calls run, then the persistent objects the framework made for itself go with the test,
+    // and the next test makes them anew.
+    Tarnwell::DeferredCallQueue::Drain();
+    if (Ref<Tarnwell::InjectionManager> host = Tarnwell::InjectionManager::GetHost(); !host.IsNull())
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(host->get_gameObject().Get()), false);
+    if (Ref<MirelEngine::GameObject> updater = Tarnwell::DeferredCallQueue::updater; !updater.IsNull())
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(updater.Get()), false);
     // What the test dropped (coroutine handles among it) is collected and finalised here.
     SR::RuntimeApiCollect();
     SR::RuntimeApiRunPendingFinalizers();

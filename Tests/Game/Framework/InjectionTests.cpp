@@ -118,14 +118,9 @@ protected:
     {
         // Whatever a test left queued must not run in the next one, and the persistent objects the
         // framework made go with the test: the next one makes them again.
-        DeferredCallQueue::Drain();
-        if (Ref<InjectionManager> host = InjectionManager::GetHost(); !host.IsNull())
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(host->get_gameObject().Get()), false);
-        if (Ref<MirelEngine::GameObject> updater = DeferredCallQueue::updater; !updater.IsNull())
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(updater.Get()), false);
+        FrameworkTest::TearDown();
         EXPECT_TRUE(InjectionManager::GetHost().IsNull());
         EXPECT_FALSE(DeferredCallQueue::IsInstalled());
-        FrameworkTest::TearDown();
     }
 
     template <class T>

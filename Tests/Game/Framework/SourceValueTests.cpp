@@ -32,16 +32,6 @@ protected:
         Gate::s_Wait = nullptr;
         TakeLog();
     }
-    void TearDown() override
-    {
-        DeferredCallQueue::Drain();
-        if (Ref<Tarnwell::InjectionManager> host = Tarnwell::InjectionManager::GetHost(); !host.IsNull())
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(host->get_gameObject().Get()), false);
-        if (Ref<MirelEngine::GameObject> updater = DeferredCallQueue::updater; !updater.IsNull())
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(updater.Get()), false);
-        FrameworkTest::TearDown();
-    }
-
     int m_Told = 0;
 
     // A named source on the root, where lookups from below find it.
