@@ -225,6 +225,27 @@ public:
     // Unbinds the name from every cached binding holding it; the variable becomes kGLUnsetName.
     void DeleteGLBuffer(GLuint& buffer);
 
+    // --- Framebuffer objects (GLFramebuffersGLES.cpp) ---
+
+    GLuint CreateFramebuffer();
+    // Binds the framebuffer while its status is read; with `report` an incomplete one is logged
+    // with its attachments. Slot 0 is bound back afterwards.
+    bool CheckFramebufferComplete(GLuint framebuffer, bool report);
+    // A slot holding the name is rebound to the replacement (0 when that is the name itself).
+    void DeleteFramebuffer(GLuint& framebuffer, GLuint replacement);
+    void SetDrawBuffers(int32_t count, const GLenum* buffers);
+    struct BlitRect
+    {
+        int32_t x, y, width, height;
+    };
+    // Read kind as GetGLReadDrawBuffer (1 leaves the read buffer alone), mask kind as
+    // GetGLBlitMask. A scaled blit of a multisampled source without scaled resolves goes through
+    // `intermediate`.
+    void BlitFramebuffer(GLuint source, int32_t readKind, GLuint destination, GLuint intermediate,
+                         const BlitRect& sourceRect, const BlitRect& destinationRect, int32_t maskKind);
+    void ResolveFramebuffer(GLuint source, int32_t readKind, GLuint destination, int32_t width, int32_t height,
+                            int32_t maskKind);
+
 private:
     struct VertexAttributeRecord
     {

@@ -15,6 +15,13 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     uint32_t renderbuffer;
     uint32_t internalFormat;
     uint32_t framebuffer;
+    // What the framebuffer manager reads: the row of the GL format table (0 none), a depth
+    // surface's separate stencil renderbuffer, and the load (0 keep, 2 contents not needed) and
+    // store (1 discard when rendering to it ends) actions.
+    uint32_t formatRow;
+    uint32_t stencilRenderbuffer;
+    uint8_t loadAction;
+    uint8_t storeAction;
 };
 
 // The OpenGL ES 2/3 device over the contexts of the shell (GLESPlatform.h). It clears, switches
