@@ -69,6 +69,8 @@ public:
     // An externally made framebuffer for the set's attachments; replaces an existing entry.
     void RegisterFramebuffer(const RenderTargetSetGLES& set, uint32_t framebuffer);
     size_t GetCachedFramebufferCount() const { return m_Cache.size(); }
+    // Drops the cache's entries without deleting their framebuffers (their context is going).
+    void ForgetCache() { m_Cache.clear(); }
 
     // --- Default framebuffer ---
     // -1 makes a framebuffer for the default surfaces.
