@@ -112,7 +112,8 @@ TEST_F(DataBuffers, ReleasedInFlightWaitsForItsFrame)
     ASSERT_TRUE(GetGLESCaps().hasSyncObjects);
     DataBufferGLES* buffer = UsedAndReleased(256, kDataBufferVertexStream);
     EXPECT_EQ(m_Pool->GetInFlightBufferCount(), 1u);
-    EXPECT_NE(m_Pool->AcquireBuffer(256, kDataBufferVertexStream, false), buffer);
+    DataBufferGLES* meanwhile = m_Pool->AcquireBuffer(256, kDataBufferVertexStream, false);
+    EXPECT_NE(meanwhile, buffer);
     // The frame's fence is made at this advance and read at the next one.
     m_Pool->AdvanceFrame();
     EXPECT_EQ(m_Pool->GetInFlightBufferCount(), 1u);
@@ -121,6 +122,7 @@ TEST_F(DataBuffers, ReleasedInFlightWaitsForItsFrame)
     EXPECT_EQ(m_Pool->GetInFlightBufferCount(), 0u);
     EXPECT_EQ(m_Pool->AcquireBuffer(256, kDataBufferVertexStream, false), buffer);
     buffer->Release();
+    meanwhile->Release();
 
     GetGLESCaps().hasSyncObjects = false;
     BufferPoolGLES unfenced;
