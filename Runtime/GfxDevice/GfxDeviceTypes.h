@@ -100,6 +100,16 @@ struct GfxBuffer
     size_t size = 0;
 };
 
+// The two kinds of device buffer backends derive their draw buffers from.
+struct IndexBuffer : GfxBuffer
+{
+    IndexBuffer() { kind = kGfxBufferIndex; }
+};
+struct VertexBuffer : GfxBuffer
+{
+    VertexBuffer() { kind = kGfxBufferVertex; }
+};
+
 // A vertex stream the draw reads: a buffer and the bytes between two vertices.
 struct VertexStreamSource
 {

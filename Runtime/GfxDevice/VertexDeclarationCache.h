@@ -6,6 +6,16 @@
 #include <cstring>
 #include <map>
 
+// The base of every backend's declaration of a vertex layout.
+class VertexDeclaration
+{
+public:
+    VertexDeclaration() = default;
+    VertexDeclaration(const VertexDeclaration&) = delete;
+    VertexDeclaration& operator=(const VertexDeclaration&) = delete;
+    virtual ~VertexDeclaration() = default;
+};
+
 // The backend's vertex declarations, one per channel layout, made on first use. The base of every
 // backend's cache: the backend says how a declaration is made and destroyed. The device's thread.
 class VertexDeclarationCache

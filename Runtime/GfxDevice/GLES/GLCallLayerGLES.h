@@ -85,6 +85,11 @@ public:
     Mirel::Host::GLContext* Context() const { return m_Context; }
     std::thread::id OwnerThread() const { return m_Thread; }
     bool IsStateCacheValid() const { return m_CacheValid; }
+    int32_t GetActiveTextureUnit() const { return m_ActiveUnit; }
+    GLuint GetUnitTexture(int32_t unit) const { return m_UnitTexture[unit]; }
+    int32_t GetUnitDimension(int32_t unit) const { return m_UnitDimension[unit]; }
+    GLuint GetBoundBuffer(int32_t target) const { return m_Buffer[target]; }
+    GLuint GetUniformBufferBase(int32_t index) const { return m_UniformBufferBase[index]; }
 
     // --- Cached state (GLStateCacheGLES.cpp) ---
 
@@ -167,6 +172,79 @@ public:
     // Debug labels, only with GL_EXT_debug_label; object kinds as GLTranslationGLES::ObjectKind.
     void SetObjectLabel(int32_t kind, GLuint name, GLsizei length, const char* text);
     void GetObjectLabel(int32_t kind, GLuint name, GLsizei bufferSize, GLsizei* length, char* text);
+
+    // --- Textures, renderbuffers and samplers (GLTexturesGLES.cpp) ---
+    // Dimensions as GfxTextureDimensionGLES, rows of the format table. Whatever needs a binding
+    // borrows the active unit and binds its previous texture back afterwards.
+
+    GLuint GenTexture();
+    GLuint CreateTexture(int32_t dimension, uint32_t row, int32_t mipCount, int32_t width, int32_t height,
+                         int32_t depth);
+    // The mip count actually allocated: the chain stops at the row's smallest block.
+    int32_t AllocateTextureStorage(GLuint texture, int32_t dimension, uint32_t row, int32_t mipCount, int32_t width,
+                                   int32_t height, int32_t depth);
+    // face -1 for no cube face.
+    void UploadTextureImage(GLuint texture, int32_t dimension, int32_t face, uint32_t row, int32_t level,
+                            int32_t width, int32_t height, int32_t depth, int32_t dataSize, const void* data);
+    void UploadTextureSubImage(GLuint texture, int32_t dimension, uint32_t row, int32_t level, int32_t x, int32_t y,
+                               int32_t z, int32_t width, int32_t height, int32_t depth, int32_t dataSize,
+                               const void* data);
+    void GenerateMipmaps(GLuint texture, int32_t dimension);
+    // On the texture bound to the active unit. Compare mode 0 compares, 1 does not; sRGB decode
+    // mode 0 decodes, 1 skips; other modes leave those parameters alone.
+    void ApplyTextureSamplerSettings(int32_t dimension, int32_t filter, int32_t wrap, int32_t anisotropy,
+                                     bool hasMipmaps, int32_t compareMode, float mipBias, int32_t sRGBDecodeMode);
+    void SetTextureSwizzle(int32_t dimension, uint32_t swizzle);
+    // Unbinds the name from every unit caching it; the variable becomes kGLUnsetName.
+    void DeleteGLTexture(GLuint& texture);
+    // False (and an error) when the sizes are not whole tiles; the tail level is read back.
+    bool CreateSparseTextureStorage(int32_t dimension, uint32_t row, int32_t mipCount, int32_t width, int32_t height,
+                                    GLint& tileWidth, GLint& tileHeight, int32_t& firstTailLevel);
+    void CommitSparsePages(int32_t dimension, int32_t level, int32_t x, int32_t y, int32_t z, int32_t width,
+                           int32_t height, int32_t depth, bool commit);
+    GLuint CreateRenderbuffer(int32_t samples, uint32_t row, int32_t width, int32_t height);
+    void DeleteRenderbuffer(GLuint& renderbuffer);
+    GLuint CreateSampler(int32_t filter, int32_t wrap, int32_t anisotropy);
+    void DeleteSampler(GLuint& sampler);
+
+    // --- Buffer objects (GLBuffersGLES.cpp) ---
+    // Targets as GfxBufferTargetGLES; every data operation binds through BindBufferForData.
+
+    GLuint CreateBuffer(int32_t target, GLsizeiptr size, const void* data, GLenum usage);
+    void BufferData(GLuint buffer, int32_t target, GLsizeiptr size, const void* data, GLenum usage);
+    void BufferSubData(GLuint buffer, int32_t target, GLintptr offset, GLsizeiptr size, const void* data);
+    void* MapBufferRange(GLuint buffer, int32_t target, GLintptr offset, GLsizeiptr size, GLbitfield access);
+    void UnmapBuffer(GLuint buffer, int32_t target);
+    void FlushMappedBufferRange(GLuint buffer, int32_t target, GLintptr offset, GLsizeiptr size);
+    // From `source` bound to the copy-read target into `destination` on the copy-write target.
+    void CopyBufferSubData(GLuint source, GLuint destination, GLintptr sourceOffset, GLintptr destinationOffset,
+                           GLsizeiptr size);
+    void ClearBuffer(GLuint buffer, int32_t target);
+    // Zeroes the first `size` bytes: a clear call where there is one, else a written mapping.
+    void ClearBufferRange(GLuint buffer, int32_t target, GLsizeiptr size);
+    // Unbinds the name from every cached binding holding it; the variable becomes kGLUnsetName.
+    void DeleteGLBuffer(GLuint& buffer);
+
+    // --- Framebuffer objects (GLFramebuffersGLES.cpp) ---
+
+    GLuint CreateFramebuffer();
+    // Binds the framebuffer while its status is read; with `report` an incomplete one is logged
+    // with its attachments. Slot 0 is bound back afterwards.
+    bool CheckFramebufferComplete(GLuint framebuffer, bool report);
+    // A slot holding the name is rebound to the replacement (0 when that is the name itself).
+    void DeleteFramebuffer(GLuint& framebuffer, GLuint replacement);
+    void SetDrawBuffers(int32_t count, const GLenum* buffers);
+    struct BlitRect
+    {
+        int32_t x, y, width, height;
+    };
+    // Read kind as GetGLReadDrawBuffer (1 leaves the read buffer alone), mask kind as
+    // GetGLBlitMask. A scaled blit of a multisampled source without scaled resolves goes through
+    // `intermediate`.
+    void BlitFramebuffer(GLuint source, int32_t readKind, GLuint destination, GLuint intermediate,
+                         const BlitRect& sourceRect, const BlitRect& destinationRect, int32_t maskKind);
+    void ResolveFramebuffer(GLuint source, int32_t readKind, GLuint destination, int32_t width, int32_t height,
+                            int32_t maskKind);
 
 private:
     struct VertexAttributeRecord

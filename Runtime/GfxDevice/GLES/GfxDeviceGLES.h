@@ -1,21 +1,11 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
-
-// An engine surface over the shell's GL objects: a colour texture or renderbuffer, or a depth
-// renderbuffer, and the framebuffer it is drawn through. The GL objects belong to the shell;
-// the record only names them. Plain data: the device allocates and copies records as bytes.
-struct RenderSurfaceGLES : RenderSurfaceBase
-{
-    uint32_t texture;
-    uint32_t renderbuffer;
-    uint32_t internalFormat;
-    uint32_t framebuffer;
-};
 
 // The OpenGL ES 2/3 device over the contexts of the shell (GLESPlatform.h). It clears, switches
 // between the framebuffers the shell binds its surfaces to (keeping the bindings it made so that

@@ -1,0 +1,85 @@
+// Streaming vertex data every frame: through the buffer pool (a buffer handed back once its
+// frame's fence has signalled) against a GL buffer created, filled and deleted each frame, on a
+// headless OpenGL ES 3 context.
+#include "Benchmarks/BenchmarkCompare.h"
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostGraphics.h"
+#include "Runtime/GfxDevice/GLES/DataBufferGLES.h"
+#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kFrameBytes = 64 * 1024;
+constexpr int kFrames = 600;
+
+void StreamVertices(benchmark::State& state)
+{
+    Mirel::Host::ApplicationOptions options;
+    options.headless = true;
+    std::string error;
+    if (!Mirel::Host::StartApplicationHost(options, error))
+    {
+        state.SkipWithError(("no headless host: " + error).c_str());
+        return;
+    }
+    Mirel::Host::GLContext* context = Mirel::Host::CreateGLContext(Mirel::Host::kGLContextAPIES3, nullptr);
+    if (context == nullptr || !Mirel::Host::SetCurrentGLContext(context))
+    {
+        state.SkipWithError("no ES 3 context");
+        Mirel::Host::StopApplicationHost();
+        return;
+    }
+    {
+        auto layer = std::make_unique<GLCallLayerGLES>();
+        {
+            LogCapture quiet;
+            layer->Init(3);
+        }
+        layer->ResetGLState({});
+        const GLEntryPointsGLES& gl = layer->gl;
+        std::vector<uint8_t> vertices(kFrameBytes, 0x5A);
+        auto pool = std::make_unique<BufferPoolGLES>();
+
+        CompareWithReference(
+            state,
+            {.ours = "pool", .reference = "gen_data_delete", .unitsPerRound = kFrames,
+             .unit = BenchmarkUnit::kMicroseconds},
+            [&] {
+                for (int frame = 0; frame < kFrames; ++frame)
+                {
+                    DataBufferGLES* buffer = pool->AcquireBuffer(kFrameBytes, kDataBufferVertexStream, false);
+                    buffer->Upload(0, kFrameBytes, vertices.data());
+                    buffer->RecordUse();
+                    buffer->Release();
+                    pool->AdvanceFrame();
+                }
+                gl.Finish();
+            },
+            [&] {
+                for (int frame = 0; frame < kFrames; ++frame)
+                {
+                    GLuint buffer = 0;
+                    gl.GenBuffers(1, &buffer);
+                    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+                    gl.BufferData(GL_ARRAY_BUFFER, kFrameBytes, vertices.data(), GL_STREAM_DRAW);
+                    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+                    gl.DeleteBuffers(1, &buffer);
+                }
+                gl.Finish();
+            });
+        pool.reset();
+        layer.reset();
+    }
+    Mirel::Host::SetCurrentGLContext(nullptr);
+    Mirel::Host::DestroyGLContext(context);
+    Mirel::Host::StopApplicationHost();
+}
+} // namespace
+
+BENCHMARK(StreamVertices)->Unit(benchmark::kMillisecond)->Iterations(20);
