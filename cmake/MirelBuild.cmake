@@ -25,9 +25,12 @@ elseif(NOT MIREL_SANITIZE STREQUAL "")
     message(FATAL_ERROR "Unknown MIREL_SANITIZE value '${MIREL_SANITIZE}'")
 endif()
 
-# Fuzz builds instrument all of our code for coverage, under ASan+UBSan.
+# Fuzz builds instrument all of our code for coverage, under ASan+UBSan. Without the check of
+# calls through function pointers of the wrong type: with coverage instrumentation, clang 14 writes
+# that check's prologue data for some delegate trampolines as a difference its assembler cannot
+# encode, and the file does not compile.
 if(MIREL_BUILD_FUZZERS)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

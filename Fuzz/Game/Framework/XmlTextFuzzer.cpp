@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-namespace
+// A named namespace: clang reports the class declaration's constants unused inside an anonymous one.
+namespace xml_text_fuzz
 {
 namespace SR = Mirel::ScriptRuntime;
 using SR::Ref;
@@ -34,7 +35,9 @@ bool SameFields(const FuzzRecord& a, const FuzzRecord& b)
     const bool sameRatio = a.ratio == b.ratio || (a.ratio != a.ratio && b.ratio != b.ratio);
     return sameName && a.count == b.count && a.total == b.total && sameRatio && a.flag == b.flag;
 }
-} // namespace
+} // namespace xml_text_fuzz
+
+using namespace xml_text_fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
