@@ -144,7 +144,9 @@ void LoadSceneOperation::RunOnLoadingThread()
         }
         if (object == nullptr)
             object = manager.LoadObjectNow(preloadID);
-        if (object != nullptr && IsDerivedFrom(*object, PreloadData::kClassID))
+        // The main thread may be integrating this object meanwhile, which rewrites its flag word:
+        // its type is read from the object itself rather than from the flags.
+        if (object != nullptr && IsDerivedFrom(object->GetDynamicClassID(), PreloadData::kClassID))
         {
             const PreloadData& preloadData = *static_cast<PreloadData*>(object);
             for (const PPtr<Object>& asset : preloadData.m_Assets)
