@@ -1,6 +1,10 @@
 #include "Game/Framework/Components/PluginEventRelay.h"
 #include "Game/Framework/Components/TouchInputHelpers.h"
 #include "Platform/Host/HostScreen.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/Services/PluginRelaySender.h"
+#include "Platform/Services/ServiceAnswers.h"
+#include "Platform/Services/ServiceJournal.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/ScriptMessageQueue.h"
 #include "ScriptAPI/Core/Time.h"
@@ -11,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -94,6 +99,33 @@ TEST_F(PluginEventRelayTest, WakingRegistersAndTakesTheFixedName)
     // A later relay replaces the earlier one.
     Ref<PluginEventRelay> later = AddScript<PluginEventRelay>(MakeGameObject("Later"));
     EXPECT_EQ(PluginEventRelay::get_Instance().Get(), later.Get());
+}
+
+// The platform's stand-in sender, reached the way scripts reach it: its answers arrive a frame
+// later through the message queue, at the relay's name, and only at its entries.
+TEST_F(PluginEventRelayTest, TheStandInSenderAnswersTheRelayAFrameLater)
+{
+    EXPECT_STREQ(PluginEventRelay::kObjectName, Mirel::Services::kPluginRelayObjectName);
+    static SR::InternalCallSite<int32_t(System::String*, System::String*)> send(
+        "Mirel.Services.PluginRelaySender::Send(System.String,System.String)");
+    ListenToCodes();
+    Mirel::Services::TakeJournal();
+    EXPECT_NE(send(System::String::New("OnRunStarted"), System::String::New("")), 0);
+    EXPECT_NE(send(System::String::New("OnResult"), System::String::New("42")), 0);
+    EXPECT_EQ(send(System::String::New("Awake"), System::String::New("")), 0);
+    EXPECT_EQ(send(nullptr, System::String::New("")), 0);
+    EXPECT_EQ(send(System::String::New("OnClosed"), nullptr), 0);
+    SendMessage(GetScriptMessageQueue());
+    EXPECT_EQ(m_Trace, "");
+    Mirel::Services::AdvanceServiceFrame(&QueueScriptMessage);
+    SendMessage(GetScriptMessageQueue());
+    EXPECT_EQ(m_Trace, "SR42");
+    EXPECT_FALSE(m_Relay->isBusy);
+    EXPECT_EQ(Mirel::Services::TakeJournal(),
+              (std::vector<std::string>{"PluginRelaySender.Send(entry=\"OnRunStarted\", text=\"\")",
+                                        "PluginRelaySender.Send(entry=\"OnResult\", text=\"42\")",
+                                        "PluginRelaySender.Refused(entry=\"Awake\", text=\"\")"}));
+    EXPECT_EQ(TakeLog(), "");
 }
 
 TEST_F(PluginEventRelayTest, FollowUpsWaitForTheEndOfARun)
