@@ -14,6 +14,19 @@ namespace SR = Mirel::ScriptRuntime;
 using SR::Ref;
 namespace Persistence = Game::Persistence;
 
+// The five keyframe lists with hold keyframes have half-precision times; the bool keyframe's time
+// is a full float, so it gets none.
+static_assert(Tarnwell::HalfTimedKeyframe<Persistence::FloatKeyframe> &&
+              Tarnwell::HalfTimedKeyframe<Persistence::ColorKeyframe> &&
+              Tarnwell::HalfTimedKeyframe<Persistence::PositionKeyframe> &&
+              Tarnwell::HalfTimedKeyframe<Persistence::RotationKeyframe> &&
+              Tarnwell::HalfTimedKeyframe<Persistence::ScaleKeyframe>);
+static_assert(!Tarnwell::HalfTimedKeyframe<Persistence::BoolKeyframe>);
+// Pairs exist for every keyframe type, those holding references among them.
+static_assert(sizeof(Tarnwell::KeyframePair<Persistence::StringKeyframe>) == 2 * sizeof(Persistence::StringKeyframe) &&
+              sizeof(Tarnwell::KeyframePair<Persistence::ParticlesKeyframe>) > 0 &&
+              sizeof(Tarnwell::KeyframePair<Persistence::BoolKeyframe>) > 0);
+
 using TransformRecorderBase = Tarnwell::ComponentRecorder<Ref<MirelEngine::Transform>, Ref<Persistence::TransformTrack>>;
 
 // Samples the transform's x, with a hold keyframe before every change.
