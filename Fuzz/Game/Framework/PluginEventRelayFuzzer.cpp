@@ -10,7 +10,6 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/ServiceAnswers.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -20,6 +19,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
+#include "Tests/TestSupport/EngineTwinLookups.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,36 +31,6 @@ namespace relay_fuzz
 namespace SR = Mirel::ScriptRuntime;
 using SR::Ref;
 using Tarnwell::PluginEventRelay;
-
-// An engine object's twin is of the engine assembly's class of its engine class's name, or of its
-// nearest base's, as in the player.
-RuntimeClass* EngineClassNamed(const char* name)
-{
-    RuntimeClass* engineObject = MirelEngine::Object::StaticClass();
-    RuntimeClass* klass =
-        name != nullptr ? SR::RuntimeApiFindClass(SR::RuntimeApiClassGetImage(engineObject), "MirelEngine", name) : nullptr;
-    return klass != nullptr && SR::RuntimeApiClassIsSubclassOf(klass, engineObject, false) ? klass : nullptr;
-}
-
-RuntimeClass* ClassForId(ClassID classID)
-{
-    for (ClassID id = classID; id > 0 && FindClassRecord(id) != nullptr; id = GetSuperClassId(id))
-    {
-        if (RuntimeClass* klass = EngineClassNamed(ClassIdToName(id)))
-            return klass;
-    }
-    return MirelEngine::Object::StaticClass();
-}
-
-int32_t IdForClass(const RuntimeClass* klass)
-{
-    if (klass == MirelEngine::Object::StaticClass())
-        return 0;
-    const char* name = SR::RuntimeApiClassGetName(klass);
-    return EngineClassNamed(name) == klass ? ClassNameToId(name) : -1;
-}
-
-const ScriptingManagerLookups kLookups = {nullptr, nullptr, &ClassForId, &IdForClass};
 
 // What the handlers saw since the last input.
 int32_t s_Raised = 0;
@@ -117,7 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     fuzz::Require(SR::RuntimeApiInitialize("RelayFuzz"));
     MirelEngine::RegisterScriptAPIAssembly();
     fuzz::Require(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "MirelEngine.dll") != nullptr);
-    SetScriptingManagerLookups(&kLookups);
+    SetScriptingManagerLookups(&test_support::kEngineTwinLookups);
     RegisterAllInternalCalls();
     GetCommonScriptingClasses();
     Game::RegisterGameAssembly();
