@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,9 +15,19 @@ using namespace Mirel::Services;
 
 std::vector<std::string> s_Posted;
 
+// Joined by appending: GCC 12 under the thread sanitizer misreads chains of operator+ on short
+// strings as out-of-bounds copies.
+template <class... T>
+std::string Cat(const T&... parts)
+{
+    std::string out;
+    (out.append(std::string_view(parts)), ...);
+    return out;
+}
+
 bool RecordPost(const char* objectName, const char* methodName, const char* text)
 {
-    s_Posted.push_back(std::string(objectName) + "." + methodName + "(" + text + ")");
+    s_Posted.push_back(Cat(objectName, ".", methodName, "(", text, ")"));
     return true;
 }
 
@@ -51,10 +62,10 @@ TEST_F(Services, JournalLinesAreEscapedCutAndRedacted)
         {"plain", false, "Shop.Buy(value=\"plain\")"},
         {"a\"b\\c", false, "Shop.Buy(value=\"a\\\"b\\\\c\")"},
         {std::string("line\nnul\0end\x7f", 13), false, "Shop.Buy(value=\"line\\x0anul\\x00end\\x7f\")"},
-        {"hunter2", true, std::string("Shop.Buy(value=") + kRedactedText + ")"},
+        {"hunter2", true, Cat("Shop.Buy(value=", kRedactedText, ")")},
         {std::string(kMaxJournalValueBytes + 5, 'x'), false,
-         "Shop.Buy(value=\"" + std::string(kMaxJournalValueBytes, 'x') + "\"...(" +
-             std::to_string(kMaxJournalValueBytes + 5) + " bytes))"},
+         Cat("Shop.Buy(value=\"", std::string(kMaxJournalValueBytes, 'x'), "\"...(",
+             std::to_string(kMaxJournalValueBytes + 5), " bytes))")},
     };
     for (const Case& c : cases)
         JournalCall("Shop", "Buy", {{"value", c.value, c.secret}});
@@ -65,7 +76,7 @@ TEST_F(Services, JournalLinesAreEscapedCutAndRedacted)
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(lines[i], cases[i].expected);
     EXPECT_EQ(lines[5], "Shop.Restore()");
-    EXPECT_EQ(lines[6], std::string("Shop.Pair(a=\"1\", token=") + kRedactedText + ")");
+    EXPECT_EQ(lines[6], Cat("Shop.Pair(a=\"1\", token=", kRedactedText, ")"));
     EXPECT_TRUE(CopyJournal().empty());
 }
 
@@ -114,8 +125,8 @@ TEST_F(Services, TheRelaySenderReachesOnlyTheRelaysEntries)
     EXPECT_TRUE(s_Posted.empty());
     AdvanceServiceFrame(&RecordPost);
     ASSERT_EQ(s_Posted.size(), 6u);
-    EXPECT_EQ(s_Posted[0], std::string(kPluginRelayObjectName) + ".OnRunStarted(7)");
-    EXPECT_EQ(s_Posted[5], std::string(kPluginRelayObjectName) + ".OnNoticeB(7)");
+    EXPECT_EQ(s_Posted[0], Cat(kPluginRelayObjectName, ".OnRunStarted(7)"));
+    EXPECT_EQ(s_Posted[5], Cat(kPluginRelayObjectName, ".OnNoticeB(7)"));
     const std::vector<std::string> lines = TakeJournal();
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[2], "PluginRelaySender.Send(entry=\"OnResult\", text=\"7\")");
