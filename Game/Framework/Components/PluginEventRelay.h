@@ -64,20 +64,21 @@ class PluginEventRelay : public MirelEngine::MonoBehaviour
     MIREL_FIELD(Ref<MirelEngine::Object>, referenceB);
     MIREL_FIELD(int32_t, counter) = 0;
     MIREL_FIELD(bool, isSupported) = false;
-    MIREL_FIELD(RelayCodeEvent, ResultReceived);
-    MIREL_FIELD(RelayEvent, RunStarted);
-    MIREL_FIELD(RelayCodeEvent, Closed);
-    MIREL_FIELD(RelayEvent, RunEnded);
-    MIREL_FIELD(RelayEvent, NoticeA);
-    MIREL_FIELD(RelayEvent, NoticeB);
-    MIREL_FIELD(RelayEvent, StartRequested);
-    MIREL_FIELD(RelayEvent, SecondaryRequested);
-    MIREL_FIELD(RelayEvent, FollowUpRequested);
-    MIREL_FIELD(RelayEvent, StopRequested);
+    // The events and the run state below are the running game's, never scene data.
+    MIREL_FIELD_F(RelayCodeEvent, ResultReceived, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayEvent, RunStarted, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayCodeEvent, Closed, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayEvent, RunEnded, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayEvent, NoticeA, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayEvent, NoticeB, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayEvent, StartRequested, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayEvent, SecondaryRequested, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayEvent, FollowUpRequested, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(RelayEvent, StopRequested, Mirel::ScriptRuntime::kFieldPrivate);
     // A follow-up asked for while busy, released by the next end notification.
-    MIREL_FIELD(bool, followUpPending) = false;
+    MIREL_FIELD_F(bool, followUpPending, Mirel::ScriptRuntime::kFieldPrivate) = false;
     // Between a start notification and the next end, result or close notification.
-    MIREL_FIELD(bool, isBusy) = false;
+    MIREL_FIELD_F(bool, isBusy, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     static Ref<PluginEventRelay> get_Instance() { return Instance; }
     MIREL_METHOD(get_Instance)
