@@ -311,6 +311,14 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
     // Lets a declaration pass an operation where a set is expected.
     static Set AsDependency(Ref<IOperation> operation);
 
+    // --- Wait routines (defined in Game/Framework/Routines/DependencyWaits.h) ---
+    // A new routine, not yet enumerated, that waits until this behaviour's lookup finds a T of the
+    // name (a WaitForDependency<T>), or until that T has completed (a WaitForCompletion<T>).
+    template <class T>
+    auto AwaitDependency(Ref<System::String> name);
+    template <class T>
+    auto AwaitCompletion(Ref<System::String> name);
+
     // --- Lookup ---
     // The service of type T (by inject name or game-object name when a name is given), or null. A
     // found object that is not a T raises InvalidCastException.
