@@ -2,11 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Core/Component.h"
-
-namespace MirelEngine
-{
-class Rigidbody;
-}
+#include "ScriptAPI/Physics/Rigidbody.h"
 
 // Remembers an object's rigid body on the object itself, so code that starts from any component
 // of a bridge part or vehicle looks the body up once. Main thread only.
