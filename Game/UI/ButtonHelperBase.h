@@ -11,10 +11,7 @@ namespace Tarnwell
 class ButtonHelperBase : public InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ButtonHelperBase, InjectableBehaviour, "Tarnwell", "ButtonHelperBase")
-    ButtonHelperBase()
-        : InjectableBehaviour()
-    {
-    }
+    ButtonHelperBase() : InjectableBehaviour() {}
 
     Ref<DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)

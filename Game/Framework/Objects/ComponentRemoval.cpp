@@ -33,8 +33,8 @@ Ref<TypeList> DeclaredRequirements(const Ref<System::Type>& type)
 {
     using Declarations = System::TypeArrayOf<MirelEngine::RequiredComponentsAttribute>;
     Ref<TypeList> required(TypeList::New());
-    Ref<Declarations> declared = SR::RefCast<Declarations>(
-        Ref<System::Object>(type->GetCustomAttributes(SR::TypeOf<MirelEngine::RequiredComponentsAttribute>(), true).Get()));
+    Ref<Declarations> declared = SR::RefCast<Declarations>(Ref<System::Object>(
+        type->GetCustomAttributes(SR::TypeOf<MirelEngine::RequiredComponentsAttribute>(), true).Get()));
     if (declared.IsNull())
         return required;
     for (const Ref<MirelEngine::RequiredComponentsAttribute>& declaration : *declared)

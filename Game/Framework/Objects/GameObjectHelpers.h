@@ -59,7 +59,7 @@ class GameObjectHelpers final : public System::Object
     // The same over the object and its children, inactive ones only when asked.
     template <class T>
     static Ref<System::Collections::IEnumerator> ComponentsOfTypeInChildren(Ref<MirelEngine::GameObject> gameObject,
-                                                                           bool includeInactive)
+                                                                            bool includeInactive)
     {
         if (gameObject.IsNull())
             Mirel::ScriptRuntime::ThrowNullReference();

@@ -10,10 +10,7 @@ namespace Tarnwell
 class ButtonHelper : public ButtonHelperBase
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ButtonHelper, ButtonHelperBase, "Tarnwell", "ButtonHelper")
-    ButtonHelper()
-        : ButtonHelperBase()
-    {
-    }
+    ButtonHelper() : ButtonHelperBase() {}
 
     Ref<DependencySet> DeclareDependencies() override { return ButtonHelperBase::DeclareDependencies(); }
     MIREL_METHOD(DeclareDependencies)

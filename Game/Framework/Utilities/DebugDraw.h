@@ -18,7 +18,8 @@ class DebugDraw final : public System::Object
     using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
 
     // Two diagonals of a square of the size in the xy plane, centred on the position.
-    static void Cross(const MirelEngine::Vector3& position, float size, const MirelEngine::Color& color, float duration);
+    static void Cross(const MirelEngine::Vector3& position, float size, const MirelEngine::Color& color,
+                      float duration);
     // A line from each point to the next; nothing for fewer than two points.
     static void Polyline(Ref<PointArray> points, const MirelEngine::Color& color, float duration);
     MIREL_METHOD(Cross)

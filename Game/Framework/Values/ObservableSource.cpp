@@ -3,8 +3,7 @@
 namespace Tarnwell
 {
 
-ObservableSource::ObservableSource()
-    : listeners(ListenerList::New())
+ObservableSource::ObservableSource() : listeners(ListenerList::New())
 {
 }
 

@@ -26,9 +26,12 @@ using Tarnwell::ComponentRemoval;
 std::vector<std::string> g_Destroyed;
 
 // Each says when it goes.
-#define REMOVAL_SCRIPT_BODY(Name)                                                                          \
-    MIREL_CLASS(Name, ME::MonoBehaviour, "RemovalTests", #Name)                                            \
-    void OnDestroy() { g_Destroyed.push_back(#Name); }
+#define REMOVAL_SCRIPT_BODY(Name)                                                                                      \
+    MIREL_CLASS(Name, ME::MonoBehaviour, "RemovalTests", #Name)                                                        \
+    void OnDestroy()                                                                                                   \
+    {                                                                                                                  \
+        g_Destroyed.push_back(#Name);                                                                                  \
+    }
 
 // Top requires Middle requires Bottom; Loose requires Bottom; Ring and Link require each other;
 // Needy requires Helper.
@@ -192,7 +195,8 @@ protected:
     void SetUp() override
     {
         ComponentRemovalTest::SetUp();
-        m_Physics = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Physics = static_cast<PhysicsManager*>(
+            ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerPhysicsManager, m_Physics);
         m_Physics->InitializeAfterLoad(0);
         m_InstalledModule = GetPhysicsModule() == nullptr;

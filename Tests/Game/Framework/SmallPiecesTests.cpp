@@ -148,9 +148,8 @@ using Tarnwell::SourceChangedHandler;
 
 Ref<SourceChangedHandler> Hearing(const char* name)
 {
-    return Ref<SourceChangedHandler>(SourceChangedHandler::FromLambda([name](Ref<Tarnwell::IObservableSource>) {
-        g_Heard.push_back(name);
-    }));
+    return Ref<SourceChangedHandler>(
+        SourceChangedHandler::FromLambda([name](Ref<Tarnwell::IObservableSource>) { g_Heard.push_back(name); }));
 }
 
 TEST_F(SmallPieces, ARemovalDuringNotifySkipsNoListener)
@@ -286,7 +285,8 @@ TEST_F(SmallPieces, TypedComponentQueriesKeepComponentOrder)
     using Tarnwell::GameObjectHelpers;
     EXPECT_EQ(collect(GameObjectHelpers::ComponentsOfType<Part>(object)),
               (std::vector<System::Object*>{girder.Get(), part.Get()}));
-    EXPECT_EQ(collect(GameObjectHelpers::ComponentsOfType<Girder>(object)), (std::vector<System::Object*>{girder.Get()}));
+    EXPECT_EQ(collect(GameObjectHelpers::ComponentsOfType<Girder>(object)),
+              (std::vector<System::Object*>{girder.Get()}));
     EXPECT_EQ(GameObjectHelpers::ComponentOfType<Part>(object).Get(), girder.Get());
     EXPECT_TRUE(GameObjectHelpers::ComponentOfType<Girder>(child).IsNull());
     EXPECT_EQ(collect(GameObjectHelpers::ComponentsOfTypeInChildren<Part>(object, false)),
@@ -345,8 +345,9 @@ TEST_F(SmallPieces, FindServiceIntoStoresWhatItFinds)
     Ref<Tarnwell::ButtonHelper> button = AddScript<Tarnwell::ButtonHelper>(object);
     Ref<Requester> requester = AddScript<Requester>(object);
     Ref<Tarnwell::ButtonHelper> target;
-    EXPECT_EQ(Tarnwell::ServiceRegistry::FindServiceInto<Tarnwell::ButtonHelper>(target, requester, nullptr, false).Get(),
-              button.Get());
+    EXPECT_EQ(
+        Tarnwell::ServiceRegistry::FindServiceInto<Tarnwell::ButtonHelper>(target, requester, nullptr, false).Get(),
+        button.Get());
     EXPECT_EQ(target.Get(), button.Get());
 }
 

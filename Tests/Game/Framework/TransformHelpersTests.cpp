@@ -47,11 +47,8 @@ TEST_F(TransformHelpersTest, FindsByNameDepthFirstEachChildBeforeItsChildren)
         Ref<Transform> expected;
     };
     const Case cases[] = {
-        {"target", true, grandchild},
-        {"target", false, second},
-        {"deep", false, nullptr},
-        {"deep", true, other->GetChild(0)},
-        {"root", true, nullptr}, // the root itself is never tested
+        {"target", true, grandchild},       {"target", false, second}, {"deep", false, nullptr},
+        {"deep", true, other->GetChild(0)}, {"root", true, nullptr}, // the root itself is never tested
         {"TARGET", true, nullptr},
     };
     for (const Case& c : cases)

@@ -112,6 +112,41 @@ TEST_F(TypeRegistryTest, ASecondAwakeWarnsAndRegistersNothing)
     EXPECT_EQ(TakeLog(), "");
 }
 
+TEST_F(TypeRegistryTest, StepsOutOfTurnWarnAndChangeNothing)
+{
+    // Never awake (inactive): its destroy step warns with both flags.
+    Ref<ME::GameObject> sleeping = MakeGameObject("Sleeping");
+    sleeping->SetActive(false);
+    Ref<Speaker> idle = AddScript<Speaker>(sleeping);
+    idle->TypeRegisteredBehaviour::OnDestroy();
+    std::string log = TakeLog();
+    std::string expected = TypeRegisteredBehaviour::kOutOfStepText;
+    expected.append("\"Sleeping\", isRegistered: False, isUnregistered: False");
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_EQ(TypeRegistry::Count<Speaker>(), 0);
+
+    // A second destroy step after the first is quiet.
+    Ref<ME::GameObject> object = MakeGameObject();
+    Ref<Speaker> speaker = AddScript<Speaker>(object);
+    speaker->TypeRegisteredBehaviour::OnDestroy();
+    EXPECT_TRUE(speaker->IsUnregistered());
+    ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+    EXPECT_EQ(TakeLog(), "");
+
+    // The registry itself refuses doubles with an error.
+    Ref<Speaker> direct = AddScript<Speaker>(MakeGameObject());
+    const Ref<Tarnwell::ITypeRegistered> registered = Ref<Tarnwell::ITypeRegistered>::FromObject(direct.Get());
+    TypeRegistry::Register(registered);
+    log = TakeLog();
+    EXPECT_NE(log.find(TypeRegistry::kAlreadyRegisteredText), std::string::npos) << log;
+    EXPECT_EQ(TypeRegistry::Count<Speaker>(), 1);
+    TypeRegistry::Unregister(registered);
+    TypeRegistry::Unregister(registered);
+    log = TakeLog();
+    EXPECT_NE(log.find(TypeRegistry::kNotRegisteredText), std::string::npos) << log;
+    EXPECT_EQ(TypeRegistry::Count<Speaker>(), 0);
+}
+
 TEST_F(TypeRegistryTest, ABaseThatIsNoAncestorRegistersNothing)
 {
     Ref<ME::GameObject> object = MakeGameObject();
