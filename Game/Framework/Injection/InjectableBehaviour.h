@@ -401,8 +401,8 @@ private:
     void ReturnStateListeners();
     void RunFullRefresh();
 
-    // The running NotifyChanged walk's place, stepped back by removals during a call; -1 outside.
-    int32_t m_NotifyCursor = -1;
+    // The running NotifyChanged walk, stepped back by removals during a call.
+    NotifyWalk m_NotifyWalk;
 };
 
 } // namespace Tarnwell

@@ -79,7 +79,8 @@ bool TypeRegistry::CheckAncestry(const Ref<ITypeRegistered>& registered, const R
     return false;
 }
 
-void TypeRegistry::Register(Ref<ITypeRegistered> registered)
+template <class Step>
+void TypeRegistry::WalkClasses(const Ref<ITypeRegistered>& registered, Step step)
 {
     System::Object* object = registered.GetObject();
     if (object == nullptr)
@@ -89,22 +90,23 @@ void TypeRegistry::Register(Ref<ITypeRegistered> registered)
     if (!CheckAncestry(registered, type, stop))
         return;
     for (; type.Get() != stop.Get(); type = type->get_BaseType())
-        if (!SetOf(type)->Add(Ref<System::Object>(object)))
-            LogError(kAlreadyRegisteredText, object);
+        step(*SetOf(type), Ref<System::Object>(object));
+}
+
+void TypeRegistry::Register(Ref<ITypeRegistered> registered)
+{
+    WalkClasses(registered, [](ObjectSet& set, const Ref<System::Object>& object) {
+        if (!set.Add(object))
+            LogError(kAlreadyRegisteredText, object.Get());
+    });
 }
 
 void TypeRegistry::Unregister(Ref<ITypeRegistered> registered)
 {
-    System::Object* object = registered.GetObject();
-    if (object == nullptr)
-        SR::ThrowNullReference();
-    const Ref<System::Type> stop = registered->GetRegistrationBaseType();
-    Ref<System::Type> type(object->GetType());
-    if (!CheckAncestry(registered, type, stop))
-        return;
-    for (; type.Get() != stop.Get(); type = type->get_BaseType())
-        if (!SetOf(type)->Remove(Ref<System::Object>(object)))
-            LogError(kNotRegisteredText, object);
+    WalkClasses(registered, [](ObjectSet& set, const Ref<System::Object>& object) {
+        if (!set.Remove(object))
+            LogError(kNotRegisteredText, object.Get());
+    });
 }
 
 // --- TypeRegisteredBehaviour ---

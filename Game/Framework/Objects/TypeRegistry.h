@@ -86,6 +86,9 @@ private:
     // the walk would otherwise run past the root.
     static bool CheckAncestry(const Ref<ITypeRegistered>& registered, const Ref<System::Type>& type,
                               const Ref<System::Type>& stop);
+    // Calls the step with the set of every class from the object's own up to the base.
+    template <class Step>
+    static void WalkClasses(const Ref<ITypeRegistered>& registered, Step step);
 };
 
 // The base of components the registry keeps: its awake step registers, its destroy step

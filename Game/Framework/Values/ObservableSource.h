@@ -45,6 +45,48 @@ class DependencyReadFilter final : public System::Object
     MIREL_STATIC_FIELD_F(Ref<ReadFilterPredicate>, current, Mirel::ScriptRuntime::kFieldPrivate);
 };
 
+// The place of a running notification walk over a list of change listeners. Each call re-reads
+// the count, so listeners added during the walk are called too, and a removal at or before the
+// walk's place steps it back, so the listener after a removed one is not skipped. Walks may nest;
+// the place is -1 outside a walk. Held by the sources that notify, main thread only.
+class NotifyWalk
+{
+public:
+    template <class List>
+    void Run(List& listeners, const Ref<IObservableSource>& source)
+    {
+        const int32_t outer = m_Cursor;
+        try
+        {
+            for (m_Cursor = 0; m_Cursor < listeners.Count(); ++m_Cursor)
+                listeners[m_Cursor]->Invoke(source);
+        }
+        catch (...)
+        {
+            m_Cursor = outer;
+            throw;
+        }
+        m_Cursor = outer;
+    }
+    // Removes the first occurrence of the listener; false when there is none.
+    template <class List>
+    bool Remove(List& listeners, const Ref<SourceChangedHandler>& listener)
+    {
+        for (int32_t i = 0; i < listeners.Count(); ++i)
+            if (listeners[i].Get() == listener.Get())
+            {
+                listeners.RemoveAt(i);
+                if (m_Cursor >= 0 && i <= m_Cursor)
+                    --m_Cursor;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    int32_t m_Cursor = -1;
+};
+
 // The base of observable data objects (level data, statistics, bridge records): a listener list
 // that NotifyListeners calls with the source, and a version the owner raises when the data
 // changes. Main thread only.
@@ -78,8 +120,7 @@ class ObservableSource : public System::Object, public IObservableSource
     MIREL_METHOD(NotifyListeners)
 
 private:
-    // The running walk's place, stepped back by removals during a call; -1 outside a walk.
-    int32_t m_NotifyCursor = -1;
+    NotifyWalk m_Walk;
 };
 
 } // namespace Tarnwell
