@@ -1,6 +1,10 @@
 #include "Game/Framework/FrameworkClasses.h"
 
+#include "Game/Framework/Components/PluginEventRelay.h"
 #include "Game/Framework/Components/RaycastCollisionDetection.h"
+#include "Game/Framework/Components/TouchInputHelpers.h"
+#include "Game/Framework/Utilities/ComponentRecorder.h"
+#include "Game/Framework/Values/KeyedList.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
@@ -224,5 +228,13 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<NamedEntryList>(image);
     RegisterClass<ButtonHelperBase>(image);
     RegisterClass<ButtonHelper>(image);
+
+    // The keyed list, the replay's recorder base, the plugin event relay and the touch helpers.
+    RegisterClass<KeyedListEntry>(image);
+    RegisterClass<KeyedList>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ComponentRecorder>(image);
+    Mirel::ScriptRuntime::RegisterEnum<PreviewCorner>(image);
+    RegisterClass<PluginEventRelay>(image);
+    RegisterClass<TouchInputHelpers>(image);
 }
 } // namespace Tarnwell
