@@ -48,6 +48,8 @@ void ActionDispatcher::Flush()
         try
         {
             Ref<QueuedAction> action = (*batch)[i];
+            if (action.IsNull())
+                SR::Raise<System::NullReferenceException>();
             action->Invoke();
         }
         catch (const SR::ManagedException& raised)
