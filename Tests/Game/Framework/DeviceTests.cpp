@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using Mirel::ScriptRuntime::Ref;
@@ -138,17 +140,23 @@ TEST_F(PreventSleepingTest, IdleTimeGivesTheSleepBackAndATouchTakesItAgain)
     Frames(1); // the start applies the time-out
     EXPECT_EQ(PreventSleeping::get_IdleTimeout(), 30.0f);
     EXPECT_EQ(PreventSleeping::savedSleepTimeout, kSystemTimeout);
-    Check(1.0);
+    // The first counted check prevents sleeping; the next ones count one second each at most.
+    Check(1.2);
     EXPECT_EQ(MirelEngine::Screen::get_sleepTimeout(), PreventSleeping::kNeverSleep);
-    for (int i = 0; i < 27; ++i)
-        Check(1.0);
-    EXPECT_EQ(MirelEngine::Screen::get_sleepTimeout(), PreventSleeping::kNeverSleep);
+    const float first = PreventSleeping::idleTime;
+    EXPECT_GT(first, 0.0f);
     Check(5.0); // a gap of 5 s counts as 1 s
-    EXPECT_LT(PreventSleeping::idleTime, 30.0f);
-    EXPECT_EQ(MirelEngine::Screen::get_sleepTimeout(), PreventSleeping::kNeverSleep);
-    Check(1.0); // 30 s of idleness counted
+    EXPECT_FLOAT_EQ(PreventSleeping::idleTime, first + 1.0f);
+    int checks = 0;
+    while (MirelEngine::Screen::get_sleepTimeout() == PreventSleeping::kNeverSleep && checks < 60)
+    {
+        Check(1.2);
+        ++checks;
+    }
+    // The saved value comes back once 30 s of idleness are counted.
     EXPECT_EQ(MirelEngine::Screen::get_sleepTimeout(), kSystemTimeout);
-    Check(1.0);
+    EXPECT_EQ(checks, int(std::ceil(30.0f - (first + 1.0f))));
+    Check(1.2);
     EXPECT_EQ(MirelEngine::Screen::get_sleepTimeout(), kSystemTimeout);
 
     // A touch prevents sleeping again at once; one on a frame between checks changes nothing.
