@@ -11,19 +11,7 @@ using namespace Mirel::ScriptRuntime;
 
 namespace
 {
-template <class F>
-std::string RaisedClass(F&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& e)
-    {
-        return e.GetException()->GetRuntimeClass()->name;
-    }
-    return "";
-}
+using TestGame::RaisedClass;
 
 class DateTimeValues : public testing::Test
 {

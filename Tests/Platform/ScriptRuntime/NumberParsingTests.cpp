@@ -16,26 +16,13 @@ using System::Globalization::NumberStyles;
 
 namespace
 {
+using TestGame::RaisedClass;
+
 constexpr NumberStyles kFloat = NumberStyles::Float | NumberStyles::AllowThousands;
 
 std::u16string Units(const char* text)
 {
     return std::u16string(text, text + std::strlen(text));
-}
-
-// The class of what the call raised, "" when it returned.
-template <class F>
-std::string RaisedClass(F&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& e)
-    {
-        return e.GetException()->GetRuntimeClass()->name;
-    }
-    return "";
 }
 
 class NumberParsing : public testing::Test

@@ -17,19 +17,7 @@ using System::Threading::Monitor;
 
 namespace
 {
-template <class F>
-std::string RaisedClass(F&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& e)
-    {
-        return e.GetException()->GetRuntimeClass()->name;
-    }
-    return "";
-}
+using TestGame::RaisedClass;
 
 // A worker attached to the runtime for its whole life, as every thread that touches managed
 // objects must be.
