@@ -20,7 +20,7 @@ Ref<IEnumerator> RunBody(Ref<RoutineTask> task, int32_t argument)
 
 Ref<IEnumerator> WaitForTask(Ref<RoutineTask> task)
 {
-    while (!task.IsNull() && task->get_State() != RoutineTask::kCompleted && task->get_State() != RoutineTask::kFailed)
+    while (!task.IsNull() && task->State() != RoutineTask::kCompleted && task->State() != RoutineTask::kFailed)
         co_yield nullptr;
 }
 } // namespace

@@ -32,9 +32,9 @@ class RoutineTask : public InjectableBehaviour
     virtual Ref<System::Collections::IEnumerator> Execute(int32_t argument) = 0;
     MIREL_METHOD(Execute)
 
-    // The task's state. It hides the behaviour's injection state, which the operation interface
-    // still reports.
-    int32_t get_State() const { return state; }
+    // The task's state; get_State stays the behaviour's injection state, as the operation
+    // interface reports it.
+    int32_t State() const { return state; }
     // Starts the body on the owner (this task when the owner is null or destroyed); its first step
     // runs before Run returns. A running task is not restarted: that is logged and nothing changes.
     void Run(int32_t argument, Ref<InjectableBehaviour> owner);

@@ -96,7 +96,7 @@ TEST_F(RoutineTaskTest, ARunningTaskIsNotRestartedAndStopsBackToIdle)
     Frames(12);
     task->Stop(); // the same state again: no event
     EXPECT_EQ(m_States, "1210");
-    EXPECT_EQ(task->get_State(), 0);
+    EXPECT_EQ(task->State(), 0);
 }
 
 TEST_F(RoutineTaskTest, AFailedBodyFailsTheTaskAndReleasesItsWaiters)
