@@ -285,7 +285,6 @@ private:
     int32_t UploadTexture(GLuint texture, int32_t dimension, int32_t format, const uint8_t* data, size_t dataSize,
                           size_t faceDataSize, int32_t width, int32_t height, int32_t depth, int32_t mipCount,
                           int32_t colorSpace);
-    GLuint PrepareUploadTexture(TextureId id, int32_t dimension);
     void ForgetSparseTexture(TextureId id);
 
     GLCallLayerGLES m_Layer;

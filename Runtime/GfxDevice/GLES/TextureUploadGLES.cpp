@@ -91,19 +91,6 @@ void PrepareLevel(const TextureUploadPlanGLES& plan, const TextureUploadLevelGLE
 }
 } // namespace
 
-GLuint GfxDeviceGLES::PrepareUploadTexture(TextureId id, int32_t dimension)
-{
-    TextureGLES* record = FindOrCreateTexture(id);
-    if (record == nullptr)
-        return 0;
-    if (record->texture == 0 || record->texture == kGLUnsetName)
-    {
-        record->texture = m_Layer.GenTexture();
-        record->dimension = uint32_t(dimension);
-    }
-    return record->texture;
-}
-
 int32_t GfxDeviceGLES::UploadTexture(GLuint texture, int32_t dimension, int32_t format, const uint8_t* data,
                                      size_t dataSize, size_t faceDataSize, int32_t width, int32_t height,
                                      int32_t depth, int32_t mipCount, int32_t colorSpace)
@@ -168,7 +155,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureId texture, int32_t dimension, const 
                                     uint32_t /*uploadFlags*/, int32_t colorSpace)
 {
     const int32_t dim = dimension == kTexDimNone ? kTexDim2D : dimension;
-    const GLuint name = PrepareUploadTexture(texture, dim);
+    const GLuint name = EnsureGLTexture(texture, dim);
     UploadTexture(name, dim, format, data, dataSize, dataSize, width, height, 1, mipCount, colorSpace);
 }
 
@@ -176,7 +163,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureId texture, const uint8_t* data, si
                                       int32_t size, int32_t format, int32_t mipCount, uint32_t /*uploadFlags*/,
                                       int32_t colorSpace)
 {
-    const GLuint name = PrepareUploadTexture(texture, kTexDimCube);
+    const GLuint name = EnsureGLTexture(texture, kTexDimCube);
     UploadTexture(name, kTexDimCube, format, data, dataSize, faceDataSize, size, size, 1, mipCount, colorSpace);
 }
 
@@ -184,7 +171,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureId texture, const uint8_t* data, size
                                     int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                     uint32_t /*uploadFlags*/)
 {
-    const GLuint name = PrepareUploadTexture(texture, kTexDim3D);
+    const GLuint name = EnsureGLTexture(texture, kTexDim3D);
     UploadTexture(name, kTexDim3D, format, data, dataSize, dataSize, width, height, depth, mipCount, 0);
 }
 
@@ -199,7 +186,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureId texture, const uint8_t* dat
                           uint64_t(dataSize));
         return;
     }
-    const GLuint name = PrepareUploadTexture(texture, kTexDim2D);
+    const GLuint name = EnsureGLTexture(texture, kTexDim2D);
     const int32_t uploadFormat = GetUploadFallbackFormat(format, GetGraphicsCaps());
     const GLTranslationGLES& tables = m_Layer.Translation();
     const uint32_t row = tables.TextureFormatRow(uploadFormat, colorSpace == 1);
