@@ -29,20 +29,20 @@ constexpr const char* kGreenProgramES2 = "#ifdef VERTEX\nattribute vec4 _glesVer
                                          "#ifdef FRAGMENT\nprecision mediump float;\n"
                                          "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n";
 
-// A device initialised on the test's headless context (ES 3, else ES 2 at level 1) and installed
-// as the process's device, with a colour and a depth render texture of the size asked for bound
-// as its target.
+// A device initialised at a level on the test's headless context (level 0: 3, else 1 where only
+// ES 2 is offered) and installed as the process's device, with a colour and a depth render
+// texture of the size asked for bound as its target.
 class GfxDeviceGLESDevice : public HeadlessGLES
 {
 protected:
-    GfxDeviceGLES* Start(int32_t width = 64, int32_t height = 64)
+    GfxDeviceGLES* Start(int32_t level = 0, int32_t width = 64, int32_t height = 64)
     {
-        m_Level = 3;
-        if (!MakeContext(3))
+        m_Level = level != 0 ? level : 3;
+        if (!MakeContext(m_Level))
         {
-            m_Level = 1;
-            if (!MakeContext(1))
+            if (level != 0 || !MakeContext(1))
                 return nullptr;
+            m_Level = 1;
         }
         if (GetTextureIdMap() == nullptr)
             CreateTextureIdMap();
@@ -130,17 +130,21 @@ protected:
 
 #define START_DEVICE(...)                                                                                              \
     if (Start(__VA_ARGS__) == nullptr)                                                                                 \
-    GTEST_SKIP() << "no OpenGL ES device"
+    GTEST_SKIP() << "no OpenGL ES device at this level"
+
+// The pixel checks, at levels 1, 2 and 3.
+class GfxDeviceGLESAtLevel : public GfxDeviceGLESDevice, public testing::WithParamInterface<int32_t>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESAtLevel, testing::Values(1, 2, 3));
 } // namespace
 
 // The device names its API when it starts; a scissored clear fills the rectangle only, and the
 // read-back returns what was drawn.
-TEST_F(GfxDeviceGLESDevice, ScissoredClearFillsOnlyTheRectangle)
+TEST_P(GfxDeviceGLESAtLevel, ScissoredClearFillsOnlyTheRectangle)
 {
-    START_DEVICE();
-    EXPECT_NE(m_InitLog.find(m_Level == 1 ? "OPENGL LOG: Creating OpenGL ES 2." : "OPENGL LOG: Creating OpenGL ES 3."),
-              std::string::npos)
-        << m_InitLog;
+    START_DEVICE(GetParam());
+    EXPECT_NE(m_InitLog.find("OPENGL LOG: Creating OpenGL ES "), std::string::npos) << m_InitLog;
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
     m_Device->SetScissorRect({16, 16, 16, 16});
     m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 0);
@@ -153,6 +157,10 @@ TEST_F(GfxDeviceGLESDevice, ScissoredClearFillsOnlyTheRectangle)
     EXPECT_EQ(inside[3], 255);
     EXPECT_EQ(Pixel(pixels, 64, 4, 4), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(Pixel(pixels, 64, 40, 20), (std::vector<uint8_t>{0, 0, 255, 255}));
+    // A screenshot of the target reads the same.
+    std::vector<uint8_t> shot(64 * 64 * 4, 0);
+    EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, 64, 64, shot.data()));
+    EXPECT_EQ(shot, pixels);
     // A region outside the image is refused, not written.
     std::vector<uint8_t> small(4 * 4, 0);
     ImageReference image(kTexFormatRGBA32, 2, 2, 8, small.data());
@@ -161,9 +169,9 @@ TEST_F(GfxDeviceGLESDevice, ScissoredClearFillsOnlyTheRectangle)
 
 // A triangle over the whole target drawn with a GLSL program: three ranges are one draw call
 // of three batches, quads count two primitives per six indices, and no declaration draws nothing.
-TEST_F(GfxDeviceGLESDevice, DrawBuffersDrawsAndCounts)
+TEST_P(GfxDeviceGLESAtLevel, DrawBuffersDrawsAndCounts)
 {
-    START_DEVICE();
+    START_DEVICE(GetParam());
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     GfxRasterState noCull;
     noCull.cullMode = 0;
@@ -269,9 +277,9 @@ TEST_F(GfxDeviceGLESDevice, ViewMatrixResetsTheWorld)
 
 // A grab copies the bound target's region into a render texture; a resolve without records
 // reports the null buffers.
-TEST_F(GfxDeviceGLESDevice, GrabCopiesTheTargetAndNullResolvesAreReported)
+TEST_P(GfxDeviceGLESAtLevel, GrabCopiesTheTargetAndNullResolvesAreReported)
 {
-    START_DEVICE(100, 50);
+    START_DEVICE(GetParam(), 100, 50);
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     m_Device->SetScissorRect({0, 0, 50, 50});
     m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
