@@ -784,15 +784,8 @@ void GfxDeviceGLES::SetTextureParams(TextureId texture, const GfxTextureParams& 
         return;
     const GLuint name = EnsureGLTexture(texture, dimension);
     SetDeviceTexture(m_State, name, dimension, 0, 4);
-    // Mip maps: the interface's filter 2 asks for trilinear, which needs them; without a way to
-    // know here, a texture record that was uploaded with one level has none.
-    int32_t filter = params.filter;
-    GLint maxLevel = 1;
-    if (GetGraphicsCaps().hasMipMaxLevel)
-        m_Layer.gl.GetTexParameteriv(m_Layer.Translation().TextureTarget(dimension), GL_TEXTURE_MAX_LEVEL, &maxLevel);
-    const bool hasMips = maxLevel > 0;
-    if (filter == 2 && !hasMips)
-        filter = 1;
+    const bool hasMips = params.hasMips;
+    const int32_t filter = params.filter == 2 && !hasMips ? 1 : params.filter;
     m_Layer.ApplyTextureSamplerSettings(dimension, filter, params.wrap, params.anisotropy, hasMips, 2, params.mipBias,
                                         params.colorSpace == 0 ? 1 : 0);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GLES/FramebufferGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -380,4 +381,67 @@ TEST_F(GfxDeviceGLESDevice, TextureUploads)
     EXPECT_EQ(maxLevel, 1);
     m_Device->DeleteTexture(truncated);
     m_Device->InvalidateState();
+}
+
+// Trilinear filtering needs mip maps; a deleted texture leaves every unit it was bound on; the
+// setup in force, set again, is no switch.
+TEST_F(GfxDeviceGLESDevice, TextureParamsDeletionAndUnchangedTargets)
+{
+    START_DEVICE();
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    const TextureId id = m_Device->CreateTextureID();
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    m_Device->UploadTexture2D(id, kTexDim2D, pixels.data(), pixels.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+    const struct
+    {
+        bool hasMips;
+        GLint minFilter;
+    } filters[] = {{false, GL_LINEAR}, {true, GL_LINEAR_MIPMAP_LINEAR}};
+    for (const auto& expected : filters)
+    {
+        GfxTextureParams params;
+        params.filter = 2;
+        params.hasMips = expected.hasMips;
+        m_Device->SetTextureParams(id, params);
+        GLint minFilter = 0;
+        layer.gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        EXPECT_EQ(minFilter, expected.minFilter) << "with mips " << expected.hasMips;
+    }
+
+    const GLuint name = m_Device->FindTexture(id)->texture;
+    const GfxTextureBinding bindings[] = {{0, id, 0}, {3, id, 0}};
+    m_Device->SetTextures(kShaderFragment, 2, bindings);
+    ASSERT_EQ(m_Device->GetDeviceState().textureUnits[3].texture, name);
+    m_Device->DeleteTexture(id);
+    EXPECT_EQ(m_Device->FindTexture(id), nullptr);
+    for (int unit : {0, 3})
+        EXPECT_EQ(m_Device->GetDeviceState().textureUnits[unit].texture, DeviceStateGLES::TextureUnit().texture);
+
+    const int32_t changes = m_Device->GetFrameStats().renderTargetChanges;
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    EXPECT_EQ(m_Device->GetFrameStats().renderTargetChanges, changes);
+}
+
+// With placeholder surfaces bound, colour writes and the depth test are off whatever the states.
+TEST_F(GfxDeviceGLESDevice, PlaceholdersTurnWritesOff)
+{
+    START_DEVICE();
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    RenderSurfaceBase* color =
+        m_Device->CreateRenderColorSurface(0, 64, 64, 1, 1, kTexDim2D, kRenderTextureARGB32, kSurfacePlaceholder);
+    RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(0, 64, 64, 1, kTexDim2D, 2, kSurfacePlaceholder);
+    m_Device->SetRenderTarget(color, depth);
+    m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendState()));
+    GfxDepthState test;
+    test.depthFunc = 4;
+    m_Device->SetDepthState(m_Device->CreateDepthState(test));
+    GLint mask[4] = {1, 1, 1, 1};
+    layer.gl.GetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(mask[0] | mask[1] | mask[2] | mask[3], 0);
+    GLint depthWrite = 1;
+    layer.gl.GetIntegerv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_EQ(depthWrite, 0);
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
 }
