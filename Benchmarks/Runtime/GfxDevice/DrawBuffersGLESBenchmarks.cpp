@@ -3,8 +3,7 @@
 // into a 1 x 1 scissor of a render texture on a headless OpenGL ES 3 context. Before timing, one
 // draw after the first is counted: it must be one GL draw call and no other GL call.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Platform/Host/HostApplication.h"
-#include "Platform/Host/HostGraphics.h"
+#include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkContext.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
@@ -16,7 +15,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -114,21 +112,9 @@ void RunDraws(benchmark::State& state, GfxDeviceGLES& device)
 
 void DrawSubmission(benchmark::State& state)
 {
-    Mirel::Host::ApplicationOptions options;
-    options.headless = true;
-    std::string error;
-    if (!Mirel::Host::StartApplicationHost(options, error))
-    {
-        state.SkipWithError(("no headless host: " + error).c_str());
+    HeadlessGLESBenchmarkContext context(state);
+    if (!context.Ready())
         return;
-    }
-    Mirel::Host::GLContext* context = Mirel::Host::CreateGLContext(Mirel::Host::kGLContextAPIES3, nullptr);
-    if (context == nullptr || !Mirel::Host::SetCurrentGLContext(context))
-    {
-        state.SkipWithError("no ES 3 context");
-        Mirel::Host::StopApplicationHost();
-        return;
-    }
     if (GetTextureIdMap() == nullptr)
         CreateTextureIdMap();
     GfxDeviceGLES* device = nullptr;
@@ -139,17 +125,12 @@ void DrawSubmission(benchmark::State& state)
     if (device == nullptr)
     {
         state.SkipWithError("no OpenGL ES device");
+        return;
     }
-    else
-    {
-        SetGfxDevice(device);
-        RunDraws(state, *device);
-        SetGfxDevice(nullptr);
-        MIREL_DELETE(device, kMemGfxDevice);
-    }
-    Mirel::Host::SetCurrentGLContext(nullptr);
-    Mirel::Host::DestroyGLContext(context);
-    Mirel::Host::StopApplicationHost();
+    SetGfxDevice(device);
+    RunDraws(state, *device);
+    SetGfxDevice(nullptr);
+    MIREL_DELETE(device, kMemGfxDevice);
 }
 } // namespace
 
