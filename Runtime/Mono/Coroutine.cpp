@@ -125,27 +125,11 @@ void ScheduleNextFrameContinuation(Coroutine& record)
                                               &ReleaseCallback);
 }
 
-void HandleYieldedValue(Coroutine& record)
+// Dispatch on a yielded value other than null, apart from the step: null, which every waiting
+// frame of a coroutine yields, takes the step's own short road.
+[[gnu::noinline]] void HandleYieldedObject(Coroutine& record, ManagedObject* value)
 {
-    MonoBehaviour& owner = *record.behaviour;
-    const InstanceID ownerID = owner.GetInstanceID();
-    // Current takes no arguments: invoked directly, as the per-frame messages are.
-    ManagedObject* exception = nullptr;
-    ManagedObject* value = ScriptingInvokeMethod(record.current, record.enumerator, nullptr, &exception);
-    if (exception != nullptr)
-    {
-        LogScriptingException(exception, ownerID, "");
-        return;
-    }
-    if (record.behaviour == nullptr)
-        return;
-    if (value == nullptr)
-    {
-        ++record.refCount;
-        ScheduleNextFrameContinuation(record);
-        return;
-    }
-
+    const InstanceID ownerID = record.behaviour->GetInstanceID();
     RuntimeClass* klass = ScriptingObjectGetClass(value);
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     auto is = [klass](RuntimeClass* base) { return base != nullptr && ScriptingClassIsSubclassOf(klass, base); };
@@ -345,8 +329,24 @@ void Coroutine::Run()
         }
         return;
     }
-    if (behaviour != nullptr)
-        HandleYieldedValue(*this);
+    if (behaviour == nullptr)
+        return;
+    // Current takes no arguments: invoked directly, as the per-frame messages are.
+    ManagedObject* value = ScriptingInvokeMethod(current, enumerator, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, ownerID, "");
+        return;
+    }
+    if (behaviour == nullptr)
+        return;
+    if (value != nullptr)
+    {
+        HandleYieldedObject(*this, value);
+        return;
+    }
+    ++refCount;
+    GetDelayedCallManager().ScheduleNextFrame(&ContinueCoroutine, behaviour->GetInstanceID(), this, &ReleaseCallback);
 }
 
 void Coroutine::Release(Coroutine* record)
