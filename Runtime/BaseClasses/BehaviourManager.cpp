@@ -85,23 +85,26 @@ void BaseBehaviourManager::RunPass(Call call)
         UpdateListNode& tail = lists->current.sentinel;
         while (!walk.IsEmpty())
         {
-            // The hints are read and written by index against their current size: a member's call
+            // The hints are read and written by index against their current count: a member's call
             // may run a pass of its own.
-            if (position + kWalkHintDistance < m_WalkHints.size())
+            if (position + kWalkHintDistance < m_WalkHintCount)
             {
                 const WalkHint& ahead = m_WalkHints[position + kWalkHintDistance];
-                __builtin_prefetch(ahead.node);
-                __builtin_prefetch(ahead.owner);
-                __builtin_prefetch(ahead.twin);
+                __builtin_prefetch(ahead.node, 0, 2);
+                __builtin_prefetch(ahead.owner, 0, 2);
+                __builtin_prefetch(ahead.twin, 0, 2);
             }
             // Moves the first node of the walk to the tail of the current list in one step.
             UpdateListNode& node = *walk.sentinel.next;
             Behaviour& owner = *node.owner;
             const WalkHint hint{&node, &owner, owner.GetCachedScriptingObject()};
-            if (position < m_WalkHints.size())
+            if (position < m_WalkHintCount)
                 m_WalkHints[position] = hint;
             else
+            {
                 m_WalkHints.push_back(hint);
+                m_WalkHintCount = m_WalkHints.size();
+            }
             ++position;
             walk.sentinel.next = node.next;
             node.next->previous = &walk.sentinel;
@@ -112,8 +115,11 @@ void BaseBehaviourManager::RunPass(Call call)
             call(owner);
         }
     }
-    if (position < m_WalkHints.size())
+    if (position < m_WalkHintCount)
+    {
         m_WalkHints.resize(position);
+        m_WalkHintCount = position;
+    }
 }
 
 void BehaviourManager::Update()

@@ -80,11 +80,13 @@ private:
         const void* owner;
         const void* twin;
     };
-    static constexpr size_t kWalkHintDistance = 8;
+    static constexpr size_t kWalkHintDistance = 16;
 
     std::map<int32_t, Lists*> m_Lists;
     // Grows with the largest pass and keeps its storage, so a steady pass allocates nothing.
     std::vector<WalkHint> m_WalkHints;
+    // Its size, kept beside it so that each step compares without dividing.
+    size_t m_WalkHintCount = 0;
 };
 
 // Run Behaviour::Update, FixedUpdate or LateUpdate on their members; UpdateManager runs Update

@@ -82,6 +82,18 @@ void InvokeChecked(MethodRecord* method, ManagedObject* instance, InstanceID ins
         LogScriptingException(exception, instanceID, "");
 }
 
+// The handler of a steady per-frame call, inside its catch block: the exception stored while the
+// method's frame is still on the managed stack, then the frame left and the exception logged, as
+// the invocation's own road and InvokeChecked do it.
+[[gnu::noinline, gnu::cold]] void LogSteadyCallException(const Mirel::ScriptRuntime::ManagedFrame& frame,
+                                                         InstanceID instanceID)
+{
+    ManagedObject* exception = nullptr;
+    Mirel::ScriptRuntime::RuntimeApiStoreInvocationException(&exception);
+    frame.Leave();
+    LogScriptingException(exception, instanceID, "");
+}
+
 void StartCallback(Object* object, void*)
 {
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*object);
@@ -765,7 +777,7 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
 
 // Inline in the three per-frame calls, so that a steady frame reaches the script's method without
 // a further call of its own; anything else takes the full checks of CallUpdateSlot. The invocation
-// is the runtime's road (RuntimeApiInvokeMethodInline) written out here, its exception logged
+// is the runtime's road (RuntimeApiInvokeMethodInline) written out here, its exception handled
 // apart.
 [[gnu::always_inline]] inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot)
 {
@@ -786,20 +798,15 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
         InvokeChecked(method, instance, instanceID);
         return true;
     }
-    ManagedObject* exception = nullptr;
+    SR::ManagedFrame frame(method);
+    try
     {
-        SR::ManagedFrame frame(method);
-        try
-        {
-            method->invoker(method, instance, nullptr);
-        }
-        catch (...)
-        {
-            SR::RuntimeApiStoreInvocationException(&exception);
-        }
+        method->invoker(method, instance, nullptr);
     }
-    if (exception != nullptr) [[unlikely]]
-        LogScriptingException(exception, instanceID, "");
+    catch (...)
+    {
+        LogSteadyCallException(frame, instanceID);
+    }
     return true;
 }
 
