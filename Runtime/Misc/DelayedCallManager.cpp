@@ -81,12 +81,14 @@ void DelayedCallManager::CallQueue::Grow()
     for (uint64_t index = m_Head; index != m_Tail; ++index)
         larger[index & mask] = At(index);
     m_Slots.swap(larger);
+    m_Capacity = m_Slots.size();
     m_Mask = mask;
 }
 
 void DelayedCallManager::CallQueue::Swap(CallQueue& other)
 {
     m_Slots.swap(other.m_Slots);
+    std::swap(m_Capacity, other.m_Capacity);
     std::swap(m_Mask, other.m_Mask);
     std::swap(m_Head, other.m_Head);
     std::swap(m_Tail, other.m_Tail);
@@ -204,7 +206,8 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
                 continue;
             // The slots a few calls on, and the user data of the next ones, are fetched while this
             // call runs: a frame's queue is walked from one end, each callback reading its data.
-            __builtin_prefetch(&m_Queue.At(index + 8));
+            // Near the ring's end the first fetch points past it, which only wastes it.
+            __builtin_prefetch(&queued + 8);
             __builtin_prefetch(m_Queue.At(index + 2).userData);
             const DelayedCallback callback = queued.callback;
             const DelayedCallCleanup cleanup = queued.cleanup;

@@ -132,7 +132,9 @@ private:
         // The first live slot at or after index, or End().
         uint64_t FirstLive(uint64_t index) const
         {
-            index = index > m_Head ? index : m_Head;
+            // The first slot is always live (or the queue empty).
+            if (index <= m_Head)
+                return m_Head;
             while (index != m_Tail && !At(index).live)
                 ++index;
             return index;
@@ -143,7 +145,7 @@ private:
         // calls than ever before.
         Slot& Push(double time)
         {
-            if (m_Tail - m_Head > m_Mask || m_Slots.empty())
+            if (m_Tail - m_Head >= m_Capacity)
                 Grow();
             Slot& slot = SlotAt(m_Tail++);
             slot.time = time;
@@ -152,7 +154,7 @@ private:
             ++m_LiveCount;
             return slot;
         }
-        // The first slot is always live (or the queue empty): only removing it moves the front.
+        // Only removing the first slot moves the front, past the removed slots behind it.
         void Remove(uint64_t index)
         {
             SlotAt(index).live = false;
@@ -172,6 +174,7 @@ private:
 
         // A power of two in size, or empty; the mask is its size less one.
         std::vector<Slot> m_Slots;
+        uint64_t m_Capacity = 0;
         uint64_t m_Mask = 0;
         uint64_t m_Head = 0;
         uint64_t m_Tail = 0;

@@ -219,6 +219,35 @@ void ScheduleNextFrameContinuation(Coroutine& record)
     }
 }
 
+// A step's invocation, the runtime's road (RuntimeApiInvokeMethodInline) written out, since every
+// coroutine steps every frame: an exception is logged with the owner's id and sets raised.
+[[gnu::always_inline]] inline ManagedObject* InvokeStep(const MethodRecord* method, ManagedObject* target,
+                                                        void** arguments, InstanceID ownerID, bool& raised)
+{
+    if (method->invoker == nullptr || (target == nullptr && method->IsInstance())) [[unlikely]]
+    {
+        ManagedObject* exception = nullptr;
+        ManagedObject* result = ScriptingInvokeMethod(method, target, arguments, &exception);
+        if (exception != nullptr)
+        {
+            LogScriptingException(exception, ownerID, "");
+            raised = true;
+        }
+        return result;
+    }
+    Mirel::ScriptRuntime::ManagedFrame frame(method);
+    try
+    {
+        return method->invoker(method, target, arguments);
+    }
+    catch (...)
+    {
+        LogCaughtScriptingException(frame, ownerID);
+        raised = true;
+    }
+    return nullptr;
+}
+
 void DeleteRecord(Coroutine* record)
 {
     MIREL_DELETE(record, kMemScriptManager);
@@ -306,16 +335,12 @@ void Coroutine::Run()
     bool more = false;
     void* resultAddress = &more;
     void* arguments[] = {enumerator, &resultAddress};
-    ManagedObject* exception = nullptr;
+    bool raised = false;
     if (MethodRecord* moveNextStep = GetCommonScriptingClasses().setupCoroutine_InvokeMoveNext)
-    {
-        ScriptingInvokeMethod(moveNextStep, nullptr, arguments, &exception);
-        if (exception != nullptr)
-            LogScriptingException(exception, ownerID, "");
-    }
+        InvokeStep(moveNextStep, nullptr, arguments, ownerID, raised);
     const int32_t noted = refCount;
     Release(this);
-    if (noted == 1 || exception != nullptr)
+    if (noted == 1 || raised)
         return;
     if (!more)
     {
@@ -332,13 +357,8 @@ void Coroutine::Run()
     if (behaviour == nullptr)
         return;
     // Current takes no arguments: invoked directly, as the per-frame messages are.
-    ManagedObject* value = ScriptingInvokeMethod(current, enumerator, nullptr, &exception);
-    if (exception != nullptr)
-    {
-        LogScriptingException(exception, ownerID, "");
-        return;
-    }
-    if (behaviour == nullptr)
+    ManagedObject* value = InvokeStep(current, enumerator, nullptr, ownerID, raised);
+    if (raised || behaviour == nullptr)
         return;
     if (value != nullptr)
     {

@@ -82,18 +82,6 @@ void InvokeChecked(MethodRecord* method, ManagedObject* instance, InstanceID ins
         LogScriptingException(exception, instanceID, "");
 }
 
-// The handler of a steady per-frame call, inside its catch block: the exception stored while the
-// method's frame is still on the managed stack, then the frame left and the exception logged, as
-// the invocation's own road and InvokeChecked do it.
-[[gnu::noinline, gnu::cold]] void LogSteadyCallException(const Mirel::ScriptRuntime::ManagedFrame& frame,
-                                                         InstanceID instanceID)
-{
-    ManagedObject* exception = nullptr;
-    Mirel::ScriptRuntime::RuntimeApiStoreInvocationException(&exception);
-    frame.Leave();
-    LogScriptingException(exception, instanceID, "");
-}
-
 void StartCallback(Object* object, void*)
 {
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*object);
@@ -805,7 +793,7 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
     }
     catch (...)
     {
-        LogSteadyCallException(frame, instanceID);
+        LogCaughtScriptingException(frame, instanceID);
     }
     return true;
 }
