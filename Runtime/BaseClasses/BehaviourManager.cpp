@@ -90,9 +90,9 @@ void BaseBehaviourManager::RunPass(Call call)
             if (position + kWalkHintDistance < m_WalkHintCount)
             {
                 const WalkHint& ahead = m_WalkHints[position + kWalkHintDistance];
-                __builtin_prefetch(ahead.node, 0, 2);
-                __builtin_prefetch(ahead.owner, 0, 2);
-                __builtin_prefetch(ahead.twin, 0, 2);
+                __builtin_prefetch(ahead.node);
+                __builtin_prefetch(ahead.owner);
+                __builtin_prefetch(ahead.twin);
             }
             // Moves the first node of the walk to the tail of the current list in one step.
             UpdateListNode& node = *walk.sentinel.next;

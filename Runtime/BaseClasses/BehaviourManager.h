@@ -80,7 +80,7 @@ private:
         const void* owner;
         const void* twin;
     };
-    static constexpr size_t kWalkHintDistance = 16;
+    static constexpr size_t kWalkHintDistance = 8;
 
     std::map<int32_t, Lists*> m_Lists;
     // Grows with the largest pass and keeps its storage, so a steady pass allocates nothing.
