@@ -140,7 +140,7 @@ private:
             return index;
         }
         // Whether a call due at that time keeps the queue in time order.
-        bool TakesInOrder(double time) const { return m_Head == m_Tail || time >= m_TailTime; }
+        bool TakesInOrder(double time) const { return time >= m_TailTime || m_Head == m_Tail; }
         // The new last slot, live, for the caller to fill. Allocates only when the queue holds more
         // calls than ever before.
         Slot& Push(double time)
