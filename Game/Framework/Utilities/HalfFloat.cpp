@@ -55,7 +55,7 @@ inline float FloatOfHalf(uint16_t bits)
     // all-ones exponent.
     int32_t magnitude = shifted + 0x38000000 + (0x38000000 & Mask(exponent == 0x0F800000));
     // A subnormal's mantissa M read as the normal 2^-14 (1 + M 2^-10), less 2^-14: M 2^-24 exactly.
-    const int32_t subnormal = std::bit_cast<int32_t>(std::bit_cast<float>(magnitude + 0x00800000) - 0x1p-14f);
+    const int32_t subnormal = std::bit_cast<int32_t>(std::bit_cast<float>(shifted + 0x38800000) - 0x1p-14f);
     magnitude = Select(Mask(exponent == 0), subnormal, magnitude);
     return std::bit_cast<float>(magnitude | ((h & 0x8000) << 16));
 }
