@@ -121,7 +121,23 @@ bool HasAvx2()
     }();
     return supported;
 }
+#else
+constexpr auto HalvesAvx2 = HalvesPortable;
+constexpr auto FloatsAvx2 = FloatsPortable;
+
+bool HasAvx2()
+{
+    return false;
+}
 #endif
+
+template <class In, class Out>
+void Convert(std::span<const In> in, std::span<Out> out, void (*portable)(const In*, Out*, size_t),
+             void (*avx2)(const In*, Out*, size_t))
+{
+    MIREL_ASSERT(in.size() == out.size());
+    (HasAvx2() ? avx2 : portable)(in.data(), out.data(), std::min(in.size(), out.size()));
+}
 } // namespace
 
 uint16_t HalfFloat::FromFloat(float value)
@@ -136,29 +152,11 @@ float HalfFloat::ToFloat(uint16_t bits)
 
 void HalfFloat::FromFloats(std::span<const float> values, std::span<uint16_t> bits)
 {
-    MIREL_ASSERT(values.size() == bits.size());
-    const size_t count = std::min(values.size(), bits.size());
-#if defined(__x86_64__)
-    if (HasAvx2())
-    {
-        HalvesAvx2(values.data(), bits.data(), count);
-        return;
-    }
-#endif
-    HalvesPortable(values.data(), bits.data(), count);
+    Convert(values, bits, HalvesPortable, HalvesAvx2);
 }
 
 void HalfFloat::ToFloats(std::span<const uint16_t> bits, std::span<float> values)
 {
-    MIREL_ASSERT(bits.size() == values.size());
-    const size_t count = std::min(bits.size(), values.size());
-#if defined(__x86_64__)
-    if (HasAvx2())
-    {
-        FloatsAvx2(bits.data(), values.data(), count);
-        return;
-    }
-#endif
-    FloatsPortable(bits.data(), values.data(), count);
+    Convert(bits, values, FloatsPortable, FloatsAvx2);
 }
 } // namespace Tarnwell
