@@ -1,7 +1,5 @@
 #include "Game/Framework/Utilities/HalfFloat.h"
 
-#include "Runtime/Core/Diagnostics/Assert.h"
-
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -135,7 +133,6 @@ template <class In, class Out>
 void Convert(std::span<const In> in, std::span<Out> out, void (*portable)(const In*, Out*, size_t),
              void (*avx2)(const In*, Out*, size_t))
 {
-    MIREL_ASSERT(in.size() == out.size());
     (HasAvx2() ? avx2 : portable)(in.data(), out.data(), std::min(in.size(), out.size()));
 }
 } // namespace

@@ -29,8 +29,8 @@ struct HalfFloat
     static uint16_t FromFloat(float value);
     // Exact.
     static float ToFloat(uint16_t bits);
-    // The same conversions over arrays of equal length that do not overlap, for bulk data; the
-    // results are those of the single conversions, bit for bit.
+    // The same conversions over arrays that do not overlap, for bulk data: as many values as the
+    // shorter array holds; the results are those of the single conversions, bit for bit.
     static void FromFloats(std::span<const float> values, std::span<uint16_t> bits);
     static void ToFloats(std::span<const uint16_t> bits, std::span<float> values);
     MIREL_METHOD(FromFloat)
