@@ -81,6 +81,8 @@ public:
             Mirel::ScriptRuntime::Raise<ArgumentException>("An item with the same key has already been added.");
     }
     void Set(const K& key, const V& value) { Insert(key, value, true); }
+    // Adds a new key; false, and the dictionary unchanged, when the key is there already.
+    bool TryAdd(const K& key, const V& value) { return Insert(key, value, false); }
     bool TryGetValue(const K& key, V& value)
     {
         const int32_t i = Find(key);
@@ -132,6 +134,26 @@ public:
         next = nullptr;
         keys = nullptr;
         values = nullptr;
+        count = 0;
+        freeList = -1;
+        freeCount = 0;
+        ++version;
+    }
+
+    // Empties the dictionary and keeps its storage, so that filling it again to the same size
+    // allocates nothing.
+    void ClearKeepingStorage()
+    {
+        if (buckets.IsNull())
+            return;
+        for (int32_t i = 0; i < buckets->GetLength(); ++i)
+            (*buckets)[i] = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            (*hashes)[i] = -1;
+            (*keys)[i] = K();
+            (*values)[i] = V();
+        }
         count = 0;
         freeList = -1;
         freeCount = 0;

@@ -465,12 +465,15 @@ bool RuntimeApiClassIsSubclassOf(const RuntimeClass* klass, const RuntimeClass* 
 {
     if (klass == nullptr || base == nullptr)
         return false;
+    // No class's chain of bases holds an interface: interfaces are listed, never parents.
+    if (base->isInterface)
+        return klass == base || (checkInterfaces && ImplementsInterfaceRemembered(klass, base));
     for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
     {
         if (c == base)
             return true;
     }
-    return checkInterfaces && base->isInterface && ImplementsInterfaceRemembered(klass, base);
+    return false;
 }
 
 static bool HasAttribute(const std::vector<AttributeRecord>& attributes, const RuntimeClass* attributeClass)

@@ -465,14 +465,8 @@ void InjectableBehaviour::ReturnChangeSet(Ref<ChangeSet> set)
 {
     if (set.IsNull())
         return;
-    // Element by element: clearing the set would drop its storage, and the next use would
-    // allocate it again.
-    for (int32_t slot = 0; slot < set->SlotCount(); ++slot)
-        if (set->SlotUsed(slot))
-        {
-            Ref<System::Object> element = set->SlotElement(slot);
-            set->Remove(element);
-        }
+    // Keeping the storage: the next use fills it again without allocating.
+    set->ClearKeepingStorage();
     if (changeSetPool.IsNull())
         TakeChangeSet();
     changeSetPool->Push(set);
