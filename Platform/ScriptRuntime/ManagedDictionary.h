@@ -186,7 +186,10 @@ private:
     {
         if (buckets.IsNull())
             return -1;
-        const int32_t hash = Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF;
+        return Find(key, Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF);
+    }
+    int32_t Find(const K& key, int32_t hash)
+    {
         for (int32_t i = (*buckets)[hash % buckets->GetLength()] - 1; i >= 0; i = (*next)[i])
         {
             if ((*hashes)[i] == hash && Mirel::ScriptRuntime::KeyTraits<K>::Equal((*keys)[i], key))
@@ -199,7 +202,8 @@ private:
     {
         if (buckets.IsNull())
             Resize(3);
-        const int32_t found = Find(key);
+        const int32_t hash = Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF;
+        const int32_t found = Find(key, hash);
         if (found >= 0)
         {
             if (!replace)
@@ -221,7 +225,6 @@ private:
                 Resize(count * 2 + 1);
             index = count++;
         }
-        const int32_t hash = Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF;
         const int32_t bucket = hash % buckets->GetLength();
         (*hashes)[index] = hash;
         (*next)[index] = (*buckets)[bucket] - 1;

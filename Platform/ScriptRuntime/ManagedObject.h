@@ -148,33 +148,39 @@ concept ManagedClassType = std::is_base_of_v<System::Object, T>;
 // stands for one class and one place in it, so the distance between the parts is fixed. The full
 // cast walks the class hierarchy comparing type names; a remembered one is a load, a compare and
 // an add. Every thread keeps its own answers, so none waits for another.
+struct RememberedCastAnswer
+{
+    const void* vtable = nullptr;
+    ptrdiff_t offset = 0;
+};
+inline constexpr ptrdiff_t kNoSuchPart = PTRDIFF_MIN;
+inline constexpr size_t kRememberedCastSlots = 8;
+
+template <class To, class From>
+inline thread_local RememberedCastAnswer t_RememberedCasts[kRememberedCastSlots];
+
+template <class To, class From>
+[[gnu::noinline]] To* RememberCast(From* from, RememberedCastAnswer& answer, const void* vtable)
+{
+    To* found = dynamic_cast<To*>(from);
+    answer.offset = found != nullptr ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(from) : kNoSuchPart;
+    answer.vtable = vtable;
+    return found;
+}
+
 template <class To, class From>
 To* RememberedDynamicCast(From* from)
 {
     static_assert(!std::is_const_v<From> && std::is_polymorphic_v<From>);
-    struct Answer
-    {
-        const void* vtable = nullptr;
-        ptrdiff_t offset = 0;
-    };
-    constexpr ptrdiff_t kNoSuchPart = PTRDIFF_MIN;
-    constexpr size_t kSlots = 8;
-    static thread_local Answer t_Answers[kSlots];
     if (from == nullptr)
         return nullptr;
     const void* vtable;
     std::memcpy(&vtable, static_cast<const void*>(from), sizeof(vtable));
     const auto key = reinterpret_cast<uintptr_t>(vtable);
-    Answer& answer = t_Answers[((key >> 3) ^ (key >> 8)) % kSlots];
-    char* const start = reinterpret_cast<char*>(from);
-    if (answer.vtable != vtable)
-    {
-        To* found = dynamic_cast<To*>(from);
-        answer.offset = found != nullptr ? reinterpret_cast<char*>(found) - start : kNoSuchPart;
-        answer.vtable = vtable;
-        return found;
-    }
-    return answer.offset == kNoSuchPart ? nullptr : reinterpret_cast<To*>(start + answer.offset);
+    RememberedCastAnswer& answer = t_RememberedCasts<To, From>[((key >> 3) ^ (key >> 8)) % kRememberedCastSlots];
+    if (answer.vtable != vtable) [[unlikely]]
+        return RememberCast<To>(from, answer, vtable);
+    return answer.offset == kNoSuchPart ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(from) + answer.offset);
 }
 
 // A reference held by script code. Dereferencing null raises the managed NullReferenceException;

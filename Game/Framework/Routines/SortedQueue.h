@@ -9,7 +9,8 @@
 
 // A priority queue tuned for many insertions and cancellations between removals: Add and Remove
 // are constant time, and what was added since the last removal is sorted as one batch and merged
-// by one backward walk just before the next Dequeue. Entries compare through CompareTo (negative,
+// by one backward walk just before the next Dequeue; a batch of a few entries goes in entry by
+// entry. Entries compare through CompareTo (negative,
 // zero or positive), or through < for plain numbers; only the sign is used. An entry equal to one
 // already waiting leaves after it; equal entries of one batch leave in no defined order.
 namespace Tarnwell
@@ -63,6 +64,8 @@ class SortedQueue final : public System::Object
     using Node = SortedQueueNode<T>;
     using NodeList = System::Collections::Generic::List<Ref<Node>>;
     static constexpr int32_t kInitialPoolCapacity = 512;
+    // Batches up to this size are merged entry by entry, without sorting them first.
+    static constexpr int32_t kSmallBatch = 4;
 
     SortedQueue()
         : queue(NewRing())
@@ -209,13 +212,22 @@ private:
     {
         if (IsEmptyRing(*incoming))
             return;
-        // One entry, the usual batch between two removals: straight into place.
-        if (incoming->next.Get() == incoming->prev.Get())
+        // A few entries, the usual batch between two removals: each straight into place from the
+        // end, in the order they came; sorting them first would cost more than it saves.
+        int32_t batch = 0;
+        for (Node* node = incoming->next.Get(); node != incoming.Get() && batch <= kSmallBatch; node = node->next.Get())
+            ++batch;
+        if (batch <= kSmallBatch)
         {
-            Ref<Node> added = incoming->next;
+            Node* added = incoming->next.Get();
             incoming->next = incoming;
             incoming->prev = incoming;
-            LinkSorted(*InsertionPoint(queue->prev.Get(), added->item), *added.Get());
+            while (added != incoming.Get())
+            {
+                Node* following = added->next.Get();
+                LinkSorted(*InsertionPoint(queue->prev.Get(), added->item), *added);
+                added = following;
+            }
             return;
         }
         NodeList& buffer = *mergeBuffer;
