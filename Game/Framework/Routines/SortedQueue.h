@@ -9,10 +9,10 @@
 
 // A priority queue tuned for many insertions and cancellations between removals: Add and Remove
 // are constant time, and what was added since the last removal is sorted as one batch and merged
-// by one backward walk just before the next Dequeue; a batch of a few entries goes in entry by
-// entry. Entries compare through CompareTo (negative,
-// zero or positive), or through < for plain numbers; only the sign is used. An entry equal to one
-// already waiting leaves after it; equal entries of one batch leave in no defined order.
+// by one backward walk just before the next Dequeue (a batch of a few entries goes in entry by
+// entry). Entries compare through CompareTo (negative, zero or positive), or through < for plain
+// numbers; only the sign is used. An entry equal to one already waiting leaves after it; equal
+// entries of one batch leave in no defined order.
 namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;
