@@ -254,7 +254,7 @@ Ref<T> RefCast(const Ref<U>& from)
     if constexpr (std::is_base_of_v<System::Object, T>)
         return Ref<T>(static_cast<T*>(object));
     else
-        return Ref<T>(dynamic_cast<T*>(object));
+        return RememberedDynamicCast<T>(object) != nullptr ? Ref<T>::FromObject(object) : nullptr;
 }
 
 // --- Invokers ---------------------------------------------------------------------------------
@@ -331,7 +331,7 @@ C* CastTarget(void* target)
     if constexpr (std::is_base_of_v<System::Object, C>)
         return static_cast<C*>(object);
     else
-        return dynamic_cast<C*>(object);
+        return RememberedDynamicCast<C>(object);
 }
 
 template <auto Function>

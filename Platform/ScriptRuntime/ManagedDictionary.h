@@ -81,6 +81,8 @@ public:
             Mirel::ScriptRuntime::Raise<ArgumentException>("An item with the same key has already been added.");
     }
     void Set(const K& key, const V& value) { Insert(key, value, true); }
+    // Adds a new key; false, and the dictionary unchanged, when the key is there already.
+    bool TryAdd(const K& key, const V& value) { return Insert(key, value, false); }
     bool TryGetValue(const K& key, V& value)
     {
         const int32_t i = Find(key);
@@ -138,6 +140,26 @@ public:
         ++version;
     }
 
+    // Empties the dictionary and keeps its storage, so that filling it again to the same size
+    // allocates nothing.
+    void ClearKeepingStorage()
+    {
+        if (buckets.IsNull())
+            return;
+        for (int32_t i = 0; i < buckets->GetLength(); ++i)
+            (*buckets)[i] = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            (*hashes)[i] = -1;
+            (*keys)[i] = K();
+            (*values)[i] = V();
+        }
+        count = 0;
+        freeList = -1;
+        freeCount = 0;
+        ++version;
+    }
+
     // Visits every entry in insertion order of the slots.
     template <class F>
     void ForEach(F&& visit)
@@ -164,7 +186,10 @@ private:
     {
         if (buckets.IsNull())
             return -1;
-        const int32_t hash = Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF;
+        return Find(key, Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF);
+    }
+    int32_t Find(const K& key, int32_t hash)
+    {
         for (int32_t i = (*buckets)[hash % buckets->GetLength()] - 1; i >= 0; i = (*next)[i])
         {
             if ((*hashes)[i] == hash && Mirel::ScriptRuntime::KeyTraits<K>::Equal((*keys)[i], key))
@@ -177,7 +202,8 @@ private:
     {
         if (buckets.IsNull())
             Resize(3);
-        const int32_t found = Find(key);
+        const int32_t hash = Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF;
+        const int32_t found = Find(key, hash);
         if (found >= 0)
         {
             if (!replace)
@@ -199,7 +225,6 @@ private:
                 Resize(count * 2 + 1);
             index = count++;
         }
-        const int32_t hash = Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF;
         const int32_t bucket = hash % buckets->GetLength();
         (*hashes)[index] = hash;
         (*next)[index] = (*buckets)[bucket] - 1;

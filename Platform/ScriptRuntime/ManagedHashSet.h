@@ -42,10 +42,7 @@ public:
     {
         if (_table.IsNull())
             _table = Table::New();
-        if (_table->ContainsKey(item))
-            return false;
-        _table->Add(item, true);
-        return true;
+        return _table->TryAdd(item, true);
     }
     bool Remove(const T& item) { return !_table.IsNull() && _table->Remove(item); }
     bool Contains(const T& item) { return !_table.IsNull() && _table->ContainsKey(item); }
@@ -53,6 +50,12 @@ public:
     {
         if (!_table.IsNull())
             _table->Clear();
+    }
+    // Empties the set and keeps its storage for the next elements.
+    void ClearKeepingStorage()
+    {
+        if (!_table.IsNull())
+            _table->ClearKeepingStorage();
     }
 
     Ref<IEnumerator> GetEnumerator() override

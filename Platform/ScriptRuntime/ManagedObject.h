@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // The root of every managed object and the handle that script code holds objects through.
@@ -142,6 +143,46 @@ inline bool IsAliveObject(const System::Object* object)
 template <class T>
 concept ManagedClassType = std::is_base_of_v<System::Object, T>;
 
+// dynamic_cast between two parts of one object (its System::Object part and an interface's),
+// remembered per thread and per pair of types for the vtable of the part cast from: one vtable
+// stands for one class and one place in it, so the distance between the parts is fixed. The full
+// cast walks the class hierarchy comparing type names; a remembered one is a load, a compare and
+// an add. Every thread keeps its own answers, so none waits for another.
+struct RememberedCastAnswer
+{
+    const void* vtable = nullptr;
+    ptrdiff_t offset = 0;
+};
+inline constexpr ptrdiff_t kNoSuchPart = PTRDIFF_MIN;
+inline constexpr size_t kRememberedCastSlots = 8;
+
+template <class To, class From>
+inline thread_local RememberedCastAnswer t_RememberedCasts[kRememberedCastSlots];
+
+template <class To, class From>
+[[gnu::noinline]] To* RememberCast(From* from, RememberedCastAnswer& answer, const void* vtable)
+{
+    To* found = dynamic_cast<To*>(from);
+    answer.offset = found != nullptr ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(from) : kNoSuchPart;
+    answer.vtable = vtable;
+    return found;
+}
+
+template <class To, class From>
+To* RememberedDynamicCast(From* from)
+{
+    static_assert(!std::is_const_v<From> && std::is_polymorphic_v<From>);
+    if (from == nullptr)
+        return nullptr;
+    const void* vtable;
+    std::memcpy(&vtable, static_cast<const void*>(from), sizeof(vtable));
+    const auto key = reinterpret_cast<uintptr_t>(vtable);
+    RememberedCastAnswer& answer = t_RememberedCasts<To, From>[((key >> 3) ^ (key >> 8)) % kRememberedCastSlots];
+    if (answer.vtable != vtable) [[unlikely]]
+        return RememberCast<To>(from, answer, vtable);
+    return answer.offset == kNoSuchPart ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(from) + answer.offset);
+}
+
 // A reference held by script code. Dereferencing null raises the managed NullReferenceException;
 // a reference to a twin whose engine object was destroyed compares equal to null. It is exactly
 // one pointer (to the start of the object, also for interfaces), trivially copyable, so the
@@ -178,7 +219,7 @@ public:
         if constexpr (ManagedClassType<T>)
             return static_cast<T*>(m_Object);
         else
-            return m_Object ? dynamic_cast<T*>(m_Object) : nullptr;
+            return RememberedDynamicCast<T>(m_Object);
     }
     T* operator->() const
     {
@@ -204,7 +245,7 @@ private:
         if constexpr (ManagedClassType<T>)
             return object;
         else
-            return object ? dynamic_cast<System::Object*>(object) : nullptr;
+            return RememberedDynamicCast<System::Object>(object);
     }
 
     System::Object* m_Object = nullptr;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 namespace Mirel::ScriptRuntime
 {
@@ -426,30 +427,53 @@ int64_t RuntimeApiEnumReadValue(const RuntimeClass* klass, const void* data)
     return ReadIntegerOfTypeCode(base ? base->byValType.code : kTypeI4, data);
 }
 
-static bool ImplementsInterface(const RuntimeClass* klass, const RuntimeClass* interface)
+// Whether the class or a base lists the interface, directly or through the interfaces it lists.
+// complete is cleared when a listed interface's class could not be made (its assembly is not open
+// yet): then a "no" may turn into a "yes" later.
+static bool ImplementsInterface(const RuntimeClass* klass, const RuntimeClass* interface, bool& complete)
 {
     for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
     {
         for (ClassResolver resolve : c->interfaces)
         {
             const RuntimeClass* implemented = resolve();
-            if (implemented == interface || (implemented && ImplementsInterface(implemented, interface)))
+            if (implemented == nullptr)
+                complete = false;
+            else if (implemented == interface || ImplementsInterface(implemented, interface, complete))
                 return true;
         }
     }
     return false;
 }
 
+static bool ImplementsInterfaceRemembered(const RuntimeClass* klass, const RuntimeClass* interface)
+{
+    constexpr size_t kSlots = std::extent_v<decltype(RuntimeClass::interfaceAnswers)>;
+    const auto key = reinterpret_cast<uintptr_t>(interface);
+    std::atomic<uintptr_t>& slot = const_cast<RuntimeClass*>(klass)->interfaceAnswers[(key >> 4) % kSlots];
+    const uintptr_t answer = slot.load(std::memory_order_relaxed);
+    if ((answer & ~uintptr_t(1)) == key)
+        return (answer & 1) != 0;
+    bool complete = true;
+    const bool implements = ImplementsInterface(klass, interface, complete);
+    if (implements || complete)
+        slot.store(key | (implements ? 1 : 0), std::memory_order_relaxed);
+    return implements;
+}
+
 bool RuntimeApiClassIsSubclassOf(const RuntimeClass* klass, const RuntimeClass* base, bool checkInterfaces)
 {
     if (klass == nullptr || base == nullptr)
         return false;
+    // No class's chain of bases holds an interface: interfaces are listed, never parents.
+    if (base->isInterface)
+        return klass == base || (checkInterfaces && ImplementsInterfaceRemembered(klass, base));
     for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
     {
         if (c == base)
             return true;
     }
-    return checkInterfaces && base->isInterface && ImplementsInterface(klass, base);
+    return false;
 }
 
 static bool HasAttribute(const std::vector<AttributeRecord>& attributes, const RuntimeClass* attributeClass)

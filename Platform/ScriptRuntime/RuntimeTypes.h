@@ -242,6 +242,10 @@ struct RuntimeClass
     std::vector<std::pair<const char*, uint64_t>> enumValues;
 
     std::vector<ClassResolver> interfaces;
+    // Answers of the interface test ("is", "as") for this class, which casts ask again and again:
+    // each slot holds an interface's class with the answer in the low bit, or 0. Read and written
+    // without the metadata lock; a slot is one word, so a reader sees a whole answer or none.
+    std::atomic<uintptr_t> interfaceAnswers[4] = {};
     std::vector<FieldRecord*> fields;
     std::vector<MethodRecord*> methods;
     std::vector<AttributeRecord> attributes;

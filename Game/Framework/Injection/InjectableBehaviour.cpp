@@ -54,6 +54,16 @@ struct ReadFilterScope
     ~ReadFilterScope() { DependencyReadFilter::set_Current(saved); }
 };
 
+// The object's optional-value part when its class implements the interface, found with one cast
+// (a typed reference would cast again at each use).
+IOptionalValue* OptionalPart(System::Object* object)
+{
+    if (object == nullptr ||
+        !SR::RuntimeApiClassIsSubclassOf(object->GetRuntimeClass(), IOptionalValue::StaticClass(), true))
+        return nullptr;
+    return SR::RememberedDynamicCast<IOptionalValue>(object);
+}
+
 Ref<IEnumerator> NotifyWhenTimeReached(Ref<InjectableBehaviour> behaviour, float time)
 {
     while (MirelEngine::Time::get_time() < time)
@@ -408,7 +418,7 @@ bool InjectableBehaviour::IsObservedValuesPresent()
     if (observedSources.IsNull())
         return true;
     for (int32_t i = 0; i < observedSources->Count(); ++i)
-        if (Ref<IOptionalValue> value = SR::RefCast<IOptionalValue>((*observedSources)[i]); !value.IsNull())
+        if (IOptionalValue* value = OptionalPart((*observedSources)[i].GetObject()))
             if (!value->get_HasValue())
                 return false;
     return true;
@@ -440,14 +450,8 @@ void InjectableBehaviour::ReturnChangeSet(Ref<ChangeSet> set)
 {
     if (set.IsNull())
         return;
-    // Element by element: clearing the set would drop its storage, and the next use would
-    // allocate it again.
-    for (int32_t slot = 0; slot < set->SlotCount(); ++slot)
-        if (set->SlotUsed(slot))
-        {
-            Ref<System::Object> element = set->SlotElement(slot);
-            set->Remove(element);
-        }
+    // Keeping the storage: the next use fills it again without allocating.
+    set->ClearKeepingStorage();
     if (changeSetPool.IsNull())
         TakeChangeSet();
     changeSetPool->Push(set);
@@ -509,8 +513,8 @@ bool InjectableBehaviour::ChangedValue(IOptionalValue* value, System::Object* ob
 
 bool InjectableBehaviour::ObjectPresent(System::Object* dependency)
 {
-    Ref<IOptionalValue> value = SR::RefCast<IOptionalValue>(Ref<System::Object>(dependency));
-    return value.IsNull() || value->get_HasValue();
+    IOptionalValue* value = OptionalPart(dependency);
+    return value == nullptr || value->get_HasValue();
 }
 
 bool InjectableBehaviour::InProgress(System::Object* dependency)

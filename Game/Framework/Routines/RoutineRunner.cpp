@@ -16,31 +16,12 @@ using System::Collections::IEnumerator;
 
 namespace
 {
-// The interface of an object, as dynamic_cast finds it, remembered for the last C++ type seen (by
-// its vtable): a routine's steps test the same few classes over and over, and the full cast
-// dominates a step. Main thread only, like every routine.
+// The interface of an object, as dynamic_cast finds it: a routine's steps test the same few
+// classes over and over, and the remembered cast keeps the full one out of a step.
 template <class I>
 I* InterfaceOf(System::Object* object)
 {
-    struct Last
-    {
-        const void* vtable = nullptr;
-        ptrdiff_t offset = 0;
-        bool implements = false;
-    };
-    static Last last;
-    if (object == nullptr)
-        return nullptr;
-    const void* vtable = *reinterpret_cast<const void* const*>(object);
-    if (vtable != last.vtable)
-    {
-        I* found = dynamic_cast<I*>(object);
-        last.vtable = vtable;
-        last.implements = found != nullptr;
-        last.offset = found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(object) : 0;
-        return found;
-    }
-    return last.implements ? reinterpret_cast<I*>(reinterpret_cast<char*>(object) + last.offset) : nullptr;
+    return SR::RememberedDynamicCast<I>(object);
 }
 
 // Whether values of the object's class are walked as sequences, remembered for the last class.

@@ -9,9 +9,10 @@
 
 // A priority queue tuned for many insertions and cancellations between removals: Add and Remove
 // are constant time, and what was added since the last removal is sorted as one batch and merged
-// by one backward walk just before the next Dequeue. Entries compare through CompareTo (negative,
-// zero or positive), or through < for plain numbers; only the sign is used. An entry equal to one
-// already waiting leaves after it; equal entries of one batch leave in no defined order.
+// by one backward walk just before the next Dequeue (a batch of a few entries goes in entry by
+// entry). Entries compare through CompareTo (negative, zero or positive), or through < for plain
+// numbers; only the sign is used. An entry equal to one already waiting leaves after it; equal
+// entries of one batch leave in no defined order.
 namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;
@@ -47,6 +48,12 @@ class SortedQueueNode final : public System::Object
     MIREL_FIELD_F(Ref<SortedQueueNode>, prev, Mirel::ScriptRuntime::kFieldAssembly);
     MIREL_FIELD_F(int32_t, generation, Mirel::ScriptRuntime::kFieldAssembly);
     MIREL_FIELD_F(T, item, Mirel::ScriptRuntime::kFieldAssembly);
+    // In the sorted ring: the first of the run of equal entries this one was linked into, as it
+    // was then (its generation); null when this one began the run. A merge's walk steps over a
+    // whole run at once, so a long run of equal entries at the end (the ones queued last of all)
+    // costs one comparison, not one per entry.
+    MIREL_FIELD_F(Ref<SortedQueueNode>, runStart, Mirel::ScriptRuntime::kFieldAssembly);
+    MIREL_FIELD_F(int32_t, runStartGeneration, Mirel::ScriptRuntime::kFieldAssembly);
 };
 
 template <class T>
@@ -57,6 +64,8 @@ class SortedQueue final : public System::Object
     using Node = SortedQueueNode<T>;
     using NodeList = System::Collections::Generic::List<Ref<Node>>;
     static constexpr int32_t kInitialPoolCapacity = 512;
+    // Batches up to this size are merged entry by entry, without sorting them first.
+    static constexpr int32_t kSmallBatch = 4;
 
     SortedQueue()
         : queue(NewRing())
@@ -160,6 +169,38 @@ private:
         node.next = nullptr;
         node.prev = nullptr;
         node.list = nullptr;
+        node.runStart = nullptr;
+    }
+    // The first node of the run of equal entries that ends at the node, as far as it is still
+    // known: the node itself once that first one has left.
+    Node* RunStartOf(Node& node) const
+    {
+        Node* start = node.runStart.Get();
+        if (start != nullptr && start->generation == node.runStartGeneration && start->list.Get() == queue.Get())
+            return start;
+        return &node;
+    }
+    // Links the node into the sorted ring after the position, which holds the last entry not
+    // greater than the node's (or is the sentinel).
+    void LinkSorted(Node& position, Node& node)
+    {
+        Node* sentinel = queue.Get();
+        if (&position != sentinel && CompareQueueEntries(position.item, node.item) == 0)
+        {
+            Node* start = RunStartOf(position);
+            node.runStart = Ref<Node>(start);
+            node.runStartGeneration = start->generation;
+        }
+        LinkBefore(*position.next, node, queue);
+    }
+    // From the position backwards, the last node whose entry is not greater than the item; a run
+    // of equal greater entries is passed in one step.
+    Node* InsertionPoint(Node* position, const T& item) const
+    {
+        Node* sentinel = queue.Get();
+        while (position != sentinel && CompareQueueEntries(position->item, item) > 0)
+            position = RunStartOf(*position)->prev.Get();
+        return position;
     }
     void Release(const Ref<Node>& node)
     {
@@ -171,6 +212,24 @@ private:
     {
         if (IsEmptyRing(*incoming))
             return;
+        // A few entries, the usual batch between two removals: each straight into place from the
+        // end, in the order they came; sorting them first would cost more than it saves.
+        int32_t batch = 0;
+        for (Node* node = incoming->next.Get(); node != incoming.Get() && batch <= kSmallBatch; node = node->next.Get())
+            ++batch;
+        if (batch <= kSmallBatch)
+        {
+            Node* added = incoming->next.Get();
+            incoming->next = incoming;
+            incoming->prev = incoming;
+            while (added != incoming.Get())
+            {
+                Node* following = added->next.Get();
+                LinkSorted(*InsertionPoint(queue->prev.Get(), added->item), *added);
+                added = following;
+            }
+            return;
+        }
         NodeList& buffer = *mergeBuffer;
         for (Node* node = incoming->next.Get(); node != incoming.Get();)
         {
@@ -189,13 +248,11 @@ private:
         std::sort_heap(buffer.begin(), buffer.end(), descending);
 
         // The batch is descending, so the cursor only moves backwards: one walk from the end.
-        Node* sentinel = queue.Get();
-        Node* cursor = sentinel->prev.Get();
+        Node* cursor = queue->prev.Get();
         for (const Ref<Node>& added : buffer)
         {
-            while (cursor != sentinel && CompareQueueEntries(cursor->item, added.Get()->item) > 0)
-                cursor = cursor->prev.Get();
-            LinkBefore(*cursor->next, *added.Get(), queue);
+            cursor = InsertionPoint(cursor, added.Get()->item);
+            LinkSorted(*cursor, *added.Get());
         }
         buffer.Clear();
     }

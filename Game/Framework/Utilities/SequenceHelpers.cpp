@@ -1,5 +1,6 @@
 #include "Game/Framework/Utilities/SequenceHelpers.h"
 
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -7,6 +8,19 @@
 
 namespace Tarnwell
 {
+namespace SR = Mirel::ScriptRuntime;
+
+System::Random& SequenceExtensions::Shared()
+{
+    if (random.IsNull())
+        random = SR::New<System::Random>();
+    return *random;
+}
+
+void SequenceExtensions::ThrowEmptySequence()
+{
+    SR::Raise<System::InvalidOperationException>("Sequence contains no elements");
+}
 
 void ArrayHelpers::WarnIndexOutOfRange(int32_t index)
 {

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedHashSet.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedRandom.h"
 
 #include <utility>
 
@@ -83,6 +84,37 @@ class SequenceExtensions final : public System::Object
         return index;
     }
 
+    // The item at an index drawn by the shared generator in [0, count); an empty sequence raises
+    // InvalidOperationException.
+    template <class S>
+    static auto RandomElement(const Ref<S>& sequence)
+    {
+        auto item = DrawItem(sequence, AnyItem());
+        if (!item.second)
+            ThrowEmptySequence();
+        return item.first;
+    }
+    // The same over the items the predicate accepts, each tested once, in order.
+    template <class S, class Predicate>
+    static auto RandomElement(const Ref<S>& sequence, const Ref<Predicate>& predicate)
+    {
+        auto item = DrawItem(sequence, &predicate);
+        if (!item.second)
+            ThrowEmptySequence();
+        return item.first;
+    }
+    // As RandomElement, with the default of the item type for an empty sequence.
+    template <class S>
+    static auto RandomElementOrDefault(const Ref<S>& sequence)
+    {
+        return DrawItem(sequence, AnyItem()).first;
+    }
+    template <class S, class Predicate>
+    static auto RandomElementOrDefault(const Ref<S>& sequence, const Ref<Predicate>& predicate)
+    {
+        return DrawItem(sequence, &predicate).first;
+    }
+
     template <class S, class Action>
     static void ForEach(const Ref<S>& sequence, const Ref<Action>& action)
     {
@@ -91,6 +123,50 @@ class SequenceExtensions final : public System::Object
         const int32_t count = SequenceDetail::Count(*sequence);
         for (int32_t i = 0; i < count; ++i)
             action->Invoke((*sequence)[i]);
+    }
+
+    MIREL_STATIC_FIELD_F(Ref<System::Random>, random, Mirel::ScriptRuntime::kFieldPrivate);
+
+private:
+    struct AnyItem
+    {
+    };
+
+    // Made at first use with the time-based seed.
+    static System::Random& Shared();
+    [[noreturn]] static void ThrowEmptySequence();
+
+    // The drawn item and true, or the default and false when nothing is there to draw from. The
+    // accepted items are copied out before the draw, so a predicate that edits the sequence
+    // cannot move the drawn index.
+    template <class S, class Filter>
+    static auto DrawItem(const Ref<S>& sequence, Filter filter)
+    {
+        if (sequence.IsNull())
+            Mirel::ScriptRuntime::ThrowArgumentNullParameter("source");
+        using Item = std::remove_cvref_t<decltype((*sequence)[0])>;
+        const int32_t count = SequenceDetail::Count(*sequence);
+        if constexpr (std::is_same_v<Filter, AnyItem>)
+        {
+            if (count == 0)
+                return std::pair<Item, bool>(Item(), false);
+            return std::pair<Item, bool>(Item((*sequence)[Shared().Next(0, count)]), true);
+        }
+        else
+        {
+            if ((*filter).IsNull())
+                Mirel::ScriptRuntime::ThrowArgumentNullParameter("predicate");
+            Ref<System::Collections::Generic::List<Item>> accepted(System::Collections::Generic::List<Item>::New());
+            for (int32_t i = 0; i < SequenceDetail::Count(*sequence); ++i)
+            {
+                Item item((*sequence)[i]);
+                if ((*filter)->Invoke(item))
+                    accepted->Add(item);
+            }
+            if (accepted->Count() == 0)
+                return std::pair<Item, bool>(Item(), false);
+            return std::pair<Item, bool>(Item((*accepted)[Shared().Next(0, accepted->Count())]), true);
+        }
     }
 };
 

@@ -101,7 +101,14 @@ class ComputedValue : public InjectableBehaviour, public IOptionalValue, public 
             return previous;
         return current;
     }
-    bool get_HasValue() override { return !ComputedValueDetail::IsNull(get_Value()); }
+    // A value type always has a value: no read needed.
+    bool get_HasValue() override
+    {
+        if constexpr (IsManagedReference<T>::value)
+            return !ComputedValueDetail::IsNull(get_Value());
+        else
+            return true;
+    }
     bool get_CompareBeforeSet() { return compareBeforeSet; }
     void set_CompareBeforeSet(bool value) { compareBeforeSet = value; }
     MIREL_METHOD(get_HasValue)

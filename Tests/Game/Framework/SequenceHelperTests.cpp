@@ -4,15 +4,18 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/Framework/RoutineTestScripts.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 using Mirel::ScriptRuntime::Ref;
+using routine_test::RaisedClass;
 using Tarnwell::ArrayEdit;
 using Tarnwell::ArrayHelpers;
 using Tarnwell::EqualityStrategies;
@@ -53,6 +56,8 @@ std::string Join(const Ref<Texts>& texts)
 
 class SequenceHelperTest : public framework_test::FrameworkTest
 {
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
 };
 
 TEST_F(SequenceHelperTest, AreEqualPicksTheComparisonOfItsKind)
@@ -118,6 +123,47 @@ TEST_F(SequenceHelperTest, SequenceSearchesAndDuplicates)
         });
     EXPECT_TRUE(SequenceExtensions::HasDuplicates(letters, ignoringCase));
     EXPECT_THROW(SequenceExtensions::HasDuplicates(Ref<Texts>()), SR::ManagedException);
+}
+
+TEST_F(SequenceHelperTest, RandomElementsAreDrawnFromTheAcceptedItemsOnly)
+{
+    using Numbers = System::Collections::Generic::List<int32_t>;
+    Ref<Numbers> list(Numbers::New());
+    for (int32_t value : {4, 7, 9, 12})
+        list->Add(value);
+    int tested = 0;
+    Ref odd = SR::Delegate<bool(int32_t)>::FromLambda([&tested](int32_t value) {
+        ++tested;
+        return value % 2 == 1;
+    });
+
+    // 200 draws from four (or two) items: a missing one would be a 1 in 10^24 chance.
+    std::set<int32_t> drawn, drawnOdd, drawnOrDefault;
+    for (int i = 0; i < 200; ++i)
+    {
+        drawn.insert(SequenceExtensions::RandomElement(list));
+        drawnOrDefault.insert(SequenceExtensions::RandomElementOrDefault(list));
+        tested = 0;
+        drawnOdd.insert(SequenceExtensions::RandomElement(list, odd));
+        ASSERT_EQ(tested, 4) << "each item is tested once";
+    }
+    EXPECT_EQ(drawn, (std::set<int32_t>{4, 7, 9, 12}));
+    EXPECT_EQ(drawnOrDefault, drawn);
+    EXPECT_EQ(drawnOdd, (std::set<int32_t>{7, 9}));
+
+    // Nothing to draw from: the plain forms raise, the others give the default.
+    Ref none = SR::Delegate<bool(int32_t)>::FromLambda([](int32_t value) { return value > 50; });
+    Ref<Texts> empty(Texts::New(0));
+    EXPECT_EQ(RaisedClass([&] { SequenceExtensions::RandomElement(empty); }), "InvalidOperationException");
+    EXPECT_EQ(RaisedClass([&] { SequenceExtensions::RandomElement(list, none); }), "InvalidOperationException");
+    EXPECT_TRUE(SequenceExtensions::RandomElementOrDefault(empty).IsNull());
+    EXPECT_EQ(SequenceExtensions::RandomElementOrDefault(list, none), 0);
+    EXPECT_EQ(RaisedClass([&] { SequenceExtensions::RandomElementOrDefault(Ref<Texts>()); }),
+              "ArgumentNullException");
+
+    Ref<Texts> one(Texts::New(1));
+    (*one)[0] = Text("deck");
+    EXPECT_EQ(SequenceExtensions::RandomElement(one).Get(), (*one)[0].Get());
 }
 
 TEST_F(SequenceHelperTest, ArrayFieldsAreEditedCopyOnWrite)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,59 @@ TEST_F(SortedQueues, AnEntryEqualToAWaitingOneLeavesAfterIt)
     while (!queue->IsEmpty())
         tags.push_back(queue->Dequeue().Tag);
     EXPECT_EQ(tags, (std::vector<int32_t>{1, 2, 5, 3}));
+}
+
+TEST_F(SortedQueues, RunsOfEqualEntriesKeepTheOrderThroughRemovals)
+{
+    // Few keys, so most entries join a run of equal ones; batches of 0 to 6 entries between two
+    // removals of the smallest, and entries taken out by handle anywhere (the first of a run
+    // among them). The model: the smallest key leaves first, and of equal keys the one from the
+    // earlier batch.
+    struct Waiting
+    {
+        int32_t generation;
+        int32_t order;
+        int32_t batch;
+        int32_t tag;
+        SortedQueueHandle handle;
+    };
+    const auto rank = [](const Waiting& w) { return std::make_tuple(w.generation, w.order, w.batch); };
+    Ref<Queue> queue = New<Queue>();
+    std::mt19937 random(7);
+    std::vector<Waiting> model;
+    int32_t batch = 0;
+    int32_t tag = 0;
+    const auto takeSmallest = [&] {
+        const Entry left = queue->Dequeue();
+        const auto smallest = std::min_element(model.begin(), model.end(),
+                                               [&](const Waiting& a, const Waiting& b) { return rank(a) < rank(b); });
+        const auto taken = std::find_if(model.begin(), model.end(), [&](const Waiting& w) { return w.tag == left.Tag; });
+        ASSERT_NE(taken, model.end());
+        EXPECT_EQ(rank(*taken), rank(*smallest)) << "tag " << left.Tag;
+        model.erase(taken);
+        ++batch;
+    };
+    for (int32_t step = 0; step < 400; ++step)
+    {
+        for (uint32_t adds = random() % 7; adds > 0; --adds)
+        {
+            const int32_t generation = static_cast<int32_t>(random() % 2);
+            const int32_t order = static_cast<int32_t>(random() % 3);
+            model.push_back({generation, order, batch, tag, queue->Add(MakeEntry(generation, order, tag))});
+            ++tag;
+        }
+        if (!model.empty() && random() % 3 == 0)
+        {
+            const size_t index = random() % model.size();
+            queue->Remove(model[index].handle);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        if (!model.empty() && random() % 2 == 0)
+            takeSmallest();
+    }
+    while (!model.empty())
+        takeSmallest();
+    EXPECT_TRUE(queue->IsEmpty());
 }
 
 TEST_F(SortedQueues, HandlesRemoveTheirOwnEntryOnly)

@@ -140,6 +140,15 @@ TEST_F(SourceValueTest, AndValueAndSourceReferenceValue)
     Ref<Not> negation = Derived<Not>(root, [](Not& value) { value.sourceName = Text("right"); });
     EXPECT_TRUE(negation->get_Value());
 
+    Ref<HolderValue> holders = Source<HolderValue>(root, "holder");
+    Ref<Tarnwell::SourceReferenceValue> exposed = Derived<Tarnwell::SourceReferenceValue>(
+        root, [](Tarnwell::SourceReferenceValue& value) { value.sourceName = Text("holder"); });
+    EXPECT_FALSE(exposed->get_HasValue()) << "no holder yet";
+    Ref<Tarnwell::ReferenceHolder> holder = AddScript<Tarnwell::ReferenceHolder>(MakeGameObject("Holder"));
+    holder->reference = Ref<MirelEngine::Object>(root.Get());
+    holders->SetNow(holder);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(exposed->get_Value().GetObject(), static_cast<System::Object*>(root.Get()));
     EXPECT_EQ(TakeLog(), "");
 }
 

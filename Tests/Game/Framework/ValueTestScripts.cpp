@@ -52,6 +52,7 @@ void RegisterValueTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<GateCode>(image);
     SR::RegisterClass<Worker>(image);
     SR::RegisterClass<Attempt>(image);
+    SR::RegisterClass<HolderValue>(image);
 }
 
 } // namespace value_test

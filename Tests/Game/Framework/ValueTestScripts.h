@@ -172,3 +172,13 @@ class Attempt final : public System::Object, public Tarnwell::IResultOperation
     MIREL_FIELD(bool, succeeded) = false;
 };
 } // namespace value_test
+
+namespace value_test
+{
+// A holder of a reference setting, as a settable source.
+class HolderValue final : public Tarnwell::SettableValue<Ref<Tarnwell::ReferenceHolder>>
+{
+    using SettableBase = Tarnwell::SettableValue<Ref<Tarnwell::ReferenceHolder>>;
+    MIREL_CLASS(HolderValue, SettableBase, "ValueTests", "HolderValue")
+};
+} // namespace value_test

@@ -156,6 +156,22 @@ TEST_F(ScriptRuntimeGenericCollections, HashSetHoldsDistinctElementsByContent)
     EXPECT_EQ(ids->Count(), 0);
     EXPECT_TRUE(Walked(*ids).empty());
     EXPECT_FALSE(ids->Contains(0));
+
+    // Cleared with its storage kept: the same arrays take the next elements, and the references it
+    // held are dropped.
+    names->ClearKeepingStorage();
+    EXPECT_EQ(names->Count(), 0);
+    EXPECT_FALSE(names->Contains(Text("pier")));
+    EXPECT_FALSE(names->Contains(nullptr));
+    for (const Ref<System::String>& key : *names->_table->keys)
+        EXPECT_TRUE(key.IsNull());
+    const auto* keys = names->_table->keys.Get();
+    EXPECT_TRUE(names->Add(Text("pier")));
+    EXPECT_TRUE(names->Add(Text("quay")));
+    EXPECT_FALSE(names->Add(Text("quay")));
+    EXPECT_EQ(names->_table->keys.Get(), keys);
+    EXPECT_EQ(names->Count(), 2);
+    EXPECT_TRUE(names->Contains(Text("pier")));
 }
 
 TEST_F(ScriptRuntimeGenericCollections, LinkedListInsertsAndRemovesBesideNodes)

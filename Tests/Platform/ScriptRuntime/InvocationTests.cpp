@@ -258,6 +258,37 @@ TEST_F(ScriptRuntimeInvocation, VirtualAndInterfaceMethodsResolveToTheObjectsCla
     EXPECT_FALSE(asInterface->MoveNext());
 }
 
+TEST_F(ScriptRuntimeInvocation, InterfaceCastsGiveTheFullCastsAnswerEveryTime)
+{
+    using System::Collections::IEnumerator;
+    Ref<System::Object> objects[] = {
+        Ref<System::Object>(New<TestGame::Counter>()),
+        Ref<System::Object>(New<TestGame::DisposableCounter>()),
+        Ref<System::Object>(New<TestGame::Constructed>()),
+    };
+    // Several rounds: the first casts in full, the later ones take the remembered answers, which
+    // must not mix up the classes.
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const Ref<System::Object>& object : objects)
+        {
+            SCOPED_TRACE(std::string(object->GetRuntimeClass()->name) + " round " + std::to_string(round));
+            IEnumerator* full = dynamic_cast<IEnumerator*>(object.Get());
+            System::IDisposable* fullDisposable = dynamic_cast<System::IDisposable*>(object.Get());
+            EXPECT_EQ(Ref<IEnumerator>::FromObject(object.Get()).Get(), full);
+            EXPECT_EQ(RefCast<IEnumerator>(object).Get(), full);
+            EXPECT_EQ(RefCast<IEnumerator>(object).IsNull(), full == nullptr);
+            EXPECT_EQ(RefCast<System::IDisposable>(object).Get(), fullDisposable);
+            EXPECT_EQ(RuntimeApiClassIsSubclassOf(object->GetRuntimeClass(), IEnumerator::StaticClass(), true),
+                      full != nullptr);
+            if (full != nullptr)
+            {
+                EXPECT_EQ(Ref<IEnumerator>(full).GetObject(), object.GetObject()) << "back to the object's start";
+            }
+        }
+    }
+}
+
 TEST_F(ScriptRuntimeInvocation, MessagesDispatchLikeTheVirtualCallWhateverTheTarget)
 {
     MethodRecord* tickerUpdate = RuntimeApiClassGetMethodFromName(TestGame::Ticker::StaticClass(), "Update", 0);

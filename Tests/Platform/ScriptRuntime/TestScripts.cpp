@@ -30,6 +30,7 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<ThrowingFinalizer>(image);
     RegisterClass<Constructed>(image);
     RegisterClass<Counter>(image);
+    RegisterClass<DisposableCounter>(image);
     TestGeneric::RegisterGenericTestClasses(image);
 }
 

@@ -220,6 +220,19 @@ class Counter : public System::Object, public System::Collections::IEnumerator
     MIREL_METHOD(MoveNext)
 };
 
+// The enumerator interface second, so it lies at another distance from the object's start than
+// in Counter.
+class DisposableCounter final : public System::Object, public System::IDisposable, public System::Collections::IEnumerator
+{
+    MIREL_CLASS(DisposableCounter, System::Object, "TestGame", "DisposableCounter")
+    MIREL_IMPLEMENTS(System::IDisposable)
+    MIREL_IMPLEMENTS(System::Collections::IEnumerator)
+    void Dispose() override {}
+    bool MoveNext() override { return false; }
+    Ref<System::Object> get_Current() override { return nullptr; }
+    void Reset() override {}
+};
+
 void RegisterTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);
 Mirel::ScriptRuntime::AssemblyImage* OpenTestAssembly();
 
