@@ -77,8 +77,9 @@ void JournalAnalyticsAmountPurchase(int32_t amount, std::string_view kind, float
 void JournalAnalyticsProductPurchase(std::string_view product, float price, std::string_view currency,
                                      std::string_view receipt)
 {
-    JournalCall(kAnalyticsSinkServiceName, "ReportProductPurchase",
-                {{"product", product}, {"price", NumberText(price)}, {"currency", currency}, {"receipt", receipt, true}});
+    JournalCall(
+        kAnalyticsSinkServiceName, "ReportProductPurchase",
+        {{"product", product}, {"price", NumberText(price)}, {"currency", currency}, {"receipt", receipt, true}});
 }
 
 void JournalAnalyticsItemPurchase(std::string_view item, int32_t value, std::string_view currency, bool flag,

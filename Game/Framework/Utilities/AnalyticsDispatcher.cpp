@@ -97,7 +97,8 @@ void AnalyticsDispatcher::ReportEvent(Ref<System::String> eventName)
 
 void AnalyticsDispatcher::ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters)
 {
-    Report([eventName, parameters](Ref<IAnalyticsSink> sink) { sink->ReportEventWithParameters(eventName, parameters); });
+    Report(
+        [eventName, parameters](Ref<IAnalyticsSink> sink) { sink->ReportEventWithParameters(eventName, parameters); });
 }
 
 void AnalyticsDispatcher::ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price,

@@ -58,7 +58,8 @@ class AnalyticsJournalSink final : public MirelEngine::MonoBehaviour, public IAn
     MIREL_BOUND_MEMBER(s_ReportNote, void(System::String*), "Mirel.Services.AnalyticsSink::ReportNote(System.String)");
     MIREL_BOUND_MEMBER(s_ReportError, void(System::String*, System::String*),
                        "Mirel.Services.AnalyticsSink::ReportError(System.String,System.String)");
-    MIREL_BOUND_MEMBER(s_ReportEvent, void(System::String*), "Mirel.Services.AnalyticsSink::ReportEvent(System.String)");
+    MIREL_BOUND_MEMBER(s_ReportEvent, void(System::String*),
+                       "Mirel.Services.AnalyticsSink::ReportEvent(System.String)");
     MIREL_BOUND_MEMBER(s_ReportEventWithParameters, void(System::String*, System::Array*, System::Array*),
                        "Mirel.Services.AnalyticsSink::ReportEventWithParameters(System.String,System.String[],"
                        "System.String[])");

@@ -79,8 +79,8 @@ void AnalyticsSink_ReportEventWithParameters(ManagedString* eventName, Scripting
 void AnalyticsSink_ReportAmountPurchase(int32_t amount, ManagedString* kind, float price, ManagedString* currency,
                                         ManagedString* receipt)
 {
-    Services::JournalAnalyticsAmountPurchase(amount, ScriptingStringToUTF8(kind), price, ScriptingStringToUTF8(currency),
-                                             ScriptingStringToUTF8(receipt));
+    Services::JournalAnalyticsAmountPurchase(amount, ScriptingStringToUTF8(kind), price,
+                                             ScriptingStringToUTF8(currency), ScriptingStringToUTF8(receipt));
 }
 
 void AnalyticsSink_ReportProductPurchase(ManagedString* product, float price, ManagedString* currency,

@@ -50,7 +50,8 @@ class RecordingSink final : public MirelEngine::MonoBehaviour, public IAnalytics
     void ReportEvent(Ref<System::String> eventName) override { Write("Event(" + Show(eventName) + ")"); }
     void ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters) override
     {
-        Write("EventWith(" + Show(eventName) + "," + std::to_string(parameters.IsNull() ? -1 : parameters->Count()) + ")");
+        Write("EventWith(" + Show(eventName) + "," + std::to_string(parameters.IsNull() ? -1 : parameters->Count()) +
+              ")");
     }
     void ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price, Ref<System::String> currency,
                               Ref<System::String> receipt) override
@@ -152,11 +153,18 @@ TEST_F(AnalyticsTest, BucketLabelsGiveRanges)
         const char* label;
     };
     const LogCase logCases[] = {
-        {0, 50, 20, "0"},       {1, 50, 20, "1"},       {7, 50, 20, "6-7"},     {20, 50, 20, "19-22"},
-        {49, 50, 20, "42-49"},  {50, 50, 20, ">=50"},   {60, 50, 20, ">=50"},   {-1, 50, 20, "<0"},
+        {0, 50, 20, "0"},
+        {1, 50, 20, "1"},
+        {7, 50, 20, "6-7"},
+        {20, 50, 20, "19-22"},
+        {49, 50, 20, "42-49"},
+        {50, 50, 20, ">=50"},
+        {60, 50, 20, ">=50"},
+        {-1, 50, 20, "<0"},
         {100, 1000, 20, "90-125"},
         // Degenerate ranges come out defined, whatever they mean.
-        {5, 50, 0, "-2147483648-2147483647"}, {0, 0, 20, ">=0"},
+        {5, 50, 0, "-2147483648-2147483647"},
+        {0, 0, 20, ">=0"},
     };
     for (const LogCase& c : logCases)
     {
@@ -172,10 +180,14 @@ TEST_F(AnalyticsTest, BucketLabelsGiveRanges)
         const char* label;
     };
     const LinearCase linearCases[] = {
-        {0, 0, 100, 10, "0-9"},   {15, 0, 100, 10, "10-19"}, {99, 0, 100, 10, "90-99"},
-        {100, 0, 100, 10, ">=100"}, {-5, 0, 100, 10, "<0"},
+        {0, 0, 100, 10, "0-9"},
+        {15, 0, 100, 10, "10-19"},
+        {99, 0, 100, 10, "90-99"},
+        {100, 0, 100, 10, ">=100"},
+        {-5, 0, 100, 10, "<0"},
         // Width 2.5: 2.5 rounds to 2, 7.5 to 8.
-        {3, 2, 12, 4, "2-3"},     {7, 2, 12, 4, "7-9"},
+        {3, 2, 12, 4, "2-3"},
+        {7, 2, 12, 4, "7-9"},
     };
     for (const LinearCase& c : linearCases)
     {
@@ -198,10 +210,14 @@ TEST_F(AnalyticsTest, ReportsReachEverySinkInOrderWhileEnabled)
     (*source)[1] = nullptr;
 
     ReportEverything(dispatcher);
-    const std::string each[] = {"Note(n)",         "Error(id,null)",
-                                "Event(e)",        "EventWith(p,2)",
-                                "Amount(3,coins,0.500000,EUR,r1)", "Product(pack,1.250000,USD,r2)",
-                                "Item(rope,7,coins,true,2)",       "Count(-4)"};
+    const std::string each[] = {"Note(n)",
+                                "Error(id,null)",
+                                "Event(e)",
+                                "EventWith(p,2)",
+                                "Amount(3,coins,0.500000,EUR,r1)",
+                                "Product(pack,1.250000,USD,r2)",
+                                "Item(rope,7,coins,true,2)",
+                                "Count(-4)"};
     std::string expected;
     for (const std::string& call : each)
         expected += "a." + call + ";b." + call + ";";
@@ -284,8 +300,9 @@ TEST_F(AnalyticsTest, TheJournalSinkWritesOneLinePerReportWithReceiptsRedacted)
     service->ReportNote(nullptr);
     service->ReportError(Text("E1"), Text("broke"));
     service->ReportEvent(Text("Start"));
-    service->ReportEventWithParameters(Text("LevelDone"),
-                                       Parameters({{"stars", "3"}, {"time", AnalyticsDispatcher::LogBucketLabel(20, 50, 20)->ToUTF8().c_str()}}));
+    service->ReportEventWithParameters(
+        Text("LevelDone"),
+        Parameters({{"stars", "3"}, {"time", AnalyticsDispatcher::LogBucketLabel(20, 50, 20)->ToUTF8().c_str()}}));
     service->ReportEventWithParameters(Text("Bare"), nullptr);
     service->ReportAmountPurchase(500, Text("coins"), 4.99f, Text("EUR"), Text("SECRET-RECEIPT-1"));
     service->ReportProductPurchase(Text("bridge.pack"), 0.99f, Text("USD"), Text("SECRET-RECEIPT-2"));
