@@ -56,6 +56,9 @@
 #include "Game/Framework/Routines/ActionDispatcher.h"
 #include "Game/Framework/Routines/RoutineTask.h"
 #include "Game/Framework/Routines/UpdateForwarder.h"
+#include "Game/Framework/Utilities/AnalyticsDispatcher.h"
+#include "Game/Framework/Utilities/AnalyticsJournalSink.h"
+#include "Game/Framework/Utilities/AnalyticsService.h"
 #include "Game/Framework/Utilities/ApplicationBehaviour.h"
 #include "Game/Framework/Utilities/InvariantText.h"
 #include "Game/Framework/Utilities/LogCallbackHook.h"
@@ -278,5 +281,11 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<PreventSleeping>(image);
     Mirel::ScriptRuntime::RegisterEnum<DeviceClass>(image);
     RegisterClass<PlatformInfo>(image);
+
+    // Analytics dispatch, the analytics service and the sink over the platform's stand-in journal.
+    RegisterClass<IAnalyticsSink>(image);
+    RegisterClass<AnalyticsDispatcher>(image);
+    RegisterClass<AnalyticsService>(image);
+    RegisterClass<AnalyticsJournalSink>(image);
 }
 } // namespace Tarnwell

@@ -51,6 +51,11 @@ void AppendEscaped(std::string& line, std::string_view value)
 
 void JournalCall(std::string_view service, std::string_view operation, std::initializer_list<JournalArgument> arguments)
 {
+    JournalCall(service, operation, std::span<const JournalArgument>(arguments.begin(), arguments.size()));
+}
+
+void JournalCall(std::string_view service, std::string_view operation, std::span<const JournalArgument> arguments)
+{
     std::string line;
     line.append(service).append(".").append(operation).append("(");
     bool first = true;

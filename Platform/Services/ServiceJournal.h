@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ struct JournalArgument
 };
 
 void JournalCall(std::string_view service, std::string_view operation, std::initializer_list<JournalArgument> arguments);
+// The same for a call whose arguments are counted at run time.
+void JournalCall(std::string_view service, std::string_view operation, std::span<const JournalArgument> arguments);
 
 // The lines kept, oldest first.
 std::vector<std::string> CopyJournal();

@@ -1,25 +1,121 @@
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
 
+#include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/PluginRelaySender.h"
+#include "Platform/Services/VideoCapture.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
+namespace Services = Mirel::Services;
+
 int32_t PluginRelaySender_Send(ManagedString* entry, ManagedString* text)
 {
     if (entry == nullptr || text == nullptr)
         return BoolToScriptingBool(false);
     const std::string entryText = ScriptingStringToUTF8(entry);
     const std::string textText = ScriptingStringToUTF8(text);
-    return BoolToScriptingBool(Mirel::Services::SendToPluginRelay(entryText, textText));
+    return BoolToScriptingBool(Services::SendToPluginRelay(entryText, textText));
+}
+
+void VideoCapture_StartCapture()
+{
+    Services::StartVideoCapture();
+}
+
+void VideoCapture_StopCapture()
+{
+    Services::StopVideoCapture();
+}
+
+// --- The analytics sinks' journal: null texts are journalled as empty ones -----------------------
+
+void AnalyticsSink_Initialize(ManagedString* identifier)
+{
+    Services::JournalAnalyticsInitialize(ScriptingStringToUTF8(identifier));
+}
+
+void AnalyticsSink_ReportNote(ManagedString* text)
+{
+    Services::JournalAnalyticsNote(ScriptingStringToUTF8(text));
+}
+
+void AnalyticsSink_ReportError(ManagedString* identifier, ManagedString* message)
+{
+    Services::JournalAnalyticsError(ScriptingStringToUTF8(identifier), ScriptingStringToUTF8(message));
+}
+
+void AnalyticsSink_ReportEvent(ManagedString* eventName)
+{
+    Services::JournalAnalyticsEvent(ScriptingStringToUTF8(eventName));
+}
+
+// The parameters as two string arrays of the same length, keys and values; null arrays for none.
+void AnalyticsSink_ReportEventWithParameters(ManagedString* eventName, ScriptingArray* keys, ScriptingArray* values)
+{
+    const int32_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
+    if (count != (values != nullptr ? GetScriptingArrayLength(values) : 0))
+        RaiseArgumentException("The parameters' keys and values differ in number.");
+    std::vector<std::string> texts;
+    texts.reserve(size_t(count) * 2);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        texts.push_back(ScriptingStringToUTF8(static_cast<ManagedString*>(ScriptingArrayGetObject(keys, i))));
+        texts.push_back(ScriptingStringToUTF8(static_cast<ManagedString*>(ScriptingArrayGetObject(values, i))));
+    }
+    std::vector<Services::AnalyticsParameter> parameters;
+    parameters.reserve(size_t(count));
+    for (size_t i = 0; i + 1 < texts.size(); i += 2)
+        parameters.push_back({texts[i], texts[i + 1]});
+    Services::JournalAnalyticsEventWithParameters(ScriptingStringToUTF8(eventName), parameters);
+}
+
+void AnalyticsSink_ReportAmountPurchase(int32_t amount, ManagedString* kind, float price, ManagedString* currency,
+                                        ManagedString* receipt)
+{
+    Services::JournalAnalyticsAmountPurchase(amount, ScriptingStringToUTF8(kind), price,
+                                             ScriptingStringToUTF8(currency), ScriptingStringToUTF8(receipt));
+}
+
+void AnalyticsSink_ReportProductPurchase(ManagedString* product, float price, ManagedString* currency,
+                                         ManagedString* receipt)
+{
+    Services::JournalAnalyticsProductPurchase(ScriptingStringToUTF8(product), price, ScriptingStringToUTF8(currency),
+                                              ScriptingStringToUTF8(receipt));
+}
+
+void AnalyticsSink_ReportItemPurchase(ManagedString* item, int32_t value, ManagedString* currency, int32_t flag,
+                                      int32_t count)
+{
+    Services::JournalAnalyticsItemPurchase(ScriptingStringToUTF8(item), value, ScriptingStringToUTF8(currency),
+                                           ScriptingBoolToBool(flag), count);
+}
+
+void AnalyticsSink_ReportCount(int32_t number)
+{
+    Services::JournalAnalyticsCount(number);
 }
 } // namespace
 
 void RegisterServiceBindings()
 {
     RegisterInternalCall("Mirel.Services.PluginRelaySender::Send", &PluginRelaySender_Send);
+    RegisterInternalCall("Mirel.Services.VideoCapture::StartCapture", &VideoCapture_StartCapture);
+    RegisterInternalCall("Mirel.Services.VideoCapture::StopCapture", &VideoCapture_StopCapture);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::Initialize", &AnalyticsSink_Initialize);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportNote", &AnalyticsSink_ReportNote);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportError", &AnalyticsSink_ReportError);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportEvent", &AnalyticsSink_ReportEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportEventWithParameters",
+                         &AnalyticsSink_ReportEventWithParameters);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportAmountPurchase", &AnalyticsSink_ReportAmountPurchase);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportProductPurchase", &AnalyticsSink_ReportProductPurchase);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportItemPurchase", &AnalyticsSink_ReportItemPurchase);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportCount", &AnalyticsSink_ReportCount);
 }

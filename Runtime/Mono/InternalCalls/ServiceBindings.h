@@ -1,7 +1,15 @@
 #pragma once
 
 // The internal calls of the service stand-ins (Platform/Services): the scripts' only road to them.
-// "Mirel.Services.PluginRelaySender::Send" (entry name, text) sends the text to the plugin event
-// relay's entry a frame later and answers true, or refuses a name that is not one of the relay's
-// entries, or a missing name or text, with false. Main thread.
+// - "Mirel.Services.PluginRelaySender::Send" (entry name, text) sends the text to the plugin event
+//   relay's entry a frame later and answers true, or refuses a name that is not one of the relay's
+//   entries, or a missing name or text, with false.
+// - "Mirel.Services.VideoCapture::StartCapture" and "::StopCapture" (no arguments): the capture
+//   stand-in, which answers the relay's run-started and run-ended entries a frame later.
+// - "Mirel.Services.AnalyticsSink::Initialize", "::ReportNote", "::ReportError", "::ReportEvent",
+//   "::ReportEventWithParameters" (name, keys, values: string arrays of one length, else
+//   ArgumentException), "::ReportAmountPurchase", "::ReportProductPurchase",
+//   "::ReportItemPurchase", "::ReportCount": the analytics sinks' journal, one line per report,
+//   receipts redacted.
+// Main thread.
 void RegisterServiceBindings();

@@ -128,6 +128,34 @@ TEST_F(PluginEventRelayTest, TheStandInSenderAnswersTheRelayAFrameLater)
     EXPECT_EQ(TakeLog(), "");
 }
 
+// The capture stand-in drives a run: started and ended a frame after each call, and the pending
+// follow-up leaves with the end.
+TEST_F(PluginEventRelayTest, TheVideoCaptureStandInStartsAndEndsARun)
+{
+    static SR::InternalCallSite<void()> start("Mirel.Services.VideoCapture::StartCapture()");
+    static SR::InternalCallSite<void()> stop("Mirel.Services.VideoCapture::StopCapture()");
+    m_Relay->autoFollowUp = false;
+    Mirel::Services::TakeJournal();
+    start();
+    SendMessage(GetScriptMessageQueue());
+    EXPECT_FALSE(m_Relay->isBusy);
+    Mirel::Services::AdvanceServiceFrame(&QueueScriptMessage);
+    SendMessage(GetScriptMessageQueue());
+    EXPECT_TRUE(m_Relay->isBusy);
+    m_Relay->RequestFollowUpWhenIdle();
+    stop();
+    Mirel::Services::AdvanceServiceFrame(&QueueScriptMessage);
+    SendMessage(GetScriptMessageQueue());
+    EXPECT_EQ(m_Trace, "SEF");
+    EXPECT_FALSE(m_Relay->isBusy);
+    EXPECT_EQ(Mirel::Services::TakeJournal(),
+              (std::vector<std::string>{"VideoCapture.StartCapture()",
+                                        "PluginRelaySender.Send(entry=\"OnRunStarted\", text=\"\")",
+                                        "VideoCapture.StopCapture()",
+                                        "PluginRelaySender.Send(entry=\"OnRunEnded\", text=\"\")"}));
+    EXPECT_EQ(TakeLog(), "");
+}
+
 TEST_F(PluginEventRelayTest, FollowUpsWaitForTheEndOfARun)
 {
     m_Relay->autoFollowUp = false;

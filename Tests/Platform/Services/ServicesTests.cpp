@@ -1,9 +1,13 @@
+#include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
+#include "Platform/Services/VideoCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -131,5 +135,58 @@ TEST_F(Services, TheRelaySenderReachesOnlyTheRelaysEntries)
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[2], "PluginRelaySender.Send(entry=\"OnResult\", text=\"7\")");
     EXPECT_EQ(lines[7], "PluginRelaySender.Refused(entry=\"Awake\", text=\"7\")");
+}
+
+TEST_F(Services, AnalyticsReportsAreJournalledWithReceiptsRedacted)
+{
+    JournalAnalyticsAmountPurchase(INT32_MIN, "coins", 4.99f, "EUR", "RECEIPT-amount");
+    JournalAnalyticsProductPurchase("pack", std::numeric_limits<float>::quiet_NaN(), "USD", "RECEIPT-product");
+    JournalAnalyticsItemPurchase("rope", -1, "", true, 0);
+    JournalAnalyticsCount(INT32_MAX);
+    const std::vector<std::string> lines = TakeJournal();
+    const std::vector<std::string> expected = {
+        Cat("AnalyticsSink.ReportAmountPurchase(amount=\"-2147483648\", kind=\"coins\", price=\"4.99\", "
+            "currency=\"EUR\", receipt=", kRedactedText, ")"),
+        Cat("AnalyticsSink.ReportProductPurchase(product=\"pack\", price=\"nan\", currency=\"USD\", receipt=",
+            kRedactedText, ")"),
+        "AnalyticsSink.ReportItemPurchase(item=\"rope\", value=\"-1\", currency=\"\", flag=\"true\", count=\"0\")",
+        "AnalyticsSink.ReportCount(number=\"2147483647\")",
+    };
+    EXPECT_EQ(lines, expected);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("RECEIPT"), std::string::npos) << line;
+}
+
+TEST_F(Services, AnAnalyticsEventJournalsABoundedNumberOfParameters)
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < kMaxJournalledAnalyticsParameters + 3; ++i)
+        texts.push_back(std::to_string(i));
+    std::vector<AnalyticsParameter> parameters;
+    for (const std::string& text : texts)
+        parameters.push_back({text, text});
+    JournalAnalyticsEventWithParameters("Few", std::span(parameters).first(2));
+    JournalAnalyticsEventWithParameters("Many", parameters);
+    const std::vector<std::string> lines = TakeJournal();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "AnalyticsSink.ReportEventWithParameters(eventName=\"Few\", key=\"0\", value=\"0\", key=\"1\", "
+                        "value=\"1\")");
+    const std::string last = std::to_string(kMaxJournalledAnalyticsParameters - 1);
+    EXPECT_NE(lines[1].find(Cat("key=\"", last, "\", value=\"", last, "\", omitted=\"3\")")), std::string::npos)
+        << lines[1];
+}
+
+TEST_F(Services, TheVideoCaptureAnswersTheRelayAFrameLater)
+{
+    StartVideoCapture();
+    StopVideoCapture();
+    EXPECT_TRUE(s_Posted.empty());
+    AdvanceServiceFrame(&RecordPost);
+    EXPECT_EQ(s_Posted, (std::vector<std::string>{Cat(kPluginRelayObjectName, ".OnRunStarted()"),
+                                                  Cat(kPluginRelayObjectName, ".OnRunEnded()")}));
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"VideoCapture.StartCapture()",
+                                                       "PluginRelaySender.Send(entry=\"OnRunStarted\", text=\"\")",
+                                                       "VideoCapture.StopCapture()",
+                                                       "PluginRelaySender.Send(entry=\"OnRunEnded\", text=\"\")"}));
 }
 } // namespace
