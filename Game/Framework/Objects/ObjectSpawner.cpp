@@ -1,6 +1,7 @@
 #include "Game/Framework/Objects/ObjectSpawner.h"
 
 #include "Game/Framework/FrameworkNames.h"
+#include "Game/Framework/Objects/NamedMethodCalls.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -60,6 +61,24 @@ Ref<SR::ManagedArray<Ref<Transform>>> Children(const Ref<Transform>& transform)
 } // namespace
 
 // --- ObjectSpawner ---
+
+Ref<String> ObjectSpawner::GetMessageName(MessageName name)
+{
+    if (messageNames.IsNull())
+    {
+        const char* texts[kMessageNameCount] = {"Awake",
+                                                "Start",
+                                                "OnDestroy",
+                                                FrameworkNames::kSpawnerCreatedMessage,
+                                                FrameworkNames::kSpawnerActivatedMessage,
+                                                FrameworkNames::kSpawnerDeactivatedMessage};
+        Ref<System::TypeArrayOf<String>> made = System::TypeArrayOf<String>::New(kMessageNameCount);
+        for (int32_t i = 0; i < kMessageNameCount; ++i)
+            (*made)[i] = Text(texts[i]);
+        messageNames = made;
+    }
+    return (*messageNames)[name];
+}
 
 Ref<PrefabPool> ObjectSpawner::GetPool(Ref<PoolableObject> prefabComponent)
 {
@@ -192,10 +211,7 @@ void ObjectSpawner::InvokeOnHierarchy(Ref<GameObject> object, const char* method
         if (!behaviour)
             continue;
         // Non-public methods only, as the handlers of this message are declared.
-        const SR::MethodRecord* method = SR::RuntimeApiClassGetMethodWithBindingFlags(
-            behaviour->GetRuntimeClass(), methodName, 0, SR::kBindingInstance | SR::kBindingNonPublic);
-        if (method != nullptr)
-            SR::RuntimeApiInvokeMethod(method, behaviour.Get(), nullptr, nullptr);
+        CallNamedMethod(behaviour, methodName, SR::kBindingInstance | SR::kBindingNonPublic);
     }
     Ref<Transform> transform = object->get_transform();
     if (transform->get_childCount() == 0)
@@ -309,7 +325,7 @@ Ref<PoolableObject> PrefabPool::CreateInstance(OptionalVector3 position, Optiona
         MirelEngine::Object::DontDestroyOnLoad(copy);
     EnsureInstanceSet();
     instances->Add(instance);
-    copy->BroadcastMessage(Text(FrameworkNames::kSpawnerCreatedMessage), SendMessageOptions::DontRequireReceiver);
+    copy->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kCreatedName), SendMessageOptions::DontRequireReceiver);
     return instance;
 }
 
@@ -355,10 +371,17 @@ void PrefabPool::ParkHierarchy(Ref<GameObject> object, Ref<PoolableObject> root,
                 ParkHierarchy(childObject, root, true);
         }
     }
-    if (root->replaysLifecycleMessages)
-        object->SendMessage(Text("OnDestroy"), SendMessageOptions::DontRequireReceiver);
-    if (root->sendsPoolStateMessages)
-        object->SendMessage(Text(FrameworkNames::kSpawnerDeactivatedMessage), SendMessageOptions::DontRequireReceiver);
+    // Only script components receive messages; most objects of a prefab carry none, and a message
+    // costs the engine a name lookup even then.
+    if ((root->replaysLifecycleMessages || root->sendsPoolStateMessages) && object->GetComponent<MirelEngine::MonoBehaviour>())
+    {
+        if (root->replaysLifecycleMessages)
+            object->SendMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kOnDestroyName),
+                                SendMessageOptions::DontRequireReceiver);
+        if (root->sendsPoolStateMessages)
+            object->SendMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kDeactivatedName),
+                                SendMessageOptions::DontRequireReceiver);
+    }
     if (!isChild)
         object->SetActive(false);
 }
@@ -368,12 +391,12 @@ void PrefabPool::UnparkHierarchy(Ref<GameObject> object, Ref<PoolableObject> ins
     object->SetActive(true);
     if (instance->replaysLifecycleMessages)
     {
-        object->BroadcastMessage(Text("Awake"), SendMessageOptions::DontRequireReceiver);
+        object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kAwakeName), SendMessageOptions::DontRequireReceiver);
         if (object->get_activeInHierarchy() && instance->startRan)
-            object->BroadcastMessage(Text("Start"), SendMessageOptions::DontRequireReceiver);
+            object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kStartName), SendMessageOptions::DontRequireReceiver);
     }
     if (instance->sendsPoolStateMessages)
-        object->BroadcastMessage(Text(FrameworkNames::kSpawnerActivatedMessage), SendMessageOptions::DontRequireReceiver);
+        object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kActivatedName), SendMessageOptions::DontRequireReceiver);
 }
 
 int32_t PrefabPool::ParkAll()

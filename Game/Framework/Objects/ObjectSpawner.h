@@ -60,6 +60,20 @@ class ObjectSpawner final : public System::Object
     MIREL_STATIC_FIELD_F(int32_t, serialCounter, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<Pools>, pools, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(bool, preloading, Mirel::ScriptRuntime::kFieldPrivate);
+    // The names of the messages sent by name, made once: a spawn and a park send dozens.
+    MIREL_STATIC_FIELD_F(Ref<System::TypeArrayOf<System::String>>, messageNames, Mirel::ScriptRuntime::kFieldPrivate);
+
+    enum MessageName : int32_t
+    {
+        kAwakeName,
+        kStartName,
+        kOnDestroyName,
+        kCreatedName,
+        kActivatedName,
+        kDeactivatedName,
+        kMessageNameCount,
+    };
+    static Ref<System::String> GetMessageName(MessageName name);
 
 private:
     static void DespawnChildrenAndDestroy(Ref<MirelEngine::Transform> transform);

@@ -1,6 +1,7 @@
 #include "Game/Framework/Objects/Poolable.h"
 
 #include "Game/Framework/FrameworkNames.h"
+#include "Game/Framework/Objects/NamedMethodCalls.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Persistence/FrameworkSwitches.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -45,6 +46,34 @@ public:
 private:
     Ref<GameObject> m_Object;
     bool m_WasActive;
+};
+
+// A list from the pool for the span of one walk, back in the pool cleared however the walk ends.
+template <class List, class Stack>
+class PooledList
+{
+public:
+    explicit PooledList(Ref<Stack>& pool)
+        : m_Pool(pool)
+    {
+        if (m_Pool.IsNull())
+            m_Pool = Stack::New();
+        m_List = m_Pool->Count() > 0 ? m_Pool->Pop() : Ref<List>(List::New());
+    }
+    ~PooledList()
+    {
+        m_List->Clear();
+        m_Pool->Push(m_List);
+    }
+    PooledList(const PooledList&) = delete;
+    PooledList& operator=(const PooledList&) = delete;
+
+    List& operator*() const { return *m_List; }
+    const Ref<List>& Get() const { return m_List; }
+
+private:
+    Ref<Stack>& m_Pool;
+    Ref<List> m_List;
 };
 
 Ref<GameObject> CopyAt(const Ref<GameObject>& prefab, const Vector3& position, const Quaternion& rotation)
@@ -237,12 +266,14 @@ void Poolable::Destroy(Ref<GameObject> object)
         MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(object.Get()), false);
         return;
     }
-    Ref<System::TypeArrayOf<Poolable>> poolables = object->GetComponentsInChildren<Poolable>(true);
-    const int32_t count = poolables->GetLength();
+    PooledList<PoolableList, PoolableListPool> found(poolableLists);
+    object->GetComponentsInChildren<Poolable>(true, found.Get());
+    PoolableList& poolables = *found;
+    const int32_t count = poolables.Count();
     bool destroyRest = true;
     if (count == 1)
     {
-        Ref<Poolable> poolable = (*poolables)[0];
+        Ref<Poolable> poolable = poolables[0];
         if (IsPooledInstance(poolable))
         {
             Ref<GameObject> pooled = poolable->get_gameObject();
@@ -259,7 +290,7 @@ void Poolable::Destroy(Ref<GameObject> object)
         Ref<HelperList> helpers = HelperList::New();
         Ref<Transform> root = object->get_transform();
         for (int32_t i = 0; i < count; ++i)
-            helpers->Add(DestroyHelper::Make((*poolables)[i], root));
+            helpers->Add(DestroyHelper::Make(poolables[i], root));
         if (depthOrder.IsNull())
             depthOrder = DepthComparison::FromLambda(&CompareDepth);
         helpers->Sort(depthOrder);
@@ -333,18 +364,16 @@ void Poolable::ReturnToPool(Ref<Poolable> poolable)
 
 void Poolable::InvokeOnBehavioursInChildren(Ref<GameObject> object, const char* methodName)
 {
-    Ref<System::TypeArrayOf<MirelEngine::MonoBehaviour>> behaviours =
-        object->GetComponentsInChildren<MirelEngine::MonoBehaviour>(true);
-    const int32_t count = behaviours->GetLength();
+    PooledList<BehaviourList, BehaviourListPool> found(behaviourLists);
+    object->GetComponentsInChildren<MirelEngine::MonoBehaviour>(true, found.Get());
+    BehaviourList& behaviours = *found;
+    const int32_t count = behaviours.Count();
     for (int32_t i = 0; i < count; ++i)
     {
-        Ref<MirelEngine::MonoBehaviour> behaviour = (*behaviours)[i];
+        Ref<MirelEngine::MonoBehaviour> behaviour = behaviours[i];
         if (!behaviour)
             continue;
-        const SR::MethodRecord* method = SR::RuntimeApiClassGetMethodWithBindingFlags(
-            behaviour->GetRuntimeClass(), methodName, 0, SR::kBindingInstance | SR::kBindingPublic | SR::kBindingNonPublic);
-        if (method != nullptr)
-            SR::RuntimeApiInvokeMethod(method, behaviour.Get(), nullptr, nullptr);
+        CallNamedMethod(behaviour, methodName, SR::kBindingInstance | SR::kBindingPublic | SR::kBindingNonPublic);
     }
 }
 

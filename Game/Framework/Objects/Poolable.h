@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedStack.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"
@@ -39,6 +41,10 @@ class Poolable : public MirelEngine::MonoBehaviour
 
     using PoolParents = System::Collections::Generic::Dictionary<Ref<Poolable>, Ref<MirelEngine::Transform>>;
     using DepthComparison = Mirel::ScriptRuntime::Delegate<int32_t(DestroyHelper, DestroyHelper)>;
+    using BehaviourList = System::Collections::Generic::List<Ref<MirelEngine::MonoBehaviour>>;
+    using BehaviourListPool = System::Collections::Generic::Stack<Ref<BehaviourList>>;
+    using PoolableList = System::Collections::Generic::List<Ref<Poolable>>;
+    using PoolableListPool = System::Collections::Generic::Stack<Ref<PoolableList>>;
     static constexpr const char* kComponentMenu = "Tarnwell/Poolable";
 
     // Settings, edited on the prefab.
@@ -116,6 +122,10 @@ class Poolable : public MirelEngine::MonoBehaviour
     MIREL_STATIC_FIELD_F(Ref<MirelEngine::Transform>, persistentRoot, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<PoolParents>, poolParents, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<DepthComparison>, depthOrder, Mirel::ScriptRuntime::kFieldPrivate);
+    // The component lists of the hierarchy walks, pooled and returned cleared: a destroy and a
+    // spawn then allocate nothing for them. Walks nest when message handlers re-enter the pool.
+    MIREL_STATIC_FIELD_F(Ref<BehaviourListPool>, behaviourLists, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<PoolableListPool>, poolableLists, Mirel::ScriptRuntime::kFieldPrivate);
 
 private:
     static Ref<MirelEngine::GameObject> SpawnFromPool(Ref<Poolable> prefabPoolable, const MirelEngine::Vector3& position,
