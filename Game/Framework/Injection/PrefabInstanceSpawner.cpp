@@ -60,8 +60,10 @@ void PrefabInstanceSpawner::OnDisable()
 {
     if (!MirelEngine::Application::get_isPlaying() || mode != kSpawnWhileEnabled)
         return;
+    // Deferred: the spawner is usually disabled because its object is being deactivated, and the
+    // engine refuses to destroy or move objects of a hierarchy in the middle of that.
     if (instance)
-        GameObjectHelpers::Destroy(instance);
+        GameObjectHelpers::DestroyNextFrame(instance);
     instance = nullptr;
 }
 

@@ -54,11 +54,30 @@ TEST_F(PrefabInstanceSpawnerTest, WhileEnabledModeKeepsExactlyOneCopyAndReturnsI
         spawner->set_enabled(false);
         EXPECT_EQ(Copies(spawner), 0);
         EXPECT_TRUE(spawner->get_Instance().IsNull());
+        Frame(); // the deferred destroy returns the copy
         EXPECT_TRUE(first->get_transform()->get_parent() == Tarnwell::Poolable::GetPoolParent(poolable));
         spawner->set_enabled(true);
         EXPECT_EQ(Copies(spawner), 1);
         EXPECT_TRUE(spawner->get_Instance() == first); // back from its pool
     }
+}
+
+TEST_F(PrefabInstanceSpawnerTest, WhileEnabledModeDestroysAPlainCopyWhenItsObjectIsDeactivated)
+{
+    Ref<GameObject> prefab = MakeRecorded("Torch");
+    Ref<PrefabInstanceSpawner> spawner = MakeSpawner(PrefabInstanceSpawner::kSpawnWhileEnabled, prefab);
+    Ref<GameObject> host = spawner->get_gameObject();
+    host->SetActive(true);
+    Ref<GameObject> first = spawner->get_Instance();
+    ASSERT_TRUE(static_cast<bool>(first));
+    TakeLog();
+    host->SetActive(false);
+    Frame();
+    EXPECT_FALSE(static_cast<bool>(first));
+    EXPECT_EQ(host->get_transform()->get_childCount(), 0);
+    EXPECT_EQ(TakeLog(), "");
+    host->SetActive(true);
+    EXPECT_EQ(Copies(spawner), 1);
 }
 
 TEST_F(PrefabInstanceSpawnerTest, OnEnableModeMakesOneCopyAndRemovesTheSpawnerAtStart)
