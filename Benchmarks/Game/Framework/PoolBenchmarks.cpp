@@ -147,9 +147,13 @@ Fixture& GetFixture()
     return fixture;
 }
 
-int32_t CountObjects(const Ref<GameObject>& object)
+// Whether a pool's copy is the whole prefab: its 20 objects and their scripts.
+bool IsWholeCopy(benchmark::State& state, const Ref<GameObject>& copy)
 {
-    return object->GetComponentsInChildren<MirelEngine::Transform>(true)->GetLength();
+    if (copy->GetComponentsInChildren<MirelEngine::Transform>(true)->GetLength() == 20 && copy->GetComponent<PartScript>())
+        return true;
+    state.SkipWithError("the copy is not the prefab's 20 objects with their scripts");
+    return false;
 }
 
 void PlainCopies(const Ref<GameObject>& prefab)
@@ -181,11 +185,8 @@ void BM_PoolableSpawnAndDestroy(benchmark::State& state)
     Fixture& f = GetFixture();
     // Warm: the pool object exists and holds one parked copy.
     Ref<GameObject> first = Tarnwell::Poolable::Instantiate(f.poolablePrefab);
-    if (CountObjects(first) != 20 || first->GetComponent<PartScript>().IsNull())
-    {
-        state.SkipWithError("the copy is not the prefab's 20 objects with their scripts");
+    if (!IsWholeCopy(state, first))
         return;
-    }
     Tarnwell::Poolable::Destroy(first);
     Ref<MirelEngine::Transform> parking = first->get_transform()->get_parent();
     BenchmarkComparison comparison(state, {.ours = "poolable", .reference = "instantiate_destroy", .unitsPerRound = kSpawns});
@@ -207,11 +208,8 @@ void BM_ObjectSpawnerSpawnAndDespawn(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     Ref<GameObject> first = Tarnwell::ObjectSpawner::Spawn(f.spawnerPrefab);
-    if (CountObjects(first) != 20 || first->GetComponent<PartScript>().IsNull())
-    {
-        state.SkipWithError("the copy is not the prefab's 20 objects with their scripts");
+    if (!IsWholeCopy(state, first))
         return;
-    }
     Tarnwell::ObjectSpawner::Despawn(first);
     CompareWithReference(
         state, {.ours = "object_spawner", .reference = "instantiate_destroy", .unitsPerRound = kSpawns},

@@ -267,6 +267,8 @@ void Poolable::Destroy(Ref<GameObject> object)
         return;
     }
     PooledList<PoolableList, PoolableListPool> found(poolableLists);
+    // Named first, so that the array the native side puts into the list is of its C++ type.
+    System::TypeArrayOf<Poolable>::StaticClass();
     object->GetComponentsInChildren<Poolable>(true, found.Get());
     PoolableList& poolables = *found;
     const int32_t count = poolables.Count();
@@ -365,6 +367,7 @@ void Poolable::ReturnToPool(Ref<Poolable> poolable)
 void Poolable::InvokeOnBehavioursInChildren(Ref<GameObject> object, const char* methodName)
 {
     PooledList<BehaviourList, BehaviourListPool> found(behaviourLists);
+    System::TypeArrayOf<MirelEngine::MonoBehaviour>::StaticClass();
     object->GetComponentsInChildren<MirelEngine::MonoBehaviour>(true, found.Get());
     BehaviourList& behaviours = *found;
     const int32_t count = behaviours.Count();

@@ -1,16 +1,21 @@
 #include "Tests/Game/Framework/PoolTestScripts.h"
 
+#include "Game/Framework/Injection/InjectionManager.h"
+#include "Game/Framework/Injection/PrefabInstanceSpawner.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Game/Framework/Objects/Poolable.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Game/Framework/Injection/PrefabInstanceSpawner.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+
+#include <algorithm>
 
 namespace pool_test
 {
@@ -54,6 +59,17 @@ void DestroyNow(const Ref<MirelEngine::Transform>& transform)
     if (transform)
         MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(transform->get_gameObject().Get()), false);
 }
+
+// Every root object, active or not.
+std::vector<Ref<MirelEngine::Transform>> Roots()
+{
+    std::vector<Ref<MirelEngine::Transform>> roots;
+    Ref<System::TypeArrayOf<MirelEngine::Transform>> all = MirelEngine::Resources::FindObjectsOfTypeAll<MirelEngine::Transform>();
+    for (int32_t i = 0; i < all->GetLength(); ++i)
+        if ((*all)[i] && (*all)[i]->get_parent().IsNull())
+            roots.push_back((*all)[i]);
+    return roots;
+}
 } // namespace
 
 void PoolTest::SetUpTestSuite()
@@ -76,46 +92,42 @@ void PoolTest::SetUp()
                                        Tarnwell::Poolable::StaticClass(), Tarnwell::PoolableObject::StaticClass(),
                                        Tarnwell::PrefabInstanceSpawner::StaticClass()};
         for (SR::RuntimeClass* klass : classes)
-        {
-            MonoScript* script = CreateMonoScriptForClass(klass);
-            script->Rebuild(klass);
-            m_Scripts.push_back(script->GetInstanceID());
-        }
+            CreateMonoScriptForClass(klass)->Rebuild(klass);
     }
+    for (const Ref<MirelEngine::Transform>& root : Roots())
+        m_RootsBefore.push_back(root->EngineObjectGetInstanceID());
     Heard().clear();
 }
 
 void PoolTest::TearDown()
 {
-    // The pools' own objects hold what the test parked; they go with the test, and the pools'
-    // bookkeeping with them, so that every test starts from empty pools.
+    // What the test made goes with it: the pools' objects with what they parked, the instances in
+    // use at the scene root, and the pools' bookkeeping, so that every test starts from empty
+    // pools. The framework's own host objects are the base fixture's to remove.
     using Tarnwell::ObjectSpawner;
     using Tarnwell::Poolable;
-    DestroyNow(Poolable::GetSceneRoot());
-    DestroyNow(Poolable::GetPersistentRoot());
     if (!Poolable::poolParents.IsNull())
         Poolable::poolParents->Clear();
     if (!ObjectSpawner::pools.IsNull())
-    {
-        ObjectSpawner::pools->ForEach(
-            [](const Ref<MirelEngine::GameObject>&, Ref<ObjectSpawner::PrefabPool>& pool) { DestroyNow(pool->get_ParkingParent()); });
         ObjectSpawner::pools->Clear();
-    }
-    // Instances in use sit at the scene root.
-    Ref<System::TypeArrayOf<MirelEngine::Transform>> transforms = MirelEngine::Object::FindObjectsOfType<MirelEngine::Transform>();
-    for (int32_t i = 0; i < transforms->GetLength(); ++i)
+    Ref<MirelEngine::GameObject> host =
+        Tarnwell::InjectionManager::GetHost().IsNull() ? nullptr : Tarnwell::InjectionManager::GetHost()->get_gameObject();
+    Ref<MirelEngine::GameObject> updater = Tarnwell::DeferredCallQueue::updater;
+    for (const Ref<MirelEngine::Transform>& root : Roots())
     {
-        Ref<MirelEngine::Transform> transform = (*transforms)[i];
-        if (transform && transform->get_parent().IsNull() && transform->get_gameObject()->GetComponent<Recorder>())
-            DestroyNow(transform);
+        const int32_t id = root->EngineObjectGetInstanceID();
+        Ref<MirelEngine::GameObject> object = root->get_gameObject();
+        if (std::find(m_RootsBefore.begin(), m_RootsBefore.end(), id) == m_RootsBefore.end() && object != host &&
+            object != updater)
+            DestroyNow(root);
     }
+    m_RootsBefore.clear();
     FrameworkTest::TearDown();
-    for (InstanceID id : m_Scripts)
-        if (::Object* script = FindObjectInInstanceIDMap(id))
-            DestroySingleObject(script);
-    m_Scripts.clear();
     if (m_ScriptManager != nullptr)
     {
+        for (InstanceID id : static_cast<MonoManager*>(m_ScriptManager)->GetRegisteredScriptIDs())
+            if (::Object* script = FindObjectInInstanceIDMap(id))
+                DestroySingleObject(script);
         SetGlobalManager(kManagerMonoManager, nullptr);
         DestroySingleObject(m_ScriptManager);
         m_ScriptManager = nullptr;

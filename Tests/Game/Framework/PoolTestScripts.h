@@ -71,6 +71,6 @@ protected:
 
 private:
     ::Object* m_ScriptManager = nullptr;
-    std::vector<int32_t> m_Scripts;
+    std::vector<int32_t> m_RootsBefore;
 };
 } // namespace pool_test
