@@ -1,6 +1,10 @@
 #include "Game/Framework/FrameworkClasses.h"
 
+#include "Game/Framework/Components/PluginEventRelay.h"
 #include "Game/Framework/Components/RaycastCollisionDetection.h"
+#include "Game/Framework/Components/TouchInputHelpers.h"
+#include "Game/Framework/Utilities/ComponentRecorder.h"
+#include "Game/Framework/Values/KeyedList.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
@@ -38,6 +42,18 @@
 #include "Game/Framework/Values/SourceValues.h"
 #include "Game/Framework/Values/EqualityStrategies.h"
 #include "Game/Framework/Utilities/SequenceHelpers.h"
+#include "Game/Framework/Objects/ComponentRemoval.h"
+#include "Game/Framework/Objects/PersistentComponents.h"
+#include "Game/Framework/Objects/TypeRegistry.h"
+#include "Game/Framework/Routines/Routines.h"
+#include "Game/Framework/Utilities/ButtonHelper.h"
+#include "Game/Framework/Utilities/ComponentCache.h"
+#include "Game/Framework/Utilities/DebugDraw.h"
+#include "Game/Framework/Utilities/DelayedSelfDestruct.h"
+#include "Game/Framework/Utilities/FallbackValues.h"
+#include "Game/Framework/Utilities/NamedEntryList.h"
+#include "Game/Framework/Utilities/TransformHelpers.h"
+#include "Game/UI/ButtonHelperBase.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -195,6 +211,36 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<RetryRoutine>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<CompletedResult>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ResultBox>(image);
+
+    // Ordered component removal, transform searches, the type registry, persistent components,
+    // routine factories, and the small pieces: debug lines, observable data, delayed destroy,
+    // the rigid-body cache, fallback values, named entries and the plain button helper.
+    RegisterClass<RequirementNode>(image);
+    RegisterClass<ComponentRemoval>(image);
+    RegisterClass<TransformHelpers>(image);
+    RegisterClass<ITypeRegistered>(image);
+    RegisterClass<TypeRegistry>(image);
+    RegisterClass<TypeRegisteredBehaviour>(image);
+    RegisterClass<TypeRegistryMarker>(image);
+    RegisterClass<PersistentComponents>(image);
+    RegisterClass<Routines>(image);
+    RegisterClass<DebugDraw>(image);
+    RegisterClass<ObservableSource>(image);
+    RegisterClass<DelayedSelfDestruct>(image);
+    RegisterClass<ComponentCache>(image);
+    RegisterClass<FallbackValues>(image);
+    RegisterClass<NamedEntry>(image);
+    RegisterClass<NamedEntryList>(image);
+    RegisterClass<ButtonHelperBase>(image);
+    RegisterClass<ButtonHelper>(image);
+
+    // The keyed list, the replay's recorder base, the plugin event relay and the touch helpers.
+    RegisterClass<KeyedListEntry>(image);
+    RegisterClass<KeyedList>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ComponentRecorder>(image);
+    Mirel::ScriptRuntime::RegisterEnum<PreviewCorner>(image);
+    RegisterClass<PluginEventRelay>(image);
+    RegisterClass<TouchInputHelpers>(image);
 
     // Pools, spawning helpers and spawners: the Poolable pool, the game-object helpers' spawn
     // activation, the prefab instance spawner and its small neighbours, the ObjectSpawner pool,

@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerLoop.h"
 
+#include "Platform/Services/ServiceAnswers.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -261,6 +262,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
         device->ResetFrameStats();
 
     GetBackgroundJobQueue().RunMainThreadCallbacks();
+    // What the service stand-ins were asked last frame, answered into this frame's script messages.
+    Mirel::Services::AdvanceServiceFrame(&QueueScriptMessage);
 
     InputManager* input = GetInputManager();
     ScreenManager* screen = GetScreenManager();

@@ -8,7 +8,6 @@
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Game/Framework/Objects/Poolable.h"
-#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -19,6 +18,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Tests/TestSupport/EngineTwinLookups.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,31 +77,14 @@ Ref<GameObject> MakePrefab(const char* name)
 }
 
 // The player's script manager answers "which engine class is this script class" from a sorted
-// table; the benchmark process's default lookup searches the engine assembly by name on every
-// call, which would weigh on every component query of the pools. The same answers, remembered.
-SR::RuntimeClass* EngineClassNamed(const char* name)
-{
-    SR::RuntimeClass* engineObject = MirelEngine::Object::StaticClass();
-    SR::RuntimeClass* klass =
-        name != nullptr ? SR::RuntimeApiFindClass(SR::RuntimeApiClassGetImage(engineObject), "MirelEngine", name) : nullptr;
-    return klass != nullptr && SR::RuntimeApiClassIsSubclassOf(klass, engineObject, false) ? klass : nullptr;
-}
-
+// table; the shared lookups search the engine assembly by name on every call, which would weigh
+// on every component query of the pools. The same answers, remembered.
 SR::RuntimeClass* ClassForId(ClassID classID)
 {
     static std::unordered_map<ClassID, SR::RuntimeClass*> known;
     if (auto found = known.find(classID); found != known.end())
         return found->second;
-    SR::RuntimeClass* result = MirelEngine::Object::StaticClass();
-    for (ClassID id = classID; id > 0 && FindClassRecord(id) != nullptr; id = GetSuperClassId(id))
-    {
-        if (SR::RuntimeClass* klass = EngineClassNamed(ClassIdToName(id)))
-        {
-            result = klass;
-            break;
-        }
-    }
-    return known[classID] = result;
+    return known[classID] = test_support::EngineTwinClassForId(classID);
 }
 
 int32_t IdForClass(const SR::RuntimeClass* klass)
@@ -109,13 +92,7 @@ int32_t IdForClass(const SR::RuntimeClass* klass)
     static std::unordered_map<const SR::RuntimeClass*, int32_t> known;
     if (auto found = known.find(klass); found != known.end())
         return found->second;
-    int32_t id = 0;
-    if (klass != MirelEngine::Object::StaticClass())
-    {
-        const char* name = SR::RuntimeApiClassGetName(klass);
-        id = EngineClassNamed(name) == klass ? ClassNameToId(name) : -1;
-    }
-    return known[klass] = id;
+    return known[klass] = test_support::EngineClassIdForTwinClass(klass);
 }
 
 const ScriptingManagerLookups kRememberingLookups = {nullptr, nullptr, &ClassForId, &IdForClass};

@@ -375,38 +375,13 @@ void InjectableBehaviour::AddChangeListener(Ref<SourceChangedHandler> listener)
 
 bool InjectableBehaviour::RemoveChangeListener(Ref<SourceChangedHandler> listener)
 {
-    if (changeListeners.IsNull())
-        return false;
-    for (int32_t i = 0; i < changeListeners->Count(); ++i)
-        if ((*changeListeners)[i].Get() == listener.Get())
-        {
-            changeListeners->RemoveAt(i);
-            // The running notification walk steps back over a removal at or before its place, so
-            // the listener after it is not skipped.
-            if (m_NotifyCursor >= 0 && i <= m_NotifyCursor)
-                --m_NotifyCursor;
-            return true;
-        }
-    return false;
+    return !changeListeners.IsNull() && m_NotifyWalk.Remove(*changeListeners, listener);
 }
 
 void InjectableBehaviour::NotifyChanged()
 {
-    if (changeListeners.IsNull())
-        return;
-    const int32_t outer = m_NotifyCursor;
-    Ref<IObservableSource> self = Ref<IObservableSource>::FromObject(this);
-    try
-    {
-        for (m_NotifyCursor = 0; m_NotifyCursor < changeListeners->Count(); ++m_NotifyCursor)
-            (*changeListeners)[m_NotifyCursor]->Invoke(self);
-    }
-    catch (...)
-    {
-        m_NotifyCursor = outer;
-        throw;
-    }
-    m_NotifyCursor = outer;
+    if (!changeListeners.IsNull())
+        m_NotifyWalk.Run(*changeListeners, Ref<IObservableSource>::FromObject(this));
 }
 
 Ref<RoutineRunner> InjectableBehaviour::NotifyChangedAt(float time)

@@ -311,6 +311,14 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
     // Lets a declaration pass an operation where a set is expected.
     static Set AsDependency(Ref<IOperation> operation);
 
+    // --- Wait routines (defined in Game/Framework/Routines/DependencyWaits.h) ---
+    // A new routine, not yet enumerated, that waits until this behaviour's lookup finds a T of the
+    // name (a WaitForDependency<T>), or until that T has completed (a WaitForCompletion<T>).
+    template <class T>
+    auto AwaitDependency(Ref<System::String> name);
+    template <class T>
+    auto AwaitCompletion(Ref<System::String> name);
+
     // --- Lookup ---
     // The service of type T (by inject name or game-object name when a name is given), or null. A
     // found object that is not a T raises InvalidCastException.
@@ -393,8 +401,8 @@ private:
     void ReturnStateListeners();
     void RunFullRefresh();
 
-    // The running NotifyChanged walk's place, stepped back by removals during a call; -1 outside.
-    int32_t m_NotifyCursor = -1;
+    // The running NotifyChanged walk, stepped back by removals during a call.
+    NotifyWalk m_NotifyWalk;
 };
 
 } // namespace Tarnwell

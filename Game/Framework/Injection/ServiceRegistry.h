@@ -77,6 +77,18 @@ class ServiceRegistry final : public System::Object
     MIREL_METHOD(FindFrom)
     MIREL_METHOD(MatchesName)
 
+    // Looks a T up as InjectableBehaviour::FindService<T> does, stores it in the target and
+    // returns it. Behaviour is only there to defer the lookup of InjectableBehaviour, which a
+    // caller has included by the time it names its requester.
+    template <class T, class Behaviour = InjectableBehaviour>
+    static Ref<T> FindServiceInto(Ref<T>& target, Ref<MirelEngine::Component> requester, Ref<System::String> name,
+                                  bool fromParent)
+    {
+        Sources();
+        target = Behaviour::template FindService<T>(requester, name, fromParent);
+        return target;
+    }
+
     MIREL_STATIC_FIELD_F(Ref<SourceList>, sources, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<SingletonList>, singletons, Mirel::ScriptRuntime::kFieldPrivate);
 

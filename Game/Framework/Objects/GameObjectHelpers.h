@@ -2,7 +2,9 @@
 
 #include "Game/Framework/FrameworkNames.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"
 
@@ -29,8 +31,7 @@ class IEnumerable;
 // templates through the Poolable pool, or empty objects, placed under a parent, named and
 // activated inside a nesting scope of the injection manager, so that objects made during a batch
 // wake when the outermost batch ends. Also the run-time naming rule, the pool's two destroy
-// operations, component filters and the name parsers. Registering the class needs the full game
-// object class (ScriptAPI/Core/GameObject.h). Main thread only.
+// operations, component filters and the name parsers. Main thread only.
 namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;
@@ -92,8 +93,11 @@ class GameObjectHelpers final : public System::Object
     static Ref<System::String> TextFromName(Ref<MirelEngine::Object> object);
     MIREL_METHOD(Destroy)
     MIREL_METHOD(DestroyNextFrame)
-    MIREL_METHOD(ComponentsOfType)
-    MIREL_METHOD(ComponentsOfTypeInChildren)
+    // By signature, as the typed queries below share the names.
+    MIREL_METHOD_SIG(ComponentsOfType,
+                     Ref<System::Collections::IEnumerable> (*)(Ref<MirelEngine::GameObject>, Ref<System::Type>))
+    MIREL_METHOD_SIG(ComponentsOfTypeInChildren,
+                     Ref<System::Collections::IEnumerable> (*)(Ref<MirelEngine::GameObject>, Ref<System::Type>))
     MIREL_METHOD(NumberFromName)
     MIREL_METHOD(TextFromName)
 
@@ -110,7 +114,48 @@ class GameObjectHelpers final : public System::Object
     MIREL_STATIC_FIELD_F(Ref<Instantiator>, instantiateNamedFromPool, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<Instantiator>, identity, Mirel::ScriptRuntime::kFieldPrivate);
 
+    // --- Typed component queries ---
+    // The object's components that are T, in component order, read when the walk starts. A null
+    // object raises NullReferenceException at the call.
+    template <class T>
+    static Ref<System::Collections::IEnumerator> ComponentsOfType(Ref<MirelEngine::GameObject> gameObject)
+    {
+        if (gameObject.IsNull())
+            Mirel::ScriptRuntime::ThrowNullReference();
+        return ComponentsThatAre<T>(gameObject, false, false);
+    }
+    // The first of them, or null.
+    template <class T>
+    static Ref<T> ComponentOfType(Ref<MirelEngine::GameObject> gameObject)
+    {
+        Ref<System::Collections::IEnumerator> components = ComponentsOfType<T>(gameObject);
+        if (!components->MoveNext())
+            return nullptr;
+        return Mirel::ScriptRuntime::RefCast<T>(components->get_Current());
+    }
+    // The same over the object and its children, inactive ones only when asked.
+    template <class T>
+    static Ref<System::Collections::IEnumerator> ComponentsOfTypeInChildren(Ref<MirelEngine::GameObject> gameObject,
+                                                                            bool includeInactive)
+    {
+        if (gameObject.IsNull())
+            Mirel::ScriptRuntime::ThrowNullReference();
+        return ComponentsThatAre<T>(gameObject, true, includeInactive);
+    }
+
 private:
+    template <class T>
+    static Ref<System::Collections::IEnumerator> ComponentsThatAre(Ref<MirelEngine::GameObject> gameObject,
+                                                                   bool inChildren, bool includeInactive)
+    {
+        const Ref<System::Type> all = Mirel::ScriptRuntime::TypeOf<MirelEngine::Component>();
+        Ref<MirelEngine::GameObject::ComponentArray> components =
+            inChildren ? gameObject->GetComponentsInChildren(all, includeInactive) : gameObject->GetComponents(all);
+        for (int32_t i = 0; i < components->GetLength(); ++i)
+            if (Ref<T> typed = Mirel::ScriptRuntime::RefCast<T>((*components)[i]); !typed.IsNull())
+                co_yield typed;
+    }
+
     static Ref<MirelEngine::GameObject> Spawn(Ref<MirelEngine::GameObject> template_, Ref<Instantiator> instantiator,
                                               Ref<MirelEngine::Transform> parent, OptionalVector3 position,
                                               OptionalQuaternion rotation, OptionalVector3 scale,

@@ -289,4 +289,16 @@ class ResultBox final : public System::Object
     MIREL_FIELD_F(T, Value, Mirel::ScriptRuntime::kFieldPublic) = T();
 };
 
+template <class T>
+auto InjectableBehaviour::AwaitDependency(Ref<System::String> name)
+{
+    return WaitForDependency<T>::Make(Ref<InjectableBehaviour>(this), name);
+}
+
+template <class T>
+auto InjectableBehaviour::AwaitCompletion(Ref<System::String> name)
+{
+    return WaitForCompletion<T>::Make(Ref<InjectableBehaviour>(this), name);
+}
+
 } // namespace Tarnwell

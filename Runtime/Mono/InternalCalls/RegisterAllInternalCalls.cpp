@@ -25,6 +25,7 @@
 #include "Runtime/Physics/PhysicsBindings.h"
 #include "Runtime/Mono/InternalCalls/AssetBundleBindings.h"
 #include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
+#include "Runtime/Mono/InternalCalls/ServiceBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -58,6 +59,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterPhysicsBindings,
     &RegisterAssetBundleBindings,
     &RegisterTouchScreenKeyboardBindings,
+    &RegisterServiceBindings,
 };
 } // namespace
 

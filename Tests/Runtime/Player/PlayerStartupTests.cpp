@@ -18,6 +18,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/Services/PluginRelaySender.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -467,6 +468,42 @@ TEST(PlayerLoopFrames, DeliversTheQueuedScriptMessagesAtTheirPoint)
 
     hooks.realtimeGIUpdate = nullptr;
     hooks.canvasBeforeRendering1 = nullptr;
+    SetScriptMessageReceiver(nullptr);
+    s_FrameSteps.clear();
+    EXPECT_TRUE(PlayerCleanup(true));
+}
+
+// A service stand-in asked during a frame (here from its Update step) answers in the next frame's
+// delivery, not in its own.
+void AskTheRelaySenderOnce()
+{
+    static bool asked = false;
+    if (!asked)
+        Mirel::Services::SendToPluginRelay("OnRunStarted", "");
+    asked = true;
+}
+
+TEST(PlayerLoopFrames, DeliversTheServiceAnswersInTheNextFrame)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+    CreateGameObject(Mirel::Services::kPluginRelayObjectName, "Transform", nullptr);
+    RecordingReceiver receiver;
+    SetScriptMessageReceiver(&receiver);
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.realtimeGIUpdate = &RecordGIUpdate;
+    hooks.directorAfterUpdate = &AskTheRelaySenderOnce;
+
+    PlayerLoop(false, true);
+    EXPECT_EQ(s_FrameSteps, (std::vector<std::string>{"realtimeGIUpdate"}));
+    s_FrameSteps.clear();
+    PlayerLoop(false, true);
+    const std::string answer = std::string(Mirel::Services::kPluginRelayObjectName) + ".OnRunStarted";
+    EXPECT_EQ(s_FrameSteps, (std::vector<std::string>{"realtimeGIUpdate", answer}));
+
+    hooks.realtimeGIUpdate = nullptr;
+    hooks.directorAfterUpdate = nullptr;
     SetScriptMessageReceiver(nullptr);
     s_FrameSteps.clear();
     EXPECT_TRUE(PlayerCleanup(true));
