@@ -57,6 +57,7 @@
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "ScriptAPI/Physics/WheelCollider.h"
+#include "ScriptAPI/Platform/iOSDevice.h"
 #include "ScriptAPI/Scene/SceneManager.h"
 
 namespace MirelEngine
@@ -189,6 +190,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<RectDrivingTracker>(image);
     Mirel::ScriptRuntime::RegisterEnum<RenderTextureFormat>(image);
     RegisterClass<SystemInfo>(image);
+    RegisterClass<iOS::Device>(image);
     Mirel::ScriptRuntime::RegisterEnum<AnisotropicFiltering>(image);
     Mirel::ScriptRuntime::RegisterEnum<ColorSpace>(image);
     RegisterClass<QualitySettings>(image);

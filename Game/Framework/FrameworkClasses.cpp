@@ -54,6 +54,18 @@
 #include "Game/Framework/Utilities/NamedEntryList.h"
 #include "Game/Framework/Utilities/TransformHelpers.h"
 #include "Game/UI/ButtonHelperBase.h"
+#include "Game/Framework/Components/PlatformInfo.h"
+#include "Game/Framework/Components/PreventSleeping.h"
+#include "Game/Framework/Injection/PersistentSingleton.h"
+#include "Game/Framework/Injection/Singleton.h"
+#include "Game/Framework/Routines/ActionDispatcher.h"
+#include "Game/Framework/Routines/RoutineTask.h"
+#include "Game/Framework/Routines/UpdateForwarder.h"
+#include "Game/Framework/Utilities/ApplicationBehaviour.h"
+#include "Game/Framework/Utilities/InvariantText.h"
+#include "Game/Framework/Utilities/LogCallbackHook.h"
+#include "Game/Utilities/Assert.h"
+#include "Game/Utilities/PlatformFilter.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -241,6 +253,36 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<PreviewCorner>(image);
     RegisterClass<PluginEventRelay>(image);
     RegisterClass<TouchInputHelpers>(image);
+
+    // Singletons, the application's lifecycle, tasks and dispatchers, the log hook, sleeping,
+    // device classes, invariant text, and the utilities they call.
+    RegisterClass<Game::AssertionException>(image);
+    RegisterClass<Game::Assert>(image);
+    RegisterClass<Game::PlatformFilterSettings>(image);
+    RegisterClass<Game::PlatformFilter>(image);
+    RegisterClass<ISingletonCandidate>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<Singleton>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SingletonComponent>(image);
+    RegisterClass<PersistentSingleton>(image);
+    RegisterClass<InvariantParse>(image);
+    RegisterClass<CurrencyRates>(image);
+    RegisterClass<DateFormat>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SingletonBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ApplicationBehaviour>(image);
+    RegisterClass<RoutineTask>(image);
+    RegisterClass<UpdateForwarder>(image);
+    RegisterClass<IFlushable>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<InvokeResult>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<InvokeRequest>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall>(image);
+    RegisterClass<ActionDispatcher>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<QueuedHandler>(image);
+    RegisterClass<Dispatchers>(image);
+    RegisterClass<LogMessageFilter>(image);
+    RegisterClass<LogCallbackHook>(image);
+    RegisterClass<PreventSleeping>(image);
+    Mirel::ScriptRuntime::RegisterEnum<DeviceClass>(image);
+    RegisterClass<PlatformInfo>(image);
 
     // Pools, spawning helpers and spawners: the Poolable pool, the game-object helpers' spawn
     // activation, the prefab instance spawner and its small neighbours, the ObjectSpawner pool,

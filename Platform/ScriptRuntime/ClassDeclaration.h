@@ -704,9 +704,29 @@ struct ClassRegistrar
             return Self::s_MirelClass;
         constexpr ClassKind kind = Self::kMirelKind;
         RuntimeClass* parent = nullptr;
+        RuntimeClass* early = nullptr;
         if constexpr (kind == ClassKind::Reference)
         {
             parent = Self::MirelBase::StaticClass();
+            if constexpr (requires { Self::MirelBase::kMirelGenericClass; })
+            {
+                // A base that is a generic instance over this class itself (class Audio :
+                // SingletonComponent<Audio>) can be made only once this class has its record: the
+                // record comes first, without a parent, and takes the base once that is made.
+                if constexpr (Self::MirelBase::kMirelGenericClass)
+                {
+                    if (parent == nullptr)
+                    {
+                        early = NewClassRecord(image, Self::kMirelNamespace, Self::kMirelName, nullptr,
+                                               Self::MirelDeclaringClass());
+                        Self::s_MirelClass = early;
+                        parent = Self::MirelBase::StaticClass();
+                        if (parent == nullptr)
+                            Self::s_MirelClass = nullptr;
+                        early->parent = parent;
+                    }
+                }
+            }
             if (parent == nullptr)
             {
                 ReportRegistrationError(Self::kMirelName, "its base class is not registered yet");
@@ -717,7 +737,8 @@ struct ClassRegistrar
             parent = GetCoreClasses().valueType;
 
         RuntimeClass* declaring = Self::MirelDeclaringClass();
-        RuntimeClass* klass = NewClassRecord(image, Self::kMirelNamespace, Self::kMirelName, parent, declaring);
+        RuntimeClass* klass =
+            early != nullptr ? early : NewClassRecord(image, Self::kMirelNamespace, Self::kMirelName, parent, declaring);
         klass->flags = declaring ? kTypeNestedPublic : kTypePublic;
         int32_t typeCode = kTypeClass;
         if constexpr (kind == ClassKind::Reference)

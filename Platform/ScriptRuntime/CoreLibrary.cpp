@@ -5,14 +5,17 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
 #include "Platform/ScriptRuntime/ManagedRandom.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/ScriptRuntime/ManagedThreading.h"
 
 #include <cstring>
 #include <mutex>
@@ -274,7 +277,8 @@ void RegisterCoreLibrary(AssemblyImage* image)
     core.doubleClass = MetadataClass(image, "System", "Double", valueType, kTypeR8, 8);
     core.intPtr = MetadataClass(image, "System", "IntPtr", valueType, kTypeI, sizeof(void*));
     MetadataClass(image, "System", "UIntPtr", valueType, kTypeU, sizeof(void*));
-    MetadataClass(image, "System", "DateTime", valueType, kTypeValueType, 8);
+    RegisterEnum<System::DateTimeKind>(image);
+    RegisterClass<System::DateTime>(image);
 
     RuntimeClass* string = NewClassRecord(image, "System", "String", object, nullptr);
     string->flags = kTypePublic | kTypeSealed | kTypeSerializable;
@@ -358,6 +362,9 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::UnhandledExceptionEventArgs>(image);
     RegisterClass<System::AppDomain>(image);
     RegisterClass<System::Random>(image);
+    RegisterThreadingClasses(image);
+    RegisterEnum<System::Globalization::NumberStyles>(image);
+    RegisterClass<System::Globalization::CultureInfo>(image);
 }
 
 void RegisterRuntimeEngineClasses(AssemblyImage* image)

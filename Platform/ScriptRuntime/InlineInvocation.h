@@ -37,6 +37,9 @@ public:
     // Back to the depth it found, which nested frames restored before it: the depth is not read
     // again after the call, so consecutive invocations do not wait on each other's store.
     ~ManagedFrame() { t_ManagedStack.depth = m_Depth; }
+    // Back to that depth before the frame's end, for a handler that goes on to log: the same
+    // state the end leaves, which ending again keeps.
+    void Leave() const { t_ManagedStack.depth = m_Depth; }
     ManagedFrame(const ManagedFrame&) = delete;
     ManagedFrame& operator=(const ManagedFrame&) = delete;
 

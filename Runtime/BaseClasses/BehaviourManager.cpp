@@ -77,6 +77,7 @@ void BaseBehaviourManager::RunPass(Call call)
 
     // Keys added during the pass land in the map after the one being walked, with empty current
     // lists, so the iteration stays valid and they are skipped until the next pass.
+    size_t position = 0;
     for (auto& [key, lists] : m_Lists)
     {
         UpdateListHead walk;
@@ -84,16 +85,40 @@ void BaseBehaviourManager::RunPass(Call call)
         UpdateListNode& tail = lists->current.sentinel;
         while (!walk.IsEmpty())
         {
+            // The hints are read and written by index against their current count: a member's call
+            // may run a pass of its own.
+            if (position + kWalkHintDistance < m_WalkHintCount)
+            {
+                const WalkHint& ahead = m_WalkHints[position + kWalkHintDistance];
+                __builtin_prefetch(ahead.node);
+                __builtin_prefetch(ahead.owner);
+                __builtin_prefetch(ahead.twin);
+            }
             // Moves the first node of the walk to the tail of the current list in one step.
             UpdateListNode& node = *walk.sentinel.next;
+            Behaviour& owner = *node.owner;
+            const WalkHint hint{&node, &owner, owner.GetCachedScriptingObject()};
+            if (position < m_WalkHintCount)
+                m_WalkHints[position] = hint;
+            else
+            {
+                m_WalkHints.push_back(hint);
+                m_WalkHintCount = m_WalkHints.size();
+            }
+            ++position;
             walk.sentinel.next = node.next;
             node.next->previous = &walk.sentinel;
             node.previous = tail.previous;
             node.next = &tail;
             tail.previous->next = &node;
             tail.previous = &node;
-            call(*node.owner);
+            call(owner);
         }
+    }
+    if (position < m_WalkHintCount)
+    {
+        m_WalkHints.resize(position);
+        m_WalkHintCount = position;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class Behaviour;
 
@@ -68,7 +70,23 @@ private:
         UpdateListHead current;
         UpdateListHead pending;
     };
+    // Where the last pass found each member, in walk order: the member's node, the member and its
+    // managed twin. A list gives the processor no address ahead of time, and its members lie apart
+    // in memory, so each step would wait for the next node; a pass fetches the members a few steps
+    // ahead from these instead. Only a hint: a member that left or moved is fetched in vain.
+    struct WalkHint
+    {
+        const void* node;
+        const void* owner;
+        const void* twin;
+    };
+    static constexpr size_t kWalkHintDistance = 8;
+
     std::map<int32_t, Lists*> m_Lists;
+    // Grows with the largest pass and keeps its storage, so a steady pass allocates nothing.
+    std::vector<WalkHint> m_WalkHints;
+    // Its size, kept beside it so that each step compares without dividing.
+    size_t m_WalkHintCount = 0;
 };
 
 // Run Behaviour::Update, FixedUpdate or LateUpdate on their members; UpdateManager runs Update

@@ -432,6 +432,8 @@ protected:
     void EndPluginEvent() final { AfterPluginEvent(); }
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
     void SetInitialised() { m_Initialised = true; }
+    // A backend that learns its level late (from the driver) says which renderer it is.
+    void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
     void StoreInvertCulling(bool invert) { m_InvertCulling = invert; }
     void StoreForcedCullMode(int32_t mode) { m_ForcedCullMode = mode; }
     // A buffer the backend made goes in front of its kind's live list; before deletion it leaves.

@@ -216,6 +216,8 @@ struct GfxTextureParams
     int32_t anisotropy = 1;
     float mipBias = 0.0f;
     int32_t colorSpace = 0;
+    // Whether the texture has mip maps: trilinear filtering (2) without them samples bilinearly.
+    bool hasMips = true;
 };
 
 // Layout of a vertex: which channels are in which stream at which offset and format.

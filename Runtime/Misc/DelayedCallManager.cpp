@@ -59,6 +59,20 @@ private:
 
 // --- The queue of next-frame calls ---
 
+DelayedCallManager::DelayedCall DelayedCallManager::CallQueue::Slot::AsCall() const
+{
+    DelayedCall call;
+    call.earliestFrame = earliestFrame;
+    call.userData = userData;
+    call.callback = callback;
+    call.cleanup = cleanup;
+    call.object = object;
+    call.mode = kQueuedMode;
+    call.passStamp = passStamp;
+    call.sequence = sequence;
+    return call;
+}
+
 void DelayedCallManager::CallQueue::Grow()
 {
     // Each slot moves to the place its number takes in the larger ring.
@@ -67,16 +81,19 @@ void DelayedCallManager::CallQueue::Grow()
     for (uint64_t index = m_Head; index != m_Tail; ++index)
         larger[index & mask] = At(index);
     m_Slots.swap(larger);
+    m_Capacity = m_Slots.size();
     m_Mask = mask;
 }
 
 void DelayedCallManager::CallQueue::Swap(CallQueue& other)
 {
     m_Slots.swap(other.m_Slots);
+    std::swap(m_Capacity, other.m_Capacity);
     std::swap(m_Mask, other.m_Mask);
     std::swap(m_Head, other.m_Head);
     std::swap(m_Tail, other.m_Tail);
     std::swap(m_LiveCount, other.m_LiveCount);
+    std::swap(m_TailTime, other.m_TailTime);
 }
 
 // --- The manager ---
@@ -93,7 +110,7 @@ void DelayedCallManager::CleanupBeforeDestroy()
 
 bool DelayedCallManager::IsBefore(const CallQueue::Slot& queued, const CallSchedule::value_type& entry)
 {
-    return queued.time < entry.first || (queued.time == entry.first && queued.call.sequence < entry.second.sequence);
+    return queued.time < entry.first || (queued.time == entry.first && queued.sequence < entry.second.sequence);
 }
 
 void DelayedCallManager::Remove(CallSchedule::iterator entry)
@@ -175,7 +192,7 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
         if (queueOpen)
         {
             nextQueued = m_Queue.FirstLive(nextQueued);
-            queueOpen = nextQueued != m_Queue.End() && m_Queue.At(nextQueued).call.passStamp != m_PassCounter;
+            queueOpen = nextQueued != m_Queue.End() && m_Queue.At(nextQueued).passStamp != m_PassCounter;
         }
         if (queueOpen && (m_Next == m_Calls.end() || IsBefore(m_Queue.At(nextQueued), *m_Next)))
         {
@@ -184,9 +201,14 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
             // A queued call never repeats: it ends when it is made. Only what the call needs is
             // taken out of the slot before the slot goes.
             const uint64_t index = nextQueued++;
-            const DelayedCall& queued = m_Queue.At(index).call;
+            const CallQueue::Slot& queued = m_Queue.At(index);
             if (clocks.frameCount < queued.earliestFrame)
                 continue;
+            // The slots a few calls on, and the user data of the next ones, are fetched while this
+            // call runs: a frame's queue is walked from one end, each callback reading its data.
+            // Near the ring's end the first fetch points past it, which only wastes it.
+            __builtin_prefetch(&queued + 8);
+            __builtin_prefetch(m_Queue.At(index + 2).userData);
             const DelayedCallback callback = queued.callback;
             const DelayedCallCleanup cleanup = queued.cleanup;
             void* const userData = queued.userData;
@@ -245,7 +267,7 @@ void DelayedCallManager::CancelMatching(Matches matches)
         if (queued != m_Queue.End() && (entry == m_Calls.end() || IsBefore(m_Queue.At(queued), *entry)))
         {
             const uint64_t index = queued;
-            const DelayedCall call = m_Queue.At(index).call;
+            const DelayedCall call = m_Queue.At(index).AsCall();
             if (matches(call))
             {
                 m_Queue.Remove(index);
@@ -294,7 +316,7 @@ bool DelayedCallManager::IsScheduled(InstanceID object, DelayedCallback callback
         return true;
     for (uint64_t index = m_Queue.FirstLive(m_Queue.Begin()); index != m_Queue.End(); index = m_Queue.FirstLive(index + 1))
     {
-        if (matches(m_Queue.At(index).call))
+        if (matches(m_Queue.At(index).AsCall()))
             return true;
     }
     return false;
@@ -324,7 +346,7 @@ void DelayedCallManager::EndAllCalls()
     {
         if (queued != endingQueue.End() && (entry == ending.end() || IsBefore(endingQueue.At(queued), *entry)))
         {
-            end(endingQueue.At(queued).call);
+            end(endingQueue.At(queued).AsCall());
             queued = endingQueue.FirstLive(queued + 1);
         }
         else

@@ -108,11 +108,21 @@ private:
     class CallQueue
     {
     public:
-        struct Slot
+        // A queued call in one cache line: only what differs between queued calls is kept (the
+        // mode is kQueuedMode, and nothing repeats), the rest comes back in AsCall.
+        struct alignas(64) Slot
         {
             double time = 0.0;
-            DelayedCall call;
+            uint64_t sequence = 0;
+            void* userData = nullptr;
+            DelayedCallback callback = nullptr;
+            DelayedCallCleanup cleanup = nullptr;
+            InstanceID object = 0;
+            int32_t earliestFrame = -1;
+            int32_t passStamp = 0;
             bool live = false;
+
+            DelayedCall AsCall() const;
         };
 
         uint64_t Begin() const { return m_Head; }
@@ -122,31 +132,38 @@ private:
         // The first live slot at or after index, or End().
         uint64_t FirstLive(uint64_t index) const
         {
-            index = index > m_Head ? index : m_Head;
+            // The first slot is always live (or the queue empty).
+            if (index <= m_Head)
+                return m_Head;
             while (index != m_Tail && !At(index).live)
                 ++index;
             return index;
         }
         // Whether a call due at that time keeps the queue in time order.
-        bool TakesInOrder(double time) const { return m_Head == m_Tail || time >= At(m_Tail - 1).time; }
-        // The new last slot's call, for the caller to fill. Allocates only when the queue holds more
+        bool TakesInOrder(double time) const { return time >= m_TailTime || m_Head == m_Tail; }
+        // The new last slot, live, for the caller to fill. Allocates only when the queue holds more
         // calls than ever before.
-        DelayedCall& Push(double time)
+        Slot& Push(double time)
         {
-            if (m_Slots.empty() || m_Tail - m_Head > m_Mask)
+            if (m_Tail - m_Head >= m_Capacity)
                 Grow();
             Slot& slot = SlotAt(m_Tail++);
             slot.time = time;
+            m_TailTime = time;
             slot.live = true;
             ++m_LiveCount;
-            return slot.call;
+            return slot;
         }
+        // Only removing the first slot moves the front, past the removed slots behind it.
         void Remove(uint64_t index)
         {
             SlotAt(index).live = false;
             --m_LiveCount;
-            while (m_Head != m_Tail && !At(m_Head).live)
+            if (index != m_Head)
+                return;
+            do
                 ++m_Head;
+            while (m_Head != m_Tail && !At(m_Head).live);
         }
         void Swap(CallQueue& other);
 
@@ -157,10 +174,13 @@ private:
 
         // A power of two in size, or empty; the mask is its size less one.
         std::vector<Slot> m_Slots;
+        uint64_t m_Capacity = 0;
         uint64_t m_Mask = 0;
         uint64_t m_Head = 0;
         uint64_t m_Tail = 0;
         size_t m_LiveCount = 0;
+        // The time of the last slot pushed.
+        double m_TailTime = 0.0;
     };
     // The one mode the queue takes; a pass whose mask shares no bit with it leaves the queue alone.
     static constexpr uint32_t kQueuedMode = DelayedCallMode::Frame | DelayedCallMode::NextFrame;
@@ -178,17 +198,14 @@ private:
         const double time = timeManager != nullptr ? timeManager->GetDynamicTime().time : 0.0;
         if (!m_Queue.TakesInOrder(time))
             return false;
-        DelayedCall& call = m_Queue.Push(time);
-        call.earliestFrame = (timeManager != nullptr ? timeManager->GetFrameCount() : 0) + 1;
-        call.repeatRate = 0.0f;
-        call.repeat = false;
-        call.userData = userData;
-        call.callback = callback;
-        call.cleanup = cleanup;
-        call.object = object;
-        call.mode = kQueuedMode;
-        call.passStamp = m_PassCounter;
-        call.sequence = ++m_Sequence;
+        CallQueue::Slot& slot = m_Queue.Push(time);
+        slot.earliestFrame = (timeManager != nullptr ? timeManager->GetFrameCount() : 0) + 1;
+        slot.userData = userData;
+        slot.callback = callback;
+        slot.cleanup = cleanup;
+        slot.object = object;
+        slot.passStamp = m_PassCounter;
+        slot.sequence = ++m_Sequence;
         return true;
     }
     // Schedule's road for every call the queue does not take; apart, so that the queue's road

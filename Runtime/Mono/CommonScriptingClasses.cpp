@@ -13,7 +13,7 @@ enum EntryRequirement
 
 constexpr const char* kEngineAssembly = "MirelEngine.dll";
 
-CommonScriptingClasses* s_Table = nullptr;
+using common_scripting_detail::s_Table;
 
 void LookUp(RuntimeClass*& entry, const char* nameSpace, const char* className, const char*, EntryRequirement requirement)
 {
@@ -28,7 +28,7 @@ void LookUp(MethodRecord*& entry, const char* nameSpace, const char* className, 
                                      : TryFindScriptingMethod(kEngineAssembly, nameSpace, className, methodName);
 }
 
-void BuildTable()
+CommonScriptingClasses& BuildTable()
 {
     CommonScriptingClasses* table = MIREL_NEW(CommonScriptingClasses, kMemScriptManager);
     // Published before the lookups, so that a lookup that itself asks for the table gets this one.
@@ -37,14 +37,15 @@ void BuildTable()
     LookUp(table->member, nameSpace, className, methodName, requirement);
     MIREL_COMMON_SCRIPTING_ENTRIES(MIREL_COMMON_LOOK_UP)
 #undef MIREL_COMMON_LOOK_UP
+    return *table;
 }
 } // namespace
 
-const CommonScriptingClasses& GetCommonScriptingClasses()
+CommonScriptingClasses* common_scripting_detail::s_Table = nullptr;
+
+const CommonScriptingClasses& common_scripting_detail::BuildCommonScriptingClasses()
 {
-    if (s_Table == nullptr)
-        BuildTable();
-    return *s_Table;
+    return BuildTable();
 }
 
 const CommonScriptingClasses* GetCommonScriptingClassesIfBuilt()

@@ -146,8 +146,20 @@ struct CommonScriptingClasses
 #undef MIREL_COMMON_ENTRY_Method
 };
 
-// The table, built on first use; the same table until it is released.
-const CommonScriptingClasses& GetCommonScriptingClasses();
+namespace common_scripting_detail
+{
+extern CommonScriptingClasses* s_Table;
+const CommonScriptingClasses& BuildCommonScriptingClasses();
+} // namespace common_scripting_detail
+
+// The table, built on first use; the same table until it is released. Inline: every coroutine
+// step reads it.
+inline const CommonScriptingClasses& GetCommonScriptingClasses()
+{
+    if (common_scripting_detail::s_Table == nullptr) [[unlikely]]
+        return common_scripting_detail::BuildCommonScriptingClasses();
+    return *common_scripting_detail::s_Table;
+}
 // Null when the table has not been built (or was released).
 const CommonScriptingClasses* GetCommonScriptingClassesIfBuilt();
 

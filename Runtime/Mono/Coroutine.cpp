@@ -125,27 +125,11 @@ void ScheduleNextFrameContinuation(Coroutine& record)
                                               &ReleaseCallback);
 }
 
-void HandleYieldedValue(Coroutine& record)
+// Dispatch on a yielded value other than null, apart from the step: null, which every waiting
+// frame of a coroutine yields, takes the step's own short road.
+[[gnu::noinline]] void HandleYieldedObject(Coroutine& record, ManagedObject* value)
 {
-    MonoBehaviour& owner = *record.behaviour;
-    const InstanceID ownerID = owner.GetInstanceID();
-    // Current takes no arguments: invoked directly, as the per-frame messages are.
-    ManagedObject* exception = nullptr;
-    ManagedObject* value = ScriptingInvokeMethod(record.current, record.enumerator, nullptr, &exception);
-    if (exception != nullptr)
-    {
-        LogScriptingException(exception, ownerID, "");
-        return;
-    }
-    if (record.behaviour == nullptr)
-        return;
-    if (value == nullptr)
-    {
-        ++record.refCount;
-        ScheduleNextFrameContinuation(record);
-        return;
-    }
-
+    const InstanceID ownerID = record.behaviour->GetInstanceID();
     RuntimeClass* klass = ScriptingObjectGetClass(value);
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     auto is = [klass](RuntimeClass* base) { return base != nullptr && ScriptingClassIsSubclassOf(klass, base); };
@@ -235,6 +219,35 @@ void HandleYieldedValue(Coroutine& record)
     }
 }
 
+// A step's invocation, the runtime's road (RuntimeApiInvokeMethodInline) written out, since every
+// coroutine steps every frame: an exception is logged with the owner's id and sets raised.
+[[gnu::always_inline]] inline ManagedObject* InvokeStep(const MethodRecord* method, ManagedObject* target,
+                                                        void** arguments, InstanceID ownerID, bool& raised)
+{
+    if (method->invoker == nullptr || (target == nullptr && method->IsInstance())) [[unlikely]]
+    {
+        ManagedObject* exception = nullptr;
+        ManagedObject* result = ScriptingInvokeMethod(method, target, arguments, &exception);
+        if (exception != nullptr)
+        {
+            LogScriptingException(exception, ownerID, "");
+            raised = true;
+        }
+        return result;
+    }
+    Mirel::ScriptRuntime::ManagedFrame frame(method);
+    try
+    {
+        return method->invoker(method, target, arguments);
+    }
+    catch (...)
+    {
+        LogCaughtScriptingException(frame, ownerID);
+        raised = true;
+    }
+    return nullptr;
+}
+
 void DeleteRecord(Coroutine* record)
 {
     MIREL_DELETE(record, kMemScriptManager);
@@ -322,16 +335,12 @@ void Coroutine::Run()
     bool more = false;
     void* resultAddress = &more;
     void* arguments[] = {enumerator, &resultAddress};
-    ManagedObject* exception = nullptr;
+    bool raised = false;
     if (MethodRecord* moveNextStep = GetCommonScriptingClasses().setupCoroutine_InvokeMoveNext)
-    {
-        ScriptingInvokeMethod(moveNextStep, nullptr, arguments, &exception);
-        if (exception != nullptr)
-            LogScriptingException(exception, ownerID, "");
-    }
+        InvokeStep(moveNextStep, nullptr, arguments, ownerID, raised);
     const int32_t noted = refCount;
     Release(this);
-    if (noted == 1 || exception != nullptr)
+    if (noted == 1 || raised)
         return;
     if (!more)
     {
@@ -345,8 +354,19 @@ void Coroutine::Run()
         }
         return;
     }
-    if (behaviour != nullptr)
-        HandleYieldedValue(*this);
+    if (behaviour == nullptr)
+        return;
+    // Current takes no arguments: invoked directly, as the per-frame messages are.
+    ManagedObject* value = InvokeStep(current, enumerator, nullptr, ownerID, raised);
+    if (raised || behaviour == nullptr)
+        return;
+    if (value != nullptr)
+    {
+        HandleYieldedObject(*this, value);
+        return;
+    }
+    ++refCount;
+    GetDelayedCallManager().ScheduleNextFrame(&ContinueCoroutine, behaviour->GetInstanceID(), this, &ReleaseCallback);
 }
 
 void Coroutine::Release(Coroutine* record)

@@ -14,19 +14,20 @@ class MonoBehaviour;
 // stopping clears the owner, and a record without owner never steps again. Main thread.
 struct Coroutine
 {
-    Coroutine* next = nullptr;
-    Coroutine* previous = nullptr;
-    ManagedObject* enumerator = nullptr;
-    ScriptingGCHandle handle = 0;
-    MethodRecord* method = nullptr;
-    MethodRecord* moveNext = nullptr;
-    MethodRecord* current = nullptr;
+    // What every step reads comes first, in one cache line.
     MonoBehaviour* behaviour = nullptr;
+    ManagedObject* enumerator = nullptr;
+    MethodRecord* current = nullptr;
+    Coroutine* waiter = nullptr;
     int32_t refCount = 1;
     int32_t isReferencedByMono = 0;
     bool doneRunning = false;
     bool inList = false;
-    Coroutine* waiter = nullptr;
+    Coroutine* next = nullptr;
+    Coroutine* previous = nullptr;
+    ScriptingGCHandle handle = 0;
+    MethodRecord* method = nullptr;
+    MethodRecord* moveNext = nullptr;
     Coroutine* awaited = nullptr;
     void* asyncOperation = nullptr;
 

@@ -764,14 +764,37 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
 }
 
 // Inline in the three per-frame calls, so that a steady frame reaches the script's method without
-// a further call of its own; anything else takes the full checks of CallUpdateSlot.
-inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot)
+// a further call of its own; anything else takes the full checks of CallUpdateSlot. The invocation
+// is the runtime's road (RuntimeApiInvokeMethodInline) written out here, its exception handled
+// apart.
+[[gnu::always_inline]] inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot)
 {
+    namespace SR = Mirel::ScriptRuntime;
     ManagedObject* instance = GetInstance();
-    MethodRecord* method = m_DidStart && IsAddedToManager() ? GetMethod(slot) : nullptr;
-    if (instance == nullptr || method == nullptr || !MayCallScript())
+    MethodRecord* method = m_DidStart && IsAddedToManager() && m_Methods != nullptr ? m_Methods[slot] : nullptr;
+    if (instance == nullptr || method == nullptr)
         return false;
-    InvokeChecked(method, instance, GetInstanceID());
+    // A method table belongs to the script cache the component holds, so the cache is there: the
+    // script-call rule without its test for a missing cache.
+    const MonoScriptCache& cache = *m_ScriptCache;
+    if (cache.isStateMachineBehaviour && !cache.sharedBetweenAnimators && IsPersistent())
+        return false;
+    // Read before the call, which may destroy the component.
+    const InstanceID instanceID = GetInstanceID();
+    if (method->invoker == nullptr) [[unlikely]]
+    {
+        InvokeChecked(method, instance, instanceID);
+        return true;
+    }
+    SR::ManagedFrame frame(method);
+    try
+    {
+        method->invoker(method, instance, nullptr);
+    }
+    catch (...)
+    {
+        LogCaughtScriptingException(frame, instanceID);
+    }
     return true;
 }
 

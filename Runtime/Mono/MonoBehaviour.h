@@ -20,7 +20,7 @@ struct Coroutine;
 // script's methods through the class's method table (MonoScriptCache). Scriptable objects are
 // script components without a game object. Main thread; the loading thread reads and binds one it
 // has not handed over yet.
-class MonoBehaviour : public Behaviour
+class alignas(64) MonoBehaviour : public Behaviour
 {
     MIREL_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour, 114)
 

@@ -228,6 +228,14 @@ void ScriptingObjectConstructLogged(ManagedObject* object)
         LogScriptingException(exception, 0, "");
 }
 
+void LogCaughtScriptingException(const Mirel::ScriptRuntime::ManagedFrame& frame, InstanceID instanceID)
+{
+    ManagedObject* exception = nullptr;
+    Mirel::ScriptRuntime::RuntimeApiStoreInvocationException(&exception);
+    frame.Leave();
+    LogScriptingException(exception, instanceID, "");
+}
+
 void LogScriptingException(ManagedObject* exception, InstanceID instanceID, const char* prefix)
 {
     ScriptingExceptionInfo info;

@@ -117,6 +117,11 @@ void InvokeStaticMethodWithObject(MethodRecord* method, Object* object);
 // Logs the exception once as a script exception entry (mode 0x20104) with its own stack trace:
 // the prefix directly before the message, file "currently not available on quadrel", line -1.
 void LogScriptingException(ManagedObject* exception, InstanceID instanceID, const char* prefix);
+// The handler of an invocation written out inline (a per-frame call, a coroutine step), inside its
+// catch block: stores the exception while the method's frame is still on the managed stack, then
+// leaves the frame and logs the exception without prefix, as the invocation's own road and its
+// caller do.
+[[gnu::cold]] void LogCaughtScriptingException(const Mirel::ScriptRuntime::ManagedFrame& frame, InstanceID instanceID);
 
 // A component lookup of the scripting API.
 struct ComponentQuery

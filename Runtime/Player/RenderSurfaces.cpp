@@ -39,24 +39,37 @@ static_assert(sizeof(DisplayCopyEntry) == 24);
 DisplayCopyEntry* s_DisplayCopies[kMaxDisplays] = {};
 
 Mirel::Host::GLContext* s_MainContext = nullptr;
+// The platform layer's own blitter, for copying a display's off-screen image onto the screen.
+TextureBlitterGLES* s_ShellBlitter = nullptr;
+
+SurfaceDescGLES DescOf(const RenderSurfaceDesc& desc)
+{
+    SurfaceDescGLES out;
+    out.width = desc.width;
+    out.height = desc.height;
+    out.depth = desc.depth;
+    out.samples = desc.samples;
+    return out;
+}
 
 // A multisampled engine colour has no texture: its image was resolved into the framebuffer bound
 // for drawing just before the copy, and is read from that framebuffer's colour texture.
-uint32_t ResolvedTextureOf(GfxDeviceGLES& device, const RenderSurfaceBase* color)
+TextureId ResolvedTextureOf(GfxDeviceGLES& device, RenderSurfaceBase* color)
 {
-    if (const uint32_t texture = device.GetNativeTexture(color->textureID))
-        return texture;
-    const uint32_t framebuffer = device.GetBoundFramebuffer(0);
+    if (color->textureID != 0 && device.GetNativeTexturePointer(color->textureID) != nullptr)
+        return color->textureID;
+    GLCallLayerGLES& layer = device.GetCallLayer();
+    const uint32_t framebuffer = layer.GetBoundFramebuffer(0);
     if (framebuffer == 0)
         return 0;
     GLint type = GL_NONE, name = 0;
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    layer.gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     if (type != GL_TEXTURE)
         return 0;
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
-    return static_cast<uint32_t>(name);
+    layer.gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    return device.RegisterNativeSurfaceTexture(nullptr, static_cast<uint32_t>(name));
 }
 
 int32_t SurfaceDimension(const RenderSurfaceDesc& desc)
@@ -80,14 +93,14 @@ RenderSurfaceBase* HostCreateSurfaceGLES(RenderSurfaceBase* existing, int32_t co
     GfxDeviceGLES* device = GetGfxDeviceGLES();
     if (device == nullptr)
         return existing;
-    return device->CreateSurface(existing, color != 0, texture, renderbuffer, internalFormat, desc.width, desc.height,
-                                 desc.samples, SurfaceDimension(desc));
+    return device->CreateSurfaceRecord(existing, color != 0, SurfaceDimension(desc), texture, renderbuffer,
+                                       internalFormat, 0, DescOf(desc));
 }
 
 void HostBindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
     if (GfxDeviceGLES* device = GetGfxDeviceGLES())
-        device->BindSurfacesToFramebuffer(color, depth, framebuffer);
+        device->RegisterFramebuffer(color, depth, framebuffer);
 }
 
 void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer)
@@ -104,7 +117,8 @@ RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int
     GfxDeviceGLES* device = GetGfxDeviceGLES();
     if (device == nullptr)
         return existing;
-    return device->CreatePlaceholderSurface(existing, color != 0, desc.width, desc.height, SurfaceDimension(desc));
+    return device->CreateSurfaceRecord(existing, color != 0, SurfaceDimension(desc), 0, 0, 0, kSurfacePlaceholder,
+                                       DescOf(desc));
 }
 
 void HostDestroySurface(RenderSurfaceBase* surface)
@@ -117,8 +131,8 @@ void HostDestroySurface(RenderSurfaceBase* surface)
 void HostSurfacesWillBeDestroyed(RenderSurfaceBase*, RenderSurfaceBase*)
 {
     // No camera can target a surface yet, so only the GL work is finished.
-    if (GetGfxDeviceGLES() != nullptr)
-        glFinish();
+    if (GfxDeviceGLES* device = GetGfxDeviceGLES())
+        device->FinishRendering();
 }
 
 void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -126,9 +140,10 @@ void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GfxDeviceGLES* device = GetGfxDeviceGLES();
     if (device == nullptr)
         return;
-    if (const auto* surface = static_cast<const RenderSurfaceGLES*>(color))
-        device->BindFramebuffer(0, surface->framebuffer);
     device->SetBackBufferColorDepthSurface(color, depth);
+    // The shell draws into the back buffer from here on: its framebuffer is bound now.
+    device->SetBackBufferActive();
+    device->GetFramebufferManager().ApplyPendingRenderTargets();
     ShellStartFrameRendering();
 }
 
@@ -150,7 +165,7 @@ void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         // The screen's memory estimate follows the new size; the per-pixel sizes stay.
         device->GetFrameStats().SetScreenParams(color->width, color->height, -1, -1, -1, color->samples);
     }
-    device->SetRenderTarget(color, depth);
+    device->SetBackBufferActive();
 }
 
 void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase* systemColor,
@@ -164,12 +179,25 @@ void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase*
     DisplayCopyEntry*& entry = s_DisplayCopies[display];
     if (entry == nullptr)
         entry = MIREL_NEW(DisplayCopyEntry, kMemGfxDevice, DisplayCopyEntry{});
-    entry->nativeTexture = ResolvedTextureOf(*device, record->engineColor);
+    const TextureId texture = ResolvedTextureOf(*device, record->engineColor);
+    entry->nativeTexture = reinterpret_cast<uintptr_t>(device->GetNativeTexturePointer(texture));
     entry->width = static_cast<int32_t>(record->renderWidth);
     entry->height = static_cast<int32_t>(record->renderHeight);
+    if (texture == 0)
+        return;
 
+    // The shell's own GL work ran since the device last bound anything: bind and size afresh.
+    device->GetFramebufferManager().MarkMustRebind();
     device->SetRenderTarget(systemColor, systemDepth);
-    device->CopyTextureToSurface(static_cast<uint32_t>(entry->nativeTexture), entry->width, entry->height, systemColor);
+    device->SetViewport({0, 0, systemColor->width, systemColor->height});
+    device->DisableScissor();
+    device->BeforeDrawCall();
+    if (s_ShellBlitter == nullptr)
+        s_ShellBlitter = MIREL_NEW(TextureBlitterGLES, kMemGfxDevice);
+    if (s_ShellBlitter->InitBlitter(device->GetCallLayer(), *device, false, false))
+        s_ShellBlitter->BlitTexture(device->GetCallLayer(), *device, texture);
+    // The blit bound its own texture to unit 0 behind the device's back.
+    device->GetDeviceState().textureUnits[0] = DeviceStateGLES::TextureUnit();
 }
 
 bool HostIsScreenshotPending()
@@ -217,24 +245,31 @@ const int32_t* HostGetDisplayRenderingSize(int32_t display)
     return record;
 }
 
-bool GLESPlatformInit()
+bool AcquireMainGLContext(int32_t /*api*/)
 {
     s_MainContext = ShellMainContext();
     if (s_MainContext == nullptr)
         return false;
     ShellInitMainScreenRendering();
-    GLESMakeMainContextCurrent();
+    MakeMainGLContextCurrent();
     ReleaseDisplayCopies();
     return true;
 }
 
-void GLESPlatformShutdown()
+void DestroyShellBlitHelper()
 {
+    if (s_ShellBlitter != nullptr)
+    {
+        if (GLCallLayerGLES* layer = GetCurrentGLCallLayer())
+            s_ShellBlitter->DestroyBlitter(*layer);
+        MIREL_DELETE(s_ShellBlitter, kMemGfxDevice);
+        s_ShellBlitter = nullptr;
+    }
     ReleaseDisplayCopies();
     s_MainContext = nullptr;
 }
 
-bool GLESMakeMainContextCurrent()
+bool MakeMainGLContextCurrent()
 {
     if (s_MainContext == nullptr)
         s_MainContext = ShellMainContext();
@@ -243,34 +278,29 @@ bool GLESMakeMainContextCurrent()
     return true;
 }
 
-void GLESClearCurrentContext()
+void ClearCurrentGLContext()
 {
     Mirel::Host::SetCurrentGLContext(nullptr);
 }
 
-Mirel::Host::GLContext* GLESCurrentContext()
+void* GetCurrentPlatformGLContext()
 {
     return Mirel::Host::GetCurrentGLContext();
 }
 
-Mirel::Host::GLContext* GLESMainContext()
-{
-    return s_MainContext;
-}
-
-bool GLESIsValidState()
-{
-    return true;
-}
-
-bool GLESQueryContextLost(bool* lost)
+bool IsGLContextLost(bool* lost)
 {
     if (lost != nullptr)
         *lost = false;
     return true;
 }
 
-void GLESPresent()
+int32_t GetRequestedGraphicsAPI()
+{
+    return HostGetRenderingAPI();
+}
+
+void PresentDisplayFrame()
 {
     const FrameTimingCounters& counters = GetFrameTimingCounters();
     MirelFrameStats stats;

@@ -1,6 +1,5 @@
 #include "ScriptAPI/Core/SetupCoroutine.h"
 
-#include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 #include <cstdint>
@@ -52,25 +51,6 @@ SR::MethodRecord* FindInstanceMethod(SR::RuntimeClass* klass, const std::string&
     return nullptr;
 }
 } // namespace
-
-void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator> enumerator, System::IntPtr returnValueAddress)
-{
-    if (returnValueAddress.value == nullptr)
-        SR::Raise<System::ArgumentException>("The address of the result may not be zero.\nParameter name: returnValueAddress");
-    System::Object* object = enumerator.GetObject();
-    if (object == nullptr)
-        SR::ThrowNullReference();
-    // Every script coroutine is a CoroutineEnumerator, a final class: reached by a plain cast, its
-    // MoveNext is a direct call, without the cross-cast and the virtual call that other enumerators
-    // take. This runs once per coroutine step of every frame.
-    using System::Runtime::CompilerServices::CoroutineEnumerator;
-    bool more;
-    if (object->GetRuntimeClass() == CoroutineEnumerator::StaticClass())
-        more = static_cast<CoroutineEnumerator*>(object)->MoveNext();
-    else
-        more = enumerator->MoveNext();
-    *static_cast<uint8_t*>(returnValueAddress.value) = more ? 1 : 0;
-}
 
 Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object> behaviour, Ref<System::String> name,
                                                  Ref<System::Object> variable)

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+
+#include <cstdint>
 
 // MirelEngine.SetupCoroutine: the two static members through which the native coroutine and
 // message machinery calls into scripts; the native side finds them by the class name
@@ -26,5 +30,28 @@ class SetupCoroutine final : public System::Object
     MIREL_METHOD(InvokeMoveNext)
     MIREL_METHOD(InvokeMember)
 };
+
+// Inline, so that its invoker calls MoveNext without a further call: this runs once per coroutine
+// step of every frame.
+inline void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator> enumerator,
+                                           System::IntPtr returnValueAddress)
+{
+    namespace SR = Mirel::ScriptRuntime;
+    if (returnValueAddress.value == nullptr)
+        SR::Raise<System::ArgumentException>("The address of the result may not be zero.\nParameter name: returnValueAddress");
+    System::Object* object = enumerator.GetObject();
+    if (object == nullptr)
+        SR::ThrowNullReference();
+    // Every script coroutine is a CoroutineEnumerator, a final class: reached by a plain cast, its
+    // MoveNext is a direct call, without the cross-cast and the virtual call that other enumerators
+    // take.
+    using System::Runtime::CompilerServices::CoroutineEnumerator;
+    bool more;
+    if (object->GetRuntimeClass() == CoroutineEnumerator::StaticClass())
+        more = static_cast<CoroutineEnumerator*>(object)->MoveNext();
+    else
+        more = enumerator->MoveNext();
+    *static_cast<uint8_t*>(returnValueAddress.value) = more ? 1 : 0;
+}
 
 } // namespace MirelEngine

@@ -26,7 +26,7 @@ if [ "$mode" = headless ]; then
         echo "SKIPPED: EGL surfaceless is unavailable"; cat "$out"; exit 77
     fi
     expected=("Mirel player: headless" "-> registered mono modules 0x" "-> applicationDidFinishLaunching()"
-        "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()" "-> applicationWillResignActive()"
+        "OPENGL LOG: Creating OpenGL ES 3." "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()" "-> applicationWillResignActive()"
         "WARNING -> applicationDidReceiveMemoryWarning()" "-> applicationWillTerminate()" "frames run")
 elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ] || [ "$mode" = archiveonly ] ||
     [ "${mode#fifo}" != "$mode" ]; then

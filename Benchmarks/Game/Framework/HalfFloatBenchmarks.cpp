@@ -1,6 +1,7 @@
-// A million floats to half floats and back, ours against the processor's F16C conversions of the
-// same values, eight at a time (the instructions round to nearest even where ours rounds half away
-// from zero, so only the speed is compared). Needs no runtime: the conversions are plain functions.
+// A million floats to half floats and back through the bulk conversions, ours against the
+// processor's F16C conversions of the same values, eight at a time (the instructions round to
+// nearest even where ours rounds half away from zero, so only the speed is compared). Needs no
+// runtime: the conversions are plain functions.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Game/Framework/Utilities/HalfFloat.h"
 
@@ -68,8 +69,7 @@ void HalfFloatFromFloat(benchmark::State& state)
     CompareWithReference(
         state, {.ours = "ours", .reference = "f16c", .unitsPerRound = double(kValues)},
         [&] {
-            for (size_t i = 0; i < kValues; ++i)
-                out[i] = Tarnwell::HalfFloat::FromFloat(in[i]);
+            Tarnwell::HalfFloat::FromFloats(in, out);
             benchmark::DoNotOptimize(out.data());
         },
         [&] {
@@ -91,8 +91,7 @@ void HalfFloatToFloat(benchmark::State& state)
     CompareWithReference(
         state, {.ours = "ours", .reference = "f16c", .unitsPerRound = double(kValues)},
         [&] {
-            for (size_t i = 0; i < kValues; ++i)
-                out[i] = Tarnwell::HalfFloat::ToFloat(in[i]);
+            Tarnwell::HalfFloat::ToFloats(in, out);
             benchmark::DoNotOptimize(out.data());
         },
         [&] {

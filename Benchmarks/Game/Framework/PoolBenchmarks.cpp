@@ -109,10 +109,11 @@ Fixture& GetFixture()
         StartScriptAPIBenchmarkProcess("Pool Benchmarks", "PoolBenchmarks.dll", &RegisterBenchmarkAssembly);
         SetScriptingManagerLookups(&kRememberingLookups);
         // Copies bind their scripts through the scripts' assets, which the script manager keeps.
-        auto* manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* manager =
+            static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerMonoManager, manager);
-        for (SR::RuntimeClass* klass : {PartScript::StaticClass(), Tarnwell::Poolable::StaticClass(),
-                                        Tarnwell::PoolableObject::StaticClass()})
+        for (SR::RuntimeClass* klass :
+             {PartScript::StaticClass(), Tarnwell::Poolable::StaticClass(), Tarnwell::PoolableObject::StaticClass()})
             CreateMonoScriptForClass(klass)->Rebuild(klass);
         Fixture f;
         f.poolablePrefab = MakePrefab<Tarnwell::Poolable>("PoolablePart");
@@ -127,7 +128,8 @@ Fixture& GetFixture()
 // Whether a pool's copy is the whole prefab: its 20 objects and their scripts.
 bool IsWholeCopy(benchmark::State& state, const Ref<GameObject>& copy)
 {
-    if (copy->GetComponentsInChildren<MirelEngine::Transform>(true)->GetLength() == 20 && copy->GetComponent<PartScript>())
+    if (copy->GetComponentsInChildren<MirelEngine::Transform>(true)->GetLength() == 20 &&
+        copy->GetComponent<PartScript>())
         return true;
     state.SkipWithError("the copy is not the prefab's 20 objects with their scripts");
     return false;
@@ -166,7 +168,8 @@ void BM_PoolableSpawnAndDestroy(benchmark::State& state)
         return;
     Tarnwell::Poolable::Destroy(first);
     Ref<MirelEngine::Transform> parking = first->get_transform()->get_parent();
-    BenchmarkComparison comparison(state, {.ours = "poolable", .reference = "instantiate_destroy", .unitsPerRound = kSpawns});
+    BenchmarkComparison comparison(state,
+                                   {.ours = "poolable", .reference = "instantiate_destroy", .unitsPerRound = kSpawns});
     const int floor = comparison.AddReference("engine_floor");
     for (auto _ : state)
     {

@@ -2,8 +2,7 @@
 // frame's fence has signalled) against a GL buffer created, filled and deleted each frame, on a
 // headless OpenGL ES 3 context.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Platform/Host/HostApplication.h"
-#include "Platform/Host/HostGraphics.h"
+#include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkContext.h"
 #include "Runtime/GfxDevice/GLES/DataBufferGLES.h"
 #include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -20,21 +19,9 @@ constexpr int kFrames = 600;
 
 void StreamVertices(benchmark::State& state)
 {
-    Mirel::Host::ApplicationOptions options;
-    options.headless = true;
-    std::string error;
-    if (!Mirel::Host::StartApplicationHost(options, error))
-    {
-        state.SkipWithError(("no headless host: " + error).c_str());
+    HeadlessGLESBenchmarkContext context(state);
+    if (!context.Ready())
         return;
-    }
-    Mirel::Host::GLContext* context = Mirel::Host::CreateGLContext(Mirel::Host::kGLContextAPIES3, nullptr);
-    if (context == nullptr || !Mirel::Host::SetCurrentGLContext(context))
-    {
-        state.SkipWithError("no ES 3 context");
-        Mirel::Host::StopApplicationHost();
-        return;
-    }
     {
         auto layer = std::make_unique<GLCallLayerGLES>();
         {
@@ -76,9 +63,6 @@ void StreamVertices(benchmark::State& state)
         pool.reset();
         layer.reset();
     }
-    Mirel::Host::SetCurrentGLContext(nullptr);
-    Mirel::Host::DestroyGLContext(context);
-    Mirel::Host::StopApplicationHost();
 }
 } // namespace
 

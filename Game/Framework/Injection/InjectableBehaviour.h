@@ -31,6 +31,7 @@ using Mirel::ScriptRuntime::Ref;
 class IOptionalValue;
 class PooledCompositeList;
 class RoutineRunner;
+class RoutineTask;
 
 // A dependency set: anything enumerable.
 using DependencySet = System::Object;
@@ -279,6 +280,8 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
                   Ref<RoutineRunner> (InjectableBehaviour::*)(Ref<System::Collections::IEnumerator>), StartOwnedRoutine,
                   ObsoleteNote<"Return type should be IEnumerable">)
     static Ref<System::Collections::IEnumerator> WaitUntilInjected(Ref<InjectableBehaviour> behaviour);
+    // Yields one frame at a time until the task's state is 2 or 3 (RoutineTask.cpp).
+    static Ref<System::Collections::IEnumerator> WaitUntilTaskFinished(Ref<RoutineTask> task);
 
     // --- Editor and debugging aids ---
     void ResetInjectName();

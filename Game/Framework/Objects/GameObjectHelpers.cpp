@@ -5,6 +5,7 @@
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -20,42 +21,6 @@ using System::StringComparison;
 namespace
 {
 using System::Collections::IEnumerator;
-
-bool IsSpace(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
-// The invariant rules of a 32-bit integer: white space around, one optional sign, ASCII digits.
-int32_t ParseInvariantInt32(const Ref<String>& text)
-{
-    const char16_t* chars = text->GetChars();
-    int32_t begin = 0;
-    int32_t end = text->get_Length();
-    while (begin < end && IsSpace(chars[begin]))
-        ++begin;
-    while (end > begin && IsSpace(chars[end - 1]))
-        --end;
-    bool negative = false;
-    if (begin < end && (chars[begin] == u'+' || chars[begin] == u'-'))
-        negative = chars[begin++] == u'-';
-    if (begin == end)
-        SR::Raise<System::FormatException>("Input string was not in a correct format.");
-    int64_t value = 0;
-    for (int32_t i = begin; i < end; ++i)
-    {
-        if (chars[i] < u'0' || chars[i] > u'9')
-            SR::Raise<System::FormatException>("Input string was not in a correct format.");
-        value = value * 10 + (chars[i] - u'0');
-        if (value > 2147483648LL)
-            SR::Raise<System::OverflowException>("Value was either too large or too small for an Int32.");
-    }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        SR::Raise<System::OverflowException>("Value was either too large or too small for an Int32.");
-    return static_cast<int32_t>(value);
-}
 
 // The text after the prefix (compared ignoring case), at least one character; otherwise
 // InvalidOperationException with the message and the quoted name.
@@ -112,9 +77,9 @@ void GameObjectHelpers::ApplyRuntimeName(Ref<MirelEngine::GameObject> gameObject
     gameObject->set_name(name);
 }
 
-Ref<GameObject> GameObjectHelpers::Spawn(Ref<GameObject> template_, Ref<Instantiator> instantiator, Ref<Transform> parent,
-                                         OptionalVector3 position, OptionalQuaternion rotation, OptionalVector3 scale,
-                                         Ref<String> name, SpawnActivation activation)
+Ref<GameObject> GameObjectHelpers::Spawn(Ref<GameObject> template_, Ref<Instantiator> instantiator,
+                                         Ref<Transform> parent, OptionalVector3 position, OptionalQuaternion rotation,
+                                         OptionalVector3 scale, Ref<String> name, SpawnActivation activation)
 {
     // The template is inactive while it is copied, so the copy's components wake only once it is
     // placed, named and activated.
@@ -162,9 +127,9 @@ Ref<GameObject> GameObjectHelpers::Spawn(Ref<GameObject> template_, Ref<Instanti
     return instance;
 }
 
-Ref<GameObject> GameObjectHelpers::Instantiate(Ref<GameObject> template_, Ref<Transform> parent, OptionalVector3 position,
-                                               OptionalQuaternion rotation, OptionalVector3 scale, Ref<String> name,
-                                               SpawnActivation activation)
+Ref<GameObject> GameObjectHelpers::Instantiate(Ref<GameObject> template_, Ref<Transform> parent,
+                                               OptionalVector3 position, OptionalQuaternion rotation,
+                                               OptionalVector3 scale, Ref<String> name, SpawnActivation activation)
 {
     if (String::IsNullOrEmpty(name))
         name = template_->get_name();
@@ -201,7 +166,8 @@ void GameObjectHelpers::DestroyNextFrame(Ref<GameObject> gameObject)
     Poolable::DestroyDeferred(gameObject);
 }
 
-Ref<System::Collections::IEnumerable> GameObjectHelpers::ComponentsOfType(Ref<GameObject> gameObject, Ref<System::Type> type)
+Ref<System::Collections::IEnumerable> GameObjectHelpers::ComponentsOfType(Ref<GameObject> gameObject,
+                                                                          Ref<System::Type> type)
 {
     return SR::MakeEnumerable<&WalkComponentsOfType>(gameObject->GetComponents<MirelEngine::Component>(), type);
 }
@@ -215,7 +181,10 @@ Ref<System::Collections::IEnumerable> GameObjectHelpers::ComponentsOfTypeInChild
 
 int32_t GameObjectHelpers::NumberFromName(Ref<MirelEngine::Object> object)
 {
-    return ParseInvariantInt32(AfterNamePrefix(object, FrameworkNames::kNumberNamePrefix, FrameworkNames::kNumberNameMismatch));
+    // Int32.Parse with the invariant culture: white space around and a leading sign.
+    return SR::ParseInt32(
+        AfterNamePrefix(object, FrameworkNames::kNumberNamePrefix, FrameworkNames::kNumberNameMismatch).Get(),
+        System::Globalization::NumberStyles::Integer);
 }
 
 Ref<String> GameObjectHelpers::TextFromName(Ref<MirelEngine::Object> object)

@@ -44,14 +44,16 @@ std::unordered_map<LookupKey, const SR::MethodRecord*, LookupKeyHash>& Lookups()
 }
 } // namespace
 
-bool CallNamedMethod(const SR::Ref<MirelEngine::MonoBehaviour>& behaviour, const char* methodName, uint32_t bindingFlags)
+bool CallNamedMethod(const SR::Ref<MirelEngine::MonoBehaviour>& behaviour, const char* methodName,
+                     uint32_t bindingFlags)
 {
     const SR::RuntimeClass* klass = behaviour->GetRuntimeClass();
     const LookupKey key{klass, methodName, bindingFlags};
     auto& lookups = Lookups();
     auto found = lookups.find(key);
     if (found == lookups.end())
-        found = lookups.emplace(key, SR::RuntimeApiClassGetMethodWithBindingFlags(klass, methodName, 0, bindingFlags)).first;
+        found = lookups.emplace(key, SR::RuntimeApiClassGetMethodWithBindingFlags(klass, methodName, 0, bindingFlags))
+                    .first;
     if (found->second == nullptr)
         return false;
     SR::RuntimeApiInvokeMethod(found->second, behaviour.Get(), nullptr, nullptr);

@@ -125,7 +125,8 @@ Ref<GameObject> ObjectSpawner::SpawnUnpooled(Ref<GameObject> prefab)
     return SpawnUnpooled(prefab, MirelEngine::Vector3Zero(), MirelEngine::QuaternionIdentity());
 }
 
-Ref<GameObject> ObjectSpawner::SpawnUnpooled(Ref<GameObject> prefab, const Vector3& position, const Quaternion& rotation)
+Ref<GameObject> ObjectSpawner::SpawnUnpooled(Ref<GameObject> prefab, const Vector3& position,
+                                             const Quaternion& rotation)
 {
     Ref<GameObject> copy = CopyAt(prefab, position, rotation);
     Ref<PoolableObject> component = copy->GetComponent<PoolableObject>();
@@ -203,7 +204,8 @@ void ObjectSpawner::Preload(Ref<GameObject> prefab)
 
 void ObjectSpawner::InvokeOnHierarchy(Ref<GameObject> object, const char* methodName)
 {
-    Ref<System::TypeArrayOf<MirelEngine::MonoBehaviour>> behaviours = object->GetComponents<MirelEngine::MonoBehaviour>();
+    Ref<System::TypeArrayOf<MirelEngine::MonoBehaviour>> behaviours =
+        object->GetComponents<MirelEngine::MonoBehaviour>();
     const int32_t count = behaviours->GetLength();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -242,7 +244,8 @@ void PrefabPool::EnsureParkingParent()
 {
     if (parkingParent)
         return;
-    Ref<String> name = String::Concat(Text(FrameworkNames::kSpawnerParkingPrefix), prefabComponent->get_gameObject()->get_name());
+    Ref<String> name =
+        String::Concat(Text(FrameworkNames::kSpawnerParkingPrefix), prefabComponent->get_gameObject()->get_name());
     Ref<GameObject> parking = SR::New<GameObject>(name);
     parkingParent = parking->get_transform();
     parking->SetActive(false);
@@ -325,7 +328,8 @@ Ref<PoolableObject> PrefabPool::CreateInstance(OptionalVector3 position, Optiona
         MirelEngine::Object::DontDestroyOnLoad(copy);
     EnsureInstanceSet();
     instances->Add(instance);
-    copy->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kCreatedName), SendMessageOptions::DontRequireReceiver);
+    copy->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kCreatedName),
+                           SendMessageOptions::DontRequireReceiver);
     return instance;
 }
 
@@ -373,7 +377,8 @@ void PrefabPool::ParkHierarchy(Ref<GameObject> object, Ref<PoolableObject> root,
     }
     // Only script components receive messages; most objects of a prefab carry none, and a message
     // costs the engine a name lookup even then.
-    if ((root->replaysLifecycleMessages || root->sendsPoolStateMessages) && object->GetComponent<MirelEngine::MonoBehaviour>())
+    if ((root->replaysLifecycleMessages || root->sendsPoolStateMessages) &&
+        object->GetComponent<MirelEngine::MonoBehaviour>())
     {
         if (root->replaysLifecycleMessages)
             object->SendMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kOnDestroyName),
@@ -391,12 +396,15 @@ void PrefabPool::UnparkHierarchy(Ref<GameObject> object, Ref<PoolableObject> ins
     object->SetActive(true);
     if (instance->replaysLifecycleMessages)
     {
-        object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kAwakeName), SendMessageOptions::DontRequireReceiver);
+        object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kAwakeName),
+                                 SendMessageOptions::DontRequireReceiver);
         if (object->get_activeInHierarchy() && instance->startRan)
-            object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kStartName), SendMessageOptions::DontRequireReceiver);
+            object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kStartName),
+                                     SendMessageOptions::DontRequireReceiver);
     }
     if (instance->sendsPoolStateMessages)
-        object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kActivatedName), SendMessageOptions::DontRequireReceiver);
+        object->BroadcastMessage(ObjectSpawner::GetMessageName(ObjectSpawner::kActivatedName),
+                                 SendMessageOptions::DontRequireReceiver);
 }
 
 int32_t PrefabPool::ParkAll()

@@ -28,9 +28,7 @@ namespace
 class ActiveRestorer
 {
 public:
-    explicit ActiveRestorer(const Ref<GameObject>& object)
-        : m_Object(object)
-        , m_WasActive(object->get_activeSelf())
+    explicit ActiveRestorer(const Ref<GameObject>& object) : m_Object(object), m_WasActive(object->get_activeSelf())
     {
         if (m_WasActive)
             object->SetActive(false);
@@ -53,8 +51,7 @@ template <class List, class Stack>
 class PooledList
 {
 public:
-    explicit PooledList(Ref<Stack>& pool)
-        : m_Pool(pool)
+    explicit PooledList(Ref<Stack>& pool) : m_Pool(pool)
     {
         if (m_Pool.IsNull())
             m_Pool = Stack::New();
@@ -88,7 +85,8 @@ DestroyHelper DestroyHelper::Make(Ref<Poolable> poolable, Ref<Transform> root)
     DestroyHelper helper;
     helper.poolable = poolable;
     helper.depth = 0;
-    for (Ref<Transform> current = poolable->get_transform(); current && current != root; current = current->get_parent())
+    for (Ref<Transform> current = poolable->get_transform(); current && current != root;
+         current = current->get_parent())
         ++helper.depth;
     helper.generationAtStart = poolable->generation;
     return helper;
@@ -137,7 +135,8 @@ Ref<GameObject> Poolable::Instantiate(Ref<GameObject> prefab, const Vector3& pos
     return copy;
 }
 
-Ref<GameObject> Poolable::SpawnFromPool(Ref<Poolable> prefabPoolable, const Vector3& position, const Quaternion& rotation)
+Ref<GameObject> Poolable::SpawnFromPool(Ref<Poolable> prefabPoolable, const Vector3& position,
+                                        const Quaternion& rotation)
 {
     Ref<Transform> parent = GetPoolParent(prefabPoolable);
     const int32_t parked = parent->get_childCount();
@@ -159,7 +158,8 @@ Ref<GameObject> Poolable::SpawnFromPool(Ref<Poolable> prefabPoolable, const Vect
     return result;
 }
 
-Ref<GameObject> Poolable::InstantiateInactive(Ref<GameObject> prefab, const Vector3& position, const Quaternion& rotation)
+Ref<GameObject> Poolable::InstantiateInactive(Ref<GameObject> prefab, const Vector3& position,
+                                              const Quaternion& rotation)
 {
     ActiveRestorer restorer(prefab);
     Ref<GameObject> copy = CopyAt(prefab, position, rotation);
@@ -182,7 +182,8 @@ Ref<Transform> Poolable::EnsureRoot(bool persistent)
     Ref<Transform>& root = persistent ? persistentRoot : sceneRoot;
     if (root)
         return root;
-    const char* name = persistent ? FrameworkNames::kPoolablePersistentRootName : FrameworkNames::kPoolableSceneRootName;
+    const char* name =
+        persistent ? FrameworkNames::kPoolablePersistentRootName : FrameworkNames::kPoolableSceneRootName;
     Ref<GameObject> object = SR::New<GameObject>(Ref<String>(String::New(name)));
     object->SetActive(false);
     if (persistent)
@@ -230,7 +231,8 @@ void Poolable::FillPool(Ref<Poolable> prefabPoolable)
     Ref<GameObject> prefab = prefabPoolable->get_gameObject();
     for (int32_t count = parent->get_childCount(); count < prefabPoolable->prewarmCount; ++count)
     {
-        Ref<GameObject> copy = InstantiateInactive(prefab, MirelEngine::Vector3Zero(), MirelEngine::QuaternionIdentity());
+        Ref<GameObject> copy =
+            InstantiateInactive(prefab, MirelEngine::Vector3Zero(), MirelEngine::QuaternionIdentity());
         copy->get_transform()->SetParent(parent, true);
     }
 }
@@ -409,7 +411,8 @@ void Poolable::DestroyDeferred(Ref<GameObject> object)
     if (!object)
         return;
     object->SetActive(false);
-    DeferredCallQueue::Schedule(DeferredCall::FromLambda([object] { Destroy(object); }), DeferredCallQueue::kLast, 0, 0);
+    DeferredCallQueue::Schedule(DeferredCall::FromLambda([object] { Destroy(object); }), DeferredCallQueue::kLast, 0,
+                                0);
 }
 
 } // namespace Tarnwell

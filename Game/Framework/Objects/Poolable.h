@@ -128,7 +128,8 @@ class Poolable : public MirelEngine::MonoBehaviour
     MIREL_STATIC_FIELD_F(Ref<PoolableListPool>, poolableLists, Mirel::ScriptRuntime::kFieldPrivate);
 
 private:
-    static Ref<MirelEngine::GameObject> SpawnFromPool(Ref<Poolable> prefabPoolable, const MirelEngine::Vector3& position,
+    static Ref<MirelEngine::GameObject> SpawnFromPool(Ref<Poolable> prefabPoolable,
+                                                      const MirelEngine::Vector3& position,
                                                       const MirelEngine::Quaternion& rotation);
     static Ref<MirelEngine::GameObject> InstantiateInactive(Ref<MirelEngine::GameObject> prefab,
                                                             const MirelEngine::Vector3& position,

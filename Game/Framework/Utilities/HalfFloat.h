@@ -2,7 +2,9 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 // Tarnwell.HalfFloat: an IEEE 754 binary16 number (1 sign bit, 5 exponent bits with bias 15, 10
 // mantissa bits) held as its 16 bits. The conversions are pure and allocate nothing; any thread.
@@ -27,6 +29,10 @@ struct HalfFloat
     static uint16_t FromFloat(float value);
     // Exact.
     static float ToFloat(uint16_t bits);
+    // The same conversions over arrays of equal length that do not overlap, for bulk data; the
+    // results are those of the single conversions, bit for bit.
+    static void FromFloats(std::span<const float> values, std::span<uint16_t> bits);
+    static void ToFloats(std::span<const uint16_t> bits, std::span<float> values);
     MIREL_METHOD(FromFloat)
     MIREL_METHOD(ToFloat)
 };

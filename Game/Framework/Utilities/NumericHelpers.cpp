@@ -1,73 +1,17 @@
 #include "Game/Framework/Utilities/NumericHelpers.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
 #include "Platform/ScriptRuntime/TextFormatting.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Math/Random.h"
 
-#include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 namespace Tarnwell
 {
 namespace SR = Mirel::ScriptRuntime;
-
-namespace
-{
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The number without white space and group commas, or false when the text is not one.
-bool NumberText(std::string_view text, std::string& out)
-{
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        out.push_back(text[i++]);
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-        {
-            digits = true;
-            out.push_back(c);
-        }
-        else if (c == ',' && !point && digits)
-            continue;
-        else if (c == '.' && !point)
-        {
-            point = true;
-            out.push_back(c);
-        }
-        else
-            break;
-    }
-    if (!digits)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
-    {
-        out.push_back('e');
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            out.push_back(text[i++]);
-        const size_t start = i;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-            out.push_back(text[i]);
-        if (i == start)
-            return false;
-    }
-    return i == text.size();
-}
-} // namespace
 
 bool RangeHelpers::InRange(float value, float min, float max)
 {
@@ -83,31 +27,12 @@ float RangeHelpers::ParseFloat(Ref<System::String> text, float fallback)
 {
     if (text.IsNull())
         return fallback;
-    const std::string utf8 = text->ToUTF8();
-    std::string_view trimmed = utf8;
-    while (!trimmed.empty() && IsSpace(trimmed.front()))
-        trimmed.remove_prefix(1);
-    while (!trimmed.empty() && IsSpace(trimmed.back()))
-        trimmed.remove_suffix(1);
-    if (trimmed == "Infinity")
-        return INFINITY;
-    if (trimmed == "-Infinity")
-        return -INFINITY;
-    if (trimmed == "NaN")
-        return NAN;
-    std::string number;
-    if (!NumberText(trimmed, number))
-        return fallback;
-    const char* first = number.c_str();
-    if (*first == '+')
-        ++first;
-    double value = 0.0;
-    const std::from_chars_result parsed = std::from_chars(first, number.c_str() + number.size(), value);
-    if (parsed.ec != std::errc() || parsed.ptr != number.c_str() + number.size())
-        return fallback;
-    if (std::fabs(value) > double(FLT_MAX))
-        return fallback;
-    return static_cast<float>(value);
+    float value = 0.0f;
+    const SR::NumberParseStatus status =
+        SR::ParseSingleText({text->GetChars(), size_t(text->GetLength())},
+                            System::Globalization::NumberStyles::Float | System::Globalization::NumberStyles::AllowThousands,
+                            value);
+    return status == SR::NumberParseStatus::Ok ? value : fallback;
 }
 
 int32_t MathHelpers::PositiveModulo(int32_t a, int32_t b)

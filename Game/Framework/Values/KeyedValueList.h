@@ -18,11 +18,7 @@ class KeyedValueList final : public System::Object
     using KeyList = System::Collections::Generic::List<TKey>;
     using ValueList = System::Collections::Generic::List<TValue>;
 
-    KeyedValueList()
-        : keys(Ref<System::Object>(KeyList::New()))
-        , values(Ref<System::Object>(ValueList::New()))
-    {
-    }
+    KeyedValueList() : keys(Ref<System::Object>(KeyList::New())), values(Ref<System::Object>(ValueList::New())) {}
 
     // The two lists, held as objects: the generic definition cannot name lists of its own
     // parameters. The value at each index belongs to the key at the same index.

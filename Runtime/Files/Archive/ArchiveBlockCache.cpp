@@ -26,6 +26,17 @@ constexpr uint32_t kStreamWindowSize = 0x20000;
 // fixed ceiling far above what the writer produces.
 constexpr uint64_t kMaxLz4Expansion = 255;
 constexpr uint64_t kMaxWholeBlockSize = 256u << 20;
+// Copies out of the page cache (and the C library's large copies) run several times slower on some
+// processors when the destination lies up to half a cache line after the source's offset within
+// its line. Compressed blocks are therefore read to the line offset their file position has.
+constexpr uintptr_t kCacheLineMask = 63;
+
+// The place in bytes, grown by kCacheLineMask beyond what it must hold, with the line offset of
+// filePosition.
+uint8_t* LineMatched(uint8_t* bytes, uint64_t filePosition)
+{
+    return bytes + ((uintptr_t(filePosition) - reinterpret_cast<uintptr_t>(bytes)) & kCacheLineMask);
+}
 
 // The cache lock as the lock of the condition variable that whole-block waiters sleep on.
 struct CacheLockWaitAdapter
@@ -473,15 +484,16 @@ int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry, uint8_t* dest
     IDecompressor* decompressor = GetDecompressor(type);
     if (decompressor == nullptr)
         return -1;
-    if (!entry.input.GrowTo(block.compressedSize))
+    if (!entry.input.GrowTo(size_t(block.compressedSize) + kCacheLineMask))
         return -1;
-    if (!ReadRaw(start, block.compressedSize, entry.input.data, got))
+    uint8_t* const input = LineMatched(entry.input.data, blockStart);
+    if (!ReadRaw(start, block.compressedSize, input, got))
         return -2;
     if (got != block.compressedSize)
         return 1;
     uint64_t consumed = block.compressedSize;
     uint64_t produced = block.uncompressedSize;
-    if (!decompressor->Decompress(entry.input.data, &consumed, out, &produced) || produced != block.uncompressedSize)
+    if (!decompressor->Decompress(input, &consumed, out, &produced) || produced != block.uncompressedSize)
     {
         // Reported once per block: every read of the files it holds fails the same way.
         char message[1200];

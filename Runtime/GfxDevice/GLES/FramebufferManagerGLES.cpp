@@ -116,6 +116,7 @@ FramebufferManagerGLES::FramebufferManagerGLES(void* context, GLCallLayerGLES& l
 FramebufferManagerGLES::~FramebufferManagerGLES()
 {
     m_Cache.clear();
+    m_MakerOwned.clear();
 }
 
 void FramebufferManagerGLES::ResetDefaultSet()
@@ -267,9 +268,15 @@ GLuint FramebufferManagerGLES::GetFramebufferForDepth(RenderSurfaceGLES* depth)
     return GetOrCreateFramebuffer(set);
 }
 
-void FramebufferManagerGLES::RegisterFramebuffer(const RenderTargetSetGLES& set, GLuint framebuffer)
+void FramebufferManagerGLES::RegisterFramebuffer(const RenderTargetSetGLES& set, GLuint framebuffer,
+                                                 bool ownedByMaker)
 {
     m_Cache[MakeFramebufferKey(set)] = framebuffer;
+    const auto owned = std::find(m_MakerOwned.begin(), m_MakerOwned.end(), framebuffer);
+    if (ownedByMaker && owned == m_MakerOwned.end())
+        m_MakerOwned.push_back(framebuffer);
+    else if (!ownedByMaker && owned != m_MakerOwned.end())
+        m_MakerOwned.erase(owned);
 }
 
 void FramebufferManagerGLES::SetupDefaultFramebuffer(GLuint framebuffer, RenderSurfaceGLES** color,
@@ -302,6 +309,19 @@ void FramebufferManagerGLES::SetDefaultSurfaces(const RenderSurfaceGLES& color, 
     ResetDefaultSet();
     RegisterFramebuffer(m_Default, framebuffer);
     m_DefaultFramebuffer = framebuffer;
+    FollowNewDefault();
+}
+
+void FramebufferManagerGLES::FollowNewDefault()
+{
+    // A requested set naming the default surfaces asks for the new default framebuffer now.
+    if (m_Requested.color[0] != &m_DefaultColor && m_Requested.depth != &m_DefaultDepth)
+        return;
+    m_Requested = m_Default;
+    m_RequestedFramebuffer = m_DefaultFramebuffer;
+    m_RequestedValid = true;
+    if (m_BoundFramebuffer != m_DefaultFramebuffer)
+        m_Pending = true;
 }
 
 void FramebufferManagerGLES::SetDefaultSurfacesAndCreate(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth)
@@ -310,6 +330,7 @@ void FramebufferManagerGLES::SetDefaultSurfacesAndCreate(const RenderSurfaceGLES
     m_DefaultDepth = depth;
     ResetDefaultSet();
     m_DefaultFramebuffer = GetOrCreateFramebuffer(m_Default);
+    FollowNewDefault();
 }
 
 void FramebufferManagerGLES::SelectRenderTargets(int32_t which, bool contentsNotNeeded)
@@ -584,13 +605,26 @@ bool FramebufferManagerGLES::PurgeFramebuffers(uint32_t textureID, uint32_t rend
     const GLenum target = GL_FRAMEBUFFER;
     for (auto entry = m_Cache.begin(); entry != m_Cache.end();)
     {
-        const FramebufferKeyGLES& key = entry->first;
-        if (!key.References(textureID, renderbuffer) && !key.References(0, stencilRenderbuffer))
+        if (!entry->first.References(textureID, renderbuffer) && !entry->first.References(0, stencilRenderbuffer))
         {
             ++entry;
             continue;
         }
+        const FramebufferKeyGLES key = entry->first;
         GLuint framebuffer = entry->second;
+        entry = m_Cache.erase(entry);
+        const auto owned = std::find(m_MakerOwned.begin(), m_MakerOwned.end(), framebuffer);
+        if (owned != m_MakerOwned.end())
+        {
+            // Its maker's: only forgotten, and only once no other entry names it.
+            const bool named = std::any_of(m_Cache.begin(), m_Cache.end(),
+                                           [&](const auto& other) { return other.second == framebuffer; });
+            if (!named)
+                m_MakerOwned.erase(owned);
+            continue;
+        }
+        if (std::any_of(m_Cache.begin(), m_Cache.end(), [&](const auto& other) { return other.second == framebuffer; }))
+            continue;
         layer.BindFramebuffer(0, framebuffer);
         for (uint32_t i = 0; i < key.colorCount; ++i)
             layer.gl.FramebufferTexture2D(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, 0, 0);
@@ -601,7 +635,6 @@ bool FramebufferManagerGLES::PurgeFramebuffers(uint32_t textureID, uint32_t rend
         }
         boundDeleted = boundDeleted || framebuffer == before;
         layer.DeleteFramebuffer(framebuffer, m_DefaultFramebuffer);
-        entry = m_Cache.erase(entry);
     }
     if (!boundDeleted)
         layer.BindFramebuffer(0, before);
@@ -609,7 +642,7 @@ bool FramebufferManagerGLES::PurgeFramebuffers(uint32_t textureID, uint32_t rend
 }
 
 void FramebufferManagerGLES::OnSurfaceDestroyed(RenderSurfaceGLES* surface, FramebufferManagerGLES* const* others,
-                                                size_t otherCount)
+                                                size_t otherCount, bool deleteStorage)
 {
     for (size_t i = 0; i < otherCount; ++i)
         if (others[i] != nullptr && others[i] != this)
@@ -636,6 +669,8 @@ void FramebufferManagerGLES::OnSurfaceDestroyed(RenderSurfaceGLES* surface, Fram
         MIREL_LOG_ERROR("RenderTexture warning: Destroying active render texture. Switching to main context.");
     RestoreAfterSurfaceLoss();
 
+    if (!deleteStorage)
+        return;
     if (surface->textureID != 0)
     {
         if (m_Hooks.deleteTexture != nullptr)

@@ -66,11 +66,16 @@ public:
     uint32_t GetOrCreateFramebuffer(const RenderTargetSetGLES& set);
     uint32_t GetFramebufferForColor(RenderSurfaceGLES* color);
     uint32_t GetFramebufferForDepth(RenderSurfaceGLES* depth);
-    // An externally made framebuffer for the set's attachments; replaces an existing entry.
-    void RegisterFramebuffer(const RenderTargetSetGLES& set, uint32_t framebuffer);
+    // An externally made framebuffer for the set's attachments; replaces an existing entry. One
+    // marked owned by its maker is forgotten by a purge, never detached or deleted.
+    void RegisterFramebuffer(const RenderTargetSetGLES& set, uint32_t framebuffer, bool ownedByMaker = false);
     size_t GetCachedFramebufferCount() const { return m_Cache.size(); }
     // Drops the cache's entries without deleting their framebuffers (their context is going).
-    void ForgetCache() { m_Cache.clear(); }
+    void ForgetCache()
+    {
+        m_Cache.clear();
+        m_MakerOwned.clear();
+    }
 
     // --- Default framebuffer ---
     // -1 makes a framebuffer for the default surfaces.
@@ -102,8 +107,10 @@ public:
     const Rect& GetRequestedViewport() const { return m_RequestedViewport; }
 
     // --- Surface loss ---
-    // `others` are the framebuffer managers of the other contexts.
-    void OnSurfaceDestroyed(RenderSurfaceGLES* surface, FramebufferManagerGLES* const* others, size_t otherCount);
+    // `others` are the framebuffer managers of the other contexts. Without `deleteStorage` the
+    // surface's texture or renderbuffer is left alone (the platform layer made it and deletes it).
+    void OnSurfaceDestroyed(RenderSurfaceGLES* surface, FramebufferManagerGLES* const* others, size_t otherCount,
+                            bool deleteStorage = true);
     // On a context that is not current: drop the surface from the sets and purge its framebuffers
     // when this context is next current.
     void QueueSurfacePurge(RenderSurfaceGLES* surface);
@@ -121,12 +128,15 @@ private:
     const RenderTargetSetGLES& SetOf(int32_t which) const;
     void ApplyViewport();
     void ApplyScissor();
+    void FollowNewDefault();
     // Detaches and deletes every cached framebuffer referencing the texture id or renderbuffer;
     // true when the bound one was among them.
     bool PurgeFramebuffers(uint32_t textureID, uint32_t renderbuffer, uint32_t stencilRenderbuffer);
     void DeviceClear(uint32_t flags, const float color[4], float depth, int32_t stencil);
 
     Cache m_Cache;
+    // Framebuffers in the cache that their maker deletes.
+    std::vector<uint32_t> m_MakerOwned;
     RenderTargetSetGLES m_Default;
     RenderTargetSetGLES m_Bound;
     RenderTargetSetGLES m_Requested;

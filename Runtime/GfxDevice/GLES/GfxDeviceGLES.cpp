@@ -1,12 +1,12 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 
-#include "Runtime/GfxDevice/DynamicVBO.h"
-
-#include "Platform/Host/HostGLES.h"
-#include "Platform/Host/HostGraphics.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -16,60 +16,1077 @@
 
 namespace
 {
-GLenum FramebufferTarget(int32_t target)
+// The level the device runs at, for code that has no device at hand.
+int32_t s_GLFeatureLevel = 0;
+
+constexpr GLenum kGLBackLeft = 0x0402;
+constexpr GLenum kGLBackRight = 0x0403;
+constexpr uint32_t kCoverageBufferBit = 0x8000;
+constexpr uint32_t kForceRenderTargets = 0x10;
+
+int32_t RendererForLevel(int32_t level, int32_t renderer)
 {
-    return target != 0 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER;
+    if (level == 1)
+        return kGfxRendererOpenGLES20;
+    if (level >= 2 && level <= 4)
+        return kGfxRendererOpenGLES3x;
+    if (level >= 6 && level <= 13)
+        return kGfxRendererOpenGLCore;
+    return renderer;
+}
+
+// The interface's blend description as the 12-byte GL descriptor: one write mask word, colour and
+// alpha share their factors and operation.
+GLBlendStateGLES TranslateBlend(const GfxBlendState& state)
+{
+    uint8_t descriptor[12] = {};
+    const uint32_t mask = state.renderTargetWriteMask;
+    std::memcpy(descriptor, &mask, 4);
+    descriptor[4] = uint8_t(state.srcBlend);
+    descriptor[5] = uint8_t(state.dstBlend);
+    descriptor[6] = uint8_t(state.srcBlend);
+    descriptor[7] = uint8_t(state.dstBlend);
+    descriptor[8] = uint8_t(state.blendOp);
+    descriptor[9] = uint8_t(state.blendOp);
+    descriptor[10] = state.alphaToMask ? 1 : 0;
+    return TranslateBlendState(descriptor);
+}
+
+GLStencilStateGLES TranslateStencil(const GfxStencilState& state)
+{
+    const uint8_t descriptor[12] = {uint8_t(state.stencilEnable ? 1 : 0), state.readMask, state.writeMask, 0,
+                                    uint8_t(state.stencilFunc), uint8_t(state.stencilPassOp),
+                                    uint8_t(state.stencilFailOp), uint8_t(state.stencilZFailOp),
+                                    uint8_t(state.stencilFunc), uint8_t(state.stencilPassOp),
+                                    uint8_t(state.stencilFailOp), uint8_t(state.stencilZFailOp)};
+    return TranslateStencilState(descriptor);
+}
+
+bool Blends(const GLBlendStateGLES& state)
+{
+    return !(state.glSrcColor == GL_ONE && state.glDstColor == GL_ZERO && state.glSrcAlpha == GL_ONE &&
+             state.glDstAlpha == GL_ZERO);
+}
+
+int32_t PrimitiveCount(int32_t topology, uint32_t count)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles: return int32_t(count / 3);
+    case kPrimitiveTriangleStrip: return count >= 2 ? int32_t(count - 2) : 0;
+    case kPrimitiveQuads: return int32_t(count / 4) * 2;
+    case kPrimitiveLines: return int32_t(count / 2);
+    case kPrimitiveLineStrip: return count >= 1 ? int32_t(count - 1) : 0;
+    case kPrimitivePoints: return int32_t(count);
+    default: return 0;
+    }
+}
+
+DataBufferGLES* DataOf(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    if (buffer->kind == kGfxBufferIndex)
+        return static_cast<IndexBufferGLES*>(buffer)->GetDataBuffer();
+    return static_cast<VertexBufferGLES*>(buffer)->GetDataBuffer();
+}
+
+FramebufferManagerGLES::Rect ToRect(const RectInt& rect)
+{
+    return {rect.x, rect.y, rect.width, rect.height};
 }
 } // namespace
 
+template <class State> bool GfxDeviceGLES::BytesLess<State>::operator()(const State& a, const State& b) const
+{
+    return std::memcmp(&a, &b, sizeof(State)) < 0;
+}
+
 GfxDeviceGLES::GfxDeviceGLES(int32_t renderer) : GfxThreadableDevice(renderer)
 {
-    m_World.SetIdentity();
+    m_State.world.SetIdentity();
+    m_State.projection.SetIdentity();
+    m_State.worldView.SetIdentity();
     m_View.SetIdentity();
-    m_Projection.SetIdentity();
-    m_DeviceProjection.SetIdentity();
+}
+
+bool GfxDeviceGLES::Init(int32_t level)
+{
+    s_GLFeatureLevel = level;
+    ForgetAllSparseTexturesGLES();
+    AcquireMainGLContext(level == 1 ? 2 : 3);
+    m_State.callLayer = &m_Layer;
+    m_Contexts = std::make_unique<ContextManagerGLES>();
+    m_Layer.Init(level);
+    // The detection may lower a desktop request to what the context offers.
+    m_Level = GetGLESCaps().apiLevel != 0 ? GetGLESCaps().apiLevel : level;
+    s_GLFeatureLevel = m_Level;
+    SetRenderer(RendererForLevel(m_Level, GetRenderer()));
+    m_UniformBlocks = std::make_unique<UniformBufferSetGLES>(GetBufferPoolGLES());
+    SetActiveContext(reinterpret_cast<void*>(ContextManagerGLES::kMasterContextHandle));
+
+    const GLESCapabilities& gles = GetGLESCaps();
+    LogPrintf("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", m_Level >= 1 && m_Level <= 4 ? " ES " : " ",
+              gles.majorVersion, gles.minorVersion);
+
+    InvalidateState();
     SetInitialised();
+    SetGlobalDepthBias(0.0f, 0.0f);
+    SendDeviceEvent(GetRenderer(), kGfxDeviceEventInitialize);
+    return true;
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    if (m_CopyReadFramebuffer != 0 && m_CopyReadContext == Mirel::Host::GetCurrentGLContext())
-        glDeleteFramebuffers(1, &m_CopyReadFramebuffer);
-    m_CopyReadFramebuffer = 0;
+    if (m_Contexts == nullptr)
+    {
+        // Never initialised: no GL objects were made.
+        FreeAllSurfaces();
+        return;
+    }
+    MakeMainGLContextCurrent();
+    SendDeviceEvent(GetRenderer(), kGfxDeviceEventShutdown);
     SyncAllGeometryJobs();
     ReleaseSharedResources();
+    m_UniformBlocks.reset();
     ReleaseDynamicVBO();
-    for (auto* state : m_BlendStates)
-        MIREL_DELETE(state, kMemGfxDevice);
-    for (auto* state : m_DepthStates)
-        MIREL_DELETE(state, kMemGfxDevice);
-    for (auto* state : m_StencilStates)
-        MIREL_DELETE(state, kMemGfxDevice);
-    for (auto* state : m_RasterStates)
-        MIREL_DELETE(state, kMemGfxDevice);
     FreeAllSurfaces();
-    GLESPlatformShutdown();
+    m_VertexDeclarations.Clear();
+    m_Blitter.DestroyBlitter(m_Layer);
+    ForgetAllSparseTexturesGLES();
+    for (GLuint& sampler : m_State.inlineSamplers)
+        if (sampler != 0 && GetGLESCaps().hasSamplerObjects)
+            m_Layer.DeleteSampler(sampler);
+    // The records go; their GL textures went with the textures that owned them, or go with the
+    // context.
+    if (TextureIdMap* map = GetTextureIdMap())
+        for (TextureId id : m_TextureIds)
+            if (auto* record = static_cast<TextureGLES*>(map->Find(id)))
+            {
+                map->Remove(id);
+                MIREL_DELETE(record, kMemGfxDevice);
+            }
+    m_TextureIds.clear();
+    DestroyBufferPoolGLES();
+    m_Contexts.reset();
+    DestroyShellBlitHelper();
 }
 
-bool GfxDeviceGLES::IsValidState()
+// --- Creation and lifetime ---
+
+void GfxDeviceGLES::InvalidateState()
 {
-    return GLESIsValidState();
+    GfxThreadableDevice::InvalidateState();
+    m_State.dirtyMatrices = DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView | DeviceStateGLES::kDirtyProjection;
+    InvalidateDeviceState();
+    ApplyFrontFace();
+    if (m_Contexts != nullptr && m_Contexts->GetCurrentFramebufferManager() != nullptr)
+        GetFramebufferManager().MarkMustRebind();
+}
+
+void GfxDeviceGLES::InvalidateDeviceState()
+{
+    m_State.InvalidateTextureUnits();
+    m_State.unitsInUse = 0;
+    m_State.program = nullptr;
+    m_State.parameters = nullptr;
+    m_State.stencilRef = -1;
+    m_State.oddNegativeScale = false;
+    ResetDeviceState();
+}
+
+void GfxDeviceGLES::ResetDeviceState()
+{
+    if (m_State.depthOff == nullptr)
+    {
+        GfxDepthState depthOff;
+        depthOff.depthFunc = 0;
+        depthOff.depthWrite = false;
+        m_State.depthOff = static_cast<const DeviceDepthStateGLES*>(CreateDepthState(depthOff));
+        GfxBlendState noColor;
+        noColor.renderTargetWriteMask = 0;
+        m_State.noColorWrite = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(noColor));
+    }
+    // GL back at the call layer's defaults, and those recorded as the current states.
+    if (ContextStateGLES* context = m_Contexts != nullptr ? m_Contexts->GetCurrentState() : nullptr)
+    {
+        GLContextDefaultsGLES defaults;
+        defaults.defaultFramebuffer = context->framebuffers.GetDefaultFramebuffer();
+        defaults.vertexArray = context->vertexArray;
+        m_Layer.ResetGLState(defaults);
+    }
+    m_State.depth = m_State.depthOff;
+    m_State.blend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(GfxBlendState()));
+    m_State.stencil = static_cast<const DeviceStencilStateGLES*>(CreateStencilState(GfxStencilState()));
+    m_State.raster = static_cast<const DeviceRasterStateGLES*>(CreateRasterState(GfxRasterState()));
+    m_State.requestedRaster = m_State.raster;
+    m_State.scissorEnabled = false;
+}
+
+void GfxDeviceGLES::BeforePluginEvent()
+{
+    GetFramebufferManager().ApplyPendingRenderTargets();
+}
+
+void GfxDeviceGLES::SetActiveContext(void* context)
+{
+    uintptr_t handle = reinterpret_cast<uintptr_t>(context);
+    // The first context registered is the master: the one current when the device starts.
+    if (handle == ContextManagerGLES::kMasterContextHandle && m_Contexts->GetMasterState() == nullptr)
+        handle = reinterpret_cast<uintptr_t>(GetCurrentPlatformGLContext());
+    if (handle == 0)
+        handle = ContextManagerGLES::kMasterContextHandle + 1;
+    ContextStateGLES* state = m_Contexts->MakeContextCurrent(m_Layer, handle);
+    if (state == nullptr)
+        return;
+    FramebufferDeviceHooksGLES hooks;
+    hooks.device = this;
+    hooks.clear = [](void* device, uint32_t flags, const float color[4], float depth, int32_t stencil) {
+        static_cast<GfxDeviceGLES*>(device)->ClearBound(flags, color, depth, stencil);
+    };
+    hooks.generateQueuedMipmaps = [](void* device) { static_cast<GfxDeviceGLES*>(device)->RunMipQueue(); };
+    hooks.queueMipmaps = [](void* device, RenderSurfaceGLES* surface) {
+        static_cast<GfxDeviceGLES*>(device)->m_MipQueue.push_back(surface);
+    };
+    hooks.forgetSurface = [](void* device, RenderSurfaceGLES* surface) {
+        auto& queue = static_cast<GfxDeviceGLES*>(device)->m_MipQueue;
+        queue.erase(std::remove(queue.begin(), queue.end(), surface), queue.end());
+    };
+    hooks.deleteTexture = [](void* device, TextureId id) { static_cast<GfxDeviceGLES*>(device)->DeleteTexture(id); };
+    state->framebuffers.SetDeviceHooks(hooks);
+    InvalidateDeviceState();
+    RunMipQueue();
+    RecreateDefaultSurfaces();
+}
+
+void GfxDeviceGLES::RecreateDefaultSurfaces()
+{
+    FramebufferManagerGLES& manager = GetFramebufferManager();
+    manager.RecreateDefaultFramebuffer(nullptr, nullptr);
+    // The back buffer the platform layer gave keeps its surfaces on the new context.
+    const auto* color = static_cast<const RenderSurfaceGLES*>(GetBackBufferColorSurface());
+    const auto* depth = static_cast<const RenderSurfaceGLES*>(GetBackBufferDepthSurface());
+    if (color != nullptr && depth != nullptr && color->width > 0)
+    {
+        RenderTargetSetGLES set;
+        set.color[0] = const_cast<RenderSurfaceGLES*>(color);
+        set.depth = const_cast<RenderSurfaceGLES*>(depth);
+        set.colorCount = 1;
+        manager.SetDefaultSurfaces(*color, *depth, manager.GetOrCreateFramebuffer(set));
+    }
+}
+
+void GfxDeviceGLES::AcquireContextOwnership()
+{
+    MakeMainGLContextCurrent();
+}
+
+void GfxDeviceGLES::ReleaseContextOwnership()
+{
+    m_Layer.SubmitGLCommands(0);
+    ClearCurrentGLContext();
 }
 
 bool GfxDeviceGLES::HandleInvalidState()
 {
     bool lost = false;
-    return GLESQueryContextLost(&lost) && !lost;
+    if (IsGLContextLost(&lost) && lost)
+        ReloadResources();
+    InvalidateState();
+    return true;
 }
 
-void GfxDeviceGLES::FinishRendering()
+void GfxDeviceGLES::ReloadResources()
 {
-    glFinish();
+    ReleaseDynamicVBO();
+    ReloadDeviceResources(7);
+    m_Contexts->ForgetAllContexts();
+    InvalidateState();
 }
 
-void GfxDeviceGLES::PresentFrame()
+FramebufferManagerGLES& GfxDeviceGLES::GetFramebufferManager() const
 {
-    GLESPresent();
+    return *m_Contexts->GetCurrentFramebufferManager();
+}
+
+int32_t GfxDeviceGLES::GetCacheQuery()
+{
+    return GetFramebufferManager().GetCacheQuery();
+}
+
+void GfxDeviceGLES::SetAntialiasedLines(bool on)
+{
+    if (!GetGLESCaps().isDesktop)
+        return;
+    if (on)
+        m_Layer.gl.Enable(kGLLineSmooth);
+    else
+        m_Layer.gl.Disable(kGLLineSmooth);
+}
+
+// --- Fixed-function state ---
+
+DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
+{
+    auto& entry = m_BlendStates[state];
+    if (entry == nullptr)
+    {
+        entry = std::make_unique<DeviceBlendStateGLES>();
+        entry->sourceState = state;
+        entry->gl = TranslateBlend(state);
+    }
+    return entry.get();
+}
+
+DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
+{
+    auto& entry = m_DepthStates[state];
+    if (entry == nullptr)
+    {
+        entry = std::make_unique<DeviceDepthStateGLES>();
+        entry->sourceState = state;
+        entry->glFunction = GetGLCompareFunction(state.depthFunc);
+    }
+    return entry.get();
+}
+
+DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
+{
+    auto& entry = m_StencilStates[state];
+    if (entry == nullptr)
+    {
+        entry = std::make_unique<DeviceStencilStateGLES>();
+        entry->sourceState = state;
+        entry->gl = TranslateStencil(state);
+    }
+    return entry.get();
+}
+
+DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
+{
+    auto& entry = m_RasterStates[state];
+    if (entry == nullptr)
+    {
+        entry = std::make_unique<DeviceRasterStateGLES>();
+        entry->sourceState = state;
+    }
+    return entry.get();
+}
+
+size_t GfxDeviceGLES::GetStateObjectCount() const
+{
+    return m_BlendStates.size() + m_DepthStates.size() + m_StencilStates.size() + m_RasterStates.size();
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* requested)
+{
+    if (requested == nullptr)
+        return;
+    const auto* state = static_cast<const DeviceBlendStateGLES*>(requested);
+    const RenderSurfaceGLES* first = GetFramebufferManager().GetRequestedSet().color[0];
+    if (first != nullptr && IsPlaceholderSurface(first))
+    {
+        GfxBlendState masked = state->sourceState;
+        masked.renderTargetWriteMask = 0;
+        state = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(masked));
+    }
+    else if (state->sourceState.renderTargetWriteMask == 0)
+    {
+        state = m_State.noColorWrite;
+    }
+    ApplyBlendState(state);
+}
+
+void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* state)
+{
+    const DeviceBlendStateGLES* previous = m_State.blend;
+    if (state == previous)
+        return;
+    m_State.blend = state;
+    const GLBlendStateGLES& to = state->gl;
+    const GLBlendStateGLES& from = previous->gl;
+    if (to.writeMask != from.writeMask)
+        m_Layer.gl.ColorMask((to.writeMask & 8) != 0, (to.writeMask & 4) != 0, (to.writeMask & 2) != 0,
+                             (to.writeMask & 1) != 0);
+    const bool blends = Blends(to);
+    const bool blended = Blends(from);
+    if (blends)
+    {
+        if (!blended)
+            m_Layer.Enable(kGLCapBlend);
+        const bool sameFactors = blended && to.glSrcColor == from.glSrcColor && to.glDstColor == from.glDstColor &&
+                                 to.glSrcAlpha == from.glSrcAlpha && to.glDstAlpha == from.glDstAlpha;
+        if (!sameFactors)
+            m_Layer.gl.BlendFuncSeparate(to.glSrcColor, to.glDstColor, to.glSrcAlpha, to.glDstAlpha);
+        if (!blended || to.glColorOp != from.glColorOp || to.glAlphaOp != from.glAlphaOp)
+        {
+            const GraphicsCapabilities& caps = GetGraphicsCaps();
+            if ((to.mode & 2) != 0)
+            {
+                if (caps.hasBlendAdvanced)
+                    m_Layer.gl.BlendEquation(to.glColorOp);
+            }
+            else if ((to.mode & 1) == 0 || caps.hasBlendMinMax)
+            {
+                m_Layer.gl.BlendEquationSeparate(to.glColorOp, to.glAlphaOp);
+            }
+        }
+    }
+    else if (blended)
+    {
+        m_Layer.Disable(kGLCapBlend);
+    }
+    if (to.alphaToCoverage != 0)
+        m_Layer.Enable(kGLCapSampleAlphaToCoverage);
+    else
+        m_Layer.Disable(kGLCapSampleAlphaToCoverage);
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* requested)
+{
+    if (requested == nullptr)
+        return;
+    const auto* state = static_cast<const DeviceDepthStateGLES*>(requested);
+    const RenderSurfaceGLES* depth = GetFramebufferManager().GetRequestedSet().depth;
+    if (depth != nullptr && IsPlaceholderSurface(depth))
+        state = m_State.depthOff;
+    ApplyDepthState(state);
+}
+
+void GfxDeviceGLES::ApplyDepthState(const DeviceDepthStateGLES* state)
+{
+    const DeviceDepthStateGLES* previous = m_State.depth;
+    if (state == previous)
+        return;
+    m_State.depth = state;
+    const int32_t function = state->sourceState.depthFunc;
+    const int32_t previousFunction = previous->sourceState.depthFunc;
+    if (function != previousFunction)
+    {
+        if (function == 0)
+        {
+            m_Layer.Disable(kGLCapDepthTest);
+        }
+        else
+        {
+            if (previousFunction == 0)
+                m_Layer.Enable(kGLCapDepthTest);
+            m_Layer.gl.DepthFunc(state->glFunction);
+        }
+    }
+    if (state->sourceState.depthWrite != previous->sourceState.depthWrite)
+        m_Layer.gl.DepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* requested, int32_t stencilRef)
+{
+    if (requested == nullptr)
+        return;
+    const auto* state = static_cast<const DeviceStencilStateGLES*>(requested);
+    if (state == m_State.stencil && stencilRef == m_State.stencilRef)
+        return;
+    m_State.stencil = state;
+    m_State.stencilRef = stencilRef;
+    m_Layer.ApplyStencilRecord(&state->gl, stencilRef);
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* requested)
+{
+    if (requested != nullptr)
+        m_State.requestedRaster = static_cast<const DeviceRasterStateGLES*>(requested);
+    const DeviceRasterStateGLES* state = m_State.requestedRaster;
+    if (state == nullptr)
+        return;
+    GfxRasterState wanted = state->sourceState;
+    const float bias = GetGlobalDepthBias();
+    const float slope = GetGlobalSlopeDepthBias();
+    bool derived = false;
+    if (bias != 0.0f || slope != 0.0f)
+    {
+        wanted.depthBias = float(int32_t(wanted.depthBias + bias));
+        wanted.slopeScaledDepthBias += slope;
+        derived = true;
+    }
+    if (GetForcedCullMode() != -1)
+    {
+        wanted.cullMode = GetForcedCullMode();
+        derived = true;
+    }
+    if (derived)
+        state = static_cast<const DeviceRasterStateGLES*>(CreateRasterState(wanted));
+    const DeviceRasterStateGLES* previous = m_State.raster;
+    if (state == previous)
+        return;
+    m_State.raster = state;
+    if (state->sourceState.cullMode != previous->sourceState.cullMode)
+        m_Layer.SetCullMode(state->sourceState.cullMode);
+    if (state->sourceState.depthBias != previous->sourceState.depthBias ||
+        state->sourceState.slopeScaledDepthBias != previous->sourceState.slopeScaledDepthBias)
+    {
+        m_Layer.gl.PolygonOffset(state->sourceState.slopeScaledDepthBias, state->sourceState.depthBias);
+        if (state->sourceState.depthBias != 0.0f || state->sourceState.slopeScaledDepthBias != 0.0f)
+            m_Layer.Enable(kGLCapPolygonOffsetFill);
+        else
+            m_Layer.Disable(kGLCapPolygonOffsetFill);
+    }
+}
+
+void GfxDeviceGLES::SetForceCullMode(int32_t cullMode)
+{
+    StoreForcedCullMode(cullMode);
+    // The caller's own state again, with the new forced mode (-1: its own cull mode).
+    SetRasterState(nullptr);
+}
+
+void GfxDeviceGLES::ApplyFrontFace()
+{
+    if (!m_Layer.IsStateCacheValid())
+        return;
+    m_Layer.gl.FrontFace(GetInvertCulling() == m_State.oddNegativeScale ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetInvertCulling(bool invert)
+{
+    if (invert == GetInvertCulling())
+        return;
+    StoreInvertCulling(invert);
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetOddNegativeScale(bool oddNegativeScale)
+{
+    if (oddNegativeScale == m_State.oddNegativeScale)
+        return;
+    m_State.oddNegativeScale = oddNegativeScale;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::BlendBarrier()
+{
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (!caps.hasBlendAdvanced || caps.hasBlendAdvancedCoherent)
+        return;
+    if (m_Layer.gl.BlendBarrier != nullptr)
+        m_Layer.gl.BlendBarrier();
+}
+
+void GfxDeviceGLES::SetStereoTarget(int32_t eye)
+{
+    const GLenum buffer = eye == 0 ? kGLBackLeft : kGLBackRight;
+    m_Layer.SetDrawBuffers(1, &buffer);
+}
+
+// --- Transforms ---
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_State.world = matrix;
+    m_State.dirtyMatrices |= DeviceStateGLES::kDirtyWorld;
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_State.dirtyMatrices |= DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView;
+    m_View = matrix;
+    BuiltinShaderParamValues& builtins = GetBuiltinParamValues();
+    builtins.Matrix(0) = matrix;
+    MultiplyMatrices4x4(m_State.projection, matrix, builtins.Matrix(2));
+    m_State.world.SetIdentity();
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_State.projection = matrix;
+    GetBuiltinParamValues().Matrix(kBuiltinMatrixProjection) = matrix;
+    m_State.dirtyMatrices |= DeviceStateGLES::kDirtyProjection;
+}
+
+Matrix4x4f GfxDeviceGLES::GetWorldViewMatrix() const
+{
+    auto& state = const_cast<State&>(m_State);
+    if ((state.dirtyMatrices & (DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView)) != 0)
+        MultiplyMatrices4x4(m_View, state.world, state.worldView);
+    return state.worldView;
+}
+
+// --- Viewport and scissor ---
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    m_State.viewport = rect;
+    GetFramebufferManager().RequestViewport(ToRect(rect));
+}
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    if (!m_State.scissorEnabled)
+    {
+        m_Layer.Enable(kGLCapScissorTest);
+        m_State.scissorEnabled = true;
+    }
+    m_State.scissor = rect;
+    GetFramebufferManager().RequestScissor(ToRect(rect));
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (!m_State.scissorEnabled)
+        return;
+    m_Layer.Disable(kGLCapScissorTest);
+    m_State.scissorEnabled = false;
+}
+
+// --- Render targets ---
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    RenderTargetSetGLES set;
+    set.colorCount = std::clamp(setup.colorCount, 0, int32_t(RenderTargetSetGLES::kMaxColors));
+    for (int32_t i = 0; i < set.colorCount; ++i)
+        set.color[i] = static_cast<RenderSurfaceGLES*>(setup.color[i]);
+    set.depth = static_cast<RenderSurfaceGLES*>(setup.depth);
+    set.mipLevel = setup.mipLevel;
+    set.cubeFace = setup.cubemapFace;
+    FramebufferManagerGLES& manager = GetFramebufferManager();
+    if ((setup.flags & kForceRenderTargets) == 0 && MakeFramebufferKey(set) == MakeFramebufferKey(manager.GetRequestedSet()))
+        return;
+    GfxDevice* real = GetRealGfxDevice();
+    ++(real != nullptr ? real : this)->GetFrameStats().renderTargetChanges;
+    manager.RequestRenderTargets(set);
+}
+
+void GfxDeviceGLES::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+{
+    if (color != nullptr && depth != nullptr)
+    {
+        FramebufferManagerGLES& manager = GetFramebufferManager();
+        RenderSurfaceGLES defaultColor = *static_cast<const RenderSurfaceGLES*>(color);
+        RenderSurfaceGLES defaultDepth = *static_cast<const RenderSurfaceGLES*>(depth);
+        defaultColor.backBuffer = 1;
+        defaultDepth.backBuffer = 1;
+        RenderTargetSetGLES set;
+        set.color[0] = const_cast<RenderSurfaceGLES*>(static_cast<const RenderSurfaceGLES*>(color));
+        set.depth = const_cast<RenderSurfaceGLES*>(static_cast<const RenderSurfaceGLES*>(depth));
+        set.colorCount = 1;
+        manager.SetDefaultSurfaces(defaultColor, defaultDepth, manager.GetOrCreateFramebuffer(set));
+    }
+    GfxThreadableDevice::SetBackBufferColorDepthSurface(color, depth);
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const
+{
+    const RenderTargetSetGLES& set = GetFramebufferManager().GetRequestedSet();
+    return index >= 0 && index < set.colorCount ? set.color[index] : nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface() const
+{
+    return GetFramebufferManager().GetRequestedSet().depth;
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const
+{
+    return GetFramebufferManager().GetRequestedSet().colorCount;
+}
+
+void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (surface != nullptr)
+        GetFramebufferManager().MarkSurfaceContentsDiscarded(static_cast<RenderSurfaceGLES*>(surface));
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
+{
+    const float values[4] = {color.r, color.g, color.b, color.a};
+    GetFramebufferManager().ClearRenderTargets(clearFlags, values, depth, stencil);
+}
+
+void GfxDeviceGLES::ClearBound(uint32_t flags, const float color[4], float depth, int32_t stencil)
+{
+    GLbitfield bits = 0;
+    if ((flags & kGfxClearColor) != 0)
+    {
+        GfxBlendState allChannels = m_State.blend->sourceState;
+        allChannels.renderTargetWriteMask = 0xF;
+        ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(CreateBlendState(allChannels)));
+        bits |= GL_COLOR_BUFFER_BIT;
+        if (GetGLESCaps().hasNVCoverageSample)
+            bits |= kCoverageBufferBit;
+    }
+    if ((flags & kGfxClearDepth) != 0)
+    {
+        GfxDepthState writing = m_State.depth->sourceState;
+        writing.depthWrite = true;
+        ApplyDepthState(static_cast<const DeviceDepthStateGLES*>(CreateDepthState(writing)));
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & kGfxClearStencil) != 0)
+    {
+        GfxStencilState writing = m_State.stencil->sourceState;
+        writing.writeMask = 0xFF;
+        GfxDevice* real = GetRealGfxDevice();
+        (real != nullptr ? real : this)->SetStencilState(CreateStencilState(writing), m_State.stencilRef);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    m_Layer.ClearBoundFramebuffer(bits, color, stencil, depth);
+}
+
+// --- Textures ---
+
+TextureGLES* GfxDeviceGLES::FindTexture(TextureId id) const
+{
+    const TextureIdMap* map = GetTextureIdMap();
+    return map != nullptr && id != 0 ? static_cast<TextureGLES*>(map->Find(id)) : nullptr;
+}
+
+TextureGLES* GfxDeviceGLES::FindOrCreateTexture(TextureId id)
+{
+    TextureGLES* record = FindTexture(id);
+    if (record == nullptr && id != 0)
+    {
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        record = MIREL_NEW(TextureGLES, kMemGfxDevice);
+        GetTextureIdMap()->Update(id, record);
+        m_TextureIds.insert(id);
+    }
+    return record;
+}
+
+GLuint GfxDeviceGLES::EnsureGLTexture(TextureId id, int32_t dimension)
+{
+    TextureGLES* record = FindOrCreateTexture(id);
+    if (record == nullptr)
+        return 0;
+    if (record->texture == 0 || record->texture == kGLUnsetName)
+    {
+        record->texture = m_Layer.GenTexture();
+        record->dimension = uint32_t(dimension);
+    }
+    return record->texture;
+}
+
+void GfxDeviceGLES::SetTextures(int32_t /*shaderType*/, int32_t count, const GfxTextureBinding* textures)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const TextureGLES* record = FindTexture(textures[i].texture);
+        const GLuint name = record != nullptr ? record->texture : 0;
+        const int32_t dimension = record != nullptr ? int32_t(record->dimension) : kTexDim2D;
+        SetDeviceTexture(m_State, name, dimension, textures[i].textureUnit, 4);
+    }
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureId texture, const GfxTextureParams& params)
+{
+    const int32_t dimension = params.dimension;
+    if (dimension != kTexDim2D && dimension != kTexDim3D && dimension != kTexDimCube)
+        return;
+    const GLuint name = EnsureGLTexture(texture, dimension);
+    SetDeviceTexture(m_State, name, dimension, 0, 4);
+    const bool hasMips = params.hasMips;
+    const int32_t filter = params.filter == 2 && !hasMips ? 1 : params.filter;
+    m_Layer.ApplyTextureSamplerSettings(dimension, filter, params.wrap, params.anisotropy, hasMips, 2, params.mipBias,
+                                        params.colorSpace == 0 ? 1 : 0);
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureId id)
+{
+    TextureGLES* record = FindTexture(id);
+    if (record == nullptr)
+        return;
+    ForgetSparseTexture(id);
+    const int32_t units = std::min(GetGraphicsCaps().maxTextureUnits, int32_t(GLCallLayerGLES::kMaxTextureUnits));
+    for (int32_t unit = 0; unit < units; ++unit)
+        if (m_State.textureUnits[unit].texture == record->texture)
+            m_State.textureUnits[unit] = DeviceStateGLES::TextureUnit();
+    GetTextureIdMap()->Remove(id);
+    m_TextureIds.erase(id);
+    if (record->texture != 0 && record->texture != kGLUnsetName)
+        m_Layer.DeleteGLTexture(record->texture);
+    MIREL_DELETE(record, kMemGfxDevice);
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t dimension)
+{
+    TextureGLES* record = FindOrCreateTexture(id);
+    if (record == nullptr)
+        return;
+    record->texture = uint32_t(reinterpret_cast<uintptr_t>(nativeTexture));
+    record->dimension = uint32_t(dimension);
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureId id)
+{
+    TextureGLES* record = FindTexture(id);
+    if (record == nullptr)
+        return;
+    GetTextureIdMap()->Remove(id);
+    m_TextureIds.erase(id);
+    MIREL_DELETE(record, kMemGfxDevice);
+}
+
+void* GfxDeviceGLES::GetNativeTexturePointer(TextureId id)
+{
+    const TextureGLES* record = FindTexture(id);
+    return record != nullptr ? reinterpret_cast<void*>(uintptr_t(record->texture)) : nullptr;
+}
+
+void GfxDeviceGLES::SetTextureName(TextureId texture, const char* name)
+{
+    if (const TextureGLES* record = FindTexture(texture); record != nullptr && name != nullptr)
+        m_Layer.SetObjectLabel(8, record->texture, GLsizei(std::strlen(name)), name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (surface == nullptr || name == nullptr || !GetGLESCaps().hasDebugLabel || IsPlaceholderSurface(surface))
+        return;
+    const auto* gles = static_cast<const RenderSurfaceGLES*>(surface);
+    if (const TextureGLES* record = FindTexture(surface->textureID))
+        m_Layer.SetObjectLabel(8, record->texture, GLsizei(std::strlen(name)), name);
+    else if (gles->renderbuffer != 0)
+        m_Layer.SetObjectLabel(9, gles->renderbuffer, GLsizei(std::strlen(name)), name);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (DataBufferGLES* data = DataOf(buffer); data != nullptr && name != nullptr)
+        m_Layer.SetObjectLabel(0, data->GetBuffer(), GLsizei(std::strlen(name)), name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program == nullptr || name == nullptr || program->implType != GlslGpuProgramGLES::kImplType)
+        return;
+    m_Layer.SetObjectLabel(2, static_cast<GlslGpuProgramGLES*>(program)->GetProgram(), GLsizei(std::strlen(name)), name);
+}
+
+int32_t GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    return GetGLESCaps().defaultFramebufferFormat;
+}
+
+int32_t GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    return GetGraphicsCaps().renderTextureFormatSupport[2] ? 2 : GetDefaultRTFormat();
+}
+
+// --- Buffers and drawing ---
+
+GfxBuffer* GfxDeviceGLES::CreateIndexBuffer()
+{
+    auto* buffer = MIREL_NEW(IndexBufferGLES, kMemGfxDevice, GetBufferPoolGLES());
+    LinkBuffer(buffer);
+    return buffer;
+}
+
+GfxBuffer* GfxDeviceGLES::CreateVertexBuffer()
+{
+    auto* buffer = MIREL_NEW(VertexBufferGLES, kMemGfxDevice, GetBufferPoolGLES());
+    LinkBuffer(buffer);
+    return buffer;
+}
+
+namespace
+{
+template <class Visit> void WithDrawBuffer(GfxBuffer* buffer, Visit visit)
+{
+    if (buffer->kind == kGfxBufferIndex)
+        visit(*static_cast<IndexBufferGLES*>(buffer));
+    else
+        visit(*static_cast<VertexBufferGLES*>(buffer));
+}
+} // namespace
+
+void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t /*mode*/, size_t size, const void* data,
+                                 uint32_t /*flags*/)
+{
+    if (buffer == nullptr)
+        return;
+    WithDrawBuffer(buffer, [&](auto& drawBuffer) {
+        drawBuffer.SetUsage(usage);
+        drawBuffer.size = size;
+        DataBufferGLES* storage = drawBuffer.EnsureDataBuffer(int32_t(size));
+        if (data != nullptr)
+            storage->Upload(0, int32_t(size), data);
+        else if (!storage->IsAllocated() || storage->GetSize() < int32_t(size))
+            storage->Allocate(int32_t(size), nullptr);
+    });
+}
+
+void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    if (size == 0)
+        size = buffer->size > offset ? buffer->size - offset : 0;
+    PendingWrite& write = m_Writes[buffer];
+    write = PendingWrite();
+    write.offset = offset;
+    write.size = size;
+    void* result = nullptr;
+    WithDrawBuffer(buffer, [&](auto& drawBuffer) {
+        const int32_t usage = drawBuffer.GetUsage();
+        if (GetGLESCaps().hasMapBufferRange)
+        {
+            DataBufferGLES* storage = nullptr;
+            GLbitfield access = 0;
+            if (usage == 1)
+            {
+                storage = drawBuffer.EnsureDataBuffer(int32_t(offset + size));
+                access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT |
+                         GL_MAP_UNSYNCHRONIZED_BIT;
+            }
+            else if (usage == 2)
+            {
+                storage = offset == 0 ? drawBuffer.EnsureDataBuffer(int32_t(buffer->size)) : drawBuffer.GetDataBuffer();
+                access = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+            }
+            if (storage == nullptr)
+                return;
+            if (!storage->IsAllocated())
+                storage->Allocate(storage->GetSize(), nullptr);
+            write.data = storage;
+            write.mapped = storage->Map(int32_t(offset), int32_t(size), access);
+            result = write.mapped;
+            return;
+        }
+        drawBuffer.staging.resize(std::max(drawBuffer.staging.size(), buffer->size));
+        result = drawBuffer.staging.data() + offset;
+    });
+    return result;
+}
+
+void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    const auto found = m_Writes.find(buffer);
+    if (found == m_Writes.end())
+        return;
+    const PendingWrite write = found->second;
+    m_Writes.erase(found);
+    if (write.mapped != nullptr)
+    {
+        write.data->FlushMapped(0, int32_t(bytesWritten));
+        write.data->Unmap();
+        return;
+    }
+    WithDrawBuffer(buffer, [&](auto& drawBuffer) {
+        if (drawBuffer.staging.empty())
+            return;
+        DataBufferGLES* storage = drawBuffer.EnsureDataBuffer(int32_t(write.offset + bytesWritten));
+        if (!storage->IsAllocated())
+            storage->Allocate(std::max(storage->GetSize(), int32_t(buffer->size)), nullptr);
+        storage->Upload(int32_t(write.offset), int32_t(bytesWritten), drawBuffer.staging.data() + write.offset);
+        if (drawBuffer.GetUsage() == 0)
+        {
+            drawBuffer.staging.clear();
+            drawBuffer.staging.shrink_to_fit();
+        }
+    });
+}
+
+void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    m_Writes.erase(buffer);
+    UnlinkBuffer(buffer);
+    if (buffer->kind == kGfxBufferIndex)
+        MIREL_DELETE(static_cast<IndexBufferGLES*>(buffer), kMemGfxDevice);
+    else
+        MIREL_DELETE(static_cast<VertexBufferGLES*>(buffer), kMemGfxDevice);
+}
+
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    return m_VertexDeclarations.GetVertexDeclaration(layout);
+}
+
+void GfxDeviceGLES::SetupAttributes(const VertexStreamSource* streams, int32_t streamCount,
+                                    VertexDeclaration* declaration, int32_t baseVertex)
+{
+    VertexStreamGLES glStreams[8];
+    const int32_t count = std::clamp(streamCount, 0, 8);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const DataBufferGLES* data = DataOf(streams[i].buffer);
+        glStreams[i].buffer = data != nullptr ? data->GetBuffer() : 0;
+        glStreams[i].stride = streams[i].stride;
+    }
+    static const ShaderChannelBindings kNoBindings;
+    const ShaderChannelBindings& bindings = m_State.program != nullptr ? m_State.program->GetChannels() : kNoBindings;
+    SetupVertexAttributesGLES(m_Layer, bindings, *static_cast<VertexDeclarationGLES*>(declaration), glStreams,
+                              baseVertex, count, 0, nullptr);
+}
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int32_t streamCount,
+                                const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                                uint32_t /*channels*/)
+{
+    if (declaration == nullptr || rangeCount <= 0)
+        return;
+    const bool baseVertexDraws = GetGLESCaps().hasDrawBaseVertex;
+    if (baseVertexDraws)
+        SetupAttributes(vertexStreams, streamCount, declaration, 0);
+    BeforeDrawCall();
+    int32_t previousBase = -1;
+    GfxDeviceStats& stats = m_Stats;
+    ++stats.drawCalls;
+    for (int32_t i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        int32_t base = int32_t(range.baseVertex);
+        if (!baseVertexDraws)
+        {
+            if (base != previousBase)
+                SetupAttributes(vertexStreams, streamCount, declaration, base);
+            previousBase = base;
+            base = 0;
+        }
+        if (m_State.program != nullptr && m_State.program->HasGeometry() &&
+            m_State.program->GetGeometryInputTopology() != range.topology)
+            MIREL_LOG_ERROR("The given primitive topology does not match with the topology expected by the geometry shader");
+        DrawRange(indexBuffer, range, base);
+        const uint32_t counted = indexBuffer != nullptr ? range.indexCount : range.vertexCount;
+        const int32_t primitives = PrimitiveCount(range.topology, counted);
+        ++stats.batches;
+        stats.triangles += primitives;
+        stats.primitives += primitives;
+        stats.vertices += int32_t(range.vertexCount);
+    }
+    if (DataBufferGLES* data = DataOf(indexBuffer))
+        data->RecordUse();
+    m_UniformBlocks->RecordBlocksUsed();
+    for (int32_t i = 0; i < streamCount; ++i)
+        if (DataBufferGLES* data = DataOf(vertexStreams[i].buffer))
+            data->RecordUse();
+}
+
+void GfxDeviceGLES::DrawRange(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex)
+{
+    const bool points = range.topology == kPrimitivePoints && GetGLESCaps().hasProgramPointSize;
+    if (points)
+        m_Layer.Enable(kGLCapProgramPointSize);
+    if (DataBufferGLES* indices = DataOf(indexBuffer))
+    {
+        m_Layer.BindElementArrayBuffer(indices->GetBuffer());
+        m_Layer.DrawElements(range.topology, range.firstIndexByte, int32_t(range.indexCount), baseVertex,
+                             int32_t(range.instanceCount));
+    }
+    else
+    {
+        m_Layer.DrawArrays(range.topology, int32_t(range.firstVertex), int32_t(range.vertexCount),
+                           int32_t(range.instanceCount));
+    }
+    if (points)
+        m_Layer.Disable(kGLCapProgramPointSize);
+}
+
+void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    BeforeDrawCall();
+    m_Layer.DrawArrays(topology, 0, vertexCount, instanceCount);
 }
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
@@ -77,250 +1094,216 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
     return MIREL_NEW(GenericDynamicVBO, kMemGfxDevice, *this, 1, 0, 0);
 }
 
-void GfxDeviceGLES::ReloadResources()
-{
-    ReleaseDynamicVBO();
-    ReloadDeviceResources(7);
-    InvalidateState();
-}
+// --- Programs and constants ---
 
-void GfxDeviceGLES::InvalidateState()
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                         const uint8_t* const parameterBuffers[kShaderTypeCount])
 {
-    GfxThreadableDevice::InvalidateState();
-    m_Bound[0] = m_Bound[1] = Binding();
-}
-
-void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
-{
-    GLbitfield mask = 0;
-    if ((clearFlags & kGfxClearColor) != 0)
+    GpuProgram* program = programs[kShaderFragment];
+    if (program == nullptr || program->implType != GlslGpuProgramGLES::kImplType || parameters[kShaderFragment] == nullptr)
     {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(color.r, color.g, color.b, color.a);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    // A target without depth (a placeholder) has nothing to clear there.
-    const auto* depthSurface = static_cast<const RenderSurfaceGLES*>(GetActiveRenderDepthSurface());
-    const bool hasDepth = depthSurface != nullptr && depthSurface->renderbuffer != 0;
-    if ((clearFlags & kGfxClearDepth) != 0 && hasDepth)
-    {
-        glDepthMask(GL_TRUE);
-        glClearDepthf(depth);
-        mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearStencil) != 0 && hasDepth)
-    {
-        glStencilMask(0xFFFFFFFFu);
-        glClearStencil(stencil);
-        mask |= GL_STENCIL_BUFFER_BIT;
-    }
-    if (mask != 0)
-        glClear(mask);
-}
-
-template <class State, class Source>
-State* GfxDeviceGLES::FindOrAddState(std::vector<State*>& states, const Source& source)
-{
-    for (State* state : states)
-        if (state->sourceState == source)
-            return state;
-    State* state = MIREL_NEW(State, kMemGfxDevice);
-    state->sourceState = source;
-    states.push_back(state);
-    return state;
-}
-
-DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
-{
-    return FindOrAddState(m_BlendStates, state);
-}
-
-DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
-{
-    return FindOrAddState(m_DepthStates, state);
-}
-
-DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
-{
-    return FindOrAddState(m_StencilStates, state);
-}
-
-DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
-{
-    return FindOrAddState(m_RasterStates, state);
-}
-
-void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    m_View = matrix;
-    m_World.SetIdentity();
-}
-
-void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    m_Projection = matrix;
-    m_DeviceProjection = matrix;
-    CalculateDeviceProjectionMatrix(m_DeviceProjection, true, false);
-}
-
-Matrix4x4f GfxDeviceGLES::GetWorldViewMatrix() const
-{
-    Matrix4x4f worldView;
-    MultiplyMatrices4x4(m_View, m_World, worldView);
-    return worldView;
-}
-
-void GfxDeviceGLES::SetViewport(const RectInt& rect)
-{
-    m_Viewport = rect;
-    glViewport(rect.x, rect.y, rect.width, rect.height);
-}
-
-void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
-{
-    m_Scissor = rect;
-    m_ScissorEnabled = true;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.x, rect.y, rect.width, rect.height);
-}
-
-void GfxDeviceGLES::DisableScissor()
-{
-    m_ScissorEnabled = false;
-    glDisable(GL_SCISSOR_TEST);
-}
-
-void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
-{
-    const int32_t count = std::clamp(setup.colorCount, 0, RenderTargetSetup::kMaxColorSurfaces);
-    bool changed = count != m_ActiveColorCount || setup.depth != m_ActiveDepth;
-    for (int32_t i = 0; i < RenderTargetSetup::kMaxColorSurfaces; ++i)
-    {
-        RenderSurfaceBase* color = i < count ? setup.color[i] : nullptr;
-        changed = changed || color != m_ActiveColor[i];
-        m_ActiveColor[i] = color;
-    }
-    m_ActiveColorCount = count;
-    m_ActiveDepth = setup.depth;
-    if (changed)
-        ++m_Stats.renderTargetChanges;
-    const auto* surface = static_cast<const RenderSurfaceGLES*>(
-        count > 0 && m_ActiveColor[0] != nullptr ? m_ActiveColor[0] : setup.depth);
-    if (surface == nullptr)
+        m_State.program = nullptr;
+        m_State.parameters = nullptr;
         return;
-    BindFramebuffer(0, surface->framebuffer);
-    SetViewport({0, 0, surface->width, surface->height});
-}
-
-RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const
-{
-    return index >= 0 && index < m_ActiveColorCount ? m_ActiveColor[index] : nullptr;
-}
-
-void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
-{
-    // The GL objects are the shell's; the device forgets every place it refers to the record.
-    if (surface->textureID != 0)
-        m_NativeTextures.erase(surface->textureID);
-    for (RenderSurfaceBase*& active : m_ActiveColor)
-        if (active == surface)
-            active = nullptr;
-    if (m_ActiveDepth == surface)
-        m_ActiveDepth = nullptr;
-}
-
-RenderSurfaceGLES* GfxDeviceGLES::CreateSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
-                                                uint32_t renderbuffer, uint32_t internalFormat, int32_t width,
-                                                int32_t height, int32_t samples, int32_t dimension)
-{
-    auto* surface = static_cast<RenderSurfaceGLES*>(existing);
-    if (surface == nullptr)
-        surface = static_cast<RenderSurfaceGLES*>(AllocRenderSurface(color));
-    else if (surface->textureID != 0)
-        m_NativeTextures.erase(surface->textureID);
-    const uint8_t backBuffer = surface->backBuffer;
-    std::memset(static_cast<void*>(surface), 0, sizeof(RenderSurfaceGLES));
-    surface->backBuffer = backBuffer;
-    surface->colorSurface = color ? 1 : 0;
-    surface->width = width;
-    surface->height = height;
-    surface->depth = 1;
-    surface->samples = samples;
-    surface->dim = dimension;
-    surface->texture = texture;
-    surface->renderbuffer = renderbuffer;
-    surface->internalFormat = internalFormat;
-    if (texture != 0)
-    {
-        surface->textureID = CreateTextureID();
-        m_NativeTextures[surface->textureID] = texture;
     }
-    return surface;
+    m_State.program = static_cast<GlslGpuProgramGLES*>(program);
+    m_State.parameters = parameters[kShaderFragment];
+    ApplyProgram(m_State.program, *m_State.parameters, parameterBuffers[kShaderFragment]);
 }
 
-RenderSurfaceBase* GfxDeviceGLES::CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color, int32_t width,
-                                                           int32_t height, int32_t dimension)
+void GfxDeviceGLES::ApplyProgram(GlslGpuProgramGLES* program, const GpuProgramParameters& parameters,
+                                 const uint8_t* stream)
 {
-    // An existing surface first gives up its texture.
-    return CreateSurface(existing, color, 0, 0, 0, width, height, 1, dimension);
-}
-
-void GfxDeviceGLES::BindSurfacesToFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
-{
-    for (RenderSurfaceBase* surface : {color, depth})
-        if (surface != nullptr)
-            static_cast<RenderSurfaceGLES*>(surface)->framebuffer = framebuffer;
-}
-
-void GfxDeviceGLES::BindFramebuffer(int32_t target, uint32_t framebuffer)
-{
-    // Bindings are state of the context: the cache holds only for the context that made them.
-    const void* context = Mirel::Host::GetCurrentGLContext();
-    Binding& bound = m_Bound[target != 0 ? 1 : 0];
-    if (bound.context == context && bound.framebuffer == framebuffer)
+    SetDeviceProgram(m_State, program->GetProgram(), program->HasHull() || program->HasDomain(),
+                     program->GetPatchVertexCount());
+    for (const GpuProgramConstantBuffer& block : parameters.GetConstantBuffers())
+        m_UniformBlocks->AddBlock(int32_t(block.Key()), block.size);
+    if (stream == nullptr)
         return;
-    glBindFramebuffer(FramebufferTarget(target), framebuffer);
-    bound.context = context;
-    bound.framebuffer = framebuffer;
-}
-
-uint32_t GfxDeviceGLES::GetNativeTexture(TextureId textureID) const
-{
-    const auto it = m_NativeTextures.find(textureID);
-    return it != m_NativeTextures.end() ? it->second : 0;
-}
-
-void GfxDeviceGLES::CopyTextureToSurface(uint32_t texture, int32_t width, int32_t height,
-                                         RenderSurfaceBase* destination)
-{
-    if (texture == 0 || destination == nullptr)
-        return;
-    const void* context = Mirel::Host::GetCurrentGLContext();
-    if (m_CopyReadFramebuffer == 0 || m_CopyReadContext != context)
+    const auto readInt = [&stream]() {
+        int32_t value;
+        std::memcpy(&value, stream, 4);
+        stream += 4;
+        return value;
+    };
+    const std::vector<GpuProgramValueParam>& values = parameters.GetValueParams();
+    for (int32_t position = readInt(); position != -1; position = readInt())
     {
-        // Framebuffers are not shared between contexts: one read framebuffer per copying context.
-        glGenFramebuffers(1, &m_CopyReadFramebuffer);
-        m_CopyReadContext = context;
+        if (position < 0 || size_t(position) >= values.size())
+            return;
+        const GpuProgramValueParam& param = values[size_t(position)];
+        const bool matrixBytes = param.isMatrix != 0 || param.arraySize > 1;
+        float value[16];
+        std::memcpy(value, stream, matrixBytes ? 64 : 16);
+        stream += matrixBytes ? 64 : 16;
+        if (param.isMatrix != 0)
+            m_Layer.gl.UniformMatrix4fv(param.index, 1, GL_FALSE, value);
+        else
+            program->UniformCache().SetVector(m_Layer, param.index, param.dataType, param.columnCount, value);
     }
-    const uint32_t read = GetBoundFramebuffer(1);
-    BindFramebuffer(1, m_CopyReadFramebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const auto* target = static_cast<const RenderSurfaceGLES*>(destination);
-    BindFramebuffer(0, target->framebuffer);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, target->width, target->height, GL_COLOR_BUFFER_BIT,
-                      width == target->width && height == target->height ? GL_NEAREST : GL_LINEAR);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    BindFramebuffer(1, read);
+    const std::vector<GpuProgramConstantBuffer>& blocks = parameters.GetConstantBuffers();
+    for (const GpuProgramConstantBuffer& block : blocks)
+    {
+        const int32_t entry = m_UniformBlocks->FindBlock(int32_t(block.Key()), -1, block.size);
+        for (int32_t position = readInt(); position != -1; position = readInt())
+        {
+            if (position < 0 || size_t(position) >= block.valueParams.size())
+                return;
+            const GpuProgramValueParam& param = block.valueParams[size_t(position)];
+            const int32_t bytes = param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
+            if (entry >= 0)
+                m_UniformBlocks->SetBlockData(entry, param.index, stream, bytes);
+            stream += bytes;
+        }
+    }
+    SetTexturesFromStream(stream, *this, kShaderFragment);
 }
 
-namespace
+void GfxDeviceGLES::SetShaderProperties(const ShaderPropertySheet& /*properties*/)
 {
-bool IsGLESRenderer(int32_t renderer)
-{
-    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
-           renderer == kGfxRendererOpenGLCore;
+    // A sheet's values reach GLSL programs through the value stream prepared for them.
 }
-} // namespace
+
+bool GfxDeviceGLES::IsShaderActive(int32_t shaderType) const
+{
+    return m_State.program != nullptr && shaderType >= 0 && shaderType < kShaderTypeCount;
+}
+
+void GfxDeviceGLES::DestroySubProgram(SubProgram* /*subProgram*/)
+{
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr && program == m_State.program)
+    {
+        m_State.program = nullptr;
+        m_State.parameters = nullptr;
+    }
+    GfxThreadableDevice::DestroyGpuProgram(program);
+}
+
+void GfxDeviceGLES::CreateConstantBuffer(int32_t name, int32_t size)
+{
+    m_UniformBlocks->AddBlock(name, size);
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    GetFramebufferManager().ApplyPendingRenderTargets();
+    const uint32_t dirty = m_State.dirtyMatrices;
+    if (dirty == 0)
+        return;
+    constexpr uint32_t kWorldOrView = DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView;
+    if ((dirty & kWorldOrView) != 0)
+        MultiplyMatrices4x4(m_View, m_State.world, m_State.worldView);
+    if (m_State.program != nullptr && m_State.parameters != nullptr)
+    {
+        const BuiltinMatrixParamBinding* bindings = m_State.parameters->GetBuiltinMatrixParams();
+        Matrix4x4f values[kBuiltinPerDrawMatrixCount];
+        bool wanted[kBuiltinPerDrawMatrixCount] = {};
+        wanted[0] = true;
+        MultiplyMatrices4x4(m_State.projection, m_State.worldView, values[0]);
+        if ((dirty & kWorldOrView) != 0)
+        {
+            values[1] = m_State.worldView;
+            values[4] = m_State.worldView;
+            values[4].Transpose();
+            Matrix4x4f inverse;
+            Matrix4x4f::Invert(m_State.worldView, inverse);
+            values[5] = inverse;
+            values[5].Transpose();
+            wanted[1] = wanted[4] = wanted[5] = true;
+        }
+        if ((dirty & DeviceStateGLES::kDirtyWorld) != 0)
+        {
+            values[2] = m_State.world;
+            Matrix4x4f::Invert(m_State.world, values[3]);
+            wanted[2] = wanted[3] = true;
+        }
+        for (int32_t i = 0; i < kBuiltinPerDrawMatrixCount; ++i)
+        {
+            const BuiltinMatrixParamBinding& binding = bindings[i];
+            if (!wanted[i] || binding.location < 0)
+                continue;
+            if (binding.blockKey == 0)
+            {
+                m_Layer.gl.UniformMatrix4fv(binding.location, 1, GL_FALSE, values[i].GetPtr());
+                continue;
+            }
+            const int32_t entry = m_UniformBlocks->FindBlock(int32_t(binding.blockKey), -1, int32_t(binding.blockKey >> 16));
+            if (entry >= 0)
+                m_UniformBlocks->SetBlockData(entry, binding.location, values[i].GetPtr(), 64);
+        }
+        m_State.dirtyMatrices = 0;
+    }
+    else
+    {
+        m_State.dirtyMatrices &= ~kWorldOrView;
+    }
+    m_UniformBlocks->CommitBlocks();
+}
+
+// --- Frame ---
+
+void GfxDeviceGLES::BeginFrame()
+{
+    SetInsideFrame(true);
+    GetFramebufferManager().SelectRenderTargets(FramebufferManagerGLES::kDefaultTargets, true);
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    GetFramebufferManager().DiscardDefaultDepthStencil();
+    GetBufferPoolGLES().AdvanceFrame();
+    SetInsideFrame(false);
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    PresentDisplayFrame();
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    m_Layer.SubmitGLCommands(1);
+}
+
+// --- Entry points of the platform layer ---
+
+void GfxDeviceGLES::RegisterFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    RenderTargetSetGLES set;
+    set.color[0] = static_cast<RenderSurfaceGLES*>(color);
+    set.colorCount = color != nullptr ? 1 : 0;
+    set.depth = static_cast<RenderSurfaceGLES*>(depth);
+    // The platform layer made it and deletes it.
+    GetFramebufferManager().RegisterFramebuffer(set, framebuffer, true);
+}
+
+uint32_t GfxDeviceGLES::GetOrCreateFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetGLES set;
+    set.color[0] = static_cast<RenderSurfaceGLES*>(color);
+    set.colorCount = color != nullptr ? 1 : 0;
+    set.depth = static_cast<RenderSurfaceGLES*>(depth);
+    return GetFramebufferManager().GetOrCreateFramebuffer(set);
+}
+
+void GfxDeviceGLES::BindFramebuffer(int32_t slot, uint32_t framebuffer)
+{
+    m_Layer.BindFramebuffer(slot, framebuffer);
+}
+
+void GfxDeviceGLES::RunMipQueue()
+{
+    for (RenderSurfaceGLES* surface : m_MipQueue)
+        if (const TextureGLES* record = FindTexture(surface->textureID))
+            m_Layer.GenerateMipmaps(record->texture, surface->dim);
+    m_MipQueue.clear();
+    m_MipQueue.shrink_to_fit();
+}
 
 GfxDeviceGLES* GetGfxDeviceGLES()
 {
@@ -328,14 +1311,20 @@ GfxDeviceGLES* GetGfxDeviceGLES()
     return dynamic_cast<GfxDeviceGLES*>(GetGfxDevicePtr());
 }
 
-GfxDevice* CreateRealGfxDevice(int32_t renderer)
+GfxDeviceGLES* CreateGfxDeviceGLES(int32_t renderer, int32_t level)
 {
-    // Metal has no device on this platform.
-    if (!IsGLESRenderer(renderer))
-        return nullptr;
-    if (!GLESPlatformInit())
+    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return nullptr;
     GfxDeviceGLES* device = MIREL_NEW(GfxDeviceGLES, kMemGfxDevice, renderer);
-    SendDeviceEvent(renderer, kGfxDeviceEventInitialize);
+    if (!device->Init(level))
+    {
+        MIREL_DELETE(device, kMemGfxDevice);
+        return nullptr;
+    }
     return device;
+}
+
+GfxDevice* CreateRealGfxDevice(int32_t renderer)
+{
+    return CreateGfxDeviceGLES(renderer, GetGLFeatureLevelForRenderer(renderer, GetRequestedGraphicsAPI()));
 }

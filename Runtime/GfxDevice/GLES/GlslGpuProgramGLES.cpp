@@ -142,6 +142,7 @@ bool GlslGpuProgramGLES::Build(GLCallLayerGLES& layer, const std::string& source
     for (int component = 0; component < kGlslVertexComponentCount; ++component)
         if (plan.channels[component] >= 0)
             channels.Bind(plan.channels[component], component);
+    m_Channels = channels;
     layer.LinkProgram(program);
     if (!layer.CheckProgramLinked(program))
         return false;

@@ -6,6 +6,7 @@
 // thread that owns the GL context.
 #include "Runtime/GfxDevice/GLES/GlslReflectionGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderChannelBindings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,11 +35,14 @@ public:
     int32_t GetGeometryInputTopology() const { return m_GeometryInput; }
     int32_t GetPatchVertexCount() const { return m_PatchVertices; }
     GlslUniformCacheGLES& UniformCache() { return m_UniformCache; }
+    // Which vertex channel feeds each attribute location.
+    const ShaderChannelBindings& GetChannels() const { return m_Channels; }
 
 private:
     bool Build(GLCallLayerGLES& layer, const std::string& source, GpuProgramOutput& output);
 
     GlslUniformCacheGLES m_UniformCache;
+    ShaderChannelBindings m_Channels;
     uint32_t m_Shaders[6] = {};
     bool m_Linked[2] = {};
     bool m_HasGeometry = false;

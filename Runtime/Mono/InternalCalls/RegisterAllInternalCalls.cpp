@@ -26,6 +26,7 @@
 #include "Runtime/Mono/InternalCalls/AssetBundleBindings.h"
 #include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
+#include "Runtime/Mono/InternalCalls/iOSBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -60,6 +61,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterAssetBundleBindings,
     &RegisterTouchScreenKeyboardBindings,
     &RegisterServiceBindings,
+    &RegisteriOSBindings,
 };
 } // namespace
 

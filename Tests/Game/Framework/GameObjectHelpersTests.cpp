@@ -126,11 +126,11 @@ TEST_F(Spawning, NamesComeFromTheTemplateOrTheCaller)
         SCOPED_TRACE(c.templateName + " / " + (c.given ? c.given : "null"));
         Ref<GameObject> template_ = MakeRecorded(c.templateName.c_str());
         Ref<System::String> given = c.given ? Text(c.given) : Ref<System::String>();
-        Ref<GameObject> made =
-            c.named ? GameObjectHelpers::InstantiateNamed(template_, nullptr, std::nullopt, std::nullopt, std::nullopt,
-                                                          given, SpawnActivation::Active)
-                    : GameObjectHelpers::Instantiate(template_, nullptr, std::nullopt, std::nullopt, std::nullopt, given,
-                                                     SpawnActivation::Active);
+        Ref<GameObject> made = c.named
+                                   ? GameObjectHelpers::InstantiateNamed(template_, nullptr, std::nullopt, std::nullopt,
+                                                                         std::nullopt, given, SpawnActivation::Active)
+                                   : GameObjectHelpers::Instantiate(template_, nullptr, std::nullopt, std::nullopt,
+                                                                    std::nullopt, given, SpawnActivation::Active);
         EXPECT_EQ(made->get_name()->ToUTF8(), c.expected);
         EXPECT_EQ(template_->get_name()->ToUTF8(), c.templateName);
     }
@@ -145,9 +145,9 @@ TEST_F(Spawning, ActivationFollowsTheModeAndTheTemplateKeepsItsOwnState)
         bool instanceActive;
     };
     const Case cases[] = {
-        {true, SpawnActivation::Inactive, false},   {true, SpawnActivation::LikeTemplate, true},
-        {true, SpawnActivation::Active, true},      {false, SpawnActivation::LikeTemplate, false},
-        {false, SpawnActivation::Active, true},     {false, SpawnActivation::Inactive, false},
+        {true, SpawnActivation::Inactive, false},       {true, SpawnActivation::LikeTemplate, true},
+        {true, SpawnActivation::Active, true},          {false, SpawnActivation::LikeTemplate, false},
+        {false, SpawnActivation::Active, true},         {false, SpawnActivation::Inactive, false},
         {true, static_cast<SpawnActivation>(7), false},
     };
     for (const Case& c : cases)
@@ -170,7 +170,8 @@ TEST_F(Spawning, ASpawnInsideAnOuterScopeActivatesWhenTheOuterScopeEnds)
     TakeHeard();
     Tarnwell::NestingCounter::Enter();
     Ref<GameObject> made = Named(template_, "lamp", SpawnActivation::Active);
-    Ref<GameObject> child = GameObjectHelpers::CreateChild(Text("Empty"), nullptr, std::nullopt, std::nullopt, std::nullopt);
+    Ref<GameObject> child =
+        GameObjectHelpers::CreateChild(Text("Empty"), nullptr, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_FALSE(made->get_activeSelf());
     EXPECT_TRUE(template_->get_activeSelf());
     EXPECT_TRUE(child->get_activeSelf()); // its own template, reactivated
@@ -189,9 +190,9 @@ TEST_F(Spawning, PlacementIsLocalToTheParentAndDefaultsToTheTemplates)
     template_->get_transform()->set_localPosition(Vector3{1.0f, 2.0f, 3.0f});
     template_->get_transform()->set_localScale(Vector3{2.0f, 2.0f, 2.0f});
 
-    Ref<GameObject> given = GameObjectHelpers::Instantiate(template_, parent->get_transform(), Vector3{0.0f, 5.0f, 0.0f},
-                                                           std::nullopt, Vector3{1.0f, 1.0f, 1.0f}, nullptr,
-                                                           SpawnActivation::Active);
+    Ref<GameObject> given =
+        GameObjectHelpers::Instantiate(template_, parent->get_transform(), Vector3{0.0f, 5.0f, 0.0f}, std::nullopt,
+                                       Vector3{1.0f, 1.0f, 1.0f}, nullptr, SpawnActivation::Active);
     Ref<GameObject> defaults = Named(template_, "plank", SpawnActivation::Active, parent->get_transform());
     Ref<GameObject> child = GameObjectHelpers::CreateChild(Text("Marker"), parent->get_transform(),
                                                            Vector3{0.0f, 0.0f, 4.0f}, std::nullopt, std::nullopt);
@@ -223,7 +224,8 @@ TEST_F(Spawning, DestroyReturnsPooledCopiesAndDestroyNextFrameWaitsForTheQueue)
     Ref<GameObject> template_ = MakeRecorded("Crate");
     AddScript<Tarnwell::Poolable>(template_);
     Ref<GameObject> pooled = Named(template_, nullptr, SpawnActivation::Active);
-    Ref<GameObject> plain = GameObjectHelpers::CreateChild(Text("Plain"), nullptr, std::nullopt, std::nullopt, std::nullopt);
+    Ref<GameObject> plain =
+        GameObjectHelpers::CreateChild(Text("Plain"), nullptr, std::nullopt, std::nullopt, std::nullopt);
     GameObjectHelpers::Destroy(pooled);
     GameObjectHelpers::DestroyNextFrame(plain);
     EXPECT_TRUE(static_cast<bool>(pooled));

@@ -32,7 +32,10 @@ protected:
         TakeHeard();
         return component;
     }
-    static Ref<ObjectSpawner::PrefabPool> PoolOf(const Ref<PoolableObject>& prefab) { return ObjectSpawner::GetPool(prefab); }
+    static Ref<ObjectSpawner::PrefabPool> PoolOf(const Ref<PoolableObject>& prefab)
+    {
+        return ObjectSpawner::GetPool(prefab);
+    }
     static Ref<System::String> Text(const char* text) { return System::String::New(text); }
 };
 
@@ -44,8 +47,8 @@ TEST_F(ObjectSpawnerTest, AFullPoolHandsOutUnpooledCopiesThatDespawnWithoutAWarn
         ObjectSpawner::Spawn(prefab->get_gameObject(), Vector3{1.0f, 0.0f, 0.0f}, MirelEngine::QuaternionIdentity());
     EXPECT_EQ(PoolOf(prefab)->get_InstanceCount(), 10);
 
-    Ref<GameObject> eleventh = ObjectSpawner::Spawn(prefab->get_gameObject(), Vector3{2.0f, 0.0f, 0.0f},
-                                                    MirelEngine::QuaternionIdentity());
+    Ref<GameObject> eleventh =
+        ObjectSpawner::Spawn(prefab->get_gameObject(), Vector3{2.0f, 0.0f, 0.0f}, MirelEngine::QuaternionIdentity());
     Ref<GameObject> twelfth = ObjectSpawner::Spawn(prefab->get_gameObject());
     EXPECT_EQ(PoolOf(prefab)->get_InstanceCount(), 10);
     EXPECT_EQ(eleventh->get_transform()->get_position().x, 2.0f);
@@ -188,8 +191,9 @@ TEST_F(ObjectSpawnerTest, AParkedInstanceThatDiesIsForgottenAndItsHierarchyToldW
         TakeHeard();
 
         // What a scene change does to a pool that does not survive it.
-        MirelEngine::Object::DestroyImmediate(
-            Ref<MirelEngine::Object>(PoolOf(prefab)->get_ParkingParent()->get_gameObject().Get()), false);
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(
+                                                  PoolOf(prefab)->get_ParkingParent()->get_gameObject().Get()),
+                                              false);
         EXPECT_EQ(PoolOf(prefab)->get_InstanceCount(), 0);
         const std::string heard = TakeHeard();
         EXPECT_NE(heard.find("Chip(Clone) destroyed"), std::string::npos) << heard;
@@ -209,14 +213,16 @@ TEST_F(ObjectSpawnerTest, EntriesWhoseObjectsDiedUnnoticedNoLongerCountTowardCap
     prefab->preloadAmount = 3;
     ObjectSpawner::Preload(prefab->get_gameObject());
     ASSERT_EQ(PoolOf(prefab)->get_InstanceCount(), 3);
-    MirelEngine::Object::DestroyImmediate(
-        Ref<MirelEngine::Object>(PoolOf(prefab)->get_ParkingParent()->get_gameObject().Get()), false);
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(
+                                              PoolOf(prefab)->get_ParkingParent()->get_gameObject().Get()),
+                                          false);
 
     EXPECT_EQ(PoolOf(prefab)->get_InstanceCount(), 0);
     ObjectSpawner::Preload(prefab->get_gameObject());
     EXPECT_EQ(PoolOf(prefab)->get_InstanceCount(), 3);
-    MirelEngine::Object::DestroyImmediate(
-        Ref<MirelEngine::Object>(PoolOf(prefab)->get_ParkingParent()->get_gameObject().Get()), false);
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(
+                                              PoolOf(prefab)->get_ParkingParent()->get_gameObject().Get()),
+                                          false);
     Ref<GameObject> spawned = ObjectSpawner::Spawn(prefab->get_gameObject());
     EXPECT_TRUE(static_cast<bool>(spawned->GetComponent<PoolableObject>())); // pooled, not an unpooled copy
     EXPECT_EQ(PoolOf(prefab)->get_InstanceCount(), 1);

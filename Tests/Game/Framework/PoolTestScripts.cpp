@@ -64,7 +64,8 @@ void DestroyNow(const Ref<MirelEngine::Transform>& transform)
 std::vector<Ref<MirelEngine::Transform>> Roots()
 {
     std::vector<Ref<MirelEngine::Transform>> roots;
-    Ref<System::TypeArrayOf<MirelEngine::Transform>> all = MirelEngine::Resources::FindObjectsOfTypeAll<MirelEngine::Transform>();
+    Ref<System::TypeArrayOf<MirelEngine::Transform>> all =
+        MirelEngine::Resources::FindObjectsOfTypeAll<MirelEngine::Transform>();
     for (int32_t i = 0; i < all->GetLength(); ++i)
         if ((*all)[i] && (*all)[i]->get_parent().IsNull())
             roots.push_back((*all)[i]);
@@ -110,8 +111,9 @@ void PoolTest::TearDown()
         Poolable::poolParents->Clear();
     if (!ObjectSpawner::pools.IsNull())
         ObjectSpawner::pools->Clear();
-    Ref<MirelEngine::GameObject> host =
-        Tarnwell::InjectionManager::GetHost().IsNull() ? nullptr : Tarnwell::InjectionManager::GetHost()->get_gameObject();
+    Ref<MirelEngine::GameObject> host = Tarnwell::InjectionManager::GetHost().IsNull()
+                                            ? nullptr
+                                            : Tarnwell::InjectionManager::GetHost()->get_gameObject();
     Ref<MirelEngine::GameObject> updater = Tarnwell::DeferredCallQueue::updater;
     for (const Ref<MirelEngine::Transform>& root : Roots())
     {

@@ -37,7 +37,10 @@ protected:
         TakeHeard();
         return poolable;
     }
-    static Ref<GameObject> Spawn(const Ref<Poolable>& prefab) { return Poolable::Instantiate(prefab->get_gameObject()); }
+    static Ref<GameObject> Spawn(const Ref<Poolable>& prefab)
+    {
+        return Poolable::Instantiate(prefab->get_gameObject());
+    }
     static Ref<Transform> PoolOf(const Ref<Poolable>& prefab) { return Poolable::GetPoolParent(prefab); }
     static Ref<System::String> Text(const char* text) { return System::String::New(text); }
 };

@@ -9,6 +9,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace TestEngine
 {
@@ -221,5 +222,20 @@ class Counter : public System::Object, public System::Collections::IEnumerator
 
 void RegisterTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);
 Mirel::ScriptRuntime::AssemblyImage* OpenTestAssembly();
+
+// The class of the exception the call raises, or "" when it raises none.
+template <class F>
+std::string RaisedClass(F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const Mirel::ScriptRuntime::ManagedException& e)
+    {
+        return e.GetException()->GetRuntimeClass()->name;
+    }
+    return "";
+}
 
 } // namespace TestGame

@@ -210,6 +210,30 @@ TEST_F(BehaviourTest, ChangesDuringAPassFollowTheDetachedWalk)
     EXPECT_EQ(Frame(), (Strings{"a", "d"}));
 }
 
+// More members than a pass fetches ahead of its walk, so that the pass remembers where it found
+// them; one member's Update empties most of the list and runs a pass of its own inside the first.
+TEST_F(BehaviourTest, APassRunFromAMembersUpdateWalksTheListAsItStands)
+{
+    GameObject& gameObject = MakeActive("go");
+    std::vector<TestBehaviour*> members;
+    for (int i = 0; i < 20; ++i)
+        members.push_back(&AddBehaviour(gameObject, ("m" + std::to_string(i)).c_str()));
+    EXPECT_EQ(Frame().size(), 20u);
+
+    members[2]->m_OnUpdate = [&] {
+        members[2]->m_OnUpdate = nullptr;
+        for (size_t i = 3; i < members.size(); ++i)
+            members[i]->SetEnabled(false);
+        Calls().clear();
+        GetBehaviourManager().Update();
+    };
+    EXPECT_EQ(Frame(), (Strings{"m0", "m1", "m2"}));
+    EXPECT_EQ(Frame(), (Strings{"m0", "m1", "m2"}));
+    for (size_t i = 3; i < members.size(); ++i)
+        members[i]->SetEnabled(true);
+    EXPECT_EQ(Frame().size(), 20u);
+}
+
 TEST_F(BehaviourTest, ADestroyedMemberLeavesItsLists)
 {
     GameObject& gameObject = MakeActive("go");

@@ -44,6 +44,22 @@ TEST_F(CoroutineTest, YieldingNullResumesAfterTheNextUpdate)
     EXPECT_EQ(m_Behaviour->GetCoroutineListHead(), nullptr);
 }
 
+// The step's own invocation road and its exception handler: the exception is logged, the coroutine
+// ends with nothing left scheduled, and the managed stack is back at its depth.
+TEST_F(CoroutineTest, AStepThatThrowsIsLoggedAndEndsTheCoroutine)
+{
+    const int depth = Mirel::ScriptRuntime::t_ManagedStack.depth;
+    EXPECT_NE(Start("FailAfterOneFrame"), nullptr);
+    TakeLog();
+    Frame();
+    EXPECT_TRUE(Contains(TakeLog(), "step failed"));
+    EXPECT_EQ(Mirel::ScriptRuntime::t_ManagedStack.depth, depth);
+    EXPECT_EQ(m_Behaviour->GetCoroutineListHead(), nullptr);
+    EXPECT_EQ(m_Delayed->GetScheduledCount(), 0u);
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"FailAfterOneFrame 1", "|", "Update", "|", "Update"}));
+}
+
 TEST_F(CoroutineTest, ACoroutineThatYieldsNothingRunsInsideTheStartAndGivesNull)
 {
     EXPECT_EQ(Start("Nothing"), nullptr);

@@ -8,6 +8,7 @@
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -80,6 +81,31 @@ TEST_F(MonoBehaviourTest, AnAwakeThatThrowsLeavesItDisabledWithoutOnEnable)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Update"), 0);
     EXPECT_FALSE(behaviour->GetEnabled());
     EXPECT_TRUE(Contains(TakeLog(), "awake failed"));
+}
+
+// The steady road of the per-frame calls, with its own exception handler: each exception is
+// logged, the other components still update, and the managed stack is back at its depth.
+TEST_F(MonoBehaviourTest, AnUpdateThatThrowsIsLoggedAndTheOthersStillUpdate)
+{
+    MonoBehaviour* first = AddScript<LifeCycle>(MakeGameObject());
+    AddScript<LifeCycle>(MakeGameObject());
+    Frame();
+    TakeCalls();
+    TakeLog();
+    const int depth = Mirel::ScriptRuntime::t_ManagedStack.depth;
+    LifeCycle::s_ThrowInUpdate = true;
+    Frame();
+    LifeCycle::s_ThrowInUpdate = false;
+    const Strings calls = TakeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Update"), 2);
+    const std::string log = TakeLog();
+    const size_t once = log.find("update failed");
+    ASSERT_NE(once, std::string::npos);
+    EXPECT_NE(log.find("update failed", once + 1), std::string::npos);
+    EXPECT_EQ(Mirel::ScriptRuntime::t_ManagedStack.depth, depth);
+    EXPECT_TRUE(first->GetEnabled());
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"|", "Update", "Update"}));
 }
 
 TEST_F(MonoBehaviourTest, DisablingBeforeTheStartCallCancelsItAndStartStillRunsOnce)

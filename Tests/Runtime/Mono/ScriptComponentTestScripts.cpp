@@ -48,6 +48,13 @@ void LifeCycle::Awake()
         Raise<System::InvalidOperationException>("awake failed");
 }
 
+void LifeCycle::Update()
+{
+    RecordCall("Update");
+    if (s_ThrowInUpdate)
+        Raise<System::InvalidOperationException>("update failed");
+}
+
 void Receiver::Ping()
 {
     RecordCall("Ping " + std::to_string(m_InstanceID));
@@ -88,6 +95,13 @@ Ref<Enumerator> Waiter::Nothing()
 {
     RecordCall("Nothing");
     co_return;
+}
+
+Ref<Enumerator> Waiter::FailAfterOneFrame()
+{
+    RecordCall("FailAfterOneFrame 1");
+    co_yield nullptr;
+    Raise<System::InvalidOperationException>("step failed");
 }
 
 Ref<Enumerator> Waiter::WaitOperation(Ref<AsyncOperation> operation)

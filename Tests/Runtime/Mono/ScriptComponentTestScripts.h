@@ -76,15 +76,16 @@ class AsyncOperation : public MirelEngine::WaitInstruction
 
 // --- Game scripts ---
 
-// Records its life cycle; Awake throws while s_ThrowInAwake is set.
+// Records its life cycle; Awake throws while s_ThrowInAwake is set, Update while s_ThrowInUpdate is.
 class LifeCycle : public MonoBehaviour
 {
     MIREL_CLASS(LifeCycle, MonoBehaviour, "Game", "LifeCycle")
     static inline bool s_ThrowInAwake = false;
+    static inline bool s_ThrowInUpdate = false;
     void Awake();
     void OnEnable() { RecordCall("OnEnable"); }
     void Start() { RecordCall("Start"); }
-    void Update() { RecordCall("Update"); }
+    void Update();
     void OnDisable() { RecordCall("OnDisable"); }
     void OnDestroy() { RecordCall("OnDestroy"); }
 };
@@ -124,6 +125,8 @@ class Waiter : public MonoBehaviour
     Ref<Enumerator> WaitLong();
     Ref<Enumerator> WaitFor(Ref<Coroutine> other);
     Ref<Enumerator> Nothing();
+    // Yields null once, then throws.
+    Ref<Enumerator> FailAfterOneFrame();
     Ref<Enumerator> WaitOperation(Ref<AsyncOperation> operation);
     void Tick() { RecordCall("Tick"); }
     MIREL_METHOD(YieldNull)
@@ -131,6 +134,7 @@ class Waiter : public MonoBehaviour
     MIREL_METHOD(WaitLong)
     MIREL_METHOD(WaitFor)
     MIREL_METHOD(Nothing)
+    MIREL_METHOD(FailAfterOneFrame)
     MIREL_METHOD(WaitOperation)
     MIREL_METHOD(Tick)
 };

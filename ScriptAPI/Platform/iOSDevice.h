@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ScriptAPI/Core/BoundMember.h"
+
+#include <cstdint>
+
+// MirelEngine.iOS.Device: the device facts of the application shell. Each member is one internal
+// call, read on each access. Main thread.
+namespace MirelEngine::iOS
+{
+
+class Device final : public System::Object
+{
+    MIREL_CLASS(Device, System::Object, "MirelEngine.iOS", "Device")
+
+    // The shell's generation code of the hardware model; 0 for a model it does not know.
+    static int32_t get_generation() { return s_GetGeneration(); }
+    MIREL_METHOD(get_generation)
+
+    MIREL_BOUND_MEMBER(s_GetGeneration, int32_t(), "MirelEngine.iOS.Device::get_generation()");
+};
+
+} // namespace MirelEngine::iOS

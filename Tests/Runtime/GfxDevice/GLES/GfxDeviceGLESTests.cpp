@@ -1,0 +1,447 @@
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GLES/FramebufferGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ImageBuffer.h"
+#include "Runtime/Graphics/ImageSize.h"
+
+#include "GLESTestSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kRenderTextureARGB32 = 0;
+
+constexpr const char* kGreenProgram = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\n"
+                                      "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                      "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nout vec4 o;\n"
+                                      "void main() { o = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n";
+constexpr const char* kGreenProgramES2 = "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                         "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                         "#ifdef FRAGMENT\nprecision mediump float;\n"
+                                         "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n";
+
+// A device initialised at a level on the test's headless context (level 0: 3, else 1 where only
+// ES 2 is offered) and installed as the process's device, with a colour and a depth render
+// texture of the size asked for bound as its target.
+class GfxDeviceGLESDevice : public HeadlessGLES
+{
+protected:
+    GfxDeviceGLES* Start(int32_t level = 0, int32_t width = 64, int32_t height = 64)
+    {
+        m_Level = level != 0 ? level : 3;
+        if (!MakeContext(m_Level))
+        {
+            if (level != 0 || !MakeContext(1))
+                return nullptr;
+            m_Level = 1;
+        }
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(m_Level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, m_Level);
+            m_InitLog = capture.Text();
+        }
+        if (m_Device == nullptr)
+            return nullptr;
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), width, height, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, width, height, 1, kTexDim2D, 2, 0);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Device->SetViewport({0, 0, width, height});
+        return m_Device;
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            // The target goes while bound: the switch to the default target is expected.
+            LogCapture capture;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            if (m_Program != nullptr)
+                MIREL_DELETE(m_Program, kMemGfxDevice);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    // The bound target's pixels, bottom row first, through the device's read-back.
+    std::vector<uint8_t> Read(int32_t width, int32_t height)
+    {
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
+        ImageReference image(kTexFormatRGBA32, width, height, width * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, width, height, 0, 0));
+        return pixels;
+    }
+    static std::vector<uint8_t> Pixel(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, int32_t y)
+    {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    }
+
+    // The constant-green program made current through the device.
+    void UseGreenProgram()
+    {
+        const char* text = m_Level == 1 ? kGreenProgramES2 : kGreenProgram;
+        m_Program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, text, std::strlen(text), m_Output, "Green");
+        ASSERT_TRUE(m_Program->IsSupported());
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, m_Output.GetParameters()};
+        const uint8_t* buffers[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, buffers);
+    }
+
+    // A vertex buffer of 2D positions (as float3) and its declaration.
+    VertexDeclaration* PositionDeclaration()
+    {
+        VertexChannelsLayout layout;
+        std::memset(&layout, 0, sizeof(layout));
+        layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        return m_Device->GetVertexDeclaration(layout);
+    }
+    GfxBuffer* Buffer(bool index, const void* data, size_t size)
+    {
+        GfxBuffer* buffer = index ? m_Device->CreateIndexBuffer() : m_Device->CreateVertexBuffer();
+        m_Device->UpdateBuffer(buffer, 0, 0, size, data, 0);
+        return buffer;
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    GlslGpuProgramGLES* m_Program = nullptr;
+    GpuProgramOutput m_Output;
+    std::string m_InitLog;
+    int32_t m_Level = 3;
+};
+
+#define START_DEVICE(...)                                                                                              \
+    if (Start(__VA_ARGS__) == nullptr)                                                                                 \
+    GTEST_SKIP() << "no OpenGL ES device at this level"
+
+// The pixel checks, at levels 1, 2 and 3.
+class GfxDeviceGLESAtLevel : public GfxDeviceGLESDevice, public testing::WithParamInterface<int32_t>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESAtLevel, testing::Values(1, 2, 3));
+} // namespace
+
+// The device names its API when it starts; a scissored clear fills the rectangle only, and the
+// read-back returns what was drawn.
+TEST_P(GfxDeviceGLESAtLevel, ScissoredClearFillsOnlyTheRectangle)
+{
+    START_DEVICE(GetParam());
+    EXPECT_NE(m_InitLog.find("OPENGL LOG: Creating OpenGL ES "), std::string::npos) << m_InitLog;
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    m_Device->SetScissorRect({16, 16, 16, 16});
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 0);
+    m_Device->DisableScissor();
+    const std::vector<uint8_t> pixels = Read(64, 64);
+    const std::vector<uint8_t> inside = Pixel(pixels, 64, 20, 20);
+    EXPECT_EQ(inside[0], 255);
+    EXPECT_NEAR(inside[1], 128, 1);
+    EXPECT_NEAR(inside[2], 64, 1);
+    EXPECT_EQ(inside[3], 255);
+    EXPECT_EQ(Pixel(pixels, 64, 4, 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(pixels, 64, 40, 20), (std::vector<uint8_t>{0, 0, 255, 255}));
+    // A screenshot of the target reads the same.
+    std::vector<uint8_t> shot(64 * 64 * 4, 0);
+    EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, 64, 64, shot.data()));
+    EXPECT_EQ(shot, pixels);
+    // A region outside the image is refused, not written.
+    std::vector<uint8_t> small(4 * 4, 0);
+    ImageReference image(kTexFormatRGBA32, 2, 2, 8, small.data());
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 4, 0, 0));
+}
+
+// A triangle over the whole target drawn with a GLSL program: three ranges are one draw call
+// of three batches, quads count two primitives per six indices, and no declaration draws nothing.
+TEST_P(GfxDeviceGLESAtLevel, DrawBuffersDrawsAndCounts)
+{
+    START_DEVICE(GetParam());
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+    UseGreenProgram();
+    const float vertices[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    const uint16_t indices[] = {0, 1, 2, 0, 1, 2};
+    GfxBuffer* vertexBuffer = Buffer(false, vertices, sizeof(vertices));
+    GfxBuffer* indexBuffer = Buffer(true, indices, sizeof(indices));
+    VertexDeclaration* declaration = PositionDeclaration();
+    const VertexStreamSource stream = {vertexBuffer, 12};
+    DrawBuffersRange range;
+    range.indexCount = 3;
+    range.vertexCount = 3;
+
+    m_Device->GetFrameStats() = GfxDeviceStats();
+    const DrawBuffersRange three[] = {range, range, range};
+    m_Device->DrawBuffers(indexBuffer, &stream, 1, three, 3, declaration, 1);
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls, 1);
+    EXPECT_EQ(m_Device->GetFrameStats().batches, 3);
+    EXPECT_EQ(m_Device->GetFrameStats().triangles, 3);
+    const std::vector<uint8_t> pixels = Read(64, 64);
+    EXPECT_EQ(Pixel(pixels, 64, 32, 32), (std::vector<uint8_t>{0, 255, 0, 255}));
+
+    // With nothing changed, a draw is one GL call and nothing else.
+    {
+        GLCallCounter counter(m_Device->GetCallLayer().gl);
+        m_Device->DrawBuffers(indexBuffer, &stream, 1, &range, 1, declaration, 1);
+        EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotDrawElements) +
+                      GLCallCounter::Count(GLCallCounter::kSlotDrawElementsBaseVertex),
+                  1u);
+        EXPECT_EQ(GLCallCounter::Total(), 1u);
+    }
+
+    m_Device->GetFrameStats() = GfxDeviceStats();
+    DrawBuffersRange quads = range;
+    quads.topology = kPrimitiveQuads;
+    quads.indexCount = 6;
+    m_Device->DrawBuffers(indexBuffer, &stream, 1, &quads, 1, declaration, 1);
+    EXPECT_EQ(m_Device->GetFrameStats().primitives, 2);
+
+    m_Device->GetFrameStats() = GfxDeviceStats();
+    m_Device->DrawBuffers(indexBuffer, &stream, 1, &range, 1, nullptr, 1);
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls, 0);
+    m_Device->DeleteBuffer(vertexBuffer);
+    m_Device->DeleteBuffer(indexBuffer);
+}
+
+// State objects are shared per description and a setter given the state in force calls no GL;
+// a zero write mask turns colour writes off with blending; the global depth bias adds to the
+// state's, truncated.
+TEST_F(GfxDeviceGLESDevice, StateObjectsAndSetters)
+{
+    START_DEVICE();
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    GfxBlendState additive;
+    additive.srcBlend = 1;
+    additive.dstBlend = 1;
+    const DeviceBlendState* blend = m_Device->CreateBlendState(additive);
+    EXPECT_EQ(m_Device->CreateBlendState(additive), blend);
+    m_Device->SetBlendState(blend);
+    EXPECT_TRUE(layer.gl.IsEnabled(GL_BLEND));
+    {
+        GLCallCounter counter(layer.gl);
+        m_Device->SetBlendState(blend);
+        EXPECT_EQ(GLCallCounter::Total(), 0u);
+    }
+
+    GfxBlendState masked = additive;
+    masked.renderTargetWriteMask = 0;
+    m_Device->SetBlendState(m_Device->CreateBlendState(masked));
+    GLint mask[4] = {1, 1, 1, 1};
+    layer.gl.GetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(mask[0] | mask[1] | mask[2] | mask[3], 0);
+    EXPECT_FALSE(layer.gl.IsEnabled(GL_BLEND));
+
+    m_Device->SetGlobalDepthBias(1.5f, 0.0f);
+    GfxRasterState raster;
+    raster.depthBias = 2.0f;
+    m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+    GLint units = 0;
+    layer.gl.GetIntegerv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_EQ(units, 3);
+    EXPECT_TRUE(layer.gl.IsEnabled(GL_POLYGON_OFFSET_FILL));
+}
+
+// A view matrix resets the world matrix to identity.
+TEST_F(GfxDeviceGLESDevice, ViewMatrixResetsTheWorld)
+{
+    START_DEVICE();
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(0, 3) = 5.0f;
+    m_Device->SetWorldMatrix(world);
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(1, 3) = 2.0f;
+    m_Device->SetViewMatrix(view);
+    EXPECT_FLOAT_EQ(m_Device->GetWorldMatrix().Get(0, 3), 0.0f);
+    EXPECT_FLOAT_EQ(m_Device->GetWorldViewMatrix().Get(1, 3), 2.0f);
+    EXPECT_FLOAT_EQ(m_Device->GetWorldViewMatrix().Get(0, 3), 0.0f);
+}
+
+// A grab copies the bound target's region into a render texture; a resolve without records
+// reports the null buffers.
+TEST_P(GfxDeviceGLESAtLevel, GrabCopiesTheTargetAndNullResolvesAreReported)
+{
+    START_DEVICE(GetParam(), 100, 50);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    m_Device->SetScissorRect({0, 0, 50, 50});
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    m_Device->DisableScissor();
+    const std::vector<uint8_t> source = Read(100, 50);
+
+    RenderSurfaceBase* grabbed = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 100, 50, 1, 1,
+                                                                    kTexDim2D, kRenderTextureARGB32, 0);
+    m_Device->GrabIntoRenderTexture(grabbed, nullptr, 0, 0, 100, 50);
+    m_Device->SetRenderTarget(grabbed, m_Depth);
+    EXPECT_EQ(Read(100, 50), source);
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    m_Device->DestroyRenderSurface(grabbed);
+
+    // A destination without a texture record, then no colour surfaces at all.
+    RenderSurfaceBase* unbacked =
+        m_Device->CreateRenderColorSurface(0, 100, 50, 1, 1, kTexDim2D, kRenderTextureARGB32, 0);
+    const struct
+    {
+        RenderSurfaceBase* source;
+        RenderSurfaceBase* destination;
+        const char* message;
+    } resolves[] = {
+        {m_Color, unbacked, "RenderTexture: Resolving NULL buffers."},
+        {m_Color, m_Depth, "RenderTexture: Resolving non-color surfaces."},
+        {nullptr, m_Color, "RenderTexture: Resolving non-color surfaces."},
+    };
+    for (const auto& resolve : resolves)
+    {
+        LogCapture capture;
+        m_Device->ResolveColorSurface(resolve.source, resolve.destination);
+        EXPECT_NE(capture.Text().find(resolve.message), std::string::npos) << capture.Text();
+    }
+    m_Device->DestroyRenderSurface(unbacked);
+}
+
+// Clamped to its level, the device cannot sample DXT5: such a texture is decompressed to RGBA with a warning; a cube
+// uploads six faces of every level; data too short for its mips uploads the levels it holds and
+// limits sampling to them.
+TEST_F(GfxDeviceGLESDevice, TextureUploads)
+{
+    SetOptions({"-force-clamped"});
+    START_DEVICE();
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    ASSERT_FALSE(GetGraphicsCaps().textureFormatSupport[kTexFormatDXT5]);
+    // One 4 x 4 block: opaque alpha, both colours pure red.
+    const uint8_t block[16] = {255, 255, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    const TextureId dxt = m_Device->CreateTextureID();
+    {
+        LogCapture capture;
+        m_Device->UploadTexture2D(dxt, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatDXT5, 1, 0, 0);
+        EXPECT_NE(capture.Text().find("WARNING: DXT texture format is not supported, decompressing texture\n"),
+                  std::string::npos)
+            << capture.Text();
+    }
+    const GLuint texture = m_Device->FindTexture(dxt)->texture;
+    GLuint framebuffer = 0;
+    layer.gl.GenFramebuffers(1, &framebuffer);
+    layer.gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    layer.gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(layer.gl.CheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    uint8_t texel[4] = {};
+    layer.gl.ReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    layer.gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    layer.gl.DeleteFramebuffers(1, &framebuffer);
+    m_Device->GetFramebufferManager().MarkMustRebind();
+    m_Device->DeleteTexture(dxt);
+
+    // 512 has ten levels.
+    size_t faceBytes = 0;
+    for (int32_t size = 512; size >= 1; size /= 2)
+        faceBytes += size_t(size) * size_t(size) * 4;
+    const std::vector<uint8_t> cube(faceBytes * 6, 128);
+    const TextureId cubeId = m_Device->CreateTextureID();
+    {
+        GLCallCounter counter(layer.gl);
+        m_Device->UploadTextureCube(cubeId, cube.data(), cube.size(), faceBytes, 512, kTexFormatRGBA32, 10, 0, 0);
+        EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotTexSubImage2D) +
+                      GLCallCounter::Count(GLCallCounter::kSlotTexImage2D),
+                  60u);
+    }
+    m_Device->DeleteTexture(cubeId);
+
+    // Four levels of 8 x 8 need 340 bytes; 320 hold the first two.
+    const std::vector<uint8_t> shortData(320, 7);
+    const TextureId truncated = m_Device->CreateTextureID();
+    {
+        LogCapture capture;
+        m_Device->UploadTexture2D(truncated, kTexDim2D, shortData.data(), shortData.size(), 8, 8, kTexFormatRGBA32, 4,
+                                  0, 0);
+        EXPECT_NE(capture.Text().find("uploading the levels it holds"), std::string::npos) << capture.Text();
+    }
+    layer.gl.ActiveTexture(GL_TEXTURE0);
+    layer.gl.BindTexture(GL_TEXTURE_2D, m_Device->FindTexture(truncated)->texture);
+    GLint maxLevel = -1;
+    layer.gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    EXPECT_EQ(maxLevel, 1);
+    m_Device->DeleteTexture(truncated);
+    m_Device->InvalidateState();
+}
+
+// Trilinear filtering needs mip maps; a deleted texture leaves every unit it was bound on; the
+// setup in force, set again, is no switch.
+TEST_F(GfxDeviceGLESDevice, TextureParamsDeletionAndUnchangedTargets)
+{
+    START_DEVICE();
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    const TextureId id = m_Device->CreateTextureID();
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    m_Device->UploadTexture2D(id, kTexDim2D, pixels.data(), pixels.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+    const struct
+    {
+        bool hasMips;
+        GLint minFilter;
+    } filters[] = {{false, GL_LINEAR}, {true, GL_LINEAR_MIPMAP_LINEAR}};
+    for (const auto& expected : filters)
+    {
+        GfxTextureParams params;
+        params.filter = 2;
+        params.hasMips = expected.hasMips;
+        m_Device->SetTextureParams(id, params);
+        GLint minFilter = 0;
+        layer.gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        EXPECT_EQ(minFilter, expected.minFilter) << "with mips " << expected.hasMips;
+    }
+
+    const GLuint name = m_Device->FindTexture(id)->texture;
+    const GfxTextureBinding bindings[] = {{0, id, 0}, {3, id, 0}};
+    m_Device->SetTextures(kShaderFragment, 2, bindings);
+    ASSERT_EQ(m_Device->GetDeviceState().textureUnits[3].texture, name);
+    m_Device->DeleteTexture(id);
+    EXPECT_EQ(m_Device->FindTexture(id), nullptr);
+    for (int unit : {0, 3})
+        EXPECT_EQ(m_Device->GetDeviceState().textureUnits[unit].texture, DeviceStateGLES::TextureUnit().texture);
+
+    const int32_t changes = m_Device->GetFrameStats().renderTargetChanges;
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    EXPECT_EQ(m_Device->GetFrameStats().renderTargetChanges, changes);
+}
+
+// With placeholder surfaces bound, colour writes and the depth test are off whatever the states.
+TEST_F(GfxDeviceGLESDevice, PlaceholdersTurnWritesOff)
+{
+    START_DEVICE();
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    RenderSurfaceBase* color =
+        m_Device->CreateRenderColorSurface(0, 64, 64, 1, 1, kTexDim2D, kRenderTextureARGB32, kSurfacePlaceholder);
+    RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(0, 64, 64, 1, kTexDim2D, 2, kSurfacePlaceholder);
+    m_Device->SetRenderTarget(color, depth);
+    m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendState()));
+    GfxDepthState test;
+    test.depthFunc = 4;
+    m_Device->SetDepthState(m_Device->CreateDepthState(test));
+    GLint mask[4] = {1, 1, 1, 1};
+    layer.gl.GetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(mask[0] | mask[1] | mask[2] | mask[3], 0);
+    GLint depthWrite = 1;
+    layer.gl.GetIntegerv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_EQ(depthWrite, 0);
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
