@@ -1,32 +1,105 @@
 #pragma once
 
+#include "Game/Framework/FrameworkNames.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Math/Quaternion.h"
+#include "ScriptAPI/Math/Vector3.h"
+
+#include <optional>
 
 namespace MirelEngine
 {
+class Component;
 class GameObject;
-}
+class Object;
+class Transform;
+} // namespace MirelEngine
 namespace System
 {
 class String;
+class Type;
+namespace Collections
+{
+class IEnumerable;
 }
+} // namespace System
 
-// Helpers for the game objects the framework and the game make at run time. Registering the class
-// needs the full game object class (ScriptAPI/Core/GameObject.h).
+// The static toolbox through which the game makes and removes its run-time objects: copies of
+// templates through the Poolable pool, or empty objects, placed under a parent, named and
+// activated inside a nesting scope of the injection manager, so that objects made during a batch
+// wake when the outermost batch ends. Also the run-time naming rule, the pool's two destroy
+// operations, component filters and the name parsers. Main thread only.
 namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;
+
+// Whether a spawned object ends up active.
+enum class SpawnActivation : int32_t
+{
+    // Active if the template was.
+    LikeTemplate = 0,
+    Active = 1,
+    // And any other value.
+    Inactive = 2,
+};
+MIREL_ENUM(SpawnActivation, "Tarnwell", "SpawnActivation")
+MIREL_ENUM_VALUES(SpawnActivation, {"LikeTemplate", SpawnActivation::LikeTemplate}, {"Active", SpawnActivation::Active},
+                  {"Inactive", SpawnActivation::Inactive})
 
 class GameObjectHelpers final : public System::Object
 {
     MIREL_CLASS(GameObjectHelpers, System::Object, "Tarnwell", "GameObjectHelpers")
 
-    // In front of the names of objects made at run time, so they stand apart from scene objects.
-    static constexpr const char* kRuntimeNamePrefix = "~";
-    // What the engine appends to the names of instantiated copies.
-    static constexpr const char* kCloneSuffix = "(Clone)";
+    using Instantiator = Mirel::ScriptRuntime::Delegate<Ref<MirelEngine::GameObject>(Ref<MirelEngine::GameObject>)>;
+    using OptionalVector3 = std::optional<MirelEngine::Vector3>;
+    using OptionalQuaternion = std::optional<MirelEngine::Quaternion>;
+
+    static constexpr const char* kRuntimeNamePrefix = FrameworkNames::kRuntimeNamePrefix;
+    static constexpr const char* kCloneSuffix = FrameworkNames::kCloneSuffix;
+
+    // A copy of the template from its pool; an empty or null name keeps the template's name.
+    // Position, rotation and scale are local; without them the template's own apply.
+    static Ref<MirelEngine::GameObject> Instantiate(Ref<MirelEngine::GameObject> template_,
+                                                    Ref<MirelEngine::Transform> parent, OptionalVector3 position,
+                                                    OptionalQuaternion rotation, OptionalVector3 scale,
+                                                    Ref<System::String> name, SpawnActivation activation);
+    // The same; an empty or null name gives the run-time name of the template's copy.
+    static Ref<MirelEngine::GameObject> InstantiateNamed(Ref<MirelEngine::GameObject> template_,
+                                                         Ref<MirelEngine::Transform> parent, OptionalVector3 position,
+                                                         OptionalQuaternion rotation, OptionalVector3 scale,
+                                                         Ref<System::String> name, SpawnActivation activation);
+    // A new empty object under the parent, always active.
+    static Ref<MirelEngine::GameObject> CreateChild(Ref<System::String> name, Ref<MirelEngine::Transform> parent,
+                                                    OptionalVector3 position, OptionalQuaternion rotation,
+                                                    OptionalVector3 scale);
+    // Pooled instances in the hierarchy go back to their pools, the rest is destroyed at once.
+    static void Destroy(Ref<MirelEngine::GameObject> gameObject);
+    // Deactivated now, destroyed the same way when the deferred call queue next runs.
+    static void DestroyNextFrame(Ref<MirelEngine::GameObject> gameObject);
+    // The object's components whose class is the type or derives from it, walked lazily.
+    static Ref<System::Collections::IEnumerable> ComponentsOfType(Ref<MirelEngine::GameObject> gameObject,
+                                                                  Ref<System::Type> type);
+    // The same over the object and its children, inactive children left out.
+    static Ref<System::Collections::IEnumerable> ComponentsOfTypeInChildren(Ref<MirelEngine::GameObject> gameObject,
+                                                                            Ref<System::Type> type);
+    // "Number_12" gives 12: the number after FrameworkNames::kNumberNamePrefix, parsed with the
+    // invariant rules. InvalidOperationException for another form, FormatException or
+    // OverflowException for a text that is no 32-bit integer.
+    static int32_t NumberFromName(Ref<MirelEngine::Object> object);
+    // "Text_Gate" gives "Gate"; InvalidOperationException for another form.
+    static Ref<System::String> TextFromName(Ref<MirelEngine::Object> object);
+    MIREL_METHOD(Destroy)
+    MIREL_METHOD(DestroyNextFrame)
+    // By signature, as the typed queries below share the names.
+    MIREL_METHOD_SIG(ComponentsOfType,
+                     Ref<System::Collections::IEnumerable> (*)(Ref<MirelEngine::GameObject>, Ref<System::Type>))
+    MIREL_METHOD_SIG(ComponentsOfTypeInChildren,
+                     Ref<System::Collections::IEnumerable> (*)(Ref<MirelEngine::GameObject>, Ref<System::Type>))
+    MIREL_METHOD(NumberFromName)
+    MIREL_METHOD(TextFromName)
 
     // The prefix followed by the text, whatever the text starts with.
     static Ref<System::String> WithRuntimePrefix(Ref<System::String> text);
@@ -36,6 +109,10 @@ class GameObjectHelpers final : public System::Object
     MIREL_METHOD(WithRuntimePrefix)
     MIREL_METHOD(RuntimeName)
     MIREL_METHOD(ApplyRuntimeName)
+
+    MIREL_STATIC_FIELD_F(Ref<Instantiator>, instantiateFromPool, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<Instantiator>, instantiateNamedFromPool, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<Instantiator>, identity, Mirel::ScriptRuntime::kFieldPrivate);
 
     // --- Typed component queries ---
     // The object's components that are T, in component order, read when the walk starts. A null
@@ -79,6 +156,9 @@ private:
                 co_yield typed;
     }
 
-public:
+    static Ref<MirelEngine::GameObject> Spawn(Ref<MirelEngine::GameObject> template_, Ref<Instantiator> instantiator,
+                                              Ref<MirelEngine::Transform> parent, OptionalVector3 position,
+                                              OptionalQuaternion rotation, OptionalVector3 scale,
+                                              Ref<System::String> name, SpawnActivation activation);
 };
 } // namespace Tarnwell
