@@ -317,26 +317,33 @@ TEST_P(GfxDeviceGLESAtLevel, GrabCopiesTheTargetAndNullResolvesAreReported)
     m_Device->DestroyRenderSurface(unbacked);
 }
 
-// Clamped to its level, the device cannot sample DXT5: such a texture is decompressed to RGBA with a warning; a cube
-// uploads six faces of every level; data too short for its mips uploads the levels it holds and
-// limits sampling to them.
+// Clamped to its level, the device cannot sample DXT5: such a texture is decompressed to RGBA with
+// one warning for the upload, which counts the RGBA bytes it sent; a cube uploads six faces of
+// every level; data too short for its mips uploads the levels it holds and limits sampling to them.
 TEST_F(GfxDeviceGLESDevice, TextureUploads)
 {
     SetOptions({"-force-clamped"});
     START_DEVICE();
     GLCallLayerGLES& layer = m_Device->GetCallLayer();
     ASSERT_FALSE(GetGraphicsCaps().textureFormatSupport[kTexFormatDXT5]);
-    // One 4 x 4 block: opaque alpha, both colours pure red.
+    // 8 x 8 with four mips is 4 + 1 + 1 + 1 blocks, each opaque with both colours pure red.
     const uint8_t block[16] = {255, 255, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    std::vector<uint8_t> blocks;
+    for (int i = 0; i < 7; ++i)
+        blocks.insert(blocks.end(), block, block + sizeof(block));
     const TextureId dxt = m_Device->CreateTextureID();
+    const GLuint texture = m_Device->EnsureGLTexture(dxt, kTexDim2D);
     {
         LogCapture capture;
-        m_Device->UploadTexture2D(dxt, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatDXT5, 1, 0, 0);
-        EXPECT_NE(capture.Text().find("WARNING: DXT texture format is not supported, decompressing texture\n"),
-                  std::string::npos)
-            << capture.Text();
+        const int32_t uploaded = m_Device->UploadTexture(texture, kTexDim2D, kTexFormatDXT5, blocks.data(),
+                                                         blocks.size(), blocks.size(), 8, 8, 1, 4, 0);
+        EXPECT_EQ(uploaded, (64 + 16 + 4 + 1) * 4);
+        const std::string warning = "WARNING: DXT texture format is not supported, decompressing texture\n";
+        const std::string text = capture.Text();
+        const size_t first = text.find(warning);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(warning, first + 1), std::string::npos) << text;
     }
-    const GLuint texture = m_Device->FindTexture(dxt)->texture;
     GLuint framebuffer = 0;
     layer.gl.GenFramebuffers(1, &framebuffer);
     layer.gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
