@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ImageBuffer.h"
 #include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -29,6 +31,14 @@ constexpr const char* kGreenProgramES2 = "#ifdef VERTEX\nattribute vec4 _glesVer
                                          "void main() { gl_Position = _glesVertex; }\n#endif\n"
                                          "#ifdef FRAGMENT\nprecision mediump float;\n"
                                          "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n";
+constexpr const char* kColorProgram = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\n"
+                                      "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                      "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\n"
+                                      "uniform vec4 _Color;\nout vec4 o;\nvoid main() { o = _Color; }\n#endif\n";
+constexpr const char* kColorProgramES2 = "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                         "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                         "#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n"
+                                         "void main() { gl_FragColor = _Color; }\n#endif\n";
 
 // A device initialised at a level on the test's headless context (level 0: 3, else 1 where only
 // ES 2 is offered) and installed as the process's device, with a colour and a depth render
@@ -93,11 +103,12 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
-    // The constant-green program made current through the device.
-    void UseGreenProgram()
+    // The constant-green program (or another of the two texts for the level) made current through
+    // the device.
+    void UseGreenProgram(const char* es3 = kGreenProgram, const char* es2 = kGreenProgramES2)
     {
-        const char* text = m_Level == 1 ? kGreenProgramES2 : kGreenProgram;
-        m_Program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, text, std::strlen(text), m_Output, "Green");
+        const char* text = m_Level == 1 ? es2 : es3;
+        m_Program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, text, std::strlen(text), m_Output, "Program");
         ASSERT_TRUE(m_Program->IsSupported());
         GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Program};
         const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, m_Output.GetParameters()};
@@ -219,6 +230,62 @@ TEST_P(GfxDeviceGLESAtLevel, DrawBuffersDrawsAndCounts)
     EXPECT_EQ(m_Device->GetFrameStats().drawCalls, 0);
     m_Device->DeleteBuffer(vertexBuffer);
     m_Device->DeleteBuffer(indexBuffer);
+}
+
+// A renderer's sheet reaches the active program: its value is drawn, the same value again costs no
+// GL call, a sheet without the program's properties changes nothing, and without a program the
+// sheet is not applied.
+TEST_F(GfxDeviceGLESDevice, ShaderPropertiesReachTheProgram)
+{
+    START_DEVICE();
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+    UseGreenProgram(kColorProgram, kColorProgramES2);
+    const float vertices[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    GfxBuffer* vertexBuffer = Buffer(false, vertices, sizeof(vertices));
+    VertexDeclaration* declaration = PositionDeclaration();
+    const VertexStreamSource stream = {vertexBuffer, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    const auto drawn = [&]() {
+        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1);
+        return Pixel(Read(64, 64), 64, 32, 32);
+    };
+
+    ShaderPropertySheet magenta;
+    magenta.SetVector(GetPropertyID("_Color"), {1.0f, 0.0f, 1.0f, 1.0f});
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    {
+        GLCallCounter counter(layer.gl);
+        m_Device->SetShaderProperties(magenta);
+        EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotUniform4fv), 1u);
+    }
+    EXPECT_EQ(drawn(), (std::vector<uint8_t>{255, 0, 255, 255}));
+
+    ShaderPropertySheet unrelated;
+    unrelated.SetVector(GetPropertyID("_NotInTheProgram"), {0.0f, 1.0f, 0.0f, 1.0f});
+    for (const ShaderPropertySheet* sheet : {&magenta, &unrelated})
+    {
+        GLCallCounter counter(layer.gl);
+        m_Device->SetShaderProperties(*sheet);
+        EXPECT_EQ(GLCallCounter::Total(), 0u);
+    }
+    EXPECT_EQ(drawn(), (std::vector<uint8_t>{255, 0, 255, 255}));
+
+    GpuProgram* none[kShaderTypeCount] = {};
+    const GpuProgramParameters* noParameters[kShaderTypeCount] = {};
+    const uint8_t* noBuffers[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(none, noParameters, noBuffers);
+    ShaderPropertySheet white;
+    white.SetVector(GetPropertyID("_Color"), {1.0f, 1.0f, 1.0f, 1.0f});
+    {
+        GLCallCounter counter(layer.gl);
+        m_Device->SetShaderProperties(white);
+        EXPECT_EQ(GLCallCounter::Total(), 0u);
+    }
+    m_Device->DeleteBuffer(vertexBuffer);
 }
 
 // State objects are shared per description and a setter given the state in force calls no GL;
