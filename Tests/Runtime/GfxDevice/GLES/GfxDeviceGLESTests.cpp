@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ImageBuffer.h"
 #include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Graphics/TextureStorageProvider.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -518,4 +519,79 @@ TEST_F(GfxDeviceGLESDevice, PlaceholdersTurnWritesOff)
     m_Device->SetRenderTarget(m_Color, m_Depth);
     m_Device->DestroyRenderSurface(color);
     m_Device->DestroyRenderSurface(depth);
+}
+
+namespace
+{
+// Supplies storage filled with red when it is told to, and notes what it was asked with.
+class RedStorageProvider : public ITextureStorageProvider
+{
+public:
+    explicit RedStorageProvider(GLCallLayerGLES& layer)
+        : m_Layer(layer)
+    {
+    }
+    bool SupplySurfaceStorage(uint32_t nativeTexture, RenderSurfaceBase& surface) override
+    {
+        ++asked;
+        askedTexture = nativeTexture;
+        askedSurface = &surface;
+        if (!supply)
+            return false;
+        std::vector<uint8_t> pixels(size_t(surface.width) * size_t(surface.height) * 4, 0);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = pixels[i + 3] = 255;
+        m_Layer.gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface.width, surface.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              pixels.data());
+        return true;
+    }
+    bool supply = false;
+    int asked = 0;
+    uint32_t askedTexture = 0;
+    const RenderSurfaceBase* askedSurface = nullptr;
+
+private:
+    GLCallLayerGLES& m_Layer;
+};
+} // namespace
+
+// A surface flagged for provided storage asks the installed provider with its texture; storage the
+// provider supplies is the surface's, and one it declines (or a surface without the flag) gets the
+// device's own.
+TEST_F(GfxDeviceGLESDevice, ProvidedSurfaceStorage)
+{
+    START_DEVICE();
+    RedStorageProvider provider(m_Device->GetCallLayer());
+    SetTextureStorageProvider(&provider);
+    const struct
+    {
+        int32_t flags;
+        bool supply;
+        int asked;
+        std::vector<uint8_t> pixel;
+    } cases[] = {
+        {GfxDeviceGLES::kSurfaceProvidedStorage, true, 1, {255, 0, 0, 255}},
+        {GfxDeviceGLES::kSurfaceProvidedStorage, false, 1, {0, 0, 255, 255}},
+        {0, true, 0, {0, 0, 255, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        provider.supply = c.supply;
+        provider.asked = 0;
+        RenderSurfaceBase* surface = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 64, 64, 1, 1,
+                                                                        kTexDim2D, kRenderTextureARGB32, c.flags);
+        EXPECT_EQ(provider.asked, c.asked) << "flags " << c.flags << " supplied " << c.supply;
+        if (c.asked != 0)
+        {
+            EXPECT_EQ(provider.askedSurface, surface);
+            EXPECT_EQ(provider.askedTexture, m_Device->FindTexture(surface->textureID)->texture);
+        }
+        m_Device->SetRenderTarget(surface, m_Depth);
+        if (!c.supply || c.asked == 0)
+            m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(Pixel(Read(64, 64), 64, 10, 10), c.pixel) << "flags " << c.flags << " supplied " << c.supply;
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Device->DestroyRenderSurface(surface);
+    }
+    SetTextureStorageProvider(nullptr);
 }
