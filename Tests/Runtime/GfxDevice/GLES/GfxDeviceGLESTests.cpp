@@ -555,12 +555,13 @@ private:
 };
 } // namespace
 
-// A surface flagged for provided storage asks the installed provider with its texture; storage the
-// provider supplies is the surface's, and one it declines (or a surface without the flag) gets the
-// device's own.
-TEST_F(GfxDeviceGLESDevice, ProvidedSurfaceStorage)
+// Surface records are the 32-byte head and three GL names. A surface flagged for provided storage
+// asks the installed provider with its texture; storage the provider supplies is the surface's,
+// and one it declines (or a surface without the flag) gets the device's own.
+TEST_F(GfxDeviceGLESDevice, SurfaceRecordsAndProvidedStorage)
 {
     START_DEVICE();
+    EXPECT_EQ(m_Device->GetRenderSurfaceRecordSize(), 44);
     RedStorageProvider provider(m_Device->GetCallLayer());
     SetTextureStorageProvider(&provider);
     const struct
