@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ImmediateModeRenderer.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Math/Color.h"
@@ -446,6 +447,8 @@ protected:
     // Frees every surface record still alive, the back-buffer records included (from the
     // backend's destructor, while it can still destroy their platform objects).
     void FreeAllSurfaces();
+    // Where a backend packs the values it applies to the active program; kept across uses.
+    GpuProgramParamsStream& GetShaderParamScratch() { return m_ShaderParamScratch; }
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
 
@@ -479,6 +482,7 @@ private:
     int32_t m_AsyncUploadTimeSlice = 2;
     int32_t m_AsyncUploadBufferSize = 4;
     uint32_t m_DynamicVBOFrame = 0;
+    GpuProgramParamsStream m_ShaderParamScratch;
 
     // The geometry jobs' fences and entries (GeometryJobTable.h), made with the device.
     void CompleteGeometryJob(struct GeometryJobEntry& entry);

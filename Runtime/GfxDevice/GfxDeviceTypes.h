@@ -30,7 +30,13 @@ struct RenderSurfaceBase
     uint8_t colorSurface;
     // One of the device's back-buffer records: never destroyed through DestroyRenderSurface.
     uint8_t backBuffer;
+    // What a backend that binds lazily does with the contents when it next binds the surface
+    // (0 keep, 2 contents not needed) and when rendering to it ends (1 discard); 0 elsewhere. They
+    // fill the head to a word, so the backend's fields start right after them.
+    uint8_t loadAction;
+    uint8_t storeAction;
 };
+static_assert(sizeof(RenderSurfaceBase) == 32, "the head is eight words; backend fields follow");
 
 // Set in RenderSurfaceBase::flags when the backend failed to create the surface; callers check it.
 constexpr int32_t kSurfaceCreateFailed = 0x40;

@@ -12,6 +12,7 @@
 namespace
 {
 std::atomic<ShaderPropertyNameInterner> s_Interner{nullptr};
+std::atomic<ShaderPropertyOverridePreparer> s_OverridePreparer{nullptr};
 
 // Ids of built-in parameters carry a tag in their top two bits.
 bool IsBuiltinID(int32_t id)
@@ -49,6 +50,21 @@ int32_t InternShaderPropertyName(const char* name)
 {
     ShaderPropertyNameInterner interner = s_Interner.load();
     return interner != nullptr && name != nullptr ? interner(name) : -1;
+}
+
+void SetShaderPropertyOverridePreparer(ShaderPropertyOverridePreparer preparer)
+{
+    s_OverridePreparer.store(preparer);
+}
+
+bool PrepareShaderPropertyOverrides(GpuProgramParameters& parameters, const ShaderPropertySheet& sheet,
+                                    GpuProgramParamsStream& out)
+{
+    ShaderPropertyOverridePreparer preparer = s_OverridePreparer.load();
+    if (preparer == nullptr)
+        return false;
+    preparer(parameters, sheet, out);
+    return true;
 }
 
 void GpuProgramParamsStream::Grow(size_t needed)

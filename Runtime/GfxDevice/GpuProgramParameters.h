@@ -8,6 +8,7 @@
 #include <vector>
 
 class GfxDevice;
+class ShaderPropertySheet;
 
 // What a device program reads, each by shader property id: value parameters (floats, vectors,
 // arrays, matrices, at the top level or in constant buffers), textures and buffers. Filled when a
@@ -149,3 +150,15 @@ const uint8_t* SetTexturesFromStream(const uint8_t* position, GfxDevice& device,
 using ShaderPropertyNameInterner = int32_t (*)(const char* name);
 void SetShaderPropertyNameInterner(ShaderPropertyNameInterner interner);
 int32_t InternShaderPropertyName(const char* name);
+
+// A renderer's property sheet reaches the active program through the sheet's own values packed
+// as a stream (PrepareOverrideValues, Runtime/Shaders). Sheets live above this layer, so the
+// shaders layer installs the packing here at start-up; without it a device's SetShaderProperties
+// has nothing to apply.
+using ShaderPropertyOverridePreparer = void (*)(GpuProgramParameters& parameters, const ShaderPropertySheet& sheet,
+                                                GpuProgramParamsStream& out);
+void SetShaderPropertyOverridePreparer(ShaderPropertyOverridePreparer preparer);
+// Appends the sheet's values of the program's parameters to out; false, and nothing appended,
+// while no packing is installed.
+bool PrepareShaderPropertyOverrides(GpuProgramParameters& parameters, const ShaderPropertySheet& sheet,
+                                    GpuProgramParamsStream& out);

@@ -19,6 +19,7 @@
 #include "Runtime/Plugins/PluginInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GpuProgramParameterValues.h"
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -66,6 +67,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterBuiltinResourcesModule(registry);
     // Shader property names, with the device's built-in parameter names.
     RegisterShaderPropertyNamesModule(registry);
+    // The devices' packing of a renderer's property sheet for the active program.
+    RegisterShaderPropertyOverridesModule(registry);
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

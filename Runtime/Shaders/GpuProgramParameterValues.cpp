@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <cstring>
@@ -280,4 +281,10 @@ void PrepareOverrideValues(GpuProgramParameters& parameters, const ShaderPropert
     if (count != 0)
         out.WriteInt(countOffset, count);
     out.AppendInt(-1);
+}
+
+void RegisterShaderPropertyOverridesModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register([](void*) { SetShaderPropertyOverridePreparer(&PrepareOverrideValues); },
+                      [](void*) { SetShaderPropertyOverridePreparer(nullptr); }, 0, nullptr);
 }

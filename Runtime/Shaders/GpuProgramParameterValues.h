@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+class RuntimeCallbackRegistry;
 class ShaderPropertySheet;
 
 // What PrepareValues took from anywhere but the material's sheet, so that the stream can be patched
@@ -52,3 +53,7 @@ void PrepareValues(GpuProgramParameters& parameters, const ShaderPropertySheet* 
 // section.
 void PrepareOverrideValues(GpuProgramParameters& parameters, const ShaderPropertySheet& sheet,
                            GpuProgramParamsStream& out);
+
+// The runtime module that gives the device layer PrepareOverrideValues, through which a device's
+// SetShaderProperties packs a renderer's sheet (SetShaderPropertyOverridePreparer).
+void RegisterShaderPropertyOverridesModule(RuntimeCallbackRegistry& registry);

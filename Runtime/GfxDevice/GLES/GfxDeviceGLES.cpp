@@ -1160,9 +1160,16 @@ void GfxDeviceGLES::ApplyProgram(GlslGpuProgramGLES* program, const GpuProgramPa
     SetTexturesFromStream(stream, *this, kShaderFragment);
 }
 
-void GfxDeviceGLES::SetShaderProperties(const ShaderPropertySheet& /*properties*/)
+void GfxDeviceGLES::SetShaderProperties(const ShaderPropertySheet& properties)
 {
-    // A sheet's values reach GLSL programs through the value stream prepared for them.
+    if (m_State.program == nullptr || m_State.parameters == nullptr)
+        return;
+    GpuProgramParamsStream& scratch = GetShaderParamScratch();
+    scratch.Clear();
+    // Packing may build the parameters' name index, the one thing it changes in them.
+    if (!PrepareShaderPropertyOverrides(const_cast<GpuProgramParameters&>(*m_State.parameters), properties, scratch))
+        return;
+    ApplyProgram(m_State.program, *m_State.parameters, scratch.Data());
 }
 
 bool GfxDeviceGLES::IsShaderActive(int32_t shaderType) const

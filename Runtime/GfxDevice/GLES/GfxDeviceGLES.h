@@ -185,6 +185,13 @@ public:
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     int32_t GetDefaultRTFormat() const override;
     int32_t GetDefaultHDRRTFormat() const override;
+    // The upload behind UploadTexture2D, UploadTextureCube and UploadTexture3D, into a GL texture of
+    // the dimension (2, 3, or 4 for a cube whose faces start faceDataSize bytes apart): every face
+    // and mip the data holds, decompressed or converted where the GPU cannot sample the format.
+    // Returns the bytes uploaded, counted in the format sent to GL; the interface's slots drop it.
+    int32_t UploadTexture(GLuint texture, int32_t dimension, int32_t format, const uint8_t* data, size_t dataSize,
+                          size_t faceDataSize, int32_t width, int32_t height, int32_t depth, int32_t mipCount,
+                          int32_t colorSpace);
 
     // --- Buffers and drawing ---
     GfxBuffer* CreateIndexBuffer() override;
@@ -282,9 +289,6 @@ private:
     uint32_t DefaultColorRow() const;
 
     // --- Texture uploads (TextureUploadGLES.cpp) ---
-    int32_t UploadTexture(GLuint texture, int32_t dimension, int32_t format, const uint8_t* data, size_t dataSize,
-                          size_t faceDataSize, int32_t width, int32_t height, int32_t depth, int32_t mipCount,
-                          int32_t colorSpace);
     void ForgetSparseTexture(TextureId id);
 
     GLCallLayerGLES m_Layer;

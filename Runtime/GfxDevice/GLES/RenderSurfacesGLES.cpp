@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/ImageBuffer.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureStorageProvider.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,11 +189,24 @@ void GfxDeviceGLES::AllocateSurfaceStorage(RenderSurfaceGLES& surface)
                 m_Layer.CreateRenderbuffer(surface.samples, kRowStencil8, surface.width, surface.height);
         return;
     }
-    int32_t mipCount = 1;
-    if ((surface.flags & kSurfaceHasMips) != 0)
-        mipCount = CalculateMipMapCount(surface.width, surface.height, surface.dim == kTexDim3D ? surface.depth : 1);
-    m_Layer.AllocateTextureStorage(record->texture, surface.dim, surface.formatRow, mipCount, surface.width,
-                                   surface.height, surface.depth);
+    bool supplied = false;
+    if ((surface.flags & kSurfaceProvidedStorage) != 0)
+    {
+        if (ITextureStorageProvider* provider = GetTextureStorageProvider(); provider != nullptr)
+        {
+            SetDeviceTexture(m_State, record->texture, surface.dim, 0, 4);
+            supplied = provider->SupplySurfaceStorage(record->texture, surface);
+        }
+    }
+    if (!supplied)
+    {
+        int32_t mipCount = 1;
+        if ((surface.flags & kSurfaceHasMips) != 0)
+            mipCount =
+                CalculateMipMapCount(surface.width, surface.height, surface.dim == kTexDim3D ? surface.depth : 1);
+        m_Layer.AllocateTextureStorage(record->texture, surface.dim, surface.formatRow, mipCount, surface.width,
+                                       surface.height, surface.depth);
+    }
     if (surface.dim == kTexDim2D)
     {
         SetDeviceTexture(m_State, record->texture, kTexDim2D, 0, 4);

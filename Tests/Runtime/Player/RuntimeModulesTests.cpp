@@ -14,6 +14,8 @@
 #include "Runtime/Plugins/PluginInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/CommonStrings.h"
+#include "Runtime/Shaders/GpuProgramParameterValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Utilities/PlayerUtility.h"
@@ -51,6 +53,7 @@ const Module kModules[] = {
     {"PluginInterfaces", &RegisterPluginInterfacesModule},
     {"NativePlugins", &RegisterNativePluginsModule},
     {"BuiltinResources", &RegisterBuiltinResourcesModule},
+    {"ShaderPropertyOverrides", &RegisterShaderPropertyOverridesModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},
 };
@@ -104,6 +107,12 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
          }},
         {"GUIEventManager", [] { return GetGUIEventManager() != nullptr; }},
         {"PluginInterfaces", [] { return GetInterface(kPluginGraphicsGUID) != nullptr; }},
+        {"ShaderPropertyOverrides",
+         [] {
+             GpuProgramParameters parameters;
+             GpuProgramParamsStream stream;
+             return PrepareShaderPropertyOverrides(parameters, ShaderPropertySheet(), stream) && stream.Size() != 0;
+         }},
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
     };
     for (const Case& c : cases)

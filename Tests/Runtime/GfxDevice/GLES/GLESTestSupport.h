@@ -32,14 +32,23 @@ public:
     };
     static_assert(kSlotCount == kGLEntryPointCount, "one slot per entry point");
 
-    // Wraps every non-null entry; the table must stay wrapped no longer than the counter lives.
+    // Wraps every non-null entry for as long as the counter lives; one counter at a time.
     explicit GLCallCounter(GLEntryPointsGLES& table)
+        : m_Table(table)
     {
         s_Counts.fill(0);
 #define MIREL_GLES_TEST_WRAP(member, type, name) Wrap<kSlot##member>(table.member);
         MIREL_GLES_ENTRY_POINTS(MIREL_GLES_TEST_WRAP)
 #undef MIREL_GLES_TEST_WRAP
     }
+    ~GLCallCounter()
+    {
+#define MIREL_GLES_TEST_UNWRAP(member, type, name) Unwrap<kSlot##member>(m_Table.member);
+        MIREL_GLES_ENTRY_POINTS(MIREL_GLES_TEST_UNWRAP)
+#undef MIREL_GLES_TEST_UNWRAP
+    }
+    GLCallCounter(const GLCallCounter&) = delete;
+    GLCallCounter& operator=(const GLCallCounter&) = delete;
 
     static uint64_t Count(Slot slot) { return s_Counts[slot]; }
     static uint64_t Total()
@@ -64,6 +73,13 @@ private:
             entry = &Thunk<S, R, A...>;
     }
 
+    template <size_t S, typename R, typename... A> static void Unwrap(R (*&entry)(A...))
+    {
+        if (entry == &Thunk<S, R, A...>)
+            entry = reinterpret_cast<R (*)(A...)>(s_Originals[S]);
+    }
+
+    GLEntryPointsGLES& m_Table;
     static inline std::array<void*, kSlotCount> s_Originals{};
     static inline std::array<uint64_t, kSlotCount> s_Counts{};
 };

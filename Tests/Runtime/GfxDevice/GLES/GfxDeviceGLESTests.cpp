@@ -9,6 +9,9 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ImageBuffer.h"
 #include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Graphics/TextureStorageProvider.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -29,6 +32,14 @@ constexpr const char* kGreenProgramES2 = "#ifdef VERTEX\nattribute vec4 _glesVer
                                          "void main() { gl_Position = _glesVertex; }\n#endif\n"
                                          "#ifdef FRAGMENT\nprecision mediump float;\n"
                                          "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n";
+constexpr const char* kColorProgram = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\n"
+                                      "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                      "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\n"
+                                      "uniform vec4 _Color;\nout vec4 o;\nvoid main() { o = _Color; }\n#endif\n";
+constexpr const char* kColorProgramES2 = "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                         "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                         "#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n"
+                                         "void main() { gl_FragColor = _Color; }\n#endif\n";
 
 // A device initialised at a level on the test's headless context (level 0: 3, else 1 where only
 // ES 2 is offered) and installed as the process's device, with a colour and a depth render
@@ -93,11 +104,12 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
-    // The constant-green program made current through the device.
-    void UseGreenProgram()
+    // The constant-green program (or another of the two texts for the level) made current through
+    // the device.
+    void UseGreenProgram(const char* es3 = kGreenProgram, const char* es2 = kGreenProgramES2)
     {
-        const char* text = m_Level == 1 ? kGreenProgramES2 : kGreenProgram;
-        m_Program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, text, std::strlen(text), m_Output, "Green");
+        const char* text = m_Level == 1 ? es2 : es3;
+        m_Program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, text, std::strlen(text), m_Output, "Program");
         ASSERT_TRUE(m_Program->IsSupported());
         GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Program};
         const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, m_Output.GetParameters()};
@@ -221,6 +233,62 @@ TEST_P(GfxDeviceGLESAtLevel, DrawBuffersDrawsAndCounts)
     m_Device->DeleteBuffer(indexBuffer);
 }
 
+// A renderer's sheet reaches the active program: its value is drawn, the same value again costs no
+// GL call, a sheet without the program's properties changes nothing, and without a program the
+// sheet is not applied.
+TEST_F(GfxDeviceGLESDevice, ShaderPropertiesReachTheProgram)
+{
+    START_DEVICE();
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+    UseGreenProgram(kColorProgram, kColorProgramES2);
+    const float vertices[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    GfxBuffer* vertexBuffer = Buffer(false, vertices, sizeof(vertices));
+    VertexDeclaration* declaration = PositionDeclaration();
+    const VertexStreamSource stream = {vertexBuffer, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    const auto drawn = [&]() {
+        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1);
+        return Pixel(Read(64, 64), 64, 32, 32);
+    };
+
+    ShaderPropertySheet magenta;
+    magenta.SetVector(GetPropertyID("_Color"), {1.0f, 0.0f, 1.0f, 1.0f});
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    {
+        GLCallCounter counter(layer.gl);
+        m_Device->SetShaderProperties(magenta);
+        EXPECT_EQ(GLCallCounter::Count(GLCallCounter::kSlotUniform4fv), 1u);
+    }
+    EXPECT_EQ(drawn(), (std::vector<uint8_t>{255, 0, 255, 255}));
+
+    ShaderPropertySheet unrelated;
+    unrelated.SetVector(GetPropertyID("_NotInTheProgram"), {0.0f, 1.0f, 0.0f, 1.0f});
+    for (const ShaderPropertySheet* sheet : {&magenta, &unrelated})
+    {
+        GLCallCounter counter(layer.gl);
+        m_Device->SetShaderProperties(*sheet);
+        EXPECT_EQ(GLCallCounter::Total(), 0u);
+    }
+    EXPECT_EQ(drawn(), (std::vector<uint8_t>{255, 0, 255, 255}));
+
+    GpuProgram* none[kShaderTypeCount] = {};
+    const GpuProgramParameters* noParameters[kShaderTypeCount] = {};
+    const uint8_t* noBuffers[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(none, noParameters, noBuffers);
+    ShaderPropertySheet white;
+    white.SetVector(GetPropertyID("_Color"), {1.0f, 1.0f, 1.0f, 1.0f});
+    {
+        GLCallCounter counter(layer.gl);
+        m_Device->SetShaderProperties(white);
+        EXPECT_EQ(GLCallCounter::Total(), 0u);
+    }
+    m_Device->DeleteBuffer(vertexBuffer);
+}
+
 // State objects are shared per description and a setter given the state in force calls no GL;
 // a zero write mask turns colour writes off with blending; the global depth bias adds to the
 // state's, truncated.
@@ -317,26 +385,33 @@ TEST_P(GfxDeviceGLESAtLevel, GrabCopiesTheTargetAndNullResolvesAreReported)
     m_Device->DestroyRenderSurface(unbacked);
 }
 
-// Clamped to its level, the device cannot sample DXT5: such a texture is decompressed to RGBA with a warning; a cube
-// uploads six faces of every level; data too short for its mips uploads the levels it holds and
-// limits sampling to them.
+// Clamped to its level, the device cannot sample DXT5: such a texture is decompressed to RGBA with
+// one warning for the upload, which counts the RGBA bytes it sent; a cube uploads six faces of
+// every level; data too short for its mips uploads the levels it holds and limits sampling to them.
 TEST_F(GfxDeviceGLESDevice, TextureUploads)
 {
     SetOptions({"-force-clamped"});
     START_DEVICE();
     GLCallLayerGLES& layer = m_Device->GetCallLayer();
     ASSERT_FALSE(GetGraphicsCaps().textureFormatSupport[kTexFormatDXT5]);
-    // One 4 x 4 block: opaque alpha, both colours pure red.
+    // 8 x 8 with four mips is 4 + 1 + 1 + 1 blocks, each opaque with both colours pure red.
     const uint8_t block[16] = {255, 255, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    std::vector<uint8_t> blocks;
+    for (int i = 0; i < 7; ++i)
+        blocks.insert(blocks.end(), block, block + sizeof(block));
     const TextureId dxt = m_Device->CreateTextureID();
+    const GLuint texture = m_Device->EnsureGLTexture(dxt, kTexDim2D);
     {
         LogCapture capture;
-        m_Device->UploadTexture2D(dxt, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatDXT5, 1, 0, 0);
-        EXPECT_NE(capture.Text().find("WARNING: DXT texture format is not supported, decompressing texture\n"),
-                  std::string::npos)
-            << capture.Text();
+        const int32_t uploaded = m_Device->UploadTexture(texture, kTexDim2D, kTexFormatDXT5, blocks.data(),
+                                                         blocks.size(), blocks.size(), 8, 8, 1, 4, 0);
+        EXPECT_EQ(uploaded, (64 + 16 + 4 + 1) * 4);
+        const std::string warning = "WARNING: DXT texture format is not supported, decompressing texture\n";
+        const std::string text = capture.Text();
+        const size_t first = text.find(warning);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(warning, first + 1), std::string::npos) << text;
     }
-    const GLuint texture = m_Device->FindTexture(dxt)->texture;
     GLuint framebuffer = 0;
     layer.gl.GenFramebuffers(1, &framebuffer);
     layer.gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -444,4 +519,80 @@ TEST_F(GfxDeviceGLESDevice, PlaceholdersTurnWritesOff)
     m_Device->SetRenderTarget(m_Color, m_Depth);
     m_Device->DestroyRenderSurface(color);
     m_Device->DestroyRenderSurface(depth);
+}
+
+namespace
+{
+// Supplies storage filled with red when it is told to, and notes what it was asked with.
+class RedStorageProvider : public ITextureStorageProvider
+{
+public:
+    explicit RedStorageProvider(GLCallLayerGLES& layer)
+        : m_Layer(layer)
+    {
+    }
+    bool SupplySurfaceStorage(uint32_t nativeTexture, RenderSurfaceBase& surface) override
+    {
+        ++asked;
+        askedTexture = nativeTexture;
+        askedSurface = &surface;
+        if (!supply)
+            return false;
+        std::vector<uint8_t> pixels(size_t(surface.width) * size_t(surface.height) * 4, 0);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = pixels[i + 3] = 255;
+        m_Layer.gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface.width, surface.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              pixels.data());
+        return true;
+    }
+    bool supply = false;
+    int asked = 0;
+    uint32_t askedTexture = 0;
+    const RenderSurfaceBase* askedSurface = nullptr;
+
+private:
+    GLCallLayerGLES& m_Layer;
+};
+} // namespace
+
+// Surface records are the 32-byte head and three GL names. A surface flagged for provided storage
+// asks the installed provider with its texture; storage the provider supplies is the surface's,
+// and one it declines (or a surface without the flag) gets the device's own.
+TEST_F(GfxDeviceGLESDevice, SurfaceRecordsAndProvidedStorage)
+{
+    START_DEVICE();
+    EXPECT_EQ(m_Device->GetRenderSurfaceRecordSize(), 44);
+    RedStorageProvider provider(m_Device->GetCallLayer());
+    SetTextureStorageProvider(&provider);
+    const struct
+    {
+        int32_t flags;
+        bool supply;
+        int asked;
+        std::vector<uint8_t> pixel;
+    } cases[] = {
+        {GfxDeviceGLES::kSurfaceProvidedStorage, true, 1, {255, 0, 0, 255}},
+        {GfxDeviceGLES::kSurfaceProvidedStorage, false, 1, {0, 0, 255, 255}},
+        {0, true, 0, {0, 0, 255, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        provider.supply = c.supply;
+        provider.asked = 0;
+        RenderSurfaceBase* surface = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 64, 64, 1, 1,
+                                                                        kTexDim2D, kRenderTextureARGB32, c.flags);
+        EXPECT_EQ(provider.asked, c.asked) << "flags " << c.flags << " supplied " << c.supply;
+        if (c.asked != 0)
+        {
+            EXPECT_EQ(provider.askedSurface, surface);
+            EXPECT_EQ(provider.askedTexture, m_Device->FindTexture(surface->textureID)->texture);
+        }
+        m_Device->SetRenderTarget(surface, m_Depth);
+        if (!c.supply || c.asked == 0)
+            m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(Pixel(Read(64, 64), 64, 10, 10), c.pixel) << "flags " << c.flags << " supplied " << c.supply;
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Device->DestroyRenderSurface(surface);
+    }
+    SetTextureStorageProvider(nullptr);
 }

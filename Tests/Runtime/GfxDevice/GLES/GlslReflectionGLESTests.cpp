@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -62,7 +63,8 @@ protected:
     }
     void TearDown() override
     {
-        SetShaderPropertyNameInterner(nullptr);
+        // Back to the registry the test main started, which later suites intern through.
+        SetShaderPropertyNameInterner(&GetPropertyID);
         HeadlessGLES::TearDown();
     }
 };

@@ -1,0 +1,16 @@
+#include "Runtime/Graphics/TextureStorageProvider.h"
+
+namespace
+{
+ITextureStorageProvider* s_Provider = nullptr;
+}
+
+ITextureStorageProvider* GetTextureStorageProvider()
+{
+    return s_Provider;
+}
+
+void SetTextureStorageProvider(ITextureStorageProvider* provider)
+{
+    s_Provider = provider;
+}
