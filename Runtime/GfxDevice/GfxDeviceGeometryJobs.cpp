@@ -336,24 +336,31 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& transform, const void* vertic
         normalMatrix.Transpose();
     else
         normalMatrix = transform;
-    for (int32_t v = 0; v < vertexCount; ++v)
-    {
-        std::memcpy(destination, source, size_t(stride));
-        auto apply = [&](const VertexChannelsLayout::Channel& channel, const Matrix4x4f& matrix, bool point) {
-            Vector3f value;
-            std::memcpy(&value, source + channel.offset, sizeof(value));
-            value = point ? matrix.MultiplyPoint3(value) : matrix.MultiplyVector3(value);
-            std::memcpy(destination + channel.offset, &value, sizeof(value));
-        };
-        if (hasPosition)
-            apply(position, transform, true);
-        if (hasNormal)
-            apply(normal, normalMatrix, false);
-        if (hasTangent)
-            apply(tangent, transform, false);
-        source += stride;
-        destination += stride;
-    }
+    // Every channel as it is in one copy, then positions, normals and tangents moved in place.
+    if (vertexCount > 0)
+        std::memcpy(destination, source, size_t(vertexCount) * size_t(stride));
+    const float* m = transform.GetPtr();
+    const float* n = normalMatrix.GetPtr();
+    auto apply = [stride, vertexCount](uint8_t* base, const float* c, bool point) {
+        for (int32_t v = 0; v < vertexCount; ++v, base += stride)
+        {
+            float p[3];
+            std::memcpy(p, base, sizeof(p));
+            const float out[3] = {
+                c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + (point ? c[12] : 0.0f),
+                c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + (point ? c[13] : 0.0f),
+                c[2] * p[0] + c[6] * p[1] + c[10] * p[2] + (point ? c[14] : 0.0f),
+            };
+            std::memcpy(base, out, sizeof(out));
+        }
+    };
+    if (hasPosition)
+        apply(destination + position.offset, m, true);
+    if (hasNormal)
+        apply(destination + normal.offset, n, false);
+    if (hasTangent)
+        apply(destination + tangent.offset, m, false);
+    destination += size_t(vertexCount) * size_t(stride);
     b.indexCursor = out;
     b.vertexCursor = destination;
     b.indexCount += outIndices;

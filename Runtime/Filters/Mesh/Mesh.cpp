@@ -1227,6 +1227,7 @@ void SharedMeshRenderingData::ReleaseDeviceBuffers()
     channelMask = 0;
     vertexCount = 0;
     device = nullptr;
+    m_LastDeclaration = nullptr;
 }
 
 bool SharedMeshRenderingData::PrepareDrawBuffers(uint32_t mask, MeshDrawRecord& out, bool append) const
@@ -1260,7 +1261,12 @@ bool SharedMeshRenderingData::PrepareDrawBuffers(uint32_t mask, MeshDrawRecord& 
         out.indexBuffer = indexBuffer;
     out.channels |= used;
     out.layout = layout;
-    out.declaration = device->GetVertexDeclaration(layout);
+    if (m_LastDeclaration == nullptr || std::memcmp(&m_LastLayout, &layout, sizeof(layout)) != 0)
+    {
+        m_LastLayout = layout;
+        m_LastDeclaration = device->GetVertexDeclaration(layout);
+    }
+    out.declaration = m_LastDeclaration;
     return true;
 }
 

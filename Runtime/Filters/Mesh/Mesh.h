@@ -209,6 +209,11 @@ public:
 
 protected:
     ~SharedMeshRenderingData() override { ReleaseDeviceBuffers(); }
+
+private:
+    // The declaration last asked for: a batch prepares the same mesh for the same pass many times.
+    mutable VertexChannelsLayout m_LastLayout = {};
+    mutable VertexDeclaration* m_LastDeclaration = nullptr;
 };
 
 // A component's place in a mesh's user list; owned by the component, which it names.

@@ -1,0 +1,202 @@
+// A frame of 200 identical cubes (24 vertices, position, normal, colour and a texture coordinate)
+// through DrawMeshBatch with dynamic batching allowed, against the same list with it disallowed
+// (one draw per cube), on the OpenGL ES device of a headless OpenGL ES 3 context (llvmpipe where
+// Mesa is the driver). A frame is the clear, the batch list and the wait for the GPU, so both sides
+// pay for what they ask of the driver. Before timing, both frames are read back and must be the
+// same pixels. "ratio" = batched / per-item.
+#include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkContext.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/MeshBatch.h"
+#include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ImageBuffer.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int kCubes = 200;
+constexpr int kColumns = 16;
+constexpr int32_t kWidth = 256;
+constexpr int32_t kHeight = 256;
+constexpr int32_t kRenderTextureARGB32 = 0;
+// Dyadic sizes and places: the CPU transform of a batch and the GPU's of a single draw give the
+// same bits, so the pixels compare exactly.
+constexpr float kHalfExtent = 3.0f / 64.0f;
+constexpr float kCell = 1.0f / 8.0f;
+
+constexpr const char* kProgram =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nin vec3 _glesNormal;\nin vec4 _glesColor;\n"
+    "in vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\nout mediump vec4 shade;\n"
+    "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  shade = _glesColor * vec4(abs(_glesNormal) * 0.5 + 0.5 * _glesMultiTexCoord0.x, 1.0);\n}\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nin vec4 shade;\nout vec4 o;\n"
+    "void main() { o = shade; }\n#endif\n";
+
+// A cube of 24 vertices (four a face, each face its own normal and texture coordinates).
+Mesh* MakeCube()
+{
+    Mesh* mesh = MIREL_NEW(Mesh, kMemBaseObject, kMemBaseObject);
+    std::vector<Vector3f> positions, normals;
+    std::vector<ColorRGBA32> colors;
+    std::vector<float> uv;
+    std::vector<uint16_t> indices;
+    const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (float side : {-1.0f, 1.0f})
+        {
+            const Vector3f n = axes[axis] * side;
+            const Vector3f u = axes[(axis + 1) % 3], v = axes[(axis + 2) % 3];
+            const uint16_t base = uint16_t(positions.size());
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float a = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
+                const float b = corner >= 2 ? 1.0f : -1.0f;
+                positions.push_back((n + u * a + v * b) * kHalfExtent);
+                normals.push_back(n);
+                colors.push_back(ColorRGBA32(uint8_t(64 + 60 * axis), 200, uint8_t(side > 0 ? 250 : 90), 255));
+                uv.push_back(a > 0 ? 1.0f : 0.0f);
+                uv.push_back(b > 0 ? 1.0f : 0.0f);
+            }
+            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
+                                           uint16_t(base + 3)});
+        }
+    }
+    mesh->SetVertices(positions.data(), 24);
+    mesh->SetNormals(normals.data(), 24);
+    mesh->SetColors32(colors.data(), 24);
+    mesh->SetUV(0, uv.data(), 24);
+    mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, Mesh::kSource16Bit);
+    return mesh;
+}
+
+void RunFrames(benchmark::State& state, GfxDeviceGLES& device)
+{
+    const GLEntryPointsGLES& gl = device.GetCallLayer().gl;
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.CreateTextureID(), kWidth, kHeight, 1, 1,
+                                                               kTexDim2D, kRenderTextureARGB32, 0);
+    RenderSurfaceBase* depth = device.CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, 2, 0);
+    device.SetRenderTarget(color, depth);
+    device.SetViewport({0, 0, kWidth, kHeight});
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity);
+    device.SetProjectionMatrix(identity);
+    // Both faces of every cube draw, so the comparison does not hang on the winding convention.
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(noCull));
+
+    GpuProgramOutput output;
+    auto* program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, kProgram, std::strlen(kProgram), output, "Cubes");
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.GetParameters()};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    device.SetShadersThreadable(programs, parameters, buffers);
+    const ShaderChannelBindings& bindings = program->GetChannels();
+
+    Mesh* cube = MakeCube();
+    std::vector<MeshRenderer> renderers(kCubes);
+    std::vector<BatchInstance> items(kCubes);
+    for (int i = 0; i < kCubes; ++i)
+    {
+        renderers[size_t(i)].SetMesh(cube);
+        BatchInstance& item = items[size_t(i)];
+        item.renderer = &renderers[size_t(i)];
+        item.worldMatrix.SetTranslate(Vector3f(-1.0f + kCell * (0.5f + float(i % kColumns)),
+                                               -1.0f + kCell * (0.5f + float(i / kColumns)), 0.5f));
+    }
+    const BatchList batched = {items.data(), uint32_t(kCubes), true};
+    const BatchList perItem = {items.data(), uint32_t(kCubes), false};
+
+    uint32_t frame = 1;
+    // A whole device frame: the buffer pool and the dynamic vertex buffer move on as in the player.
+    auto drawFrame = [&](const BatchList& list) {
+        device.BeginFrame();
+        device.SetRenderTarget(color, depth);
+        device.SetViewport({0, 0, kWidth, kHeight});
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        DrawMeshBatch(list, bindings, false);
+        device.EndFrame();
+        gl.Finish();
+        device.AdvanceDynamicVBOFrame(frame++);
+    };
+    auto read = [&] {
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+        device.ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0);
+        return pixels;
+    };
+
+    if (getenv("BATCH_ONLY"))
+        for (int r = 0; r < 3000; ++r)
+            drawFrame(batched);
+    device.ResetFrameStats();
+    drawFrame(batched);
+    const int32_t batchedDraws = device.GetFrameStats().drawCalls;
+    const std::vector<uint8_t> batchedPixels = read();
+    device.ResetFrameStats();
+    drawFrame(perItem);
+    const int32_t perItemDraws = device.GetFrameStats().drawCalls;
+    const std::vector<uint8_t> perItemPixels = read();
+    size_t lit = 0;
+    for (size_t p = 0; p < batchedPixels.size(); p += 4)
+        lit += batchedPixels[p + 1] != 0 ? 1 : 0;
+    state.counters["batched_draws"] = double(batchedDraws);
+    state.counters["per_item_draws"] = double(perItemDraws);
+    state.counters["lit_pixels"] = double(lit);
+    if (batchedPixels != perItemPixels || lit == 0)
+        state.SkipWithError("the batched frame's pixels differ from the per-item frame's");
+    else
+        CompareWithReference(
+            state,
+            {.ours = "batched_frame", .reference = "per_item_frame", .unitsPerRound = 1,
+             .unit = BenchmarkUnit::kMicroseconds, .roundsPerIteration = 5, .threadCpuTime = true},
+            [&] { drawFrame(batched); }, [&] { drawFrame(perItem); });
+
+    MIREL_DELETE(cube, kMemBaseObject);
+    MIREL_DELETE(program, kMemGfxDevice);
+    {
+        LogCapture quiet;
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(depth);
+    }
+}
+
+void DynamicBatchFrame(benchmark::State& state)
+{
+    HeadlessGLESBenchmarkContext context(state);
+    if (!context.Ready())
+        return;
+    if (GetTextureIdMap() == nullptr)
+        CreateTextureIdMap();
+    GfxDeviceGLES* device = nullptr;
+    {
+        LogCapture quiet;
+        device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
+    }
+    if (device == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    SetGfxDevice(device);
+    RunFrames(state, *device);
+    SetGfxDevice(nullptr);
+    MIREL_DELETE(device, kMemGfxDevice);
+}
+} // namespace
+
+BENCHMARK(DynamicBatchFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
