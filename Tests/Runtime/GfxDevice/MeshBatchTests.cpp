@@ -230,13 +230,15 @@ TEST_F(MeshBatchTest, StaticStripsDrawTheirTriangleListsWhileTessellating)
         bool tessellating;
         int32_t topology;
         uint32_t indexCount;
+        int32_t countedPrimitives;
     };
     // A strip of five is three triangles; a quad is two; quads draw as lists only untessellated.
+    // The static-batch statistics count a quad range's n indices as n / 4 primitives.
     const Case cases[] = {
-        {0, true, kPrimitiveTriangles, 9},
-        {0, false, kPrimitiveTriangleStrip, 5},
-        {1, false, kPrimitiveTriangles, 6},
-        {1, true, kPrimitiveQuads, 4},
+        {0, true, kPrimitiveTriangles, 9, 6},
+        {0, false, kPrimitiveTriangleStrip, 5, 6},
+        {1, false, kPrimitiveTriangles, 6, 4},
+        {1, true, kPrimitiveQuads, 4, 2},
     };
     for (const Case& c : cases)
     {
@@ -250,11 +252,13 @@ TEST_F(MeshBatchTest, StaticStripsDrawTheirTriangleListsWhileTessellating)
         }
         device.activeShaderStages = c.tessellating ? 1u << 4 : 0u;
         device.ClearCalls();
+        device.ResetFrameStats();
         DrawMeshBatch(list, bindings, false);
         ASSERT_EQ(device.draws.size(), 1u);
         ASSERT_EQ(device.draws[0].ranges.size(), 2u);
         EXPECT_EQ(device.draws[0].ranges[0].topology, c.topology);
         EXPECT_EQ(device.draws[0].ranges[0].indexCount, c.indexCount);
+        EXPECT_EQ(device.GetFrameStats().staticBatch.triangles, c.countedPrimitives);
         // The list copies lie after the mesh's own indices in the device buffer.
         const std::vector<uint8_t>& bytes = *device.BufferBytes(device.draws[0].indexBuffer);
         EXPECT_LE(device.draws[0].ranges[0].firstIndexByte + c.indexCount * 2, bytes.size());
@@ -319,4 +323,49 @@ TEST_F(MeshBatchTest, PreparedRecordUsesTheAdditionalStreamsForMissingChannels)
     // A mesh without vertices prepares nothing.
     MeshDrawRecord none;
     EXPECT_FALSE(MakeMesh().PrepareDrawBuffers(none, kFourChannels, nullptr));
+}
+
+TEST_F(MeshBatchTest, VertexCopiesTransformPositionsAndCopyTheRest)
+{
+    Mesh& mesh = MakeSmallMesh(4);
+    VertexDataInfo info;
+    mesh.GetVertexDataInfo(info);
+    Matrix4x4f move;
+    move.SetTranslate(Vector3f(1, 2, 3));
+    // Position, colour and texture coordinate 0 of vertices 1 and 2: 12 + 4 + 8 bytes each.
+    uint8_t out[2 * 24] = {};
+    EXPECT_EQ(CopyBatchVertices(out, move, info, 1, 2, 0x0D, 0), sizeof(out));
+    Vector3f position;
+    std::memcpy(&position, out, sizeof(position));
+    EXPECT_EQ(position, Vector3f(2, 3, 4));
+    uint8_t color[4];
+    std::memcpy(color, out + 12, 4);
+    EXPECT_EQ(color[0], 255);
+    EXPECT_EQ(color[1], 0);
+    float uv[2];
+    std::memcpy(uv, out + 16, sizeof(uv));
+    EXPECT_EQ(uv[0], 0.5f);
+    // A range past the vertices copies nothing.
+    EXPECT_EQ(CopyBatchVertices(out, move, info, 3, 2, 0x0D, 0), 0u);
+
+    struct Case
+    {
+        uint32_t format;
+        size_t vertexBytes;
+    };
+    const Case cases[] = {{0, 24}, {0x02, 36}, {0x82, 52}, {0x80, 24}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        const float sprite[2][5] = {{0, 0, 0, 0, 0}, {1, 1, 0, 1, 1}};
+        const uint16_t indices[3] = {0, 1, 1};
+        uint8_t vertices[2 * 52];
+        uint16_t written[3];
+        uint8_t* vertexCursor = vertices;
+        uint16_t* indexCursor = written;
+        CopySpriteBatchGeometry(vertexCursor, indexCursor, c.format, sprite, move, 2, indices, 3, 0xFFFFFFFFu, 10);
+        EXPECT_EQ(size_t(vertexCursor - vertices), 2 * c.vertexBytes);
+        EXPECT_EQ(indexCursor - written, 3);
+        EXPECT_EQ(written[1], 11u);
+    }
 }
