@@ -5,7 +5,7 @@
 // pay for what they ask of the driver. Before timing, both frames are read back and must be the
 // same pixels. "ratio" = batched / per-item.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkContext.h"
+#include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkDevice.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -133,25 +133,7 @@ void RunFrames(benchmark::State& state, GfxDeviceGLES& device)
 
 void DynamicBatchFrame(benchmark::State& state)
 {
-    HeadlessGLESBenchmarkContext context(state);
-    if (!context.Ready())
-        return;
-    if (GetTextureIdMap() == nullptr)
-        CreateTextureIdMap();
-    GfxDeviceGLES* device = nullptr;
-    {
-        LogCapture quiet;
-        device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-    }
-    if (device == nullptr)
-    {
-        state.SkipWithError("no OpenGL ES device");
-        return;
-    }
-    SetGfxDevice(device);
-    RunFrames(state, *device);
-    SetGfxDevice(nullptr);
-    MIREL_DELETE(device, kMemGfxDevice);
+    RunOnHeadlessGLESDevice(state, [&](GfxDeviceGLES& device) { RunFrames(state, device); });
 }
 } // namespace
 
