@@ -145,6 +145,9 @@ TEST_F(MeshBatchTest, DynamicBatchHoldsWorldSpaceVerticesAndRebasedIndices)
     Vector3f moved;
     std::memcpy(&moved, vertexBytes.data() + 24 * 36, sizeof(moved));
     EXPECT_EQ(moved, Vector3f(10, 0, 0));
+    // Each batched mesh's data was held for the device and given back.
+    EXPECT_EQ(Count("ReleaseSharedVertexData"), 2);
+    EXPECT_EQ(first.GetSharedData().GetRefCount(), 1);
 }
 
 TEST_F(MeshBatchTest, StripsJoinWithDegenerateTriangles)
