@@ -1,9 +1,12 @@
 // A frame of 200 identical cubes (24 vertices, position, normal, colour and a texture coordinate)
 // through DrawMeshBatch with dynamic batching allowed, against the same list with it disallowed
 // (one draw per cube), on the OpenGL ES device of a headless OpenGL ES 3 context (llvmpipe where
-// Mesa is the driver). A frame is the clear, the batch list and the wait for the GPU, so both sides
-// pay for what they ask of the driver. Before timing, both frames are read back and must be the
-// same pixels. "ratio" = batched / per-item.
+// Mesa is the driver), back faces culled. A frame is the device's frame around the clear and the
+// batch list, then the wait for the GPU; both sides are timed on the calling thread's CPU clock, so
+// the rasteriser threads' work is left out but the driver's vertex processing on this thread is
+// in, alike for both. Before timing, both frames are read back and must be the same pixels.
+// "ratio" = batched / per-item. llvmpipe wakes one rasteriser thread per core for every flush, so
+// LP_NUM_THREADS changes the part both frames share.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkDevice.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -49,10 +52,6 @@ void RunFrames(benchmark::State& state, GfxDeviceGLES& device)
     identity.SetIdentity();
     device.SetViewMatrix(identity);
     device.SetProjectionMatrix(identity);
-    // Both faces of every cube draw, so the comparison does not hang on the winding convention.
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    device.SetRasterState(device.CreateRasterState(noCull));
 
     GpuProgramOutput output;
     auto* program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, kBatchTestCubeProgram,

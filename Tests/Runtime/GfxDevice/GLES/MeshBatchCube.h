@@ -35,8 +35,13 @@ inline Mesh* MakeBatchTestCube(float halfExtent)
                 uv.push_back(a > 0 ? 1.0f : 0.0f);
                 uv.push_back(b > 0 ? 1.0f : 0.0f);
             }
-            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
-                                           uint16_t(base + 3)});
+            // Wound counter-clockwise seen from outside.
+            if (side > 0)
+                indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base,
+                                               uint16_t(base + 2), uint16_t(base + 3)});
+            else
+                indices.insert(indices.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base,
+                                               uint16_t(base + 3), uint16_t(base + 2)});
         }
     }
     mesh->SetVertices(positions.data(), 24);
