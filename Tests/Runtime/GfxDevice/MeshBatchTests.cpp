@@ -372,3 +372,25 @@ TEST_F(MeshBatchTest, VertexCopiesTransformPositionsAndCopyTheRest)
         EXPECT_EQ(written[1], 11u);
     }
 }
+
+TEST_F(MeshBatchTest, BatchedSubMeshesAreRebasedFromTheirFirstVertex)
+{
+    // Sub-mesh 1 uses vertices 4-6: in the batch they are 0-2, then 3-5 for the second item.
+    Mesh& mesh = MakeMeshWith(8, {0, 1, 2});
+    mesh.SetSubMeshCount(2, false);
+    const int32_t second[3] = {4, 5, 6};
+    ASSERT_TRUE(mesh.SetTriangles(second, 3, 1, kPrimitiveTriangles, 0));
+    BatchList list = ListOf({&mesh, &mesh});
+    items[0].subMeshIndex = items[1].subMeshIndex = 1;
+    DrawMeshBatch(list, bindings, false);
+    ASSERT_EQ(device.draws.size(), 1u);
+    const RecordingGfxDevice::Draw& draw = device.draws[0];
+    EXPECT_EQ(draw.ranges[0].vertexCount, 6u);
+    std::vector<uint16_t> indices(6);
+    std::memcpy(indices.data(), device.BufferBytes(draw.indexBuffer)->data() + draw.ranges[0].firstIndexByte, 12);
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}));
+    // The batch's vertex 0 is the mesh's vertex 4.
+    Vector3f first;
+    std::memcpy(&first, device.BufferBytes(draw.streams[0].buffer)->data(), sizeof(first));
+    EXPECT_EQ(first, Vector3f(4, 4, 1));
+}
