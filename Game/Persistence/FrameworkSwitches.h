@@ -21,16 +21,16 @@ class FrameworkSwitches final : public System::Object
     static constexpr const char* kRoutineDiagnosticsKey = "Tarnwell.RoutineDiagnostics";
     static constexpr const char* kReservedFlag2Key = "Tarnwell.ReservedFlag2";
 
-    static bool get_ReservedFlag1();
-    static void set_ReservedFlag1(bool value);
-    static Ref<System::String> get_ReservedText();
-    static void set_ReservedText(Ref<System::String> value);
-    static bool get_PoolingEnabled();
-    static void set_PoolingEnabled(bool value);
-    static bool get_RoutineDiagnostics();
-    static void set_RoutineDiagnostics(bool value);
-    static bool get_ReservedFlag2();
-    static void set_ReservedFlag2(bool value);
+    static bool get_ReservedFlag1() { return Made(ReservedFlag1).Get(false); }
+    static void set_ReservedFlag1(bool value) { Made(ReservedFlag1).Set(value); }
+    static Ref<System::String> get_ReservedText() { return Made(ReservedText).Get(System::String::Empty()); }
+    static void set_ReservedText(Ref<System::String> value) { Made(ReservedText).Set(value); }
+    static bool get_PoolingEnabled() { return Made(PoolingEnabled).Get(true); }
+    static void set_PoolingEnabled(bool value) { Made(PoolingEnabled).Set(value); }
+    static bool get_RoutineDiagnostics() { return Made(RoutineDiagnostics).Get(false); }
+    static void set_RoutineDiagnostics(bool value) { Made(RoutineDiagnostics).Set(value); }
+    static bool get_ReservedFlag2() { return Made(ReservedFlag2).Get(true); }
+    static void set_ReservedFlag2(bool value) { Made(ReservedFlag2).Set(value); }
     MIREL_METHOD(get_ReservedFlag1)
     MIREL_METHOD(set_ReservedFlag1)
     MIREL_METHOD(get_ReservedText)
@@ -52,6 +52,14 @@ class FrameworkSwitches final : public System::Object
     MIREL_STATIC_FIELD_F(SavedBool, RoutineDiagnostics, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(SavedBool, ReservedFlag2, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(bool, initialized, Mirel::ScriptRuntime::kFieldPrivate) = false;
+
+private:
+    template <class Record>
+    static Record& Made(Record& record)
+    {
+        EnsureInitialized();
+        return record;
+    }
 };
 
 } // namespace Tarnwell

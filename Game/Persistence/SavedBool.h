@@ -27,10 +27,7 @@ struct SavedBool
     static constexpr const char* kMarshalRefusal = "Cannot marshal field 'value' of type 'SavedBool'.";
 
     SavedBool() = default;
-    explicit SavedBool(Ref<System::String> key)
-        : key(key)
-    {
-    }
+    explicit SavedBool(Ref<System::String> key) : key(key) {}
 
     // The cached value; without one, outside the editor, the stored preference (the default when
     // there is none) becomes the cached value. In the editor without a cached value: the default.

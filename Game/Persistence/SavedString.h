@@ -24,10 +24,7 @@ struct SavedString
     MIREL_VALUE_TYPE(SavedString, "Tarnwell", "SavedString")
 
     SavedString() = default;
-    explicit SavedString(Ref<System::String> key)
-        : key(key)
-    {
-    }
+    explicit SavedString(Ref<System::String> key) : key(key) {}
 
     // The cached text; without one, in the editor none, otherwise the stored preference (the
     // default, none taken as the empty text, when there is none), cached.

@@ -23,8 +23,8 @@ using Game::Persistence::PrefsFloat;
 using Game::Persistence::PrefsInt;
 using Game::Persistence::PrefsString;
 using MirelEngine::PlayerPrefs;
-using SR::Ref;
 using script_api_test::Raised;
+using SR::Ref;
 using Tarnwell::FrameworkSwitches;
 using Tarnwell::SavedBool;
 using Tarnwell::SavedString;
@@ -142,8 +142,8 @@ TEST_F(PreferenceValueTest, EverySetStoresSavesAndRaisesEvenWithTheStoredValue)
     EXPECT_EQ(PlayerPrefs::GetFloat(Text("volume"), -1.0f), 0.5f);
     Ref<PrefsString> name = SR::New<PrefsString>(Text("name"), Text("x"));
     std::string nameHeard;
-    name->add_Changed(PrefsString::ChangedHandler::FromLambda(
-        [&nameHeard](Ref<System::String> value) { nameHeard = Utf8(value); }));
+    name->add_Changed(
+        PrefsString::ChangedHandler::FromLambda([&nameHeard](Ref<System::String> value) { nameHeard = Utf8(value); }));
     name->Set(Text("Ada"));
     EXPECT_EQ(nameHeard, "Ada");
     EXPECT_EQ(Utf8(name->Get()), "Ada");
@@ -230,7 +230,7 @@ TEST_F(PreferenceValueTest, SavedBoolRefusesPlatformCalls)
 
 TEST_F(PreferenceValueTest, EnginePlatformCodesMapToTheGamesOrRaiseAfterLogging)
 {
-    const std::pair<int32_t, int32_t> mapped[] = {{0, 0}, {1, 5},  {2, 4},  {7, 0}, {8, 1},
+    const std::pair<int32_t, int32_t> mapped[] = {{0, 0},  {1, 5},  {2, 4},  {7, 0}, {8, 1},
                                                   {11, 2}, {13, 6}, {17, 7}, {27, 8}};
     for (const auto& [engine, game] : mapped)
         EXPECT_EQ(GamePlatformMapping::ToGamePlatform(MirelEngine::RuntimePlatform(engine)), game) << engine;
