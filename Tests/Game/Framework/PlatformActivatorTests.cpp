@@ -191,6 +191,24 @@ TEST_F(PlatformActivatorTest, AFailedTaskAlsoReleasesThePass)
     EXPECT_FALSE(InjectionManager::IsBatching());
 }
 
+TEST_F(PlatformActivatorTest, AnErrorInsideThePassEndsItAndLeavesTheBatchScope)
+{
+    Ref<GameObject> tasked = MakeServicePrefab("Tasked", true);
+    Ref<GameObject> after = MakeServicePrefab("After");
+    Ref<PlatformActivator> activator =
+        MakeActivator("Services", {{tasked, PlatformActivationMode::SpawnAndWaitForTasks}, {after}});
+    activator->get_gameObject()->SetActive(true);
+    ASSERT_TRUE(InjectionManager::IsBatching());
+    // The entries vanish while the pass waits: reading the next one raises.
+    activator->entries = nullptr;
+    Spawned("~Tasked")->GetComponent<HeldTask>()->SetState(Tarnwell::RoutineTask::kCompleted);
+    TakeLog();
+    Frames(2);
+    EXPECT_NE(TakeLog(), ""); // the engine reports what the pass raised
+    EXPECT_FALSE(Spawned("~After"));
+    EXPECT_EQ(InjectionManager::GetBatchDepth(), 0);
+}
+
 TEST_F(PlatformActivatorTest, AStoppedPassLeavesItsBatchScopeAtDisable)
 {
     // The engine stops the pass when the object is deactivated; a disabled component's pass runs
