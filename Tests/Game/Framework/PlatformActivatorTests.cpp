@@ -74,6 +74,16 @@ protected:
             AddScript<HeldTask>(prefab);
         return prefab;
     }
+    // A pass over "Tasked", whose task it waits for, then "After"; it is waiting when this returns.
+    Ref<PlatformActivator> StartWaitingPass()
+    {
+        Ref<GameObject> tasked = MakeServicePrefab("Tasked", true);
+        Ref<GameObject> after = MakeServicePrefab("After");
+        Ref<PlatformActivator> activator =
+            MakeActivator("Services", {{tasked, PlatformActivationMode::SpawnAndWaitForTasks}, {after}});
+        activator->get_gameObject()->SetActive(true);
+        return activator;
+    }
     static Ref<GameObject> Spawned(const char* runtimeName) { return GameObject::Find(System::String::New(runtimeName)); }
     static int32_t Candidates(const Ref<PlatformActivator>& activator, const Ref<Transform>& level)
     {
@@ -153,51 +163,35 @@ TEST_F(PlatformActivatorTest, AnExcludedPrefabIsSkippedAndAPrefabWithoutFilterGe
     EXPECT_TRUE(((*activator->entries)[0]->GetPlatformFilter() == filter));
 }
 
-TEST_F(PlatformActivatorTest, AWaitingEntryHoldsThePassInItsBatchUntilTheTaskFinishes)
+TEST_F(PlatformActivatorTest, AWaitingEntryHoldsThePassInItsBatchUntilTheTaskCompletesOrFails)
 {
-    Ref<GameObject> tasked = MakeServicePrefab("Tasked", true);
-    Ref<GameObject> after = MakeServicePrefab("After");
-    Ref<PlatformActivator> activator =
-        MakeActivator("Services", {{tasked, PlatformActivationMode::SpawnAndWaitForTasks}, {after}});
-    activator->get_gameObject()->SetActive(true);
-    Ref<GameObject> copy = Spawned("~Tasked");
-    ASSERT_TRUE(static_cast<bool>(copy));
-    Ref<HeldTask> task = copy->GetComponent<HeldTask>();
-    Frames(3);
-    EXPECT_FALSE(Spawned("~After"));
-    EXPECT_TRUE(InjectionManager::IsBatching());
-    task->SetState(Tarnwell::RoutineTask::kRunning);
-    Frames(2);
-    EXPECT_FALSE(Spawned("~After"));
-    task->SetState(Tarnwell::RoutineTask::kCompleted);
-    Frames(2);
-    EXPECT_TRUE(Spawned("~After"));
-    EXPECT_FALSE(InjectionManager::IsBatching());
-    // The batch ended: the task was injected and enabled with it.
-    Frames(2);
-    EXPECT_TRUE(task->get_enabled());
-}
-
-TEST_F(PlatformActivatorTest, AFailedTaskAlsoReleasesThePass)
-{
-    Ref<GameObject> tasked = MakeServicePrefab("Tasked", true);
-    Ref<GameObject> after = MakeServicePrefab("After");
-    Ref<PlatformActivator> activator =
-        MakeActivator("Services", {{tasked, PlatformActivationMode::SpawnAndWaitForTasks}, {after}});
-    activator->get_gameObject()->SetActive(true);
-    Spawned("~Tasked")->GetComponent<HeldTask>()->SetState(Tarnwell::RoutineTask::kFailed);
-    Frames(2);
-    EXPECT_TRUE(Spawned("~After"));
-    EXPECT_FALSE(InjectionManager::IsBatching());
+    for (const int32_t finalState : {Tarnwell::RoutineTask::kCompleted, Tarnwell::RoutineTask::kFailed})
+    {
+        SCOPED_TRACE(finalState);
+        Ref<PlatformActivator> activator = StartWaitingPass();
+        Ref<GameObject> copy = Spawned("~Tasked");
+        ASSERT_TRUE(static_cast<bool>(copy));
+        Ref<HeldTask> task = copy->GetComponent<HeldTask>();
+        Frames(3);
+        EXPECT_FALSE(Spawned("~After"));
+        EXPECT_TRUE(InjectionManager::IsBatching());
+        task->SetState(Tarnwell::RoutineTask::kRunning);
+        Frames(2);
+        EXPECT_FALSE(Spawned("~After"));
+        task->SetState(finalState);
+        Frames(2);
+        EXPECT_TRUE(Spawned("~After"));
+        EXPECT_FALSE(InjectionManager::IsBatching());
+        // The batch ended: the task was injected and enabled with it.
+        Frames(2);
+        EXPECT_TRUE(task->get_enabled());
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(activator->get_gameObject().Get()), false);
+    }
 }
 
 TEST_F(PlatformActivatorTest, AnErrorInsideThePassEndsItAndLeavesTheBatchScope)
 {
-    Ref<GameObject> tasked = MakeServicePrefab("Tasked", true);
-    Ref<GameObject> after = MakeServicePrefab("After");
-    Ref<PlatformActivator> activator =
-        MakeActivator("Services", {{tasked, PlatformActivationMode::SpawnAndWaitForTasks}, {after}});
-    activator->get_gameObject()->SetActive(true);
+    Ref<PlatformActivator> activator = StartWaitingPass();
     ASSERT_TRUE(InjectionManager::IsBatching());
     // The entries vanish while the pass waits: reading the next one raises.
     activator->entries = nullptr;
@@ -216,12 +210,8 @@ TEST_F(PlatformActivatorTest, AStoppedPassLeavesItsBatchScopeAtDisable)
     for (const bool deactivateObject : {true, false})
     {
         SCOPED_TRACE(deactivateObject ? "object deactivated" : "component disabled");
-        Ref<GameObject> tasked = MakeServicePrefab("Tasked", true);
-        Ref<GameObject> after = MakeServicePrefab("After");
-        Ref<PlatformActivator> activator =
-            MakeActivator("Services", {{tasked, PlatformActivationMode::SpawnAndWaitForTasks}, {after}});
+        Ref<PlatformActivator> activator = StartWaitingPass();
         Ref<GameObject> host = activator->get_gameObject();
-        host->SetActive(true);
         Ref<HeldTask> task = Spawned("~Tasked")->GetComponent<HeldTask>();
         ASSERT_TRUE(InjectionManager::IsBatching());
         TakeLog();
