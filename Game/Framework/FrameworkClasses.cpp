@@ -130,7 +130,9 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ContextMenuCommandAttribute>(image);
 
     // Saved switches the framework reads.
+    RegisterClass<OptionalBool>(image);
     RegisterClass<SavedBool>(image);
+    RegisterClass<SavedString>(image);
     RegisterClass<FrameworkSwitches>(image);
 
     // The injection core: the base, change tracking, the manager, lookup and the deferred calls.
