@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -147,6 +148,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     MakeMainGLContextCurrent();
     SendDeviceEvent(GetRenderer(), kGfxDeviceEventShutdown);
     SyncAllGeometryJobs();
+    ReleaseTransformFeedbackPrograms();
     ReleaseSharedResources();
     m_UniformBlocks.reset();
     ReleaseDynamicVBO();
@@ -298,6 +300,7 @@ bool GfxDeviceGLES::HandleInvalidState()
 
 void GfxDeviceGLES::ReloadResources()
 {
+    ReleaseTransformFeedbackPrograms();
     ReleaseDynamicVBO();
     ReloadDeviceResources(7);
     m_Contexts->ForgetAllContexts();

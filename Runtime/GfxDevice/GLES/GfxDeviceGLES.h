@@ -245,6 +245,15 @@ public:
     void BindFramebuffer(int32_t slot, uint32_t framebuffer);
     bool HasGLExtension(const char* name) const { return m_Layer.HasGLExtension(name); }
 
+    // --- Transform-feedback skinning (TransformFeedbackSkinningGLES.cpp) ---
+    // A pose buffer only where transform feedback exists.
+    GfxSkinPoseBuffer* CreateSkinPoseBuffer() override;
+    void DeleteSkinPoseBuffer(GfxSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
+    void SkinOnGPU(const SkinMeshInfo& skin) override;
+    // Draws every queued skinning request, grouped by program, in arrival order within a program.
+    void RunSkinJobs();
+
     GLCallLayerGLES& GetCallLayer() { return m_Layer; }
     FramebufferManagerGLES& GetFramebufferManager() const;
     ContextManagerGLES* GetContextManager() const { return m_Contexts.get(); }
