@@ -149,6 +149,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     SendDeviceEvent(GetRenderer(), kGfxDeviceEventShutdown);
     SyncAllGeometryJobs();
     ReleaseTransformFeedbackPrograms();
+    ReleaseComputeResources();
     ReleaseSharedResources();
     m_UniformBlocks.reset();
     ReleaseDynamicVBO();
@@ -1202,6 +1203,8 @@ void GfxDeviceGLES::CreateConstantBuffer(int32_t name, int32_t size)
 void GfxDeviceGLES::BeforeDrawCall()
 {
     GetFramebufferManager().ApplyPendingRenderTargets();
+    if (GetGraphicsCaps().supportsComputeShaders)
+        BindRandomWriteTargets();
     const uint32_t dirty = m_State.dirtyMatrices;
     if (dirty == 0)
         return;
