@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GLES/ComputeGLES.h"
 
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/ImageBuffer.h"
 #include "Runtime/Graphics/ImageSize.h"
@@ -264,4 +266,109 @@ TEST_F(ComputeGLES, RandomWriteImageIsPaintedByADispatch)
     }
     LogCapture quiet;
     m_Device->DestroyRenderSurface(color);
+}
+
+// A draw binds a random-write buffer the program declares at its index, with its hidden counter
+// reset for every draw, and issues the storage barrier before the read; the draw itself takes its
+// vertex count from an indirect-arguments buffer.
+TEST_F(ComputeGLES, DrawsWriteRandomWriteBuffersAndDrawIndirectly)
+{
+    START_LEVEL3_DEVICE();
+    constexpr const char* kCountingProgram =
+        "#ifdef VERTEX\n#version 310 es\n"
+        "void main() { gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0); }\n"
+        "#endif\n#ifdef FRAGMENT\n#version 310 es\nprecision mediump float;\n"
+        "layout(std430, binding = 0) buffer hits { uint total[]; };\n"
+        "layout(binding = 0, offset = 0) uniform atomic_uint hits_counter;\nout vec4 o;\n"
+        "void main() { atomicAdd(total[0], 1u); atomicCounterIncrement(hits_counter); o = vec4(0.0, 1.0, 0.0, 1.0); }\n"
+        "#endif\n";
+    GpuProgramOutput output;
+    auto* program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, kCountingProgram, std::strlen(kCountingProgram),
+                              output, "Counting");
+    ASSERT_TRUE(program->IsSupported());
+    GpuProgramParameters parameters;
+    ASSERT_NE(parameters.AddBufferParam(0, "hits", nullptr, 0, 0), nullptr);
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
+    const GpuProgramParameters* parameterSets[kShaderTypeCount] = {nullptr, &parameters};
+    const uint8_t* streams[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameterSets, streams);
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+    m_Device->SetViewport({0, 0, 16, 16});
+
+    const int32_t hits = Buffer(1, 4, kComputeBufferCounter);
+    const int32_t arguments = Buffer(4, 4, kComputeBufferIndirectArguments);
+    const uint32_t draw[4] = {3, 1, 0, 0};
+    m_Device->SetComputeBufferData(arguments, draw, sizeof(draw));
+    const int32_t count = Buffer(1, 4);
+    m_Device->SetRandomWriteTargetBuffer(0, hits);
+    for (uint32_t pass = 1; pass <= 2; ++pass)
+    {
+        m_Device->DrawNullGeometryIndirect(kPrimitiveTriangles, arguments, 0);
+        EXPECT_EQ(Read(hits, 1), std::vector<uint32_t>{256u * pass});
+        m_Device->CopyComputeBufferCount(hits, count, 0);
+        EXPECT_EQ(Read(count, 1), std::vector<uint32_t>{256u}) << "pass " << pass;
+    }
+    m_Device->ClearRandomWriteTargets();
+    m_Device->DestroyGpuProgram(program);
+}
+
+// A kernel reads its uniform block from a compute constant buffer: reflection names the block
+// with its size, the dirty buffer is uploaded and bound at its binding point, and a clean one
+// keeps what it holds.
+TEST_F(ComputeGLES, ConstantBuffersFeedUniformBlocks)
+{
+    START_LEVEL3_DEVICE();
+    constexpr const char* kBlockProgram = "#version 310 es\nlayout(local_size_x = 1) in;\n"
+                                          "layout(std140) uniform Settings { uvec4 settings; };\n"
+                                          "layout(std430, binding = 1) buffer data { uint values[]; };\n"
+                                          "void main() { values[gl_GlobalInvocationID.x] = settings.x + settings.w; }\n";
+    ASSERT_NE(Build(kBlockProgram), nullptr);
+    m_Device->ResolveComputeProgramResources(m_Program, &m_Kernel, &m_ConstantBuffers, &m_Uniforms, false);
+    ASSERT_EQ(m_Kernel.constantBuffers.size(), 1u);
+    EXPECT_EQ(m_Kernel.constantBuffers[0].nameID, GetPropertyID("Settings"));
+    EXPECT_EQ(m_Kernel.constantBuffers[0].size, 16);
+    ASSERT_EQ(m_ConstantBuffers.size(), 1u);
+    EXPECT_EQ(m_ConstantBuffers[0].uniforms.size(), 1u);
+
+    const uint32_t size = 16;
+    int32_t id = 0;
+    m_Device->CreateComputeConstantBuffers(1, &size, &id);
+    ASSERT_NE(id, 0);
+    const uint32_t settings[8] = {0, 0, 0, 0, 5, 0, 0, 2};
+    const uint32_t offset = 16;
+    const int32_t bindPoint = 0;
+    const int32_t buffer = Buffer(2, 4);
+    for (uint32_t dirty : {1u, 0u})
+    {
+        m_Device->UpdateComputeConstantBuffers(1, &id, dirty, reinterpret_cast<const uint8_t*>(settings), &size,
+                                               &offset, &bindPoint);
+        const uint32_t zeros[2] = {};
+        m_Device->SetComputeBufferData(buffer, zeros, sizeof(zeros));
+        Fill(buffer, 2);
+        EXPECT_EQ(Read(buffer, 2), (std::vector<uint32_t>{7, 7})) << "dirty mask " << dirty;
+    }
+    m_Device->DestroyComputeConstantBuffers(1, &id);
+    EXPECT_TRUE(m_Device->GetComputeState().constantBuffers.empty());
+}
+
+// An update-only resolve rewrites entries in place and appends nothing: an image the new program
+// lacks goes with its parallel entry, and the storage block keeps its place.
+TEST_F(ComputeGLES, UpdateOnlyResolveRewritesEntriesInPlace)
+{
+    START_LEVEL3_DEVICE();
+    ASSERT_NE(Build(kPaintProgram), nullptr);
+    m_Device->ResolveComputeProgramResources(m_Program, &m_Kernel, &m_ConstantBuffers, &m_Uniforms, false);
+    ASSERT_EQ(m_Kernel.images.size(), 1u);
+    m_Kernel.buffers.push_back({GetPropertyID("data"), 5, {}});
+    m_Device->DestroyComputeProgram(m_Program);
+    ASSERT_NE(Build(kFillProgram), nullptr);
+    m_Device->ResolveComputeProgramResources(m_Program, &m_Kernel, &m_ConstantBuffers, &m_Uniforms, true);
+    EXPECT_TRUE(m_Kernel.images.empty());
+    EXPECT_TRUE(m_Kernel.imageExtras.empty());
+    ASSERT_EQ(m_Kernel.buffers.size(), 1u);
+    EXPECT_EQ(m_Kernel.buffers[0].binding, 1);
+    EXPECT_EQ(m_Kernel.buffers[0].counter.binding, 0);
+    EXPECT_TRUE(m_Kernel.textures.empty());
 }
