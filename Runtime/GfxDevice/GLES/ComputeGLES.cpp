@@ -61,14 +61,30 @@ bool UniformShapeOf(GLenum type, ComputeUniformParam& param)
         int32_t baseType, rows, columns;
     };
     static const Shape kShapes[] = {
-        {GL_FLOAT, 0, 1, 1},           {GL_FLOAT_VEC2, 0, 1, 2},      {GL_FLOAT_VEC3, 0, 1, 3},
-        {GL_FLOAT_VEC4, 0, 1, 4},      {GL_INT, 1, 1, 1},             {GL_INT_VEC2, 1, 1, 2},
-        {GL_INT_VEC3, 1, 1, 3},        {GL_INT_VEC4, 1, 1, 4},        {GL_UNSIGNED_INT, 5, 1, 1},
-        {GL_UNSIGNED_INT_VEC2, 5, 1, 2}, {GL_UNSIGNED_INT_VEC3, 5, 1, 3}, {GL_UNSIGNED_INT_VEC4, 5, 1, 4},
-        {GL_BOOL, 2, 1, 1},            {GL_BOOL_VEC2, 2, 1, 2},       {GL_BOOL_VEC3, 2, 1, 3},
-        {GL_BOOL_VEC4, 2, 1, 4},       {GL_FLOAT_MAT2, 0, 2, 2},      {GL_FLOAT_MAT2x3, 0, 2, 3},
-        {GL_FLOAT_MAT2x4, 0, 2, 4},    {GL_FLOAT_MAT3x2, 0, 3, 2},    {GL_FLOAT_MAT3, 0, 3, 3},
-        {GL_FLOAT_MAT3x4, 0, 3, 4},    {GL_FLOAT_MAT4x2, 0, 4, 2},    {GL_FLOAT_MAT4x3, 0, 4, 3},
+        {GL_FLOAT, 0, 1, 1},
+        {GL_FLOAT_VEC2, 0, 1, 2},
+        {GL_FLOAT_VEC3, 0, 1, 3},
+        {GL_FLOAT_VEC4, 0, 1, 4},
+        {GL_INT, 1, 1, 1},
+        {GL_INT_VEC2, 1, 1, 2},
+        {GL_INT_VEC3, 1, 1, 3},
+        {GL_INT_VEC4, 1, 1, 4},
+        {GL_UNSIGNED_INT, 5, 1, 1},
+        {GL_UNSIGNED_INT_VEC2, 5, 1, 2},
+        {GL_UNSIGNED_INT_VEC3, 5, 1, 3},
+        {GL_UNSIGNED_INT_VEC4, 5, 1, 4},
+        {GL_BOOL, 2, 1, 1},
+        {GL_BOOL_VEC2, 2, 1, 2},
+        {GL_BOOL_VEC3, 2, 1, 3},
+        {GL_BOOL_VEC4, 2, 1, 4},
+        {GL_FLOAT_MAT2, 0, 2, 2},
+        {GL_FLOAT_MAT2x3, 0, 2, 3},
+        {GL_FLOAT_MAT2x4, 0, 2, 4},
+        {GL_FLOAT_MAT3x2, 0, 3, 2},
+        {GL_FLOAT_MAT3, 0, 3, 3},
+        {GL_FLOAT_MAT3x4, 0, 3, 4},
+        {GL_FLOAT_MAT4x2, 0, 4, 2},
+        {GL_FLOAT_MAT4x3, 0, 4, 3},
         {GL_FLOAT_MAT4, 0, 4, 4},
     };
     for (const Shape& shape : kShapes)
@@ -86,9 +102,17 @@ bool IsSamplerType(GLenum type)
 {
     switch (type)
     {
-    case GL_SAMPLER_2D: case GL_SAMPLER_2D_SHADOW: case GL_INT_SAMPLER_2D: case GL_UNSIGNED_INT_SAMPLER_2D:
-    case GL_SAMPLER_3D: case GL_INT_SAMPLER_3D: case GL_UNSIGNED_INT_SAMPLER_3D:
-    case GL_SAMPLER_CUBE: case GL_SAMPLER_CUBE_SHADOW: case GL_INT_SAMPLER_CUBE: case GL_UNSIGNED_INT_SAMPLER_CUBE:
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_2D_SHADOW:
+    case GL_INT_SAMPLER_2D:
+    case GL_UNSIGNED_INT_SAMPLER_2D:
+    case GL_SAMPLER_3D:
+    case GL_INT_SAMPLER_3D:
+    case GL_UNSIGNED_INT_SAMPLER_3D:
+    case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_CUBE_SHADOW:
+    case GL_INT_SAMPLER_CUBE:
+    case GL_UNSIGNED_INT_SAMPLER_CUBE:
         return true;
     default:
         return false;
@@ -99,9 +123,17 @@ bool IsImageType(GLenum type)
 {
     switch (type)
     {
-    case GL_IMAGE_2D: case GL_IMAGE_3D: case GL_IMAGE_CUBE: case GL_IMAGE_2D_ARRAY:
-    case GL_INT_IMAGE_2D: case GL_INT_IMAGE_3D: case GL_INT_IMAGE_CUBE: case GL_INT_IMAGE_2D_ARRAY:
-    case GL_UNSIGNED_INT_IMAGE_2D: case GL_UNSIGNED_INT_IMAGE_3D: case GL_UNSIGNED_INT_IMAGE_CUBE:
+    case GL_IMAGE_2D:
+    case GL_IMAGE_3D:
+    case GL_IMAGE_CUBE:
+    case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D:
+    case GL_INT_IMAGE_3D:
+    case GL_INT_IMAGE_CUBE:
+    case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D:
+    case GL_UNSIGNED_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_CUBE:
     case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
         return true;
     default:
@@ -237,9 +269,11 @@ ReflectedProgram ReflectComputeProgram(GLCallLayerGLES& layer, GLuint program)
         GLint binding = 0;
         gl.GetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, GLuint(i), 1, &property, 1, nullptr, &binding);
         ComputeKernelResources::Buffer buffer = {InternShaderPropertyName(ReadName(length, nameBuffer).c_str()),
-                                                 binding, {-1, 0}};
-        const auto counter = std::find_if(counters.begin(), counters.end(),
-                                          [&](const ReflectedProgram::Counter& c) { return c.nameID == buffer.nameID; });
+                                                 binding,
+                                                 {-1, 0}};
+        const auto counter = std::find_if(counters.begin(), counters.end(), [&](const ReflectedProgram::Counter& c) {
+            return c.nameID == buffer.nameID;
+        });
         if (counter != counters.end())
         {
             buffer.counter = {counter->binding, counter->offset};
@@ -255,7 +289,8 @@ ReflectedProgram ReflectComputeProgram(GLCallLayerGLES& layer, GLuint program)
     return result;
 }
 
-template <class Entry> Entry* FindByName(std::vector<Entry>& entries, int32_t nameID)
+template <class Entry>
+Entry* FindByName(std::vector<Entry>& entries, int32_t nameID)
 {
     const auto found =
         std::find_if(entries.begin(), entries.end(), [nameID](const Entry& entry) { return entry.nameID == nameID; });
@@ -742,32 +777,72 @@ void GfxDeviceGLES::SetComputeUniform(ComputeProgram* program, const ComputeUnif
         const auto* uints = static_cast<const GLuint*>(data);
         switch (columns)
         {
-        case 1: isSigned ? gl.ProgramUniform1iv(name, location, count, ints) : gl.ProgramUniform1uiv(name, location, count, uints); break;
-        case 2: isSigned ? gl.ProgramUniform2iv(name, location, count, ints) : gl.ProgramUniform2uiv(name, location, count, uints); break;
-        case 3: isSigned ? gl.ProgramUniform3iv(name, location, count, ints) : gl.ProgramUniform3uiv(name, location, count, uints); break;
-        case 4: isSigned ? gl.ProgramUniform4iv(name, location, count, ints) : gl.ProgramUniform4uiv(name, location, count, uints); break;
-        default: break;
+        case 1:
+            isSigned ? gl.ProgramUniform1iv(name, location, count, ints)
+                     : gl.ProgramUniform1uiv(name, location, count, uints);
+            break;
+        case 2:
+            isSigned ? gl.ProgramUniform2iv(name, location, count, ints)
+                     : gl.ProgramUniform2uiv(name, location, count, uints);
+            break;
+        case 3:
+            isSigned ? gl.ProgramUniform3iv(name, location, count, ints)
+                     : gl.ProgramUniform3uiv(name, location, count, uints);
+            break;
+        case 4:
+            isSigned ? gl.ProgramUniform4iv(name, location, count, ints)
+                     : gl.ProgramUniform4uiv(name, location, count, uints);
+            break;
+        default:
+            break;
         }
         return;
     }
     const auto* floats = static_cast<const GLfloat*>(data);
     switch (parameter.rows * 10 + columns)
     {
-    case 11: gl.ProgramUniform1fv(name, location, count, floats); break;
-    case 12: gl.ProgramUniform2fv(name, location, count, floats); break;
-    case 13: gl.ProgramUniform3fv(name, location, count, floats); break;
-    case 14: gl.ProgramUniform4fv(name, location, count, floats); break;
-    case 22: gl.ProgramUniformMatrix2fv(name, location, count, GL_FALSE, floats); break;
-    case 23: gl.ProgramUniformMatrix2x3fv(name, location, count, GL_FALSE, floats); break;
-    case 24: gl.ProgramUniformMatrix2x4fv(name, location, count, GL_FALSE, floats); break;
-    case 32: gl.ProgramUniformMatrix3x2fv(name, location, count, GL_FALSE, floats); break;
-    case 33: gl.ProgramUniformMatrix3fv(name, location, count, GL_FALSE, floats); break;
-    case 34: gl.ProgramUniformMatrix3x4fv(name, location, count, GL_FALSE, floats); break;
-    case 42: gl.ProgramUniformMatrix4x2fv(name, location, count, GL_FALSE, floats); break;
-    case 43: gl.ProgramUniformMatrix4x3fv(name, location, count, GL_FALSE, floats); break;
-    case 44: gl.ProgramUniformMatrix4fv(name, location, count, GL_FALSE, floats); break;
+    case 11:
+        gl.ProgramUniform1fv(name, location, count, floats);
+        break;
+    case 12:
+        gl.ProgramUniform2fv(name, location, count, floats);
+        break;
+    case 13:
+        gl.ProgramUniform3fv(name, location, count, floats);
+        break;
+    case 14:
+        gl.ProgramUniform4fv(name, location, count, floats);
+        break;
+    case 22:
+        gl.ProgramUniformMatrix2fv(name, location, count, GL_FALSE, floats);
+        break;
+    case 23:
+        gl.ProgramUniformMatrix2x3fv(name, location, count, GL_FALSE, floats);
+        break;
+    case 24:
+        gl.ProgramUniformMatrix2x4fv(name, location, count, GL_FALSE, floats);
+        break;
+    case 32:
+        gl.ProgramUniformMatrix3x2fv(name, location, count, GL_FALSE, floats);
+        break;
+    case 33:
+        gl.ProgramUniformMatrix3fv(name, location, count, GL_FALSE, floats);
+        break;
+    case 34:
+        gl.ProgramUniformMatrix3x4fv(name, location, count, GL_FALSE, floats);
+        break;
+    case 42:
+        gl.ProgramUniformMatrix4x2fv(name, location, count, GL_FALSE, floats);
+        break;
+    case 43:
+        gl.ProgramUniformMatrix4x3fv(name, location, count, GL_FALSE, floats);
+        break;
+    case 44:
+        gl.ProgramUniformMatrix4fv(name, location, count, GL_FALSE, floats);
+        break;
     // One column over several rows has no call: nothing is set.
-    default: break;
+    default:
+        break;
     }
 }
 

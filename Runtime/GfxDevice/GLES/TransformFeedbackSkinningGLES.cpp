@@ -71,10 +71,14 @@ int32_t SkinStreamStride(int32_t influences)
 {
     switch (influences)
     {
-    case 1: return 4;
-    case 2: return 16;
-    case 4: return 32;
-    default: return 1;
+    case 1:
+        return 4;
+    case 2:
+        return 16;
+    case 4:
+        return 32;
+    default:
+        return 1;
     }
 }
 
@@ -330,8 +334,7 @@ void TransformFeedbackSkinPoseBuffer::Update(const Matrix4x4f* bones, int32_t bo
 
 // --- Programs ---
 
-uint64_t GetTransformFeedbackProgramKey(int32_t boneCapacity, int32_t methodKind, int32_t influences,
-                                        uint32_t channels)
+uint64_t GetTransformFeedbackProgramKey(int32_t boneCapacity, int32_t methodKind, int32_t influences, uint32_t channels)
 {
     // 64 bits: a capacity of 128 bones or more would run out of a 32-bit key.
     return (uint64_t(uint32_t(boneCapacity)) << 25) + (uint64_t(uint32_t(methodKind)) << 19) +

@@ -29,12 +29,13 @@ constexpr const char* kFillProgram = "#version 310 es\n"
                                      "}\n";
 
 // Paints its image one colour per invocation.
-constexpr const char* kPaintProgram = "#version 310 es\n"
-                                      "layout(local_size_x = 1, local_size_y = 1) in;\n"
-                                      "layout(rgba8, binding = 2) writeonly uniform highp image2D target;\n"
-                                      "void main() {\n"
-                                      "    imageStore(target, ivec2(gl_GlobalInvocationID.xy), vec4(1.0, 0.5, 0.0, 1.0));\n"
-                                      "}\n";
+constexpr const char* kPaintProgram =
+    "#version 310 es\n"
+    "layout(local_size_x = 1, local_size_y = 1) in;\n"
+    "layout(rgba8, binding = 2) writeonly uniform highp image2D target;\n"
+    "void main() {\n"
+    "    imageStore(target, ivec2(gl_GlobalInvocationID.xy), vec4(1.0, 0.5, 0.0, 1.0));\n"
+    "}\n";
 
 TextureId s_RenderTexture = 0;
 int32_t s_RenderTextureFormat = 0;
@@ -320,10 +321,11 @@ TEST_F(ComputeGLES, DrawsWriteRandomWriteBuffersAndDrawIndirectly)
 TEST_F(ComputeGLES, ConstantBuffersFeedUniformBlocks)
 {
     START_LEVEL3_DEVICE();
-    constexpr const char* kBlockProgram = "#version 310 es\nlayout(local_size_x = 1) in;\n"
-                                          "layout(std140) uniform Settings { uvec4 settings; };\n"
-                                          "layout(std430, binding = 1) buffer data { uint values[]; };\n"
-                                          "void main() { values[gl_GlobalInvocationID.x] = settings.x + settings.w; }\n";
+    constexpr const char* kBlockProgram =
+        "#version 310 es\nlayout(local_size_x = 1) in;\n"
+        "layout(std140) uniform Settings { uvec4 settings; };\n"
+        "layout(std430, binding = 1) buffer data { uint values[]; };\n"
+        "void main() { values[gl_GlobalInvocationID.x] = settings.x + settings.w; }\n";
     ASSERT_NE(Build(kBlockProgram), nullptr);
     m_Device->ResolveComputeProgramResources(m_Program, &m_Kernel, &m_ConstantBuffers, &m_Uniforms, false);
     ASSERT_EQ(m_Kernel.constantBuffers.size(), 1u);

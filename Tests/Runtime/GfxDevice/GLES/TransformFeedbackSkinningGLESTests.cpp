@@ -34,7 +34,10 @@ struct SkinFixture
     std::vector<float> vertices;
     std::vector<uint8_t> skinStream;
 
-    static size_t FloatsPerVertex(VertexLayout layout) { return layout == kVertexLayoutP ? 3 : layout == kVertexLayoutPN ? 6 : 10; }
+    static size_t FloatsPerVertex(VertexLayout layout)
+    {
+        return layout == kVertexLayoutP ? 3 : layout == kVertexLayoutPN ? 6 : 10;
+    }
     size_t Stride() const { return FloatsPerVertex(layout) * 4; }
     uint32_t Channels() const
     {
@@ -157,9 +160,9 @@ protected:
                 ASSERT_NEAR(got[i], want[i], 1e-4f) << "vertex " << v << " position " << i;
             for (size_t direction = 3; direction + 3 <= floats; direction += 3)
             {
-                const float length = std::sqrt(want[direction] * want[direction] +
-                                               want[direction + 1] * want[direction + 1] +
-                                               want[direction + 2] * want[direction + 2]);
+                const float length =
+                    std::sqrt(want[direction] * want[direction] + want[direction + 1] * want[direction + 1] +
+                              want[direction + 2] * want[direction + 2]);
                 for (size_t i = direction; i < direction + 3; ++i)
                     ASSERT_NEAR(got[i], want[i] / length, 1e-4f) << "vertex " << v << " float " << i;
             }
@@ -211,7 +214,8 @@ TEST_F(TransformFeedbackSkinningGLES, MethodFollowsWhatTheImplementationHolds)
         int32_t bones;
         bool uniformBuffers;
         int32_t kind;
-    } cases[] = {{80, true, TFMethod::kUniforms}, {88, true, TFMethod::kUniformBuffer},
+    } cases[] = {{80, true, TFMethod::kUniforms},
+                 {88, true, TFMethod::kUniformBuffer},
                  {88, false, TFMethod::kTextures}};
     for (const auto& c : cases)
     {
@@ -243,10 +247,10 @@ TEST_F(TransformFeedbackSkinningGLES, CapturedVerticesMatchTheCPUKernels)
         int32_t influences;
         VertexLayout layout;
     } cases[] = {
-        {TFMethod::kUniforms, 4, kVertexLayoutP},       {TFMethod::kUniforms, 4, kVertexLayoutPNT},
-        {TFMethod::kUniforms, 1, kVertexLayoutPN},      {TFMethod::kUniforms, 2, kVertexLayoutP},
+        {TFMethod::kUniforms, 4, kVertexLayoutP},        {TFMethod::kUniforms, 4, kVertexLayoutPNT},
+        {TFMethod::kUniforms, 1, kVertexLayoutPN},       {TFMethod::kUniforms, 2, kVertexLayoutP},
         {TFMethod::kUniformBuffer, 4, kVertexLayoutPNT}, {TFMethod::kUniformBuffer, 2, kVertexLayoutPN},
-        {TFMethod::kTextures, 4, kVertexLayoutPNT},     {TFMethod::kTextures, 1, kVertexLayoutP},
+        {TFMethod::kTextures, 4, kVertexLayoutPNT},      {TFMethod::kTextures, 1, kVertexLayoutP},
     };
     uint32_t seed = 1;
     for (const auto& c : cases)
