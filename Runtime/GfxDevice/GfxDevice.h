@@ -347,7 +347,8 @@ public:
     virtual void CreateComputeConstantBuffers(int32_t /*count*/, const uint32_t* /*sizes*/, int32_t* /*outIdentifiers*/)
     {
     }
-    virtual void DestroyComputeConstantBuffers(int32_t /*count*/, const int32_t* /*identifiers*/) {}
+    // Each identifier is set to 0.
+    virtual void DestroyComputeConstantBuffers(int32_t /*count*/, int32_t* /*identifiers*/) {}
     virtual void CreateComputeBuffer(int32_t /*identifier*/, size_t /*count*/, size_t /*stride*/, uint32_t /*flags*/) {}
     virtual void DestroyComputeBuffer(int32_t /*identifier*/) {}
     virtual void SetComputeUniform(ComputeProgram* /*program*/, const ComputeUniformParam& /*parameter*/,

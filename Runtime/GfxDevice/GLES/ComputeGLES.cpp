@@ -596,11 +596,12 @@ void GfxDeviceGLES::CreateComputeConstantBuffers(int32_t count, const uint32_t* 
     }
 }
 
-void GfxDeviceGLES::DestroyComputeConstantBuffers(int32_t count, const int32_t* identifiers)
+void GfxDeviceGLES::DestroyComputeConstantBuffers(int32_t count, int32_t* identifiers)
 {
     for (int32_t i = 0; i < count; ++i)
     {
         const auto found = m_Compute.constantBuffers.find(identifiers[i]);
+        identifiers[i] = 0;
         if (found == m_Compute.constantBuffers.end())
             continue;
         found->second->Release();

@@ -263,7 +263,7 @@ public:
     void GetComputeBufferData(int32_t buffer, void* destination, size_t size) override;
     void CopyComputeBufferCount(int32_t source, int32_t destination, uint32_t offset) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, int32_t* outIdentifiers) override;
-    void DestroyComputeConstantBuffers(int32_t count, const int32_t* identifiers) override;
+    void DestroyComputeConstantBuffers(int32_t count, int32_t* identifiers) override;
     void UpdateComputeConstantBuffers(int32_t count, const int32_t* identifiers, uint32_t dirtyMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int32_t* bindPoints) override;

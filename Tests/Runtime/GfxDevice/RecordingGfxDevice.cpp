@@ -1237,7 +1237,7 @@ void RecordingGfxDevice::CreateComputeConstantBuffers(int32_t count, const uint3
     GfxThreadableDevice::CreateComputeConstantBuffers(count, sizes, outIdentifiers);
 }
 
-void RecordingGfxDevice::DestroyComputeConstantBuffers(int32_t count, const int32_t* identifiers)
+void RecordingGfxDevice::DestroyComputeConstantBuffers(int32_t count, int32_t* identifiers)
 {
     Record(176, "DestroyComputeConstantBuffers", count, identifiers);
     GfxThreadableDevice::DestroyComputeConstantBuffers(count, identifiers);

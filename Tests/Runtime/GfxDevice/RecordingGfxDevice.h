@@ -223,7 +223,7 @@ public:
                                         std::vector<ComputeConstantBufferParam>* constantBuffers,
                                         std::vector<ComputeUniformParam>* uniforms, bool updateOnly) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, int32_t* outIdentifiers) override;
-    void DestroyComputeConstantBuffers(int32_t count, const int32_t* identifiers) override;
+    void DestroyComputeConstantBuffers(int32_t count, int32_t* identifiers) override;
     void CreateComputeBuffer(int32_t identifier, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(int32_t identifier) override;
     void SetComputeUniform(ComputeProgram* program, const ComputeUniformParam& parameter, size_t byteSize,

@@ -352,6 +352,7 @@ TEST_F(ComputeGLES, ConstantBuffersFeedUniformBlocks)
         EXPECT_EQ(Read(buffer, 2), (std::vector<uint32_t>{7, 7})) << "dirty mask " << dirty;
     }
     m_Device->DestroyComputeConstantBuffers(1, &id);
+    EXPECT_EQ(id, 0);
     EXPECT_TRUE(m_Device->GetComputeState().constantBuffers.empty());
 }
 
