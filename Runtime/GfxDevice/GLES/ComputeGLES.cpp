@@ -771,80 +771,37 @@ void GfxDeviceGLES::SetComputeUniform(ComputeProgram* program, const ComputeUnif
     const GLsizei count = parameter.arraySize;
     const GLEntryPointsGLES& gl = m_Layer.gl;
     const int32_t columns = parameter.columns;
+    const int32_t rows = parameter.rows;
+    if (columns < 1 || columns > 4)
+        return;
     if (parameter.baseType != 0)
     {
-        const bool isSigned = parameter.baseType == 1;
-        const auto* ints = static_cast<const GLint*>(data);
-        const auto* uints = static_cast<const GLuint*>(data);
-        switch (columns)
-        {
-        case 1:
-            isSigned ? gl.ProgramUniform1iv(name, location, count, ints)
-                     : gl.ProgramUniform1uiv(name, location, count, uints);
-            break;
-        case 2:
-            isSigned ? gl.ProgramUniform2iv(name, location, count, ints)
-                     : gl.ProgramUniform2uiv(name, location, count, uints);
-            break;
-        case 3:
-            isSigned ? gl.ProgramUniform3iv(name, location, count, ints)
-                     : gl.ProgramUniform3uiv(name, location, count, uints);
-            break;
-        case 4:
-            isSigned ? gl.ProgramUniform4iv(name, location, count, ints)
-                     : gl.ProgramUniform4uiv(name, location, count, uints);
-            break;
-        default:
-            break;
-        }
+        const decltype(gl.ProgramUniform1iv) signedCalls[4] = {gl.ProgramUniform1iv, gl.ProgramUniform2iv,
+                                                               gl.ProgramUniform3iv, gl.ProgramUniform4iv};
+        const decltype(gl.ProgramUniform1uiv) unsignedCalls[4] = {gl.ProgramUniform1uiv, gl.ProgramUniform2uiv,
+                                                                  gl.ProgramUniform3uiv, gl.ProgramUniform4uiv};
+        if (parameter.baseType == 1)
+            signedCalls[columns - 1](name, location, count, static_cast<const GLint*>(data));
+        else
+            unsignedCalls[columns - 1](name, location, count, static_cast<const GLuint*>(data));
         return;
     }
     const auto* floats = static_cast<const GLfloat*>(data);
-    switch (parameter.rows * 10 + columns)
+    if (rows == 1)
     {
-    case 11:
-        gl.ProgramUniform1fv(name, location, count, floats);
-        break;
-    case 12:
-        gl.ProgramUniform2fv(name, location, count, floats);
-        break;
-    case 13:
-        gl.ProgramUniform3fv(name, location, count, floats);
-        break;
-    case 14:
-        gl.ProgramUniform4fv(name, location, count, floats);
-        break;
-    case 22:
-        gl.ProgramUniformMatrix2fv(name, location, count, GL_FALSE, floats);
-        break;
-    case 23:
-        gl.ProgramUniformMatrix2x3fv(name, location, count, GL_FALSE, floats);
-        break;
-    case 24:
-        gl.ProgramUniformMatrix2x4fv(name, location, count, GL_FALSE, floats);
-        break;
-    case 32:
-        gl.ProgramUniformMatrix3x2fv(name, location, count, GL_FALSE, floats);
-        break;
-    case 33:
-        gl.ProgramUniformMatrix3fv(name, location, count, GL_FALSE, floats);
-        break;
-    case 34:
-        gl.ProgramUniformMatrix3x4fv(name, location, count, GL_FALSE, floats);
-        break;
-    case 42:
-        gl.ProgramUniformMatrix4x2fv(name, location, count, GL_FALSE, floats);
-        break;
-    case 43:
-        gl.ProgramUniformMatrix4x3fv(name, location, count, GL_FALSE, floats);
-        break;
-    case 44:
-        gl.ProgramUniformMatrix4fv(name, location, count, GL_FALSE, floats);
-        break;
-    // One column over several rows has no call: nothing is set.
-    default:
-        break;
+        const decltype(gl.ProgramUniform1fv) vectorCalls[4] = {gl.ProgramUniform1fv, gl.ProgramUniform2fv,
+                                                               gl.ProgramUniform3fv, gl.ProgramUniform4fv};
+        vectorCalls[columns - 1](name, location, count, floats);
+        return;
     }
+    // By rows, then columns 2 to 4; one column over several rows has no call, and nothing is set.
+    const decltype(gl.ProgramUniformMatrix2fv) matrixCalls[3][3] = {
+        {gl.ProgramUniformMatrix2fv, gl.ProgramUniformMatrix2x3fv, gl.ProgramUniformMatrix2x4fv},
+        {gl.ProgramUniformMatrix3x2fv, gl.ProgramUniformMatrix3fv, gl.ProgramUniformMatrix3x4fv},
+        {gl.ProgramUniformMatrix4x2fv, gl.ProgramUniformMatrix4x3fv, gl.ProgramUniformMatrix4fv},
+    };
+    if (rows >= 2 && rows <= 4 && columns >= 2)
+        matrixCalls[rows - 2][columns - 2](name, location, count, GL_FALSE, floats);
 }
 
 void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings& resources)

@@ -375,3 +375,43 @@ TEST_F(ComputeGLES, UpdateOnlyResolveRewritesEntriesInPlace)
     EXPECT_EQ(m_Kernel.buffers[0].counter.binding, 0);
     EXPECT_TRUE(m_Kernel.textures.empty());
 }
+
+// Each uniform shape goes through its glProgramUniform call, matrices by rows then columns; a
+// float shape of one column over several rows has no call.
+TEST_F(ComputeGLES, UniformShapesPickTheirCalls)
+{
+    START_LEVEL3_DEVICE();
+    ASSERT_NE(Build(kFillProgram), nullptr);
+    using Slot = GLCallCounter::Slot;
+    const struct
+    {
+        int32_t baseType, rows, columns;
+        Slot slot;
+    } cases[] = {
+        {0, 1, 1, GLCallCounter::kSlotProgramUniform1fv},
+        {0, 1, 4, GLCallCounter::kSlotProgramUniform4fv},
+        {0, 2, 3, GLCallCounter::kSlotProgramUniformMatrix2x3fv},
+        {0, 3, 2, GLCallCounter::kSlotProgramUniformMatrix3x2fv},
+        {0, 3, 3, GLCallCounter::kSlotProgramUniformMatrix3fv},
+        {0, 4, 4, GLCallCounter::kSlotProgramUniformMatrix4fv},
+        {1, 1, 2, GLCallCounter::kSlotProgramUniform2iv},
+        {5, 1, 3, GLCallCounter::kSlotProgramUniform3uiv},
+        {0, 3, 1, GLCallCounter::kSlotCount},
+    };
+    const float values[16] = {};
+    for (const auto& c : cases)
+    {
+        ComputeUniformParam param;
+        param.baseType = c.baseType;
+        param.rows = c.rows;
+        param.columns = c.columns;
+        GLCallCounter counter(m_Device->GetCallLayer().gl);
+        m_Device->SetComputeUniform(m_Program, param, size_t(c.rows * c.columns * 4), values);
+        EXPECT_EQ(GLCallCounter::Total(), c.slot == GLCallCounter::kSlotCount ? 0u : 1u)
+            << c.baseType << " " << c.rows << "x" << c.columns;
+        if (c.slot != GLCallCounter::kSlotCount)
+        {
+            EXPECT_EQ(GLCallCounter::Count(c.slot), 1u) << c.baseType << " " << c.rows << "x" << c.columns;
+        }
+    }
+}
