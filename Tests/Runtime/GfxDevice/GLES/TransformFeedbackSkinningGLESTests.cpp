@@ -315,3 +315,26 @@ TEST_F(TransformFeedbackSkinningGLES, TextureMethodRotatesThroughThreeTextures)
     EXPECT_NE(used[0], used[2]);
     EXPECT_EQ(used[3], used[0]);
 }
+
+// A program that cannot be built drops the request with the message; nothing is queued or
+// cached, so the next request of the key tries again.
+TEST_F(TransformFeedbackSkinningGLES, ProgramFailureDropsTheRequest)
+{
+    START_LEVEL3_DEVICE();
+    // Uniforms the implementation claims to hold but cannot link.
+    GetGLESCaps().maxVertexUniformComponents = 1 << 22;
+    const SkinFixture mesh(4, 8, 1, kVertexLayoutP, 3);
+    std::vector<Matrix4x4f> bones(40000, Matrix4x4f().SetIdentity());
+    TransformFeedbackSkinPoseBuffer* pose = Pose();
+    m_Device->UpdateSkinPoseBuffer(pose, bones.data(), int32_t(bones.size()));
+    ASSERT_EQ(pose->GetMethod()->GetKind(), TFMethod::kUniforms);
+    const size_t programs = GetTransformFeedbackProgramCount();
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        LogCapture capture;
+        Skin(mesh, pose, false);
+        EXPECT_NE(capture.Text().find("Transform Feedback"), std::string::npos) << capture.Text();
+        EXPECT_EQ(GetTransformFeedbackQueuedJobCount(), 0u);
+        EXPECT_EQ(GetTransformFeedbackProgramCount(), programs);
+    }
+}
