@@ -415,3 +415,20 @@ TEST_F(ComputeGLES, UniformShapesPickTheirCalls)
         }
     }
 }
+
+// Without compute support the creation operations create nothing and report zero ids; without
+// transform feedback there is no pose buffer.
+TEST_F(ComputeGLES, WithoutSupportNothingIsCreated)
+{
+    START_LEVEL3_DEVICE();
+    GetGraphicsCaps().supportsComputeShaders = false;
+    GetGraphicsCaps().supportsTransformFeedback = false;
+    const int32_t buffer = Buffer(4, 4);
+    EXPECT_TRUE(m_Device->GetComputeState().buffers.empty()) << buffer;
+    const uint32_t size = 16;
+    int32_t id = -1;
+    m_Device->CreateComputeConstantBuffers(1, &size, &id);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(Build(kFillProgram), nullptr);
+    EXPECT_EQ(m_Device->CreateSkinPoseBuffer(), nullptr);
+}
