@@ -333,26 +333,33 @@ void ComputeBarriersGLES::IssuePending(GLCallLayerGLES& layer)
 
 // --- Random-write targets ---
 
-void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureId texture)
+namespace
+{
+// False, with the message, for an index past the targets; otherwise the highest index grows.
+bool TakeRandomWriteIndex(ComputeStateGLES& state, int32_t index)
 {
     if (index < 0 || index >= ComputeStateGLES::kRandomWriteTargets)
     {
         Log("Random write target index out of bounds", kLogWarning, __LINE__);
-        return;
+        return false;
     }
-    m_Compute.highestTarget = std::max(m_Compute.highestTarget, index);
+    state.highestTarget = std::max(state.highestTarget, index);
+    return true;
+}
+} // namespace
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureId texture)
+{
+    if (!TakeRandomWriteIndex(m_Compute, index))
+        return;
     m_Compute.targetTextures[index] = texture;
     m_Compute.targetBuffers[index] = 0;
 }
 
 void GfxDeviceGLES::SetRandomWriteTargetBuffer(int32_t index, int32_t buffer)
 {
-    if (index < 0 || index >= ComputeStateGLES::kRandomWriteTargets)
-    {
-        Log("Random write target index out of bounds", kLogWarning, __LINE__);
+    if (!TakeRandomWriteIndex(m_Compute, index))
         return;
-    }
-    m_Compute.highestTarget = std::max(m_Compute.highestTarget, index);
     m_Compute.targetBuffers[index] = buffer;
     m_Compute.targetTextures[index] = 0;
 }
