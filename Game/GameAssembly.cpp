@@ -1,6 +1,7 @@
 #include "Game/GameAssembly.h"
 
 #include "Game/Framework/FrameworkClasses.h"
+#include "Game/Persistence/PreferenceClasses.h"
 #include "Game/Persistence/SaveModelClasses.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
@@ -17,6 +18,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The save model and the wire it is written with.
     Mirel::ProtoWire::RegisterProtoWireClasses(image);
     Persistence::RegisterSaveModelClasses(image);
+
+    // The typed preference values and the platform mapping.
+    Persistence::RegisterPreferenceClasses(image);
 
     // Utilities: the base of the mappers' records.
     Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
