@@ -1,6 +1,7 @@
 #include "Game/GameAssembly.h"
 
 #include "Game/Framework/FrameworkClasses.h"
+#include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/SaveModelClasses.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
@@ -17,6 +18,10 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The save model and the wire it is written with.
     Mirel::ProtoWire::RegisterProtoWireClasses(image);
     Persistence::RegisterSaveModelClasses(image);
+
+    // Local save files and the player profile.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LocalFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::TextLoader>(image);
 
     // Utilities: the base of the mappers' records.
     Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
