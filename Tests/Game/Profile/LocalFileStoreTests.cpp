@@ -1,13 +1,12 @@
 #include "Game/Persistence/LocalFileStore.h"
-#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,9 @@ using Game::Persistence::TextArray;
 using Game::Persistence::TextLoader;
 using SR::Ref;
 
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
+using profile_test::FileText;
+using profile_test::Raised;
+using profile_test::Text;
 
 std::string Utf8(const Ref<System::String>& text)
 {
@@ -36,27 +34,6 @@ Ref<ByteArray> Bytes(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i)
         bytes->Data()[i] = static_cast<uint8_t>(text[i]);
     return bytes;
-}
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The class name of what the call raised, empty when it returned.
-template <class F>
-std::string Raised(F&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const SR::ManagedException& failure)
-    {
-        return failure.GetException()->GetRuntimeClass()->name;
-    }
-    return "";
 }
 
 class LocalFiles : public framework_test::FrameworkTest

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+
+#include <fstream>
+#include <iterator>
 #include <string>
 
-// The persistent data path of the profile suites: a fresh temporary folder named by XDG_DATA_HOME
-// before the engine first asks for it, emptied between tests.
+// The persistent data path of the profile suites (a fresh temporary folder named by XDG_DATA_HOME
+// before the engine first asks for it, emptied between tests) and the small helpers they share.
 namespace profile_test
 {
 // The persistent data path; fails the test when the engine's path lies elsewhere (something read
@@ -11,4 +16,30 @@ namespace profile_test
 std::string UsePersistentFolder();
 // Removes everything inside the persistent data path.
 void ClearPersistentFolder();
+
+inline Mirel::ScriptRuntime::Ref<System::String> Text(const std::string& text)
+{
+    return Mirel::ScriptRuntime::Ref<System::String>(System::String::New(text.c_str(), text.size()));
+}
+
+inline std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The class name of what the call raised, empty when it returned.
+template <class F>
+std::string Raised(F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const Mirel::ScriptRuntime::ManagedException& failure)
+    {
+        return failure.GetException()->GetRuntimeClass()->name;
+    }
+    return "";
+}
 } // namespace profile_test
