@@ -87,6 +87,13 @@ Ref<System::Collections::IEnumerator> DeclareProfileDependencies(Ref<PlayerProfi
 
 // --- ProfileSerializer ---
 
+Ref<SaveModelSerializer> ProfileSerializer::GetWire()
+{
+    if (wire.IsNull())
+        wire = SR::New<SaveModelSerializer>();
+    return wire;
+}
+
 bool ProfileSerializer::TryDeserialize(Ref<ByteArray> bytes, Ref<ProfileModel>& model)
 {
     model = nullptr;
@@ -95,9 +102,8 @@ bool ProfileSerializer::TryDeserialize(Ref<ByteArray> bytes, Ref<ProfileModel>& 
         if (bytes.IsNull())
             SR::Raise<System::ArgumentNullException>("bytes");
         Ref<Mirel::ProtoWire::ProtoReader> reader = SR::New<Mirel::ProtoWire::ProtoReader>(bytes);
-        Ref<SaveModelSerializer> wire = SR::New<SaveModelSerializer>();
-        wire->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileFileHeader);
-        Ref<System::Object> root = wire->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileModel);
+        GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileFileHeader);
+        Ref<System::Object> root = GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileModel);
         if (root.IsNull())
             return false;
         model = SR::RefCast<ProfileModel>(root);
@@ -121,12 +127,13 @@ bool ProfileSerializer::TrySerialize(Ref<ProfileModel> model, Ref<ByteArray>& by
     }
     try
     {
-        Ref<Mirel::ProtoWire::ProtoWriter> writer = SR::New<Mirel::ProtoWire::ProtoWriter>();
-        Ref<SaveModelSerializer> wire = SR::New<SaveModelSerializer>();
+        if (writer.IsNull())
+            writer = SR::New<Mirel::ProtoWire::ProtoWriter>();
+        writer->Clear();
         Ref<ProfileFileHeader> header = SR::New<ProfileFileHeader>();
         header->version = ProfileFormatVersion::Version1;
-        wire->WriteRoot(writer.Get(), header.Get(), SaveModelTypeKey::ProfileFileHeader);
-        wire->WriteRoot(writer.Get(), model.Get(), SaveModelTypeKey::ProfileModel);
+        GetWire()->WriteRoot(writer.Get(), header.Get(), SaveModelTypeKey::ProfileFileHeader);
+        GetWire()->WriteRoot(writer.Get(), model.Get(), SaveModelTypeKey::ProfileModel);
         bytes = writer->ToArray();
         return true;
     }

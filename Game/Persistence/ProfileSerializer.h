@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/ProfileMessages.h"
+#include "Game/Persistence/SaveModelSerializer.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
 // Turns the profile into the bytes of its file and back: a ProfileFileHeader and the ProfileModel,
@@ -29,6 +30,14 @@ class ProfileSerializer final : public Tarnwell::InjectableBehaviour
     bool TrySerialize(Ref<ProfileModel> model, Ref<ByteArray>& bytes);
     MIREL_METHOD(TryDeserialize)
     MIREL_METHOD(TrySerialize)
+
+    // Kept from one save to the next, made on first use: a writer that has grown to a profile's
+    // size (bytes and reference table) writes the next one without growing again.
+    MIREL_FIELD_F(Ref<Mirel::ProtoWire::ProtoWriter>, writer, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<SaveModelSerializer>, wire, Mirel::ScriptRuntime::kFieldPrivate);
+
+private:
+    Ref<SaveModelSerializer> GetWire();
 };
 
 } // namespace Game::Persistence
