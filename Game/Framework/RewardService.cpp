@@ -27,6 +27,16 @@ int32_t SaturatingAdd(int32_t a, int32_t b)
     return static_cast<int32_t>(std::clamp(int64_t(a) + int64_t(b), kMinInt32, kMaxInt32));
 }
 
+// Outside the routine: a routine's frame may never be resumed, and then its locals are never
+// destroyed.
+void LogGrant(int32_t amount, int32_t newDeviceTotal, int32_t deviceTotal, int32_t grant)
+{
+    const std::string line = "Reward granted: amount " + std::to_string(amount) + ", device total " +
+                             std::to_string(newDeviceTotal) + " (was " + std::to_string(deviceTotal) + "), grant " +
+                             std::to_string(grant);
+    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(line.c_str())));
+}
+
 Ref<System::Collections::IEnumerator> DeclareServiceDependencies(Ref<RewardService> service,
                                                                  Ref<System::Object> dependencies)
 {
@@ -91,10 +101,7 @@ Ref<System::Collections::IEnumerator> RewardService::RewardGrantRoutine(Ref<Rewa
     int32_t grant = 0;
     int32_t newDeviceTotal = 0;
     ComputeGrant(reward->amount, reward->total, deviceTotal, grant, newDeviceTotal);
-    const std::string line = "Reward granted: amount " + std::to_string(reward->amount) + ", device total " +
-                             std::to_string(newDeviceTotal) + " (was " + std::to_string(deviceTotal) + "), grant " +
-                             std::to_string(grant);
-    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(line.c_str())));
+    LogGrant(reward->amount, newDeviceTotal, deviceTotal, grant);
     if (grant <= 0)
         co_yield nullptr;
     profile->set_Currency(SaturatingAdd(profile->get_Currency(), grant));
