@@ -60,14 +60,8 @@ Ref<RegularExpressions::Match> Find(const icu::RegexPattern& compiled, const Ref
 
 Regex::Regex(Ref<String> pattern)
 {
-    compiled.value = Compile(pattern);
+    std::unique_ptr<icu::RegexPattern> checked(Compile(pattern));
     this->pattern = pattern;
-}
-
-void Regex::Finalize()
-{
-    delete static_cast<icu::RegexPattern*>(compiled.value);
-    compiled.value = nullptr;
 }
 
 bool Regex::IsMatch(Ref<String> input)
@@ -77,7 +71,7 @@ bool Regex::IsMatch(Ref<String> input)
 
 Ref<RegularExpressions::Match> Regex::Match(Ref<String> input)
 {
-    return Find(*static_cast<icu::RegexPattern*>(compiled.value), input);
+    return Match(input, pattern);
 }
 
 bool Regex::IsMatch(Ref<String> input, Ref<String> pattern)

@@ -9,7 +9,7 @@
 // compiled Regex and the Match it finds, over ICU's regular expressions (whose syntax agrees with
 // the class library's for classes, quantifiers, anchors, groups and alternation). Positions count
 // UTF-16 units. A pattern that does not compile raises ArgumentException; a null pattern or input
-// ArgumentNullException. One Regex may serve several threads; each match makes its own matcher.
+// ArgumentNullException. Any thread: each match compiles the pattern and makes its own matcher.
 namespace System::Text::RegularExpressions
 {
 
@@ -38,15 +38,15 @@ class Regex final : public Object
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Regex, Object, "System.Text.RegularExpressions", "Regex")
     explicit Regex(Ref<String> pattern);
 
+    // Checked when the Regex is made, compiled again for each match: a compiled pattern held by a
+    // managed object would live on outside the collector's sight until a finalizer that may never
+    // run.
     MIREL_FIELD_F(Ref<String>, pattern, Mirel::ScriptRuntime::kFieldPrivate);
-    // The compiled ICU pattern, released by the finalizer.
-    MIREL_FIELD_F(IntPtr, compiled, Mirel::ScriptRuntime::kFieldPrivate);
 
     bool IsMatch(Ref<String> input);
     // The first match at or after the start, or a failed match.
     Ref<RegularExpressions::Match> Match(Ref<String> input);
     Ref<String> ToString() override { return pattern; }
-    void Finalize();
     MIREL_METHOD_SIG(IsMatch, bool (Regex::*)(Ref<String>))
     MIREL_METHOD_SIG(Match, Ref<RegularExpressions::Match> (Regex::*)(Ref<String>))
     MIREL_METHOD(ToString)

@@ -4,9 +4,6 @@
 // that read back to the same bytes.
 #include "Fuzz/Game/Persistence/GameFuzzRuntime.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "ScriptAPI/Core/GameObject.h"
 
 #include <cstring>
 #include <string>
@@ -58,13 +55,10 @@ using namespace profile_fuzz;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     game_fuzz::StartGameRuntime(argc, argv, "ProfileLoadFuzz");
-    // An inactive object: the components are made but never woken, so nothing injects or loads.
-    ::GameObject& gameObject = CreateGameObjectFromScript("Profile");
-    Ref<MirelEngine::GameObject> made = Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(&gameObject));
-    made->SetActive(false);
-    s_Serializer = SR::RefCast<ProfileSerializer>(made->AddComponent(SR::TypeOf<ProfileSerializer>()));
-    s_Profile = SR::RefCast<PlayerProfile>(made->AddComponent(SR::TypeOf<PlayerProfile>()));
-    fuzz::Require(!s_Serializer.IsNull() && !s_Profile.IsNull());
+    // Script objects without an engine object: nothing wakes, injects or loads them, and the
+    // getters need no more than the model and the device id.
+    s_Serializer = SR::New<ProfileSerializer>();
+    s_Profile = SR::New<PlayerProfile>();
     SR::RuntimeApiGCHandleNew(s_Serializer.Get(), false);
     SR::RuntimeApiGCHandleNew(s_Profile.Get(), false);
     return 0;

@@ -36,21 +36,9 @@ Ref<ByteArray> Bytes(const std::string& text)
     return bytes;
 }
 
-class LocalFiles : public framework_test::FrameworkTest
+class LocalFiles : public profile_test::SaveFolderTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies(); }
-    void SetUp() override
-    {
-        FrameworkTest::SetUp();
-        m_Root = profile_test::UsePersistentFolder();
-        profile_test::ClearPersistentFolder();
-    }
-    void TearDown() override
-    {
-        LocalFileStore::BeforeReplace = nullptr;
-        FrameworkTest::TearDown();
-    }
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
@@ -59,8 +47,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    std::string m_Root;
 };
 
 TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)

@@ -47,22 +47,14 @@ std::string Hex(const std::string& bytes, size_t count)
     return text;
 }
 
-class Profile : public framework_test::FrameworkTest
+class Profile : public profile_test::SaveFolderTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies(); }
     void SetUp() override
     {
-        FrameworkTest::SetUp();
-        m_Root = profile_test::UsePersistentFolder();
-        profile_test::ClearPersistentFolder();
+        SaveFolderTest::SetUp();
         m_ProfilePath = m_Root + "/" + ProfileStore::kProfileFileName;
         TakeLog();
-    }
-    void TearDown() override
-    {
-        LocalFileStore::BeforeReplace = nullptr;
-        FrameworkTest::TearDown();
     }
 
     // The start-up component, store, serializer and profile on one object, run until loaded.
@@ -95,7 +87,6 @@ protected:
         m_Store->Write(bytes);
     }
 
-    std::string m_Root;
     std::string m_ProfilePath;
     Ref<MirelEngine::GameObject> m_Object;
     Ref<GameStartup> m_Startup;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Game/Persistence/LocalFileStore.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <fstream>
 #include <iterator>
@@ -42,4 +44,25 @@ std::string Raised(F&& call)
     }
     return "";
 }
+
+// The suites' base: the headless engine with the game assembly, an empty save folder for each
+// test, and no write hook left behind.
+class SaveFolderTest : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        m_Root = UsePersistentFolder();
+        ClearPersistentFolder();
+    }
+    void TearDown() override
+    {
+        Game::Persistence::LocalFileStore::BeforeReplace = nullptr;
+        FrameworkTest::TearDown();
+    }
+
+    std::string m_Root;
+};
 } // namespace profile_test
