@@ -465,15 +465,18 @@ void PlayerProfile::Save()
 
 // The copy that did not read is kept for inspection and repair instead of being overwritten by
 // the new profile: an older or newer format, or a file damaged in part, still holds progress.
-void PlayerProfile::MoveAsideUnreadable()
+bool PlayerProfile::MoveAsideUnreadable()
 {
     try
     {
         System::IO::File::Move(ProfileStore::GetProfilePath(), GetCorruptPath(), true);
+        return true;
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError("The unreadable profile could not be kept aside: " + MessageOf(failure));
+        LogError("The unreadable profile could not be kept aside, so this load does not save over it: " +
+                 MessageOf(failure));
+        return false;
     }
 }
 
@@ -482,6 +485,8 @@ void PlayerProfile::Load()
     isLoaded = false;
     LogInfo("Loading the profile.");
     bool created = false;
+    // False when an unreadable file is still in place: saving now would destroy it.
+    bool maySave = true;
     if (store->Exists())
     {
         Ref<ByteArray> bytes;
@@ -501,7 +506,7 @@ void PlayerProfile::Load()
         else
         {
             LogError("The profile file is unreadable; a new profile is made.");
-            MoveAsideUnreadable();
+            maySave = MoveAsideUnreadable();
             CreateNew();
             created = true;
         }
@@ -517,12 +522,13 @@ void PlayerProfile::Load()
         LogInfo("Setting the profile's start-up marker.");
         WriteGuarded(model->startupMarker, 1);
         AttachStatistics();
-        Save();
+        if (maySave)
+            Save();
     }
     else
     {
         AttachStatistics();
-        if (created)
+        if (created && maySave)
             Save();
     }
     NotifyChanged();

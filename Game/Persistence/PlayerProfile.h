@@ -130,7 +130,7 @@ private:
     void CreateNew();
     void AttachStatistics();
     void Save();
-    void MoveAsideUnreadable();
+    bool MoveAsideUnreadable();
     void OnStatisticsChanged(Ref<Tarnwell::IObservableSource> source);
     void OnStartNotification() { NotifyChanged(); }
 };

@@ -153,6 +153,17 @@ TEST_F(Profile, AnUnreadableFileIsKeptAsideAndReplacedByANewProfile)
     }
 }
 
+TEST_F(Profile, AnUnreadableFileThatCannotBeKeptAsideIsNotSavedOver)
+{
+    WriteProfileFile("not a profile");
+    // A folder in the way of the kept copy.
+    std::filesystem::create_directories(m_ProfilePath + ".corrupt/inside");
+    Ref<PlayerProfile> profile = StartProfile();
+    EXPECT_EQ(profile->get_Currency(), 100);
+    EXPECT_EQ(FileText(m_ProfilePath), "not a profile");
+    EXPECT_NE(TakeLog().find("could not be kept aside"), std::string::npos);
+}
+
 TEST_F(Profile, ASavedProfileLoadsWithItsLevelsAndFlagsWithoutBeingWrittenAgain)
 {
     {
