@@ -203,7 +203,7 @@ class FileStream final : public Stream
     // With flushToDisk, returns only when the file's data and size are on the disk (fsync).
     void Flush(bool flushToDisk);
     Ref<String> get_Name() { return _path; }
-    void Finalize();
+    void Finalize() override;
 
     MIREL_METHOD_SIG(Flush, void (FileStream::*)(bool))
     MIREL_METHOD(get_Name)

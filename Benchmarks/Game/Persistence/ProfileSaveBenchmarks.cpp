@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -79,9 +80,12 @@ Ref<ProfileModel> MakeProfile()
 Fixture& GetFixture()
 {
     static Fixture fixture = [] {
-        char folder[] = "/tmp/mirel-profile-bench-XXXXXX";
+        static char folder[] = "/tmp/mirel-profile-bench-XXXXXX";
         if (mkdtemp(folder) != nullptr)
+        {
             setenv("XDG_DATA_HOME", folder, 1);
+            std::atexit([] { std::filesystem::remove_all(folder); });
+        }
         StartScriptAPIBenchmarkProcess("Profile Benchmarks");
         Game::RegisterGameAssembly();
         SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), Game::kGameAssemblyName);

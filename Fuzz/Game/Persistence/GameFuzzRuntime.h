@@ -14,14 +14,17 @@
 #include "Tests/TestSupport/EngineTwinLookups.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace game_fuzz
 {
 inline void StartGameRuntime(int* argc, char*** argv, const char* domainName)
 {
-    char folder[] = "/tmp/mirel-fuzz-XXXXXX";
+    static char folder[] = "/tmp/mirel-fuzz-XXXXXX";
     fuzz::Require(mkdtemp(folder) != nullptr);
     setenv("XDG_DATA_HOME", folder, 1);
+    // Removed with everything in it when the process ends.
+    std::atexit([] { std::filesystem::remove_all(folder); });
     fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     fuzz::StartEngineClasses();
     FillManagerClassIds();

@@ -16,6 +16,8 @@ std::string UsePersistentFolder()
         const char* made = mkdtemp(pattern);
         EXPECT_NE(made, nullptr);
         setenv("XDG_DATA_HOME", pattern, 1);
+        // Removed with everything in it when the process ends.
+        std::atexit([] { std::filesystem::remove_all(base); });
         return std::string(pattern);
     }();
     const std::string path = MirelEngine::Application::get_persistentDataPath()->ToUTF8();
