@@ -364,7 +364,8 @@ bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, Mana
 {
     const InstanceID gameObjectID = gameObject.GetInstanceID();
     bool found = SendScriptMessage(gameObject, methodName, value);
-    GameObject* self = FindGameObject(gameObjectID);
+    // A send that called nothing ran no script, so the game object is still there.
+    GameObject* self = found ? FindGameObject(gameObjectID) : &gameObject;
     if (self == nullptr)
         return found;
     // By id: receivers may change or destroy the hierarchy meanwhile.
