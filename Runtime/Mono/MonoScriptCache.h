@@ -90,6 +90,7 @@ struct MonoScriptCache
     // slot: the engine's clean-up empties the slots before it destroys the scripts that still hold
     // records, and the manager destroyed after them must not find a freed record in its map.
     ScriptingManager* registeredIn = nullptr;
+    // What FindNamedMethod found (null for a name without a method), in the order first asked.
     struct NamedMethod
     {
         core::string name;
