@@ -161,7 +161,10 @@ public:
     }
     // Small meshes copied, already in world space, into one dynamic-buffer chunk and drawn at
     // EndDynamicBatch. Quads are drawn as triangles. A mesh that does not fit what the batch asked
-    // for is left out; everything is ignored when the chunk was refused.
+    // for is left out; everything is ignored when the chunk was refused. A mesh's vertices are
+    // laid out as the batch's layout at its stride, from firstVertex on; its indices name its own
+    // vertices and are rebased (CopyBatchIndices). Options 0x10: normals through the inverse
+    // transpose (a scaled transform).
     virtual void BeginDynamicBatch(const VertexChannelsLayout& layout, uint32_t channels, int32_t stride,
                                    VertexDeclaration* declaration, int32_t maxVertices, int32_t maxIndices,
                                    int32_t topology);
@@ -410,6 +413,9 @@ public:
     GeometryJobFence AllocateGeometryJobFence();
     bool IsGeometryJobFenceValid(GeometryJobFence fence) const;
     bool IsDynamicBatchActive() const { return m_Batch.active; }
+    // The most indices one static-batch draw may take.
+    static constexpr int32_t kMaxStaticBatchIndices = 0xC000;
+    int32_t GetMaxStaticBatchIndices() const { return kMaxStaticBatchIndices; }
     // Asynchronous uploads: milliseconds a frame may spend, and the ring's size in MB.
     void SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB);
     int32_t GetAsyncUploadTimeSlice() const { return m_AsyncUploadTimeSlice; }

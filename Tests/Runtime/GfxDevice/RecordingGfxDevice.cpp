@@ -444,7 +444,7 @@ void RecordingGfxDevice::SetShadersMainThread(const GpuProgram* const programs[k
 bool RecordingGfxDevice::IsShaderActive(int32_t shaderType) const
 {
     Record(49, "IsShaderActive", shaderType);
-    return {};
+    return shaderType >= 0 && shaderType < 32 && ((activeShaderStages >> shaderType) & 1u) != 0;
 }
 
 void RecordingGfxDevice::DestroySubProgram(SubProgram* subProgram)

@@ -275,6 +275,8 @@ public:
     bool surfacesSucceed = true;
     // Buffers keep their bytes; BeginBufferWrite maps them unless this is false.
     bool bufferWritesSucceed = true;
+    // The stages IsShaderActive reports, one bit per shader type.
+    uint32_t activeShaderStages = 0;
     // The dynamic vertex buffer the device makes: 0 none, else a GenericDynamicVBO of this mode.
     int32_t dynamicVBOMode = 1;
     uint32_t dynamicVBOMinVertexBytes = 0;
