@@ -188,6 +188,18 @@ MethodRecord* CheckFixedSlot(int slot, const SlotEntry& entry, MethodRecord* met
     return method;
 }
 
+// The core class of a value parameter kind, or null.
+const char* CoreParameterClassName(int32_t parameterClassId)
+{
+    switch (parameterClassId)
+    {
+    case kMessageParamInt: return "Int32";
+    case kMessageParamBool: return "Boolean";
+    case kMessageParamFloat: return "Single";
+    default: return nullptr;
+    }
+}
+
 // The reason a one-parameter message method is refused, or empty when it is accepted.
 std::string CheckMessageParameter(const MessageDescriptor& message, MethodRecord* method, RuntimeClass* systemObject)
 {
@@ -201,6 +213,11 @@ std::string CheckMessageParameter(const MessageDescriptor& message, MethodRecord
             std::strcmp(ScriptingClassGetNamespace(declared), "MirelEngine") == 0)
             return std::string();
         if (declared == systemObject)
+            return std::string();
+        // The value kinds name core classes, known without a script manager's class table.
+        if (const char* coreName = CoreParameterClassName(parameterClassId);
+            coreName != nullptr && std::strcmp(ScriptingClassGetNamespace(declared), "System") == 0 &&
+            std::strcmp(ScriptingClassGetName(declared), coreName) == 0)
             return std::string();
         MonoManager* manager = GetMonoManager();
         if (parameterClassId >= 100000 && manager != nullptr && manager->ClassIdForScriptingClass(declared) == parameterClassId)

@@ -99,6 +99,23 @@ TEST(MonoScriptCache, MessageParameterRules)
     EXPECT_NE(collides->GetMessageMethod(MessageIndex(kOnApplicationQuit)), nullptr);
     EXPECT_EQ(mono_test::TakeLog(), "");
 
+    // A bool parameter is a bool with or without a script manager (tools and tests build records
+    // without one); an int where a bool is sent is refused.
+    Object* manager = GetGlobalManager(kManagerMonoManager);
+    for (const bool withManager : {false, true})
+    {
+        SetGlobalManager(kManagerMonoManager, withManager ? manager : nullptr);
+        HeldRecord pauses(Pauses::StaticClass());
+        EXPECT_EQ(pauses->GetMessageMethod(MessageIndex(kOnApplicationPause)),
+                  OwnMethod(Pauses::StaticClass(), "OnApplicationPause", 1));
+        EXPECT_EQ(pauses->GetMessageMethod(MessageIndex(kOnApplicationFocus)), nullptr);
+        const std::string log = mono_test::TakeLog();
+        EXPECT_NE(log.find("Script error: OnApplicationFocus\nThis message parameter has to be of type: "),
+                  std::string::npos);
+        EXPECT_EQ(log.find("OnApplicationPause"), std::string::npos) << log;
+    }
+    SetGlobalManager(kManagerMonoManager, manager);
+
     HeldRecord twice(CollidesTwice::StaticClass());
     EXPECT_EQ(twice->GetMessageMethod(collision), nullptr);
     EXPECT_NE(mono_test::TakeLog().find("Script error: OnCollisionEnter\nThe message must have 0 or 1 parameters.\n"

@@ -38,6 +38,7 @@ void RegisterMonoTestAssembly(AssemblyImage* image)
     RegisterClass<CoroutineUpdate>(image);
     RegisterClass<Collides>(image);
     RegisterClass<CollidesTwice>(image);
+    RegisterClass<Pauses>(image);
     RegisterClass<TakesObjects>(image);
     RegisterClass<RendersOne>(image);
     RegisterClass<AbstractScript>(image);

@@ -188,6 +188,13 @@ class Collides : public MonoBehaviour
     void OnCollisionEnter(Ref<MonoTestEngine::Collision>) {}
     void OnApplicationQuit() {}
 };
+// Value parameters are checked against their core classes, with or without a script manager.
+class Pauses : public MonoBehaviour
+{
+    MIREL_CLASS(Pauses, MonoBehaviour, "Game", "Pauses")
+    void OnApplicationPause(bool) {}
+    void OnApplicationFocus(int32_t) {}
+};
 class CollidesTwice : public MonoBehaviour
 {
     MIREL_CLASS(CollidesTwice, MonoBehaviour, "Game", "CollidesTwice")
