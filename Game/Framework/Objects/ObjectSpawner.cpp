@@ -358,13 +358,29 @@ void PrefabPool::SetParked(Ref<PoolableObject> instance, bool parked)
 void PrefabPool::ParkHierarchy(Ref<GameObject> object, Ref<PoolableObject> root, bool isChild)
 {
     Ref<Transform> transform = object->get_transform();
-    if (transform->get_childCount() > 0)
+    if (const int32_t childCount = transform->get_childCount(); childCount > 0)
     {
-        Ref<SR::ManagedArray<Ref<Transform>>> children = Children(transform);
-        const int32_t count = children->GetLength();
-        for (int32_t i = 0; i < count; ++i)
+        if (parkWalk.IsNull())
+            parkWalk = System::Collections::Generic::List<Ref<Transform>>::New();
+        // Held locally: a message may run a walk of this pool that replaces nothing, but the
+        // reference keeps the list alive across the calls below in any case.
+        Ref<System::Collections::Generic::List<Ref<Transform>>> walk = parkWalk;
+        const int32_t begin = walk->Count();
+        for (int32_t i = 0; i < childCount; ++i)
+            walk->Add(transform->GetChild(i));
+        struct Unwind
         {
-            Ref<Transform> child = (*children)[i];
+            System::Collections::Generic::List<Ref<Transform>>& list;
+            int32_t begin;
+            ~Unwind()
+            {
+                while (list.Count() > begin)
+                    list.RemoveAt(list.Count() - 1);
+            }
+        } unwind{*walk, begin};
+        for (int32_t i = begin; i < begin + childCount; ++i)
+        {
+            Ref<Transform> child = (*walk)[i];
             if (!child)
                 continue;
             Ref<GameObject> childObject = child->get_gameObject();

@@ -121,6 +121,11 @@ private:
     void PruneDead();
     void ParkHierarchy(Ref<MirelEngine::GameObject> object, Ref<PoolableObject> root, bool isChild);
     void UnparkHierarchy(Ref<MirelEngine::GameObject> object, Ref<PoolableObject> instance);
+
+    // The children each level of a park walk visits, copied first because parking a pooled child
+    // moves it away; used as a stack, so nested walks (and walks started by messages) each own the
+    // entries above where they began. Kept between parks so a steady park allocates nothing.
+    Ref<System::Collections::Generic::List<Ref<MirelEngine::Transform>>> parkWalk;
 };
 
 // Marks a prefab as pooled by ObjectSpawner and keeps an instance's pool state.
