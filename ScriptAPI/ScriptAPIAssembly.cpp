@@ -59,6 +59,9 @@
 #include "ScriptAPI/Physics/WheelCollider.h"
 #include "ScriptAPI/Platform/iOSDevice.h"
 #include "ScriptAPI/Scene/SceneManager.h"
+#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Graphic.h"
+#include "ScriptAPI/UI/Text.h"
 
 namespace MirelEngine
 {
@@ -220,6 +223,12 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<TouchScreenKeyboardType>(image);
     RegisterClass<TouchScreenKeyboard_InternalConstructorHelperArguments>(image);
     RegisterClass<TouchScreenKeyboard>(image);
+
+    // The canvas UI: drawn elements, labels and buttons with their click event.
+    RegisterClass<UI::Graphic>(image);
+    RegisterClass<UI::Text>(image);
+    RegisterClass<UI::ButtonClickedEvent>(image);
+    RegisterClass<UI::Button>(image);
 }
 } // namespace
 
