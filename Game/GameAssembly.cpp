@@ -3,6 +3,7 @@
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Persistence/SaveModelClasses.h"
 #include "Game/Utilities/MapperRecord.h"
+#include "Kits/KitClasses.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -13,6 +14,8 @@ namespace
 void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Tarnwell::RegisterFrameworkClasses(image);
+    // The script kits, over the framework.
+    Kits::RegisterKitClasses(image);
 
     // The save model and the wire it is written with.
     Mirel::ProtoWire::RegisterProtoWireClasses(image);

@@ -63,6 +63,8 @@
 #include "Game/Framework/Values/ValueBinding.h"
 #include "Game/Framework/Values/ValueVisibilityView.h"
 #include "Game/UI/UIView.h"
+#include "Game/Framework/Injection/ServiceBoundBehaviour.h"
+#include "Game/Framework/Utilities/DataRecords.h"
 #include "Game/Framework/Components/PlatformInfo.h"
 #include "Game/Framework/Components/PreventSleeping.h"
 #include "Game/Framework/Injection/PersistentSingleton.h"
@@ -320,7 +322,8 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Value views and the derived bases: the game's view base, the value-driven views, the
     // cached-button base, keyed instance lists, required references and value bindings; keyed
-    // values with their setters and view; the UI text and colour bindings.
+    // values with their setters and view; the UI text and colour bindings; the service-bound bases,
+    // the variant selector and the plain data records.
     RegisterClass<OptionalBool>(image);
     RegisterClass<UIView>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ValueVisibilityView>(image);
@@ -343,5 +346,15 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding3>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UIColorBinding>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UIColorBinding2>(image);
+    // The service-bound bases, the variant selector and the plain data records.
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceBoundBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<BehaviourVariantSelector>(image);
+    RegisterClass<IntPair>(image);
+    RegisterClass<IntQuad>(image);
+    RegisterClass<TenIntRecord>(image);
+    RegisterClass<FlagValueRecord>(image);
+    RegisterClass<FloatPair>(image);
+    RegisterClass<LongPair>(image);
+    RegisterClass<FourSlotValues>(image);
 }
 } // namespace Tarnwell

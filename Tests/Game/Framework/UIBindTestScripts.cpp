@@ -6,6 +6,21 @@ namespace uibind_test
 {
 namespace SR = Mirel::ScriptRuntime;
 
+Ref<System::Type> VariantPicker::VariantType(int32_t mode)
+{
+    switch (mode)
+    {
+    case 0:
+        return SR::TypeOf<VariantA>();
+    case 1:
+        return SR::TypeOf<VariantB>();
+    case 2:
+        return SR::TypeOf<VariantC>();
+    default:
+        return SR::TypeOf<VariantD>();
+    }
+}
+
 void RegisterUIBindTestClasses(SR::AssemblyImage* image)
 {
     SR::RegisterClass<IntSetting>(image);
@@ -24,6 +39,13 @@ void RegisterUIBindTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<PairLabel>(image);
     SR::RegisterClass<ScoreColor>(image);
     SR::RegisterClass<ForgetfulLabel>(image);
+    SR::RegisterClass<VariantSettings>(image);
+    SR::RegisterClass<Variant>(image);
+    SR::RegisterClass<VariantA>(image);
+    SR::RegisterClass<VariantB>(image);
+    SR::RegisterClass<VariantC>(image);
+    SR::RegisterClass<VariantD>(image);
+    SR::RegisterClass<VariantPicker>(image);
 }
 
 } // namespace uibind_test

@@ -3,6 +3,7 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
+#include "Game/Framework/Injection/ServiceBoundBehaviour.h"
 #include "Game/Framework/Values/SettableValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Framework/Values/ValueBinding.h"
@@ -134,6 +135,43 @@ class ScoreColor final : public Tarnwell::UIColorBinding<Score>
 class ForgetfulLabel final : public Tarnwell::UITextBinding<Score>
 {
     MIREL_CLASS(ForgetfulLabel, Tarnwell::UITextBinding<Score>, "UIBindTests", "ForgetfulLabel")
+};
+
+// The settings a selector reads its mode from.
+class VariantSettings final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(VariantSettings, Tarnwell::InjectableBehaviour, "UIBindTests", "VariantSettings")
+    Ref<DependencySet> DeclareDependencies() override { return Empty(); }
+    int32_t get_Mode() { return mode; }
+    MIREL_METHOD(get_Mode)
+    MIREL_FIELD(int32_t, mode) = 0;
+};
+class Variant : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(Variant, MirelEngine::MonoBehaviour, "UIBindTests", "Variant")
+};
+class VariantA final : public Variant
+{
+    MIREL_CLASS(VariantA, Variant, "UIBindTests", "VariantA")
+};
+class VariantB final : public Variant
+{
+    MIREL_CLASS(VariantB, Variant, "UIBindTests", "VariantB")
+};
+class VariantC final : public Variant
+{
+    MIREL_CLASS(VariantC, Variant, "UIBindTests", "VariantC")
+};
+// Modes 0 to 2 pick A, B and C; modes 3 to 5 name a variant that is never added.
+class VariantD final : public Variant
+{
+    MIREL_CLASS(VariantD, Variant, "UIBindTests", "VariantD")
+};
+class VariantPicker final : public Tarnwell::BehaviourVariantSelector<VariantSettings, Variant>
+{
+    using SelectorBase = Tarnwell::BehaviourVariantSelector<VariantSettings, Variant>;
+    MIREL_CLASS(VariantPicker, SelectorBase, "UIBindTests", "VariantPicker")
+    Ref<System::Type> VariantType(int32_t mode) override;
 };
 
 void RegisterUIBindTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
