@@ -2,6 +2,7 @@
 
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Persistence/SaveModelClasses.h"
+#include "Game/UI/UiTextRow.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Kits/KitClasses.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
@@ -23,6 +24,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Utilities: the base of the mappers' records.
     Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
+
+    // The user interface's table rows.
+    Mirel::ScriptRuntime::RegisterClass<UiTextRow>(image);
 }
 } // namespace
 

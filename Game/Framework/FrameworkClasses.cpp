@@ -63,6 +63,8 @@
 #include "Game/Framework/Values/ValueBinding.h"
 #include "Game/Framework/Values/ValueVisibilityView.h"
 #include "Game/UI/UIView.h"
+#include "Game/Framework/Values/KindKeyedValueSetter.h"
+#include "Game/UI/InterfaceKindSource.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
 #include "Game/Framework/Utilities/DataRecords.h"
 #include "Game/Framework/Components/PlatformInfo.h"
@@ -341,6 +343,8 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<KeyedValueSetter>(image);
     RegisterClass<KeyedValueView>(image);
     RegisterClass<ClipNamePairSetter>(image);
+    RegisterClass<InterfaceKindSource>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KindKeyedValueSetter>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding2>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding3>(image);

@@ -173,5 +173,32 @@ TEST_F(KeyedValuesTest, SettersWriteTheirValuesOnlyWhileEnabled)
     EXPECT_EQ(pair->hideName->ToUTF8(), "x");
 }
 
+TEST_F(KeyedValuesTest, TheKindSetterWritesTheValueOfTheKindWhileTheGateIsOpen)
+{
+    struct Case
+    {
+        bool open;
+        int32_t kind;
+        bool levelPasses;
+        const char* written;
+    };
+    // Kind 0 with a failing level check writes the value of kind 2.
+    const Case cases[] = {{true, 0, true, "Standard"}, {true, 0, false, "Restricted"}, {true, 1, false, "Compact"},
+                          {true, 2, true, "Restricted"}, {true, 3, false, "Wide"},     {true, 4, true, "unset"},
+                          {false, 1, true, "unset"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "open " << c.open << " kind " << c.kind << " passes " << c.levelPasses);
+        Ref<GameObject> root = MakeGameObject("Root");
+        Ref<KeyedValues> registry = MakeRegistry(root, {{"InterfaceKind", "", "unset"}});
+        Service<FlowGate>(root)->active = c.open;
+        Service<LevelCheck>(root)->passes = c.levelPasses;
+        Service<Tarnwell::InterfaceKindSource>(root)->kind = c.kind;
+        Wake<KindSetter>(root, [](const Ref<GameObject>&, KindSetter&) {});
+        EXPECT_TRUE(registry->Matches(S("InterfaceKind"), S(c.written)));
+        EXPECT_EQ(TakeLog(), "");
+    }
+}
+
 } // namespace
 } // namespace uibind_test

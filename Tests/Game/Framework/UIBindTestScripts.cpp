@@ -46,6 +46,9 @@ void RegisterUIBindTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<VariantC>(image);
     SR::RegisterClass<VariantD>(image);
     SR::RegisterClass<VariantPicker>(image);
+    SR::RegisterClass<FlowGate>(image);
+    SR::RegisterClass<LevelCheck>(image);
+    SR::RegisterClass<KindSetter>(image);
 }
 
 } // namespace uibind_test

@@ -4,6 +4,7 @@
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
+#include "Game/Framework/Values/KindKeyedValueSetter.h"
 #include "Game/Framework/Values/SettableValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Framework/Values/ValueBinding.h"
@@ -172,6 +173,29 @@ class VariantPicker final : public Tarnwell::BehaviourVariantSelector<VariantSet
     using SelectorBase = Tarnwell::BehaviourVariantSelector<VariantSettings, Variant>;
     MIREL_CLASS(VariantPicker, SelectorBase, "UIBindTests", "VariantPicker")
     Ref<System::Type> VariantType(int32_t mode) override;
+};
+
+// The level flow's gate and level check, as the test sets them.
+class FlowGate final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(FlowGate, Tarnwell::InjectableBehaviour, "UIBindTests", "FlowGate")
+    Ref<DependencySet> DeclareDependencies() override { return Empty(); }
+    bool get_IsActive() { return active; }
+    MIREL_METHOD(get_IsActive)
+    MIREL_FIELD(bool, active) = false;
+};
+class LevelCheck final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(LevelCheck, Tarnwell::InjectableBehaviour, "UIBindTests", "LevelCheck")
+    Ref<DependencySet> DeclareDependencies() override { return Empty(); }
+    bool CurrentLevelPassesCheck() { return passes; }
+    MIREL_METHOD(CurrentLevelPassesCheck)
+    MIREL_FIELD(bool, passes) = false;
+};
+class KindSetter final : public Tarnwell::KindKeyedValueSetter<FlowGate, LevelCheck>
+{
+    using SetterBase = Tarnwell::KindKeyedValueSetter<FlowGate, LevelCheck>;
+    MIREL_CLASS(KindSetter, SetterBase, "UIBindTests", "KindSetter")
 };
 
 void RegisterUIBindTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
