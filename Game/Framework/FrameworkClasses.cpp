@@ -65,6 +65,7 @@
 #include "Game/UI/UIView.h"
 #include "Game/Framework/Values/KindKeyedValueSetter.h"
 #include "Game/UI/InterfaceKindSource.h"
+#include "Game/Framework/Values/TokenReplace.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
 #include "Game/Framework/Utilities/DataRecords.h"
 #include "Game/Framework/Components/PlatformInfo.h"
@@ -350,6 +351,7 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding3>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UIColorBinding>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UIColorBinding2>(image);
+    RegisterClass<TokenReplace>(image);
     // The service-bound bases, the variant selector and the plain data records.
     Mirel::ScriptRuntime::RegisterGenericClass<ServiceBoundBehaviour>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<BehaviourVariantSelector>(image);

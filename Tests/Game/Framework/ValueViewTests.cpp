@@ -1,3 +1,4 @@
+#include "Game/Framework/Values/TokenReplace.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,22 @@ TEST_F(TextBindingTest, AMissingProviderOrLabelFailsTheRefresh)
     MakeLabel<ScoreLabel>(root, [](ScoreLabel&) {}, false);
     log = TakeLog();
     EXPECT_TRUE(HasScriptFailure(log)) << log;
+}
+
+TEST_F(TextBindingTest, TokensAreReplacedInOrderAndAnEmptyTokenIsSkippedWithAWarning)
+{
+    using Tarnwell::TokenReplace;
+    Ref<GameObject> context = MakeGameObject("Label");
+    // The second replacement runs on the first one's result, so a second token inside the first
+    // value is replaced too.
+    Text once = TokenReplace::Replace(S("{a} of {b}"), S("{a}"), S("{b}!"), context);
+    EXPECT_EQ(TokenReplace::Replace(once, S("{b}"), S("3"), context)->ToUTF8(), "3! of 3");
+    EXPECT_EQ(TakeLog(), "");
+    for (Text token : {Text(), S("")})
+    {
+        EXPECT_EQ(TokenReplace::Replace(S("x {a}"), token, S("1"), context)->ToUTF8(), "x {a}");
+        EXPECT_NE(TakeLog().find(TokenReplace::kEmptyToken), std::string::npos);
+    }
 }
 
 } // namespace
