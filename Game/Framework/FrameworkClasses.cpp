@@ -66,6 +66,7 @@
 #include "Game/Framework/Values/KindKeyedValueSetter.h"
 #include "Game/UI/InterfaceKindSource.h"
 #include "Game/Framework/Values/TokenReplace.h"
+#include "Game/Framework/Injection/ServiceResetTrigger.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
 #include "Game/Framework/Utilities/DataRecords.h"
 #include "Game/Framework/Components/PlatformInfo.h"
@@ -333,6 +334,7 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<IntRangeVisibilityView>(image);
     RegisterClass<InvertedBoolVisibilityView>(image);
     RegisterClass<CachedComponentBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceResetTrigger>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<IKeyedTemplateSource>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<KeyedInstanceEntry>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<KeyedInstanceList>(image);

@@ -48,6 +48,19 @@ TEST_F(DerivedBaseTest, AButtonBehaviourWithoutAButtonFailsWhenEnabled)
     EXPECT_TRUE(HasScriptFailure(log)) << log;
 }
 
+TEST_F(DerivedBaseTest, AResetTriggerResetsItsServiceOnAClick)
+{
+    Ref<GameObject> root = MakeGameObject("Root");
+    Ref<CounterService> service = Service<CounterService>(root);
+    service->counter = 5;
+    Ref<MirelEngine::UI::Button> button;
+    Wake<CounterReset>(root, [&](const Ref<GameObject>& holder, CounterReset&) {
+        button = AddScript<MirelEngine::UI::Button>(holder);
+    });
+    button->Press();
+    EXPECT_EQ(service->counter, 0);
+}
+
 class KeyedInstanceListTest : public UIBindTest
 {
 protected:

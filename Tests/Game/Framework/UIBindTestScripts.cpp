@@ -28,6 +28,8 @@ void RegisterUIBindTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<TextSetting>(image);
     SR::RegisterClass<PlainTextView>(image);
     SR::RegisterClass<ClickCounter>(image);
+    SR::RegisterClass<CounterService>(image);
+    SR::RegisterClass<CounterReset>(image);
     SR::RegisterClass<TemplateSource>(image);
     SR::RegisterClass<KeyedItem>(image);
     SR::RegisterClass<ItemList>(image);

@@ -4,6 +4,7 @@
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
+#include "Game/Framework/Injection/ServiceResetTrigger.h"
 #include "Game/Framework/Values/KindKeyedValueSetter.h"
 #include "Game/Framework/Values/SettableValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
@@ -42,6 +43,24 @@ class ClickCounter final : public Tarnwell::CachedComponentBehaviour
     MIREL_CLASS(ClickCounter, Tarnwell::CachedComponentBehaviour, "UIBindTests", "ClickCounter")
     void OnClick() override { ++clicks; }
     MIREL_FIELD(int32_t, clicks) = 0;
+};
+
+// A service with a counter that a reset sets back to 0.
+class CounterService final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(CounterService, Tarnwell::InjectableBehaviour, "UIBindTests", "CounterService")
+    Ref<DependencySet> DeclareDependencies() override { return Empty(); }
+    void Reset()
+    {
+        counter = 0;
+        NotifyChanged();
+    }
+    MIREL_METHOD(Reset)
+    MIREL_FIELD(int32_t, counter) = 0;
+};
+class CounterReset final : public Tarnwell::ServiceResetTrigger<CounterService>
+{
+    MIREL_CLASS(CounterReset, Tarnwell::ServiceResetTrigger<CounterService>, "UIBindTests", "CounterReset")
 };
 
 // The template the test sets, whatever the key.
