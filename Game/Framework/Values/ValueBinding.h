@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/ComputedValue.h"
+#include "Game/Framework/Values/SourceValues.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 
 // Binds an injected value to an injected target: whenever the value changes it is converted and
@@ -58,22 +59,19 @@ class ValueBinding : public InjectableBehaviour
 
     virtual void Apply()
     {
-        if (SourceHasValue())
-            SetOnTarget(source->get_Value());
+        auto& view = m_Source.Bind(source);
+        if (view.HasValue())
+            SetOnTarget(view.Value());
         else
             ClearTarget();
     }
     MIREL_METHOD(Apply)
 
     // A source that was never bound raises.
-    bool SourceHasValue()
-    {
-        System::Object* bound = source.GetObject();
-        if (bound == nullptr)
-            Mirel::ScriptRuntime::ThrowNullReference();
-        auto* optional = dynamic_cast<IOptionalValue*>(bound);
-        return optional == nullptr || optional->get_HasValue();
-    }
+    bool SourceHasValue() { return m_Source.Bind(source).HasValue(); }
+
+private:
+    SourceValueDetail::SourceView<TValue> m_Source;
 };
 
 } // namespace Tarnwell

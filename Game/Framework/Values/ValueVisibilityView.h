@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Values/ComputedValue.h"
 #include "Game/Framework/Values/OptionalBool.h"
+#include "Game/Framework/Values/SourceValues.h"
 #include "Game/UI/UIView.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 
@@ -45,18 +46,13 @@ class ValueVisibilityView : public UIView
     // A source that was never bound raises (its lookup has reported it).
     void UpdateVisibility()
     {
-        System::Object* bound = source.GetObject();
-        if (bound == nullptr)
-            Mirel::ScriptRuntime::ThrowNullReference();
-        auto* optional = dynamic_cast<IOptionalValue*>(bound);
-        if (optional != nullptr && !optional->get_HasValue())
-        {
-            SetVisible(OptionalBool::None());
-            return;
-        }
-        SetVisible(OptionalBool::Of(IsVisibleFor(source->get_Value())));
+        auto& view = m_Source.Bind(source);
+        SetVisible(view.HasValue() ? OptionalBool::Of(IsVisibleFor(view.Value())) : OptionalBool::None());
     }
     MIREL_METHOD(UpdateVisibility)
+
+private:
+    SourceValueDetail::SourceView<T> m_Source;
 };
 
 // Shown while the value lies in [minimum, maximum]; by default every value from 0.
