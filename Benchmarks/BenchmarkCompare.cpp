@@ -1,5 +1,7 @@
 #include "Benchmarks/BenchmarkCompare.h"
 
+#include <time.h>
+
 namespace
 {
 const char* UnitSuffix(BenchmarkUnit unit)
@@ -29,6 +31,13 @@ int BenchmarkComparison::AddReference(const char* name)
 {
     m_References.push_back({name, 0});
     return int(m_References.size() - 1);
+}
+
+double BenchmarkComparison::ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 double BenchmarkComparison::Rate(double seconds) const

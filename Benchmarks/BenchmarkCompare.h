@@ -43,6 +43,9 @@ struct ComparedSides
     // Rounds each side runs in a row per iteration: a stretch long enough that switching between the
     // sides (caches and free lists left in the other side's state) does not dominate either.
     int roundsPerIteration = 1;
+    // Time on the calling thread's CPU clock instead of the wall clock: what the sides cost the
+    // thread that runs them, leaving out waits for work on other threads (a software GPU's).
+    bool threadCpuTime = false;
 };
 
 // Accumulates the time of each side over the benchmark's iterations. One per benchmark run, on the
@@ -80,6 +83,13 @@ private:
     template <class Side>
     double Time(Side& side) const
     {
+        if (m_Sides.threadCpuTime)
+        {
+            const double start = ThreadCpuSeconds();
+            for (int round = 0; round < m_Sides.roundsPerIteration; ++round)
+                side();
+            return ThreadCpuSeconds() - start;
+        }
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
         for (int round = 0; round < m_Sides.roundsPerIteration; ++round)
@@ -88,6 +98,7 @@ private:
     }
 
     double Rate(double seconds) const;
+    static double ThreadCpuSeconds();
 
     benchmark::State& m_State;
     ComparedSides m_Sides;

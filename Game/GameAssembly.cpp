@@ -1,6 +1,15 @@
 #include "Game/GameAssembly.h"
 
 #include "Game/Framework/FrameworkClasses.h"
+#include "Game/Framework/RewardService.h"
+#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/PlayerStatistics.h"
+#include "Game/Online/AdReward.h"
+#include "Game/Online/AdScheduler.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Persistence/LocalFileStore.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/PreferenceClasses.h"
 #include "Game/Persistence/SaveModelClasses.h"
 #include "Game/UI/UiTextRow.h"
 #include "Game/Utilities/MapperRecord.h"
@@ -21,6 +30,22 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The save model and the wire it is written with.
     Mirel::ProtoWire::RegisterProtoWireClasses(image);
     Persistence::RegisterSaveModelClasses(image);
+
+    // The typed preference values and the platform mapping.
+    Persistence::RegisterPreferenceClasses(image);
+    // Local save files and the player profile.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LocalFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::TextLoader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::GameStartup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::PlayerStatistics>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdReward>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdScheduler>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsEventReporter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::PlayerProfile>(image);
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::RewardService>(image);
 
     // Utilities: the base of the mappers' records.
     Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);

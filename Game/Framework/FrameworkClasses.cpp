@@ -84,6 +84,9 @@
 #include "Game/Framework/Utilities/LogCallbackHook.h"
 #include "Game/Utilities/Assert.h"
 #include "Game/Utilities/PlatformFilter.h"
+#include "Game/Framework/Components/PersistentSingletonFactory.h"
+#include "Game/Framework/Components/PlatformActivator.h"
+#include "Game/Utilities/LegacyActivationUpgrader.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -142,7 +145,9 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ContextMenuCommandAttribute>(image);
 
     // Saved switches the framework reads.
+    RegisterClass<OptionalBool>(image);
     RegisterClass<SavedBool>(image);
+    RegisterClass<SavedString>(image);
     RegisterClass<FrameworkSwitches>(image);
 
     // The injection core: the base, change tracking, the manager, lookup and the deferred calls.
@@ -301,6 +306,15 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<PreventSleeping>(image);
     Mirel::ScriptRuntime::RegisterEnum<DeviceClass>(image);
     RegisterClass<PlatformInfo>(image);
+
+    // The persistent singleton factory with its marker, and the platform activator with the
+    // upgrader of its older prefab list.
+    RegisterClass<PersistentObject>(image);
+    RegisterClass<PersistentSingletonFactory>(image);
+    Mirel::ScriptRuntime::RegisterEnum<PlatformActivationMode>(image);
+    RegisterClass<PlatformActivationEntry>(image);
+    RegisterClass<PlatformActivator>(image);
+    RegisterClass<Game::LegacyActivationUpgrader>(image);
 
     // Analytics dispatch, the analytics service and the sink over the platform's stand-in journal.
     RegisterClass<IAnalyticsSink>(image);

@@ -2,21 +2,24 @@
 
 namespace Tarnwell
 {
-namespace SR = Mirel::ScriptRuntime;
-
-Ref<SavedBool> FrameworkSwitches::get_RoutineDiagnostics()
+namespace
 {
-    if (routineDiagnostics.IsNull())
-        routineDiagnostics =
-            SR::New<SavedBool>(Ref<System::String>(System::String::New(kRoutineDiagnosticsKey)), false);
-    return routineDiagnostics;
+Ref<System::String> Key(const char* key)
+{
+    return Ref<System::String>(System::String::New(key));
 }
+} // namespace
 
-Ref<SavedBool> FrameworkSwitches::get_PoolingEnabled()
+void FrameworkSwitches::EnsureInitialized()
 {
-    if (poolingEnabled.IsNull())
-        poolingEnabled = SR::New<SavedBool>(Ref<System::String>(System::String::New(kPoolingEnabledKey)), true);
-    return poolingEnabled;
+    if (initialized)
+        return;
+    ReservedFlag1 = SavedBool(Key(kReservedFlag1Key));
+    ReservedText = SavedString(Key(kReservedTextKey));
+    PoolingEnabled = SavedBool(Key(kPoolingEnabledKey));
+    RoutineDiagnostics = SavedBool(Key(kRoutineDiagnosticsKey));
+    ReservedFlag2 = SavedBool(Key(kReservedFlag2Key));
+    initialized = true;
 }
 
 } // namespace Tarnwell

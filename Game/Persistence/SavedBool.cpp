@@ -1,25 +1,33 @@
 #include "Game/Persistence/SavedBool.h"
 
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 
 namespace Tarnwell
 {
 
-bool SavedBool::get_Value()
+bool SavedBool::Get(bool defaultValue)
 {
-    if (!cached)
-    {
-        value = MirelEngine::PlayerPrefs::GetInt(key, defaultValue ? 1 : 0) != 0;
-        cached = true;
-    }
-    return value;
+    if (!value.hasValue && !MirelEngine::Application::get_isEditor())
+        value = OptionalBool{true, MirelEngine::PlayerPrefs::GetInt(key, defaultValue ? 1 : 0) != 0};
+    return value.hasValue ? value.value : defaultValue;
 }
 
-void SavedBool::set_Value(bool newValue)
+void SavedBool::Set(bool newValue)
 {
-    value = newValue;
-    cached = true;
+    if (value.hasValue && value.value == newValue)
+        return;
+    value = OptionalBool{true, newValue};
+    if (MirelEngine::Application::get_isEditor())
+        return;
     MirelEngine::PlayerPrefs::SetInt(key, newValue ? 1 : 0);
+    MirelEngine::PlayerPrefs::Save();
+}
+
+void SavedBool::MarshalForPlatformCall(MirelEngine::MarshalDirection)
+{
+    Mirel::ScriptRuntime::Raise<System::Runtime::InteropServices::MarshalDirectiveException>("%s", kMarshalRefusal);
 }
 
 } // namespace Tarnwell

@@ -2,30 +2,48 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "ScriptAPI/Core/MarshalDirection.h"
 
-// A bool setting kept in the player preferences: the key and a cached value, written through at
-// once. Reading has no side effect; the preference is read once, on the first read.
+// A bool setting kept in the player preferences, as a value record: the cached value and the
+// key. The preference is read once, by the first Get, and written through (with a save of the
+// preferences) by a Set that changes the cached value. Inside the editor the preferences are never
+// touched. Copies have separate caches, so keep one record per setting (a static field, or a
+// field of its owner) and call through it. Main thread.
 namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;
 
-class SavedBool final : public System::Object
+// A bool that may be absent.
+struct OptionalBool
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(SavedBool, System::Object, "Tarnwell", "SavedBool")
+    MIREL_VALUE_TYPE(OptionalBool, "Tarnwell", "OptionalBool")
+    MIREL_FIELD(bool, hasValue) = false;
+    MIREL_FIELD(bool, value) = false;
+};
+
+struct SavedBool
+{
+    MIREL_VALUE_TYPE(SavedBool, "Tarnwell", "SavedBool")
+    static constexpr const char* kMarshalRefusal = "Cannot marshal field 'value' of type 'SavedBool'.";
+
     SavedBool() = default;
-    SavedBool(Ref<System::String> key, bool defaultValue) : key(key), defaultValue(defaultValue) {}
+    explicit SavedBool(Ref<System::String> key) : key(key) {}
 
-    bool get_Value();
-    void set_Value(bool value);
-    Ref<System::String> get_Key() { return key; }
-    MIREL_METHOD(get_Value)
-    MIREL_METHOD(set_Value)
-    MIREL_METHOD(get_Key)
+    // The cached value; without one, outside the editor, the stored preference (the default when
+    // there is none) becomes the cached value. In the editor without a cached value: the default.
+    bool Get(bool defaultValue);
+    // Nothing when the value is cached already; otherwise caches it and, outside the editor,
+    // stores it as 1 or 0 and saves the preferences (PreferencesException when the store refuses).
+    void Set(bool newValue);
+    MIREL_METHOD(Get)
+    MIREL_METHOD(Set)
 
+    // The record cannot cross a platform call (its optional value has no native form): raises
+    // MarshalDirectiveException either way.
+    [[noreturn]] static void MarshalForPlatformCall(MirelEngine::MarshalDirection direction);
+
+    MIREL_FIELD_F(OptionalBool, value, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<System::String>, key, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(bool, defaultValue, Mirel::ScriptRuntime::kFieldPrivate) = false;
-    MIREL_FIELD_F(bool, cached, Mirel::ScriptRuntime::kFieldPrivate) = false;
-    MIREL_FIELD_F(bool, value, Mirel::ScriptRuntime::kFieldPrivate) = false;
 };
 
 } // namespace Tarnwell

@@ -10,10 +10,13 @@
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedGenericCollections.h"
+#include "Platform/ScriptRuntime/ManagedGuid.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
+#include "Platform/ScriptRuntime/ManagedIO.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedNumberParsing.h"
 #include "Platform/ScriptRuntime/ManagedRandom.h"
+#include "Platform/ScriptRuntime/ManagedRegex.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/ManagedThreading.h"
 
@@ -279,6 +282,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     MetadataClass(image, "System", "UIntPtr", valueType, kTypeU, sizeof(void*));
     RegisterEnum<System::DateTimeKind>(image);
     RegisterClass<System::DateTime>(image);
+    RegisterClass<System::Guid>(image);
 
     RuntimeClass* string = NewClassRecord(image, "System", "String", object, nullptr);
     string->flags = kTypePublic | kTypeSealed | kTypeSerializable;
@@ -365,6 +369,9 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterThreadingClasses(image);
     RegisterEnum<System::Globalization::NumberStyles>(image);
     RegisterClass<System::Globalization::CultureInfo>(image);
+    // Files, folders, streams, text encodings and regular expressions.
+    RegisterIOClasses(image);
+    RegisterRegexClasses(image);
 }
 
 void RegisterRuntimeEngineClasses(AssemblyImage* image)

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -147,9 +148,12 @@ void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 
 namespace
 {
-// Drops one reference of an object shared between threads; there are none yet to drop.
-void ReleaseThreadShared(ThreadSharedObject*)
+// Drops one reference of an object shared between threads; the last one destroys it. A direct
+// device has executed everything before the call, so it drops at once.
+void ReleaseThreadShared(ThreadSharedObject* object)
 {
+    if (object != nullptr)
+        object->Release();
 }
 } // namespace
 

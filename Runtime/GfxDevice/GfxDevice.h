@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/GfxDevice/ComputeProgramResources.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
@@ -160,7 +161,10 @@ public:
     }
     // Small meshes copied, already in world space, into one dynamic-buffer chunk and drawn at
     // EndDynamicBatch. Quads are drawn as triangles. A mesh that does not fit what the batch asked
-    // for is left out; everything is ignored when the chunk was refused.
+    // for is left out; everything is ignored when the chunk was refused. A mesh's vertices are
+    // laid out as the batch's layout at its stride, from firstVertex on; its indices name its own
+    // vertices and are rebased (CopyBatchIndices). Options 0x10: normals through the inverse
+    // transpose (a scaled transform).
     virtual void BeginDynamicBatch(const VertexChannelsLayout& layout, uint32_t channels, int32_t stride,
                                    VertexDeclaration* declaration, int32_t maxVertices, int32_t maxIndices,
                                    int32_t topology);
@@ -336,19 +340,22 @@ public:
     virtual bool HasRandomWriteTargets() const { return false; }
     virtual ComputeProgram* CreateComputeProgram(const uint8_t* /*code*/, size_t /*size*/) { return nullptr; }
     virtual void DestroyComputeProgram(ComputeProgram*& /*program*/) {}
-    virtual void ResolveComputeProgramResources(ComputeProgram* /*program*/, int32_t /*kernel*/,
-                                                const void* /*constantBuffers*/, const void* /*resources*/,
-                                                uint32_t /*flags*/)
+    // Fills the kernel's tables from the program, appending to the shader's constant buffers and
+    // uniforms; updateOnly rewrites the bindings of entries already there.
+    virtual void ResolveComputeProgramResources(ComputeProgram* /*program*/, ComputeKernelResources* /*kernel*/,
+                                                std::vector<ComputeConstantBufferParam>* /*constantBuffers*/,
+                                                std::vector<ComputeUniformParam>* /*uniforms*/, bool /*updateOnly*/)
     {
     }
     virtual void CreateComputeConstantBuffers(int32_t /*count*/, const uint32_t* /*sizes*/, int32_t* /*outIdentifiers*/)
     {
     }
-    virtual void DestroyComputeConstantBuffers(int32_t /*count*/, const int32_t* /*identifiers*/) {}
+    // Each identifier is set to 0.
+    virtual void DestroyComputeConstantBuffers(int32_t /*count*/, int32_t* /*identifiers*/) {}
     virtual void CreateComputeBuffer(int32_t /*identifier*/, size_t /*count*/, size_t /*stride*/, uint32_t /*flags*/) {}
     virtual void DestroyComputeBuffer(int32_t /*identifier*/) {}
-    virtual void SetComputeUniform(ComputeProgram* /*program*/, int32_t /*parameter*/, size_t /*byteSize*/,
-                                   const void* /*data*/)
+    virtual void SetComputeUniform(ComputeProgram* /*program*/, const ComputeUniformParam& /*parameter*/,
+                                   size_t /*byteSize*/, const void* /*data*/)
     {
     }
     virtual void UpdateComputeConstantBuffers(int32_t /*count*/, const int32_t* /*identifiers*/, uint32_t /*dirtyMask*/,
@@ -356,11 +363,7 @@ public:
                                               const uint32_t* /*offsets*/, const int32_t* /*bindPoints*/)
     {
     }
-    virtual void UpdateComputeResources(int32_t /*textureCount*/, const TextureId* /*textures*/,
-                                        const int32_t* /*textureBinds*/, int32_t /*bufferCount*/,
-                                        const int32_t* /*buffers*/, const int32_t* /*bufferBinds*/)
-    {
-    }
+    virtual void UpdateComputeResources(const ComputeResourceBindings& /*resources*/) {}
     virtual void PrepareComputeProgram(ComputeProgram*& /*program*/) {}
     virtual void DispatchComputeProgram(ComputeProgram* /*program*/, int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
     virtual void DrawNullGeometry(int32_t /*topology*/, int32_t /*vertexCount*/, int32_t /*instanceCount*/) {}
@@ -410,6 +413,9 @@ public:
     GeometryJobFence AllocateGeometryJobFence();
     bool IsGeometryJobFenceValid(GeometryJobFence fence) const;
     bool IsDynamicBatchActive() const { return m_Batch.active; }
+    // The most indices one static-batch draw may take.
+    static constexpr int32_t kMaxStaticBatchIndices = 0xC000;
+    int32_t GetMaxStaticBatchIndices() const { return kMaxStaticBatchIndices; }
     // Asynchronous uploads: milliseconds a frame may spend, and the ring's size in MB.
     void SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB);
     int32_t GetAsyncUploadTimeSlice() const { return m_AsyncUploadTimeSlice; }

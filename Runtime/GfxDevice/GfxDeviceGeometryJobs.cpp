@@ -1,5 +1,7 @@
 #include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/BatchIndexCopy.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -265,7 +267,7 @@ void GfxDevice::BeginDynamicBatch(const VertexChannelsLayout& layout, uint32_t c
 }
 
 void GfxDevice::DynamicBatchMesh(const Matrix4x4f& transform, const void* vertices, int32_t firstVertex,
-                                 int32_t vertexCount, const uint16_t* indices, int32_t indexCount, uint32_t /*options*/)
+                                 int32_t vertexCount, const uint16_t* indices, int32_t indexCount, uint32_t options)
 {
     DynamicBatchState& b = m_Batch;
     if (!b.active || vertices == nullptr || firstVertex < 0 || vertexCount < 0 || indexCount < 0)
@@ -274,43 +276,44 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& transform, const void* vertic
         return;
     const bool quads = b.topology == kPrimitiveQuads;
     const bool strip = b.topology == kPrimitiveTriangleStrip;
-    int32_t outIndices = quads ? indexCount / 4 * 6 : indexCount;
-    // Strips join the previous one through degenerate triangles; an odd join keeps the winding.
-    int32_t joinIndices = 0;
-    if (strip && b.indexCount > 0 && indexCount > 0)
-        joinIndices = (b.indexCount & 1) != 0 ? 3 : 2;
-    outIndices += joinIndices;
+    const int32_t sourceIndices = quads ? indexCount / 4 * 6 : indexCount;
+    // A strip after the first joins the previous one; the join needs an index already written.
+    const bool join = strip && b.indexCount > 0;
+    const int32_t outIndices = BatchIndicesWritten(sourceIndices, join ? 1 : 0, strip);
     // The chunk holds what the batch asked for; a mesh beyond it would write past its memory.
     if (b.vertexCount + vertexCount > b.maxVertices || b.indexCount + outIndices > b.maxIndices ||
         b.vertexCount + vertexCount > 0x10000)
         return;
 
-    const uint16_t base = uint16_t(b.vertexCount);
     uint16_t* out = b.indexCursor;
-    if (out != nullptr || outIndices == 0)
+    if (out != nullptr && sourceIndices > 0)
     {
-        if (joinIndices != 0)
-        {
-            const uint16_t last = out[-1];
-            const uint16_t first = uint16_t(indices[0] + base);
-            *out++ = last;
-            *out++ = first;
-            if (joinIndices == 3)
-                *out++ = first;
-        }
+        // Indices name the mesh's vertices; the batch holds them from firstVertex on.
         if (quads)
         {
+            dynamic_array<uint16_t> triangles(kMemTempAlloc);
+            triangles.resize_uninitialized(size_t(sourceIndices));
+            uint16_t* t = triangles.data();
             for (int32_t q = 0; q + 3 < indexCount; q += 4)
             {
                 const uint16_t a = indices[q], bb = indices[q + 1], c = indices[q + 2], d = indices[q + 3];
-                const uint16_t quad[6] = {a, bb, c, a, c, d};
-                for (uint16_t index : quad)
-                    *out++ = uint16_t(index + base);
+                for (uint16_t index : {a, bb, c, a, c, d})
+                    *t++ = index;
+            }
+            out += CopyBatchIndices(out, triangles.data(), 0, sourceIndices, firstVertex, b.vertexCount, false);
+        }
+        else if (join || !strip || b.vertexCount == 0)
+            out += CopyBatchIndices(out, indices, 0, indexCount, firstVertex, b.vertexCount, strip);
+        else
+        {
+            // A strip after vertices that brought no indices: nothing to join to.
+            out += CopyBatchIndices(out, indices, 0, indexCount, firstVertex, b.vertexCount, false);
+            if ((indexCount & 1) != 0)
+            {
+                const uint16_t last = out[-1];
+                *out++ = last;
             }
         }
-        else
-            for (int32_t i = 0; i < indexCount; ++i)
-                *out++ = uint16_t(indices[i] + base);
     }
 
     // Positions and normals to world space, tangents' direction too; other channels as they are.
@@ -326,24 +329,38 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& transform, const void* vertic
                            normal.offset + 12 <= stride;
     const bool hasTangent = (b.channels & (1u << kShaderChannelTangent)) != 0 && tangent.dimension >= 3 &&
                             tangent.offset + 12 <= stride;
-    for (int32_t v = 0; v < vertexCount; ++v)
-    {
-        std::memcpy(destination, source, size_t(stride));
-        auto apply = [&](const VertexChannelsLayout::Channel& channel, bool point) {
-            Vector3f value;
-            std::memcpy(&value, source + channel.offset, sizeof(value));
-            value = point ? transform.MultiplyPoint3(value) : transform.MultiplyVector3(value);
-            std::memcpy(destination + channel.offset, &value, sizeof(value));
-        };
-        if (hasPosition)
-            apply(position, true);
-        if (hasNormal)
-            apply(normal, false);
-        if (hasTangent)
-            apply(tangent, false);
-        source += stride;
-        destination += stride;
-    }
+    // A scaled transform (options 0x10) takes normals through the inverse transpose, as the
+    // shader of an unbatched draw would.
+    Matrix4x4f normalMatrix = transform;
+    if ((options & 0x10) != 0 && Matrix4x4f::InvertAffine(transform, normalMatrix))
+        normalMatrix.Transpose();
+    else
+        normalMatrix = transform;
+    // Every channel as it is in one copy, then positions, normals and tangents moved in place.
+    if (vertexCount > 0)
+        std::memcpy(destination, source, size_t(vertexCount) * size_t(stride));
+    const float* m = transform.GetPtr();
+    const float* n = normalMatrix.GetPtr();
+    auto apply = [stride, vertexCount](uint8_t* base, const float* c, bool point) {
+        for (int32_t v = 0; v < vertexCount; ++v, base += stride)
+        {
+            float p[3];
+            std::memcpy(p, base, sizeof(p));
+            const float out[3] = {
+                c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + (point ? c[12] : 0.0f),
+                c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + (point ? c[13] : 0.0f),
+                c[2] * p[0] + c[6] * p[1] + c[10] * p[2] + (point ? c[14] : 0.0f),
+            };
+            std::memcpy(base, out, sizeof(out));
+        }
+    };
+    if (hasPosition)
+        apply(destination + position.offset, m, true);
+    if (hasNormal)
+        apply(destination + normal.offset, n, false);
+    if (hasTangent)
+        apply(destination + tangent.offset, m, false);
+    destination += size_t(vertexCount) * size_t(stride);
     b.indexCursor = out;
     b.vertexCursor = destination;
     b.indexCount += outIndices;

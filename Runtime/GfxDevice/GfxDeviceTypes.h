@@ -252,7 +252,8 @@ class ThreadSharedObject;
 class ImageReference;
 struct ShaderChannelBindings;
 struct SkinMeshInfo;
-struct GfxSkinPoseBuffer;
+class GPUSkinPoseBuffer;
+using GfxSkinPoseBuffer = GPUSkinPoseBuffer;
 
 // Geometry jobs: a function run on the job system over data the device mapped memory for.
 using GeometryJobFence = uint32_t;

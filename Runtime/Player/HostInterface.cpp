@@ -144,6 +144,7 @@ void HostStartupGraphics()
     CreateRenderSurfaceIdMap();
     InstallAsyncUploadQueue();
     InstallDeviceResourceReloads();
+    InstallRenderTextureLookups();
     RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
     SetDisplayCountQuery(&ShellDisplayCount);
     ShellGfxInited();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptAPI/Core/MarshalDirection.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/Collider.h"
@@ -25,13 +26,6 @@ enum class QueryTriggerInteraction : int32_t
 MIREL_ENUM(QueryTriggerInteraction, "MirelEngine", "QueryTriggerInteraction")
 MIREL_ENUM_VALUES(QueryTriggerInteraction, {"UseGlobal", QueryTriggerInteraction::UseGlobal},
                   {"Ignore", QueryTriggerInteraction::Ignore}, {"Collide", QueryTriggerInteraction::Collide})
-
-// Which way a platform call's marshalling moves a record.
-enum class MarshalDirection
-{
-    ToPlatform,
-    FromPlatform,
-};
 
 struct RaycastHit
 {

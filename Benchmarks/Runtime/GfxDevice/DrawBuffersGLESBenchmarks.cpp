@@ -3,7 +3,7 @@
 // into a 1 x 1 scissor of a render texture on a headless OpenGL ES 3 context. Before timing, one
 // draw after the first is counted: it must be one GL draw call and no other GL call.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkContext.h"
+#include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkDevice.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
@@ -112,25 +112,7 @@ void RunDraws(benchmark::State& state, GfxDeviceGLES& device)
 
 void DrawSubmission(benchmark::State& state)
 {
-    HeadlessGLESBenchmarkContext context(state);
-    if (!context.Ready())
-        return;
-    if (GetTextureIdMap() == nullptr)
-        CreateTextureIdMap();
-    GfxDeviceGLES* device = nullptr;
-    {
-        LogCapture quiet;
-        device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-    }
-    if (device == nullptr)
-    {
-        state.SkipWithError("no OpenGL ES device");
-        return;
-    }
-    SetGfxDevice(device);
-    RunDraws(state, *device);
-    SetGfxDevice(nullptr);
-    MIREL_DELETE(device, kMemGfxDevice);
+    RunOnHeadlessGLESDevice(state, [&](GfxDeviceGLES& device) { RunDraws(state, device); });
 }
 } // namespace
 

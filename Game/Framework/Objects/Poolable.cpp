@@ -105,7 +105,7 @@ void Poolable::OnDestroy()
 
 bool Poolable::get_PoolingEnabled()
 {
-    return FrameworkSwitches::get_PoolingEnabled()->get_Value();
+    return FrameworkSwitches::get_PoolingEnabled();
 }
 
 Ref<GameObject> Poolable::Instantiate(Ref<GameObject> prefab)

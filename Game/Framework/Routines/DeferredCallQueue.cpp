@@ -79,7 +79,7 @@ void DeferredCallQueue::Drain()
             currentGeneration = entry.Generation;
             if (entry.Callback.IsNull())
                 continue;
-            if (FrameworkSwitches::get_RoutineDiagnostics()->get_Value())
+            if (FrameworkSwitches::get_RoutineDiagnostics())
                 NameSample(entry.Callback);
             try
             {

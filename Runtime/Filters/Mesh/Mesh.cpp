@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Utilities/HandleAllocator.h"
 
@@ -668,18 +669,23 @@ bool Mesh::GetTriangle(uint32_t triangle, uint32_t* out) const
     return true;
 }
 
-SubMeshDrawRange Mesh::GetSubMeshDrawRange(uint32_t subMesh, bool stripsAsLists) const
+SubMeshDrawRange GetSubMeshRange(const SubMesh& s, bool tessellationActive)
 {
-    const SubMesh& s = GetSubMesh(subMesh);
     SubMeshDrawRange range = {s.topology, s.firstByte, s.indexCount, s.baseVertex, s.firstVertex, s.vertexCount,
                               s.reserved};
-    if ((stripsAsLists && s.topology == kPrimitiveTriangleStrip) || (!stripsAsLists && s.topology == kPrimitiveQuads))
+    if ((tessellationActive && s.topology == kPrimitiveTriangleStrip) ||
+        (!tessellationActive && s.topology == kPrimitiveQuads))
     {
         range.topology = kPrimitiveTriangles;
         range.firstByte = s.triangleListFirstByte;
         range.indexCount = s.triangleListIndexCount;
     }
     return range;
+}
+
+SubMeshDrawRange Mesh::GetSubMeshDrawRange(uint32_t subMesh, bool stripsAsLists) const
+{
+    return GetSubMeshRange(GetSubMesh(subMesh), stripsAsLists);
 }
 
 uint32_t Mesh::GetPrimitiveCount() const
@@ -1199,10 +1205,182 @@ Mesh* Mesh::GetInstanceForOwner(Mesh* mesh, Object& owner)
 
 // --- Device copy and load policy ---
 
+// --- Device copy ---
+
+void SharedMeshRenderingData::ReleaseDeviceBuffers()
+{
+    // Buffers of a device that is gone went with it.
+    GfxDevice* owner = GetResourceGfxDevice() == device ? device : nullptr;
+    if (owner != nullptr)
+    {
+        if (indexBuffer != nullptr)
+            owner->DeleteBuffer(indexBuffer);
+        for (Stream& stream : streams)
+            if (stream.buffer != nullptr)
+                owner->DeleteBuffer(stream.buffer);
+    }
+    indexBuffer = nullptr;
+    for (Stream& stream : streams)
+        stream = Stream();
+    for (ChannelInfo& channel : channels)
+        channel = ChannelInfo();
+    channelMask = 0;
+    vertexCount = 0;
+    device = nullptr;
+    m_LastDeclaration = nullptr;
+}
+
+bool SharedMeshRenderingData::PrepareDrawBuffers(uint32_t mask, MeshDrawRecord& out, bool append) const
+{
+    if (device == nullptr || vertexCount == 0)
+        return false;
+    const uint32_t used = mask & channelMask;
+    if (used == 0)
+        return false;
+    if (!append)
+        out = MeshDrawRecord();
+    // Streams of this copy are numbered after those already in the record.
+    int32_t streamOf[kMaxVertexStreams] = {-1, -1, -1, -1};
+    VertexChannelsLayout layout = out.layout;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if ((used & (1u << c)) == 0)
+            continue;
+        const ChannelInfo& channel = channels[c];
+        int32_t& slot = streamOf[channel.stream];
+        if (slot < 0)
+        {
+            if (out.streamCount >= kMaxVertexStreams)
+                return false;
+            slot = out.streamCount++;
+            out.streams[slot] = {streams[channel.stream].buffer, int32_t(streams[channel.stream].stride)};
+        }
+        layout.channels[c] = {uint8_t(slot), channel.offset, channel.format, channel.dimension};
+    }
+    if (!append)
+        out.indexBuffer = indexBuffer;
+    out.channels |= used;
+    out.layout = layout;
+    if (m_LastDeclaration == nullptr || std::memcmp(&m_LastLayout, &layout, sizeof(layout)) != 0)
+    {
+        m_LastLayout = layout;
+        m_LastDeclaration = device->GetVertexDeclaration(layout);
+    }
+    out.declaration = m_LastDeclaration;
+    return true;
+}
+
 void Mesh::UploadToDevice()
 {
     // Without a graphics device there is nothing to upload into; the change bits stay set so that
     // the first upload with a device sends everything.
+    GfxDevice* device = GetResourceGfxDevice();
+    if (device == nullptr || m_RenderingData == nullptr)
+        return;
+    SharedMeshRenderingData& rendering = *m_RenderingData;
+    if (rendering.device != device)
+        rendering.ReleaseDeviceBuffers();
+    rendering.device = device;
+
+    // The triangle-list copies of strips and quads follow the mesh's own indices.
+    const SharedMeshData& data = *m_SharedData;
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    indices.resize_uninitialized(data.GetIndexCount());
+    if (!indices.empty())
+        std::memcpy(indices.data(), data.indexBuffer.data(), indices.size() * 2);
+    dynamic_array<SubMesh> ranges(data.subMeshes);
+    bool rangesChanged = false;
+    for (uint32_t s = 0; s < ranges.size(); ++s)
+    {
+        SubMesh& range = ranges[s];
+        if (range.topology != kPrimitiveTriangleStrip && range.topology != kPrimitiveQuads)
+            continue;
+        const uint16_t* source = GetSubMeshIndices(s);
+        const uint32_t firstByte = uint32_t(indices.size() * 2);
+        if (source != nullptr && range.topology == kPrimitiveTriangleStrip)
+        {
+            dynamic_array<uint16_t> copy(kMemTempAlloc);
+            copy.assign(source, source + range.indexCount);
+            AppendStripAsTriangles16(copy.data(), uint32_t(copy.size()), indices);
+        }
+        else if (source != nullptr)
+        {
+            dynamic_array<uint16_t> copy(kMemTempAlloc);
+            copy.assign(source, source + range.indexCount);
+            for (uint32_t q = 0; q + 3 < copy.size(); q += 4)
+            {
+                const uint16_t a = copy[q], b = copy[q + 1], c = copy[q + 2], d = copy[q + 3];
+                for (uint16_t index : {a, b, c, a, c, d})
+                    indices.push_back(index);
+            }
+        }
+        const uint32_t count = uint32_t(indices.size()) - firstByte / 2;
+        if (range.triangleListFirstByte != firstByte || range.triangleListIndexCount != count)
+        {
+            range.triangleListFirstByte = firstByte;
+            range.triangleListIndexCount = count;
+            rangesChanged = true;
+        }
+    }
+    if (rangesChanged)
+    {
+        UnshareMeshData();
+        m_SharedData->subMeshes = ranges;
+    }
+
+    if (!indices.empty())
+    {
+        if (rendering.indexBuffer == nullptr)
+            rendering.indexBuffer = device->CreateIndexBuffer();
+        if (rendering.indexBuffer != nullptr)
+            device->UpdateBuffer(rendering.indexBuffer, 0, 0, indices.size() * 2, indices.data(), 0);
+    }
+
+    const VertexData& vertices = m_SharedData->vertexData;
+    const uint32_t vertexCount = vertices.GetVertexCount();
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        const StreamInfo& stream = vertices.GetStream(s);
+        SharedMeshRenderingData::Stream& target = rendering.streams[s];
+        const size_t bytes = size_t(stream.stride) * vertexCount;
+        if (stream.channelMask == 0 || bytes == 0 || vertices.GetDataPtr() == nullptr ||
+            stream.offset + bytes > vertices.GetDataSize())
+        {
+            if (target.buffer != nullptr)
+                device->DeleteBuffer(target.buffer);
+            target = SharedMeshRenderingData::Stream();
+            continue;
+        }
+        if (target.buffer == nullptr)
+            target.buffer = device->CreateVertexBuffer();
+        target.stride = stream.stride;
+        if (target.buffer != nullptr)
+            device->UpdateBuffer(target.buffer, 0, 0, bytes, vertices.GetDataPtr() + stream.offset, 0);
+    }
+    std::memcpy(rendering.channels, vertices.GetChannels(), sizeof(rendering.channels));
+    rendering.channelMask = vertices.GetDataPtr() != nullptr ? vertices.GetChannelMask() : 0;
+    rendering.vertexCount = vertexCount;
+    m_StateFlags &= uint8_t(~(kVerticesChanged | kIndicesChanged));
+}
+
+bool Mesh::PrepareDrawBuffers(MeshDrawRecord& out, uint32_t channelMask, Mesh* additionalStreams, bool append)
+{
+    if (m_SharedData == nullptr || m_RenderingData == nullptr)
+        return false;
+    if (m_StateFlags & (kVerticesChanged | kIndicesChanged))
+        UploadToDevice();
+    if (!m_RenderingData->PrepareDrawBuffers(channelMask, out, append))
+        return false;
+    if (additionalStreams != nullptr && additionalStreams != this)
+    {
+        if (additionalStreams->m_StateFlags & (kVerticesChanged | kIndicesChanged))
+            additionalStreams->UploadToDevice();
+        // The additional mesh supplies only the channels this mesh lacks.
+        const uint32_t rest = channelMask & ~out.channels;
+        if (rest != 0 && additionalStreams->m_RenderingData != nullptr)
+            additionalStreams->m_RenderingData->PrepareDrawBuffers(rest, out, true);
+    }
+    return true;
 }
 
 void Mesh::ApplyLoadPolicy()

@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/MeshPhysicsShapes.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -21,15 +22,8 @@
 // are told when it changes or goes. Main thread, except PrepareAfterLoadThreaded (loading thread,
 // before the mesh is handed over) and holders of a SharedMeshData reference, which only read.
 
-enum MeshTopology : int32_t
-{
-    kPrimitiveTriangles = 0,
-    kPrimitiveTriangleStrip = 1,
-    kPrimitiveQuads = 2,
-    kPrimitiveLines = 3,
-    kPrimitiveLineStrip = 4,
-    kPrimitivePoints = 5,
-};
+// A sub-mesh's topology is the device's primitive type (kPrimitiveTriangles ... kPrimitivePoints).
+using MeshTopology = GfxPrimitiveType;
 
 // One range of the index buffer. The first seven fields are the draw range a device draws.
 struct SubMesh
@@ -63,6 +57,10 @@ struct SubMeshDrawRange
     uint32_t vertexCount;
     uint32_t reserved;
 };
+
+// The draw range of a sub-mesh record; a strip (with tessellation active) or a quad list
+// (without) is replaced by its triangle-list version with topology 0.
+SubMeshDrawRange GetSubMeshRange(const SubMesh& subMesh, bool tessellationActive);
 
 // Up to four bones per vertex, as stored: weights, then bone indices.
 struct BoneInfluence
@@ -165,19 +163,57 @@ public:
     const uint16_t* GetIndices() const { return reinterpret_cast<const uint16_t*>(indexBuffer.data()); }
 };
 
-// The device copy of a mesh; filled by the upload, which needs a graphics device.
+class GfxDevice;
+
+// What a draw of a mesh binds: its index buffer, its vertex streams (the mesh's, then those of an
+// additional-streams mesh) and the device's vertex declaration for the channels asked for.
+struct MeshDrawRecord
+{
+    GfxBuffer* indexBuffer = nullptr;
+    int32_t streamCount = 0;
+    VertexStreamSource streams[kMaxVertexStreams] = {};
+    VertexDeclaration* declaration = nullptr;
+    // The channels the declaration reads from the streams, and where they are.
+    uint32_t channels = 0;
+    VertexChannelsLayout layout = {};
+};
+
+// The device copy of a mesh; filled by the upload, which needs a graphics device. It holds one
+// device buffer per vertex stream and one index buffer with the triangle-list copies of strip and
+// quad sub-meshes after the mesh's own indices; the last reference deletes them on the device
+// that made them, when that is still the resource device.
 class SharedMeshRenderingData : public ThreadSharedObject
 {
 public:
     explicit SharedMeshRenderingData(MemoryLabel label) : ThreadSharedObject(label) {}
 
-    void* indexBuffer = nullptr;
+    GfxBuffer* indexBuffer = nullptr;
     struct Stream
     {
-        void* buffer = nullptr;
+        GfxBuffer* buffer = nullptr;
         uint32_t stride = 0;
     } streams[kMaxVertexStreams];
     const void* vertexFormat = nullptr;
+    // The layout and channels of the uploaded vertices, and the device that holds the buffers.
+    ChannelInfoArray channels = {};
+    uint32_t channelMask = 0;
+    uint32_t vertexCount = 0;
+    GfxDevice* device = nullptr;
+
+    // The draw record for the channels of mask the upload holds; with append, the streams go
+    // after those already in the record (an additional-streams mesh). False when nothing was
+    // uploaded or none of the channels is present.
+    bool PrepareDrawBuffers(uint32_t channelMask, MeshDrawRecord& out, bool append) const;
+    // Deletes the device buffers (on their device) and forgets the upload.
+    void ReleaseDeviceBuffers();
+
+protected:
+    ~SharedMeshRenderingData() override { ReleaseDeviceBuffers(); }
+
+private:
+    // The declaration last asked for: a batch prepares the same mesh for the same pass many times.
+    mutable VertexChannelsLayout m_LastLayout = {};
+    mutable VertexDeclaration* m_LastDeclaration = nullptr;
 };
 
 // A component's place in a mesh's user list; owned by the component, which it names.
@@ -369,6 +405,12 @@ public:
     void UploadToDevice();
     // After load: the device copy, then the CPU copies a non-readable, unskinned mesh gives up.
     void ApplyLoadPolicy();
+    // Uploads pending changes, then fills the draw record for the channels of mask (and, when
+    // given, the additional mesh's streams after this mesh's). False when the mesh has no vertex
+    // data, no device copy or none of the channels.
+    bool PrepareDrawBuffers(MeshDrawRecord& out, uint32_t channelMask, Mesh* additionalStreams, bool append = false);
+    // The device copy, for holders that draw without the mesh (render nodes).
+    SharedMeshRenderingData* GetSharedRenderingData() const { return m_RenderingData; }
 
     // --- Collision shapes ---
     void* GetConvexCollisionMesh() { return m_CollisionShapes.GetConvexMesh(*this); }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -147,6 +148,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     MakeMainGLContextCurrent();
     SendDeviceEvent(GetRenderer(), kGfxDeviceEventShutdown);
     SyncAllGeometryJobs();
+    ReleaseTransformFeedbackPrograms();
+    ReleaseComputeResources();
     ReleaseSharedResources();
     m_UniformBlocks.reset();
     ReleaseDynamicVBO();
@@ -298,6 +301,7 @@ bool GfxDeviceGLES::HandleInvalidState()
 
 void GfxDeviceGLES::ReloadResources()
 {
+    ReleaseTransformFeedbackPrograms();
     ReleaseDynamicVBO();
     ReloadDeviceResources(7);
     m_Contexts->ForgetAllContexts();
@@ -1199,6 +1203,8 @@ void GfxDeviceGLES::CreateConstantBuffer(int32_t name, int32_t size)
 void GfxDeviceGLES::BeforeDrawCall()
 {
     GetFramebufferManager().ApplyPendingRenderTargets();
+    if (GetGraphicsCaps().supportsComputeShaders)
+        BindRandomWriteTargets();
     const uint32_t dirty = m_State.dirtyMatrices;
     if (dirty == 0)
         return;

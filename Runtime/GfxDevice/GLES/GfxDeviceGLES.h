@@ -16,6 +16,7 @@
 //
 // One thread at a time drives the device, and that thread has the GL context current; nothing
 // here takes a lock.
+#include "Runtime/GfxDevice/GLES/ComputeGLES.h"
 #include "Runtime/GfxDevice/GLES/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/GLES/DataBufferGLES.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
@@ -245,6 +246,45 @@ public:
     void BindFramebuffer(int32_t slot, uint32_t framebuffer);
     bool HasGLExtension(const char* name) const { return m_Layer.HasGLExtension(name); }
 
+    // --- Transform-feedback skinning (TransformFeedbackSkinningGLES.cpp) ---
+    // A pose buffer only where transform feedback exists.
+    GfxSkinPoseBuffer* CreateSkinPoseBuffer() override;
+    void DeleteSkinPoseBuffer(GfxSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
+    void SkinOnGPU(const SkinMeshInfo& skin) override;
+    // Draws every queued skinning request, grouped by program, in arrival order within a program.
+    void RunSkinJobs();
+
+    // --- Compute and random-write resources (ComputeGLES.cpp) ---
+    // Without compute support nothing is created and zero ids are written.
+    void CreateComputeBuffer(int32_t identifier, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(int32_t identifier) override;
+    void SetComputeBufferData(int32_t buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(int32_t buffer, void* destination, size_t size) override;
+    void CopyComputeBufferCount(int32_t source, int32_t destination, uint32_t offset) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, int32_t* outIdentifiers) override;
+    void DestroyComputeConstantBuffers(int32_t count, int32_t* identifiers) override;
+    void UpdateComputeConstantBuffers(int32_t count, const int32_t* identifiers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void ResolveComputeProgramResources(ComputeProgram* program, ComputeKernelResources* kernel,
+                                        std::vector<ComputeConstantBufferParam>* constantBuffers,
+                                        std::vector<ComputeUniformParam>* uniforms, bool updateOnly) override;
+    void SetComputeUniform(ComputeProgram* program, const ComputeUniformParam& parameter, size_t byteSize,
+                           const void* data) override;
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
+    void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureId texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, int32_t buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() const override { return m_Compute.highestTarget != -1; }
+    void DrawNullGeometryIndirect(int32_t topology, int32_t buffer, uint32_t offset) override;
+    // Before a draw: the random-write targets bound, then the pending barriers issued.
+    void BindRandomWriteTargets();
+    const ComputeStateGLES& GetComputeState() const { return m_Compute; }
+
     GLCallLayerGLES& GetCallLayer() { return m_Layer; }
     FramebufferManagerGLES& GetFramebufferManager() const;
     ContextManagerGLES* GetContextManager() const { return m_Contexts.get(); }
@@ -290,6 +330,14 @@ private:
 
     // --- Texture uploads (TextureUploadGLES.cpp) ---
     void ForgetSparseTexture(TextureId id);
+
+    // --- Compute (ComputeGLES.cpp) ---
+    static constexpr int32_t kNoStorageBinding = 0x7FFFFFFF;
+    void BindImageForWrite(TextureId texture, int32_t unit);
+    void BindComputeBuffer(int32_t identifier, int32_t binding, ComputeCounterBinding counter, bool reset, bool used,
+                           bool written);
+    void ReleaseComputeResources();
+    ComputeStateGLES m_Compute;
 
     GLCallLayerGLES m_Layer;
     std::unique_ptr<ContextManagerGLES> m_Contexts;

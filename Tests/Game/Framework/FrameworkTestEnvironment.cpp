@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
+#include "Game/Persistence/FrameworkSwitches.h"
 #include "Game/GameAssembly.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -9,7 +10,11 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "ScriptAPI/Core/Transform.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace framework_test
 {
@@ -31,6 +36,13 @@ void FrameworkTest::OpenAssemblies(const char* testAssembly, void (*registerClas
 
 void FrameworkTest::SetUp()
 {
+    std::string folder = (std::filesystem::temp_directory_path() / "FrameworkPrefsXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    m_PreferencesFolder = folder;
+    m_PreferencesFile = folder + "/PlayerPrefs.dat";
+    m_Preferences = std::make_unique<Mirel::Host::DefaultsStore>(m_PreferencesFile);
+    PlayerPrefs::SetStoreForTesting(m_Preferences.get());
+    Tarnwell::FrameworkSwitches::initialized = false;
     m_Frames.Start();
     m_Time = m_Frames.time;
     m_Delayed = m_Frames.delayed;
@@ -55,6 +67,11 @@ void FrameworkTest::TearDown()
     SR::RuntimeApiCollect();
     SR::RuntimeApiRunPendingFinalizers();
     m_Frames.Stop();
+    Tarnwell::FrameworkSwitches::initialized = false;
+    PlayerPrefs::SetStoreForTesting(nullptr);
+    m_Preferences.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_PreferencesFolder, ignored);
 }
 
 void FrameworkTest::Frame()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Host/DefaultsStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,5 +65,10 @@ protected:
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Delayed = nullptr;
     std::vector<int32_t> m_Made;
+    // The test's own player preferences: a store file in a fresh folder that TearDown removes, and
+    // the framework's saved switches read anew from it.
+    std::string m_PreferencesFolder;
+    std::string m_PreferencesFile;
+    std::unique_ptr<Mirel::Host::DefaultsStore> m_Preferences;
 };
 } // namespace framework_test

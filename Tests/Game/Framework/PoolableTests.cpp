@@ -48,15 +48,14 @@ protected:
 TEST_F(PoolableTest, WithThePoolingSwitchOffCopiesAndDestroysPlainly)
 {
     Ref<Poolable> prefab = MakePrefab("Crate");
-    Ref<Tarnwell::SavedBool> pooling = Tarnwell::FrameworkSwitches::get_PoolingEnabled();
-    pooling->set_Value(false);
+    Tarnwell::FrameworkSwitches::set_PoolingEnabled(false);
     Ref<GameObject> copy = Spawn(prefab);
     Ref<Poolable> copied = copy->GetComponent<Poolable>();
     EXPECT_TRUE(static_cast<bool>(copied));
     EXPECT_FALSE(Poolable::IsPooledInstance(copied));
     Poolable::Destroy(copy);
     EXPECT_FALSE(static_cast<bool>(copy));
-    pooling->set_Value(true);
+    Tarnwell::FrameworkSwitches::set_PoolingEnabled(true);
     EXPECT_TRUE(Poolable::GetSceneRoot() == nullptr); // no pool object was made
 }
 

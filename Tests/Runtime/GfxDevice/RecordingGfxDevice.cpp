@@ -444,7 +444,7 @@ void RecordingGfxDevice::SetShadersMainThread(const GpuProgram* const programs[k
 bool RecordingGfxDevice::IsShaderActive(int32_t shaderType) const
 {
     Record(49, "IsShaderActive", shaderType);
-    return {};
+    return shaderType >= 0 && shaderType < 32 && ((activeShaderStages >> shaderType) & 1u) != 0;
 }
 
 void RecordingGfxDevice::DestroySubProgram(SubProgram* subProgram)
@@ -1223,12 +1223,12 @@ void RecordingGfxDevice::DestroyComputeProgram(ComputeProgram*& program)
     GfxThreadableDevice::DestroyComputeProgram(program);
 }
 
-void RecordingGfxDevice::ResolveComputeProgramResources(ComputeProgram* program, int32_t kernel,
-                                                        const void* constantBuffers, const void* resources,
-                                                        uint32_t flags)
+void RecordingGfxDevice::ResolveComputeProgramResources(ComputeProgram* program, ComputeKernelResources* kernel,
+                                                        std::vector<ComputeConstantBufferParam>* constantBuffers,
+                                                        std::vector<ComputeUniformParam>* uniforms, bool updateOnly)
 {
-    Record(174, "ResolveComputeProgramResources", program, kernel, constantBuffers, resources, flags);
-    GfxThreadableDevice::ResolveComputeProgramResources(program, kernel, constantBuffers, resources, flags);
+    Record(174, "ResolveComputeProgramResources", program, kernel, constantBuffers, uniforms, updateOnly);
+    GfxThreadableDevice::ResolveComputeProgramResources(program, kernel, constantBuffers, uniforms, updateOnly);
 }
 
 void RecordingGfxDevice::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, int32_t* outIdentifiers)
@@ -1237,7 +1237,7 @@ void RecordingGfxDevice::CreateComputeConstantBuffers(int32_t count, const uint3
     GfxThreadableDevice::CreateComputeConstantBuffers(count, sizes, outIdentifiers);
 }
 
-void RecordingGfxDevice::DestroyComputeConstantBuffers(int32_t count, const int32_t* identifiers)
+void RecordingGfxDevice::DestroyComputeConstantBuffers(int32_t count, int32_t* identifiers)
 {
     Record(176, "DestroyComputeConstantBuffers", count, identifiers);
     GfxThreadableDevice::DestroyComputeConstantBuffers(count, identifiers);
@@ -1255,10 +1255,10 @@ void RecordingGfxDevice::DestroyComputeBuffer(int32_t identifier)
     GfxThreadableDevice::DestroyComputeBuffer(identifier);
 }
 
-void RecordingGfxDevice::SetComputeUniform(ComputeProgram* program, int32_t parameter, size_t byteSize,
-                                           const void* data)
+void RecordingGfxDevice::SetComputeUniform(ComputeProgram* program, const ComputeUniformParam& parameter,
+                                           size_t byteSize, const void* data)
 {
-    Record(179, "SetComputeUniform", program, parameter, byteSize, data);
+    Record(179, "SetComputeUniform", program, &parameter, byteSize, data);
     GfxThreadableDevice::SetComputeUniform(program, parameter, byteSize, data);
 }
 
@@ -1270,13 +1270,10 @@ void RecordingGfxDevice::UpdateComputeConstantBuffers(int32_t count, const int32
     GfxThreadableDevice::UpdateComputeConstantBuffers(count, identifiers, dirtyMask, data, sizes, offsets, bindPoints);
 }
 
-void RecordingGfxDevice::UpdateComputeResources(int32_t textureCount, const TextureId* textures,
-                                                const int32_t* textureBinds, int32_t bufferCount,
-                                                const int32_t* buffers, const int32_t* bufferBinds)
+void RecordingGfxDevice::UpdateComputeResources(const ComputeResourceBindings& resources)
 {
-    Record(181, "UpdateComputeResources", textureCount, textures, textureBinds, bufferCount, buffers, bufferBinds);
-    GfxThreadableDevice::UpdateComputeResources(textureCount, textures, textureBinds, bufferCount, buffers,
-                                                bufferBinds);
+    Record(181, "UpdateComputeResources", &resources);
+    GfxThreadableDevice::UpdateComputeResources(resources);
 }
 
 void RecordingGfxDevice::PrepareComputeProgram(ComputeProgram*& program)

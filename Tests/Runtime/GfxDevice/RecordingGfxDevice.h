@@ -219,18 +219,19 @@ public:
     bool HasRandomWriteTargets() const override;
     ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgram*& program) override;
-    void ResolveComputeProgramResources(ComputeProgram* program, int32_t kernel, const void* constantBuffers,
-                                        const void* resources, uint32_t flags) override;
+    void ResolveComputeProgramResources(ComputeProgram* program, ComputeKernelResources* kernel,
+                                        std::vector<ComputeConstantBufferParam>* constantBuffers,
+                                        std::vector<ComputeUniformParam>* uniforms, bool updateOnly) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, int32_t* outIdentifiers) override;
-    void DestroyComputeConstantBuffers(int32_t count, const int32_t* identifiers) override;
+    void DestroyComputeConstantBuffers(int32_t count, int32_t* identifiers) override;
     void CreateComputeBuffer(int32_t identifier, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(int32_t identifier) override;
-    void SetComputeUniform(ComputeProgram* program, int32_t parameter, size_t byteSize, const void* data) override;
+    void SetComputeUniform(ComputeProgram* program, const ComputeUniformParam& parameter, size_t byteSize,
+                           const void* data) override;
     void UpdateComputeConstantBuffers(int32_t count, const int32_t* identifiers, uint32_t dirtyMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int32_t* bindPoints) override;
-    void UpdateComputeResources(int32_t textureCount, const TextureId* textures, const int32_t* textureBinds,
-                                int32_t bufferCount, const int32_t* buffers, const int32_t* bufferBinds) override;
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
     void PrepareComputeProgram(ComputeProgram*& program) override;
     void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
@@ -274,6 +275,8 @@ public:
     bool surfacesSucceed = true;
     // Buffers keep their bytes; BeginBufferWrite maps them unless this is false.
     bool bufferWritesSucceed = true;
+    // The stages IsShaderActive reports, one bit per shader type.
+    uint32_t activeShaderStages = 0;
     // The dynamic vertex buffer the device makes: 0 none, else a GenericDynamicVBO of this mode.
     int32_t dynamicVBOMode = 1;
     uint32_t dynamicVBOMinVertexBytes = 0;

@@ -1,0 +1,162 @@
+// Saving a profile of 300 levels as the game saves it (the profile's serializer, then the store's
+// atomic replace: a hidden temporary file written and flushed to the disk, renamed over the
+// profile and the folder flushed) against writing the same bytes over the file in place with
+// write and fsync. Both write into the same folder of the persistent data path.
+#include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
+#include "Game/GameAssembly.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "ScriptAPI/Core/GameObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using namespace Game::Persistence;
+using SR::Ref;
+
+constexpr int kLevels = 300;
+
+Ref<String> Text(const std::string& text)
+{
+    return Ref<String>(String::New(text.c_str(), text.size()));
+}
+
+struct Fixture
+{
+    Ref<PlayerProfile> profile;
+    Ref<ProfileSerializer> serializer;
+    Ref<ProfileStore> store;
+    std::string referencePath;
+    int32_t bytes = 0;
+};
+
+Ref<ProfileModel> MakeProfile()
+{
+    Ref<ProfileModel> model = SR::New<ProfileModel>();
+    model->currency->Set(12345);
+    for (int group = 0; group < 10; ++group)
+    {
+        Ref<LevelGroupRecord> record = SR::New<LevelGroupRecord>();
+        record->id = Text("pack" + std::to_string(group));
+        model->levelGroups->Add(record);
+    }
+    for (int i = 0; i < kLevels; ++i)
+    {
+        Ref<LevelRecord> level = SR::New<LevelRecord>();
+        level->id = Text("level-" + std::to_string(i));
+        level->secondaryId = Text("pack" + std::to_string(i / 30) + "/" + std::to_string(i % 30));
+        level->stars = i % 4;
+        level->completions = i % 7;
+        Ref<BridgeSlotRecord> slot = SR::New<BridgeSlotRecord>();
+        slot->id = Text("3f2a9c1e-0d4b-4e8a-9b7c-" + std::to_string(100000000000 + i));
+        slot->name = Text("Current");
+        slot->modifiedTicks = 638000000000000000 + i;
+        level->currentBridge = slot;
+        model->levels->Add(level);
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        Ref<NamedFlagRecord> flag = SR::New<NamedFlagRecord>();
+        flag->key = Text("tutorial-" + std::to_string(i));
+        flag->value = i % 2 == 0;
+        model->namedFlags->Add(flag);
+    }
+    return model;
+}
+
+Fixture& GetFixture()
+{
+    static Fixture fixture = [] {
+        static char folder[] = "/tmp/mirel-profile-bench-XXXXXX";
+        if (mkdtemp(folder) != nullptr)
+        {
+            setenv("XDG_DATA_HOME", folder, 1);
+            std::atexit([] { std::filesystem::remove_all(folder); });
+        }
+        StartScriptAPIBenchmarkProcess("Profile Benchmarks");
+        Game::RegisterGameAssembly();
+        SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), Game::kGameAssemblyName);
+        Fixture f;
+        // An inactive object: the components are never woken, so nothing injects or loads.
+        ::GameObject& gameObject = CreateGameObjectFromScript("Profile");
+        Ref<MirelEngine::GameObject> made(static_cast<MirelEngine::GameObject*>(ObjectToScriptingObject(&gameObject)));
+        made->SetActive(false);
+        f.serializer = SR::RefCast<ProfileSerializer>(made->AddComponent(SR::TypeOf<ProfileSerializer>()));
+        f.store = SR::RefCast<ProfileStore>(made->AddComponent(SR::TypeOf<ProfileStore>()));
+        f.profile = SR::RefCast<PlayerProfile>(made->AddComponent(SR::TypeOf<PlayerProfile>()));
+        f.profile->model = MakeProfile();
+        SR::RuntimeApiGCHandleNew(f.serializer.Get(), true);
+        SR::RuntimeApiGCHandleNew(f.store.Get(), true);
+        SR::RuntimeApiGCHandleNew(f.profile.Get(), true);
+        f.referencePath = ProfileStore::GetProfilePath()->ToUTF8() + ".reference";
+        Ref<ByteArray> bytes;
+        if (f.profile->TrySerialize(f.serializer, bytes))
+            f.bytes = bytes->GetLength();
+        return f;
+    }();
+    return fixture;
+}
+
+void BM_ProfileSave(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    Ref<ByteArray> bytes;
+    if (f.bytes == 0 || !f.profile->TrySerialize(f.serializer, bytes))
+    {
+        state.SkipWithError("the profile does not serialize");
+        return;
+    }
+    // The reference writes what the profile writes.
+    const std::string reference(bytes->Data(), bytes->Data() + bytes->GetLength());
+    bool failed = false;
+    BenchmarkComparison comparison(state, {.ours = "serialize_atomic_replace", .reference = "write_fsync",
+                                           .unitsPerRound = 1, .unit = BenchmarkUnit::kMicroseconds});
+    // Where our time goes: the serialization alone, and the atomic replace of ready bytes.
+    const int serializeOnly = comparison.AddReference("serialize_only");
+    const int replaceOnly = comparison.AddReference("atomic_replace_only");
+    for (auto _ : state)
+    {
+        comparison.TimeOurs([&] {
+            Ref<ByteArray> written;
+            if (!f.profile->TrySerialize(f.serializer, written))
+                failed = true;
+            else
+                f.store->Write(written);
+        });
+        comparison.TimeReference([&] {
+            const int file = ::open(f.referencePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (file < 0 || ::write(file, reference.data(), reference.size()) != ssize_t(reference.size()) ||
+                ::fsync(file) != 0)
+                failed = true;
+            if (file >= 0)
+                ::close(file);
+        });
+        comparison.TimeReference(
+            [&] {
+                Ref<ByteArray> written;
+                failed |= !f.profile->TrySerialize(f.serializer, written);
+                benchmark::DoNotOptimize(written.Get());
+            },
+            serializeOnly);
+        comparison.TimeReference([&] { f.store->Write(bytes); }, replaceOnly);
+    }
+    comparison.Report();
+    if (failed)
+        state.SkipWithError("a save failed");
+    state.counters["profile_bytes"] = double(f.bytes);
+}
+BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+} // namespace

@@ -1,0 +1,380 @@
+#include "Game/Persistence/LocalFileStore.h"
+
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedGuid.h"
+#include "Platform/ScriptRuntime/ManagedRegex.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include <string>
+#include <vector>
+
+namespace Game::Persistence
+{
+namespace SR = Mirel::ScriptRuntime;
+using System::IO::File;
+using System::Text::RegularExpressions::Regex;
+
+namespace
+{
+Ref<String> Units(const char16_t* text)
+{
+    int32_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return Ref<String>(String::NewUTF16(text, length));
+}
+
+Ref<String> Utf8(const std::string& text)
+{
+    return Ref<String>(String::New(text.c_str(), text.size()));
+}
+
+// The directory match of a path: the text up to and including its last slash or backslash.
+Ref<System::Text::RegularExpressions::Match> MatchDirectory(const Ref<String>& path)
+{
+    return Regex::Match(path, Units(LocalFileStore::kDirectoryPattern));
+}
+
+// The path's segments with "." dropped and ".." applied; false when ".." would climb above the
+// top, or the path is not absolute.
+bool ResolveSegments(const std::string& path, std::vector<std::string>& segments)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    segments.clear();
+    size_t at = 1;
+    while (at <= path.size())
+    {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string part = path.substr(at, slash - at);
+        at = slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+        {
+            if (segments.empty())
+                return false;
+            segments.pop_back();
+            continue;
+        }
+        segments.push_back(part);
+    }
+    return true;
+}
+
+std::string JoinSegments(const std::vector<std::string>& segments, size_t count)
+{
+    std::string path;
+    for (size_t i = 0; i < count; ++i)
+        path += "/" + segments[i];
+    return path.empty() ? "/" : path;
+}
+
+// Whether inner lies strictly below outer, both resolved.
+bool IsStrictlyInside(const std::vector<std::string>& inner, const std::vector<std::string>& outer)
+{
+    if (inner.size() <= outer.size())
+        return false;
+    for (size_t i = 0; i < outer.size(); ++i)
+    {
+        if (inner[i] != outer[i])
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void RefuseOutside(const Ref<String>& name)
+{
+    SR::Raise<System::ArgumentException>("The path '%s' is not inside the persistent data path.",
+                                         name.IsNull() ? "" : name->ToUTF8().c_str());
+}
+
+// The folder that holds a full path ("." for a bare name), and the name in it.
+void SplitFolder(const std::string& path, std::string& folder, std::string& leaf)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+    {
+        folder = ".";
+        leaf = path;
+        return;
+    }
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    leaf = path.substr(slash + 1);
+}
+
+void RemoveQuietly(const Ref<String>& path)
+{
+    try
+    {
+        File::Delete(path);
+    }
+    catch (const SR::ManagedException&)
+    {
+        // The write's own failure is the one the caller hears about.
+    }
+}
+} // namespace
+
+Ref<String> LocalFileStore::Normalize(Ref<String> path)
+{
+    if (path.IsNull())
+        SR::Raise<System::ArgumentNullException>("path");
+    Ref<String> normalized = path->Replace(Units(kNormalizedSeparator), Units(u"/"));
+    const int32_t length = normalized->get_Length();
+    if (length > 0 && normalized->get_Chars(length - 1) == u'/')
+        normalized = normalized->Substring(0, length - 1);
+    return normalized;
+}
+
+Ref<String> LocalFileStore::GetPath(Ref<String> name)
+{
+    Ref<String> normalized = Normalize(name);
+    if (Regex::IsMatch(normalized, Units(kRootedPathPattern)))
+        return normalized;
+    Ref<String> root = Normalize(MirelEngine::Application::get_persistentDataPath());
+    if (normalized->StartsWith(root, System::StringComparison::Ordinal))
+        return normalized;
+    return String::Concat(root, Units(u"/"), normalized);
+}
+
+Ref<String> LocalFileStore::GetContainedPath(Ref<String> name)
+{
+    const std::string full = GetPath(name)->ToUTF8();
+    const std::string rootText = Normalize(MirelEngine::Application::get_persistentDataPath())->ToUTF8();
+    std::vector<std::string> candidate;
+    std::vector<std::string> root;
+    if (!ResolveSegments(full, candidate) || !ResolveSegments(rootText, root) || !IsStrictlyInside(candidate, root))
+        RefuseOutside(name);
+    const std::string resolved = JoinSegments(candidate, candidate.size());
+    // Links: the folder that holds the entry, followed to its end, must still lie inside the root
+    // followed to its end. The entry itself is not followed, so a link inside is removed as a link.
+    std::string folder;
+    std::string leaf;
+    SplitFolder(resolved, folder, leaf);
+    Ref<String> realFolder = SR::RealPath(Utf8(folder));
+    if (realFolder.IsNull())
+        return Utf8(resolved);
+    Ref<String> realRoot = SR::RealPath(Utf8(rootText));
+    std::vector<std::string> folderSegments;
+    std::vector<std::string> realRootSegments;
+    if (realRoot.IsNull() || !ResolveSegments(realFolder->ToUTF8(), folderSegments) ||
+        !ResolveSegments(realRoot->ToUTF8(), realRootSegments))
+        RefuseOutside(name);
+    if (folderSegments != realRootSegments && !IsStrictlyInside(folderSegments, realRootSegments))
+        RefuseOutside(name);
+    folderSegments.push_back(leaf);
+    return Utf8(JoinSegments(folderSegments, folderSegments.size()));
+}
+
+bool LocalFileStore::Exists(Ref<String> name)
+{
+    return File::Exists(GetPath(name));
+}
+
+Ref<ByteArray> LocalFileStore::Read(Ref<String> name)
+{
+    return File::ReadAllBytes(GetPath(name));
+}
+
+void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
+{
+    if (bytes.IsNull())
+        SR::Raise<System::ArgumentNullException>("bytes");
+    const std::string target = GetPath(name)->ToUTF8();
+    std::string folder;
+    std::string leaf;
+    SplitFolder(target, folder, leaf);
+    const Ref<String> temporary =
+        Utf8(folder + "/." + leaf + "." + System::Guid::NewGuid().ToString()->ToUTF8() + kTemporarySuffix);
+    bool created = false;
+    try
+    {
+        Ref<System::IO::FileStream> stream = SR::New<System::IO::FileStream>(
+            temporary, System::IO::FileMode::CreateNew, System::IO::FileAccess::Write);
+        created = true;
+        try
+        {
+            stream->WriteBytes(bytes->Data(), static_cast<size_t>(bytes->GetLength()));
+            stream->Flush(true);
+        }
+        catch (...)
+        {
+            stream->Dispose();
+            throw;
+        }
+        stream->Dispose();
+        Ref<ReplaceHook> hook = BeforeReplace;
+        if (!hook.IsNull())
+            hook->Invoke(temporary);
+        File::Move(temporary, Utf8(target), true);
+    }
+    catch (...)
+    {
+        if (created)
+            RemoveQuietly(temporary);
+        throw;
+    }
+    // The rename is durable only once the folder's entries are on the disk.
+    SR::FlushDirectory(Utf8(folder));
+}
+
+void LocalFileStore::Delete(Ref<String> name)
+{
+    File::Delete(GetContainedPath(name));
+}
+
+void LocalFileStore::CreateDirectory(Ref<String> path)
+{
+    System::IO::Directory::CreateDirectory(path);
+}
+
+void LocalFileStore::DeleteDirectory(Ref<String> path)
+{
+    System::IO::Directory::Delete(GetContainedPath(path));
+}
+
+bool LocalFileStore::DirectoryExists(Ref<String> path)
+{
+    return System::IO::Directory::Exists(path);
+}
+
+void LocalFileStore::WriteText(Ref<String> name, Ref<String> text)
+{
+    Write(name, System::Text::Encoding::get_Unicode()->GetBytes(text));
+}
+
+void LocalFileStore::WriteLines(Ref<String> name, Ref<TextArray> lines)
+{
+    WriteText(name, String::Join(Units(kLineSeparator), lines));
+}
+
+Ref<String> LocalFileStore::ReadText(Ref<String> name)
+{
+    Ref<ByteArray> bytes = Read(name);
+    // Two bytes a unit: an odd count does not fit the units it would be copied into.
+    if (bytes->GetLength() % 2 != 0)
+        SR::Raise<System::ArgumentException>("Offset and length were out of bounds for the array or count is greater than the number of elements from index to the end of the source collection.");
+    return System::Text::Encoding::get_Unicode()->GetString(bytes);
+}
+
+Ref<TextArray> LocalFileStore::ReadLines(Ref<String> name)
+{
+    Ref<String> text = ReadText(name)->Replace(Units(kLineRemoved), nullptr);
+    return text->Split(u'\n');
+}
+
+Ref<System::IO::MemoryStream> LocalFileStore::CopyStreamToMemory(Ref<System::IO::Stream> stream)
+{
+    if (stream.IsNull())
+        SR::Raise<System::ArgumentNullException>("stream");
+    Ref<System::IO::MemoryStream> memory = SR::New<System::IO::MemoryStream>();
+    Ref<ByteArray> buffer = ByteArray::New(kCopyBufferSize);
+    // Until a read gives nothing: a short read is not the end of every stream.
+    for (;;)
+    {
+        const int32_t read = stream->Read(buffer, 0, kCopyBufferSize);
+        if (read <= 0)
+            break;
+        memory->Write(buffer, 0, read);
+    }
+    memory->set_Position(0);
+    return memory;
+}
+
+Ref<String> LocalFileStore::GetDirectory(Ref<String> path)
+{
+    if (path.IsNull())
+        SR::Raise<System::ArgumentNullException>("path");
+    if (path->IndexOf(u'/') < 0 && path->IndexOf(u'\\') < 0)
+        return String::Empty();
+    Ref<System::Text::RegularExpressions::Match> match = MatchDirectory(path);
+    Ref<String> directory = path;
+    if (match->get_Success() && match->get_Length() > 0)
+        directory = match->get_Value()->Substring(0, match->get_Length() - 1);
+    return String::Concat(directory, Units(u"/"));
+}
+
+Ref<String> LocalFileStore::GetFileName(Ref<String> path)
+{
+    if (path.IsNull())
+        SR::Raise<System::ArgumentNullException>("path");
+    Ref<System::Text::RegularExpressions::Match> match = MatchDirectory(path);
+    if (!match->get_Success() || match->get_Length() == 0)
+        return path;
+    return path->Substring(match->get_Index() + match->get_Length());
+}
+
+Ref<String> LocalFileStore::GetFileNameWithoutExtension(Ref<String> path)
+{
+    Ref<String> name = GetFileName(path);
+    Ref<String> extension = GetExtension(name);
+    if (extension.IsNull())
+        return name;
+    return name->Substring(0, name->get_Length() - extension->get_Length());
+}
+
+Ref<String> LocalFileStore::GetExtension(Ref<String> name)
+{
+    if (name.IsNull())
+        SR::Raise<System::ArgumentNullException>("name");
+    const int32_t stop = name->LastIndexOf(u'.');
+    if (stop < 0)
+        return nullptr;
+    return name->Substring(stop);
+}
+
+int32_t LocalFileStore::PackWord(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    const uint32_t word = (static_cast<uint32_t>(a) & 0xFFu) | ((static_cast<uint32_t>(b) & 0xFFu) << 8) |
+                          ((static_cast<uint32_t>(c) & 0xFFu) << 16) | (static_cast<uint32_t>(d) << 24);
+    return static_cast<int32_t>(word);
+}
+
+// --- TextLoader ---
+
+Ref<System::Text::Encoding> TextLoader::get_Encoding()
+{
+    Ref<System::Text::Encoding> encoding = s_Encoding;
+    if (encoding.IsNull())
+    {
+        encoding = Ref<System::Text::Encoding>(SR::New<System::Text::UTF8Encoding>(false, false));
+        s_Encoding = encoding;
+    }
+    return encoding;
+}
+
+Ref<System::Collections::IEnumerator> TextLoader::LoadText(Ref<String> location, Ref<LoadedHandler> onLoaded,
+                                                           Ref<FailedHandler> onFailed)
+{
+    Ref<String> result = String::Empty();
+    if (!location.IsNull() && location->Contains(Units(kUrlSchemeMarker)))
+    {
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(
+            String::Concat(Units(u"Web requests are not available here: "), location).GetObject()));
+        if (!onFailed.IsNull())
+            onFailed->Invoke();
+    }
+    else
+    {
+        bool failed = false;
+        try
+        {
+            result = File::ReadAllText(location);
+        }
+        catch (const SR::ManagedException&)
+        {
+            failed = true;
+        }
+        if (failed && !onFailed.IsNull())
+            onFailed->Invoke();
+    }
+    if (!onLoaded.IsNull())
+        onLoaded->Invoke(result);
+    co_return;
+}
+
+} // namespace Game::Persistence

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "Platform/ScriptRuntime/ManagedEncoding.h"
+#include "Platform/ScriptRuntime/ManagedIO.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+
+#include <cstdint>
+
+// The game's save files under the persistent data path (read anew on every call): whole-file
+// bytes, UTF-16 text and line lists, folders, and the path-splitting operations; beside it the
+// text loader and the file-URI request. The separator is the slash.
+//
+// Write replaces a file atomically: the bytes go to a hidden temporary file beside the target (its
+// name starts with "."; cloud listings skip such names), are flushed to the disk, renamed over the
+// target and the folder is flushed, so a crash at any point leaves either the old or the new
+// content. Delete and DeleteDirectory take names from lists that other devices wrote: they act only
+// strictly inside the persistent data path, after resolving "..", other rooted paths and links.
+// File-system failures reach the caller as the core library's exceptions. Main thread.
+namespace Game::Persistence
+{
+using Mirel::ScriptRuntime::Ref;
+using System::String;
+using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
+using TextArray = Mirel::ScriptRuntime::ManagedArray<Ref<String>>;
+
+class LocalFileStore final : public System::Object
+{
+    MIREL_CLASS(LocalFileStore, System::Object, "Game.Persistence", "LocalFileStore")
+
+    // The stored forms: fixed once, since files written with them must read back.
+    static constexpr const char16_t* kNormalizedSeparator = u"\\";
+    static constexpr const char16_t* kLineSeparator = u"\r\n";
+    static constexpr const char16_t* kLineRemoved = u"\r";
+    static constexpr const char16_t* kRootedPathPattern = u"^(/|[A-Za-z]:/)";
+    static constexpr const char16_t* kDirectoryPattern = u"^.*[/\\\\]";
+    // The temporary file of a write: "." + the target's name + "." + a GUID + this suffix.
+    static constexpr const char* kTemporarySuffix = ".tmp";
+    static constexpr int32_t kCopyBufferSize = 1024;
+
+    // Called with the temporary file's path after its bytes are on the disk and before it is
+    // renamed over the target; tests stop a writer here. A hook that throws ends the write: the
+    // temporary file is removed and the target keeps its content.
+    using ReplaceHook = Mirel::ScriptRuntime::Delegate<void(Ref<String>)>;
+    MIREL_STATIC_FIELD(Ref<ReplaceHook>, BeforeReplace);
+
+    // Every backslash becomes a slash, then one trailing slash goes; null raises
+    // ArgumentNullException.
+    static Ref<String> Normalize(Ref<String> path);
+    // A rooted name unchanged, a name that already begins with the root unchanged, otherwise the
+    // root, a slash and the name.
+    static Ref<String> GetPath(Ref<String> name);
+    static bool Exists(Ref<String> name);
+    static Ref<ByteArray> Read(Ref<String> name);
+    static void Write(Ref<String> name, Ref<ByteArray> bytes);
+    static void Delete(Ref<String> name);
+    static void CreateDirectory(Ref<String> path);
+    static void DeleteDirectory(Ref<String> path);
+    static bool DirectoryExists(Ref<String> path);
+    // UTF-16 code units, low byte first, no byte-order mark.
+    static void WriteText(Ref<String> name, Ref<String> text);
+    static void WriteLines(Ref<String> name, Ref<TextArray> lines);
+    // An odd byte count raises ArgumentException.
+    static Ref<String> ReadText(Ref<String> name);
+    static Ref<TextArray> ReadLines(Ref<String> name);
+    // Everything the stream has left, in a new expandable memory stream at position 0.
+    static Ref<System::IO::MemoryStream> CopyStreamToMemory(Ref<System::IO::Stream> stream);
+    // The directory part with its final slash; empty without a slash or backslash.
+    static Ref<String> GetDirectory(Ref<String> path);
+    static Ref<String> GetFileName(Ref<String> path);
+    static Ref<String> GetFileNameWithoutExtension(Ref<String> path);
+    // "." and the text after the last full stop; null without a full stop.
+    static Ref<String> GetExtension(Ref<String> name);
+    // The low bytes of a, b and c in bits 0-7, 8-15 and 16-23, d shifted left by 24.
+    static int32_t PackWord(int32_t a, int32_t b, int32_t c, int32_t d);
+    static int32_t ExclusiveOr(int32_t a, int32_t b) { return a ^ b; }
+
+    MIREL_METHOD(Normalize)
+    MIREL_METHOD(GetPath)
+    MIREL_METHOD(Exists)
+    MIREL_METHOD(Read)
+    MIREL_METHOD(Write)
+    MIREL_METHOD(Delete)
+    MIREL_METHOD(CreateDirectory)
+    MIREL_METHOD(DeleteDirectory)
+    MIREL_METHOD(DirectoryExists)
+    MIREL_METHOD(WriteText)
+    MIREL_METHOD(WriteLines)
+    MIREL_METHOD(ReadText)
+    MIREL_METHOD(ReadLines)
+    MIREL_METHOD(CopyStreamToMemory)
+    MIREL_METHOD(GetDirectory)
+    MIREL_METHOD(GetFileName)
+    MIREL_METHOD(GetFileNameWithoutExtension)
+    MIREL_METHOD(GetExtension)
+    MIREL_METHOD(PackWord)
+    MIREL_METHOD(ExclusiveOr)
+
+    // The full path of a name for removal: GetPath's, refused with ArgumentException unless it
+    // lies strictly inside the persistent data path once "." and ".." are applied and the links
+    // of its folder are followed.
+    static Ref<String> GetContainedPath(Ref<String> name);
+};
+
+// Reads a file or a web location into text.
+class TextLoader final : public System::Object
+{
+    MIREL_CLASS(TextLoader, System::Object, "Game.Persistence", "TextLoader")
+
+    // A location holding this is a web location.
+    static constexpr const char16_t* kUrlSchemeMarker = u"://";
+
+    using LoadedHandler = Mirel::ScriptRuntime::Delegate<void(Ref<String>)>;
+    using FailedHandler = Mirel::ScriptRuntime::Delegate<void()>;
+
+    // UTF-8 without a byte-order mark, replacing malformed bytes.
+    static Ref<System::Text::Encoding> get_Encoding();
+    // A routine: a file is read at once as UTF-8 text; on failure onFailed runs (without a log
+    // line). This runtime has no web requests: a web location is logged as an error and fails.
+    // onLoaded (when given) then runs with the text, the empty text after a failure.
+    static Ref<System::Collections::IEnumerator> LoadText(Ref<String> location, Ref<LoadedHandler> onLoaded,
+                                                          Ref<FailedHandler> onFailed);
+    MIREL_METHOD(get_Encoding)
+    MIREL_METHOD(LoadText)
+
+    MIREL_STATIC_FIELD_F(Ref<System::Text::Encoding>, s_Encoding, Mirel::ScriptRuntime::kFieldPrivate);
+};
+
+} // namespace Game::Persistence

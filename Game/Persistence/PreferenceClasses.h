@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Mirel::ScriptRuntime
+{
+struct AssemblyImage;
+}
+
+namespace Game::Persistence
+{
+// Registers the typed preference values and the game's platform mapping into the game's assembly.
+void RegisterPreferenceClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+} // namespace Game::Persistence

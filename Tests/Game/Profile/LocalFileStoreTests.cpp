@@ -1,0 +1,230 @@
+#include "Game/Persistence/LocalFileStore.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/Profile/ProfileTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using Game::Persistence::ByteArray;
+using Game::Persistence::LocalFileStore;
+using Game::Persistence::TextArray;
+using Game::Persistence::TextLoader;
+using SR::Ref;
+
+using profile_test::FileText;
+using profile_test::Raised;
+using profile_test::Text;
+
+std::string Utf8(const Ref<System::String>& text)
+{
+    return text.IsNull() ? "<null>" : text->ToUTF8();
+}
+
+Ref<ByteArray> Bytes(const std::string& text)
+{
+    Ref<ByteArray> bytes = ByteArray::New(static_cast<int32_t>(text.size()));
+    for (size_t i = 0; i < text.size(); ++i)
+        bytes->Data()[i] = static_cast<uint8_t>(text[i]);
+    return bytes;
+}
+
+class LocalFiles : public profile_test::SaveFolderTest
+{
+protected:
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Root))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)
+{
+    EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text("profile.bin"))), m_Root + "/profile.bin");
+    EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text(m_Root + "/a/b.bin"))), m_Root + "/a/b.bin");
+    EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text("a\\b/"))), m_Root + "/a/b");
+    EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text("/elsewhere/x"))), "/elsewhere/x");
+    EXPECT_EQ(Raised([] { LocalFileStore::Normalize(nullptr); }), "ArgumentNullException");
+
+    struct Case
+    {
+        const char* path;
+        const char* directory;
+        const char* fileName;
+        const char* withoutExtension;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"name", "", "name", "name", "<null>"},
+        {"a/b/c.tar.gz", "a/b/", "c.tar.gz", "c.tar", ".gz"},
+        {"a\\b\\c.txt", "a\\b/", "c.txt", "c", ".txt"},
+        {"/top", "/", "top", "top", "<null>"},
+        {"dir/", "dir/", "", "", "<null>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Utf8(LocalFileStore::GetDirectory(Text(c.path))), c.directory);
+        EXPECT_EQ(Utf8(LocalFileStore::GetFileName(Text(c.path))), c.fileName);
+        EXPECT_EQ(Utf8(LocalFileStore::GetFileNameWithoutExtension(Text(c.path))), c.withoutExtension);
+        EXPECT_EQ(Utf8(LocalFileStore::GetExtension(LocalFileStore::GetFileName(Text(c.path)))), c.extension);
+    }
+    EXPECT_EQ(LocalFileStore::PackWord(0x1FF, 2, 0x303, 0x7F), 0x7F0302FF);
+    EXPECT_EQ(LocalFileStore::PackWord(1, 0, 0, -1), int32_t(0xFF000001u));
+    EXPECT_EQ(LocalFileStore::ExclusiveOr(0x0F0F, 0x00FF), 0x0FF0);
+}
+
+TEST_F(LocalFiles, TextIsUtf16LowByteFirstAndLinesRoundTrip)
+{
+    const std::u16string units = u"Br\u00fccke \u6865 \U0001F309";
+    Ref<System::String> text(System::String::NewUTF16(units.data(), static_cast<int32_t>(units.size())));
+    LocalFileStore::WriteText(Text("t.txt"), text);
+    const std::string stored = FileText(m_Root + "/t.txt");
+    ASSERT_EQ(stored.size(), units.size() * 2);
+    EXPECT_EQ(stored.substr(0, 4), std::string("B\0r\0", 4));
+    EXPECT_TRUE(System::String::Equals(LocalFileStore::ReadText(Text("t.txt")), text));
+
+    std::ofstream(m_Root + "/odd.txt", std::ios::binary) << "abc";
+    EXPECT_EQ(Raised([] { LocalFileStore::ReadText(Text("odd.txt")); }), "ArgumentException");
+    EXPECT_EQ(Raised([] { LocalFileStore::ReadText(Text("none.txt")); }), "FileNotFoundException");
+
+    Ref<TextArray> lines = TextArray::New(3);
+    (*lines)[0] = Text("first");
+    (*lines)[1] = Text("");
+    (*lines)[2] = Text("th\u00efrd");
+    LocalFileStore::WriteLines(Text("l.txt"), lines);
+    Ref<TextArray> back = LocalFileStore::ReadLines(Text("l.txt"));
+    ASSERT_EQ(back->GetLength(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(System::String::Equals((*back)[i], (*lines)[i])) << i;
+}
+
+TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeepsTheOldContent)
+{
+    LocalFileStore::Write(Text("save.bin"), Bytes("old"));
+    std::string seen;
+    LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String> temporary) {
+        const std::string path = temporary->ToUTF8();
+        // Beside the target, hidden, and already holding the new bytes.
+        EXPECT_EQ(std::filesystem::path(path).filename().string().rfind(".save.bin.", 0), 0u) << path;
+        EXPECT_EQ(FileText(path), "new");
+        SR::Raise<System::IO::IOException>("stopped before the rename");
+    });
+    EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("save.bin"), Bytes("new")); }), "IOException");
+    EXPECT_EQ(FileText(m_Root + "/save.bin"), "old");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
+
+    LocalFileStore::BeforeReplace = nullptr;
+    LocalFileStore::Write(Text(m_Root + "/save.bin"), Bytes("new"));
+    EXPECT_EQ(FileText(m_Root + "/save.bin"), "new");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
+    EXPECT_TRUE(LocalFileStore::Exists(Text("save.bin")));
+    const Ref<ByteArray> read = LocalFileStore::Read(Text("save.bin"));
+    EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), "new");
+
+    // No folder is made for a write, and nothing is left behind by a failed one.
+    EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("missing/x.bin"), Bytes("x")); }), "DirectoryNotFoundException");
+    EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("x.bin"), nullptr); }), "ArgumentNullException");
+    std::filesystem::create_directory(m_Root + "/folder");
+    EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("folder"), Bytes("x")); }), "UnauthorizedAccessException");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "save.bin"}));
+}
+
+TEST_F(LocalFiles, DeletesActOnlyStrictlyInsideThePersistentDataPath)
+{
+    const std::string outside = m_Root + "-outside";
+    std::filesystem::create_directories(outside + "/victim");
+    std::ofstream(outside + "/file") << "keep";
+    std::filesystem::create_directory_symlink(outside, m_Root + "/out");
+    std::filesystem::create_directories(m_Root + "/sub/empty");
+    std::ofstream(m_Root + "/sub/f") << "x";
+
+    const std::string refused[] = {"../" + std::filesystem::path(outside).filename().string() + "/file",
+                                   outside + "/file", m_Root + "/sub/../../x", "out/file", "/etc/hostname",
+                                   m_Root, m_Root + "/", "."};
+    for (const std::string& name : refused)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Raised([&] { LocalFileStore::Delete(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::DeleteDirectory(Text(name)); }), "ArgumentException");
+    }
+    EXPECT_EQ(Raised([] { LocalFileStore::DeleteDirectory(Text("out/victim")); }), "ArgumentException");
+    EXPECT_EQ(FileText(outside + "/file"), "keep");
+    EXPECT_TRUE(std::filesystem::exists(outside + "/victim"));
+
+    // Inside: a bare name, a full path, a link (removed as a link) and an empty folder.
+    LocalFileStore::Delete(Text("sub/./f"));
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/sub/f"));
+    LocalFileStore::Delete(Text(m_Root + "/out"));
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/out"));
+    EXPECT_TRUE(std::filesystem::exists(outside + "/file"));
+    EXPECT_EQ(Raised([] { LocalFileStore::DeleteDirectory(Text("sub")); }), "IOException");
+    LocalFileStore::DeleteDirectory(Text("sub/empty"));
+    EXPECT_FALSE(LocalFileStore::DirectoryExists(Text(m_Root + "/sub/empty")));
+
+    LocalFileStore::CreateDirectory(Text(m_Root + "/made/deeper"));
+    EXPECT_TRUE(LocalFileStore::DirectoryExists(Text(m_Root + "/made/deeper")));
+    EXPECT_FALSE(LocalFileStore::DirectoryExists(Text(m_Root + "/none")));
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(LocalFiles, CopyStreamToMemoryTakesEverythingAndRewinds)
+{
+    for (int32_t size : {0, 1000, 1024, 2048, 2500})
+    {
+        Ref<ByteArray> bytes = ByteArray::New(size);
+        for (int32_t i = 0; i < size; ++i)
+            bytes->Data()[i] = static_cast<uint8_t>(i * 7);
+        Ref<System::IO::MemoryStream> source = SR::New<System::IO::MemoryStream>(bytes);
+        Ref<System::IO::MemoryStream> copy = LocalFileStore::CopyStreamToMemory(Ref<System::IO::Stream>(source.Get()));
+        EXPECT_EQ(copy->get_Position(), 0);
+        Ref<ByteArray> copied = copy->ToArray();
+        ASSERT_EQ(copied->GetLength(), size);
+        EXPECT_TRUE(std::equal(bytes->Data(), bytes->Data() + size, copied->Data()));
+    }
+}
+
+TEST_F(LocalFiles, TextLoaderReadsUtf8AndReportsAFailureBeforeTheEmptyText)
+{
+    std::ofstream(m_Root + "/level.txt", std::ios::binary) << "\xEF\xBB\xBF" << "Stra\xC3\x9F" << "e";
+    struct Case
+    {
+        std::string location;
+        std::string calls;
+        bool logs;
+    };
+    const Case cases[] = {
+        {m_Root + "/level.txt", "loaded(Stra\xC3\x9F" "e)", false},
+        {m_Root + "/none.txt", "failed loaded()", false},
+        {"https://example.invalid/x", "failed loaded()", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        static std::string calls;
+        calls.clear();
+        Ref<TextLoader::LoadedHandler> loaded = TextLoader::LoadedHandler::FromLambda(
+            [](Ref<System::String> text) { calls += (calls.empty() ? "" : " ") + ("loaded(" + text->ToUTF8() + ")"); });
+        Ref<TextLoader::FailedHandler> failed =
+            TextLoader::FailedHandler::FromLambda([] { calls += (calls.empty() ? "" : " ") + std::string("failed"); });
+        Ref<System::Collections::IEnumerator> routine = TextLoader::LoadText(Text(c.location), loaded, failed);
+        while (routine->MoveNext())
+        {
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(TakeLog().find("Web requests") != std::string::npos, c.logs);
+    }
+    EXPECT_EQ(TextLoader::get_Encoding()->GetPreamble()->GetLength(), 0);
+}
+} // namespace

@@ -1,0 +1,119 @@
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/MeshBatch.h"
+#include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ImageBuffer.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+#include "GLESTestSupport.h"
+#include "MeshBatchCube.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kSize = 64;
+constexpr int32_t kRenderTextureARGB32 = 0;
+
+class MeshBatchGLESTest : public HeadlessGLES
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            LogCapture quiet;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+};
+} // namespace
+
+// Cubes moved by their matrices (a scaled one among them) read back the same pixels whether the
+// list is drawn as one dynamic batch or one draw per cube.
+TEST_F(MeshBatchGLESTest, DynamicBatchDrawsTheSamePixelsAsPerItemDraws)
+{
+    if (!MakeContext(3))
+        GTEST_SKIP() << "no OpenGL ES 3 context";
+    if (GetTextureIdMap() == nullptr)
+        CreateTextureIdMap();
+    {
+        LogCapture quiet;
+        m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
+    }
+    ASSERT_NE(m_Device, nullptr);
+    SetGfxDevice(m_Device);
+    m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
+                                                 kRenderTextureARGB32, 0);
+    m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    m_Device->SetViewport({0, 0, kSize, kSize});
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    m_Device->SetViewMatrix(identity);
+    m_Device->SetProjectionMatrix(identity);
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+
+    GpuProgramOutput output;
+    auto* program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, kBatchTestCubeProgram,
+                              std::strlen(kBatchTestCubeProgram), output, "Cubes");
+    ASSERT_TRUE(program->IsSupported());
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.GetParameters()};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, buffers);
+
+    // Places and a scale the CPU and the GPU compute to the same bits.
+    Mesh* cube = MakeBatchTestCube(0.125f);
+    MeshRenderer renderers[4];
+    BatchInstance items[4];
+    const float places[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        renderers[i].SetMesh(cube);
+        items[i].renderer = &renderers[i];
+        items[i].worldMatrix.SetTranslate(Vector3f(places[i][0], places[i][1], 0.5f));
+    }
+    items[3].worldMatrix.Get(0, 0) = 2.0f;
+    items[3].transformType = kBatchTransformScaled;
+
+    auto frame = [&](bool dynamic) {
+        m_Device->ResetFrameStats();
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        DrawMeshBatch({items, 4, dynamic}, program->GetChannels(), false);
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        return pixels;
+    };
+    const std::vector<uint8_t> batched = frame(true);
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls, 1);
+    EXPECT_EQ(m_Device->GetFrameStats().dynamicBatch.objects, 4);
+    const std::vector<uint8_t> perItem = frame(false);
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls, 4);
+    size_t lit = 0;
+    for (size_t p = 0; p < batched.size(); p += 4)
+        lit += batched[p + 1] != 0 ? 1 : 0;
+    // Three cubes of 8 x 8 pixels and the scaled one of 16 x 8.
+    EXPECT_EQ(lit, size_t(3 * 64 + 128));
+    EXPECT_TRUE(batched == perItem);
+
+    MIREL_DELETE(cube, kMemBaseObject);
+    MIREL_DELETE(program, kMemGfxDevice);
+}
