@@ -342,7 +342,6 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // cached-button base, keyed instance lists, required references and value bindings; keyed
     // values with their setters and view; the UI text and colour bindings; the service-bound bases,
     // the variant selector and the plain data records.
-    RegisterClass<OptionalBool>(image);
     RegisterClass<UIView>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ValueVisibilityView>(image);
     RegisterClass<IntRangeVisibilityView>(image);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/ComputedValue.h"
-#include "Game/Framework/Values/OptionalBool.h"
+#include "Game/Persistence/SavedBool.h"
 #include "Game/Framework/Values/SourceValues.h"
 #include "Game/UI/UIView.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
