@@ -3,8 +3,11 @@
 // scan of the same component list that tests each component's managed class: the typed form must
 // cost little more than the scan it replaces. Searched: a script type that is the last component,
 // and one the game object lacks (both walk the whole list).
+// Also the typed array form of GetComponentsInChildren on a hierarchy of 20 game objects against
+// the list form of the same search, which fills a list kept from round to round.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -23,6 +26,7 @@ namespace SR = Mirel::ScriptRuntime;
 using SR::Ref;
 
 constexpr int kLookupsPerRound = 10000;
+constexpr int kQueriesPerRound = 1000;
 
 class Seat : public MirelEngine::MonoBehaviour
 {
@@ -116,4 +120,83 @@ void BM_TypedGetComponentMissingFromEight(benchmark::State& state)
     TypedGetComponentAgainstScan<Horn>(state);
 }
 BENCHMARK(BM_TypedGetComponentMissingFromEight);
+// A root, four children and fifteen grandchildren; the root and the children carry a seat.
+struct Hierarchy
+{
+    Ref<MirelEngine::GameObject> root;
+};
+
+Ref<MirelEngine::GameObject> MakeChild(const char* name, const Ref<MirelEngine::GameObject>& parent)
+{
+    Ref<MirelEngine::GameObject> made =
+        Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(&CreateGameObjectFromScript(name)));
+    if (parent)
+        made->get_transform()->SetParent(parent->get_transform(), false);
+    return made;
+}
+
+Hierarchy& GetHierarchy()
+{
+    static Hierarchy hierarchy = [] {
+        GetCar();
+        RememberScriptingClassLookups();
+        Hierarchy h;
+        h.root = MakeChild("Deck", nullptr);
+        h.root->AddComponent<Seat>();
+        for (int c = 0; c < 4; ++c)
+        {
+            Ref<MirelEngine::GameObject> child = MakeChild("Beam", h.root);
+            child->AddComponent<Seat>();
+            for (int g = 0; g < (c < 3 ? 4 : 3); ++g)
+                MakeChild("Bolt", child);
+        }
+        return h;
+    }();
+    return hierarchy;
+}
+
+template <class T>
+void TypedArrayAgainstList(benchmark::State& state, int expected)
+{
+    Hierarchy& h = GetHierarchy();
+    using List = System::Collections::Generic::List<Ref<T>>;
+    Ref<List> list = List::New();
+    h.root->GetComponentsInChildren<T>(true, list);
+    Ref<System::TypeArrayOf<T>> array = h.root->GetComponentsInChildren<T>(true);
+    if (list->Count() != expected || array.IsNull() || array->GetLength() != expected)
+    {
+        state.SkipWithError("the array and the list do not hold the expected components");
+        return;
+    }
+    for (int32_t i = 0; i < expected; ++i)
+    {
+        if ((*array)[i].GetObject() != (*list)[i].GetObject())
+        {
+            state.SkipWithError("the array and the list disagree");
+            return;
+        }
+    }
+    CompareWithReference(
+        state, {.ours = "typed_array", .reference = "list", .unitsPerRound = kQueriesPerRound},
+        [&h] {
+            for (int i = 0; i < kQueriesPerRound; ++i)
+                benchmark::DoNotOptimize(h.root->GetComponentsInChildren<T>(true).GetObject());
+        },
+        [&h, &list] {
+            for (int i = 0; i < kQueriesPerRound; ++i)
+                h.root->GetComponentsInChildren<T>(true, list);
+        });
+}
+
+void BM_ComponentsInChildrenTransformsOfTwenty(benchmark::State& state)
+{
+    TypedArrayAgainstList<MirelEngine::Transform>(state, 20);
+}
+BENCHMARK(BM_ComponentsInChildrenTransformsOfTwenty);
+
+void BM_ComponentsInChildrenScriptsOfTwenty(benchmark::State& state)
+{
+    TypedArrayAgainstList<Seat>(state, 5);
+}
+BENCHMARK(BM_ComponentsInChildrenScriptsOfTwenty);
 } // namespace

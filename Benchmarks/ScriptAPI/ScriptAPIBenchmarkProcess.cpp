@@ -9,10 +9,29 @@
 #include "Tests/TestSupport/EngineTwinLookups.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+#include <unordered_map>
+
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 
+SR::RuntimeClass* RememberedClassForId(ClassID classID)
+{
+    static std::unordered_map<ClassID, SR::RuntimeClass*> known;
+    if (auto found = known.find(classID); found != known.end())
+        return found->second;
+    return known[classID] = test_support::EngineTwinClassForId(classID);
+}
+
+int32_t RememberedIdForClass(const SR::RuntimeClass* klass)
+{
+    static std::unordered_map<const SR::RuntimeClass*, int32_t> known;
+    if (auto found = known.find(klass); found != known.end())
+        return found->second;
+    return known[klass] = test_support::EngineClassIdForTwinClass(klass);
+}
+
+const ScriptingManagerLookups kRememberingLookups = {nullptr, nullptr, &RememberedClassForId, &RememberedIdForClass};
 } // namespace
 
 void StartScriptAPIBenchmarkProcess(const char* domainName, const char* assemblyName,
@@ -32,4 +51,9 @@ void StartScriptAPIBenchmarkProcess(const char* domainName, const char* assembly
     // Quietly: the assembly lacks most of the classes the table names.
     LogCapture quiet;
     GetCommonScriptingClasses();
+}
+
+void RememberScriptingClassLookups()
+{
+    SetScriptingManagerLookups(&kRememberingLookups);
 }

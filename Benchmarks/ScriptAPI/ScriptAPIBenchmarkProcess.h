@@ -8,3 +8,8 @@
 // and every internal call registered.
 void StartScriptAPIBenchmarkProcess(const char* domainName, const char* assemblyName = nullptr,
                                     void (*registerClasses)(Mirel::ScriptRuntime::AssemblyImage*) = nullptr);
+
+// Replaces the shared lookups with the same answers remembered, as the player's script manager
+// answers from a sorted table: the shared ones search the engine assembly by name on every call,
+// which would weigh on every component query of a benchmark. Call after the start.
+void RememberScriptingClassLookups();

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/ReachableObjectMarker.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,8 @@ constexpr uint8_t kMergePositionChanged = 0x1;
 constexpr uint8_t kMergeFinalChanges = 0xA;
 
 GameObject::ActiveGameObjectLists* s_ActiveLists = nullptr;
+
+std::atomic<uint32_t> s_ActivityInputsVersion{0};
 
 bool IsTransformClass(ClassID classID)
 {
@@ -232,6 +235,8 @@ void GameObject::AppendComponentEntry(Component& component)
 {
     m_Component.push_back(ComponentPair{component.GetClassID(), &component});
     component.SetGameObjectInternal(this);
+    // The transform entry may be the one just added.
+    NoteActivityInputsChanged();
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -243,6 +248,7 @@ void GameObject::RemoveComponentAtIndex(int index)
     m_Component.pop_back();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
+    NoteActivityInputsChanged();
 
     MessagePayload data = MessagePayload::Pointer(Component::kClassID, component);
     SendMessage(kOnDidRemoveComponent, data);
@@ -348,11 +354,13 @@ void GameObject::Activate()
     if (IsActiveInHierarchy())
         return;
     m_IsActive = true;
+    NoteActivityInputsChanged();
     ActivateHierarchy(0);
 }
 
 void GameObject::Deactivate(uint32_t deactivationMode)
 {
+    NoteActivityInputsChanged();
     if (IsActiveInHierarchy())
     {
         m_IsActive = false;
@@ -383,6 +391,8 @@ void GameObject::ActivateHierarchyPass(uint32_t deactivationMode, InitializeAfte
 {
     if (m_IsActivating)
     {
+        // This subtree keeps the activities it had: a later refresh has to look at it again.
+        NoteActivityInputsChanged();
         LogObjectError(GetInstanceID(), "GameObject is already being activated or deactivated.");
         return;
     }
@@ -443,6 +453,25 @@ void GameObject::RefreshActivation()
         ActivateHierarchy(0);
 }
 
+bool GameObject::RefreshActivationOfHierarchy()
+{
+    if (m_ActiveCache == kActivityUnknown)
+        return false;
+    const uint32_t before = GetActivityInputsVersion();
+    ActivateHierarchy(0);
+    return GetActivityInputsVersion() == before;
+}
+
+uint32_t GameObject::GetActivityInputsVersion()
+{
+    return s_ActivityInputsVersion.load(std::memory_order_relaxed);
+}
+
+void GameObject::NoteActivityInputsChanged()
+{
+    s_ActivityInputsVersion.fetch_add(1, std::memory_order_relaxed);
+}
+
 void GameObject::UnlinkActiveNode()
 {
     if (!m_ActiveNode.IsLinked())
@@ -490,6 +519,7 @@ void GameObject::CopySettingsFrom(const GameObject& other)
     m_IsActive = other.m_IsActive;
     m_Name = other.m_Name;
     m_ActiveCache = kActivityUnknown;
+    NoteActivityInputsChanged();
 }
 
 // --- Messages ---
@@ -556,6 +586,8 @@ void GameObject::InitializeAfterLoad(int)
 
 void GameObject::CheckConsistency()
 {
+    // Repairs edit the component list in place.
+    NoteActivityInputsChanged();
     const InstanceID id = GetInstanceID();
 
     for (size_t a = 0; a < m_Component.size(); ++a)
@@ -781,6 +813,8 @@ void GameObject::Transfer(TransferFunction& transfer)
     }
     TRANSFER(m_Tag);
     TRANSFER(m_IsActive);
+    if constexpr (TransferFunction::IsReading())
+        NoteActivityInputsChanged();
 
     // Older files stored prefab assets inactive; they count as active now.
     if constexpr (TransferFunction::IsConvertingRead())

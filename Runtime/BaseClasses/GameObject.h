@@ -115,6 +115,17 @@ public:
     void ActivateHierarchy(uint32_t deactivationMode);
     // Re-evaluates the activity after a parent change, when it has been computed before.
     void RefreshActivation();
+    // The same; true when a pass ran over the whole hierarchy below and the activity inputs'
+    // version stood still meanwhile (see below).
+    bool RefreshActivationOfHierarchy();
+    // Moves on whenever something an activity is computed from changes outside an activation
+    // pass: an active flag, a parent link, the transform entry, persistence, a cache reset, or a
+    // pass refused part-way. Right after a pass over a hierarchy every activity below is what a
+    // new pass would compute, so while the version stands still a further refresh there changes
+    // nothing; the transform's parent-change spread relies on it to refresh each subtree once.
+    // Any thread may note a change (loading threads link the objects they read).
+    static uint32_t GetActivityInputsVersion();
+    static void NoteActivityInputsChanged();
     void UpdateActiveNode();
     uint8_t GetActivityCache() const { return m_ActiveCache; }
 

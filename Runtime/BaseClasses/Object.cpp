@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Object.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 
 #include <atomic>
@@ -20,6 +21,9 @@ void Object::SetHideFlags(uint32_t flags)
 
 void Object::SetIsPersistent(bool persistent)
 {
+    // An asset game object is never active in the hierarchy.
+    if (persistent != IsPersistent())
+        GameObject::NoteActivityInputsChanged();
     m_Flags = persistent ? (m_Flags | kPersistentBit) : (m_Flags & ~kPersistentBit);
 }
 

@@ -618,9 +618,9 @@ bool MonoBehaviour::CallMethodByName(const char* name)
 
 MethodRecord* MonoBehaviour::FindMethod(const char* name) const
 {
-    if (GetInstance() == nullptr)
+    if (GetInstance() == nullptr || m_ScriptCache == nullptr)
         return nullptr;
-    return FindMethodInClassHierarchy(GetClass(), name, kFindMethodInstanceOnly);
+    return m_ScriptCache->FindNamedMethod(name);
 }
 
 ManagedObject* MonoBehaviour::CallMethodWithArgument(MethodRecord* method, ManagedObject* argument,

@@ -380,6 +380,19 @@ MonoScriptCache* AcquireScriptCache(RuntimeClass* klass, bool editor, Object* ow
     return record;
 }
 
+MonoScriptCache::MethodRecord* MonoScriptCache::FindNamedMethod(const char* name)
+{
+    for (const NamedMethod& entry : namedMethods)
+    {
+        if (std::strcmp(entry.name.c_str(), name) == 0)
+            return entry.method;
+    }
+    MethodRecord* method = FindMethodInClassHierarchy(klass, name, kFindMethodInstanceOnly);
+    if (namedMethods.size() < kMaxNamedMethods)
+        namedMethods.push_back(NamedMethod{core::string(name), method});
+    return method;
+}
+
 void MonoScriptCache::Retain()
 {
     Mutex::AutoLock lock(GetScriptManagerLock());

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace Mirel::ScriptRuntime
 {
@@ -89,6 +90,13 @@ struct MonoScriptCache
     // slot: the engine's clean-up empties the slots before it destroys the scripts that still hold
     // records, and the manager destroyed after them must not find a freed record in its map.
     ScriptingManager* registeredIn = nullptr;
+    // What FindNamedMethod found (null for a name without a method), in the order first asked.
+    struct NamedMethod
+    {
+        core::string name;
+        MethodRecord* method;
+    };
+    std::vector<NamedMethod> namedMethods;
 
     // The slot's method, or null (also for a slot beyond the table).
     MethodRecord* GetMethod(int32_t slot) const
@@ -96,6 +104,13 @@ struct MonoScriptCache
         return slot >= 0 && size_t(slot) < methods.size() ? methods[size_t(slot)] : nullptr;
     }
     MethodRecord* GetMessageMethod(int32_t messageIndex) const { return GetMethod(kScriptMessageSlotBase + messageIndex); }
+
+    // The instance method of the name on the class or a base (FindMethodInClassHierarchy with
+    // kFindMethodInstanceOnly), for messages sent by name and coroutines started by name. Each
+    // name is searched once per class and remembered, found or not, up to kMaxNamedMethods names;
+    // a remembered name costs no search and no allocation. Main thread only, as those calls are.
+    MethodRecord* FindNamedMethod(const char* name);
+    static constexpr size_t kMaxNamedMethods = 64;
 
     // Counts a holder and enters the record into the cache map unless the key holds one already.
     void Retain();

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -68,19 +69,50 @@ void DestroyLater(Object* object, void*)
     DestroyObjectHighLevel(object, false);
 }
 
+template <class IDs>
+void AppendChildGameObjectIDs(const GameObject& gameObject, IDs& ids)
+{
+    if (const Transform* transform = gameObject.GetTransformPtr())
+    {
+        for (const Transform* child : transform->GetChildrenInternal())
+        {
+            if (const GameObject* childObject = child->GetGameObjectPtr())
+                ids.push_back(childObject->GetInstanceID());
+        }
+    }
+}
+
 dynamic_array<InstanceID> ChildGameObjectIDs(GameObject& gameObject)
 {
     dynamic_array<InstanceID> children(kMemTempAlloc);
-    if (Transform* transform = gameObject.GetTransformPtr())
-    {
-        for (Transform* child : transform->GetChildrenInternal())
-        {
-            if (GameObject* childObject = child->GetGameObjectPtr())
-                children.push_back(childObject->GetInstanceID());
-        }
-    }
+    AppendChildGameObjectIDs(gameObject, children);
     return children;
 }
+
+// The children's ids of every level of a broadcast, on one stack kept from broadcast to
+// broadcast: a level pushes its children's ids, walks them by index and drops them as it leaves,
+// however it leaves. A receiver's own broadcast stacks above and is gone before the level goes on.
+class BroadcastLevel
+{
+public:
+    BroadcastLevel() : m_IDs(Stack()), m_Base(m_IDs.size()) {}
+    ~BroadcastLevel() { m_IDs.resize(m_Base); }
+    BroadcastLevel(const BroadcastLevel&) = delete;
+    BroadcastLevel& operator=(const BroadcastLevel&) = delete;
+
+    std::vector<InstanceID>& IDs() { return m_IDs; }
+    size_t Base() const { return m_Base; }
+
+private:
+    static std::vector<InstanceID>& Stack()
+    {
+        thread_local std::vector<InstanceID> ids;
+        return ids;
+    }
+
+    std::vector<InstanceID>& m_IDs;
+    size_t m_Base;
+};
 
 MonoBehaviour* ProduceScriptableObject()
 {
@@ -332,14 +364,18 @@ bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, Mana
 {
     const InstanceID gameObjectID = gameObject.GetInstanceID();
     bool found = SendScriptMessage(gameObject, methodName, value);
-    GameObject* self = FindGameObject(gameObjectID);
+    // A send that called nothing ran no script, so the game object is still there.
+    GameObject* self = found ? FindGameObject(gameObjectID) : &gameObject;
     if (self == nullptr)
         return found;
     // By id: receivers may change or destroy the hierarchy meanwhile.
-    const dynamic_array<InstanceID> children = ChildGameObjectIDs(*self);
-    for (InstanceID child : children)
+    BroadcastLevel level;
+    std::vector<InstanceID>& ids = level.IDs();
+    AppendChildGameObjectIDs(*self, ids);
+    const size_t end = ids.size();
+    for (size_t i = level.Base(); i < end; ++i)
     {
-        if (GameObject* childObject = FindGameObject(child))
+        if (GameObject* childObject = FindGameObject(ids[i]))
             found = BroadcastScriptMessage(*childObject, methodName, value) || found;
     }
     return found;

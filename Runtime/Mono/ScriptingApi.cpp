@@ -168,6 +168,24 @@ std::string ScriptingStringToUTF8(const ManagedString* string)
     return text;
 }
 
+bool ScriptingStringToUTF8Buffer(const ManagedString* string, char* buffer, size_t capacity)
+{
+    const int32_t length = string != nullptr ? SR::RuntimeApiStringLength(string) : 0;
+    size_t written = 0;
+    if (length > 0)
+    {
+        // As above: four bytes per unit, and one for the NUL.
+        if (capacity <= size_t(length) * 4)
+            return false;
+        ConvertUTF16ToUTF8(reinterpret_cast<const uint16_t*>(SR::RuntimeApiStringChars(string)), size_t(length), buffer,
+                           &written);
+    }
+    else if (capacity == 0)
+        return false;
+    buffer[written] = '\0';
+    return true;
+}
+
 std::string ScriptingStringToUTF8(ManagedString* const* string)
 {
     return ScriptingStringToUTF8(string ? *string : nullptr);

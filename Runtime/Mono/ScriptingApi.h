@@ -108,6 +108,9 @@ ManagedString* ScriptingStringNewWithLength(const char* utf8, size_t byteCount);
 // UTF-8 text of a managed string; null gives the empty text.
 std::string ScriptingStringToUTF8(const ManagedString* string);
 std::string ScriptingStringToUTF8(ManagedString* const* string);
+// The same text written into the caller's buffer with a terminating NUL, without allocating; false
+// (the buffer left undefined) when the text might not fit in capacity bytes.
+bool ScriptingStringToUTF8Buffer(const ManagedString* string, char* buffer, size_t capacity);
 bool ScriptingStringIsNull(ManagedString* const* string);
 
 // --- Arrays ----------------------------------------------------------------------------------

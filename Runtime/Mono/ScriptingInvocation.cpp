@@ -304,11 +304,11 @@ class ComponentSearch
 {
 public:
     ComponentSearch(const QueryMatcher& matcher, bool single)
-        : m_Matcher(matcher), m_Single(single), m_Found(kMemTempAlloc)
+        : m_Matcher(matcher), m_Single(single), m_Overflow(kMemTempAlloc)
     {
     }
 
-    bool Done() const { return m_Single && !m_Found.empty(); }
+    bool Done() const { return m_Single && m_Count != 0; }
 
     void SearchGameObject(const GameObject& gameObject)
     {
@@ -317,7 +317,7 @@ public:
         {
             Component& component = gameObject.GetComponentAtIndex(i);
             if (m_Matcher.Matches(component, gameObject.GetComponentClassIDAtIndex(i)))
-                m_Found.push_back(&component);
+                Add(&component);
         }
     }
 
@@ -348,12 +348,34 @@ public:
         }
     }
 
-    dynamic_array<Component*>& Found() { return m_Found; }
+    size_t Count() const { return m_Count; }
+    Component* operator[](size_t index) const { return m_Overflow.empty() ? m_Inline[index] : m_Overflow[index]; }
 
 private:
+    // The usual handful of results stays on the stack; more move to the heap once.
+    static constexpr size_t kInlineCount = 64;
+
+    void Add(Component* component)
+    {
+        if (m_Count < kInlineCount)
+            m_Inline[m_Count] = component;
+        else
+        {
+            if (m_Overflow.empty())
+            {
+                for (Component* held : m_Inline)
+                    m_Overflow.push_back(held);
+            }
+            m_Overflow.push_back(component);
+        }
+        ++m_Count;
+    }
+
     const QueryMatcher& m_Matcher;
     bool m_Single;
-    dynamic_array<Component*> m_Found;
+    size_t m_Count = 0;
+    Component* m_Inline[kInlineCount];
+    dynamic_array<Component*> m_Overflow;
 };
 
 QueryMatcher ClassifyType(ManagedObject* type)
@@ -394,13 +416,13 @@ ManagedObject* GetComponentsOfType(const ComponentQuery& query)
         else
             search.SearchDown(*query.gameObject, query.includeInactive);
     }
-    dynamic_array<Component*>& found = search.Found();
+    const ComponentSearch& found = search;
     if (query.single)
-        return found.empty() ? nullptr : TwinOf(found[0]);
+        return found.Count() == 0 ? nullptr : TwinOf(found[0]);
 
     // The managed array is made once, at its final size.
     RuntimeClass* elementClass = query.useSearchType ? matcher.klass : GetCommonScriptingClasses().component;
-    const int32_t count = int32_t(found.size());
+    const int32_t count = int32_t(found.Count());
     if (query.resultsList == nullptr)
     {
         ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);

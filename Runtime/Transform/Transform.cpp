@@ -125,9 +125,17 @@ void EraseAll(Transform::TransformList& list, const Transform* transform)
 }
 }
 
+void Transform::SetParentInternal(Transform* parent)
+{
+    m_Father = parent;
+    GameObject::NoteActivityInputsChanged();
+}
+
 void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
+    // The repairs below cut and mend parent links.
+    GameObject::NoteActivityInputsChanged();
 
     ZeroNonFinite(&m_LocalRotation.x, 4);
     ZeroNonFinite(&m_LocalPosition.x, 3);
@@ -629,6 +637,11 @@ uint8_t Transform::GetWorldScaleAndShearMatrix(Matrix4x4f& out) const
 
 void Transform::SendTransformChanged(uint32_t mask)
 {
+    SpreadTransformChanged(mask, false, 0);
+}
+
+void Transform::SpreadTransformChanged(uint32_t mask, bool activityCovered, uint32_t coveredVersion)
+{
     const uint32_t pending = m_PendingChangeMask;
     const uint32_t combined = pending | mask;
     const uint32_t childMask = combined | kChangedByAncestor | kPositionChanged;
@@ -651,7 +664,14 @@ void Transform::SendTransformChanged(uint32_t mask)
             }
             if ((effective & (kParentChanged | kSiblingOrderChanged)) != 0)
             {
-                gameObject->RefreshActivation();
+                // Every transform of the subtree re-evaluates its activity, but one pass from the
+                // highest computed one already covers the subtree below it; the transforms there
+                // repeat it only when a receiver has since changed something it depends on.
+                if (!activityCovered || GameObject::GetActivityInputsVersion() != coveredVersion)
+                {
+                    activityCovered = gameObject->RefreshActivationOfHierarchy();
+                    coveredVersion = GameObject::GetActivityInputsVersion();
+                }
                 gameObject->SendMessage(kOnTransformParentChanged);
             }
         }
@@ -659,7 +679,7 @@ void Transform::SendTransformChanged(uint32_t mask)
 
     // Indexed, with the size re-read: a receiver may edit the hierarchy while the change spreads.
     for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendTransformChanged(childMask);
+        m_Children[i]->SpreadTransformChanged(childMask, activityCovered, coveredVersion);
 }
 
 void Transform::InvalidateHierarchy()
@@ -806,6 +826,7 @@ void Transform::Transfer(TransferFunction& transfer)
             for (const PPtr<Transform>& child : children)
                 m_Children.push_back(AsTransform(ResolveLoadedReference(child.GetInstanceID(), loadingThread)));
             m_Father = AsTransform(ResolveLoadedReference(father.GetInstanceID(), loadingThread));
+            GameObject::NoteActivityInputsChanged();
         }
         else if constexpr (TransferFunction::IsRemapPPtrTransfer())
         {
@@ -814,6 +835,7 @@ void Transform::Transfer(TransferFunction& transfer)
                 for (size_t i = 0; i < children.size(); ++i)
                     m_Children[i] = AsTransform(DereferenceInstanceID(children[i].GetInstanceID()));
                 m_Father = AsTransform(DereferenceInstanceID(father.GetInstanceID()));
+                GameObject::NoteActivityInputsChanged();
             }
         }
     }

@@ -190,7 +190,8 @@ public:
     Transform& GetChild(int index) const { return *m_Children[index]; }
     TransformList& GetChildrenInternal() { return m_Children; }
     const TransformList& GetChildrenInternal() const { return m_Children; }
-    void SetParentInternal(Transform* parent) { m_Father = parent; }
+    // Raw link for loading, duplication and repairs: no list change, no messages.
+    void SetParentInternal(Transform* parent);
     Transform* GetRoot();
     // True when other is this transform or one of its ancestors.
     bool IsChildOf(const Transform& other) const;
@@ -251,6 +252,12 @@ protected:
     // Makes the odd-negative bit the parity over this transform and its ancestors, and drops the
     // uniform bit under a non-uniform one.
     uint8_t CombineTransformType(uint8_t type) const;
+
+    // SendTransformChanged for one transform of a spreading change. activityCovered: a refresh of
+    // the activity higher up in this spread went over the whole subtree at the activity inputs'
+    // version coveredVersion (GameObject::GetActivityInputsVersion); while the version stands
+    // there, a refresh here would change nothing and is left out.
+    void SpreadTransformChanged(uint32_t mask, bool activityCovered, uint32_t coveredVersion);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

@@ -131,6 +131,7 @@ bool Transform::SetParent(Transform* newParent, uint32_t options)
     if (newParent != nullptr)
         newParent->m_Children.push_back(this);
     m_Father = newParent;
+    GameObject::NoteActivityInputsChanged();
 
     uint32_t mask = kParentChanged | kTRSChanged;
     if (keepWorld)
@@ -179,6 +180,7 @@ void Transform::RemoveFromParent(bool notify)
     if (tell)
         SendBeforeParentChangedToHierarchy();
     EraseFirst(parent->m_Children, this);
+    GameObject::NoteActivityInputsChanged();
     if (tell)
     {
         SendTransformChanged(kParentChanged);
@@ -325,6 +327,7 @@ core::string Transform::CalculateTransformPath(const Transform* ancestor) const
 void Transform::RemoveChild(Transform* child)
 {
     EraseFirst(m_Children, child);
+    GameObject::NoteActivityInputsChanged();
 }
 
 int Transform::IndexOfChild(const Transform* child) const

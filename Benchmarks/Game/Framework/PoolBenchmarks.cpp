@@ -18,11 +18,9 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "Tests/TestSupport/EngineTwinLookups.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unordered_map>
 
 namespace
 {
@@ -76,27 +74,6 @@ Ref<GameObject> MakePrefab(const char* name)
     return root;
 }
 
-// The player's script manager answers "which engine class is this script class" from a sorted
-// table; the shared lookups search the engine assembly by name on every call, which would weigh
-// on every component query of the pools. The same answers, remembered.
-SR::RuntimeClass* ClassForId(ClassID classID)
-{
-    static std::unordered_map<ClassID, SR::RuntimeClass*> known;
-    if (auto found = known.find(classID); found != known.end())
-        return found->second;
-    return known[classID] = test_support::EngineTwinClassForId(classID);
-}
-
-int32_t IdForClass(const SR::RuntimeClass* klass)
-{
-    static std::unordered_map<const SR::RuntimeClass*, int32_t> known;
-    if (auto found = known.find(klass); found != known.end())
-        return found->second;
-    return known[klass] = test_support::EngineClassIdForTwinClass(klass);
-}
-
-const ScriptingManagerLookups kRememberingLookups = {nullptr, nullptr, &ClassForId, &IdForClass};
-
 struct Fixture
 {
     Ref<GameObject> poolablePrefab;
@@ -107,7 +84,7 @@ Fixture& GetFixture()
 {
     static Fixture fixture = [] {
         StartScriptAPIBenchmarkProcess("Pool Benchmarks", "PoolBenchmarks.dll", &RegisterBenchmarkAssembly);
-        SetScriptingManagerLookups(&kRememberingLookups);
+        RememberScriptingClassLookups();
         // Copies bind their scripts through the scripts' assets, which the script manager keeps.
         auto* manager =
             static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

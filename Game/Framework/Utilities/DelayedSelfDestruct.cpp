@@ -1,5 +1,6 @@
 #include "Game/Framework/Utilities/DelayedSelfDestruct.h"
 
+#include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/GameObject.h"
 
@@ -13,7 +14,7 @@ void DelayedSelfDestruct::Start()
 
 void DelayedSelfDestruct::DestroySelf()
 {
-    MirelEngine::Object::Destroy(get_gameObject(), 0.0f);
+    GameObjectHelpers::DestroyNextFrame(get_gameObject());
 }
 
 void DelayedSelfDestruct::DestroyNow()

@@ -3,7 +3,9 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Core/Component.h"
 
-// Destroys its game object a set time after it starts, or at once when asked. Main thread only.
+// Destroys its game object a set time after it starts, or at once when asked, the way
+// GameObjectHelpers.DestroyNextFrame does: deactivated at once, then destroyed (or, for a pooled
+// instance, returned to its pool) when the deferred call queue next runs. Main thread only.
 namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;
@@ -20,7 +22,7 @@ class DelayedSelfDestruct : public MirelEngine::MonoBehaviour
     MIREL_FIELD(float, delay) = 0.0f;
 
     void Start();
-    // Destroys the object at the end of the frame.
+    // GameObjectHelpers.DestroyNextFrame on the object.
     void DestroySelf();
     // Cancels the scheduled destroy, then destroys the object the same way.
     void DestroyNow();

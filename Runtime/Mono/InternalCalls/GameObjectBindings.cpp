@@ -293,9 +293,17 @@ using MessageService = bool (*)(GameObject&, const char*, ManagedObject*);
 // they say.
 void SendToGameObject(GameObject* gameObject, MessageService service, ManagedString* methodName, ManagedObject* value)
 {
+    if (gameObject == nullptr)
+        return;
+    // Method names are short: converted on the stack, a longer one through the heap.
+    char buffer[256];
+    if (ScriptingStringToUTF8Buffer(methodName, buffer, sizeof(buffer)))
+    {
+        service(*gameObject, buffer, value);
+        return;
+    }
     const std::string name = ScriptingStringToUTF8(&methodName);
-    if (gameObject != nullptr)
-        service(*gameObject, name.c_str(), value);
+    service(*gameObject, name.c_str(), value);
 }
 
 void Component_SendMessage(ManagedObject* self, ManagedString* methodName, ManagedObject* value, int32_t)

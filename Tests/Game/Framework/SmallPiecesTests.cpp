@@ -1,5 +1,6 @@
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Objects/PersistentComponents.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Framework/Routines/Routines.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
 #include "Game/Framework/Utilities/ButtonHelper.h"
@@ -219,13 +220,14 @@ TEST_F(SmallPieces, DelayedSelfDestructGoesAfterItsDelay)
     AddScript<Tarnwell::DelayedSelfDestruct>(object)->delay = 0.25f;
     Frames(10);
     EXPECT_FALSE(object == nullptr);
+    EXPECT_TRUE(object->get_activeSelf());
     Frames(10);
     EXPECT_TRUE(object == nullptr);
     EXPECT_EQ(g_Heard, std::vector<std::string>{"destroyed"});
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(SmallPieces, DestroyNowBeforeTheDelayDestroysOnce)
+TEST_F(SmallPieces, DestroyNowDeactivatesAtOnceAndDestroysOnceWhenTheQueueRuns)
 {
     Ref<ME::GameObject> object = MakeGameObject("Debris");
     AddScript<Dying>(object);
@@ -233,7 +235,9 @@ TEST_F(SmallPieces, DestroyNowBeforeTheDelayDestroysOnce)
     destruct->delay = 0.25f;
     Frame();
     destruct->DestroyNow();
-    Frame();
+    EXPECT_FALSE(object == nullptr);
+    EXPECT_FALSE(object->get_activeSelf());
+    Tarnwell::DeferredCallQueue::Drain();
     EXPECT_TRUE(object == nullptr);
     Frames(30);
     EXPECT_EQ(g_Heard, std::vector<std::string>{"destroyed"});

@@ -1,6 +1,7 @@
 #include "Tests/Runtime/Mono/ScriptComponentTestScripts.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -63,6 +64,11 @@ void Receiver::Ping()
         const int32_t target = s_DestroyOnPing;
         s_DestroyOnPing = 0;
         DestroyObjectHighLevel(FindObjectInInstanceIDMap(target));
+    }
+    if (s_EchoOnPingAt != 0 && s_EchoOnPingAt == m_InstanceID)
+    {
+        s_EchoOnPingAt = 0;
+        BroadcastScriptMessage(*static_cast<::GameObject*>(FindObjectInInstanceIDMap(s_EchoFrom)), "Echo", nullptr);
     }
 }
 

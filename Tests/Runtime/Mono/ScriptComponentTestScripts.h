@@ -98,6 +98,7 @@ class Receiver : public MonoBehaviour
     void TakeFloat(float value) { RecordCall("TakeFloat " + std::to_string(value)); }
     void TakeTwo(int32_t, int32_t) { RecordCall("TakeTwo"); }
     void Ping();
+    void Echo() { RecordCall("Echo " + std::to_string(m_InstanceID)); }
     void OnBecameVisible() { RecordCall("OnBecameVisible"); }
     void OnWillRenderObject() { RecordCall("OnWillRenderObject"); }
     void OnControllerColliderHit(Ref<Receiver> other) { RecordCall("Hit " + std::to_string(other->m_InstanceID)); }
@@ -105,8 +106,13 @@ class Receiver : public MonoBehaviour
     MIREL_METHOD(TakeFloat)
     MIREL_METHOD(TakeTwo)
     MIREL_METHOD(Ping)
+    MIREL_METHOD(Echo)
     // Ping records the component's instance id, then destroys the object of this id when set.
     static inline int32_t s_DestroyOnPing = 0;
+    // Ping of the component of the first id broadcasts "Echo" from the game object of the second,
+    // once.
+    static inline int32_t s_EchoOnPingAt = 0;
+    static inline int32_t s_EchoFrom = 0;
 };
 
 class UsesGUI : public MonoBehaviour

@@ -150,6 +150,53 @@ TEST_F(ScriptObjectServicesTest, BroadcastReachesTheRemainingChildrenWhenOneIsDe
     EXPECT_EQ(TakeCalls(), (Strings{"Ping " + Id(rootScript), "Ping " + Id(keptScript)}));
 }
 
+TEST_F(ScriptObjectServicesTest, ABroadcastFromAReceiverRunsWholeInsideTheOuterOne)
+{
+    GameObject& root = MakeGameObject("Root");
+    GameObject& a = MakeChild(root, "A");
+    GameObject& deep = MakeChild(a, "Deep");
+    GameObject& b = MakeChild(root, "B");
+    std::vector<MonoBehaviour*> scripts;
+    for (GameObject* gameObject : {&root, &a, &deep, &b})
+        scripts.push_back(AddScript<Receiver>(*gameObject));
+    // Halfway down the outer walk, with the children of two levels waiting.
+    Receiver::s_EchoOnPingAt = scripts[1]->GetInstanceID();
+    Receiver::s_EchoFrom = root.GetInstanceID();
+    EXPECT_TRUE(BroadcastScriptMessage(root, "Ping", nullptr));
+    Strings expected = {"Ping " + Id(scripts[0]), "Ping " + Id(scripts[1])};
+    for (MonoBehaviour* script : scripts)
+        expected.push_back("Echo " + Id(script));
+    expected.push_back("Ping " + Id(scripts[2]));
+    expected.push_back("Ping " + Id(scripts[3]));
+    EXPECT_EQ(TakeCalls(), expected);
+
+    // And again, from a clean start: nothing of the first walk is left over.
+    EXPECT_TRUE(BroadcastScriptMessage(a, "Ping", nullptr));
+    EXPECT_EQ(TakeCalls(), (Strings{"Ping " + Id(scripts[1]), "Ping " + Id(scripts[2])}));
+}
+
+TEST_F(ScriptObjectServicesTest, MessageNamesAreFoundPerClassEvenPastTheRememberedOnes)
+{
+    GameObject& both = MakeGameObject("Both");
+    AddScript<LifeCycle>(both);
+    MonoBehaviour* receiver = AddScript<Receiver>(both);
+    GameObject& lifeOnly = MakeGameObject("LifeOnly");
+    AddScript<LifeCycle>(lifeOnly);
+    TakeCalls();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_TRUE(SendScriptMessage(both, "Ping", nullptr));
+        EXPECT_EQ(TakeCalls(), (Strings{"Ping " + Id(receiver)}));
+        EXPECT_FALSE(SendScriptMessage(lifeOnly, "Ping", nullptr));
+    }
+    // More names than a class remembers: the later ones are searched every time, and still found.
+    for (size_t i = 0; i <= MonoScriptCache::kMaxNamedMethods; ++i)
+        EXPECT_FALSE(SendScriptMessage(both, ("Missing" + std::to_string(i)).c_str(), nullptr));
+    EXPECT_TRUE(SendScriptMessage(both, "Echo", nullptr));
+    EXPECT_EQ(TakeCalls(), (Strings{"Echo " + Id(receiver)}));
+}
+
 TEST_F(ScriptObjectServicesTest, UpwardsStopsAtAParentThatAReceiverDestroyed)
 {
     GameObject& top = MakeGameObject("Top");

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 namespace
@@ -191,6 +193,26 @@ TEST_F(ScriptingApi, StringsRoundTripAndNullIsEmpty)
     const char16_t units[] = {u'a', 0xD83D, 0xDE00, 0xD83D, u'b', 0xDC00};
     EXPECT_EQ(ScriptingStringToUTF8(System::String::NewUTF16(units, 6)),
               "a\xF0\x9F\x98\x80\xED\xA0\xBD" "b\xED\xB0\x80");
+}
+
+TEST_F(ScriptingApi, StringsConvertIntoABufferAsIntoAStringWhileTheyFit)
+{
+    const char16_t units[] = {u'a', 0xD83D, 0xDE00, 0xD83D, u'b', 0xDC00};
+    ManagedString* none = nullptr;
+    ManagedString* cases[] = {none, ScriptingStringNew(""), ScriptingStringNew("Awake"),
+                              ScriptingStringNew("Br\xC3\xBC" "cke \xE2\x82\xAC"), System::String::NewUTF16(units, 6)};
+    for (ManagedString* text : cases)
+    {
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof(buffer));
+        ASSERT_TRUE(ScriptingStringToUTF8Buffer(text, buffer, sizeof(buffer)));
+        EXPECT_EQ(std::string(buffer), ScriptingStringToUTF8(text));
+    }
+    // Four bytes a unit and the NUL must fit, whatever the text turns out to need.
+    char small[21];
+    EXPECT_TRUE(ScriptingStringToUTF8Buffer(ScriptingStringNew("Awake"), small, sizeof(small)));
+    EXPECT_FALSE(ScriptingStringToUTF8Buffer(ScriptingStringNew("Awake"), small, 20));
+    EXPECT_FALSE(ScriptingStringToUTF8Buffer(nullptr, small, 0));
 }
 
 TEST_F(ScriptingApi, AScriptStringNamesTheSamePropertyAsItsText)

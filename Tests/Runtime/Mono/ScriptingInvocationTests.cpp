@@ -357,6 +357,28 @@ TEST_F(ComponentQueries, AResultsListKeepsALongEnoughArrayAndNullsItsTail)
     EXPECT_EQ(GetScriptingArrayLength(fields->items), 4);
 }
 
+TEST_F(ComponentQueries, ManyResultsComeBackWholeAndInOrder)
+{
+    // Past what a search keeps on the stack, in the array form and the list form alike.
+    GameObject& node = MakeNode("node", nullptr);
+    std::vector<ManagedObject*> expected{ObjectToScriptingObject(&node.GetTransform())};
+    for (int i = 0; i < 100; ++i)
+        expected.push_back(ObjectToScriptingObject(&AddRecording(node, kMeshFilterId)));
+    ComponentQuery query;
+    query.gameObject = &node;
+    query.type = TypeOf(BridgeTests::Component::StaticClass());
+    EXPECT_EQ(Elements(GetComponentsOfType(query)), expected);
+
+    using List = System::Collections::Generic::List<BridgeTests::Ref<BridgeTests::Component>>;
+    List* list = List::New();
+    query.resultsList = list;
+    GetComponentsOfType(query);
+    ScriptingListFields* fields = GetScriptingListFields(list);
+    ASSERT_EQ(fields->count, int32_t(expected.size()));
+    for (int32_t i = 0; i < fields->count; ++i)
+        EXPECT_EQ(ScriptingArrayGetObject(fields->items, i), expected[size_t(i)]) << i;
+}
+
 TEST_F(ComponentQueries, TypeLookupsAndFailures)
 {
     GameObject& node = MakeNode("node", nullptr);

@@ -266,6 +266,106 @@ TEST_F(TransformTest, ReparentingIsRefusedWhileAParentIsBeingActivated)
     EXPECT_EQ(elsewhere.GetParent(), nullptr);
 }
 
+// Listeners record, among the transform messages, when an activation pass deactivates them and
+// when it sets them up.
+void RecordActivity()
+{
+    TransformListener::OnDeactivate() = [](TransformListener& listener) {
+        TransformDeliveries().push_back({listener.GetGameObjectPtr(), "Deactivated", -1});
+    };
+    TransformListener::OnSetUp() = [](TransformListener& listener, int awakeMode) {
+        TransformDeliveries().push_back({listener.GetGameObjectPtr(), "SetUp", awakeMode});
+    };
+}
+
+TransformDelivery Deactivated(const Transform& t)
+{
+    return {t.GetGameObjectPtr(), "Deactivated", -1};
+}
+
+TransformDelivery SetUpByPass(const Transform& t)
+{
+    return {t.GetGameObjectPtr(), "SetUp", 8};
+}
+
+std::vector<int> ActivityCaches(std::initializer_list<const Transform*> transforms)
+{
+    std::vector<int> caches;
+    for (const Transform* t : transforms)
+        caches.push_back(t->GetGameObject().GetActivityCache());
+    return caches;
+}
+
+TEST_F(TransformTest, ReparentingAcrossAnActivityBoundaryRefreshesTheSubtreeInOrder)
+{
+    Transform& activeParent = Make();
+    Transform& inactiveParent = Make();
+    Transform& root = Make(&activeParent);
+    Transform& child = Make(&root);
+    Transform& grandchild = Make(&child);
+    Transform& dormant = Make(&child);
+    for (Transform* t : {&activeParent, &root, &child, &grandchild})
+        t->GetGameObject().SetActive(true);
+    // Computed, and inactive of their own.
+    for (Transform* t : {&inactiveParent, &dormant})
+        EXPECT_FALSE(t->GetGameObject().IsActiveInHierarchy());
+    RecordActivity();
+    TakeDeliveries();
+
+    // One pass deactivates the subtree, deepest first, before the moved root hears of its new
+    // parent; every descendant then hears of it in pre-order.
+    ASSERT_TRUE(root.SetParent(&inactiveParent, kWorldPositionStays));
+    EXPECT_EQ(TakeDeliveries(),
+              (Deliveries{BeforeParentChanged(root), BeforeParentChanged(child), BeforeParentChanged(grandchild),
+                          BeforeParentChanged(dormant), Changed(root, 0x20), Deactivated(grandchild),
+                          Deactivated(child), Deactivated(root), ParentChanged(root), Changed(child, 0x121),
+                          ParentChanged(child), Changed(grandchild, 0x121), ParentChanged(grandchild),
+                          Changed(dormant, 0x121), ParentChanged(dormant), ChildrenChanged(activeParent),
+                          ChildrenChanged(inactiveParent)}));
+    EXPECT_EQ(ActivityCaches({&root, &child, &grandchild, &dormant}), (std::vector<int>{0, 0, 0, 0}));
+
+    // And back: the subtree is set up together after the pass, deepest first, the dormant child
+    // left out.
+    ASSERT_TRUE(root.SetParent(&activeParent, kLocalPositionStays));
+    EXPECT_EQ(TakeDeliveries(),
+              (Deliveries{BeforeParentChanged(root), BeforeParentChanged(child), BeforeParentChanged(grandchild),
+                          BeforeParentChanged(dormant), Changed(root, 0x2B), SetUpByPass(grandchild), SetUpByPass(child),
+                          SetUpByPass(root), ParentChanged(root), Changed(child, 0x12B), ParentChanged(child),
+                          Changed(grandchild, 0x12B), ParentChanged(grandchild), Changed(dormant, 0x12B),
+                          ParentChanged(dormant), ChildrenChanged(inactiveParent), ChildrenChanged(activeParent)}));
+    EXPECT_EQ(ActivityCaches({&root, &child, &grandchild, &dormant}), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_FALSE(dormant.GetGameObject().IsActiveInHierarchy());
+}
+
+// A receiver that links an object into the moving subtree without telling anyone: the object is
+// re-evaluated when the change reaches its new parent.
+TEST_F(TransformTest, AnObjectLinkedWhileAParentChangeSpreadsIsRefreshedWithItsNewParent)
+{
+    Transform& activeParent = Make();
+    Transform& inactiveParent = Make();
+    Transform& root = Make(&activeParent);
+    Transform& child = Make(&root);
+    Transform& late = Make();
+    for (Transform* t : {&activeParent, &root, &child, &late})
+        t->GetGameObject().SetActive(true);
+    EXPECT_FALSE(inactiveParent.GetGameObject().IsActiveInHierarchy());
+    RecordActivity();
+    OnTransformDelivery() = [&](const TransformDelivery& delivery) {
+        if (delivery.gameObject == root.GetGameObjectPtr() && delivery.message == "OnTransformParentChanged")
+            Link(late, child);
+    };
+    TakeDeliveries();
+
+    ASSERT_TRUE(root.SetParent(&inactiveParent, kWorldPositionStays));
+    OnTransformDelivery() = nullptr;
+    EXPECT_EQ(TakeDeliveries(),
+              (Deliveries{BeforeParentChanged(root), BeforeParentChanged(child), Changed(root, 0x20),
+                          Deactivated(child), Deactivated(root), ParentChanged(root), Changed(child, 0x121),
+                          Deactivated(late), ParentChanged(child), Changed(late, 0x121), ParentChanged(late),
+                          ChildrenChanged(activeParent), ChildrenChanged(inactiveParent)}));
+    EXPECT_EQ(ActivityCaches({&root, &child, &late}), (std::vector<int>{0, 0, 0}));
+}
+
 // The scenes are installed after the transforms are made: a transform added to a game object
 // joins a scene at once.
 TEST_F(TransformTest, RootsLeaveAndJoinTheActiveScene)

@@ -24,14 +24,33 @@ std::function<void(TransformListener&)>& TransformListener::OnDeactivate()
     return action;
 }
 
+std::function<void(TransformListener&, int)>& TransformListener::OnSetUp()
+{
+    static std::function<void(TransformListener&, int)> action;
+    return action;
+}
+
 std::vector<TransformDelivery>& TransformDeliveries()
 {
     static std::vector<TransformDelivery> deliveries;
     return deliveries;
 }
 
+std::function<void(const TransformDelivery&)>& OnTransformDelivery()
+{
+    static std::function<void(const TransformDelivery&)> action;
+    return action;
+}
+
 namespace
 {
+void Record(const TransformDelivery& delivery)
+{
+    TransformDeliveries().push_back(delivery);
+    if (OnTransformDelivery())
+        OnTransformDelivery()(delivery);
+}
+
 Object* ProduceTransformListener(MemoryLabel label, ObjectCreationMode)
 {
     return MIREL_NEW(TransformListener, label, label);
@@ -46,37 +65,37 @@ void RegisterTransformListenerClass()
 void RecordTransformChanged(Object& receiver, int32_t, MessagePayload& data)
 {
     const auto& listener = static_cast<const TransformListener&>(receiver);
-    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnTransformChanged", data.value.intValue});
+    Record({listener.GetGameObjectPtr(), "OnTransformChanged", data.value.intValue});
 }
 
 void RecordParentChanged(Object& receiver, int32_t, MessagePayload&)
 {
     const auto& listener = static_cast<const TransformListener&>(receiver);
-    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnTransformParentChanged", -1});
+    Record({listener.GetGameObjectPtr(), "OnTransformParentChanged", -1});
 }
 
 void RecordBeforeParentChanged(Object& receiver, int32_t, MessagePayload&)
 {
     const auto& listener = static_cast<const TransformListener&>(receiver);
-    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnBeforeTransformParentChanged", -1});
+    Record({listener.GetGameObjectPtr(), "OnBeforeTransformParentChanged", -1});
 }
 
 void RecordChildrenChanged(Object& receiver, int32_t, MessagePayload&)
 {
     const auto& listener = static_cast<const TransformListener&>(receiver);
-    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnTransformChildrenChanged", -1});
+    Record({listener.GetGameObjectPtr(), "OnTransformChildrenChanged", -1});
 }
 
 void RecordDimensionsChanged(Object& receiver, int32_t, MessagePayload&)
 {
     const auto& listener = static_cast<const TransformListener&>(receiver);
-    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnRectTransformDimensionsChange", -1});
+    Record({listener.GetGameObjectPtr(), "OnRectTransformDimensionsChange", -1});
 }
 
 void RecordRectTransformRemoved(Object& receiver, int32_t, MessagePayload&)
 {
     const auto& listener = static_cast<const TransformListener&>(receiver);
-    TransformDeliveries().push_back({listener.GetGameObjectPtr(), "OnRectTransformRemoved", -1});
+    Record({listener.GetGameObjectPtr(), "OnRectTransformRemoved", -1});
 }
 
 std::vector<LoggedEntries::Entry> s_LoggedEntries;
@@ -166,6 +185,8 @@ TransformTest::~TransformTest()
         }
     }
     TransformListener::OnDeactivate() = nullptr;
+    TransformListener::OnSetUp() = nullptr;
+    OnTransformDelivery() = nullptr;
     std::reverse(m_Objects.begin(), m_Objects.end());
     for (Object* object : m_Objects)
         DestroySingleObject(object);

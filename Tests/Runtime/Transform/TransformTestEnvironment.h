@@ -31,6 +31,15 @@ public:
             OnDeactivate()(*this);
     }
     static std::function<void(TransformListener&)>& OnDeactivate();
+    // Runs the installed action, if any, when the listener is set up (an activation pass sets it
+    // up with awake mode 8).
+    void InitializeAfterLoad(int awakeMode) override
+    {
+        Super::InitializeAfterLoad(awakeMode);
+        if (OnSetUp())
+            OnSetUp()(*this, awakeMode);
+    }
+    static std::function<void(TransformListener&, int)>& OnSetUp();
 };
 
 struct TransformDelivery
@@ -52,6 +61,8 @@ inline void PrintTo(const TransformDelivery& d, std::ostream* os)
 }
 
 std::vector<TransformDelivery>& TransformDeliveries();
+// Runs, when installed, after every delivery is recorded.
+std::function<void(const TransformDelivery&)>& OnTransformDelivery();
 
 // Records the message and instance id of every log entry while it lives, and keeps them off
 // standard output.
