@@ -136,12 +136,20 @@ GpuProgramTextureParam* GpuProgramParameters::AddTextureParam(int32_t index, int
     return &m_TextureParams.back();
 }
 
+GpuProgramImageParam* GpuProgramParameters::AddImageParam(int32_t index, const char* name, KnownNames* knownNames)
+{
+    const int32_t id = InternShaderPropertyName(name);
+    m_ImageParams.push_back({id, index});
+    NoteName(id, knownNames);
+    return &m_ImageParams.back();
+}
+
 GpuProgramBufferParam* GpuProgramParameters::AddBufferParam(int32_t index, const char* name, KnownNames* knownNames,
                                                             int32_t value1, int32_t value2)
 {
     const int32_t id = InternShaderPropertyName(name);
     GpuProgramBufferParam* record = nullptr;
-    if (IsGLFamilyDevice())
+    if (IsGLFamilyDevice() && index != -1)
     {
         // The position is the binding; the list is extended up to it, so it must be bounded.
         const int32_t limit = GetGraphicsCaps().gles.maxShaderStorageBufferBindings;

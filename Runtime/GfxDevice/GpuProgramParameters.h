@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 class GfxDevice;
@@ -39,6 +40,13 @@ struct GpuProgramTextureParam
     int32_t samplerIndex;
     // 5 accepts any dimension.
     int32_t dim;
+};
+
+// An image a program reads or writes, at its image unit.
+struct GpuProgramImageParam
+{
+    int32_t nameID;
+    int32_t index;
 };
 
 struct GpuProgramBufferParam
@@ -105,9 +113,12 @@ public:
                                             KnownNames* knownNames);
     // On the OpenGL family the record goes at position index (the binding); an index at or above
     // the storage-buffer binding limit is refused with a log line, as stored shader data can carry
-    // any index.
+    // any index. Index -1 (a counter without a storage block) has no position and is appended.
     GpuProgramBufferParam* AddBufferParam(int32_t index, const char* name, KnownNames* knownNames, int32_t value1,
                                           int32_t value2);
+    GpuProgramImageParam* AddImageParam(int32_t index, const char* name, KnownNames* knownNames);
+    // The binding point of each atomic-counter buffer of the program, by buffer index.
+    void SetAtomicCounterBindings(std::vector<int32_t> bindings) { m_AtomicCounterBindings = std::move(bindings); }
     // A constant buffer for value parameters to go in; returns its position.
     int32_t AddConstantBuffer(const char* name, int32_t size);
 
@@ -123,7 +134,9 @@ public:
     const std::vector<GpuProgramValueParam>& GetValueParams() const { return m_ValueParams; }
     const std::vector<uint64_t>& GetNameIndex() const { return m_NameIndex; }
     const std::vector<GpuProgramTextureParam>& GetTextureParams() const { return m_TextureParams; }
+    const std::vector<GpuProgramImageParam>& GetImageParams() const { return m_ImageParams; }
     const std::vector<GpuProgramBufferParam>& GetBufferParams() const { return m_BufferParams; }
+    const std::vector<int32_t>& GetAtomicCounterBindings() const { return m_AtomicCounterBindings; }
     const std::vector<GpuProgramConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
     const BuiltinMatrixParamBinding* GetBuiltinMatrixParams() const { return m_BuiltinMatrixParams; }
 
@@ -136,6 +149,8 @@ private:
     std::vector<GpuProgramTextureParam> m_TextureParams;
     std::vector<GpuProgramBufferParam> m_BufferParams;
     std::vector<GpuProgramConstantBuffer> m_ConstantBuffers;
+    std::vector<GpuProgramImageParam> m_ImageParams;
+    std::vector<int32_t> m_AtomicCounterBindings;
     BuiltinMatrixParamBinding m_BuiltinMatrixParams[kBuiltinPerDrawMatrixCount];
     // 0 new, 1 changed since the index was built, 2 built.
     int32_t m_IndexState = 0;

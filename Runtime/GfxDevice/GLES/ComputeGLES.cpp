@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslReflectionGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
@@ -43,102 +44,10 @@ bool OwnsSlot(const ComputeStateGLES& state, const ComputeBufferGLES& buffer)
 
 // --- Reflection ---
 
-constexpr GLsizei kNameCapacity = 1024;
-
 bool EndsWith(const std::string& text, const char* suffix)
 {
     const size_t length = std::strlen(suffix);
     return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
-}
-
-// Base type, columns and rows of a value or matrix uniform; false for other types. Matrices name
-// their GL shape: mat2x3 has rows 2 and columns 3, as its glProgramUniformMatrix2x3fv call.
-bool UniformShapeOf(GLenum type, ComputeUniformParam& param)
-{
-    struct Shape
-    {
-        GLenum type;
-        int32_t baseType, rows, columns;
-    };
-    static const Shape kShapes[] = {
-        {GL_FLOAT, 0, 1, 1},
-        {GL_FLOAT_VEC2, 0, 1, 2},
-        {GL_FLOAT_VEC3, 0, 1, 3},
-        {GL_FLOAT_VEC4, 0, 1, 4},
-        {GL_INT, 1, 1, 1},
-        {GL_INT_VEC2, 1, 1, 2},
-        {GL_INT_VEC3, 1, 1, 3},
-        {GL_INT_VEC4, 1, 1, 4},
-        {GL_UNSIGNED_INT, 5, 1, 1},
-        {GL_UNSIGNED_INT_VEC2, 5, 1, 2},
-        {GL_UNSIGNED_INT_VEC3, 5, 1, 3},
-        {GL_UNSIGNED_INT_VEC4, 5, 1, 4},
-        {GL_BOOL, 2, 1, 1},
-        {GL_BOOL_VEC2, 2, 1, 2},
-        {GL_BOOL_VEC3, 2, 1, 3},
-        {GL_BOOL_VEC4, 2, 1, 4},
-        {GL_FLOAT_MAT2, 0, 2, 2},
-        {GL_FLOAT_MAT2x3, 0, 2, 3},
-        {GL_FLOAT_MAT2x4, 0, 2, 4},
-        {GL_FLOAT_MAT3x2, 0, 3, 2},
-        {GL_FLOAT_MAT3, 0, 3, 3},
-        {GL_FLOAT_MAT3x4, 0, 3, 4},
-        {GL_FLOAT_MAT4x2, 0, 4, 2},
-        {GL_FLOAT_MAT4x3, 0, 4, 3},
-        {GL_FLOAT_MAT4, 0, 4, 4},
-    };
-    for (const Shape& shape : kShapes)
-        if (shape.type == type)
-        {
-            param.baseType = shape.baseType;
-            param.rows = shape.rows;
-            param.columns = shape.columns;
-            return true;
-        }
-    return false;
-}
-
-bool IsSamplerType(GLenum type)
-{
-    switch (type)
-    {
-    case GL_SAMPLER_2D:
-    case GL_SAMPLER_2D_SHADOW:
-    case GL_INT_SAMPLER_2D:
-    case GL_UNSIGNED_INT_SAMPLER_2D:
-    case GL_SAMPLER_3D:
-    case GL_INT_SAMPLER_3D:
-    case GL_UNSIGNED_INT_SAMPLER_3D:
-    case GL_SAMPLER_CUBE:
-    case GL_SAMPLER_CUBE_SHADOW:
-    case GL_INT_SAMPLER_CUBE:
-    case GL_UNSIGNED_INT_SAMPLER_CUBE:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsImageType(GLenum type)
-{
-    switch (type)
-    {
-    case GL_IMAGE_2D:
-    case GL_IMAGE_3D:
-    case GL_IMAGE_CUBE:
-    case GL_IMAGE_2D_ARRAY:
-    case GL_INT_IMAGE_2D:
-    case GL_INT_IMAGE_3D:
-    case GL_INT_IMAGE_CUBE:
-    case GL_INT_IMAGE_2D_ARRAY:
-    case GL_UNSIGNED_INT_IMAGE_2D:
-    case GL_UNSIGNED_INT_IMAGE_3D:
-    case GL_UNSIGNED_INT_IMAGE_CUBE:
-    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // What one compute program offers, read back from GL.
@@ -150,12 +59,6 @@ struct ReflectedProgram
         int32_t size;
         std::vector<ComputeUniformParam> uniforms;
     };
-    struct Counter
-    {
-        int32_t nameID;
-        int32_t binding;
-        int32_t offset;
-    };
     std::vector<ComputeUniformParam> uniforms;
     std::vector<Block> blocks;
     std::vector<ComputeKernelResources::Texture> textures;
@@ -163,128 +66,68 @@ struct ReflectedProgram
     std::vector<ComputeKernelResources::Buffer> buffers;
 };
 
-std::string ReadName(GLsizei length, const std::vector<char>& buffer)
-{
-    return std::string(buffer.data(), size_t(std::clamp(length, 0, kNameCapacity - 1)));
-}
-
 ReflectedProgram ReflectComputeProgram(GLCallLayerGLES& layer, GLuint program)
 {
     const GLEntryPointsGLES& gl = layer.gl;
     ReflectedProgram result;
-    std::vector<char> nameBuffer(static_cast<size_t>(kNameCapacity), 0);
 
-    GLint blockCount = 0;
-    gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blockCount);
-    for (GLint block = 0; block < blockCount; ++block)
-    {
-        GLsizei length = 0;
-        gl.GetActiveUniformBlockName(program, GLuint(block), kNameCapacity, &length, nameBuffer.data());
-        GLint size = 0;
-        gl.GetActiveUniformBlockiv(program, GLuint(block), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
-        result.blocks.push_back({InternShaderPropertyName(ReadName(length, nameBuffer).c_str()), size, {}});
-        gl.UniformBlockBinding(program, GLuint(block), GLuint(block));
-    }
+    for (const GlslUniformBlock& block : ReadGlslUniformBlocks(layer, program))
+        result.blocks.push_back({InternShaderPropertyName(block.name.c_str()), block.size, {}});
+    const std::vector<int32_t> atomicBindings = ReadGlslAtomicCounterBindings(layer, program);
 
-    std::vector<GLint> atomicBindings;
-    GLint atomicBuffers = 0;
-    gl.GetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &atomicBuffers);
-    for (GLint i = 0; i < atomicBuffers; ++i)
-    {
-        const GLenum property = GL_BUFFER_BINDING;
-        GLint binding = -1;
-        gl.GetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, GLuint(i), 1, &property, 1, nullptr, &binding);
-        atomicBindings.push_back(binding);
-    }
-
-    std::vector<ReflectedProgram::Counter> counters;
+    std::vector<GlslPendingCounter> counters;
     GLint uniformCount = 0;
     gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniformCount);
-    for (GLint uniform = 0; uniform < uniformCount; ++uniform)
+    GlslActiveUniform uniform;
+    for (GLint index = 0; index < uniformCount; ++index)
     {
-        GLsizei length = 0;
-        GLint arraySize = 0;
-        GLenum type = 0;
-        gl.GetActiveUniform(program, GLuint(uniform), kNameCapacity, &length, &arraySize, &type, nameBuffer.data());
-        std::string name = ReadName(length, nameBuffer);
-        if (name.rfind("gl_", 0) == 0)
+        if (!ReadGlslActiveUniform(layer, program, index, true, true, uniform))
             continue;
-        GLint location = gl.GetUniformLocation(program, name.c_str());
-        GLint blockIndex = -1;
-        if (location == -1)
-        {
-            const GLuint index = GLuint(uniform);
-            gl.GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &location);
-            gl.GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
-            if (blockIndex < 0)
-            {
-                const GLenum property = GL_ATOMIC_COUNTER_BUFFER_INDEX;
-                gl.GetProgramResourceiv(program, GL_UNIFORM, index, 1, &property, 1, nullptr, &blockIndex);
-            }
-        }
+        std::string& name = uniform.name;
         if (EndsWith(name, "[0]"))
             name.resize(name.size() - 3);
         const int32_t nameID = InternShaderPropertyName(name.c_str());
 
-        ComputeUniformParam value;
-        if (UniformShapeOf(type, value))
+        GlslUniformShape shape;
+        if (GetGlslUniformShape(uniform.type, shape))
         {
+            ComputeUniformParam value;
             value.nameID = nameID;
-            value.location = location;
-            value.arraySize = std::max(arraySize, 1);
-            if (blockIndex >= 0 && blockIndex < GLint(result.blocks.size()))
-                result.blocks[size_t(blockIndex)].uniforms.push_back(value);
+            value.location = uniform.location;
+            value.baseType = shape.baseType;
+            value.rows = shape.rows;
+            value.columns = shape.columns;
+            value.arraySize = std::max(uniform.arraySize, 1);
+            const int32_t block = uniform.blockIndex;
+            if (block >= 0 && size_t(block) < result.blocks.size())
+                result.blocks[size_t(block)].uniforms.push_back(value);
             else
                 result.uniforms.push_back(value);
         }
-        else if (IsSamplerType(type))
+        else if (GetGlslSamplerDimension(uniform.type) != 0)
         {
             const int32_t unit = int32_t(result.textures.size());
-            gl.Uniform1i(location, unit);
+            gl.Uniform1i(uniform.location, unit);
             result.textures.push_back({nameID, unit, -1, 0});
         }
-        else if (IsImageType(type))
+        else if (IsGlslImageType(uniform.type))
         {
             GLint unit = 0;
-            gl.GetUniformiv(program, location, &unit);
+            gl.GetUniformiv(program, uniform.location, &unit);
             result.images.push_back({nameID, unit});
         }
-        else if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER && name.size() >= 9 && EndsWith(name, "_counter"))
+        else if (uniform.type == GL_UNSIGNED_INT_ATOMIC_COUNTER)
         {
-            const std::string base = name.substr(0, name.size() - 8);
-            const GLint binding =
-                blockIndex >= 0 && blockIndex < GLint(atomicBindings.size()) ? atomicBindings[size_t(blockIndex)] : -1;
-            counters.push_back({InternShaderPropertyName(base.c_str()), binding, location});
+            AddGlslPendingCounter(counters, name, uniform.blockIndex, uniform.location, atomicBindings);
         }
     }
 
-    GLint storageBlocks = 0;
-    gl.GetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &storageBlocks);
-    for (GLint i = 0; i < storageBlocks; ++i)
-    {
-        GLsizei length = 0;
-        gl.GetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, GLuint(i), kNameCapacity, &length,
-                                  nameBuffer.data());
-        const GLenum property = GL_BUFFER_BINDING;
-        GLint binding = 0;
-        gl.GetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, GLuint(i), 1, &property, 1, nullptr, &binding);
-        ComputeKernelResources::Buffer buffer = {InternShaderPropertyName(ReadName(length, nameBuffer).c_str()),
-                                                 binding,
-                                                 {-1, 0}};
-        const auto counter = std::find_if(counters.begin(), counters.end(), [&](const ReflectedProgram::Counter& c) {
-            return c.nameID == buffer.nameID;
-        });
-        if (counter != counters.end())
-        {
-            buffer.counter = {counter->binding, counter->offset};
-            counters.erase(counter);
-        }
-        result.buffers.push_back(buffer);
-    }
+    for (const GlslStorageBlock& block : ReadGlslStorageBlocks(layer, program, counters))
+        result.buffers.push_back({block.nameID, block.binding, {block.counterBinding, block.counterOffset}});
     std::sort(result.buffers.begin(), result.buffers.end(),
               [](const auto& a, const auto& b) { return a.binding < b.binding; });
     // Counters without a storage block of their name stand alone, with no storage binding.
-    for (const ReflectedProgram::Counter& counter : counters)
+    for (const GlslPendingCounter& counter : counters)
         result.buffers.push_back({counter.nameID, -1, {counter.binding, counter.offset}});
     return result;
 }

@@ -1119,6 +1119,9 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
 void GfxDeviceGLES::ApplyProgram(GlslGpuProgramGLES* program, const GpuProgramParameters& parameters,
                                  const uint8_t* stream)
 {
+    // A program built from no source has nothing to apply.
+    if (program->GetProgram() == 0)
+        return;
     SetDeviceProgram(m_State, program->GetProgram(), program->HasHull() || program->HasDomain(),
                      program->GetPatchVertexCount());
     for (const GpuProgramConstantBuffer& block : parameters.GetConstantBuffers())
@@ -1141,7 +1144,14 @@ void GfxDeviceGLES::ApplyProgram(GlslGpuProgramGLES* program, const GpuProgramPa
         float value[16];
         std::memcpy(value, stream, matrixBytes ? 64 : 16);
         stream += matrixBytes ? 64 : 16;
-        if (param.isMatrix != 0)
+        if (param.isMatrix != 0 && param.rowCount == 3 && param.columnCount == 3)
+        {
+            // The stream holds every matrix as 4 x 4 columns; a 3 x 3 one takes their upper left.
+            const float compact[9] = {value[0], value[1], value[2], value[4], value[5],
+                                      value[6], value[8], value[9], value[10]};
+            m_Layer.gl.UniformMatrix3fv(param.index, 1, GL_FALSE, compact);
+        }
+        else if (param.isMatrix != 0)
             m_Layer.gl.UniformMatrix4fv(param.index, 1, GL_FALSE, value);
         else
             program->UniformCache().SetVector(m_Layer, param.index, param.dataType, param.columnCount, value);
@@ -1161,7 +1171,18 @@ void GfxDeviceGLES::ApplyProgram(GlslGpuProgramGLES* program, const GpuProgramPa
             stream += bytes;
         }
     }
-    SetTexturesFromStream(stream, *this, kShaderFragment);
+    stream = SetTexturesFromStream(stream, *this, kShaderFragment);
+    // Buffers the program reads, each at its binding with its hidden counter where it has one.
+    const std::vector<GpuProgramBufferParam>& buffers = parameters.GetBufferParams();
+    for (int32_t position = readInt(); position != -1; position = readInt())
+    {
+        if (position < 0 || size_t(position) >= buffers.size())
+            return;
+        const GpuProgramBufferParam& param = buffers[size_t(position)];
+        const int32_t handle = readInt();
+        if (handle != 0)
+            BindComputeBuffer(handle, param.index, {param.value1, param.value2}, false, true, false);
+    }
 }
 
 void GfxDeviceGLES::SetShaderProperties(const ShaderPropertySheet& properties)

@@ -7,12 +7,11 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace
 {
-// Names read back from GL: at most this many characters with the terminator.
-constexpr GLsizei kNameCapacity = 1024;
 constexpr int32_t kMaxArraySize = 99;
 
 bool EndsWith(const std::string& text, const char* suffix)
@@ -21,37 +20,84 @@ bool EndsWith(const std::string& text, const char* suffix)
     return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
-struct ValueType
-{
-    int32_t baseType;
-    int32_t columns;
-};
+// A name GL wrote into a buffer of kGlslNameCapacity characters, with the length it reported.
+using NameBuffer = std::array<char, size_t(kGlslNameCapacity)>;
 
-bool ValueTypeOf(GLenum type, ValueType& value)
+std::string ReadName(GLsizei length, const NameBuffer& buffer)
 {
-    switch (type)
-    {
-    case GL_FLOAT: value = {0, 1}; return true;
-    case GL_FLOAT_VEC2: value = {0, 2}; return true;
-    case GL_FLOAT_VEC3: value = {0, 3}; return true;
-    case GL_FLOAT_VEC4: value = {0, 4}; return true;
-    case GL_INT: value = {1, 1}; return true;
-    case GL_INT_VEC2: value = {1, 2}; return true;
-    case GL_INT_VEC3: value = {1, 3}; return true;
-    case GL_INT_VEC4: value = {1, 4}; return true;
-    case GL_UNSIGNED_INT: value = {5, 1}; return true;
-    case GL_UNSIGNED_INT_VEC2: value = {5, 2}; return true;
-    case GL_UNSIGNED_INT_VEC3: value = {5, 3}; return true;
-    case GL_UNSIGNED_INT_VEC4: value = {5, 4}; return true;
-    case GL_BOOL: value = {2, 1}; return true;
-    case GL_BOOL_VEC2: value = {2, 2}; return true;
-    case GL_BOOL_VEC3: value = {2, 3}; return true;
-    case GL_BOOL_VEC4: value = {2, 4}; return true;
-    default: return false;
-    }
+    return std::string(buffer.data(), size_t(std::clamp(length, 0, kGlslNameCapacity - 1)));
 }
 
-int32_t TextureDimensionOf(GLenum type)
+GLint ReadResourceInteger(const GLEntryPointsGLES& gl, GLuint program, GLenum interface, GLuint index,
+                          GLenum property, GLint fallback)
+{
+    GLint value = fallback;
+    gl.GetProgramResourceiv(program, interface, index, 1, &property, 1, nullptr, &value);
+    return value;
+}
+
+// Storage buffers in binding order, one per binding: of blocks sharing a binding the last read
+// stands, as it would overwrite the others' table entry.
+std::vector<GlslStorageBlock> ByBinding(std::vector<GlslStorageBlock> blocks)
+{
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const GlslStorageBlock& a, const GlslStorageBlock& b) { return a.binding < b.binding; });
+    std::vector<GlslStorageBlock> unique;
+    for (GlslStorageBlock& block : blocks)
+    {
+        if (!unique.empty() && unique.back().binding == block.binding)
+            unique.back() = std::move(block);
+        else
+            unique.push_back(std::move(block));
+    }
+    return unique;
+}
+} // namespace
+
+bool GetGlslUniformShape(uint32_t type, GlslUniformShape& shape)
+{
+    struct Entry
+    {
+        GLenum type;
+        GlslUniformShape shape;
+    };
+    static const Entry kShapes[] = {
+        {GL_FLOAT, {0, 1, 1}},
+        {GL_FLOAT_VEC2, {0, 1, 2}},
+        {GL_FLOAT_VEC3, {0, 1, 3}},
+        {GL_FLOAT_VEC4, {0, 1, 4}},
+        {GL_INT, {1, 1, 1}},
+        {GL_INT_VEC2, {1, 1, 2}},
+        {GL_INT_VEC3, {1, 1, 3}},
+        {GL_INT_VEC4, {1, 1, 4}},
+        {GL_UNSIGNED_INT, {5, 1, 1}},
+        {GL_UNSIGNED_INT_VEC2, {5, 1, 2}},
+        {GL_UNSIGNED_INT_VEC3, {5, 1, 3}},
+        {GL_UNSIGNED_INT_VEC4, {5, 1, 4}},
+        {GL_BOOL, {2, 1, 1}},
+        {GL_BOOL_VEC2, {2, 1, 2}},
+        {GL_BOOL_VEC3, {2, 1, 3}},
+        {GL_BOOL_VEC4, {2, 1, 4}},
+        {GL_FLOAT_MAT2, {0, 2, 2}},
+        {GL_FLOAT_MAT2x3, {0, 2, 3}},
+        {GL_FLOAT_MAT2x4, {0, 2, 4}},
+        {GL_FLOAT_MAT3x2, {0, 3, 2}},
+        {GL_FLOAT_MAT3, {0, 3, 3}},
+        {GL_FLOAT_MAT3x4, {0, 3, 4}},
+        {GL_FLOAT_MAT4x2, {0, 4, 2}},
+        {GL_FLOAT_MAT4x3, {0, 4, 3}},
+        {GL_FLOAT_MAT4, {0, 4, 4}},
+    };
+    for (const Entry& entry : kShapes)
+        if (entry.type == type)
+        {
+            shape = entry.shape;
+            return true;
+        }
+    return false;
+}
+
+int32_t GetGlslSamplerDimension(uint32_t type)
 {
     switch (type)
     {
@@ -65,7 +111,127 @@ int32_t TextureDimensionOf(GLenum type)
         return 0;
     }
 }
-} // namespace
+
+bool IsGlslImageType(uint32_t type)
+{
+    switch (type)
+    {
+    case GL_IMAGE_2D: case GL_IMAGE_3D: case GL_IMAGE_CUBE: case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D: case GL_INT_IMAGE_3D: case GL_INT_IMAGE_CUBE: case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D: case GL_UNSIGNED_INT_IMAGE_3D: case GL_UNSIGNED_INT_IMAGE_CUBE:
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ReadGlslActiveUniform(GLCallLayerGLES& layer, uint32_t program, int32_t index, bool blocks, bool counters,
+                           GlslActiveUniform& uniform)
+{
+    const GLEntryPointsGLES& gl = layer.gl;
+    NameBuffer nameBuffer = {};
+    GLsizei length = 0;
+    GLint arraySize = 0;
+    GLenum type = 0;
+    gl.GetActiveUniform(program, GLuint(index), kGlslNameCapacity, &length, &arraySize, &type, nameBuffer.data());
+    // A growable name: element digits appended to a name of the buffer's full length fit.
+    uniform.name = ReadName(length, nameBuffer);
+    uniform.arraySize = arraySize;
+    uniform.type = type;
+    if (uniform.name.rfind("gl_", 0) == 0)
+        return false;
+    uniform.location = gl.GetUniformLocation(program, uniform.name.c_str());
+    uniform.blockIndex = -1;
+    if (uniform.location != -1 || !blocks)
+        return true;
+    const GLuint at = GLuint(index);
+    GLint offset = -1;
+    GLint block = -1;
+    gl.GetActiveUniformsiv(program, 1, &at, GL_UNIFORM_OFFSET, &offset);
+    gl.GetActiveUniformsiv(program, 1, &at, GL_UNIFORM_BLOCK_INDEX, &block);
+    // Some ES drivers refuse GL_ATOMIC_COUNTER_BUFFER_INDEX in glGetActiveUniformsiv; the program
+    // interface query answers it everywhere.
+    if (block < 0 && counters)
+        block = ReadResourceInteger(gl, program, GL_UNIFORM, at, GL_ATOMIC_COUNTER_BUFFER_INDEX, block);
+    uniform.location = offset;
+    uniform.blockIndex = block;
+    return true;
+}
+
+std::vector<GlslUniformBlock> ReadGlslUniformBlocks(GLCallLayerGLES& layer, uint32_t program)
+{
+    const GLEntryPointsGLES& gl = layer.gl;
+    NameBuffer nameBuffer = {};
+    std::vector<GlslUniformBlock> blocks;
+    GLint count = 0;
+    gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &count);
+    for (GLint block = 0; block < count; ++block)
+    {
+        GLsizei length = 0;
+        gl.GetActiveUniformBlockName(program, GLuint(block), kGlslNameCapacity, &length, nameBuffer.data());
+        GLint size = 0;
+        gl.GetActiveUniformBlockiv(program, GLuint(block), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        blocks.push_back({ReadName(length, nameBuffer), size});
+        gl.UniformBlockBinding(program, GLuint(block), GLuint(block));
+    }
+    return blocks;
+}
+
+std::vector<int32_t> ReadGlslAtomicCounterBindings(GLCallLayerGLES& layer, uint32_t program)
+{
+    const GLEntryPointsGLES& gl = layer.gl;
+    std::vector<int32_t> bindings;
+    GLint count = 0;
+    gl.GetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &count);
+    for (GLint i = 0; i < count; ++i)
+        bindings.push_back(ReadResourceInteger(gl, program, GL_ATOMIC_COUNTER_BUFFER, GLuint(i), GL_BUFFER_BINDING, -1));
+    return bindings;
+}
+
+bool AddGlslPendingCounter(std::vector<GlslPendingCounter>& counters, const std::string& name, int32_t bufferIndex,
+                           int32_t offset, const std::vector<int32_t>& atomicBindings)
+{
+    if (name.size() < 9 || !EndsWith(name, "_counter"))
+        return false;
+    std::string base = name.substr(0, name.size() - 8);
+    const int32_t binding =
+        bufferIndex >= 0 && size_t(bufferIndex) < atomicBindings.size() ? atomicBindings[size_t(bufferIndex)] : -1;
+    const int32_t nameID = InternShaderPropertyName(base.c_str());
+    counters.push_back({std::move(base), nameID, binding, offset});
+    return true;
+}
+
+std::vector<GlslStorageBlock> ReadGlslStorageBlocks(GLCallLayerGLES& layer, uint32_t program,
+                                                    std::vector<GlslPendingCounter>& counters)
+{
+    const GLEntryPointsGLES& gl = layer.gl;
+    NameBuffer nameBuffer = {};
+    std::vector<GlslStorageBlock> blocks;
+    GLint count = 0;
+    gl.GetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        GLsizei length = 0;
+        gl.GetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, GLuint(i), kGlslNameCapacity, &length,
+                                  nameBuffer.data());
+        GlslStorageBlock block = {ReadName(length, nameBuffer), -1,
+                                  ReadResourceInteger(gl, program, GL_SHADER_STORAGE_BLOCK, GLuint(i), GL_BUFFER_BINDING, 0),
+                                  -1, 0};
+        block.nameID = InternShaderPropertyName(block.name.c_str());
+        const auto counter = std::find_if(counters.begin(), counters.end(), [&block](const GlslPendingCounter& c) {
+            return c.nameID == block.nameID;
+        });
+        if (counter != counters.end())
+        {
+            block.counterBinding = counter->binding;
+            block.counterOffset = counter->offset;
+            counters.erase(counter);
+        }
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
 
 std::string GetGlslEngineUniformName(const std::string& glName)
 {
@@ -95,51 +261,29 @@ void ReflectGlslProgram(GLCallLayerGLES& layer, uint32_t program, GpuProgramPara
 {
     const GLEntryPointsGLES& gl = layer.gl;
     const GLESCapabilities& gles = GetGLESCaps();
-    std::vector<char> nameBuffer(kNameCapacity);
+    const bool compute = GetGraphicsCaps().supportsComputeShaders;
 
     if (gles.hasUniformBuffers)
-    {
-        GLint blocks = 0;
-        gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
-        for (GLint block = 0; block < blocks; ++block)
-        {
-            GLsizei length = 0;
-            gl.GetActiveUniformBlockName(program, GLuint(block), kNameCapacity, &length, nameBuffer.data());
-            GLint size = 0;
-            gl.GetActiveUniformBlockiv(program, GLuint(block), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
-            parameters.AddConstantBuffer(std::string(nameBuffer.data(), size_t(std::clamp(length, 0, kNameCapacity - 1))).c_str(),
-                                         size);
-            gl.UniformBlockBinding(program, GLuint(block), GLuint(block));
-        }
-    }
+        for (const GlslUniformBlock& block : ReadGlslUniformBlocks(layer, program))
+            parameters.AddConstantBuffer(block.name.c_str(), block.size);
 
+    if (compute)
+        parameters.SetAtomicCounterBindings(ReadGlslAtomicCounterBindings(layer, program));
+
+    std::vector<GlslPendingCounter> counters;
     GLint uniforms = 0;
     gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
     int32_t textureUnit = 0;
-    for (GLint uniform = 0; uniform < uniforms; ++uniform)
+    GlslActiveUniform uniform;
+    for (GLint index = 0; index < uniforms; ++index)
     {
-        GLsizei length = 0;
-        GLint arraySize = 0;
-        GLenum type = 0;
-        gl.GetActiveUniform(program, GLuint(uniform), kNameCapacity, &length, &arraySize, &type, nameBuffer.data());
-        // A growable name: element digits appended to a name of the buffer's full length fit.
-        std::string glName(nameBuffer.data(), size_t(std::clamp(length, 0, kNameCapacity - 1)));
-        if (glName.rfind("gl_", 0) == 0)
+        if (!ReadGlslActiveUniform(layer, program, index, gles.hasUniformBuffers, compute, uniform))
             continue;
+        const std::string& glName = uniform.name;
         const std::string engineName = GetGlslEngineUniformName(glName);
-
-        GLint location = gl.GetUniformLocation(program, glName.c_str());
-        int32_t blockIndex = -1;
-        if (location == -1 && gles.hasUniformBuffers)
-        {
-            const GLuint index = GLuint(uniform);
-            GLint offset = -1;
-            GLint block = -1;
-            gl.GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
-            gl.GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
-            location = offset;
-            blockIndex = block;
-        }
+        const GLint location = uniform.location;
+        const int32_t blockIndex = uniform.blockIndex;
+        int32_t arraySize = uniform.arraySize;
 
         const bool zeroSuffix = EndsWith(glName, "[0]");
         const bool isArray = zeroSuffix || arraySize > 1;
@@ -152,16 +296,16 @@ void ReflectGlslProgram(GLCallLayerGLES& layer, uint32_t program, GpuProgramPara
         const std::string base = zeroSuffix ? glName.substr(0, glName.size() - 3) : glName;
         const std::string& name = !engineName.empty() ? engineName : (isArray ? base : glName);
 
-        ValueType value;
-        if (ValueTypeOf(type, value))
+        GlslUniformShape shape;
+        if (GetGlslUniformShape(uniform.type, shape) && shape.rows == 1)
         {
             if (!isArray)
             {
-                parameters.AddValueParam(location, value.baseType, value.columns, name.c_str(), blockIndex, nullptr);
+                parameters.AddValueParam(location, shape.baseType, shape.columns, name.c_str(), blockIndex, nullptr);
                 continue;
             }
             const GLint baseLocation = gl.GetUniformLocation(program, base.c_str());
-            parameters.AddValueParam(baseLocation >= 0 ? baseLocation : location, value.baseType, 0, name.c_str(),
+            parameters.AddValueParam(baseLocation >= 0 ? baseLocation : location, shape.baseType, 0, name.c_str(),
                                      blockIndex, nullptr);
             for (int32_t i = 0; i < std::max(arraySize, 1); ++i)
             {
@@ -169,14 +313,14 @@ void ReflectGlslProgram(GLCallLayerGLES& layer, uint32_t program, GpuProgramPara
                 const GLint elementLocation =
                     baseLocation >= 0 ? gl.GetUniformLocation(program, (base + "[" + std::to_string(i) + "]").c_str())
                                       : location + 16 * i;
-                parameters.AddValueParam(elementLocation, value.baseType, value.columns, element.c_str(), blockIndex,
+                parameters.AddValueParam(elementLocation, shape.baseType, shape.columns, element.c_str(), blockIndex,
                                          nullptr);
             }
             continue;
         }
-        if (type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4)
+        if (uniform.type == GL_FLOAT_MAT3 || uniform.type == GL_FLOAT_MAT4)
         {
-            const int32_t size = type == GL_FLOAT_MAT3 ? 3 : 4;
+            const int32_t size = uniform.type == GL_FLOAT_MAT3 ? 3 : 4;
             if (!isArray)
             {
                 parameters.AddMatrixParam(location, 0, name.c_str(), size, size, blockIndex, nullptr);
@@ -191,13 +335,32 @@ void ReflectGlslProgram(GLCallLayerGLES& layer, uint32_t program, GpuProgramPara
             }
             continue;
         }
-        if (const int32_t dimension = TextureDimensionOf(type))
+        if (const int32_t dimension = GetGlslSamplerDimension(uniform.type))
         {
             const int32_t unit = textureUnit++;
             gl.Uniform1i(location, unit);
             parameters.AddTextureParam(unit, -1, name.c_str(), dimension, nullptr);
+            continue;
         }
+        if (IsGlslImageType(uniform.type))
+        {
+            GLint unit = 0;
+            gl.GetUniformiv(program, location, &unit);
+            parameters.AddImageParam(unit, name.c_str(), nullptr);
+            continue;
+        }
+        if (uniform.type == GL_UNSIGNED_INT_ATOMIC_COUNTER && compute)
+            AddGlslPendingCounter(counters, name, blockIndex, location, parameters.GetAtomicCounterBindings());
     }
+
+    if (!compute)
+        return;
+    // The records sit at their bindings; the counters left over have none.
+    for (const GlslStorageBlock& block : ByBinding(ReadGlslStorageBlocks(layer, program, counters)))
+        parameters.AddBufferParam(block.binding, block.name.c_str(), nullptr, block.counterBinding,
+                                  block.counterOffset);
+    for (const GlslPendingCounter& counter : counters)
+        parameters.AddBufferParam(-1, counter.name.c_str(), nullptr, counter.binding, counter.offset);
 }
 
 void GlslUniformCacheGLES::Allocate(const GpuProgramParameters& parameters)

@@ -83,9 +83,16 @@ TEST_F(GpuProgramParametersTests, BufferRecordsSitAtTheirBindingUpToTheDeviceLim
     LogCapture log;
     EXPECT_EQ(parameters.AddBufferParam(4, "_Huge", nullptr, 0, 0), nullptr);
     EXPECT_EQ(parameters.AddBufferParam(0x7FFFFFFF, "_Huge", nullptr, 0, 0), nullptr);
-    EXPECT_EQ(parameters.AddBufferParam(-1, "_Huge", nullptr, 0, 0), nullptr);
+    EXPECT_EQ(parameters.AddBufferParam(-2, "_Huge", nullptr, 0, 0), nullptr);
     EXPECT_EQ(buffers.size(), 4u);
     EXPECT_NE(log.Text().find("_Huge"), std::string::npos);
+
+    // A counter without a storage block has no binding: it goes after the bound records.
+    ASSERT_NE(parameters.AddBufferParam(-1, "_Lone", nullptr, 2, 12), nullptr);
+    ASSERT_EQ(buffers.size(), 5u);
+    EXPECT_EQ(buffers[4].nameID, GetPropertyID("_Lone"));
+    EXPECT_EQ(buffers[4].index, -1);
+    EXPECT_EQ(buffers[4].value2, 12);
 
     // Other devices append.
     RecordingGfxDevice metal(kGfxRendererMetal);

@@ -287,10 +287,12 @@ TEST_F(ComputeGLES, DrawsWriteRandomWriteBuffersAndDrawIndirectly)
     auto* program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, kCountingProgram, std::strlen(kCountingProgram),
                               output, "Counting");
     ASSERT_TRUE(program->IsSupported());
-    GpuProgramParameters parameters;
-    ASSERT_NE(parameters.AddBufferParam(0, "hits", nullptr, 0, 0), nullptr);
+    // The reflected storage block at binding 0, with its counter.
+    const GpuProgramParameters* parameters = output.GetParameters();
+    ASSERT_NE(parameters, nullptr);
+    ASSERT_EQ(parameters->GetBufferParams().size(), 1u);
     GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
-    const GpuProgramParameters* parameterSets[kShaderTypeCount] = {nullptr, &parameters};
+    const GpuProgramParameters* parameterSets[kShaderTypeCount] = {nullptr, parameters};
     const uint8_t* streams[kShaderTypeCount] = {};
     m_Device->SetShadersThreadable(programs, parameterSets, streams);
     GfxRasterState noCull;

@@ -1,12 +1,17 @@
 #include "Runtime/GfxDevice/GLES/GlslReflectionGLES.h"
 
+#include "Runtime/GfxDevice/GLES/ComputeGLES.h"
+#include "Runtime/GfxDevice/GLES/DataBufferGLES.h"
 #include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
+#include "GLESLevel3Device.h"
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -179,4 +184,201 @@ TEST_F(GlslReflection, UnchangedVectorsAreNotSentAgain)
     glGetUniformfv(program, location, read);
     EXPECT_EQ(read[2], 5.0f);
     layer->DeleteProgram(program);
+}
+
+namespace
+{
+// Programs built by the device at level 3, their names interned in the registry.
+class GlslReflectionLevel3 : public GLESLevel3Device
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            for (int32_t id : m_BufferIds)
+                m_Device->DestroyComputeBuffer(id);
+            if (m_Program != nullptr)
+                m_Device->DestroyGpuProgram(m_Program);
+        }
+        GLESLevel3Device::TearDown();
+    }
+
+    // The combined text's program; null (after a failed expectation) when it does not build.
+    GlslGpuProgramGLES* Build(const char* text)
+    {
+        m_Program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, text, std::strlen(text), m_Output, "Reflected");
+        EXPECT_TRUE(m_Program->IsSupported());
+        EXPECT_NE(m_Output.GetParameters(), nullptr);
+        return m_Program->IsSupported() && m_Output.GetParameters() != nullptr ? m_Program : nullptr;
+    }
+    // Makes the program active and applies the stream to it.
+    void Apply(const std::vector<uint8_t>& stream)
+    {
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, m_Output.GetParameters()};
+        const uint8_t* streams[kShaderTypeCount] = {nullptr, stream.data()};
+        m_Device->SetShadersThreadable(programs, parameters, streams);
+    }
+    int32_t ValuePosition(const char* name) const
+    {
+        const std::vector<GpuProgramValueParam>& values = m_Output.GetParameters()->GetValueParams();
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i].nameID == GetPropertyID(name))
+                return int32_t(i);
+        return -1;
+    }
+
+    GpuProgramOutput m_Output;
+    GlslGpuProgramGLES* m_Program = nullptr;
+    std::vector<int32_t> m_BufferIds;
+};
+
+// A value stream as the property sheet packs it.
+struct StreamBuilder
+{
+    std::vector<uint8_t> bytes;
+    StreamBuilder& Int(int32_t value)
+    {
+        const auto* at = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), at, at + 4);
+        return *this;
+    }
+    StreamBuilder& Floats(const float* values, size_t count)
+    {
+        const auto* at = reinterpret_cast<const uint8_t*>(values);
+        bytes.insert(bytes.end(), at, at + count * 4);
+        return *this;
+    }
+};
+} // namespace
+
+// An image keeps its unit; a storage block takes the counter named after it, with that counter's
+// buffer binding and offset; a counter without a block follows the bound records with binding -1;
+// bindings below the lowest block are fillers nothing binds at.
+TEST_F(GlslReflectionLevel3, ImagesCountersAndStorageBlocks)
+{
+    START_LEVEL3_DEVICE();
+    constexpr const char* kText =
+        "#ifdef VERTEX\n#version 310 es\nin vec4 v;\nvoid main() { gl_Position = v; }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 310 es\nprecision mediump float;\n"
+        "layout(rgba8, binding = 3) writeonly uniform highp image2D paint;\n"
+        "layout(std430, binding = 2) buffer hits { uint total[]; };\n"
+        "layout(binding = 1, offset = 4) uniform atomic_uint hits_counter;\n"
+        "layout(binding = 0, offset = 8) uniform atomic_uint spare_counter;\n"
+        "layout(binding = 0, offset = 12) uniform atomic_uint tally;\nout vec4 o;\n"
+        "void main() {\n"
+        "    atomicAdd(total[0], 1u);\n"
+        "    uint n = atomicCounterIncrement(hits_counter) + atomicCounterIncrement(spare_counter) +\n"
+        "             atomicCounterIncrement(tally);\n"
+        "    imageStore(paint, ivec2(0), vec4(float(n)));\n"
+        "    o = vec4(1.0);\n"
+        "}\n#endif\n";
+    ASSERT_NE(Build(kText), nullptr);
+    const GpuProgramParameters& parameters = *m_Output.GetParameters();
+
+    ASSERT_EQ(parameters.GetImageParams().size(), 1u);
+    EXPECT_EQ(parameters.GetImageParams()[0].nameID, GetPropertyID("paint"));
+    EXPECT_EQ(parameters.GetImageParams()[0].index, 3);
+    std::vector<int32_t> atomicBindings = parameters.GetAtomicCounterBindings();
+    std::sort(atomicBindings.begin(), atomicBindings.end());
+    EXPECT_EQ(atomicBindings, (std::vector<int32_t>{0, 1}));
+
+    struct Expected
+    {
+        int32_t nameID, index, counterBinding, counterOffset;
+    };
+    const Expected expected[] = {
+        {-1, -1, 0, 0},
+        {-1, -1, 0, 0},
+        {GetPropertyID("hits"), 2, 1, 4},
+        {GetPropertyID("spare"), -1, 0, 8},
+    };
+    const std::vector<GpuProgramBufferParam>& buffers = parameters.GetBufferParams();
+    ASSERT_EQ(buffers.size(), std::size(expected));
+    for (size_t i = 0; i < buffers.size(); ++i)
+    {
+        EXPECT_EQ(buffers[i].nameID, expected[i].nameID) << i;
+        EXPECT_EQ(buffers[i].index, expected[i].index) << i;
+        EXPECT_EQ(buffers[i].value1, expected[i].counterBinding) << i;
+        EXPECT_EQ(buffers[i].value2, expected[i].counterOffset) << i;
+    }
+}
+
+// A 3 x 3 matrix goes up as nine floats through one glUniformMatrix3fv, a 4 x 4 one whole.
+TEST_F(GlslReflectionLevel3, MatricesUploadByTheirSize)
+{
+    START_LEVEL3_DEVICE();
+    constexpr const char* kText =
+        "#ifdef VERTEX\n#version 300 es\nin vec4 v;\nuniform mat3 turn;\nuniform mat4 place;\n"
+        "void main() { gl_Position = place * vec4(turn * v.xyz, 1.0); }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nout vec4 o;\nvoid main() { o = vec4(1.0); }\n"
+        "#endif\n";
+    ASSERT_NE(Build(kText), nullptr);
+    float columns[16];
+    for (int i = 0; i < 16; ++i)
+        columns[i] = float(i + 1);
+    const struct
+    {
+        const char* name;
+        Slot sent, notSent;
+        std::vector<float> read;
+    } cases[] = {
+        {"turn", Slot::kSlotUniformMatrix3fv, Slot::kSlotUniformMatrix4fv, {1, 2, 3, 5, 6, 7, 9, 10, 11}},
+        {"place", Slot::kSlotUniformMatrix4fv, Slot::kSlotUniformMatrix3fv,
+         std::vector<float>(columns, columns + 16)},
+    };
+    for (const auto& c : cases)
+    {
+        const int32_t position = ValuePosition(c.name);
+        ASSERT_GE(position, 0) << c.name;
+        StreamBuilder stream;
+        stream.Int(position).Floats(columns, 16).Int(-1).Int(0).Int(-1);
+        GLCallCounter counter(m_Device->GetCallLayer().gl);
+        Apply(stream.bytes);
+        EXPECT_EQ(GLCallCounter::Count(c.sent), 1u) << c.name;
+        EXPECT_EQ(GLCallCounter::Count(c.notSent), 0u) << c.name;
+        std::vector<float> read(c.read.size(), 0.0f);
+        const GLuint program = m_Program->GetProgram();
+        glGetUniformfv(program, glGetUniformLocation(program, c.name), read.data());
+        EXPECT_EQ(read, c.read) << c.name;
+    }
+}
+
+// A buffer record binds the compute buffer at its storage binding and its hidden counter at the
+// counter's binding; a record without a buffer binds nothing.
+TEST_F(GlslReflectionLevel3, BufferRecordsBindTheirBuffers)
+{
+    START_LEVEL3_DEVICE();
+    constexpr const char* kText =
+        "#ifdef VERTEX\n#version 310 es\nin vec4 v;\nvoid main() { gl_Position = v; }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 310 es\nprecision mediump float;\n"
+        "layout(std430, binding = 4) buffer source { uint data[]; };\n"
+        "layout(binding = 2, offset = 8) uniform atomic_uint source_counter;\nout vec4 o;\n"
+        "void main() { o = vec4(float(data[0] + atomicCounterIncrement(source_counter))); }\n#endif\n";
+    ASSERT_NE(Build(kText), nullptr);
+    const std::vector<GpuProgramBufferParam>& buffers = m_Output.GetParameters()->GetBufferParams();
+    ASSERT_EQ(buffers.size(), 5u);
+    ASSERT_EQ(buffers[4].nameID, GetPropertyID("source"));
+
+    const int32_t id = m_Device->CreateComputeBufferID();
+    m_Device->CreateComputeBuffer(id, 4, 4, kComputeBufferCounter);
+    m_BufferIds.push_back(id);
+    const auto Bound = [](GLenum target, GLuint index) {
+        GLint name = -1;
+        glGetIntegeri_v(target, index, &name);
+        return name;
+    };
+    // The filler record at 0 carries no buffer and binds nothing.
+    Apply(StreamBuilder().Int(-1).Int(0).Int(0).Int(0).Int(-1).bytes);
+    EXPECT_EQ(Bound(GL_SHADER_STORAGE_BUFFER_BINDING, 0), 0);
+    EXPECT_EQ(Bound(GL_SHADER_STORAGE_BUFFER_BINDING, 4), 0);
+
+    Apply(StreamBuilder().Int(-1).Int(0).Int(4).Int(id).Int(-1).bytes);
+    const ComputeStateGLES& compute = m_Device->GetComputeState();
+    const ComputeBufferGLES* buffer = compute.buffers.at(id);
+    EXPECT_EQ(Bound(GL_SHADER_STORAGE_BUFFER_BINDING, 4), GLint(buffer->buffer->GetBuffer()));
+    ASSERT_NE(compute.counterBuffer, nullptr);
+    EXPECT_EQ(Bound(GL_ATOMIC_COUNTER_BUFFER_BINDING, 2), GLint(compute.counterBuffer->GetBuffer()));
+    EXPECT_EQ(buffer->counterOffset, 8);
 }
