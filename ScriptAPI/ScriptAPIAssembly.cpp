@@ -59,6 +59,12 @@
 #include "ScriptAPI/Physics/WheelCollider.h"
 #include "ScriptAPI/Platform/iOSDevice.h"
 #include "ScriptAPI/Scene/SceneManager.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Graphic.h"
+#include "ScriptAPI/UI/Text.h"
 
 namespace MirelEngine
 {
@@ -220,6 +226,17 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<TouchScreenKeyboardType>(image);
     RegisterClass<TouchScreenKeyboard_InternalConstructorHelperArguments>(image);
     RegisterClass<TouchScreenKeyboard>(image);
+
+    // The canvas UI: drawn elements, labels and buttons with their click event.
+    RegisterClass<UI::Graphic>(image);
+    RegisterClass<UI::Text>(image);
+    RegisterClass<UI::ButtonClickedEvent>(image);
+    RegisterClass<UI::Button>(image);
+
+    // Cameras, and the immediate-mode GUI's styles and contents.
+    RegisterClass<Camera>(image);
+    RegisterClass<GUIStyle>(image);
+    RegisterClass<GUIContent>(image);
 }
 } // namespace
 

@@ -54,6 +54,21 @@
 #include "Game/Framework/Utilities/NamedEntryList.h"
 #include "Game/Framework/Utilities/TransformHelpers.h"
 #include "Game/UI/ButtonHelperBase.h"
+#include "Game/Framework/Components/ClipNamePair.h"
+#include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "Game/Framework/Injection/KeyedInstanceList.h"
+#include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Framework/Values/UITextBindings.h"
+#include "Game/Framework/Values/ValueBinding.h"
+#include "Game/Framework/Values/ValueVisibilityView.h"
+#include "Game/UI/UIView.h"
+#include "Game/Framework/Values/KindKeyedValueSetter.h"
+#include "Game/UI/InterfaceKindSource.h"
+#include "Game/Framework/Values/TokenReplace.h"
+#include "Game/Framework/Injection/ServiceResetTrigger.h"
+#include "Game/Framework/Injection/ServiceBoundBehaviour.h"
+#include "Game/Framework/Utilities/DataRecords.h"
 #include "Game/Framework/Components/PlatformInfo.h"
 #include "Game/Framework/Components/PreventSleeping.h"
 #include "Game/Framework/Injection/PersistentSingleton.h"
@@ -322,5 +337,45 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<PoolableObject>(image);
     RegisterClass<PoolableRefBase>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<KeyedValueList>(image);
+
+    // Value views and the derived bases: the game's view base, the value-driven views, the
+    // cached-button base, keyed instance lists, required references and value bindings; keyed
+    // values with their setters and view; the UI text and colour bindings; the service-bound bases,
+    // the variant selector and the plain data records.
+    RegisterClass<UIView>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ValueVisibilityView>(image);
+    RegisterClass<IntRangeVisibilityView>(image);
+    RegisterClass<InvertedBoolVisibilityView>(image);
+    RegisterClass<CachedComponentBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceResetTrigger>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<IKeyedTemplateSource>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KeyedInstanceEntry>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KeyedInstanceList>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<RequiredReferenceBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ValueBinding>(image);
+    RegisterClass<ClipNamePair>(image);
+    RegisterClass<KeyedValueEntry>(image);
+    RegisterClass<KeyedValues>(image);
+    RegisterClass<KeyedValueSetter>(image);
+    RegisterClass<KeyedValueView>(image);
+    RegisterClass<ClipNamePairSetter>(image);
+    RegisterClass<InterfaceKindSource>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KindKeyedValueSetter>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding2>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding3>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UIColorBinding>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UIColorBinding2>(image);
+    RegisterClass<TokenReplace>(image);
+    // The service-bound bases, the variant selector and the plain data records.
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceBoundBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<BehaviourVariantSelector>(image);
+    RegisterClass<IntPair>(image);
+    RegisterClass<IntQuad>(image);
+    RegisterClass<TenIntRecord>(image);
+    RegisterClass<FlagValueRecord>(image);
+    RegisterClass<FloatPair>(image);
+    RegisterClass<LongPair>(image);
+    RegisterClass<FourSlotValues>(image);
 }
 } // namespace Tarnwell

@@ -13,12 +13,19 @@ namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;
 
-// A bool that may be absent.
+// A bool that may be absent. Two are equal when both lack a value or both hold the same one.
 struct OptionalBool
 {
     MIREL_VALUE_TYPE(OptionalBool, "Tarnwell", "OptionalBool")
     MIREL_FIELD(bool, hasValue) = false;
     MIREL_FIELD(bool, value) = false;
+
+    static OptionalBool None() { return OptionalBool{false, false}; }
+    static OptionalBool Of(bool flag) { return OptionalBool{true, flag}; }
+    bool operator==(const OptionalBool& other) const
+    {
+        return hasValue == other.hasValue && (!hasValue || value == other.value);
+    }
 };
 
 struct SavedBool

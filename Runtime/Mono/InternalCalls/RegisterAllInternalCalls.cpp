@@ -27,6 +27,8 @@
 #include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
 #include "Runtime/Mono/InternalCalls/iOSBindings.h"
+#include "Runtime/Mono/InternalCalls/CameraBindings.h"
+#include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -62,6 +64,9 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterTouchScreenKeyboardBindings,
     &RegisterServiceBindings,
     &RegisteriOSBindings,
+    // The cameras' queries and the immediate-mode GUI's styles.
+    &RegisterCameraBindings,
+    &RegisterGUIStyleBindings,
 };
 } // namespace
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+
+// A record of the user interface's text table ("ui-texts.csv") that the CSV table loader reads at
+// start-up: eight texts, read by the header names below. Plain data; main thread.
+namespace Game
+{
+using Mirel::ScriptRuntime::Ref;
+
+class UiTextRow final : public System::Object
+{
+    MIREL_CLASS(UiTextRow, System::Object, "Game", "UiTextRow")
+
+    static constexpr const char* kKeyHeader = "Key";
+    static constexpr const char* kScreenHeader = "Screen";
+    static constexpr const char* kLabelHeader = "Label";
+    static constexpr const char* kHintHeader = "Hint";
+    static constexpr const char* kFontHeader = "Font";
+    static constexpr const char* kSizeHeader = "Size";
+    static constexpr const char* kColourHeader = "Colour";
+    static constexpr const char* kStyleHeader = "Style";
+
+    MIREL_FIELD(Ref<System::String>, key);
+    MIREL_FIELD(Ref<System::String>, screen);
+    MIREL_FIELD(Ref<System::String>, label);
+    MIREL_FIELD(Ref<System::String>, hint);
+    MIREL_FIELD(Ref<System::String>, font);
+    MIREL_FIELD(Ref<System::String>, size);
+    MIREL_FIELD(Ref<System::String>, colour);
+    MIREL_FIELD(Ref<System::String>, style);
+};
+
+} // namespace Game

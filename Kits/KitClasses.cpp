@@ -1,0 +1,18 @@
+#include "Kits/KitClasses.h"
+
+#include "Kits/Gestures/FrameworkGesture.h"
+#include "Kits/Gestures/Gesture.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Kits
+{
+using Mirel::ScriptRuntime::RegisterClass;
+
+// The one list of the kits' classes, bases before the classes that derive from them.
+void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // Gestures: the kit's gesture and the framework's gesture over it.
+    RegisterClass<Gestures::Gesture>(image);
+    RegisterClass<Tarnwell::FrameworkGesture>(image);
+}
+} // namespace Kits

@@ -1,0 +1,5 @@
+#pragma once
+
+// The internal calls of the managed GUIStyle ("MirelEngine.GUIStyle::..."), a pointer holder that
+// owns one native style: creation (a new default style) and release.
+void RegisterGUIStyleBindings();

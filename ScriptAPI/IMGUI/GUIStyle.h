@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ScriptAPI/Core/BoundMember.h"
+
+// MirelEngine.GUIStyle: how immediate-mode GUI controls draw; the script side of one native style
+// that it owns from construction until it is finalised. Main thread.
+namespace MirelEngine
+{
+
+class GUIStyle final : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(GUIStyle, System::Object, "MirelEngine", "GUIStyle")
+
+    // A new default style.
+    GUIStyle() { s_Init(this); }
+
+    // Releases the native style, then always the base finaliser.
+    void Finalize() override
+    {
+        try
+        {
+            s_Cleanup(this);
+        }
+        catch (...)
+        {
+            System::Object::Finalize();
+            throw;
+        }
+        System::Object::Finalize();
+    }
+
+    // Null until the constructor made the native style, and again after the release.
+    MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
+
+    MIREL_BOUND_MEMBER(s_Init, void(System::Object*), "MirelEngine.GUIStyle::Init()");
+    MIREL_BOUND_MEMBER(s_Cleanup, void(System::Object*), "MirelEngine.GUIStyle::Cleanup()");
+};
+
+} // namespace MirelEngine
