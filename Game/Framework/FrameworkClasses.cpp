@@ -67,6 +67,13 @@
 #include "Game/Framework/Utilities/ApplicationBehaviour.h"
 #include "Game/Framework/Utilities/InvariantText.h"
 #include "Game/Framework/Utilities/LogCallbackHook.h"
+#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Framework/Utilities/LanguageTableLoader.h"
+#include "Game/Levels/LanguageTable.h"
+#include "Game/Levels/LevelTableRows.h"
+#include "Game/Utilities/PriceRow.h"
+#include "Game/Vehicles/VehicleDamageRow.h"
 #include "Game/Utilities/Assert.h"
 #include "Game/Utilities/PlatformFilter.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -308,5 +315,18 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<PoolableObject>(image);
     RegisterClass<PoolableRefBase>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<KeyedValueList>(image);
+
+    // Data tables from text assets: the CSV reader, the rows and language tables of the game's
+    // subsystems that the loaders build, and the two loaders.
+    RegisterClass<CsvReader>(image);
+    RegisterClass<Game::LevelRowA>(image);
+    RegisterClass<Game::LevelRowB>(image);
+    RegisterClass<Game::VehicleDamageRow>(image);
+    RegisterClass<Game::PriceRow>(image);
+    RegisterClass<Game::GameFlowPriceRow>(image);
+    RegisterClass<Game::LanguageTable>(image);
+    RegisterClass<LanguageTableEntry>(image);
+    RegisterClass<LanguageTableLoader>(image);
+    RegisterClass<CsvTableLoader>(image);
 }
 } // namespace Tarnwell
