@@ -36,6 +36,7 @@
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
 #include "ScriptAPI/Input/TouchScreenKeyboard.h"
+#include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -220,6 +221,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<TouchScreenKeyboardType>(image);
     RegisterClass<TouchScreenKeyboard_InternalConstructorHelperArguments>(image);
     RegisterClass<TouchScreenKeyboard>(image);
+    // Audio: the listener's global pause.
+    RegisterClass<AudioListener>(image);
 }
 } // namespace
 

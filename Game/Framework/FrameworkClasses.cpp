@@ -74,6 +74,10 @@
 #include "Game/Levels/LevelTableRows.h"
 #include "Game/Utilities/PriceRow.h"
 #include "Game/Vehicles/VehicleDamageRow.h"
+#include "Game/Audio/AudioController.h"
+#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Components/ApplicationPauseHandler.h"
+#include "Game/Framework/Components/ApplicationRestarter.h"
 #include "Game/Utilities/Assert.h"
 #include "Game/Utilities/PlatformFilter.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -328,5 +332,12 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<LanguageTableEntry>(image);
     RegisterClass<LanguageTableLoader>(image);
     RegisterClass<CsvTableLoader>(image);
+
+    // The application's pause and restart, and the audio toolkit's controller and objects that the
+    // pause acts on.
+    RegisterClass<Game::AudioObject>(image);
+    RegisterClass<Game::AudioController>(image);
+    RegisterClass<ApplicationPauseHandler>(image);
+    RegisterClass<ApplicationRestarter>(image);
 }
 } // namespace Tarnwell

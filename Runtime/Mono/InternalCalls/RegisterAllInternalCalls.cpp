@@ -27,6 +27,7 @@
 #include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
 #include "Runtime/Mono/InternalCalls/iOSBindings.h"
+#include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -62,6 +63,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterTouchScreenKeyboardBindings,
     &RegisterServiceBindings,
     &RegisteriOSBindings,
+    &RegisterAudioListenerBindings,
 };
 } // namespace
 
