@@ -3,6 +3,7 @@
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Persistence/SaveModelClasses.h"
 #include "Game/Utilities/MapperRecord.h"
+#include "Game/Utilities/GameUtility.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -20,6 +21,8 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Utilities: the base of the mappers' records.
     Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
+    // Utilities: the game's own small helpers.
+    Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
 }
 } // namespace
 

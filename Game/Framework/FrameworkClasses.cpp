@@ -78,6 +78,10 @@
 #include "Game/Audio/AudioObject.h"
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/ApplicationRestarter.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Components/UndoAction.h"
+#include "Game/Framework/Utilities/ColliderUtilities.h"
+#include "Game/Framework/Values/OrValue.h"
 #include "Game/Utilities/Assert.h"
 #include "Game/Utilities/PlatformFilter.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -339,5 +343,15 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Game::AudioController>(image);
     RegisterClass<ApplicationPauseHandler>(image);
     RegisterClass<ApplicationRestarter>(image);
+
+    // Collider overlaps, layer masks and platform tests, the or of two values, and the building
+    // editor's undo with the editor's change history.
+    RegisterClass<ColliderOverlap>(image);
+    RegisterClass<LayerMaskHelpers>(image);
+    RegisterClass<PlatformChecks>(image);
+    RegisterClass<OrValue>(image);
+    RegisterClass<Game::BuildingChange>(image);
+    RegisterClass<Game::BuildingController>(image);
+    RegisterClass<UndoAction>(image);
 }
 } // namespace Tarnwell
