@@ -4,6 +4,9 @@
 #include "Game/Persistence/SaveModelClasses.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Game/Utilities/GameUtility.h"
+#include "Game/Utilities/LogConsole.h"
+#include "Game/Audio/Playlist.h"
+#include "Game/Online/AnalyticsEventHelper.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -23,6 +26,13 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
+    // The debug console's defaults and log processing, the audio toolkit's playlist record and
+    // the analytics adapter's switch.
+    Mirel::ScriptRuntime::RegisterClass<LogConsoleFile>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogConsoleProcessor>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
+    Mirel::ScriptRuntime::RegisterClass<Playlist>(image);
+    Mirel::ScriptRuntime::RegisterClass<AnalyticsEventHelper>(image);
 }
 } // namespace
 
