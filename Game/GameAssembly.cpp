@@ -7,6 +7,9 @@
 #include "Game/Utilities/LogConsole.h"
 #include "Game/Audio/Playlist.h"
 #include "Game/Online/AnalyticsEventHelper.h"
+#include "Game/Levels/GameFlowGate.h"
+#include "Game/Levels/LevelService.h"
+#include "Game/Levels/LocalizedText.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -33,6 +36,10 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
     Mirel::ScriptRuntime::RegisterClass<Playlist>(image);
     Mirel::ScriptRuntime::RegisterClass<AnalyticsEventHelper>(image);
+    // Levels and game flow: the gate, the level service and the localized text.
+    Mirel::ScriptRuntime::RegisterClass<GameFlowGate>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelService>(image);
+    Mirel::ScriptRuntime::RegisterClass<LocalizedText>(image);
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/Framework/Utilities/LanguageTableLoader.h"
 #include "Game/Levels/LanguageTable.h"
+#include "Game/Levels/LevelService.h"
+#include "Game/Levels/LocalizedText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -323,6 +325,28 @@ TEST_F(DataTableTest, NoLanguageEntriesIsAnErrorAndLoadsOnce)
     loader->LoadAll();
     EXPECT_EQ(TakeLog(), "");
     EXPECT_TRUE(loader->GetLanguage(Text("en")).IsNull());
+}
+
+// The level flow's services that read the tables: the level check passes without a record of the
+// checked kind and otherwise by its flag; a localized text upper-cases when asked.
+TEST_F(DataTableTest, TheLevelCheckAndTheLocalizedTextsFormatting)
+{
+    Ref<Game::LevelService> levels = AddScript<Game::LevelService>(MakeGameObject("Levels"));
+    levels->checkRecords = Game::LevelService::CheckRecords::New();
+    levels->checkRecords->Add(Text("L1"), false);
+    levels->checkRecords->Add(Text("L2"), true);
+    const std::pair<const char*, bool> cases[] = {{"L1", false}, {"L2", true}, {"L3", true}, {nullptr, true}};
+    for (const auto& [level, passes] : cases)
+    {
+        levels->currentLevel = level ? Text(level) : nullptr;
+        EXPECT_EQ(levels->CurrentLevelPassesCheck(), passes) << (level ? level : "none");
+    }
+    Ref<Game::LocalizedText> label = AddScript<Game::LocalizedText>(MakeGameObject("Label"));
+    label->set_Key(Text("hello"));
+    EXPECT_EQ(Utf8(label->GetKey()), "hello");
+    EXPECT_EQ(Utf8(label->FormatText(Text("Say hi"))), "Say hi");
+    label->upperCase = true;
+    EXPECT_EQ(Utf8(label->FormatText(Text("Say hi"))), "SAY HI");
 }
 
 } // namespace
