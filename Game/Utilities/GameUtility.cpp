@@ -18,17 +18,12 @@ namespace
 {
 int32_t Platform()
 {
-    return static_cast<int32_t>(MirelEngine::Application::get_platform());
+    return Tarnwell::PlatformChecks::CurrentPlatform();
 }
 
 bool IsOneOf(int32_t platform, std::initializer_list<int32_t> platforms)
 {
-    for (int32_t candidate : platforms)
-    {
-        if (platform == candidate)
-            return true;
-    }
-    return false;
+    return Tarnwell::PlatformChecks::IsOneOf(platform, platforms);
 }
 } // namespace
 

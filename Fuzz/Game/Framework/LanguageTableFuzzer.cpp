@@ -1,16 +1,8 @@
 // Parses the input, as UTF-8 text, as a language table (LanguageTable.Parse). Whatever the bytes,
 // nothing crashes or throws, every stored key is trimmed and lower-cased, and there are no more
 // entries than CR LF-separated rows.
-#include "Fuzz/FuzzTarget.h"
-#include "Game/GameAssembly.h"
+#include "Fuzz/Game/Framework/GameScriptsStart.h"
 #include "Game/Levels/LanguageTable.h"
-#include "Platform/ScriptRuntime/RuntimeApi.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingApi.h"
-#include "ScriptAPI/ScriptAPIAssembly.h"
-#include "Tests/TestSupport/EngineTwinLookups.h"
 
 #include <cstdint>
 #include <string>
@@ -36,17 +28,7 @@ using namespace language_table_fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
-    fuzz::StartEngineClasses();
-    FillManagerClassIds();
-    fuzz::Require(SR::RuntimeApiInitialize("LanguageTableFuzz"));
-    MirelEngine::RegisterScriptAPIAssembly();
-    fuzz::Require(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "MirelEngine.dll") != nullptr);
-    SetScriptingManagerLookups(&test_support::kEngineTwinLookups);
-    RegisterAllInternalCalls();
-    GetCommonScriptingClasses();
-    Game::RegisterGameAssembly();
-    fuzz::Require(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), Game::kGameAssemblyName) != nullptr);
+    fuzz::StartGameScripts(argc, argv, "LanguageTableFuzz");
     return 0;
 }
 

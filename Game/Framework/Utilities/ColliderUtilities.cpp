@@ -18,21 +18,6 @@ bool IsExactly(const Ref<MirelEngine::Collider>& collider, SR::RuntimeClass* kla
 {
     return !collider.IsNull() && collider->GetRuntimeClass() == klass;
 }
-
-int32_t Platform()
-{
-    return static_cast<int32_t>(MirelEngine::Application::get_platform());
-}
-
-bool IsOneOf(int32_t platform, std::initializer_list<int32_t> platforms)
-{
-    for (int32_t candidate : platforms)
-    {
-        if (platform == candidate)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 // --- ColliderOverlap ---
@@ -128,6 +113,21 @@ int32_t LayerMaskHelpers::FromNames(Ref<NameArray> names)
 
 // --- PlatformChecks ---
 
+int32_t PlatformChecks::CurrentPlatform()
+{
+    return static_cast<int32_t>(MirelEngine::Application::get_platform());
+}
+
+bool PlatformChecks::IsOneOf(int32_t platform, std::initializer_list<int32_t> platforms)
+{
+    for (int32_t candidate : platforms)
+    {
+        if (platform == candidate)
+            return true;
+    }
+    return false;
+}
+
 bool PlatformChecks::IsDesktopOrWebPlatform(int32_t platform)
 {
     return IsOneOf(platform, {0, 1, 2, 3, 5, 7, 13, 17});
@@ -140,17 +140,17 @@ bool PlatformChecks::IsMobilePlatform(int32_t platform)
 
 bool PlatformChecks::IsDesktopOrWeb()
 {
-    return IsDesktopOrWebPlatform(Platform());
+    return IsDesktopOrWebPlatform(CurrentPlatform());
 }
 
 bool PlatformChecks::IsMobile()
 {
-    return IsMobilePlatform(Platform());
+    return IsMobilePlatform(CurrentPlatform());
 }
 
 bool PlatformChecks::IsEditor()
 {
-    return IsEditorPlatform(Platform());
+    return IsEditorPlatform(CurrentPlatform());
 }
 
 } // namespace Tarnwell

@@ -5,6 +5,8 @@
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 
+#include <initializer_list>
+
 // Small questions about the engine world: whether a box or sphere collider overlaps a sphere
 // collider, the layer mask of layer names, and what kind of platform the game runs on. Main thread.
 namespace Tarnwell
@@ -73,6 +75,11 @@ class PlatformChecks final : public System::Object
     static bool IsDesktopOrWebPlatform(int32_t platform);
     static bool IsMobilePlatform(int32_t platform);
     static bool IsEditorPlatform(int32_t platform) { return platform == 7 || platform == 0; }
+
+    // The engine's runtime platform number, and whether a number is one of a list; shared with
+    // the game's own platform tests.
+    static int32_t CurrentPlatform();
+    static bool IsOneOf(int32_t platform, std::initializer_list<int32_t> platforms);
 };
 
 } // namespace Tarnwell

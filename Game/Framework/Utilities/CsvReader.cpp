@@ -33,6 +33,15 @@ bool EqualsLowerAscii(const char16_t* units, int32_t length, const char* word)
     }
     return i == length && word[i] == 0;
 }
+
+// Narrows [at, end) of units to leave out white space at both ends.
+void TrimWhite(const char16_t* units, int32_t& at, int32_t& end)
+{
+    while (at < end && IsWhite(units[at]))
+        ++at;
+    while (end > at && IsWhite(units[end - 1]))
+        --end;
+}
 } // namespace
 
 CsvReader::CsvReader(Ref<System::String> source)
@@ -271,10 +280,7 @@ int32_t CsvReader::ParseInt32(Ref<System::String> field, const char* name)
     const char16_t* units = &field->m_FirstChar;
     int32_t at = 0;
     int32_t end = field->m_Length;
-    while (at < end && IsWhite(units[at]))
-        ++at;
-    while (end > at && IsWhite(units[end - 1]))
-        --end;
+    TrimWhite(units, at, end);
     bool negative = false;
     if (at < end && (units[at] == u'-' || units[at] == u'+'))
     {
@@ -302,10 +308,7 @@ bool CsvReader::ParseBoolean(Ref<System::String> field, const char* name)
     const char16_t* units = &field->m_FirstChar;
     int32_t at = 0;
     int32_t end = field->m_Length;
-    while (at < end && IsWhite(units[at]))
-        ++at;
-    while (end > at && IsWhite(units[end - 1]))
-        --end;
+    TrimWhite(units, at, end);
     if (EqualsLowerAscii(units + at, end - at, "true") || EqualsLowerAscii(units + at, end - at, "1"))
         return true;
     if (EqualsLowerAscii(units + at, end - at, "false") || EqualsLowerAscii(units + at, end - at, "0"))

@@ -2,12 +2,6 @@
 #include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/Utilities/ColliderUtilities.h"
 #include "Game/Utilities/GameUtility.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/PhysicsModule.h"
-#include "Runtime/Modules/ModuleInterfaces.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
@@ -44,27 +38,13 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        m_Physics = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManager(kManagerPhysicsManager, m_Physics);
-        m_Physics->InitializeAfterLoad(0);
-        m_InstalledModule = GetPhysicsModule() == nullptr;
-        if (m_InstalledModule)
-            InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetToDefaults();
-        m_Tags->AddLayerName(kBridgeLayer, "Bridge");
-        SetGlobalManager(kManagerTagManager, m_Tags);
+        m_World.Install(kBridgeLayer, "Bridge");
     }
 
     void TearDown() override
     {
         FrameworkTest::TearDown();
-        SetGlobalManager(kManagerTagManager, nullptr);
-        DestroySingleObject(m_Tags);
-        SetGlobalManager(kManagerPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        if (m_InstalledModule)
-            UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
+        m_World.Uninstall();
     }
 
     template <class Collider>
@@ -81,9 +61,7 @@ protected:
         return ColliderOverlap::Overlaps(a, b);
     }
 
-    PhysicsManager* m_Physics = nullptr;
-    TagManager* m_Tags = nullptr;
-    bool m_InstalledModule = false;
+    framework_test::PhysicsWorld m_World;
 };
 
 TEST_F(ColliderUtilityTest, SpheresOverlapWithinTheirScaledRadii)

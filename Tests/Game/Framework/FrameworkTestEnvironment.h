@@ -16,6 +16,8 @@ namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;
 }
+class PhysicsManager;
+class TagManager;
 
 // The framework's suites run on a headless engine: the engine's classes, the script runtime over
 // the real "MirelEngine.dll" and "MirelGame.dll" with every internal call, and an empty scene whose
@@ -63,5 +65,19 @@ protected:
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Delayed = nullptr;
     std::vector<int32_t> m_Made;
+};
+
+// The physics manager and module (the module installed only when none is), and with a layer name
+// a tag manager naming that layer, set up for one test and taken down again.
+class PhysicsWorld
+{
+public:
+    void Install(int32_t layer = -1, const char* layerName = nullptr);
+    void Uninstall();
+
+private:
+    PhysicsManager* m_Physics = nullptr;
+    TagManager* m_Tags = nullptr;
+    bool m_InstalledModule = false;
 };
 } // namespace framework_test
