@@ -14,6 +14,13 @@
 #include "Game/UI/UiTextRow.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Kits/KitClasses.h"
+#include "Game/Utilities/GameUtility.h"
+#include "Game/Utilities/LogConsole.h"
+#include "Game/Audio/Playlist.h"
+#include "Game/Online/AnalyticsEventHelper.h"
+#include "Game/Levels/GameFlowGate.h"
+#include "Game/Levels/LevelService.h"
+#include "Game/Levels/LocalizedText.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -52,6 +59,19 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // The user interface's table rows.
     Mirel::ScriptRuntime::RegisterClass<UiTextRow>(image);
+    // Utilities: the game's own small helpers.
+    Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
+    // The debug console's defaults and log processing, the audio toolkit's playlist record and
+    // the analytics adapter's switch.
+    Mirel::ScriptRuntime::RegisterClass<LogConsoleFile>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogConsoleProcessor>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
+    Mirel::ScriptRuntime::RegisterClass<Playlist>(image);
+    Mirel::ScriptRuntime::RegisterClass<AnalyticsEventHelper>(image);
+    // Levels and game flow: the gate, the level service and the localized text.
+    Mirel::ScriptRuntime::RegisterClass<GameFlowGate>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelService>(image);
+    Mirel::ScriptRuntime::RegisterClass<LocalizedText>(image);
 }
 } // namespace
 

@@ -36,6 +36,7 @@
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
 #include "ScriptAPI/Input/TouchScreenKeyboard.h"
+#include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -237,6 +238,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Camera>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
+    // Audio: the listener's global pause.
+    RegisterClass<AudioListener>(image);
 }
 } // namespace
 

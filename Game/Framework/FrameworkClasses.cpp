@@ -82,6 +82,21 @@
 #include "Game/Framework/Utilities/ApplicationBehaviour.h"
 #include "Game/Framework/Utilities/InvariantText.h"
 #include "Game/Framework/Utilities/LogCallbackHook.h"
+#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Framework/Utilities/LanguageTableLoader.h"
+#include "Game/Levels/LanguageTable.h"
+#include "Game/Levels/LevelTableRows.h"
+#include "Game/Utilities/PriceRow.h"
+#include "Game/Vehicles/VehicleDamageRow.h"
+#include "Game/Audio/AudioController.h"
+#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Components/ApplicationPauseHandler.h"
+#include "Game/Framework/Components/ApplicationRestarter.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Components/UndoAction.h"
+#include "Game/Framework/Utilities/ColliderUtilities.h"
+#include "Game/Framework/Values/OrValue.h"
 #include "Game/Utilities/Assert.h"
 #include "Game/Utilities/PlatformFilter.h"
 #include "Game/Framework/Components/PersistentSingletonFactory.h"
@@ -377,5 +392,34 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<FloatPair>(image);
     RegisterClass<LongPair>(image);
     RegisterClass<FourSlotValues>(image);
+    // Data tables from text assets: the CSV reader, the rows and language tables of the game's
+    // subsystems that the loaders build, and the two loaders.
+    RegisterClass<CsvReader>(image);
+    RegisterClass<Game::LevelRowA>(image);
+    RegisterClass<Game::LevelRowB>(image);
+    RegisterClass<Game::VehicleDamageRow>(image);
+    RegisterClass<Game::PriceRow>(image);
+    RegisterClass<Game::GameFlowPriceRow>(image);
+    RegisterClass<Game::LanguageTable>(image);
+    RegisterClass<LanguageTableEntry>(image);
+    RegisterClass<LanguageTableLoader>(image);
+    RegisterClass<CsvTableLoader>(image);
+
+    // The application's pause and restart, and the audio toolkit's controller and objects that the
+    // pause acts on.
+    RegisterClass<Game::AudioObject>(image);
+    RegisterClass<Game::AudioController>(image);
+    RegisterClass<ApplicationPauseHandler>(image);
+    RegisterClass<ApplicationRestarter>(image);
+
+    // Collider overlaps, layer masks and platform tests, the or of two values, and the building
+    // editor's undo with the editor's change history.
+    RegisterClass<ColliderOverlap>(image);
+    RegisterClass<LayerMaskHelpers>(image);
+    RegisterClass<PlatformChecks>(image);
+    RegisterClass<OrValue>(image);
+    RegisterClass<Game::BuildingChange>(image);
+    RegisterClass<Game::BuildingController>(image);
+    RegisterClass<UndoAction>(image);
 }
 } // namespace Tarnwell

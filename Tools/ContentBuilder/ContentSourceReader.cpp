@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <limits>
 #include <set>
@@ -141,7 +143,7 @@ void ReadSerializedFile(FileSource& file)
         if (!entry.is_object())
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
-        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields"}, objectWhere);
+        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text"}, objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
         ObjectSource object;
@@ -189,6 +191,12 @@ void ReadSerializedFile(FileSource& file)
             if (className != "Mesh")
                 Fail(named + ": only a 'Mesh' takes 'geometry'");
             object.geometry = &entry["geometry"];
+        }
+        if (entry.contains("text"))
+        {
+            if (className != "TextAsset")
+                Fail(named + ": only a 'TextAsset' takes 'text'");
+            object.text = &entry["text"];
         }
         file.objectsByName[object.name] = file.objects.size();
         file.objects.push_back(std::move(object));
@@ -276,4 +284,22 @@ const FileSource* FindFileSource(const std::vector<std::unique_ptr<FileSource>>&
             return file.get();
     }
     return nullptr;
+}
+
+std::string ReadFileBeside(const ContentJson& name, const std::string& contentPath, const char* key,
+                           const std::string& where)
+{
+    if (!name.is_string())
+        Fail(where + ": '" + key + "' must be a file name");
+    const std::string file = name.get<std::string>();
+    if (file.empty() || file.find_first_of("/\\") != std::string::npos || file == "." || file == "..")
+        Fail(where + ": '" + key + "' must be a plain file name beside the content file, not '" + file + "'");
+    const size_t slash = contentPath.find_last_of('/');
+    const std::string path = (slash == std::string::npos ? std::string() : contentPath.substr(0, slash + 1)) + file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail(where + ": " + path + " cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }

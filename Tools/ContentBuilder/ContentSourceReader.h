@@ -29,6 +29,9 @@ struct ObjectSource
     const ContentJson* fields = nullptr;
     // A mesh's "geometry" (MeshContent.h); null for other objects.
     const ContentJson* geometry = nullptr;
+    // A text asset's "text": the name of the file beside the content file whose bytes become its
+    // text; null for other objects.
+    const ContentJson* text = nullptr;
     // A script component's "storedFields": the script fields of an earlier form of its script, the
     // layout its data is written in; null for the script's current layout.
     const ContentJson* storedFields = nullptr;
@@ -78,6 +81,11 @@ struct FileSource
 // missing path ids given out), or an archive's member names and compression. Throws ContentError
 // naming the source. The source must outlive the result.
 std::unique_ptr<FileSource> ReadContentSource(const ContentSource& source);
+
+// The bytes of a file a content file names beside itself: a plain file name, never a path.
+// Throws ContentError with `where` and the key the name was given under.
+std::string ReadFileBeside(const ContentJson& name, const std::string& contentPath, const char* key,
+                           const std::string& where);
 
 // The file source of that data name among the build's, or null.
 const FileSource* FindFileSource(const std::vector<std::unique_ptr<FileSource>>& files, const std::string& dataName);

@@ -21,20 +21,11 @@ std::string Directory(const std::string& path)
 // An OBJ named by content sits beside the content file: a plain file name, never a path.
 ObjMesh ReadObjBeside(const ContentJson& name, const std::string& contentPath, const std::string& where)
 {
-    if (!name.is_string())
-        Fail(where + ": 'obj' must be a file name");
-    const std::string file = name.get<std::string>();
-    if (file.empty() || file.find_first_of("/\\") != std::string::npos || file == "." || file == "..")
-        Fail(where + ": 'obj' must be a plain file name beside the content file, not '" + file + "'");
-    const std::string path = Directory(contentPath) + file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail(where + ": " + path + " cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::string text = ReadFileBeside(name, contentPath, "obj", where);
+    const std::string path = Directory(contentPath) + name.get<std::string>();
     ObjMesh mesh;
     std::string error;
-    if (!ReadObj(text.str(), path, mesh, error))
+    if (!ReadObj(text, path, mesh, error))
         Fail(where + ": " + error);
     return mesh;
 }

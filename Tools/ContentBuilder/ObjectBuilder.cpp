@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -464,6 +465,18 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("geometry", "the mesh does not read its geometry back");
+    }
+
+    // A text asset's file replaces whatever text its fields gave it.
+    if (source.text != nullptr)
+    {
+        const std::string text = ReadFileBeside(*source.text, file.source->path, "text",
+                                                file.source->path + ": object '" + source.name + "'");
+        static_cast<TextAsset&>(object).SetScriptText(core::string(text.data(), text.size()));
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("text", "the text asset does not read its text back");
     }
 
     source.built = bytes;

@@ -4,22 +4,16 @@
 // object, and parses the same text with ParseInteger. Whatever the bytes, nothing crashes or
 // throws, the relay leaves its busy state, and a number is raised exactly when the text is a
 // decimal 32-bit integer by an independent reading of its bytes, with that value.
-#include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Game/Framework/GameScriptsStart.h"
 #include "Game/Framework/Components/PluginEventRelay.h"
-#include "Game/GameAssembly.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
-#include "ScriptAPI/ScriptAPIAssembly.h"
-#include "Tests/TestSupport/EngineTwinLookups.h"
 
 #include <cstdint>
 #include <optional>
@@ -81,17 +75,7 @@ using namespace relay_fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
-    fuzz::StartEngineClasses();
-    FillManagerClassIds();
-    fuzz::Require(SR::RuntimeApiInitialize("RelayFuzz"));
-    MirelEngine::RegisterScriptAPIAssembly();
-    fuzz::Require(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "MirelEngine.dll") != nullptr);
-    SetScriptingManagerLookups(&test_support::kEngineTwinLookups);
-    RegisterAllInternalCalls();
-    GetCommonScriptingClasses();
-    Game::RegisterGameAssembly();
-    fuzz::Require(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), Game::kGameAssemblyName) != nullptr);
+    fuzz::StartGameScripts(argc, argv, "RelayFuzz");
 
     ::GameObject& gameObject = CreateGameObjectFromScript("Relay");
     Ref<MirelEngine::GameObject> made = Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(&gameObject));

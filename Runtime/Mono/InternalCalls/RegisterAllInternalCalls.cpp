@@ -29,6 +29,7 @@
 #include "Runtime/Mono/InternalCalls/iOSBindings.h"
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
+#include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -67,6 +68,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The cameras' queries and the immediate-mode GUI's styles.
     &RegisterCameraBindings,
     &RegisterGUIStyleBindings,
+    &RegisterAudioListenerBindings,
 };
 } // namespace
 

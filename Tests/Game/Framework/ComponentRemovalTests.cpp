@@ -1,9 +1,5 @@
 #include "Game/Framework/Objects/ComponentRemoval.h"
 #include "Game/Framework/Utilities/ComponentCache.h"
-#include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/PhysicsModule.h"
-#include "Runtime/Modules/ModuleInterfaces.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
@@ -195,25 +191,15 @@ protected:
     void SetUp() override
     {
         ComponentRemovalTest::SetUp();
-        m_Physics = static_cast<PhysicsManager*>(
-            ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManager(kManagerPhysicsManager, m_Physics);
-        m_Physics->InitializeAfterLoad(0);
-        m_InstalledModule = GetPhysicsModule() == nullptr;
-        if (m_InstalledModule)
-            InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
+        m_World.Install();
     }
     void TearDown() override
     {
         ComponentRemovalTest::TearDown();
-        SetGlobalManager(kManagerPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        if (m_InstalledModule)
-            UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
+        m_World.Uninstall();
     }
 
-    PhysicsManager* m_Physics = nullptr;
-    bool m_InstalledModule = false;
+    framework_test::PhysicsWorld m_World;
 };
 
 // A joint goes before the body it is attached to, whatever the order of the list.

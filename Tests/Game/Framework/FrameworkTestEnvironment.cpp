@@ -8,8 +8,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "ScriptAPI/Core/Transform.h"
 
@@ -96,5 +101,38 @@ std::string FrameworkTest::TakeLog()
     std::string text = m_Log.Text();
     m_Log.Clear();
     return text;
+}
+
+void PhysicsWorld::Install(int32_t layer, const char* layerName)
+{
+    m_Physics = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerPhysicsManager, m_Physics);
+    m_Physics->InitializeAfterLoad(0);
+    m_InstalledModule = GetPhysicsModule() == nullptr;
+    if (m_InstalledModule)
+        InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
+    if (layerName != nullptr)
+    {
+        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Tags->ResetToDefaults();
+        m_Tags->AddLayerName(layer, layerName);
+        SetGlobalManager(kManagerTagManager, m_Tags);
+    }
+}
+
+void PhysicsWorld::Uninstall()
+{
+    if (m_Tags != nullptr)
+    {
+        SetGlobalManager(kManagerTagManager, nullptr);
+        DestroySingleObject(m_Tags);
+        m_Tags = nullptr;
+    }
+    SetGlobalManager(kManagerPhysicsManager, nullptr);
+    DestroySingleObject(m_Physics);
+    m_Physics = nullptr;
+    if (m_InstalledModule)
+        UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
+    m_InstalledModule = false;
 }
 } // namespace framework_test

@@ -18,6 +18,8 @@ namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;
 }
+class PhysicsManager;
+class TagManager;
 
 // The framework's suites run on a headless engine: the engine's classes, the script runtime over
 // the real "MirelEngine.dll" and "MirelGame.dll" with every internal call, and an empty scene whose
@@ -70,5 +72,19 @@ protected:
     std::string m_PreferencesFolder;
     std::string m_PreferencesFile;
     std::unique_ptr<Mirel::Host::DefaultsStore> m_Preferences;
+};
+
+// The physics manager and module (the module installed only when none is), and with a layer name
+// a tag manager naming that layer, set up for one test and taken down again.
+class PhysicsWorld
+{
+public:
+    void Install(int32_t layer = -1, const char* layerName = nullptr);
+    void Uninstall();
+
+private:
+    PhysicsManager* m_Physics = nullptr;
+    TagManager* m_Tags = nullptr;
+    bool m_InstalledModule = false;
 };
 } // namespace framework_test

@@ -1,11 +1,5 @@
 #include "Game/Framework/Components/RaycastCollisionDetection.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/PhysicsModule.h"
-#include "Runtime/Modules/ModuleInterfaces.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -73,16 +67,7 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        m_Physics = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManager(kManagerPhysicsManager, m_Physics);
-        m_Physics->InitializeAfterLoad(0);
-        m_InstalledModule = GetPhysicsModule() == nullptr;
-        if (m_InstalledModule)
-            InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetToDefaults();
-        m_Tags->AddLayerName(kSweepLayer, RaycastCollisionDetection::SweepLayerName);
-        SetGlobalManager(kManagerTagManager, m_Tags);
+        m_World.Install(kSweepLayer, RaycastCollisionDetection::SweepLayerName);
         g_Answers.clear();
         g_Positions.clear();
         g_Times.clear();
@@ -91,12 +76,7 @@ protected:
     void TearDown() override
     {
         FrameworkTest::TearDown();
-        SetGlobalManager(kManagerTagManager, nullptr);
-        DestroySingleObject(m_Tags);
-        SetGlobalManager(kManagerPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        if (m_InstalledModule)
-            UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
+        m_World.Uninstall();
     }
 
     // A thin wall across the x axis whose near face is at x.
@@ -133,9 +113,7 @@ protected:
         return fractions;
     }
 
-    PhysicsManager* m_Physics = nullptr;
-    TagManager* m_Tags = nullptr;
-    bool m_InstalledModule = false;
+    framework_test::PhysicsWorld m_World;
     Ref<ME::Rigidbody> m_Body;
 };
 

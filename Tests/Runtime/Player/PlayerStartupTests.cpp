@@ -122,9 +122,10 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
             << capture.Text();
     }
     EXPECT_TRUE(HasGlobalManager(kManagerTimeManager));
-    // The script manager started over the data's "Managed" folder and opened the engine assembly.
+    // The script manager started over the data's "Managed" folder and opened the engine assembly;
+    // the game's assembly is listed after it.
     ASSERT_NE(GetMonoManager(), nullptr);
-    ASSERT_EQ(GetMonoManager()->GetAssemblyCount(), 1);
+    ASSERT_EQ(GetMonoManager()->GetAssemblyCount(), 2);
     EXPECT_NE(GetMonoManager()->GetAssemblyImage(0), nullptr);
     {
         LogCapture capture;
@@ -152,7 +153,7 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
     SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetBuildIndex(), 0);
-    EXPECT_EQ(scene->CountRoots(), 2u);
+    EXPECT_EQ(scene->CountRoots(), 3u);
 
     // The engine assembly has none of the methods the frame calls: the calls are skipped without
     // a line, frame after frame.
@@ -255,8 +256,8 @@ TEST(PlayerStartup, StartsFromThePlayerDataArchiveAloneAsFromTheLooseFiles)
         SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->GetBuildIndex(), 0);
-        EXPECT_EQ(scene->CountRoots(), 2u);
-        EXPECT_EQ(GameObjectNames(), (std::vector<std::string>{"Ground", "Vehicle"}));
+        EXPECT_EQ(scene->CountRoots(), 3u);
+        EXPECT_EQ(GameObjectNames(), (std::vector<std::string>{"Ground", "Tables", "Vehicle"}));
         ASSERT_NE(GetTimeManager(), nullptr);
         const int32_t firstFrame = GetTimeManager()->GetFrameCount();
         for (int frame = 0; frame < 3; ++frame)
@@ -349,7 +350,7 @@ TEST(PlayerStartup, StartsAgainAfterACleanUpWithThePlayerDataArchiveMountedAnew)
     EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
     PlayerLoadFirstScene();
     ASSERT_NE(GetRuntimeSceneManager()->GetActiveScene(), nullptr);
-    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->CountRoots(), 2u);
+    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->CountRoots(), 3u);
     EXPECT_TRUE(PlayerCleanup(true));
 }
 } // namespace

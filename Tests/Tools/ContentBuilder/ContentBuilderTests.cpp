@@ -28,7 +28,9 @@
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Runtime/Files/TempFolder.h"
+#include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Tools/ContentBuilder/ContentScriptAssemblies.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,11 @@ public:
         AddClassRegistration(BuilderSample::kClassID, &RegisterSample, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
         RunClassInitCallbacks();
+        // The committed content's script components bind to the game's classes, as the builder's
+        // own run binds them.
+        std::string error;
+        LogCapture quiet;
+        ASSERT_TRUE(StartContentScriptRuntime(error)) << error;
     }
     void TearDown() override { RunClassCleanupCallbacks(); }
 };
@@ -509,6 +516,13 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
                                   {"name": "B", "class": "GameObject", "pathID": 2}]})"}},
          "bad.json: object 'B': the path id 2 is used twice in the file"},
         {{{"bad", R"({"objects": [{"class": "GameObject"}]})"}}, "bad.json: object 0: needs a 'name'"},
+        // A text asset's text file sits beside the content file.
+        {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "text": "a.txt"}]})"}},
+         "bad.json: object 'A': only a 'TextAsset' takes 'text'"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "text": "../a.txt"}]})"}},
+         "bad.json: object 'A': 'text' must be a plain file name beside the content file, not '../a.txt'"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "text": 3}]})"}},
+         "bad.json: object 'A': 'text' must be a file name"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "field": {}}]})"}},
          "bad.json: object 0: unknown key 'field'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "T"}]}},

@@ -1,0 +1,91 @@
+#include "Game/Framework/Components/ApplicationPauseHandler.h"
+
+#include "ScriptAPI/Audio/AudioListener.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Time.h"
+
+namespace Tarnwell
+{
+
+namespace
+{
+void LogMessage(const char* text)
+{
+    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(text)));
+}
+} // namespace
+
+void ApplicationPauseHandler::Pause(bool withAudio)
+{
+    if (pauseCount == 0)
+    {
+        LogMessage("Application paused");
+        savedTimeScale = MirelEngine::Time::get_timeScale();
+        MirelEngine::Time::set_timeScale(0.0f);
+        savedFrameRate = MirelEngine::Application::get_targetFrameRate();
+        MirelEngine::Application::set_targetFrameRate(1);
+        if (withAudio)
+            PauseAudio();
+    }
+    pauseCount = pauseCount + 1;
+}
+
+void ApplicationPauseHandler::Resume(bool withAudio)
+{
+    if (pauseCount == 0)
+    {
+        MirelEngine::Debug::DebugLogErrorMessage(
+            Ref<System::Object>(System::String::New("Application resumed without a pause")));
+        return;
+    }
+    pauseCount = pauseCount - 1;
+    if (pauseCount > 0)
+        return;
+    LogMessage("Application resumed");
+    MirelEngine::Time::set_timeScale(savedTimeScale);
+    MirelEngine::Application::set_targetFrameRate(savedFrameRate);
+    if (withAudio)
+        ResumeAudio();
+}
+
+void ApplicationPauseHandler::PauseAudio()
+{
+    Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();
+    if (!controller.IsNull())
+    {
+        savedSoundBlock = controller->get_NewSoundsBlocked();
+        pausedAudioObjects = Game::AudioController::GetPlayingAudioObjects(false);
+        const int32_t count = pausedAudioObjects->Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Ref<Game::AudioObject> object = (*pausedAudioObjects)[i];
+            if (!object->isPaused)
+                object->PauseOnce();
+        }
+        if (!controller->get_NewSoundsBlocked())
+            controller->set_NewSoundsBlocked(true);
+    }
+    savedListenerPause = MirelEngine::AudioListener::get_pause();
+    MirelEngine::AudioListener::set_pause(true);
+}
+
+void ApplicationPauseHandler::ResumeAudio()
+{
+    MirelEngine::AudioListener::set_pause(savedListenerPause);
+    Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();
+    if (!controller.IsNull())
+    {
+        if (controller->get_NewSoundsBlocked() != savedSoundBlock)
+            controller->set_NewSoundsBlocked(savedSoundBlock);
+        if (!pausedAudioObjects.IsNull())
+        {
+            const int32_t count = pausedAudioObjects->Count();
+            for (int32_t i = 0; i < count; ++i)
+                (*pausedAudioObjects)[i]->UnpauseDelayed(0.0f);
+        }
+    }
+    pausedAudioObjects = nullptr;
+}
+
+} // namespace Tarnwell

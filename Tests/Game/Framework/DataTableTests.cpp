@@ -1,0 +1,352 @@
+#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Framework/Utilities/LanguageTableLoader.h"
+#include "Game/Levels/LanguageTable.h"
+#include "Game/Levels/LevelService.h"
+#include "Game/Levels/LocalizedText.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using SR::Ref;
+using Tarnwell::CsvReader;
+using Tarnwell::CsvTableLoader;
+using Tarnwell::LanguageTableEntry;
+using Tarnwell::LanguageTableLoader;
+
+Ref<System::String> Text(const std::string& text)
+{
+    return Ref<System::String>(System::String::New(text.data(), text.size()));
+}
+
+std::string Utf8(const Ref<System::String>& text)
+{
+    return text.IsNull() ? std::string("<null>") : SR::ToUTF8(text.Get());
+}
+
+Ref<CsvReader::ByteArray> Bytes(const std::string& text)
+{
+    Ref<CsvReader::ByteArray> bytes = CsvReader::ByteArray::New(static_cast<int32_t>(text.size()));
+    for (size_t i = 0; i < text.size(); ++i)
+        (*bytes)[static_cast<int32_t>(i)] = static_cast<uint8_t>(text[i]);
+    return bytes;
+}
+
+// Every record of the text as "field|field;" by the given header names, or the failure's message.
+std::string ReadAll(const std::string& text, const std::vector<const char*>& names)
+{
+    try
+    {
+        Ref<CsvReader> reader = CsvReader::FromUtf8(Bytes(text));
+        std::string out;
+        if (!reader->ReadHeader())
+            return "<empty>";
+        while (reader->Read())
+        {
+            for (size_t i = 0; i < names.size(); ++i)
+                out += (i ? "|" : "") + Utf8(reader->GetField(names[i]));
+            out += ";";
+        }
+        return out;
+    }
+    catch (const SR::ManagedException& raised)
+    {
+        return "error: " + Utf8(raised.GetException()->get_Message());
+    }
+}
+
+class DataTableTest : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
+
+    void TearDown() override
+    {
+        for (InstanceID id : m_Assets)
+        {
+            if (::Object* object = FindObjectInInstanceIDMap(id))
+                DestroySingleObject(object);
+        }
+        FrameworkTest::TearDown();
+    }
+
+    Ref<MirelEngine::TextAsset> Asset(const char* name, const std::string& text)
+    {
+        auto* native = static_cast<::TextAsset*>(
+            ProduceObject(::TextAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        native->SetName(name);
+        native->SetScriptText(core::string(text.data(), text.size()));
+        m_Assets.push_back(native->GetInstanceID());
+        return Ref<MirelEngine::TextAsset>::FromObject(ObjectToScriptingObject(native));
+    }
+
+    Ref<LanguageTableEntry> Entry(const char* key, Ref<MirelEngine::TextAsset> asset)
+    {
+        Ref<LanguageTableEntry> entry = SR::New<LanguageTableEntry>();
+        entry->key = key ? Text(key) : nullptr;
+        entry->asset = asset;
+        return entry;
+    }
+
+    // A loader on an inactive object, so that its entries are set before its start-up runs.
+    Ref<LanguageTableLoader> Loader(std::vector<Ref<LanguageTableEntry>> entries, bool start = true)
+    {
+        Ref<MirelEngine::GameObject> host = MakeGameObject("Languages");
+        host->SetActive(false);
+        Ref<LanguageTableLoader> loader = AddScript<LanguageTableLoader>(host);
+        loader->entries = LanguageTableLoader::EntryArray::New(static_cast<int32_t>(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i)
+            (*loader->entries)[static_cast<int32_t>(i)] = entries[i];
+        if (start)
+        {
+            host->SetActive(true);
+            Frame();
+        }
+        return loader;
+    }
+
+    static std::string Value(Ref<Game::LanguageTable> table, const char* key)
+    {
+        Ref<System::String> value;
+        if (table.IsNull() || !table->entries->TryGetValue(Text(key), value))
+            return "<missing>";
+        return Utf8(value);
+    }
+
+    std::vector<InstanceID> m_Assets;
+};
+
+TEST_F(DataTableTest, CsvReaderFollowsRfc4180)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<const char*> names = {"a", "b"};
+    const Case cases[] = {
+        {"CR LF records", "a,b\r\n1,2\r\n3,4\r\n", "1|2;3|4;"},
+        {"LF records, no final line end", "a,b\n1,2\n3,4", "1|2;3|4;"},
+        {"lone CR records", "a,b\r1,2\r3,4", "1|2;3|4;"},
+        {"blank lines are no records", "a,b\r\n\r\n1,2\n\n\n3,4\n\n", "1|2;3|4;"},
+        {"quoted comma, line end and doubled quotes", "a,b\n\"x,y\",\"say \"\"hi\"\"\r\nnow\"\n",
+         "x,y|say \"hi\"\r\nnow;"},
+        {"empty fields", "a,b\n,\n\"\",x\n", "|;|x;"},
+        {"a short record lacks its last fields", "a,b\n1\n", "1|;"},
+        {"columns by header name, not position", "b,a\n1,2\n", "2|1;"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "a,b\n\xC3\xA9t\xC3\xA9,\xE2\x82\xAC\n", "\xC3\xA9t\xC3\xA9|\xE2\x82\xAC;"},
+        {"no records", "", "<empty>"},
+        {"unclosed quote", "a,b\n1,\"2\n", "error: CSV quoted field is not closed on line 2"},
+        {"text after a closing quote", "a,b\n\"1\"x,2\n", "error: CSV field has text after its closing quote on line 2"},
+        {"quote in an unquoted field", "a,b\n1,2\"\n", "error: CSV field has a quote but is not quoted on line 2"},
+        {"a header name twice", "a,a\n1,2\n", "error: CSV header names \"a\" twice on line 1"},
+        {"a name the header lacks", "a,c\n1,2\n", "error: CSV header has no field \"b\" (line 2)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadAll(c.text, names), c.expected) << c.what;
+}
+
+TEST_F(DataTableTest, CsvNumbersAndBoolsAreInvariantAndChecked)
+{
+    struct Case
+    {
+        const char* field;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {" 42 ", "42"}, {"-2147483648", "-2147483648"}, {"+7", "7"}, {"2147483648", "error"},
+        {"1.5", "error"}, {"", "error"}, {"true", "bool 1"}, {"FALSE", "bool 0"}, {"1", "bool 1"}, {"yes", "error"},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<CsvReader> reader = CsvReader::FromUtf8(Bytes(std::string("v\n\"") + c.field + "\"\n"));
+        ASSERT_TRUE(reader->ReadHeader());
+        ASSERT_TRUE(reader->Read());
+        std::string got;
+        try
+        {
+            got = c.expected.rfind("bool", 0) == 0 ? "bool " + std::to_string(reader->GetBoolean("v"))
+                                                   : std::to_string(reader->GetInt32("v"));
+        }
+        catch (const SR::ManagedException& raised)
+        {
+            EXPECT_TRUE(Contains(Utf8(raised.GetException()->get_Message()), "\"v\" on line 2")) << c.field;
+            got = "error";
+        }
+        EXPECT_EQ(got, c.expected) << c.field;
+    }
+}
+
+TEST_F(DataTableTest, ABrokenCsvTableIsNamedAndTheOthersLoad)
+{
+    Ref<MirelEngine::GameObject> host = MakeGameObject("Tables");
+    host->SetActive(false);
+    Ref<CsvTableLoader> loader = AddScript<CsvTableLoader>(host);
+    loader->levelTableA = Asset("LevelsA", "Name,World,Index,Budget\r\nBay,1,2,3000\r\nHill,1,3,4500\r\n");
+    loader->levelTableB = Asset("LevelsB",
+                                "Id,Scene,Title,Vehicle,Budget,Star1,Star2,Star3,TimeLimit,Tutorial,Locked,Night,"
+                                "Bonus,Hidden,Replay\r\nL1,level1,\"Bay, the first\",truck,3000,1,2,3,60,true,false,"
+                                "0,1,FALSE,True\r\n");
+    // The second record's price is no number: the first stays, the table's error names it.
+    loader->vehicleDamageTable = Asset("VehicleDamage", "Vehicle,Morph\r\ntruck,dent\r\n");
+    loader->priceTable = Asset("Prices", "Product,Price\r\nbridge,199\r\nroad,cheap\r\nrope,5\r\n");
+    loader->gameFlowPriceTable = Asset("FlowPrices", "Item,Price\r\nhint,99\r\n");
+    host->SetActive(true);
+    Frame();
+
+    EXPECT_EQ(CountOf(TakeLog(), "Failed to read the CSV table \"Prices\": CSV field \"Price\" on line 3 is not a number"),
+              1u);
+    ASSERT_EQ(loader->levelRowsA->Count(), 2);
+    EXPECT_EQ(Utf8((*loader->levelRowsA)[1]->name), "Hill");
+    EXPECT_EQ((*loader->levelRowsA)[1]->budget, 4500);
+    ASSERT_EQ(loader->levelRowsB->Count(), 1);
+    Ref<Game::LevelRowB> level = (*loader->levelRowsB)[0];
+    EXPECT_EQ(Utf8(level->title), "Bay, the first");
+    EXPECT_EQ(level->timeLimit, 60);
+    EXPECT_EQ(std::to_string(level->tutorial) + std::to_string(level->locked) + std::to_string(level->night) +
+                  std::to_string(level->bonus) + std::to_string(level->hidden) + std::to_string(level->replay),
+              "100101");
+    ASSERT_EQ(loader->vehicleDamageRows->Count(), 1);
+    EXPECT_EQ(Utf8((*loader->vehicleDamageRows)[0]->morph), "dent");
+    ASSERT_EQ(loader->priceRows->Count(), 1);
+    EXPECT_EQ((*loader->priceRows)[0]->price, 199);
+    ASSERT_EQ(loader->gameFlowPriceRows->Count(), 1);
+    EXPECT_EQ(Utf8((*loader->gameFlowPriceRows)[0]->item), "hint");
+}
+
+TEST_F(DataTableTest, AMissingCsvAssetIsReportedWithoutANameAndTheNextLoads)
+{
+    Ref<MirelEngine::GameObject> host = MakeGameObject("Tables");
+    host->SetActive(false);
+    Ref<CsvTableLoader> loader = AddScript<CsvTableLoader>(host);
+    loader->gameFlowPriceTable = Asset("FlowPrices", "Item,Price\nhint,99\n");
+    host->SetActive(true);
+    Frame();
+    // Five tables, four of them missing.
+    EXPECT_EQ(CountOf(TakeLog(), "Failed to read the CSV table \"\": The CSV table's text asset is missing."), 4u);
+    EXPECT_EQ(loader->gameFlowPriceRows->Count(), 1);
+}
+
+TEST_F(DataTableTest, LanguageRowsEndAtCrLfAndCellsLoseTheirQuotes)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* key;
+        std::string value;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"LF alone is text: one row", "Hello\tHi\nBye\tCiao\n", "hello", "Hi\nBye", 1},
+        {"a quoted second cell", "Hello\t\"Say hi\"\r\n", "hello", "Say hi", 1},
+        {"doubled quotes become one", "Q\t\"a \"\"b\"\"\"\r\nR\tc\"\"d\r\n", "q", "a \"b\"", 2},
+        {"further cells are ignored, short rows skipped", "A\tone\ttwo\r\nlonely\r\n\r\nB\t\r\n", "a", "one", 2},
+        {"an empty key is skipped", "\tnothing\r\nK\tv", "k", "v", 1},
+        {"values keep their escapes", "E\tline\\nnext\r\n", "e", "line\\nnext", 1},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(nullptr, Text("en"));
+        table->Parse(Text(c.text));
+        EXPECT_EQ(Value(table, c.key), c.value) << c.what;
+        EXPECT_EQ(table->entries->Count(), c.count) << c.what;
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(DataTableTest, LanguageKeysAreTrimmedLowerCasedAndKeptFirst)
+{
+    Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(nullptr, Text("de"));
+    table->Parse(Text(" Start \tLos\r\nstart\tAnfang\r\n   \tleer\r\n"));
+    EXPECT_EQ(Value(table, "start"), "Los");
+    EXPECT_EQ(Value(table, ""), "leer");
+    const std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "Language table \"de\": white space around key \" Start \""), 1u);
+    EXPECT_EQ(CountOf(log, "Language table \"de\": white space around key \"   \""), 1u);
+    EXPECT_EQ(CountOf(log, "Language table \"de\": duplicate key \"start\""), 1u);
+}
+
+TEST_F(DataTableTest, ALoneQuoteCellOrAnEntryWithoutAssetIsSkippedAndTheRestLoads)
+{
+    Ref<LanguageTableLoader> loader = Loader({
+        Entry("EN", Asset("English", "A\t\"\r\nB\tbee\r\n\"\tcee\r\n")),
+        Entry("fr", nullptr),
+        Entry("de", Asset("German", "B\tBiene\r\n")),
+    });
+    const std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "Language table \"EN\": a cell of one double quote on line 1"), 1u);
+    EXPECT_EQ(CountOf(log, "Language table \"EN\": a cell of one double quote on line 3"), 1u);
+    EXPECT_EQ(CountOf(log, "Language \"fr\" has no text asset"), 1u);
+    EXPECT_TRUE(loader->get_Loaded());
+    EXPECT_EQ(Value(loader->GetLanguage(Text("en")), "b"), "bee");
+    EXPECT_EQ(loader->GetLanguage(Text("en"))->entries->Count(), 1);
+    EXPECT_EQ(Value(loader->GetLanguage(Text("DE")), "b"), "Biene");
+    EXPECT_TRUE(loader->GetLanguage(Text("fr")).IsNull());
+}
+
+TEST_F(DataTableTest, LanguageSelectionLoadsFirstAndRefusesUnknownOrSecondTables)
+{
+    Ref<LanguageTableLoader> loader = Loader({Entry("en", Asset("English", "Hi\tHello\r\n")),
+                                              Entry("EN", Asset("English2", "Hi\tHowdy\r\n"))},
+                                             false);
+    EXPECT_FALSE(loader->get_Loaded());
+    // Before its start-up: the lookup loads every table first.
+    EXPECT_TRUE(loader->SetLanguage(Text("En")));
+    EXPECT_TRUE(loader->get_Loaded());
+    EXPECT_EQ(Value(loader->get_CurrentTable(), "hi"), "Hello");
+    EXPECT_FALSE(loader->SetLanguage(Text("xx")));
+    const std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "A language table of \"en\" is loaded already"), 1u);
+    EXPECT_EQ(CountOf(log, "No language table of \"xx\""), 1u);
+    // The start-up finds everything loaded.
+    loader->get_gameObject()->SetActive(true);
+    Frame();
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(DataTableTest, NoLanguageEntriesIsAnErrorAndLoadsOnce)
+{
+    Ref<LanguageTableLoader> loader = Loader({});
+    EXPECT_EQ(CountOf(TakeLog(), "No language tables to load"), 1u);
+    loader->LoadAll();
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_TRUE(loader->GetLanguage(Text("en")).IsNull());
+}
+
+// The level flow's services that read the tables: the level check passes without a record of the
+// checked kind and otherwise by its flag; a localized text upper-cases when asked.
+TEST_F(DataTableTest, TheLevelCheckAndTheLocalizedTextsFormatting)
+{
+    Ref<Game::LevelService> levels = AddScript<Game::LevelService>(MakeGameObject("Levels"));
+    levels->checkRecords = Game::LevelService::CheckRecords::New();
+    levels->checkRecords->Add(Text("L1"), false);
+    levels->checkRecords->Add(Text("L2"), true);
+    const std::pair<const char*, bool> cases[] = {{"L1", false}, {"L2", true}, {"L3", true}, {nullptr, true}};
+    for (const auto& [level, passes] : cases)
+    {
+        levels->currentLevel = level ? Text(level) : nullptr;
+        EXPECT_EQ(levels->CurrentLevelPassesCheck(), passes) << (level ? level : "none");
+    }
+    Ref<Game::LocalizedText> label = AddScript<Game::LocalizedText>(MakeGameObject("Label"));
+    label->set_Key(Text("hello"));
+    EXPECT_EQ(Utf8(label->GetKey()), "hello");
+    EXPECT_EQ(Utf8(label->FormatText(Text("Say hi"))), "Say hi");
+    label->upperCase = true;
+    EXPECT_EQ(Utf8(label->FormatText(Text("Say hi"))), "SAY HI");
+}
+
+} // namespace

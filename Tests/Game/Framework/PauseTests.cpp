@@ -1,0 +1,144 @@
+#include "Game/Audio/AudioController.h"
+#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Components/ApplicationPauseHandler.h"
+#include "Game/Framework/Components/ApplicationRestarter.h"
+#include "ScriptAPI/Audio/AudioListener.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Time.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using SR::Ref;
+using Game::AudioController;
+using Game::AudioObject;
+using MirelEngine::AudioListener;
+using Tarnwell::ApplicationPauseHandler;
+
+class PauseTest : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
+
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        MirelEngine::Time::set_timeScale(0.5f);
+        MirelEngine::Application::set_targetFrameRate(30);
+        AudioListener::set_pause(false);
+    }
+
+    void TearDown() override
+    {
+        while (ApplicationPauseHandler::IsPaused())
+            ApplicationPauseHandler::Resume(false);
+        AudioListener::set_pause(false);
+        MirelEngine::Time::set_timeScale(1.0f);
+        FrameworkTest::TearDown();
+    }
+
+    Ref<AudioObject> Sound(const char* name, bool playing)
+    {
+        Ref<AudioObject> sound = AddScript<AudioObject>(MakeGameObject(name));
+        sound->sourcePlaying = playing;
+        return sound;
+    }
+
+    // The time scale, the frame rate and the listener's pause.
+    static std::string State()
+    {
+        return std::to_string(MirelEngine::Time::get_timeScale()).substr(0, 3) + " " +
+               std::to_string(MirelEngine::Application::get_targetFrameRate()) + " " +
+               (AudioListener::get_pause() ? "quiet" : "loud");
+    }
+};
+
+TEST_F(PauseTest, OnlyTheOutermostPairActsAndTheLastResumeDecidesTheSound)
+{
+    Ref<AudioController> controller = AddScript<AudioController>(MakeGameObject("Audio"));
+    Ref<AudioObject> music = Sound("Music", true);
+    Ref<AudioObject> held = Sound("Held", false);
+    held->isPaused = true;
+    Ref<AudioObject> silent = Sound("Silent", false);
+    TakeLog();
+
+    ApplicationPauseHandler::Pause(true);
+    EXPECT_EQ(State(), "0.0 1 quiet");
+    EXPECT_TRUE(music->isPaused);
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_TRUE(controller->get_NewSoundsBlocked());
+    ApplicationPauseHandler::Pause(false);
+    ApplicationPauseHandler::Resume(false);
+    EXPECT_EQ(State(), "0.0 1 quiet");
+    EXPECT_TRUE(ApplicationPauseHandler::IsPaused());
+    ApplicationPauseHandler::Resume(true);
+    EXPECT_EQ(State(), "0.5 30 loud");
+    EXPECT_FALSE(ApplicationPauseHandler::IsPaused());
+    EXPECT_FALSE(music->isPaused);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_FALSE(controller->get_NewSoundsBlocked());
+    // Paused before: not collected, still paused; never playing: untouched.
+    EXPECT_TRUE(held->isPaused);
+    EXPECT_FALSE(silent->isPaused);
+    EXPECT_FALSE(silent->IsPlaying());
+    const std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "Application paused"), 1u);
+    EXPECT_EQ(CountOf(log, "Application resumed"), 1u);
+}
+
+TEST_F(PauseTest, AResumeWithoutSoundLeavesItPausedAndAnUnbalancedResumeIsAnError)
+{
+    Ref<AudioObject> music = Sound("Music", true);
+    // No controller: only the listener's pause is saved and set.
+    ApplicationPauseHandler::Pause(true);
+    EXPECT_FALSE(music->isPaused);
+    ApplicationPauseHandler::Resume(false);
+    EXPECT_EQ(State(), "0.5 30 quiet");
+    TakeLog();
+    ApplicationPauseHandler::Resume(true);
+    EXPECT_EQ(CountOf(TakeLog(), "Application resumed without a pause"), 1u);
+    EXPECT_EQ(State(), "0.5 30 quiet");
+}
+
+TEST_F(PauseTest, TheControllerListsPlayingAndScheduledObjectsAndOnRequestPausedOnes)
+{
+    Sound("Playing", true);
+    Ref<AudioObject> scheduled = Sound("Scheduled", false);
+    scheduled->scheduledStart = MirelEngine::Time::get_realtimeSinceStartup() + 5.0;
+    Ref<AudioObject> paused = Sound("Paused", false);
+    paused->isPaused = true;
+    Sound("Idle", false);
+    EXPECT_EQ(AudioController::GetPlayingAudioObjects(false)->Count(), 2);
+    EXPECT_EQ(AudioController::GetPlayingAudioObjects(true)->Count(), 3);
+    // A scheduled start is held far away while paused.
+    scheduled->PauseOnce();
+    EXPECT_EQ(scheduled->scheduledStart, AudioObject::kScheduledFarAway);
+    scheduled->UnpauseDelayed(0.0f);
+    EXPECT_TRUE(scheduled->IsPlaying());
+    EXPECT_FALSE(scheduled->isPaused);
+}
+
+TEST_F(PauseTest, ARestartAtTimeScaleZeroWaitsThreeSecondsOfRealTime)
+{
+    Ref<MirelEngine::GameObject> other = MakeGameObject("Other");
+    Ref<Tarnwell::ApplicationRestarter> restarter =
+        AddScript<Tarnwell::ApplicationRestarter>(MakeGameObject("Restarter"));
+    Frame();
+    MirelEngine::Time::set_timeScale(0.0f);
+    restarter->RestartAfter(3.0f);
+    Frames(178);
+    EXPECT_TRUE(MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(other.Get())));
+    EXPECT_EQ(MirelEngine::Time::get_timeScale(), 0.0f);
+    Frames(4);
+    EXPECT_FALSE(MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(other.Get())));
+    EXPECT_TRUE(MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(restarter.Get())));
+    EXPECT_EQ(MirelEngine::Time::get_timeScale(), 1.0f);
+}
+
+} // namespace
