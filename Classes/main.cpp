@@ -7,6 +7,7 @@
 #include "Classes/MirelAppController.h"
 #include "Classes/ShellReport.h"
 
+#include "Game/PlayerAssemblies.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
 #include "Runtime/Player/HostInterface.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
 {
     FillSystemVersionFlags(kReportedSystemVersion);
     ShellReport(ReportSeverity::Log, "\n");
+    Game::RegisterPlayerScriptAssemblies();
     HostInitialize(argc, argv);
     // The runtime is up: from here the shell's messages are lines of the engine's log.
     SetShellReportHandler(&HostReport);

@@ -19,6 +19,7 @@ trap 'rm -f "$out"' EXIT
 
 status_expected=0
 exact=()
+forbidden=()
 if [ "$mode" = headless ]; then
     "$player" -batchmode -hostScript "$3" >"$out" 2>&1
     status=$?
@@ -27,7 +28,11 @@ if [ "$mode" = headless ]; then
     fi
     expected=("Mirel player: headless" "-> registered mono modules 0x" "-> applicationDidFinishLaunching()"
         "OPENGL LOG: Creating OpenGL ES 3." "Initialize engine version: 5.3.7f1 (" "-> applicationDidBecomeActive()" "-> applicationWillResignActive()"
-        "WARNING -> applicationDidReceiveMemoryWarning()" "-> applicationWillTerminate()" "frames run")
+        "WARNING -> applicationDidReceiveMemoryWarning()" "-> applicationWillTerminate()" "frames run"
+        # The first scene's tables load through the game's scripts (the one warning their content
+        # holds on purpose), so both script assemblies are there.
+        'Language table "en": white space around key " Settings "')
+    forbidden=("is missing!" "has a different serialization layout")
 elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ] || [ "$mode" = archiveonly ] ||
     [ "${mode#fifo}" != "$mode" ]; then
     # The player finds its data beside itself: a copy of it next to a Data/ folder with the managed
@@ -120,6 +125,11 @@ done
 for line in "${exact[@]}"; do
     if ! grep -qxF -- "$line" "$out"; then
         echo "FAILED: missing the line \"$line\""; exit 1
+    fi
+done
+for line in "${forbidden[@]}"; do
+    if grep -qF -- "$line" "$out"; then
+        echo "FAILED: unexpected \"$line\""; exit 1
     fi
 done
 echo "OK"
