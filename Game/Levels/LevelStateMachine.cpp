@@ -100,12 +100,23 @@ void LevelStateMachine::SetState(int32_t newState)
         LogError("Level state transition not allowed: " + Pair(current, newState));
         return;
     }
-    for (int32_t i = 0; i < transitionListeners->Count(); ++i)
+    // A callback may set the state again: each walk keeps its own cursor and restores the outer one.
+    const int32_t outer = m_WalkCursor;
+    try
     {
-        Ref<StateTransitionListener> listener = (*transitionListeners)[i];
-        if (listener->from == current && listener->to == newState && !listener->callback.IsNull())
-            listener->callback->Invoke();
+        for (m_WalkCursor = 0; m_WalkCursor < transitionListeners->Count(); ++m_WalkCursor)
+        {
+            Ref<StateTransitionListener> listener = (*transitionListeners)[m_WalkCursor];
+            if (listener->from == current && listener->to == newState && !listener->callback.IsNull())
+                listener->callback->Invoke();
+        }
     }
+    catch (...)
+    {
+        m_WalkCursor = outer;
+        throw;
+    }
+    m_WalkCursor = outer;
     state = newState;
     NotifyChanged();
 }
@@ -127,11 +138,16 @@ void LevelStateMachine::AddTransitionListener(Ref<StateTransitionListener> liste
     // Kept sorted as a stable sort would leave it: the newcomer goes after every listener of its
     // priority or lower.
     list.Add(listener);
-    for (int32_t i = list.Count() - 1; i > 0 && list[i - 1]->priority > listener->priority; --i)
+    int32_t index = list.Count() - 1;
+    for (; index > 0 && list[index - 1]->priority > listener->priority; --index)
     {
-        list[i] = list[i - 1];
-        list[i - 1] = listener;
+        list[index] = list[index - 1];
+        list[index - 1] = listener;
     }
+    // Inserted at or before the running walk's position: the walk steps on with the listener it
+    // was at, which neither runs again nor is skipped.
+    if (m_WalkCursor >= 0 && index <= m_WalkCursor)
+        ++m_WalkCursor;
 }
 
 void LevelStateMachine::RemoveTransitionListener(Ref<StateTransitionCallback> callback)
@@ -139,7 +155,11 @@ void LevelStateMachine::RemoveTransitionListener(Ref<StateTransitionCallback> ca
     ListenerList& list = *transitionListeners;
     for (int32_t i = list.Count() - 1; i >= 0; --i)
         if (SameCallback(list[i]->callback.Get(), callback.Get()))
+        {
             list.RemoveAt(i);
+            if (m_WalkCursor >= 0 && i <= m_WalkCursor)
+                --m_WalkCursor;
+        }
 }
 
 void LevelStateMachine::Begin()

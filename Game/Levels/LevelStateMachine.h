@@ -85,7 +85,8 @@ class LevelStateMachine : public Tarnwell::InjectableBehaviour
     int32_t GetState() const { return state; }
     // Refused pairs are logged and change nothing. Otherwise the callbacks registered for
     // (current, newState) run in list order, re-reading the count before each (a callback may add
-    // or remove listeners), then the state is stored and the change listeners hear of it.
+    // or remove listeners; one added after the walk's position runs in it), then the state is
+    // stored and the change listeners hear of it.
     void SetState(int32_t newState);
     void SetState(LevelState newState) { SetState(static_cast<int32_t>(newState)); }
     static bool IsValidTransition(int32_t from, int32_t to);
@@ -115,6 +116,12 @@ class LevelStateMachine : public Tarnwell::InjectableBehaviour
     // between StartDriving (8) and StartBuilding (0). Written as it is: no check, no callbacks.
     void SetInitialState();
     MIREL_METHOD(SetInitialState)
+
+private:
+    // The index the running SetState walk is at, -1 outside one; moved with insertions and
+    // removals at or before it, so a callback that adds or removes listeners makes the walk
+    // neither skip one nor run one twice.
+    int32_t m_WalkCursor = -1;
 };
 
 } // namespace Game

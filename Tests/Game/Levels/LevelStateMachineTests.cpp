@@ -211,17 +211,40 @@ TEST_F(LevelStateMachineTest, CallbacksRunByPriorityThenRegistrationWhileTheOldS
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(LevelStateMachineTest, ACallbackAddedDuringATransitionRunsInTheSameWalk)
+TEST_F(LevelStateMachineTest, CallbacksThatAddOrRemoveListenersNeitherSkipNorRepeatOne)
 {
     Ref<LevelStateMachine> machine = MachineIn(LevelState::Building);
-    Ref<StateTransitionCallback> late = Tagged(machine, 2);
-    machine->AddTransitionListener(Listener(
-        LevelState::Building, LevelState::Driving, StateTransitionCallback::FromLambda([machine, late] {
+    auto named = [](const char* name) {
+        return StateTransitionCallback::FromLambda([name] { RunLog().push_back(name); });
+    };
+    auto add = [machine](Ref<StateTransitionCallback> callback, int32_t priority) {
+        machine->AddTransitionListener(Listener(LevelState::Building, LevelState::Driving, callback, priority));
+    };
+    Ref<StateTransitionCallback> early = named("early");
+    Ref<StateTransitionCallback> earlier = named("earlier");
+    Ref<StateTransitionCallback> late = named("late");
+    add(early, -1);
+    // Removes a listener that already ran, before its own position.
+    add(StateTransitionCallback::FromLambda([machine, early] {
+            RunLog().push_back("removes");
+            machine->RemoveTransitionListener(early);
+        }),
+        0);
+    add(named("next"), 0);
+    // Adds one before its own position (runs from the next walk on) and one after it (runs now).
+    add(StateTransitionCallback::FromLambda([add, earlier, late] {
             RunLog().push_back("adds");
-            machine->AddTransitionListener(Listener(LevelState::Building, LevelState::Driving, late, 1));
-        })));
+            add(earlier, -10);
+            add(late, 10);
+        }),
+        5);
+
     machine->SetState(LevelState::Driving);
-    EXPECT_EQ(RunLog(), (std::vector<std::string>{"adds", "2@2"}));
+    EXPECT_EQ(RunLog(), (std::vector<std::string>{"early", "removes", "next", "adds", "late"}));
+    RunLog().clear();
+    machine->SetState(LevelState::Building);
+    machine->SetState(LevelState::Driving);
+    EXPECT_EQ(RunLog(), (std::vector<std::string>{"earlier", "removes", "next", "adds", "late"}));
 }
 
 TEST_F(LevelStateMachineTest, EqualListenersRegisterOnceAndRemovalTakesEveryPair)
