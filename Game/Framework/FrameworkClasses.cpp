@@ -152,6 +152,7 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<DeferredCallKey>(image);
     RegisterClass<DeferredCallEntry>(image);
     RegisterClass<DeferredCallQueue>(image);
+    RegisterClass<DeferredCallGroup>(image);
 
     // Numeric utilities.
     RegisterClass<HalfFloat>(image);

@@ -23,21 +23,24 @@ DeferredCallQueue::Queue& DeferredCallQueue::Entries()
     return *queue;
 }
 
-SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
-                                              int32_t level)
+void DeferredCallQueue::EnsureInstalled()
 {
-    if (!installed)
-    {
-        auto* types = MirelEngine::GameObject::TypeArray::New(1);
-        (*types)[0] = SR::TypeOf<DeferredCallQueue>();
-        Ref<System::String> name =
-            GameObjectHelpers::WithRuntimePrefix(Ref<System::String>(System::String::New(kMirelName)));
-        Ref<MirelEngine::GameObject> gameObject =
-            SR::New<MirelEngine::GameObject>(name, Ref<MirelEngine::GameObject::TypeArray>(types));
-        MirelEngine::Object::DontDestroyOnLoad(gameObject);
-        updater = gameObject;
-        installed = true;
-    }
+    if (installed)
+        return;
+    auto* types = MirelEngine::GameObject::TypeArray::New(1);
+    (*types)[0] = SR::TypeOf<DeferredCallQueue>();
+    Ref<System::String> name = GameObjectHelpers::WithRuntimePrefix(Ref<System::String>(System::String::New(kMirelName)));
+    Ref<MirelEngine::GameObject> gameObject =
+        SR::New<MirelEngine::GameObject>(name, Ref<MirelEngine::GameObject::TypeArray>(types));
+    MirelEngine::Object::DontDestroyOnLoad(gameObject);
+    updater = gameObject;
+    installed = true;
+}
+
+SortedQueueHandle DeferredCallQueue::Insert(const Ref<DeferredCall>& callback, int32_t generationOffset,
+                                            int32_t order, int32_t level)
+{
+    EnsureInstalled();
     DeferredCallEntry entry;
     entry.Generation =
         static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
@@ -45,6 +48,57 @@ SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_
     entry.Level = level;
     entry.Callback = callback;
     return Entries().Add(entry);
+}
+
+SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
+                                              int32_t level)
+{
+    if (order == kLast)
+    {
+        // A pass-end group of this place stops taking calls: this one must run before later ones.
+        otherAtPassEnd = true;
+        otherAtPassEndGeneration =
+            static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
+        otherAtPassEndBatch = removals;
+    }
+    return Insert(callback, generationOffset, order, level);
+}
+
+void DeferredCallQueue::ScheduleAtPassEnd(Ref<DeferredCall> callback)
+{
+    DeferredCallGroup* group = openGroup.Get();
+    const bool joins = group != nullptr && group->waiting && group->generation == currentGeneration &&
+                       !(otherAtPassEnd && otherAtPassEndGeneration == currentGeneration &&
+                         otherAtPassEndBatch >= group->batch);
+    if (joins)
+        EnsureInstalled();
+    else
+    {
+        if (freeGroups.IsNull())
+            freeGroups = System::Collections::Generic::List<Ref<DeferredCallGroup>>::New();
+        const int32_t free = freeGroups->Count();
+        Ref<DeferredCallGroup> fresh;
+        if (free > 0)
+        {
+            fresh = (*freeGroups)[free - 1];
+            freeGroups->RemoveAt(free - 1);
+        }
+        else
+            fresh = SR::New<DeferredCallGroup>();
+        group = fresh.Get();
+        group->generation = currentGeneration;
+        group->batch = removals;
+        group->waiting = true;
+        Insert(group->run, 0, kLast, kLast);
+        openGroup = fresh;
+    }
+    group->calls->Add(callback);
+}
+
+void DeferredCallQueue::ReturnGroup(DeferredCallGroup* group)
+{
+    group->calls->Clear();
+    freeGroups->Add(Ref<DeferredCallGroup>(group));
 }
 
 void DeferredCallQueue::Cancel(const SortedQueueHandle& handle)
@@ -68,6 +122,23 @@ void DeferredCallQueue::NameSample(const Ref<DeferredCall>& callback)
                                                  Ref<System::String>(System::String::New(kSampleSuffix))));
 }
 
+void DeferredCallQueue::RunCall(const Ref<DeferredCall>& callback)
+{
+    if (callback.IsNull())
+        return;
+    if (FrameworkSwitches::get_RoutineDiagnostics())
+        NameSample(callback);
+    try
+    {
+        callback->Invoke();
+    }
+    catch (const SR::ManagedException& raised)
+    {
+        Ref<MirelEngine::Object> context = SR::RefCast<MirelEngine::Object>(Ref<System::Object>(callback->GetTarget()));
+        MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), context);
+    }
+}
+
 void DeferredCallQueue::Drain()
 {
     Queue& entries = Entries();
@@ -76,21 +147,15 @@ void DeferredCallQueue::Drain()
         while (!entries.IsEmpty())
         {
             DeferredCallEntry entry = entries.Dequeue();
+            ++removals;
             currentGeneration = entry.Generation;
             if (entry.Callback.IsNull())
                 continue;
-            if (FrameworkSwitches::get_RoutineDiagnostics())
-                NameSample(entry.Callback);
-            try
-            {
-                entry.Callback->Invoke();
-            }
-            catch (const SR::ManagedException& raised)
-            {
-                Ref<MirelEngine::Object> context =
-                    SR::RefCast<MirelEngine::Object>(Ref<System::Object>(entry.Callback->GetTarget()));
-                MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), context);
-            }
+            System::Object* target = entry.Callback->GetTarget();
+            if (target != nullptr && target->GetRuntimeClass() == DeferredCallGroup::StaticClass())
+                static_cast<DeferredCallGroup*>(target)->Run();
+            else
+                RunCall(entry.Callback);
         }
     }
     catch (...)
@@ -99,6 +164,32 @@ void DeferredCallQueue::Drain()
         throw;
     }
     currentGeneration = 0;
+}
+
+DeferredCallGroup::DeferredCallGroup()
+    : calls(CallList::New())
+{
+    run = DeferredCall::Bind<&DeferredCallGroup::Run>(Ref<DeferredCallGroup>(this));
+}
+
+void DeferredCallGroup::Run()
+{
+    if (!waiting)
+        return;
+    waiting = false;
+    if (DeferredCallQueue::openGroup.Get() == this)
+        DeferredCallQueue::openGroup = nullptr;
+    try
+    {
+        for (int32_t i = 0; i < calls->Count(); ++i)
+            DeferredCallQueue::RunCall((*calls)[i]);
+    }
+    catch (...)
+    {
+        DeferredCallQueue::ReturnGroup(this);
+        throw;
+    }
+    DeferredCallQueue::ReturnGroup(this);
 }
 
 void DeferredCallQueue::OnDestroyEx()

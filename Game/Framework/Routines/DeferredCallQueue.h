@@ -50,6 +50,29 @@ struct DeferredCallEntry
     }
 };
 
+// Calls scheduled at the end of one pass (this generation, the last order) that run as one entry
+// of the queue: each in turn, in the order they were scheduled, each failure logged on its own,
+// just where they would have run one entry each. The queue lets a call join a waiting group only
+// while no other call at that place has been scheduled since the group's batch, so the order
+// stays that of separate entries. Pooled by the queue.
+class DeferredCallGroup final : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeferredCallGroup, System::Object, "Tarnwell", "DeferredCallGroup")
+    using CallList = System::Collections::Generic::List<Ref<DeferredCall>>;
+    DeferredCallGroup();
+
+    MIREL_FIELD_F(Ref<CallList>, calls, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<DeferredCall>, run, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, generation, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    // The batch (the queue's removals so far) that the group's entry was scheduled in.
+    MIREL_FIELD_F(int64_t, batch, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    // In the queue and not yet started.
+    MIREL_FIELD_F(bool, waiting, Mirel::ScriptRuntime::kFieldPrivate) = false;
+
+    void Run();
+    MIREL_METHOD(Run)
+};
+
 class DeferredCallQueue : public InjectableBehaviour
 {
     MIREL_CLASS(DeferredCallQueue, InjectableBehaviour, "Tarnwell", "DeferredCallQueue")
@@ -60,6 +83,9 @@ class DeferredCallQueue : public InjectableBehaviour
 
     static SortedQueueHandle Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
                                       int32_t level);
+    // Schedule with offset 0, order and level 2147483647, for a call that is never cancelled: it
+    // runs where such an entry would, possibly sharing one entry of the queue with others.
+    static void ScheduleAtPassEnd(Ref<DeferredCall> callback);
     // NullReferenceException for a null handle; a handle whose entry has left does nothing.
     static void Cancel(const SortedQueueHandle& handle);
     static void Drain();
@@ -81,10 +107,26 @@ class DeferredCallQueue : public InjectableBehaviour
     MIREL_STATIC_FIELD_F(Ref<Queue>, queue, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<SampleNames>, sampleNames, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<MirelEngine::GameObject>, updater, Mirel::ScriptRuntime::kFieldPrivate);
+    // The pass-end group that later pass-end calls may still join, free groups, the removals so
+    // far, and where the last other call at a pass end's place went (generation and batch).
+    MIREL_STATIC_FIELD_F(Ref<DeferredCallGroup>, openGroup, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<System::Collections::Generic::List<Ref<DeferredCallGroup>>>, freeGroups,
+                         Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(int64_t, removals, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(bool, otherAtPassEnd, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(int32_t, otherAtPassEndGeneration, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(int64_t, otherAtPassEndBatch, Mirel::ScriptRuntime::kFieldPrivate);
 
 private:
+    friend class DeferredCallGroup;
     static Queue& Entries();
+    static void EnsureInstalled();
+    static SortedQueueHandle Insert(const Ref<DeferredCall>& callback, int32_t generationOffset, int32_t order,
+                                    int32_t level);
     static void NameSample(const Ref<DeferredCall>& callback);
+    // One call as the drain runs it: named for profiling when asked, its failure logged.
+    static void RunCall(const Ref<DeferredCall>& callback);
+    static void ReturnGroup(DeferredCallGroup* group);
 };
 
 } // namespace Tarnwell
