@@ -497,16 +497,37 @@ void InjectableBehaviour::OnSourceChanged(Ref<IObservableSource> source)
     if (!HasFlags(kEnableStepDone))
         return;
     System::Object* object = source.GetObject();
-    int32_t index = TrackedIndexOf(object);
-    if (index >= 0)
-        TakeVersionOf(TrackedPart(index).observable, true);
-    else
-        UpdateVersionFrom(source, true);
+    const int32_t index = TrackedIndexOf(object);
+    if (index < 0)
+    {
+        OnUntrackedSourceChanged(source);
+        return;
+    }
+    TakeVersionOf(TrackedPart(index).observable, true);
     if (injectionState != static_cast<int32_t>(OperationState::Completed))
         return;
     // The listeners that the version bump reached may have changed the observed list.
-    if (index >= 0 && (index >= observedSources->Count() || (*observedSources)[index].GetObject() != object))
-        index = TrackedIndexOf(object);
+    if (index >= observedSources->Count() || observedSources->begin()[index].GetObject() != object) [[unlikely]]
+    {
+        AddPendingChange(object, TrackedIndexOf(object));
+        return;
+    }
+    m_PendingBits |= 1u << index;
+    if (!HasScheduledRefresh())
+        scheduledRefresh = DeferredCallQueue::Schedule(deferredRefresh, 0, depth, version);
+}
+
+void InjectableBehaviour::OnUntrackedSourceChanged(Ref<IObservableSource> source)
+{
+    UpdateVersionFrom(source, true);
+    if (injectionState != static_cast<int32_t>(OperationState::Completed))
+        return;
+    System::Object* object = source.GetObject();
+    AddPendingChange(object, TrackedIndexOf(object));
+}
+
+void InjectableBehaviour::AddPendingChange(System::Object* object, int32_t index)
+{
     if (index >= 0)
         m_PendingBits |= 1u << index;
     else

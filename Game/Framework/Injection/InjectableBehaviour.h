@@ -439,6 +439,9 @@ private:
     }
     static void BindTrackedPart(ObservedPart& part, System::Object* object);
     void TakeVersionOf(IObservableSource* source, bool notify);
+    void OnUntrackedSourceChanged(Ref<IObservableSource> source);
+    // Records a change (by place when the place is not -1) and schedules the refresh.
+    void AddPendingChange(System::Object* object, int32_t index);
     bool InTrackedBits(uint32_t bits, System::Object* object);
 
     // The running NotifyChanged walk, stepped back by removals during a call.
