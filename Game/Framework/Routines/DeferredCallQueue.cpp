@@ -47,6 +47,7 @@ SortedQueueHandle DeferredCallQueue::Insert(const Ref<DeferredCall>& callback, i
     entry.Order = order;
     entry.Level = level;
     entry.Callback = callback;
+    ++scheduled;
     return Entries().Add(entry);
 }
 
@@ -59,7 +60,7 @@ SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_
         otherAtPassEnd = true;
         otherAtPassEndGeneration =
             static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
-        otherAtPassEndBatch = removals;
+        otherAtPassEndBatch = batches;
     }
     return Insert(callback, generationOffset, order, level);
 }
@@ -87,7 +88,7 @@ void DeferredCallQueue::ScheduleAtPassEnd(Ref<DeferredCall> callback)
             fresh = SR::New<DeferredCallGroup>();
         group = fresh.Get();
         group->generation = currentGeneration;
-        group->batch = removals;
+        group->batch = batches;
         group->waiting = true;
         Insert(group->run, 0, kLast, kLast);
         openGroup = fresh;
@@ -147,15 +148,8 @@ void DeferredCallQueue::Drain()
         while (!entries.IsEmpty())
         {
             DeferredCallEntry entry = entries.Dequeue();
-            ++removals;
-            currentGeneration = entry.Generation;
-            if (entry.Callback.IsNull())
-                continue;
-            System::Object* target = entry.Callback->GetTarget();
-            if (target != nullptr && target->GetRuntimeClass() == DeferredCallGroup::StaticClass())
-                static_cast<DeferredCallGroup*>(target)->Run();
-            else
-                RunCall(entry.Callback);
+            ++batches;
+            RunEntry(entry);
         }
     }
     catch (...)
@@ -164,6 +158,34 @@ void DeferredCallQueue::Drain()
         throw;
     }
     currentGeneration = 0;
+}
+
+void DeferredCallQueue::RunEntry(const DeferredCallEntry& entry)
+{
+    currentGeneration = entry.Generation;
+    if (entry.Callback.IsNull())
+        return;
+    System::Object* target = entry.Callback->GetTarget();
+    if (target != nullptr && target->GetRuntimeClass() == DeferredCallGroup::StaticClass())
+        static_cast<DeferredCallGroup*>(target)->Run();
+    else
+        RunCall(entry.Callback);
+}
+
+void DeferredCallQueue::AfterGroupCall(int32_t generation)
+{
+    Queue& entries = Entries();
+    entries.Settle();
+    ++batches;
+    while (const DeferredCallEntry* first = entries.PeekFirst())
+    {
+        if (DeferredCallKey::Compare(first->Generation, first->Order, generation, kLast) >= 0)
+            break;
+        DeferredCallEntry entry = entries.Dequeue();
+        ++batches;
+        RunEntry(entry);
+    }
+    currentGeneration = generation;
 }
 
 DeferredCallGroup::DeferredCallGroup()
@@ -182,7 +204,12 @@ void DeferredCallGroup::Run()
     try
     {
         for (int32_t i = 0; i < calls->Count(); ++i)
+        {
+            const int64_t before = DeferredCallQueue::scheduled;
             DeferredCallQueue::RunCall((*calls)[i]);
+            if (DeferredCallQueue::scheduled != before)
+                DeferredCallQueue::AfterGroupCall(generation);
+        }
     }
     catch (...)
     {

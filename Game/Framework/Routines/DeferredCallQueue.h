@@ -64,7 +64,7 @@ class DeferredCallGroup final : public System::Object
     MIREL_FIELD_F(Ref<CallList>, calls, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<DeferredCall>, run, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(int32_t, generation, Mirel::ScriptRuntime::kFieldPrivate) = 0;
-    // The batch (the queue's removals so far) that the group's entry was scheduled in.
+    // The batch (the queue's batches so far) that the group's entry was scheduled in.
     MIREL_FIELD_F(int64_t, batch, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     // In the queue and not yet started.
     MIREL_FIELD_F(bool, waiting, Mirel::ScriptRuntime::kFieldPrivate) = false;
@@ -107,12 +107,14 @@ class DeferredCallQueue : public InjectableBehaviour
     MIREL_STATIC_FIELD_F(Ref<Queue>, queue, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<SampleNames>, sampleNames, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<MirelEngine::GameObject>, updater, Mirel::ScriptRuntime::kFieldPrivate);
-    // The pass-end group that later pass-end calls may still join, free groups, the removals so
-    // far, and where the last other call at a pass end's place went (generation and batch).
+    // The pass-end group that later pass-end calls may still join, free groups, the batches that
+    // the queue has ended so far (a batch ends at each removal), the calls scheduled so far, and
+    // where the last other call at a pass end's place went (generation and batch).
     MIREL_STATIC_FIELD_F(Ref<DeferredCallGroup>, openGroup, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<System::Collections::Generic::List<Ref<DeferredCallGroup>>>, freeGroups,
                          Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_STATIC_FIELD_F(int64_t, removals, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(int64_t, batches, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(int64_t, scheduled, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(bool, otherAtPassEnd, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(int32_t, otherAtPassEndGeneration, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(int64_t, otherAtPassEndBatch, Mirel::ScriptRuntime::kFieldPrivate);
@@ -127,6 +129,10 @@ private:
     // One call as the drain runs it: named for profiling when asked, its failure logged.
     static void RunCall(const Ref<DeferredCall>& callback);
     static void ReturnGroup(DeferredCallGroup* group);
+    static void RunEntry(const DeferredCallEntry& entry);
+    // Between two calls of a running group: what the call scheduled ends its batch, as the
+    // removal of a separate entry would, and what comes before the group's place runs first.
+    static void AfterGroupCall(int32_t generation);
 };
 
 } // namespace Tarnwell

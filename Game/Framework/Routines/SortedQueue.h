@@ -127,6 +127,16 @@ class SortedQueue final : public System::Object
     bool IsEmpty() { return IsEmptyRing(*queue) && IsEmptyRing(*incoming); }
     MIREL_METHOD(IsEmpty)
 
+    // Ends the batch: what was added since the last removal is merged now, so what is added next
+    // leaves after it among equal entries, as after a removal.
+    void Settle() { Merge(); }
+    // The smallest entry, left in the queue; null when nothing waits. Valid until the next change.
+    const T* PeekFirst()
+    {
+        Merge();
+        return IsEmptyRing(*queue) ? nullptr : &queue->next->item;
+    }
+
     // The smallest entry; InvalidOperationException when nothing waits.
     T Dequeue()
     {

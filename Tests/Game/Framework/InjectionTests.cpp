@@ -677,6 +677,24 @@ TEST_F(DeferredCallQueueTest, PassEndCallsRunLastInTheirPassAndAfterOtherLastCal
     EXPECT_EQ(DeferredCallQueue::GetCurrentGeneration(), 0);
 }
 
+TEST_F(DeferredCallQueueTest, WhatAPassEndCallSchedulesRunsWhereItWouldAfterASeparateEntry)
+{
+    // 20 comes before the pass end, so it runs before the next pass-end call; 31 and 32 share a
+    // place but were scheduled by different calls, so they run in that order, after 22.
+    DeferredCallQueue::ScheduleAtPassEnd(DeferredCall::FromLambda([this] {
+        m_Ran.push_back(19);
+        DeferredCallQueue::Schedule(Record(31), 0, DeferredCallQueue::kLast, 0);
+        DeferredCallQueue::Schedule(Record(20), 0, 5, 0);
+    }));
+    DeferredCallQueue::ScheduleAtPassEnd(DeferredCall::FromLambda([this] {
+        m_Ran.push_back(21);
+        DeferredCallQueue::Schedule(Record(32), 0, DeferredCallQueue::kLast, 0);
+    }));
+    DeferredCallQueue::ScheduleAtPassEnd(Record(22));
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, (std::vector<int32_t>{19, 20, 21, 22, 31, 32}));
+}
+
 TEST_F(DeferredCallQueueTest, AFailingCallIsLoggedAndTheUpdaterDrainsEachFrameAndComesBack)
 {
     DeferredCallQueue::Schedule(DeferredCall::FromLambda([] { SR::Raise<System::ArgumentException>("call broke"); }), 0,
