@@ -514,7 +514,7 @@ void InjectableBehaviour::OnSourceChanged(Ref<IObservableSource> source)
     }
     m_PendingBits |= 1u << index;
     if (!HasScheduledRefresh())
-        scheduledRefresh = DeferredCallQueue::Schedule(deferredRefresh, 0, depth, version);
+        scheduledRefresh = DeferredCallQueue::ScheduleShared(deferredRefresh, 0, depth, version);
 }
 
 void InjectableBehaviour::OnUntrackedSourceChanged(Ref<IObservableSource> source)
@@ -537,7 +537,7 @@ void InjectableBehaviour::AddPendingChange(System::Object* object, int32_t index
         pendingChanges->Add(Ref<System::Object>(object));
     }
     if (!HasScheduledRefresh())
-        scheduledRefresh = DeferredCallQueue::Schedule(deferredRefresh, 0, depth, version);
+        scheduledRefresh = DeferredCallQueue::ScheduleShared(deferredRefresh, 0, depth, version);
 }
 
 void InjectableBehaviour::RunDeferredRefresh()

@@ -54,29 +54,59 @@ SortedQueueHandle DeferredCallQueue::Insert(const Ref<DeferredCall>& callback, i
 SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
                                               int32_t level)
 {
-    if (order == kLast)
-    {
-        // A pass-end group of this place stops taking calls: this one must run before later ones.
-        otherAtPassEnd = true;
-        otherAtPassEndGeneration =
-            static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
-        otherAtPassEndBatch = batches;
-    }
+    // A group of this place takes no more calls: they must run after this one.
+    if (!openGroups.IsNull() && openGroups->Count() > 0)
+        CloseGroupAt(static_cast<int32_t>(static_cast<uint32_t>(generationOffset) +
+                                          static_cast<uint32_t>(currentGeneration)),
+                     order);
     return Insert(callback, generationOffset, order, level);
 }
 
-void DeferredCallQueue::ScheduleAtPassEnd(Ref<DeferredCall> callback)
+DeferredCallGroup* DeferredCallQueue::OpenGroupAt(int32_t generation, int32_t order)
 {
-    DeferredCallGroup* group = openGroup.Get();
-    const bool joins = group != nullptr && group->waiting && group->generation == currentGeneration &&
-                       !(otherAtPassEnd && otherAtPassEndGeneration == currentGeneration &&
-                         otherAtPassEndBatch >= group->batch);
-    if (joins)
+    if (openGroups.IsNull())
+        return nullptr;
+    Ref<DeferredCallGroup>* open = openGroups->begin();
+    for (int32_t i = 0, count = openGroups->Count(); i < count; ++i)
+    {
+        DeferredCallGroup* group = open[i].Get();
+        if (group->generation == generation && group->order == order)
+            return group;
+    }
+    return nullptr;
+}
+
+void DeferredCallQueue::CloseGroupAt(int32_t generation, int32_t order)
+{
+    Ref<DeferredCallGroup>* open = openGroups->begin();
+    for (int32_t i = 0, count = openGroups->Count(); i < count; ++i)
+    {
+        DeferredCallGroup* group = open[i].Get();
+        if (group->generation == generation && group->order == order)
+        {
+            openGroups->RemoveAt(i);
+            return;
+        }
+    }
+}
+
+SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, int32_t generationOffset,
+                                                    int32_t order, int32_t level)
+{
+    const auto generation =
+        static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
+    DeferredCallGroup* group = OpenGroupAt(generation, order);
+    if (group != nullptr && group->calls->Count() < DeferredCallGroup::kMaxCalls)
         EnsureInstalled();
     else
     {
+        if (group != nullptr)
+            CloseGroupAt(generation, order);
         if (freeGroups.IsNull())
-            freeGroups = System::Collections::Generic::List<Ref<DeferredCallGroup>>::New();
+        {
+            freeGroups = GroupList::New();
+            openGroups = GroupList::New();
+        }
         const int32_t free = freeGroups->Count();
         Ref<DeferredCallGroup> fresh;
         if (free > 0)
@@ -87,23 +117,38 @@ void DeferredCallQueue::ScheduleAtPassEnd(Ref<DeferredCall> callback)
         else
             fresh = SR::New<DeferredCallGroup>();
         group = fresh.Get();
-        group->generation = currentGeneration;
-        group->batch = batches;
+        group->generation = generation;
+        group->order = order;
         group->waiting = true;
-        Insert(group->run, 0, kLast, kLast);
-        openGroup = fresh;
+        Insert(group->run, generationOffset, order, level);
+        // The place least recently opened gives way.
+        if (openGroups->Count() >= kOpenGroups)
+            openGroups->RemoveAt(0);
+        openGroups->Add(fresh);
     }
+    const int32_t place = group->calls->Count();
     group->calls->Add(callback);
+    SortedQueueHandle handle;
+    handle.Node = Ref<System::Object>(group);
+    handle.Generation = group->TokenOf(place);
+    return handle;
 }
 
 void DeferredCallQueue::ReturnGroup(DeferredCallGroup* group)
 {
     group->calls->Clear();
+    group->uses = static_cast<int32_t>(static_cast<uint32_t>(group->uses) + 1u);
     freeGroups->Add(Ref<DeferredCallGroup>(group));
 }
 
 void DeferredCallQueue::Cancel(const SortedQueueHandle& handle)
 {
+    System::Object* node = handle.Node.GetObject();
+    if (node != nullptr && node->GetRuntimeClass() == DeferredCallGroup::StaticClass())
+    {
+        static_cast<DeferredCallGroup*>(node)->CancelCall(handle.Generation);
+        return;
+    }
     Entries().Remove(handle);
 }
 
@@ -148,7 +193,6 @@ void DeferredCallQueue::Drain()
         while (!entries.IsEmpty())
         {
             DeferredCallEntry entry = entries.Dequeue();
-            ++batches;
             RunEntry(entry);
         }
     }
@@ -172,17 +216,25 @@ void DeferredCallQueue::RunEntry(const DeferredCallEntry& entry)
         RunCall(entry.Callback);
 }
 
-void DeferredCallQueue::AfterGroupCall(int32_t generation)
+void DeferredCallQueue::OnDestroyEx()
+{
+    InjectableBehaviour::OnDestroyEx();
+    if (updater.Get() == get_gameObject().Get())
+    {
+        installed = false;
+        updater = nullptr;
+    }
+}
+
+void DeferredCallQueue::AfterGroupCall(int32_t generation, int32_t order)
 {
     Queue& entries = Entries();
     entries.Settle();
-    ++batches;
     while (const DeferredCallEntry* first = entries.PeekFirst())
     {
-        if (DeferredCallKey::Compare(first->Generation, first->Order, generation, kLast) >= 0)
+        if (DeferredCallKey::Compare(first->Generation, first->Order, generation, order) >= 0)
             break;
         DeferredCallEntry entry = entries.Dequeue();
-        ++batches;
         RunEntry(entry);
     }
     currentGeneration = generation;
@@ -199,8 +251,8 @@ void DeferredCallGroup::Run()
     if (!waiting)
         return;
     waiting = false;
-    if (DeferredCallQueue::openGroup.Get() == this)
-        DeferredCallQueue::openGroup = nullptr;
+    if (DeferredCallQueue::OpenGroupAt(generation, order) == this)
+        DeferredCallQueue::CloseGroupAt(generation, order);
     try
     {
         for (int32_t i = 0; i < calls->Count(); ++i)
@@ -208,7 +260,7 @@ void DeferredCallGroup::Run()
             const int64_t before = DeferredCallQueue::scheduled;
             DeferredCallQueue::RunCall((*calls)[i]);
             if (DeferredCallQueue::scheduled != before)
-                DeferredCallQueue::AfterGroupCall(generation);
+                DeferredCallQueue::AfterGroupCall(generation, order);
         }
     }
     catch (...)
@@ -219,14 +271,14 @@ void DeferredCallGroup::Run()
     DeferredCallQueue::ReturnGroup(this);
 }
 
-void DeferredCallQueue::OnDestroyEx()
+void DeferredCallGroup::CancelCall(int32_t token)
 {
-    InjectableBehaviour::OnDestroyEx();
-    if (updater.Get() == get_gameObject().Get())
-    {
-        installed = false;
-        updater = nullptr;
-    }
+    const auto value = static_cast<uint32_t>(token);
+    if (value >> kPlaceBits != (static_cast<uint32_t>(uses) & (0xFFFFFFFFu >> kPlaceBits)))
+        return;
+    const auto place = static_cast<int32_t>(value & (kMaxCalls - 1));
+    if (place < calls->Count())
+        (*calls)[place] = nullptr;
 }
 
 } // namespace Tarnwell

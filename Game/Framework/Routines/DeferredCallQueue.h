@@ -50,26 +50,35 @@ struct DeferredCallEntry
     }
 };
 
-// Calls scheduled at the end of one pass (this generation, the last order) that run as one entry
-// of the queue: each in turn, in the order they were scheduled, each failure logged on its own,
-// just where they would have run one entry each. The queue lets a call join a waiting group only
-// while no other call at that place has been scheduled since the group's batch, so the order
-// stays that of separate entries. Pooled by the queue.
+// Calls scheduled at one place (generation and order) that run as one entry of the queue: each
+// in turn, in the order they were scheduled, each failure logged on its own, just where they
+// would have run one entry each. A call joins a waiting group of its place only while nothing
+// else was scheduled at that place since the group's entry; while a group runs, what a call of it
+// schedules ends the batch as a removal would, and what comes before the group's place runs before
+// the next call. Pooled by the queue.
 class DeferredCallGroup final : public System::Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeferredCallGroup, System::Object, "Tarnwell", "DeferredCallGroup")
     using CallList = System::Collections::Generic::List<Ref<DeferredCall>>;
+    // A handle of a call in a group: the call's place in the group and the group's use, so a
+    // handle kept after the group ran (and was reused) does nothing.
+    static constexpr int32_t kPlaceBits = 16;
+    static constexpr int32_t kMaxCalls = 1 << kPlaceBits;
     DeferredCallGroup();
 
     MIREL_FIELD_F(Ref<CallList>, calls, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<DeferredCall>, run, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(int32_t, generation, Mirel::ScriptRuntime::kFieldPrivate) = 0;
-    // The batch (the queue's batches so far) that the group's entry was scheduled in.
-    MIREL_FIELD_F(int64_t, batch, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(int32_t, order, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    // Grows each time the group goes back to the pool.
+    MIREL_FIELD_F(int32_t, uses, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     // In the queue and not yet started.
     MIREL_FIELD_F(bool, waiting, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     void Run();
+    // Drops the call of the handle's token unless it ran already or the group moved on.
+    void CancelCall(int32_t token);
+    int32_t TokenOf(int32_t place) const { return static_cast<int32_t>((static_cast<uint32_t>(uses) << kPlaceBits) | static_cast<uint32_t>(place)); }
     MIREL_METHOD(Run)
 };
 
@@ -83,9 +92,12 @@ class DeferredCallQueue : public InjectableBehaviour
 
     static SortedQueueHandle Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
                                       int32_t level);
-    // Schedule with offset 0, order and level 2147483647, for a call that is never cancelled: it
-    // runs where such an entry would, possibly sharing one entry of the queue with others.
-    static void ScheduleAtPassEnd(Ref<DeferredCall> callback);
+    // As Schedule: the call runs where its own entry would, but may share one entry of the queue
+    // with other calls of its place. Its handle is cancelled as any other.
+    static SortedQueueHandle ScheduleShared(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
+                                            int32_t level);
+    // ScheduleShared with offset 0, order and level 2147483647: the end of the running pass.
+    static void ScheduleAtPassEnd(Ref<DeferredCall> callback) { ScheduleShared(callback, 0, kLast, kLast); }
     // NullReferenceException for a null handle; a handle whose entry has left does nothing.
     static void Cancel(const SortedQueueHandle& handle);
     static void Drain();
@@ -107,17 +119,13 @@ class DeferredCallQueue : public InjectableBehaviour
     MIREL_STATIC_FIELD_F(Ref<Queue>, queue, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<SampleNames>, sampleNames, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<MirelEngine::GameObject>, updater, Mirel::ScriptRuntime::kFieldPrivate);
-    // The pass-end group that later pass-end calls may still join, free groups, the batches that
-    // the queue has ended so far (a batch ends at each removal), the calls scheduled so far, and
-    // where the last other call at a pass end's place went (generation and batch).
-    MIREL_STATIC_FIELD_F(Ref<DeferredCallGroup>, openGroup, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_STATIC_FIELD_F(Ref<System::Collections::Generic::List<Ref<DeferredCallGroup>>>, freeGroups,
-                         Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_STATIC_FIELD_F(int64_t, batches, Mirel::ScriptRuntime::kFieldPrivate);
+    // The groups that calls of their place may still join (a few places at a time), free groups,
+    // and the calls put into the queue so far.
+    using GroupList = System::Collections::Generic::List<Ref<DeferredCallGroup>>;
+    static constexpr int32_t kOpenGroups = 4;
+    MIREL_STATIC_FIELD_F(Ref<GroupList>, openGroups, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<GroupList>, freeGroups, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(int64_t, scheduled, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_STATIC_FIELD_F(bool, otherAtPassEnd, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_STATIC_FIELD_F(int32_t, otherAtPassEndGeneration, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_STATIC_FIELD_F(int64_t, otherAtPassEndBatch, Mirel::ScriptRuntime::kFieldPrivate);
 
 private:
     friend class DeferredCallGroup;
@@ -132,7 +140,10 @@ private:
     static void RunEntry(const DeferredCallEntry& entry);
     // Between two calls of a running group: what the call scheduled ends its batch, as the
     // removal of a separate entry would, and what comes before the group's place runs first.
-    static void AfterGroupCall(int32_t generation);
+    static void AfterGroupCall(int32_t generation, int32_t order);
+    // The open group of the place, or null; CloseGroupAt stops it taking calls.
+    static DeferredCallGroup* OpenGroupAt(int32_t generation, int32_t order);
+    static void CloseGroupAt(int32_t generation, int32_t order);
 };
 
 } // namespace Tarnwell

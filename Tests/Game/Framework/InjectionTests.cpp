@@ -695,6 +695,23 @@ TEST_F(DeferredCallQueueTest, WhatAPassEndCallSchedulesRunsWhereItWouldAfterASep
     EXPECT_EQ(m_Ran, (std::vector<int32_t>{19, 20, 21, 22, 31, 32}));
 }
 
+TEST_F(DeferredCallQueueTest, SharedCallsAreCancelledOneByOneAndAHandleKeptAfterTheRunDoesNothing)
+{
+    Tarnwell::SortedQueueHandle first = DeferredCallQueue::ScheduleShared(Record(1), 0, 4, 0);
+    DeferredCallQueue::ScheduleShared(Record(2), 0, 4, 0);
+    Tarnwell::SortedQueueHandle third = DeferredCallQueue::ScheduleShared(Record(3), 0, 4, 0);
+    DeferredCallQueue::Cancel(first);
+    DeferredCallQueue::Cancel(third);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, std::vector<int32_t>{2});
+
+    // The group is reused: the old handle names the same place but not this use of it.
+    DeferredCallQueue::ScheduleShared(Record(4), 0, 4, 0);
+    DeferredCallQueue::Cancel(first);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, (std::vector<int32_t>{2, 4}));
+}
+
 TEST_F(DeferredCallQueueTest, AFailingCallIsLoggedAndTheUpdaterDrainsEachFrameAndComesBack)
 {
     DeferredCallQueue::Schedule(DeferredCall::FromLambda([] { SR::Raise<System::ArgumentException>("call broke"); }), 0,
