@@ -29,7 +29,8 @@ void DeferredCallQueue::EnsureInstalled()
         return;
     auto* types = MirelEngine::GameObject::TypeArray::New(1);
     (*types)[0] = SR::TypeOf<DeferredCallQueue>();
-    Ref<System::String> name = GameObjectHelpers::WithRuntimePrefix(Ref<System::String>(System::String::New(kMirelName)));
+    Ref<System::String> name =
+        GameObjectHelpers::WithRuntimePrefix(Ref<System::String>(System::String::New(kMirelName)));
     Ref<MirelEngine::GameObject> gameObject =
         SR::New<MirelEngine::GameObject>(name, Ref<MirelEngine::GameObject::TypeArray>(types));
     MirelEngine::Object::DontDestroyOnLoad(gameObject);
@@ -37,8 +38,8 @@ void DeferredCallQueue::EnsureInstalled()
     installed = true;
 }
 
-SortedQueueHandle DeferredCallQueue::Insert(const Ref<DeferredCall>& callback, int32_t generationOffset,
-                                            int32_t order, int32_t level)
+SortedQueueHandle DeferredCallQueue::Insert(const Ref<DeferredCall>& callback, int32_t generationOffset, int32_t order,
+                                            int32_t level)
 {
     EnsureInstalled();
     DeferredCallEntry entry;
@@ -90,8 +91,8 @@ void DeferredCallQueue::CloseGroupAt(int32_t generation, int32_t order)
     }
 }
 
-SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, int32_t generationOffset,
-                                                    int32_t order, int32_t level)
+SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
+                                                    int32_t level)
 {
     const auto generation =
         static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
@@ -240,8 +241,7 @@ void DeferredCallQueue::AfterGroupCall(int32_t generation, int32_t order)
     currentGeneration = generation;
 }
 
-DeferredCallGroup::DeferredCallGroup()
-    : calls(CallList::New())
+DeferredCallGroup::DeferredCallGroup() : calls(CallList::New())
 {
     run = DeferredCall::Bind<&DeferredCallGroup::Run>(Ref<DeferredCallGroup>(this));
 }

@@ -78,7 +78,10 @@ class DeferredCallGroup final : public System::Object
     void Run();
     // Drops the call of the handle's token unless it ran already or the group moved on.
     void CancelCall(int32_t token);
-    int32_t TokenOf(int32_t place) const { return static_cast<int32_t>((static_cast<uint32_t>(uses) << kPlaceBits) | static_cast<uint32_t>(place)); }
+    int32_t TokenOf(int32_t place) const
+    {
+        return static_cast<int32_t>((static_cast<uint32_t>(uses) << kPlaceBits) | static_cast<uint32_t>(place));
+    }
     MIREL_METHOD(Run)
 };
 

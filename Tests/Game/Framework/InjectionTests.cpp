@@ -462,7 +462,8 @@ TEST_F(InjectionTest, EveryOneOfManyObservedSourcesIsToldApartInTheRefreshThatIt
         std::string expected(6, '-');
         expected[first] = char('0' + first);
         expected[second] = char('0' + second);
-        EXPECT_EQ(Heard(), (std::vector<std::string>{"WideObserver releasing " + expected, "WideObserver changed " + expected}));
+        EXPECT_EQ(Heard(),
+                  (std::vector<std::string>{"WideObserver releasing " + expected, "WideObserver changed " + expected}));
     }
     // What is pending when the observer is disabled is handed over, and nothing stays behind.
     Heard().clear();
