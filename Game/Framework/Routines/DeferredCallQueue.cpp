@@ -97,7 +97,9 @@ SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, 
     const auto generation =
         static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
     DeferredCallGroup* group = OpenGroupAt(generation, order);
-    if (group != nullptr && group->calls->Count() < DeferredCallGroup::kMaxCalls)
+    if (group != nullptr && group->calls->Count() < DeferredCallGroup::kMaxCalls &&
+        (group->cancelled <= DeferredCallGroup::kCancelledLimit ||
+         group->cancelled <= group->calls->Count() - group->cancelled))
         EnsureInstalled();
     else
     {
@@ -121,24 +123,24 @@ SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, 
         group->generation = generation;
         group->order = order;
         group->waiting = true;
-        Insert(group->run, generationOffset, order, level);
+        group->entry = Insert(group->run, generationOffset, order, level);
         // The place least recently opened gives way.
         if (openGroups->Count() >= kOpenGroups)
             openGroups->RemoveAt(0);
         openGroups->Add(fresh);
     }
-    const int32_t place = group->calls->Count();
-    group->calls->Add(callback);
     SortedQueueHandle handle;
     handle.Node = Ref<System::Object>(group);
-    handle.Generation = group->TokenOf(place);
+    handle.Generation = group->AddCall(callback);
     return handle;
 }
 
 void DeferredCallQueue::ReturnGroup(DeferredCallGroup* group)
 {
     group->calls->Clear();
-    group->uses = static_cast<int32_t>(static_cast<uint32_t>(group->uses) + 1u);
+    group->tokens->Clear();
+    group->cancelled = 0;
+    group->entry = SortedQueueHandle();
     freeGroups->Add(Ref<DeferredCallGroup>(group));
 }
 
@@ -147,7 +149,16 @@ void DeferredCallQueue::Cancel(const SortedQueueHandle& handle)
     System::Object* node = handle.Node.GetObject();
     if (node != nullptr && node->GetRuntimeClass() == DeferredCallGroup::StaticClass())
     {
-        static_cast<DeferredCallGroup*>(node)->CancelCall(handle.Generation);
+        auto* group = static_cast<DeferredCallGroup*>(node);
+        // A waiting group left without calls leaves the queue.
+        if (group->CancelCall(handle.Generation) && group->waiting && group->calls->Count() == 0)
+        {
+            Entries().Remove(group->entry);
+            group->waiting = false;
+            if (OpenGroupAt(group->generation, group->order) == group)
+                CloseGroupAt(group->generation, group->order);
+            ReturnGroup(group);
+        }
         return;
     }
     Entries().Remove(handle);
@@ -241,7 +252,7 @@ void DeferredCallQueue::AfterGroupCall(int32_t generation, int32_t order)
     currentGeneration = generation;
 }
 
-DeferredCallGroup::DeferredCallGroup() : calls(CallList::New())
+DeferredCallGroup::DeferredCallGroup() : calls(CallList::New()), tokens(TokenList::New())
 {
     run = DeferredCall::Bind<&DeferredCallGroup::Run>(Ref<DeferredCallGroup>(this));
 }
@@ -271,14 +282,32 @@ void DeferredCallGroup::Run()
     DeferredCallQueue::ReturnGroup(this);
 }
 
-void DeferredCallGroup::CancelCall(int32_t token)
+int32_t DeferredCallGroup::AddCall(const Ref<DeferredCall>& callback)
 {
-    const auto value = static_cast<uint32_t>(token);
-    if (value >> kPlaceBits != (static_cast<uint32_t>(uses) & (0xFFFFFFFFu >> kPlaceBits)))
-        return;
-    const auto place = static_cast<int32_t>(value & (kMaxCalls - 1));
-    if (place < calls->Count())
-        (*calls)[place] = nullptr;
+    const auto place = static_cast<uint32_t>(calls->Count());
+    issued = static_cast<int32_t>(static_cast<uint32_t>(issued) + 1u);
+    const auto token = static_cast<int32_t>((static_cast<uint32_t>(issued) << kPlaceBits) | place);
+    calls->Add(callback);
+    tokens->Add(token);
+    return token;
+}
+
+bool DeferredCallGroup::CancelCall(int32_t token)
+{
+    const auto place = static_cast<int32_t>(static_cast<uint32_t>(token) & ((1u << kPlaceBits) - 1u));
+    if (token == kCancelled || place >= tokens->Count() || (*tokens)[place] != token)
+        return false;
+    (*calls)[place] = nullptr;
+    (*tokens)[place] = kCancelled;
+    ++cancelled;
+    if (waiting)
+        while (tokens->Count() > 0 && (*tokens)[tokens->Count() - 1] == kCancelled)
+        {
+            tokens->RemoveAt(tokens->Count() - 1);
+            calls->RemoveAt(calls->Count() - 1);
+            --cancelled;
+        }
+    return true;
 }
 
 } // namespace Tarnwell

@@ -711,6 +711,19 @@ TEST_F(DeferredCallQueueTest, SharedCallsAreCancelledOneByOneAndAHandleKeptAfter
     DeferredCallQueue::Cancel(first);
     DeferredCallQueue::Drain();
     EXPECT_EQ(m_Ran, (std::vector<int32_t>{2, 4}));
+
+    // Cancelling every call, in either order, leaves nothing behind; the next call of the place runs.
+    for (bool lastFirst : {false, true})
+    {
+        Tarnwell::SortedQueueHandle a = DeferredCallQueue::ScheduleShared(Record(5), 0, 4, 0);
+        Tarnwell::SortedQueueHandle b = DeferredCallQueue::ScheduleShared(Record(6), 0, 4, 0);
+        DeferredCallQueue::Cancel(lastFirst ? b : a);
+        DeferredCallQueue::Cancel(lastFirst ? a : b);
+        DeferredCallQueue::Cancel(a);
+    }
+    DeferredCallQueue::ScheduleShared(Record(7), 0, 4, 0);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, (std::vector<int32_t>{2, 4, 7}));
 }
 
 TEST_F(DeferredCallQueueTest, AFailingCallIsLoggedAndTheUpdaterDrainsEachFrameAndComesBack)
