@@ -138,7 +138,7 @@ SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, 
 void DeferredCallQueue::ReturnGroup(DeferredCallGroup* group)
 {
     group->calls->Clear();
-    group->tokens->Clear();
+    group->uses = static_cast<int32_t>(static_cast<uint32_t>(group->uses) + 1u);
     group->cancelled = 0;
     group->entry = SortedQueueHandle();
     freeGroups->Add(Ref<DeferredCallGroup>(group));
@@ -151,7 +151,7 @@ void DeferredCallQueue::Cancel(const SortedQueueHandle& handle)
     {
         auto* group = static_cast<DeferredCallGroup*>(node);
         // A waiting group left without calls leaves the queue.
-        if (group->CancelCall(handle.Generation) && group->waiting && group->calls->Count() == 0)
+        if (group->CancelCall(handle.Generation) && group->waiting && group->cancelled == group->calls->Count())
         {
             Entries().Remove(group->entry);
             group->waiting = false;
@@ -252,7 +252,7 @@ void DeferredCallQueue::AfterGroupCall(int32_t generation, int32_t order)
     currentGeneration = generation;
 }
 
-DeferredCallGroup::DeferredCallGroup() : calls(CallList::New()), tokens(TokenList::New())
+DeferredCallGroup::DeferredCallGroup() : calls(CallList::New())
 {
     run = DeferredCall::Bind<&DeferredCallGroup::Run>(Ref<DeferredCallGroup>(this));
 }
@@ -285,28 +285,19 @@ void DeferredCallGroup::Run()
 int32_t DeferredCallGroup::AddCall(const Ref<DeferredCall>& callback)
 {
     const auto place = static_cast<uint32_t>(calls->Count());
-    issued = static_cast<int32_t>(static_cast<uint32_t>(issued) + 1u);
-    const auto token = static_cast<int32_t>((static_cast<uint32_t>(issued) << kPlaceBits) | place);
     calls->Add(callback);
-    tokens->Add(token);
-    return token;
+    return static_cast<int32_t>((static_cast<uint32_t>(uses) << kPlaceBits) | place);
 }
 
 bool DeferredCallGroup::CancelCall(int32_t token)
 {
-    const auto place = static_cast<int32_t>(static_cast<uint32_t>(token) & ((1u << kPlaceBits) - 1u));
-    if (token == kCancelled || place >= tokens->Count() || (*tokens)[place] != token)
+    const auto value = static_cast<uint32_t>(token);
+    const auto place = static_cast<int32_t>(value & (kMaxCalls - 1u));
+    if (value >> kPlaceBits != (static_cast<uint32_t>(uses) & (0xFFFFFFFFu >> kPlaceBits)) || place >= calls->Count() ||
+        (*calls)[place].IsNull())
         return false;
     (*calls)[place] = nullptr;
-    (*tokens)[place] = kCancelled;
     ++cancelled;
-    if (waiting)
-        while (tokens->Count() > 0 && (*tokens)[tokens->Count() - 1] == kCancelled)
-        {
-            tokens->RemoveAt(tokens->Count() - 1);
-            calls->RemoveAt(calls->Count() - 1);
-            --cancelled;
-        }
     return true;
 }
 

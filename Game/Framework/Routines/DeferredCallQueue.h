@@ -60,25 +60,22 @@ class DeferredCallGroup final : public System::Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeferredCallGroup, System::Object, "Tarnwell", "DeferredCallGroup")
     using CallList = System::Collections::Generic::List<Ref<DeferredCall>>;
-    using TokenList = System::Collections::Generic::List<int32_t>;
-    // A call's handle names the group and a token: the call's place in the group and a count of
-    // the calls the group was given, so a handle kept after its call ran or was cancelled (and the
-    // place given to another) does nothing. The last place stays unused: its token marks a
-    // cancelled call.
+    // A call's handle names the group and a token: the call's place in the group and the group's
+    // use (it moves on each time the group goes back to the pool), so a handle kept after its
+    // group ran does nothing. A cancelled call leaves an empty place; a group whose calls are all
+    // cancelled leaves the queue.
     static constexpr int32_t kPlaceBits = 16;
-    static constexpr int32_t kMaxCalls = (1 << kPlaceBits) - 1;
-    static constexpr int32_t kCancelled = -1;
+    static constexpr int32_t kMaxCalls = 1 << kPlaceBits;
     // A waiting group with more cancelled calls than this, and than live ones, takes no more.
     static constexpr int32_t kCancelledLimit = 64;
     DeferredCallGroup();
 
     MIREL_FIELD_F(Ref<CallList>, calls, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<TokenList>, tokens, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<DeferredCall>, run, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(SortedQueueHandle, entry, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(int32_t, generation, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     MIREL_FIELD_F(int32_t, order, Mirel::ScriptRuntime::kFieldPrivate) = 0;
-    MIREL_FIELD_F(int32_t, issued, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(int32_t, uses, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     MIREL_FIELD_F(int32_t, cancelled, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     // In the queue and not yet started.
     MIREL_FIELD_F(bool, waiting, Mirel::ScriptRuntime::kFieldPrivate) = false;
@@ -86,8 +83,8 @@ class DeferredCallGroup final : public System::Object
     void Run();
     // Appends the call and returns its token.
     int32_t AddCall(const Ref<DeferredCall>& callback);
-    // Drops the call of the token unless it ran or was dropped already; a waiting group forgets
-    // the cancelled calls at its end. True when the token named a call.
+    // Drops the call of the token unless the group moved on or the call was dropped already. True
+    // when the token named a call.
     bool CancelCall(int32_t token);
     MIREL_METHOD(Run)
 };
