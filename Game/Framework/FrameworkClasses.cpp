@@ -182,6 +182,7 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<DeferredCallKey>(image);
     RegisterClass<DeferredCallEntry>(image);
     RegisterClass<DeferredCallQueue>(image);
+    RegisterClass<DeferredCallGroup>(image);
 
     // Numeric utilities.
     RegisterClass<HalfFloat>(image);
