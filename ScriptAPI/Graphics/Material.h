@@ -1,18 +1,20 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "ScriptAPI/Assets/ScriptableObject.h"
 
-// MirelEngine.Material: a render material as scripts hand it around, so far only as a reference
-// that renderers hold in their material slots; its shader properties come with the engine's
-// material. A plain managed object: no native side, so it never reads as destroyed. Main thread,
-// like every script.
+// A render material as scripts hand it around, so far only as a reference that renderers hold in
+// their material slots; its shader properties come with the engine's material. Until that exists
+// it is a data asset of the script API, so that references to it are engine object references
+// which copies of prefabs keep. Its managed name is "MirelEngine.Rendering.Material", as the
+// engine's class table maps "MirelEngine.Material" to the native material class. Instances come
+// from ScriptableObject::CreateInstance. Main thread, like every script.
 namespace MirelEngine
 {
 
-class Material : public System::Object
+class Material : public ScriptableObject
 {
-    MIREL_CLASS(Material, System::Object, "MirelEngine", "Material")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(Material, ScriptableObject, "MirelEngine.Rendering", "Material")
+    Material() = default;
     using MaterialArray = System::TypeArrayOf<Material>;
 };
 

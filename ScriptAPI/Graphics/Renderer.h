@@ -4,17 +4,19 @@
 #include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Graphics/Material.h"
 
-// MirelEngine.Renderer: what makes a game object visible, as far as scripts read and set its
-// material slots and switch it on and off. The engine has no native renderer component yet, so
-// the slots live in a managed field of this behaviour; the shared and the own materials are then
-// one array, and every read hands out a copy of it while every write stores a copy of what it is
-// given. Main thread only.
+// The renderer: what makes a game object visible, as far as scripts read and set its material
+// slots and switch it on and off. The engine has no native renderer component yet, so the slots
+// live in a managed field of this behaviour; the shared and the own materials are then one array,
+// and every read hands out a copy of it while every write stores a copy of what it is given. Its
+// managed name is "MirelEngine.Rendering.Renderer": the engine's class table maps
+// "MirelEngine.Renderer" to the native renderer class, which component lookups would then search
+// for instead of this script. Main thread only.
 namespace MirelEngine
 {
 
 class Renderer : public MonoBehaviour
 {
-    MIREL_CLASS(Renderer, MonoBehaviour, "MirelEngine", "Renderer")
+    MIREL_CLASS(Renderer, MonoBehaviour, "MirelEngine.Rendering", "Renderer")
     using MaterialArray = Material::MaterialArray;
 
     MIREL_FIELD_F(Ref<MaterialArray>, m_Materials, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);

@@ -2,6 +2,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Replay/RendererUtility.h"
+#include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -54,7 +55,14 @@ protected:
         BridgeTest::SetUp();
         m_Controller->linearDrag = 0.25f;
         for (Ref<Material>& material : m_Materials)
-            material = SR::New<Material>();
+            material = ME::ScriptableObject::CreateInstance<Material>();
+    }
+
+    void TearDown() override
+    {
+        BridgeTest::TearDown();
+        for (Ref<Material>& material : m_Materials)
+            ME::Object::DestroyImmediate(Ref<ME::Object>(material.Get()), true);
     }
 
     static ::Rigidbody& NativeBody(const Ref<ME::Rigidbody>& body)
@@ -127,6 +135,18 @@ TEST_F(BridgeElementTest, SetPhysicalKeepsOneBodyReappliesConstraintsAndNeverGiv
     massless->SetPhysical(true, false);
     EXPECT_FLOAT_EQ(massless->body->get_mass(), 1.0f);
     EXPECT_EQ(TakeLog(), "");
+}
+
+// Parts come from prefabs: a copy keeps its renderer's slots and its highlight material.
+TEST_F(BridgeElementTest, ACopyOfAPartKeepsItsMaterials)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Prefab");
+    AddScript<ME::Renderer>(object)->set_sharedMaterials(Materials({m_Materials[0], m_Materials[1]}));
+    AddScript<Game::BridgeLink>(object)->highlightMaterial = m_Materials[2];
+    Ref<ME::GameObject> copy = Tarnwell::GameObjectHelpers::Instantiate(
+        object, nullptr, std::nullopt, std::nullopt, std::nullopt, nullptr, Tarnwell::SpawnActivation::LikeTemplate);
+    EXPECT_EQ(Slots(copy->GetComponent<ME::Renderer>()), "ab");
+    EXPECT_EQ(copy->GetComponent<Game::BridgeLink>()->highlightMaterial.Get(), m_Materials[2].Get());
 }
 
 TEST_F(BridgeElementTest, HighlightWaitsForTheCacheAndRestoresTheCachedSlots)

@@ -43,7 +43,8 @@ void BridgeTest::SetUp()
         m_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
         SetGlobalManager(kManagerMonoManager, m_ScriptManager);
         std::vector<Mirel::ScriptRuntime::RuntimeClass*> classes = {
-            Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(), ME::Renderer::StaticClass()};
+            Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(), ME::Renderer::StaticClass(),
+            ME::Material::StaticClass()};
         classes.insert(classes.end(), m_ExtraScripts.begin(), m_ExtraScripts.end());
         for (Mirel::ScriptRuntime::RuntimeClass* klass : classes)
             CreateMonoScriptForClass(klass)->Rebuild(klass);
