@@ -3,6 +3,17 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Platform/ScriptRuntime/InlineInvocation.h"
+
+namespace
+{
+BaseBehaviourManager::DirectCallFailed s_DirectCallFailed = nullptr;
+} // namespace
+
+void BaseBehaviourManager::SetDirectCallFailed(DirectCallFailed handler)
+{
+    s_DirectCallFailed = handler;
+}
 
 void UpdateListNode::Unlink()
 {
@@ -12,6 +23,7 @@ void UpdateListNode::Unlink()
     next->previous = previous;
     previous = nullptr;
     next = nullptr;
+    directMethod = nullptr;
 }
 
 UpdateListHead::UpdateListHead()
@@ -69,6 +81,23 @@ void BaseBehaviourManager::Join(UpdateListNode& node, int32_t orderKey)
     lists->pending.PushBack(node);
 }
 
+// The node's direct call, the runtime's inline invocation with the exception handled apart. Nothing
+// of the node is read once the call has begun: it may destroy its owner.
+[[gnu::always_inline]] inline void CallDirect(const Mirel::ScriptRuntime::MethodRecord& method, void* target,
+                                              InstanceID instanceID)
+{
+    Mirel::ScriptRuntime::ManagedFrame frame(&method);
+    try
+    {
+        method.invoker(&method, target, nullptr);
+    }
+    catch (...)
+    {
+        MIREL_ASSERT(s_DirectCallFailed != nullptr);
+        s_DirectCallFailed(frame, instanceID);
+    }
+}
+
 template <class Call>
 void BaseBehaviourManager::RunPass(Call call)
 {
@@ -91,13 +120,12 @@ void BaseBehaviourManager::RunPass(Call call)
             {
                 const WalkHint& ahead = m_WalkHints[position + kWalkHintDistance];
                 __builtin_prefetch(ahead.node);
-                __builtin_prefetch(ahead.owner);
-                __builtin_prefetch(ahead.twin);
+                __builtin_prefetch(ahead.target);
             }
             // Moves the first node of the walk to the tail of the current list in one step.
             UpdateListNode& node = *walk.sentinel.next;
-            Behaviour& owner = *node.owner;
-            const WalkHint hint{&node, &owner, owner.GetCachedScriptingObject()};
+            const Mirel::ScriptRuntime::MethodRecord* direct = node.directMethod;
+            const WalkHint hint{&node, direct != nullptr ? node.directTarget : node.owner};
             if (position < m_WalkHintCount)
                 m_WalkHints[position] = hint;
             else
@@ -112,7 +140,10 @@ void BaseBehaviourManager::RunPass(Call call)
             node.next = &tail;
             tail.previous->next = &node;
             tail.previous = &node;
-            call(owner);
+            if (direct != nullptr)
+                CallDirect(*direct, node.directTarget, node.directInstanceID);
+            else
+                call(*node.owner);
         }
     }
     if (position < m_WalkHintCount)

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "Runtime/BaseClasses/Object.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 class Behaviour;
+namespace Mirel::ScriptRuntime
+{
+struct MethodRecord;
+class ManagedFrame;
+} // namespace Mirel::ScriptRuntime
 
 // A link of one update list, embedded in the object that joins: {previous, next, owner}. An
 // unlinked node has null neighbours; an object leaves a list by unlinking its own node, without
@@ -15,6 +22,13 @@ struct UpdateListNode
     UpdateListNode* previous = nullptr;
     UpdateListNode* next = nullptr;
     Behaviour* owner = nullptr;
+    // The owner's per-frame call as a script method invoked on a managed target, which a pass
+    // makes from the node without asking the owner whenever the method is set. The owner sets it
+    // once it has found that its call stands as it is and clears it whenever anything that call
+    // reads changes; unlinking clears it too, so a node joins without one.
+    const Mirel::ScriptRuntime::MethodRecord* directMethod = nullptr;
+    void* directTarget = nullptr;
+    InstanceID directInstanceID = 0;
 
     bool IsLinked() const { return previous != nullptr; }
     void Unlink();
@@ -53,6 +67,12 @@ public:
 
     virtual void Update() = 0;
 
+    // Reports an exception that left a node's direct call, inside the catch block, with the frame
+    // of the call and the target's instance id; installed by the scripting layer, which alone sets
+    // direct calls.
+    using DirectCallFailed = void (*)(const Mirel::ScriptRuntime::ManagedFrame& frame, InstanceID instanceID);
+    static void SetDirectCallFailed(DirectCallFailed handler);
+
     // Unlinks the node from wherever it is and appends it to the key's pending list. Allocates only
     // the first time a key is used.
     void Join(UpdateListNode& node, int32_t orderKey);
@@ -70,15 +90,14 @@ private:
         UpdateListHead current;
         UpdateListHead pending;
     };
-    // Where the last pass found each member, in walk order: the member's node, the member and its
-    // managed twin. A list gives the processor no address ahead of time, and its members lie apart
+    // Where the last pass found each member, in walk order: the member's node, and what its call
+    // reads next (its direct call's target, else the member). A list gives the processor no address ahead of time, and its members lie apart
     // in memory, so each step would wait for the next node; a pass fetches the members a few steps
     // ahead from these instead. Only a hint: a member that left or moved is fetched in vain.
     struct WalkHint
     {
         const void* node;
-        const void* owner;
-        const void* twin;
+        const void* target;
     };
     static constexpr size_t kWalkHintDistance = 8;
 

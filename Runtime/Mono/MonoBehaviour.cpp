@@ -190,6 +190,7 @@ void BindStoredScriptBeforeRead(Object& object, InstanceID script)
 
 void MonoBehaviour::InitializeClass()
 {
+    BaseBehaviourManager::SetDirectCallFailed(&LogCaughtScriptingException);
     // Tools that set up the classes without messages or renames (the content builder) skip those.
     if (GetMessageHandler() != nullptr)
         RegisterAllMessagesHandler(kClassID, &HandleScriptComponentMessage, &ScriptComponentCanHandleMessage);
@@ -344,6 +345,7 @@ void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& source)
 
 void MonoBehaviour::ReleaseScriptCache()
 {
+    ForgetDirectCalls();
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
     {
@@ -767,9 +769,8 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
 // a further call of its own; anything else takes the full checks of CallUpdateSlot. The invocation
 // is the runtime's road (RuntimeApiInvokeMethodInline) written out here, its exception handled
 // apart.
-[[gnu::always_inline]] inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot)
+[[gnu::always_inline]] inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot, UpdateListNode& node)
 {
-    namespace SR = Mirel::ScriptRuntime;
     ManagedObject* instance = GetInstance();
     MethodRecord* method = m_DidStart && IsAddedToManager() && m_Methods != nullptr ? m_Methods[slot] : nullptr;
     if (instance == nullptr || method == nullptr)
@@ -786,7 +787,16 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
         InvokeChecked(method, instance, instanceID);
         return true;
     }
-    SR::ManagedFrame frame(method);
+    // From now on the node makes the call itself, until the component leaves the list or its twin
+    // or method table changes. A state-machine behaviour is left out: its rule reads the
+    // persistent flag, which the component is not told of.
+    if (node.IsLinked() && !cache.isStateMachineBehaviour)
+    {
+        node.directTarget = instance;
+        node.directInstanceID = instanceID;
+        node.directMethod = method;
+    }
+    Mirel::ScriptRuntime::ManagedFrame frame(method);
     try
     {
         method->invoker(method, instance, nullptr);
@@ -798,21 +808,34 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
     return true;
 }
 
+void MonoBehaviour::ForgetDirectCalls()
+{
+    m_UpdateNode.directMethod = nullptr;
+    m_FixedUpdateNode.directMethod = nullptr;
+    m_LateUpdateNode.directMethod = nullptr;
+}
+
+void MonoBehaviour::SetCachedScriptingObject(ScriptingObjectPtr object)
+{
+    ForgetDirectCalls();
+    Behaviour::SetCachedScriptingObject(object);
+}
+
 void MonoBehaviour::Update()
 {
-    if (!CallSteadyUpdate(kScriptUpdate))
+    if (!CallSteadyUpdate(kScriptUpdate, m_UpdateNode))
         CallUpdateSlot(kScriptUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    if (!CallSteadyUpdate(kScriptFixedUpdate))
+    if (!CallSteadyUpdate(kScriptFixedUpdate, m_FixedUpdateNode))
         CallUpdateSlot(kScriptFixedUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    if (!CallSteadyUpdate(kScriptLateUpdate))
+    if (!CallSteadyUpdate(kScriptLateUpdate, m_LateUpdateNode))
         CallUpdateSlot(kScriptLateUpdate);
 }
 

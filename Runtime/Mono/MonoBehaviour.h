@@ -43,6 +43,8 @@ public:
     void LateUpdate() override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
+    // Drops the update nodes' direct calls, which hold the twin, before it changes.
+    void SetCachedScriptingObject(ScriptingObjectPtr object) override;
     // The one operation added after Behaviour's: one OnGUI call for a GUI event.
     virtual void CallOnGUI(void* eventArguments);
 
@@ -124,14 +126,17 @@ private:
     bool CallAwake();
     void CallUpdateSlot(int32_t slot);
     // The steady case of CallUpdateSlot (started, registered, with the method): false when it is
-    // not that case and nothing was called.
-    bool CallSteadyUpdate(int32_t slot);
+    // not that case and nothing was called. It sets the node's direct call when the case will hold
+    // until something the component clears it for changes.
+    bool CallSteadyUpdate(int32_t slot, UpdateListNode& node);
+    void ForgetDirectCalls();
     void SwitchAudioFilter(bool bypass);
 
-    // What a per-frame call reads comes first, next to the base classes' fields.
+    // What a per-frame call reads comes first, next to the base classes' fields; the update node,
+    // which is all a steady pass reads, fills the second cache line.
     MonoScriptCache* m_ScriptCache = nullptr;
+    alignas(64) UpdateListNode m_UpdateNode;
     MethodRecord* const* m_Methods = nullptr;
-    UpdateListNode m_UpdateNode;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
