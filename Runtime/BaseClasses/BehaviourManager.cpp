@@ -8,6 +8,42 @@
 namespace
 {
 BaseBehaviourManager::DirectCallFailed s_DirectCallFailed = nullptr;
+
+// A list being walked by a pass: the next node to call, and the walk further out on the same
+// list, whose next node is where this one ends (none: the list's end).
+struct ListWalk
+{
+    UpdateListNode* next;
+    const ListWalk* bound;
+    const UpdateListHead* list;
+    ListWalk* outer;
+};
+// The walks in progress, innermost first; passes nest when a member's call runs one. Main thread.
+ListWalk* s_Walks = nullptr;
+
+ListWalk* InnermostWalkOf(const UpdateListHead& list)
+{
+    for (ListWalk* walk = s_Walks; walk != nullptr; walk = walk->outer)
+    {
+        if (walk->list == &list)
+            return walk;
+    }
+    return nullptr;
+}
+
+// Enters a walk and leaves it on every way out of the scope.
+struct ScopedWalk
+{
+    ListWalk walk;
+    explicit ScopedWalk(UpdateListHead& list)
+        : walk{list.First(), InnermostWalkOf(list), &list, s_Walks}
+    {
+        s_Walks = &walk;
+    }
+    ~ScopedWalk() { s_Walks = walk.outer; }
+    ScopedWalk(const ScopedWalk&) = delete;
+    ScopedWalk& operator=(const ScopedWalk&) = delete;
+};
 } // namespace
 
 void BaseBehaviourManager::SetDirectCallFailed(DirectCallFailed handler)
@@ -19,6 +55,11 @@ void UpdateListNode::Unlink()
 {
     if (previous == nullptr)
         return;
+    for (ListWalk* walk = s_Walks; walk != nullptr; walk = walk->outer)
+    {
+        if (walk->next == this)
+            walk->next = next;
+    }
     previous->next = next;
     next->previous = previous;
     previous = nullptr;
@@ -56,6 +97,20 @@ void UpdateListHead::SpliceBack(UpdateListHead& other)
     sentinel.previous->next = first;
     last->next = &sentinel;
     sentinel.previous = last;
+    other.sentinel.previous = &other.sentinel;
+    other.sentinel.next = &other.sentinel;
+}
+
+void UpdateListHead::SpliceBefore(UpdateListNode& position, UpdateListHead& other)
+{
+    if (other.IsEmpty())
+        return;
+    UpdateListNode* first = other.sentinel.next;
+    UpdateListNode* last = other.sentinel.previous;
+    first->previous = position.previous;
+    position.previous->next = first;
+    last->next = &position;
+    position.previous = last;
     other.sentinel.previous = &other.sentinel;
     other.sentinel.next = &other.sentinel;
 }
@@ -101,19 +156,29 @@ void BaseBehaviourManager::Join(UpdateListNode& node, int32_t orderKey)
 template <class Call>
 void BaseBehaviourManager::RunPass(Call call)
 {
+    // A walk in progress on a key (this pass runs from one of its calls) has called the nodes
+    // before its next one: the joins go after those.
     for (auto& [key, lists] : m_Lists)
-        lists->current.SpliceBack(lists->pending);
+    {
+        if (const ListWalk* walk = s_Walks != nullptr ? InnermostWalkOf(lists->current) : nullptr)
+            lists->current.SpliceBefore(*walk->next, lists->pending);
+        else
+            lists->current.SpliceBack(lists->pending);
+    }
 
     // Keys added during the pass land in the map after the one being walked, with empty current
     // lists, so the iteration stays valid and they are skipped until the next pass.
     size_t position = 0;
     for (auto& [key, lists] : m_Lists)
     {
-        UpdateListHead walk;
-        walk.SpliceBack(lists->current);
-        UpdateListNode& tail = lists->current.sentinel;
-        while (!walk.IsEmpty())
+        UpdateListHead& list = lists->current;
+        ScopedWalk scope(list);
+        ListWalk& walk = scope.walk;
+        for (;;)
         {
+            UpdateListNode* node = walk.next;
+            if (node == (walk.bound != nullptr ? walk.bound->next : &list.sentinel))
+                break;
             // The hints are read and written by index against their current count: a member's call
             // may run a pass of its own.
             if (position + kWalkHintDistance < m_WalkHintCount)
@@ -122,10 +187,8 @@ void BaseBehaviourManager::RunPass(Call call)
                 __builtin_prefetch(ahead.node);
                 __builtin_prefetch(ahead.target);
             }
-            // Moves the first node of the walk to the tail of the current list in one step.
-            UpdateListNode& node = *walk.sentinel.next;
-            const Mirel::ScriptRuntime::MethodRecord* direct = node.directMethod;
-            const WalkHint hint{&node, direct != nullptr ? node.directTarget : node.owner};
+            const Mirel::ScriptRuntime::MethodRecord* direct = node->directMethod;
+            const WalkHint hint{node, direct != nullptr ? node->directTarget : node->owner};
             if (position < m_WalkHintCount)
                 m_WalkHints[position] = hint;
             else
@@ -134,16 +197,11 @@ void BaseBehaviourManager::RunPass(Call call)
                 m_WalkHintCount = m_WalkHints.size();
             }
             ++position;
-            walk.sentinel.next = node.next;
-            node.next->previous = &walk.sentinel;
-            node.previous = tail.previous;
-            node.next = &tail;
-            tail.previous->next = &node;
-            tail.previous = &node;
+            walk.next = node->next;
             if (direct != nullptr)
-                CallDirect(*direct, node.directTarget, node.directInstanceID);
+                CallDirect(*direct, node->directTarget, node->directInstanceID);
             else
-                call(*node.owner);
+                call(*node->owner);
         }
     }
     if (position < m_WalkHintCount)

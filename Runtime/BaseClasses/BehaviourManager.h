@@ -31,6 +31,7 @@ struct UpdateListNode
     InstanceID directInstanceID = 0;
 
     bool IsLinked() const { return previous != nullptr; }
+    // A pass about to call this node next moves on to the following one.
     void Unlink();
     // Leaves any list on destruction, so that no list keeps a dangling link.
     ~UpdateListNode() { Unlink(); }
@@ -51,6 +52,9 @@ struct UpdateListHead
     void PushBack(UpdateListNode& node);
     // Moves every node of other, in order, to the tail of this list.
     void SpliceBack(UpdateListHead& other);
+    // Moves every node of other, in order, in front of position, a node of this list or its
+    // sentinel.
+    void SpliceBefore(UpdateListNode& position, UpdateListHead& other);
     // Every node lets go of the list.
     void Clear();
 };
@@ -79,8 +83,11 @@ public:
 
 protected:
     // One pass: integrate the pending lists, then walk every key's current list in ascending key
-    // order, calling the member function on each owner. Each list is walked detached: members may
-    // leave or join others while it runs; joins wait for the next pass.
+    // order, calling the member function on each owner. Members may leave or join others while it
+    // runs; joins wait for the next pass. Each list is walked in place, as if detached: the walk
+    // holds the next node to call, which unlinking moves on, and the nodes it has called stand
+    // before it as the current list. A pass run from a member's call sees only those, and the
+    // pending nodes it integrates go after them.
     template <class Call>
     void RunPass(Call call);
 
