@@ -18,6 +18,10 @@ struct ListWalk
     const UpdateListHead* list;
     ListWalk* outer;
 };
+// Counts every change of a list (links and unlinks, splices) and of a node's direct call, so that
+// a pass knows whether what it remembers of the lists still holds. Main thread.
+uint64_t s_ListVersion = 1;
+
 // The walks in progress, innermost first; passes nest when a member's call runs one. Main thread.
 ListWalk* s_Walks = nullptr;
 
@@ -65,6 +69,24 @@ void UpdateListNode::Unlink()
     previous = nullptr;
     next = nullptr;
     directMethod = nullptr;
+    ++s_ListVersion;
+}
+
+void UpdateListNode::SetDirectCall(const Mirel::ScriptRuntime::MethodRecord* method, void* target,
+                                   InstanceID instanceID)
+{
+    directTarget = target;
+    directInstanceID = instanceID;
+    directMethod = method;
+    ++s_ListVersion;
+}
+
+void UpdateListNode::ClearDirectCall()
+{
+    if (directMethod == nullptr)
+        return;
+    directMethod = nullptr;
+    ++s_ListVersion;
 }
 
 UpdateListHead::UpdateListHead()
@@ -85,6 +107,7 @@ void UpdateListHead::PushBack(UpdateListNode& node)
     node.next = &sentinel;
     sentinel.previous->next = &node;
     sentinel.previous = &node;
+    ++s_ListVersion;
 }
 
 void UpdateListHead::SpliceBack(UpdateListHead& other)
@@ -99,6 +122,7 @@ void UpdateListHead::SpliceBack(UpdateListHead& other)
     sentinel.previous = last;
     other.sentinel.previous = &other.sentinel;
     other.sentinel.next = &other.sentinel;
+    ++s_ListVersion;
 }
 
 void UpdateListHead::SpliceBefore(UpdateListNode& position, UpdateListHead& other)
@@ -113,6 +137,7 @@ void UpdateListHead::SpliceBefore(UpdateListNode& position, UpdateListHead& othe
     position.previous = last;
     other.sentinel.previous = &other.sentinel;
     other.sentinel.next = &other.sentinel;
+    ++s_ListVersion;
 }
 
 void UpdateListHead::Clear()
@@ -156,16 +181,22 @@ void BaseBehaviourManager::Join(UpdateListNode& node, int32_t orderKey)
 template <class Call>
 void BaseBehaviourManager::RunPass(Call call)
 {
-    // A walk in progress on a key (this pass runs from one of its calls) has called the nodes
-    // before its next one: the joins go after those.
+    // A pass run from a member's call walks the lists as they stand, which its records do not
+    // describe, and writes over the records of the pass around it.
+    const bool nested = s_Walks != nullptr;
+    if (nested)
+        ++s_ListVersion;
+    // A walk in progress on a key has called the nodes before its next one: the joins go after
+    // those.
     for (auto& [key, lists] : m_Lists)
     {
-        if (const ListWalk* walk = s_Walks != nullptr ? InnermostWalkOf(lists->current) : nullptr)
+        if (const ListWalk* walk = nested ? InnermostWalkOf(lists->current) : nullptr)
             lists->current.SpliceBefore(*walk->next, lists->pending);
         else
             lists->current.SpliceBack(lists->pending);
     }
 
+    const uint64_t version = s_ListVersion;
     // Keys added during the pass land in the map after the one being walked, with empty current
     // lists, so the iteration stays valid and they are skipped until the next pass.
     size_t position = 0;
@@ -179,36 +210,54 @@ void BaseBehaviourManager::RunPass(Call call)
             UpdateListNode* node = walk.next;
             if (node == (walk.bound != nullptr ? walk.bound->next : &list.sentinel))
                 break;
-            // The hints are read and written by index against their current count: a member's call
-            // may run a pass of its own.
-            if (position + kWalkHintDistance < m_WalkHintCount)
+            // The records are read and written by index against their current count: a member's
+            // call may run a pass of its own.
+            const size_t count = m_WalkRecordCount;
+            if (position + kWalkPrefetchDistance < count)
+                __builtin_prefetch(m_WalkRecords[position + kWalkPrefetchDistance].target);
+            const Mirel::ScriptRuntime::MethodRecord* method;
+            const void* target;
+            InstanceID instanceID;
+            if (m_RecordsVersion == s_ListVersion && position < count && m_WalkRecords[position].node == node)
             {
-                const WalkHint& ahead = m_WalkHints[position + kWalkHintDistance];
-                __builtin_prefetch(ahead.node);
-                __builtin_prefetch(ahead.target);
+                const WalkRecord& record = m_WalkRecords[position];
+                walk.next = record.next;
+                method = record.method;
+                target = record.target;
+                instanceID = record.instanceID;
             }
-            const Mirel::ScriptRuntime::MethodRecord* direct = node->directMethod;
-            const WalkHint hint{node, direct != nullptr ? node->directTarget : node->owner};
-            if (position < m_WalkHintCount)
-                m_WalkHints[position] = hint;
             else
             {
-                m_WalkHints.push_back(hint);
-                m_WalkHintCount = m_WalkHints.size();
+                if (position + kWalkPrefetchDistance < count)
+                    __builtin_prefetch(m_WalkRecords[position + kWalkPrefetchDistance].node);
+                method = node->directMethod;
+                target = method != nullptr ? node->directTarget : node->owner;
+                instanceID = node->directInstanceID;
+                const WalkRecord record{node, node->next, method, target, instanceID};
+                if (position < count)
+                    m_WalkRecords[position] = record;
+                else
+                {
+                    m_WalkRecords.push_back(record);
+                    m_WalkRecordCount = m_WalkRecords.size();
+                }
+                walk.next = node->next;
             }
             ++position;
-            walk.next = node->next;
-            if (direct != nullptr)
-                CallDirect(*direct, node->directTarget, node->directInstanceID);
+            if (method != nullptr)
+                CallDirect(*method, const_cast<void*>(target), instanceID);
             else
                 call(*node->owner);
         }
     }
-    if (position < m_WalkHintCount)
+    if (position < m_WalkRecordCount)
     {
-        m_WalkHints.resize(position);
-        m_WalkHintCount = position;
+        m_WalkRecords.resize(position);
+        m_WalkRecordCount = position;
     }
+    // Good for the next pass only when this one walked every list from end to end and nothing
+    // changed while it ran.
+    m_RecordsVersion = !nested && s_ListVersion == version ? version : 0;
 }
 
 void BehaviourManager::Update()

@@ -25,7 +25,8 @@ struct UpdateListNode
     // The owner's per-frame call as a script method invoked on a managed target, which a pass
     // makes from the node without asking the owner whenever the method is set. The owner sets it
     // once it has found that its call stands as it is and clears it whenever anything that call
-    // reads changes; unlinking clears it too, so a node joins without one.
+    // reads changes; unlinking clears it too, so a node joins without one. Set and cleared only
+    // through the two functions below, which tell the passes that remember it.
     const Mirel::ScriptRuntime::MethodRecord* directMethod = nullptr;
     void* directTarget = nullptr;
     InstanceID directInstanceID = 0;
@@ -33,6 +34,8 @@ struct UpdateListNode
     bool IsLinked() const { return previous != nullptr; }
     // A pass about to call this node next moves on to the following one.
     void Unlink();
+    void SetDirectCall(const Mirel::ScriptRuntime::MethodRecord* method, void* target, InstanceID instanceID);
+    void ClearDirectCall();
     // Leaves any list on destruction, so that no list keeps a dangling link.
     ~UpdateListNode() { Unlink(); }
 };
@@ -97,22 +100,29 @@ private:
         UpdateListHead current;
         UpdateListHead pending;
     };
-    // Where the last pass found each member, in walk order: the member's node, and what its call
-    // reads next (its direct call's target, else the member). A list gives the processor no address ahead of time, and its members lie apart
-    // in memory, so each step would wait for the next node; a pass fetches the members a few steps
-    // ahead from these instead. Only a hint: a member that left or moved is fetched in vain.
-    struct WalkHint
+    // What the last pass found at each step, in walk order: the node, the node after it and the
+    // node's direct call. The members lie apart in memory and a list gives the processor no
+    // address ahead of time; while no list or direct call has changed since a whole pass wrote
+    // them (m_RecordsVersion), the next pass walks these alone, reading no member, and fetches the
+    // call targets a few steps ahead. Otherwise a step reads its node and writes its record, and
+    // the records only hint at what to fetch.
+    struct WalkRecord
     {
-        const void* node;
-        const void* target;
+        UpdateListNode* node;
+        UpdateListNode* next;
+        const Mirel::ScriptRuntime::MethodRecord* method;
+        const void* target; // the direct call's target, else the member
+        InstanceID instanceID;
     };
-    static constexpr size_t kWalkHintDistance = 8;
+    static constexpr size_t kWalkPrefetchDistance = 8;
 
     std::map<int32_t, Lists*> m_Lists;
     // Grows with the largest pass and keeps its storage, so a steady pass allocates nothing.
-    std::vector<WalkHint> m_WalkHints;
+    std::vector<WalkRecord> m_WalkRecords;
     // Its size, kept beside it so that each step compares without dividing.
-    size_t m_WalkHintCount = 0;
+    size_t m_WalkRecordCount = 0;
+    // The list version the records hold good for; 0 for none.
+    uint64_t m_RecordsVersion = 0;
 };
 
 // Run Behaviour::Update, FixedUpdate or LateUpdate on their members; UpdateManager runs Update

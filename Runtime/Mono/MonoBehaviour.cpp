@@ -790,12 +790,8 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
     // From now on the node makes the call itself, until the component leaves the list or its twin
     // or method table changes. A state-machine behaviour is left out: its rule reads the
     // persistent flag, which the component is not told of.
-    if (node.IsLinked() && !cache.isStateMachineBehaviour)
-    {
-        node.directTarget = instance;
-        node.directInstanceID = instanceID;
-        node.directMethod = method;
-    }
+    if (node.directMethod == nullptr && node.IsLinked() && !cache.isStateMachineBehaviour)
+        node.SetDirectCall(method, instance, instanceID);
     Mirel::ScriptRuntime::ManagedFrame frame(method);
     try
     {
@@ -810,9 +806,9 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
 
 void MonoBehaviour::ForgetDirectCalls()
 {
-    m_UpdateNode.directMethod = nullptr;
-    m_FixedUpdateNode.directMethod = nullptr;
-    m_LateUpdateNode.directMethod = nullptr;
+    m_UpdateNode.ClearDirectCall();
+    m_FixedUpdateNode.ClearDirectCall();
+    m_LateUpdateNode.ClearDirectCall();
 }
 
 void MonoBehaviour::SetCachedScriptingObject(ScriptingObjectPtr object)

@@ -89,6 +89,8 @@ TEST_F(MonoBehaviourTest, AnUpdateThatThrowsIsLoggedAndTheOthersStillUpdate)
 {
     MonoBehaviour* first = AddScript<LifeCycle>(MakeGameObject());
     AddScript<LifeCycle>(MakeGameObject());
+    // The passes after the first walk what the one before found.
+    Frame();
     Frame();
     TakeCalls();
     TakeLog();
