@@ -216,7 +216,7 @@ void BaseBehaviourManager::RunPass(Call call)
             if (position + kWalkPrefetchDistance < count)
                 __builtin_prefetch(m_WalkRecords[position + kWalkPrefetchDistance].target);
             const Mirel::ScriptRuntime::MethodRecord* method;
-            const void* target;
+            void* target;
             InstanceID instanceID;
             if (m_RecordsVersion == s_ListVersion && position < count && m_WalkRecords[position].node == node)
             {
@@ -231,7 +231,7 @@ void BaseBehaviourManager::RunPass(Call call)
                 if (position + kWalkPrefetchDistance < count)
                     __builtin_prefetch(m_WalkRecords[position + kWalkPrefetchDistance].node);
                 method = node->directMethod;
-                target = method != nullptr ? node->directTarget : node->owner;
+                target = method != nullptr ? node->directTarget : static_cast<void*>(node->owner);
                 instanceID = node->directInstanceID;
                 const WalkRecord record{node, node->next, method, target, instanceID};
                 if (position < count)
@@ -245,9 +245,9 @@ void BaseBehaviourManager::RunPass(Call call)
             }
             ++position;
             if (method != nullptr)
-                CallDirect(*method, const_cast<void*>(target), instanceID);
+                CallDirect(*method, target, instanceID);
             else
-                call(*node->owner);
+                call(*static_cast<Behaviour*>(target));
         }
     }
     if (position < m_WalkRecordCount)

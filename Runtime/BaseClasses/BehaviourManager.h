@@ -111,7 +111,7 @@ private:
         UpdateListNode* node;
         UpdateListNode* next;
         const Mirel::ScriptRuntime::MethodRecord* method;
-        const void* target; // the direct call's target, else the member
+        void* target; // the direct call's target, else the member (a Behaviour)
         InstanceID instanceID;
     };
     static constexpr size_t kWalkPrefetchDistance = 8;
