@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/CoreClasses.h"
+#include "Platform/ScriptRuntime/InlineInvocation.h"
 #include "Platform/ScriptRuntime/ManagedObject.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -409,6 +410,21 @@ struct MessageInvoker
         }
         return Invoker<Function>::Invoke(method, target, arguments);
     }
+
+    // The record's framedMessage: RuntimeApiInvokeMethodInline's road with this invoker inlined.
+    static void InvokeFramed(const void* context, void* target, int32_t callerID)
+    {
+        const auto* method = static_cast<const MethodRecord*>(context);
+        ManagedFrame frame(method);
+        try
+        {
+            Invoke(method, target, nullptr);
+        }
+        catch (...)
+        {
+            RuntimeApiMessageFailed(frame, callerID);
+        }
+    }
 };
 
 // --- Building a class record ------------------------------------------------------------------
@@ -523,7 +539,8 @@ public:
     template <auto Function, class Direct>
     void Message(const char* name, Direct)
     {
-        AddMethod<decltype(Function)>(name, 0, &MessageInvoker<Function, Direct>::Invoke);
+        MethodRecord* method = AddMethod<decltype(Function)>(name, 0, &MessageInvoker<Function, Direct>::Invoke);
+        method->framedMessage = &MessageInvoker<Function, Direct>::InvokeFramed;
     }
 
     // The open method of a generic definition: its signature names the definition's parameters and

@@ -3,12 +3,9 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Platform/ScriptRuntime/InlineInvocation.h"
 
 namespace
 {
-BaseBehaviourManager::DirectCallFailed s_DirectCallFailed = nullptr;
-
 // A list being walked by a pass: the next node to call, and the walk further out on the same
 // list, whose next node is where this one ends (none: the list's end).
 struct ListWalk
@@ -50,10 +47,6 @@ struct ScopedWalk
 };
 } // namespace
 
-void BaseBehaviourManager::SetDirectCallFailed(DirectCallFailed handler)
-{
-    s_DirectCallFailed = handler;
-}
 
 void UpdateListNode::Unlink()
 {
@@ -68,24 +61,24 @@ void UpdateListNode::Unlink()
     next->previous = previous;
     previous = nullptr;
     next = nullptr;
-    directMethod = nullptr;
+    directCall = nullptr;
     ++s_ListVersion;
 }
 
-void UpdateListNode::SetDirectCall(const Mirel::ScriptRuntime::MethodRecord* method, void* target,
-                                   InstanceID instanceID)
+void UpdateListNode::SetDirectCall(DirectCall call, const void* context, void* target, InstanceID instanceID)
 {
+    directContext = context;
     directTarget = target;
     directInstanceID = instanceID;
-    directMethod = method;
+    directCall = call;
     ++s_ListVersion;
 }
 
 void UpdateListNode::ClearDirectCall()
 {
-    if (directMethod == nullptr)
+    if (directCall == nullptr)
         return;
-    directMethod = nullptr;
+    directCall = nullptr;
     ++s_ListVersion;
 }
 
@@ -161,23 +154,6 @@ void BaseBehaviourManager::Join(UpdateListNode& node, int32_t orderKey)
     lists->pending.PushBack(node);
 }
 
-// The node's direct call, the runtime's inline invocation with the exception handled apart. Nothing
-// of the node is read once the call has begun: it may destroy its owner.
-[[gnu::always_inline]] inline void CallDirect(const Mirel::ScriptRuntime::MethodRecord& method, void* target,
-                                              InstanceID instanceID)
-{
-    Mirel::ScriptRuntime::ManagedFrame frame(&method);
-    try
-    {
-        method.invoker(&method, target, nullptr);
-    }
-    catch (...)
-    {
-        MIREL_ASSERT(s_DirectCallFailed != nullptr);
-        s_DirectCallFailed(frame, instanceID);
-    }
-}
-
 template <class Call>
 void BaseBehaviourManager::RunPass(Call call)
 {
@@ -215,14 +191,16 @@ void BaseBehaviourManager::RunPass(Call call)
             const size_t count = m_WalkRecordCount;
             if (position + kWalkPrefetchDistance < count)
                 __builtin_prefetch(m_WalkRecords[position + kWalkPrefetchDistance].target);
-            const Mirel::ScriptRuntime::MethodRecord* method;
+            UpdateListNode::DirectCall direct;
+            const void* context;
             void* target;
             InstanceID instanceID;
             if (m_RecordsVersion == s_ListVersion && position < count && m_WalkRecords[position].node == node)
             {
                 const WalkRecord& record = m_WalkRecords[position];
                 walk.next = record.next;
-                method = record.method;
+                direct = record.call;
+                context = record.context;
                 target = record.target;
                 instanceID = record.instanceID;
             }
@@ -230,10 +208,11 @@ void BaseBehaviourManager::RunPass(Call call)
             {
                 if (position + kWalkPrefetchDistance < count)
                     __builtin_prefetch(m_WalkRecords[position + kWalkPrefetchDistance].node);
-                method = node->directMethod;
-                target = method != nullptr ? node->directTarget : static_cast<void*>(node->owner);
+                direct = node->directCall;
+                context = node->directContext;
+                target = direct != nullptr ? node->directTarget : static_cast<void*>(node->owner);
                 instanceID = node->directInstanceID;
-                const WalkRecord record{node, node->next, method, target, instanceID};
+                const WalkRecord record{node, node->next, direct, context, target, instanceID};
                 if (position < count)
                     m_WalkRecords[position] = record;
                 else
@@ -244,8 +223,9 @@ void BaseBehaviourManager::RunPass(Call call)
                 walk.next = node->next;
             }
             ++position;
-            if (method != nullptr)
-                CallDirect(*method, target, instanceID);
+            // Nothing of the node is read once the call has begun: it may destroy its owner.
+            if (direct != nullptr)
+                direct(context, target, instanceID);
             else
                 call(*static_cast<Behaviour*>(target));
         }

@@ -8,33 +8,32 @@
 #include <vector>
 
 class Behaviour;
-namespace Mirel::ScriptRuntime
-{
-struct MethodRecord;
-class ManagedFrame;
-} // namespace Mirel::ScriptRuntime
 
-// A link of one update list, embedded in the object that joins: {previous, next, owner}. An
-// unlinked node has null neighbours; an object leaves a list by unlinking its own node, without
-// the manager.
+// A link of one update list, embedded in the object that joins: {previous, next, owner}, and the
+// owner's direct call when it has one. An unlinked node has null neighbours; an object leaves a
+// list by unlinking its own node, without the manager. Main thread, like the lists.
 struct UpdateListNode
 {
-    UpdateListNode* previous = nullptr;
-    UpdateListNode* next = nullptr;
-    Behaviour* owner = nullptr;
-    // The owner's per-frame call as a script method invoked on a managed target, which a pass
-    // makes from the node without asking the owner whenever the method is set. The owner sets it
+    // The owner's per-frame call made from what the node holds, without asking the owner:
+    // call(context, target, instanceID), for a script component its method invoked on its managed
+    // twin. A pass makes it in place of the manager's method whenever it is set. The owner sets it
     // once it has found that its call stands as it is and clears it whenever anything that call
     // reads changes; unlinking clears it too, so a node joins without one. Set and cleared only
     // through the two functions below, which tell the passes that remember it.
-    const Mirel::ScriptRuntime::MethodRecord* directMethod = nullptr;
+    using DirectCall = void (*)(const void* context, void* target, InstanceID instanceID);
+
+    UpdateListNode* previous = nullptr;
+    UpdateListNode* next = nullptr;
+    Behaviour* owner = nullptr;
+    DirectCall directCall = nullptr;
+    const void* directContext = nullptr;
     void* directTarget = nullptr;
     InstanceID directInstanceID = 0;
 
     bool IsLinked() const { return previous != nullptr; }
     // A pass about to call this node next moves on to the following one.
     void Unlink();
-    void SetDirectCall(const Mirel::ScriptRuntime::MethodRecord* method, void* target, InstanceID instanceID);
+    void SetDirectCall(DirectCall call, const void* context, void* target, InstanceID instanceID);
     void ClearDirectCall();
     // Leaves any list on destruction, so that no list keeps a dangling link.
     ~UpdateListNode() { Unlink(); }
@@ -74,12 +73,6 @@ public:
 
     virtual void Update() = 0;
 
-    // Reports an exception that left a node's direct call, inside the catch block, with the frame
-    // of the call and the target's instance id; installed by the scripting layer, which alone sets
-    // direct calls.
-    using DirectCallFailed = void (*)(const Mirel::ScriptRuntime::ManagedFrame& frame, InstanceID instanceID);
-    static void SetDirectCallFailed(DirectCallFailed handler);
-
     // Unlinks the node from wherever it is and appends it to the key's pending list. Allocates only
     // the first time a key is used.
     void Join(UpdateListNode& node, int32_t orderKey);
@@ -110,7 +103,8 @@ private:
     {
         UpdateListNode* node;
         UpdateListNode* next;
-        const Mirel::ScriptRuntime::MethodRecord* method;
+        UpdateListNode::DirectCall call;
+        const void* context;
         void* target; // the direct call's target, else the member (a Behaviour)
         InstanceID instanceID;
     };

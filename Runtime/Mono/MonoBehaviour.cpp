@@ -190,7 +190,7 @@ void BindStoredScriptBeforeRead(Object& object, InstanceID script)
 
 void MonoBehaviour::InitializeClass()
 {
-    BaseBehaviourManager::SetDirectCallFailed(&LogCaughtScriptingException);
+    Mirel::ScriptRuntime::RuntimeApiSetMessageFailureHandler(&LogCaughtScriptingException);
     // Tools that set up the classes without messages or renames (the content builder) skip those.
     if (GetMessageHandler() != nullptr)
         RegisterAllMessagesHandler(kClassID, &HandleScriptComponentMessage, &ScriptComponentCanHandleMessage);
@@ -790,8 +790,9 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
     // From now on the node makes the call itself, until the component leaves the list or its twin
     // or method table changes. A state-machine behaviour is left out: its rule reads the
     // persistent flag, which the component is not told of.
-    if (node.directMethod == nullptr && node.IsLinked() && !cache.isStateMachineBehaviour)
-        node.SetDirectCall(method, instance, instanceID);
+    if (node.directCall == nullptr && node.IsLinked() && !cache.isStateMachineBehaviour)
+        node.SetDirectCall(method->framedMessage != nullptr ? method->framedMessage : &CallDirectUpdate, method,
+                           instance, instanceID);
     Mirel::ScriptRuntime::ManagedFrame frame(method);
     try
     {
@@ -802,6 +803,22 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
         LogCaughtScriptingException(frame, instanceID);
     }
     return true;
+}
+
+// The steady call again, from what the update node holds, for a method without a framed message
+// invoker: the checks of CallSteadyUpdate still hold while the node's direct call is set.
+void MonoBehaviour::CallDirectUpdate(const void* context, void* target, InstanceID instanceID)
+{
+    const auto* method = static_cast<const MethodRecord*>(context);
+    Mirel::ScriptRuntime::ManagedFrame frame(method);
+    try
+    {
+        method->invoker(method, target, nullptr);
+    }
+    catch (...)
+    {
+        LogCaughtScriptingException(frame, instanceID);
+    }
 }
 
 void MonoBehaviour::ForgetDirectCalls()

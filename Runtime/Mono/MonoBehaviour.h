@@ -129,14 +129,15 @@ private:
     // not that case and nothing was called. It sets the node's direct call when the case will hold
     // until something the component clears it for changes.
     bool CallSteadyUpdate(int32_t slot, UpdateListNode& node);
+    // The update nodes' direct call: context is the method, target the twin.
+    static void CallDirectUpdate(const void* context, void* target, InstanceID instanceID);
     void ForgetDirectCalls();
     void SwitchAudioFilter(bool bypass);
 
-    // What a per-frame call reads comes first, next to the base classes' fields; the update node,
-    // which is all a steady pass reads, fills the second cache line.
+    // What a per-frame call reads comes first, next to the base classes' fields.
     MonoScriptCache* m_ScriptCache = nullptr;
-    alignas(64) UpdateListNode m_UpdateNode;
     MethodRecord* const* m_Methods = nullptr;
+    UpdateListNode m_UpdateNode;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
