@@ -397,6 +397,12 @@ struct MessageInvoker
 
     static System::Object* Invoke(const MethodRecord* method, void* target, void** arguments)
     {
+        return InvokeInline(method, target, arguments);
+    }
+
+    [[gnu::always_inline]] static System::Object* InvokeInline(const MethodRecord* method, void* target,
+                                                               void** arguments)
+    {
         if constexpr (std::is_base_of_v<System::Object, Class> && !std::is_abstract_v<Class> &&
                       std::is_same_v<typename Traits::template Parameters<TypeList>, TypeList<>> &&
                       std::is_void_v<typename Traits::Return>)
@@ -418,7 +424,7 @@ struct MessageInvoker
         ManagedFrame frame(method);
         try
         {
-            Invoke(method, target, nullptr);
+            InvokeInline(method, target, nullptr);
         }
         catch (...)
         {
