@@ -47,7 +47,6 @@ struct ScopedWalk
 };
 } // namespace
 
-
 void UpdateListNode::Unlink()
 {
     if (previous == nullptr)
@@ -105,17 +104,7 @@ void UpdateListHead::PushBack(UpdateListNode& node)
 
 void UpdateListHead::SpliceBack(UpdateListHead& other)
 {
-    if (other.IsEmpty())
-        return;
-    UpdateListNode* first = other.sentinel.next;
-    UpdateListNode* last = other.sentinel.previous;
-    first->previous = sentinel.previous;
-    sentinel.previous->next = first;
-    last->next = &sentinel;
-    sentinel.previous = last;
-    other.sentinel.previous = &other.sentinel;
-    other.sentinel.next = &other.sentinel;
-    ++s_ListVersion;
+    SpliceBefore(sentinel, other);
 }
 
 void UpdateListHead::SpliceBefore(UpdateListNode& position, UpdateListHead& other)
