@@ -64,7 +64,7 @@ void UpdateListNode::Unlink()
     ++s_ListVersion;
 }
 
-void UpdateListNode::SetDirectCall(DirectCall call, const void* context, void* target, InstanceID instanceID)
+void DirectUpdateListNode::SetDirectCall(DirectCall call, const void* context, void* target, InstanceID instanceID)
 {
     directContext = context;
     directTarget = target;
@@ -198,9 +198,19 @@ void BaseBehaviourManager::RunPass(Call call)
                 if (position + kWalkPrefetchDistance < count)
                     __builtin_prefetch(m_WalkRecords[position + kWalkPrefetchDistance].node);
                 direct = node->directCall;
-                context = node->directContext;
-                target = direct != nullptr ? node->directTarget : static_cast<void*>(node->owner);
-                instanceID = node->directInstanceID;
+                if (direct != nullptr)
+                {
+                    const auto& directNode = static_cast<const DirectUpdateListNode&>(*node);
+                    context = directNode.directContext;
+                    target = directNode.directTarget;
+                    instanceID = directNode.directInstanceID;
+                }
+                else
+                {
+                    context = nullptr;
+                    target = node->owner;
+                    instanceID = 0;
+                }
                 const WalkRecord record{node, node->next, direct, context, target, instanceID};
                 if (position < count)
                     m_WalkRecords[position] = record;

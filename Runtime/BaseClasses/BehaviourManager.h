@@ -15,28 +15,34 @@ class Behaviour;
 struct UpdateListNode
 {
     // The owner's per-frame call made from what the node holds, without asking the owner:
-    // call(context, target, instanceID), for a script component its method invoked on its managed
-    // twin. A pass makes it in place of the manager's method whenever it is set. The owner sets it
-    // once it has found that its call stands as it is and clears it whenever anything that call
-    // reads changes; unlinking clears it too, so a node joins without one. Set and cleared only
-    // through the two functions below, which tell the passes that remember it.
+    // call(context, target, instanceID). Only a DirectUpdateListNode has one.
     using DirectCall = void (*)(const void* context, void* target, InstanceID instanceID);
 
     UpdateListNode* previous = nullptr;
     UpdateListNode* next = nullptr;
     Behaviour* owner = nullptr;
     DirectCall directCall = nullptr;
-    const void* directContext = nullptr;
-    void* directTarget = nullptr;
-    InstanceID directInstanceID = 0;
 
     bool IsLinked() const { return previous != nullptr; }
     // A pass about to call this node next moves on to the following one.
     void Unlink();
-    void SetDirectCall(DirectCall call, const void* context, void* target, InstanceID instanceID);
     void ClearDirectCall();
     // Leaves any list on destruction, so that no list keeps a dangling link.
     ~UpdateListNode() { Unlink(); }
+};
+
+// A node that can carry its owner's direct call, for a script component its method invoked on its
+// managed twin. A pass makes that call in place of the manager's method whenever it is set. The
+// owner sets it once it has found that its call stands as it is and clears it whenever anything
+// that call reads changes; unlinking clears it too, so a node joins without one. Set and cleared
+// only through SetDirectCall and ClearDirectCall, which tell the passes that remember it.
+struct DirectUpdateListNode : UpdateListNode
+{
+    const void* directContext = nullptr;
+    void* directTarget = nullptr;
+    InstanceID directInstanceID = 0;
+
+    void SetDirectCall(DirectCall call, const void* context, void* target, InstanceID instanceID);
 };
 
 // The head of a circular list of nodes; an empty list points at itself.

@@ -769,7 +769,7 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
 // a further call of its own; anything else takes the full checks of CallUpdateSlot. The invocation
 // is the runtime's road (RuntimeApiInvokeMethodInline) written out here, its exception handled
 // apart.
-[[gnu::always_inline]] inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot, UpdateListNode& node)
+[[gnu::always_inline]] inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot, DirectUpdateListNode& node)
 {
     ManagedObject* instance = GetInstance();
     MethodRecord* method = m_DidStart && IsAddedToManager() && m_Methods != nullptr ? m_Methods[slot] : nullptr;

@@ -128,7 +128,7 @@ private:
     // The steady case of CallUpdateSlot (started, registered, with the method): false when it is
     // not that case and nothing was called. It sets the node's direct call when the case will hold
     // until something the component clears it for changes.
-    bool CallSteadyUpdate(int32_t slot, UpdateListNode& node);
+    bool CallSteadyUpdate(int32_t slot, DirectUpdateListNode& node);
     // The update nodes' direct call: context is the method, target the twin.
     static void CallDirectUpdate(const void* context, void* target, InstanceID instanceID);
     void ForgetDirectCalls();
@@ -137,14 +137,14 @@ private:
     // What a per-frame call reads comes first, next to the base classes' fields.
     MonoScriptCache* m_ScriptCache = nullptr;
     MethodRecord* const* m_Methods = nullptr;
-    UpdateListNode m_UpdateNode;
+    DirectUpdateListNode m_UpdateNode;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
     int32_t m_GUIValue = 1;
-    UpdateListNode m_FixedUpdateNode;
-    UpdateListNode m_LateUpdateNode;
+    DirectUpdateListNode m_FixedUpdateNode;
+    DirectUpdateListNode m_LateUpdateNode;
     UpdateListNode m_GUINode;
     UpdateListNode m_RenderObjectNode;
     PPtr<MonoScript> m_Script;
