@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -159,4 +160,73 @@ void BM_ProfileSave(benchmark::State& state)
     state.counters["profile_bytes"] = double(f.bytes);
 }
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The atomic replace's floor, step by step, in plain calls on ready bytes beside the same
+// reference: creating and writing the hidden temporary, its fsync, the rename over the target
+// (which frees the old file's blocks) and the folder's fsync, each timed on its own. What ours
+// costs above the sum of these is our own overhead; the sum above the reference is the price of
+// the four steps on this file system.
+void BM_ProfileSaveSteps(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    Ref<ByteArray> bytes;
+    if (f.bytes == 0 || !f.profile->TrySerialize(f.serializer, bytes))
+    {
+        state.SkipWithError("the profile does not serialize");
+        return;
+    }
+    const std::string reference(bytes->Data(), bytes->Data() + bytes->GetLength());
+    const std::string target = ProfileStore::GetProfilePath()->ToUTF8() + ".steps";
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const std::string temporary = folder + "/." + std::filesystem::path(target).filename().string() + ".tmp";
+    using Clock = std::chrono::steady_clock;
+    double createWrite = 0;
+    double fsyncFile = 0;
+    double rename = 0;
+    double fsyncFolder = 0;
+    bool failed = false;
+    BenchmarkComparison comparison(state, {.ours = "four_steps", .reference = "write_fsync", .unitsPerRound = 1,
+                                           .unit = BenchmarkUnit::kMicroseconds});
+    for (auto _ : state)
+    {
+        comparison.TimeOurs([&] {
+            const Clock::time_point start = Clock::now();
+            const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            failed |= file < 0 || ::write(file, reference.data(), reference.size()) != ssize_t(reference.size());
+            const Clock::time_point written = Clock::now();
+            failed |= file < 0 || ::fsync(file) != 0;
+            if (file >= 0)
+                ::close(file);
+            const Clock::time_point flushed = Clock::now();
+            failed |= ::rename(temporary.c_str(), target.c_str()) != 0;
+            const Clock::time_point renamed = Clock::now();
+            const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            failed |= directory < 0 || ::fsync(directory) != 0;
+            if (directory >= 0)
+                ::close(directory);
+            const Clock::time_point done = Clock::now();
+            createWrite += std::chrono::duration<double>(written - start).count();
+            fsyncFile += std::chrono::duration<double>(flushed - written).count();
+            rename += std::chrono::duration<double>(renamed - flushed).count();
+            fsyncFolder += std::chrono::duration<double>(done - renamed).count();
+        });
+        comparison.TimeReference([&] {
+            const int file = ::open(f.referencePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (file < 0 || ::write(file, reference.data(), reference.size()) != ssize_t(reference.size()) ||
+                ::fsync(file) != 0)
+                failed = true;
+            if (file >= 0)
+                ::close(file);
+        });
+    }
+    comparison.Report();
+    const double perRound = 1e6 / double(state.iterations());
+    state.counters["step_create_write_us"] = createWrite * perRound;
+    state.counters["step_fsync_file_us"] = fsyncFile * perRound;
+    state.counters["step_rename_us"] = rename * perRound;
+    state.counters["step_fsync_folder_us"] = fsyncFolder * perRound;
+    if (failed)
+        state.SkipWithError("a step failed");
+}
+BENCHMARK(BM_ProfileSaveSteps)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 } // namespace
