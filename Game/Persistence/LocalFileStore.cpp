@@ -149,6 +149,15 @@ auto Retry(Call call)
     }
 }
 
+// Raises the error of the call that just failed, for the path made by makePath; errno is read
+// first, since making the path's text may change it.
+template <class MakePath>
+[[noreturn]] void RaiseLastError(MakePath makePath)
+{
+    const int error = errno;
+    SR::RaiseFileSystemError(error, makePath().Get());
+}
+
 // The folder's descriptor for making, renaming and flushing entries in it; a missing folder
 // raises DirectoryNotFoundException, and so does a path through a file.
 int OpenFolder(const std::string& folder, const Ref<String>& target)
@@ -242,17 +251,12 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
         SR::RaiseFileSystemError(EISDIR, targetPath.Get());
     const std::string temporary = "." + leaf + "." + System::Guid::NewGuid().ToString()->ToUTF8() + kTemporarySuffix;
     const auto temporaryPath = [&] { return Utf8(folderText + "/" + temporary); };
-    // errno is taken before the path's text is made, which may change it.
-    const auto failAt = [](const Ref<String>& path, int error) { SR::RaiseFileSystemError(error, path.Get()); };
     {
         Descriptor file(Retry([&] {
             return ::openat(folder.value, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         }));
         if (file.value < 0)
-        {
-            const int error = errno;
-            failAt(temporaryPath(), error);
-        }
+            RaiseLastError(temporaryPath);
         try
         {
             // One call for the whole buffer unless the system takes less.
@@ -262,26 +266,17 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
             {
                 const ssize_t put = Retry([&] { return ::write(file.value, data, left); });
                 if (put < 0)
-                {
-                    const int error = errno;
-                    failAt(temporaryPath(), error);
-                }
+                    RaiseLastError(temporaryPath);
                 data += put;
                 left -= static_cast<size_t>(put);
             }
             if (::fsync(file.value) != 0 || (::close(file.Release()) != 0 && errno != EINTR))
-            {
-                const int error = errno;
-                failAt(temporaryPath(), error);
-            }
+                RaiseLastError(temporaryPath);
             Ref<ReplaceHook> hook = BeforeReplace;
             if (!hook.IsNull())
                 hook->Invoke(temporaryPath());
             if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
-            {
-                const int error = errno;
-                failAt(targetPath, error);
-            }
+                RaiseLastError([&] { return targetPath; });
         }
         catch (...)
         {
@@ -292,10 +287,7 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
     // The rename is durable only once the folder's entries are on the disk. Some file systems
     // cannot flush a folder; their renames are ordered anyway.
     if (::fsync(folder.value) != 0 && errno != EINVAL && errno != ENOTSUP)
-    {
-        const int error = errno;
-        failAt(Utf8(folderText), error);
-    }
+        RaiseLastError([&] { return Utf8(folderText); });
 }
 
 void LocalFileStore::Delete(Ref<String> name)

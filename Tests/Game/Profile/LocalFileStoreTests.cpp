@@ -141,6 +141,7 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
 
     // No folder is made for a write, and nothing is left behind by a failed one.
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("missing/x.bin"), Bytes("x")); }), "DirectoryNotFoundException");
+    EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("save.bin/x.bin"), Bytes("x")); }), "DirectoryNotFoundException");
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("x.bin"), nullptr); }), "ArgumentNullException");
     std::filesystem::create_directory(m_Root + "/folder");
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("folder"), Bytes("x")); }), "UnauthorizedAccessException");
