@@ -163,9 +163,9 @@ BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The atomic replace's floor, step by step, in plain calls on ready bytes beside the same
 // reference: creating and writing the hidden temporary, its fsync, the rename over the target
-// (which frees the old file's blocks) and the folder's fsync, each timed on its own. What ours
-// costs above the sum of these is our own overhead; the sum above the reference is the price of
-// the four steps on this file system.
+// (which frees the old file's blocks) and the folder's fsync, each timed on its own, and the store's
+// replace in the same iterations. What the store costs above the four steps is its own overhead;
+// the four steps above the reference are the price of the atomic replace on this file system.
 void BM_ProfileSaveSteps(benchmark::State& state)
 {
     Fixture& f = GetFixture();
@@ -187,6 +187,8 @@ void BM_ProfileSaveSteps(benchmark::State& state)
     bool failed = false;
     BenchmarkComparison comparison(state, {.ours = "four_steps", .reference = "write_fsync", .unitsPerRound = 1,
                                            .unit = BenchmarkUnit::kMicroseconds});
+    // The store's replace of the same bytes, for its overhead above the plain calls.
+    const int storeWrite = comparison.AddReference("store_write");
     for (auto _ : state)
     {
         comparison.TimeOurs([&] {
@@ -218,6 +220,7 @@ void BM_ProfileSaveSteps(benchmark::State& state)
             if (file >= 0)
                 ::close(file);
         });
+        comparison.TimeReference([&] { f.store->Write(bytes); }, storeWrite);
     }
     comparison.Report();
     const double perRound = 1e6 / double(state.iterations());
