@@ -111,15 +111,33 @@ Fixture& GetFixture()
     return fixture;
 }
 
+// The profile's bytes, or false with the benchmark skipped.
+bool SerializeOnce(Fixture& f, benchmark::State& state, Ref<ByteArray>& bytes)
+{
+    if (f.bytes != 0 && f.profile->TrySerialize(f.serializer, bytes))
+        return true;
+    state.SkipWithError("the profile does not serialize");
+    return false;
+}
+
+// The reference: the bytes written over the file in place (created by the first round, truncated
+// and rewritten by every later one) and flushed to the disk.
+bool WriteInPlace(const std::string& path, const std::string& bytes)
+{
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool written =
+        file >= 0 && ::write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(file) == 0;
+    if (file >= 0)
+        ::close(file);
+    return written;
+}
+
 void BM_ProfileSave(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     Ref<ByteArray> bytes;
-    if (f.bytes == 0 || !f.profile->TrySerialize(f.serializer, bytes))
-    {
-        state.SkipWithError("the profile does not serialize");
+    if (!SerializeOnce(f, state, bytes))
         return;
-    }
     // The reference writes what the profile writes.
     const std::string reference(bytes->Data(), bytes->Data() + bytes->GetLength());
     bool failed = false;
@@ -137,14 +155,7 @@ void BM_ProfileSave(benchmark::State& state)
             else
                 f.store->Write(written);
         });
-        comparison.TimeReference([&] {
-            const int file = ::open(f.referencePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (file < 0 || ::write(file, reference.data(), reference.size()) != ssize_t(reference.size()) ||
-                ::fsync(file) != 0)
-                failed = true;
-            if (file >= 0)
-                ::close(file);
-        });
+        comparison.TimeReference([&] { failed |= !WriteInPlace(f.referencePath, reference); });
         comparison.TimeReference(
             [&] {
                 Ref<ByteArray> written;
@@ -170,11 +181,8 @@ void BM_ProfileSaveSteps(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     Ref<ByteArray> bytes;
-    if (f.bytes == 0 || !f.profile->TrySerialize(f.serializer, bytes))
-    {
-        state.SkipWithError("the profile does not serialize");
+    if (!SerializeOnce(f, state, bytes))
         return;
-    }
     const std::string reference(bytes->Data(), bytes->Data() + bytes->GetLength());
     const std::string target = ProfileStore::GetProfilePath()->ToUTF8() + ".steps";
     const std::string folder = std::filesystem::path(target).parent_path().string();
@@ -212,14 +220,7 @@ void BM_ProfileSaveSteps(benchmark::State& state)
             rename += std::chrono::duration<double>(renamed - flushed).count();
             fsyncFolder += std::chrono::duration<double>(done - renamed).count();
         });
-        comparison.TimeReference([&] {
-            const int file = ::open(f.referencePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (file < 0 || ::write(file, reference.data(), reference.size()) != ssize_t(reference.size()) ||
-                ::fsync(file) != 0)
-                failed = true;
-            if (file >= 0)
-                ::close(file);
-        });
+        comparison.TimeReference([&] { failed |= !WriteInPlace(f.referencePath, reference); });
         comparison.TimeReference([&] { f.store->Write(bytes); }, storeWrite);
     }
     comparison.Report();

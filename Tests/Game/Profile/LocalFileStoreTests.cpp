@@ -59,7 +59,8 @@ TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)
     for (const char* rooted : {"C:/x", "z:\\x", "//x"})
         EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text(rooted))), Utf8(LocalFileStore::Normalize(Text(rooted)))) << rooted;
     for (const char* relative : {"C:x", "1:/x", "@:/x", "[:/x", "\xc3\x84:/x", "ab:/x"})
-        EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text(relative))), m_Root + "/" + Utf8(LocalFileStore::Normalize(Text(relative))))
+        EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text(relative))),
+                  m_Root + "/" + Utf8(LocalFileStore::Normalize(Text(relative))))
             << relative;
     EXPECT_EQ(Raised([] { LocalFileStore::Normalize(nullptr); }), "ArgumentNullException");
 
