@@ -6,8 +6,13 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Game::Persistence
 {
@@ -28,6 +33,17 @@ Ref<String> Units(const char16_t* text)
 Ref<String> Utf8(const std::string& text)
 {
     return Ref<String>(String::New(text.c_str(), text.size()));
+}
+
+// A slash, or an ASCII drive letter, a colon and a slash, at the start.
+bool IsRooted(const Ref<String>& path)
+{
+    const int32_t length = path->get_Length();
+    const char16_t* units = path->GetChars();
+    if (length >= 1 && units[0] == u'/')
+        return true;
+    const char16_t letter = length >= 3 ? static_cast<char16_t>(units[0] | 0x20) : 0;
+    return letter >= u'a' && letter <= u'z' && units[1] == u':' && units[2] == u'/';
 }
 
 // The directory match of a path: the text up to and including its last slash or backslash.
@@ -106,16 +122,53 @@ void SplitFolder(const std::string& path, std::string& folder, std::string& leaf
     leaf = path.substr(slash + 1);
 }
 
-void RemoveQuietly(const Ref<String>& path)
+// Closes the descriptor it holds at the end of its scope.
+struct Descriptor
 {
-    try
+    explicit Descriptor(int held) : value(held) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
     {
-        File::Delete(path);
+        if (value >= 0)
+            ::close(value);
     }
-    catch (const SR::ManagedException&)
+    // The descriptor, no longer closed here.
+    int Release() { return std::exchange(value, -1); }
+    int value;
+};
+
+template <class Call>
+auto Retry(Call call)
+{
+    for (;;)
     {
-        // The write's own failure is the one the caller hears about.
+        const auto result = call();
+        if (result >= 0 || errno != EINTR)
+            return result;
     }
+}
+
+// Raises the error of the call that just failed, for the path made by makePath; errno is read
+// first, since making the path's text may change it.
+template <class MakePath>
+[[noreturn]] void RaiseLastError(MakePath makePath)
+{
+    const int error = errno;
+    SR::RaiseFileSystemError(error, makePath().Get());
+}
+
+// The folder's descriptor for making, renaming and flushing entries in it; a missing folder
+// raises DirectoryNotFoundException, and so does a path through a file.
+int OpenFolder(const std::string& folder, const Ref<String>& target)
+{
+    const int descriptor = Retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (descriptor >= 0)
+        return descriptor;
+    if (errno == ENOENT || errno == ENOTDIR)
+        SR::Raise<System::IO::DirectoryNotFoundException>("Could not find a part of the path '%s'.",
+                                                          target->ToUTF8().c_str());
+    SR::RaiseFileSystemError(errno, target.Get());
 }
 } // namespace
 
@@ -133,7 +186,7 @@ Ref<String> LocalFileStore::Normalize(Ref<String> path)
 Ref<String> LocalFileStore::GetPath(Ref<String> name)
 {
     Ref<String> normalized = Normalize(name);
-    if (Regex::IsMatch(normalized, Units(kRootedPathPattern)))
+    if (IsRooted(normalized))
         return normalized;
     Ref<String> root = Normalize(MirelEngine::Application::get_persistentDataPath());
     if (normalized->StartsWith(root, System::StringComparison::Ordinal))
@@ -184,42 +237,57 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
 {
     if (bytes.IsNull())
         SR::Raise<System::ArgumentNullException>("bytes");
-    const std::string target = GetPath(name)->ToUTF8();
-    std::string folder;
+    const Ref<String> targetPath = GetPath(name);
+    const std::string target = targetPath->ToUTF8();
+    if (target.find('\0') != std::string::npos)
+        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    std::string folderText;
     std::string leaf;
-    SplitFolder(target, folder, leaf);
-    const Ref<String> temporary =
-        Utf8(folder + "/." + leaf + "." + System::Guid::NewGuid().ToString()->ToUTF8() + kTemporarySuffix);
-    bool created = false;
-    try
+    SplitFolder(target, folderText, leaf);
+    // Every step goes through the folder's descriptor: the file is made, renamed and flushed in one
+    // folder, whatever happens to the path meanwhile.
+    Descriptor folder(OpenFolder(folderText, targetPath));
+    if (leaf.empty())
+        SR::RaiseFileSystemError(EISDIR, targetPath.Get());
+    const std::string temporary = "." + leaf + "." + System::Guid::NewGuid().ToString()->ToUTF8() + kTemporarySuffix;
+    const auto temporaryPath = [&] { return Utf8(folderText + "/" + temporary); };
     {
-        Ref<System::IO::FileStream> stream = SR::New<System::IO::FileStream>(
-            temporary, System::IO::FileMode::CreateNew, System::IO::FileAccess::Write);
-        created = true;
+        Descriptor file(Retry([&] {
+            return ::openat(folder.value, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }));
+        if (file.value < 0)
+            RaiseLastError(temporaryPath);
         try
         {
-            stream->WriteBytes(bytes->Data(), static_cast<size_t>(bytes->GetLength()));
-            stream->Flush(true);
+            // One call for the whole buffer unless the system takes less.
+            const uint8_t* data = bytes->Data();
+            size_t left = static_cast<size_t>(bytes->GetLength());
+            while (left > 0)
+            {
+                const ssize_t put = Retry([&] { return ::write(file.value, data, left); });
+                if (put < 0)
+                    RaiseLastError(temporaryPath);
+                data += put;
+                left -= static_cast<size_t>(put);
+            }
+            if (::fsync(file.value) != 0 || (::close(file.Release()) != 0 && errno != EINTR))
+                RaiseLastError(temporaryPath);
+            Ref<ReplaceHook> hook = BeforeReplace;
+            if (!hook.IsNull())
+                hook->Invoke(temporaryPath());
+            if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
+                RaiseLastError([&] { return targetPath; });
         }
         catch (...)
         {
-            stream->Dispose();
+            ::unlinkat(folder.value, temporary.c_str(), 0);
             throw;
         }
-        stream->Dispose();
-        Ref<ReplaceHook> hook = BeforeReplace;
-        if (!hook.IsNull())
-            hook->Invoke(temporary);
-        File::Move(temporary, Utf8(target), true);
     }
-    catch (...)
-    {
-        if (created)
-            RemoveQuietly(temporary);
-        throw;
-    }
-    // The rename is durable only once the folder's entries are on the disk.
-    SR::FlushDirectory(Utf8(folder));
+    // The rename is durable only once the folder's entries are on the disk. Some file systems
+    // cannot flush a folder; their renames are ordered anyway.
+    if (::fsync(folder.value) != 0 && errno != EINVAL && errno != ENOTSUP)
+        RaiseLastError([&] { return Utf8(folderText); });
 }
 
 void LocalFileStore::Delete(Ref<String> name)

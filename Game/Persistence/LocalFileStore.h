@@ -35,7 +35,6 @@ class LocalFileStore final : public System::Object
     static constexpr const char16_t* kNormalizedSeparator = u"\\";
     static constexpr const char16_t* kLineSeparator = u"\r\n";
     static constexpr const char16_t* kLineRemoved = u"\r";
-    static constexpr const char16_t* kRootedPathPattern = u"^(/|[A-Za-z]:/)";
     static constexpr const char16_t* kDirectoryPattern = u"^.*[/\\\\]";
     // The temporary file of a write: "." + the target's name + "." + a GUID + this suffix.
     static constexpr const char* kTemporarySuffix = ".tmp";
@@ -50,8 +49,9 @@ class LocalFileStore final : public System::Object
     // Every backslash becomes a slash, then one trailing slash goes; null raises
     // ArgumentNullException.
     static Ref<String> Normalize(Ref<String> path);
-    // A rooted name unchanged, a name that already begins with the root unchanged, otherwise the
-    // root, a slash and the name.
+    // A rooted name (one that begins with a slash, or with a drive letter, a colon and a slash)
+    // unchanged, a name that already begins with the root unchanged, otherwise the root, a slash
+    // and the name.
     static Ref<String> GetPath(Ref<String> name);
     static bool Exists(Ref<String> name);
     static Ref<ByteArray> Read(Ref<String> name);

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -110,15 +111,33 @@ Fixture& GetFixture()
     return fixture;
 }
 
+// The profile's bytes, or false with the benchmark skipped.
+bool SerializeOnce(Fixture& f, benchmark::State& state, Ref<ByteArray>& bytes)
+{
+    if (f.bytes != 0 && f.profile->TrySerialize(f.serializer, bytes))
+        return true;
+    state.SkipWithError("the profile does not serialize");
+    return false;
+}
+
+// The reference: the bytes written over the file in place (created by the first round, truncated
+// and rewritten by every later one) and flushed to the disk.
+bool WriteInPlace(const std::string& path, const std::string& bytes)
+{
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool written =
+        file >= 0 && ::write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(file) == 0;
+    if (file >= 0)
+        ::close(file);
+    return written;
+}
+
 void BM_ProfileSave(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     Ref<ByteArray> bytes;
-    if (f.bytes == 0 || !f.profile->TrySerialize(f.serializer, bytes))
-    {
-        state.SkipWithError("the profile does not serialize");
+    if (!SerializeOnce(f, state, bytes))
         return;
-    }
     // The reference writes what the profile writes.
     const std::string reference(bytes->Data(), bytes->Data() + bytes->GetLength());
     bool failed = false;
@@ -136,14 +155,7 @@ void BM_ProfileSave(benchmark::State& state)
             else
                 f.store->Write(written);
         });
-        comparison.TimeReference([&] {
-            const int file = ::open(f.referencePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (file < 0 || ::write(file, reference.data(), reference.size()) != ssize_t(reference.size()) ||
-                ::fsync(file) != 0)
-                failed = true;
-            if (file >= 0)
-                ::close(file);
-        });
+        comparison.TimeReference([&] { failed |= !WriteInPlace(f.referencePath, reference); });
         comparison.TimeReference(
             [&] {
                 Ref<ByteArray> written;
@@ -159,4 +171,66 @@ void BM_ProfileSave(benchmark::State& state)
     state.counters["profile_bytes"] = double(f.bytes);
 }
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The atomic replace's floor, step by step, in plain calls on ready bytes beside the same
+// reference: creating and writing the hidden temporary, its fsync, the rename over the target
+// (which frees the old file's blocks) and the folder's fsync, each timed on its own, and the store's
+// replace in the same iterations. What the store costs above the four steps is its own overhead;
+// the four steps above the reference are the price of the atomic replace on this file system.
+void BM_ProfileSaveSteps(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    Ref<ByteArray> bytes;
+    if (!SerializeOnce(f, state, bytes))
+        return;
+    const std::string reference(bytes->Data(), bytes->Data() + bytes->GetLength());
+    const std::string target = ProfileStore::GetProfilePath()->ToUTF8() + ".steps";
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const std::string temporary = folder + "/." + std::filesystem::path(target).filename().string() + ".tmp";
+    using Clock = std::chrono::steady_clock;
+    double createWrite = 0;
+    double fsyncFile = 0;
+    double rename = 0;
+    double fsyncFolder = 0;
+    bool failed = false;
+    BenchmarkComparison comparison(state, {.ours = "four_steps", .reference = "write_fsync", .unitsPerRound = 1,
+                                           .unit = BenchmarkUnit::kMicroseconds});
+    // The store's replace of the same bytes, for its overhead above the plain calls.
+    const int storeWrite = comparison.AddReference("store_write");
+    for (auto _ : state)
+    {
+        comparison.TimeOurs([&] {
+            const Clock::time_point start = Clock::now();
+            const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            failed |= file < 0 || ::write(file, reference.data(), reference.size()) != ssize_t(reference.size());
+            const Clock::time_point written = Clock::now();
+            failed |= file < 0 || ::fsync(file) != 0;
+            if (file >= 0)
+                ::close(file);
+            const Clock::time_point flushed = Clock::now();
+            failed |= ::rename(temporary.c_str(), target.c_str()) != 0;
+            const Clock::time_point renamed = Clock::now();
+            const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            failed |= directory < 0 || ::fsync(directory) != 0;
+            if (directory >= 0)
+                ::close(directory);
+            const Clock::time_point done = Clock::now();
+            createWrite += std::chrono::duration<double>(written - start).count();
+            fsyncFile += std::chrono::duration<double>(flushed - written).count();
+            rename += std::chrono::duration<double>(renamed - flushed).count();
+            fsyncFolder += std::chrono::duration<double>(done - renamed).count();
+        });
+        comparison.TimeReference([&] { failed |= !WriteInPlace(f.referencePath, reference); });
+        comparison.TimeReference([&] { f.store->Write(bytes); }, storeWrite);
+    }
+    comparison.Report();
+    const double perRound = 1e6 / double(state.iterations());
+    state.counters["step_create_write_us"] = createWrite * perRound;
+    state.counters["step_fsync_file_us"] = fsyncFile * perRound;
+    state.counters["step_rename_us"] = rename * perRound;
+    state.counters["step_fsync_folder_us"] = fsyncFolder * perRound;
+    if (failed)
+        state.SkipWithError("a step failed");
+}
+BENCHMARK(BM_ProfileSaveSteps)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 } // namespace

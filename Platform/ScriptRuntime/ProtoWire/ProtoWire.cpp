@@ -4,6 +4,10 @@
 
 #include <cstdarg>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Mirel::ProtoWire
 {
 using ScriptRuntime::New;
@@ -60,6 +64,12 @@ void ProtoWriter::Grow(size_t bytes)
     m_Buffer = grown;
 }
 
+void ProtoWriter::WriteLongVarint(uint64_t value)
+{
+    uint8_t* at = Reserve(10);
+    m_Length += static_cast<int32_t>(Out::WriteVarint64ToArray(value, at) - at);
+}
+
 void ProtoWriter::WidenLength(int32_t start, uint32_t length)
 {
     const int32_t extra = static_cast<int32_t>(Out::VarintSize32(length)) - 1;
@@ -70,15 +80,44 @@ void ProtoWriter::WidenLength(int32_t start, uint32_t length)
     m_Length += extra;
 }
 
+namespace
+{
+// The leading ASCII units narrowed to bytes; returns how many were copied. Sixteen units a step
+// while a whole block is ASCII, the rest one by one up to the first unit that is not.
+size_t CopyLeadingAscii(const char16_t* units, size_t count, uint8_t* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        const __m128i above = _mm_and_si128(_mm_or_si128(first, second), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; i < count && units[i] < 0x80; ++i)
+        out[i] = static_cast<uint8_t>(units[i]);
+    return i;
+}
+} // namespace
+
 void ProtoWriter::WriteString(const System::String* value)
 {
-    const int32_t units = value->GetLength();
+    const size_t units = static_cast<size_t>(value->GetLength());
     // Up to three bytes per unit; a surrogate pair is four bytes for two units.
-    const size_t most = static_cast<size_t>(units) * 3;
-    Reserve(most + 5);
+    Reserve(units * 3 + 5);
     const int32_t start = m_Length;
-    const size_t bytes = ScriptRuntime::ConvertUTF16ToUTF8(value->GetChars(), static_cast<size_t>(units),
-                                                           reinterpret_cast<char*>(m_Buffer->Data() + start + 1));
+    uint8_t* out = m_Buffer->Data() + start + 1;
+    // Save-file texts are ids and names, nearly always ASCII: those go through without decoding;
+    // the converter takes the rest from the first unit that is not.
+    const char16_t* chars = value->GetChars();
+    size_t bytes = CopyLeadingAscii(chars, units, out);
+    if (bytes < units)
+        bytes += ScriptRuntime::ConvertUTF16ToUTF8(chars + bytes, units - bytes, reinterpret_cast<char*>(out + bytes));
     m_Length += 1 + static_cast<int32_t>(bytes);
     if (bytes < 0x80u)
         m_Buffer->Data()[start] = static_cast<uint8_t>(bytes);

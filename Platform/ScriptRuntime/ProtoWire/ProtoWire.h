@@ -99,16 +99,22 @@ class ProtoWriter final : public System::Object
 
     const uint8_t* Data() const { return m_Buffer.IsNull() ? nullptr : m_Buffer->Data(); }
 
+    // Tags of fields 1 to 15 and small values are one byte, the common case of every message: it
+    // is stored directly, the field numbers being constants at nearly every call.
     void WriteTag(uint32_t field, WireType type) { WriteVarint32(MakeTag(field, type)); }
     void WriteVarint32(uint32_t value)
     {
-        uint8_t* at = Reserve(5);
-        m_Length += static_cast<int32_t>(Out::WriteVarint32ToArray(value, at) - at);
+        if (value < 0x80u)
+            WriteByte(static_cast<uint8_t>(value));
+        else
+            WriteLongVarint(value);
     }
     void WriteVarint64(uint64_t value)
     {
-        uint8_t* at = Reserve(10);
-        m_Length += static_cast<int32_t>(Out::WriteVarint64ToArray(value, at) - at);
+        if (value < 0x80u)
+            WriteByte(static_cast<uint8_t>(value));
+        else
+            WriteLongVarint(value);
     }
     // int32 and enumerations: sign-extended, so a negative value takes ten bytes.
     void WriteInt32(int32_t value) { WriteVarint64(static_cast<uint64_t>(static_cast<int64_t>(value))); }
@@ -165,6 +171,13 @@ class ProtoWriter final : public System::Object
     void ResetReferences();
 
 private:
+    void WriteByte(uint8_t value)
+    {
+        *Reserve(1) = value;
+        ++m_Length;
+    }
+    // Two bytes or more.
+    void WriteLongVarint(uint64_t value);
     uint8_t* Reserve(size_t bytes)
     {
         if (m_Buffer.IsNull() || static_cast<size_t>(m_Buffer->GetLength() - m_Length) < bytes)

@@ -355,3 +355,45 @@ TEST(SerializerEntryTest, KeysTypesAndStreamsAreChecked)
             << Hex(bytes);
 }
 } // namespace
+
+namespace
+{
+// Texts go out as UTF-8 behind their length, whether a block of them is ASCII or not: a unit
+// outside ASCII anywhere in, before or after a block of sixteen, unpaired surrogates (U+FFFD) and
+// lengths that need a second length byte.
+TEST(SerializerTextTest, TextsAreUtf8AtEveryBlockBoundary)
+{
+    const std::u16string ascii = u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    struct Case
+    {
+        std::u16string text;
+        std::string utf8;
+    };
+    std::vector<Case> cases = {
+        {u"", ""},
+        {ascii.substr(0, 15), "abcdefghijklmno"},
+        {ascii.substr(0, 16), "abcdefghijklmnop"},
+        {ascii.substr(0, 33), "abcdefghijklmnopqrstuvwxyz0123456"},
+        {u"\u00e9" + ascii.substr(0, 20), "\xc3\xa9" "abcdefghijklmnopqrst"},
+        {ascii.substr(0, 15) + u"\u6865" + ascii.substr(0, 3), "abcdefghijklmno\xe6\xa1\xa5" "abc"},
+        {ascii.substr(0, 16) + u"\U0001F309", "abcdefghijklmnop\xf0\x9f\x8c\x89"},
+        {ascii.substr(0, 17) + u"\xD800" + u"x" + u"\xDC00", "abcdefghijklmnopq\xef\xbf\xbdx\xef\xbf\xbd"},
+    };
+    std::u16string longText;
+    std::string longUtf8;
+    while (longText.size() < 130)
+    {
+        longText += ascii;
+        longUtf8 += "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    }
+    cases.push_back({longText, longUtf8});
+    cases.push_back({longText + u"\u00fc", longUtf8 + "\xc3\xbc"});
+    for (const Case& c : cases)
+    {
+        Ref<LevelGroupRecord> group = New<LevelGroupRecord>();
+        group->id = String::NewUTF16(c.text.data(), static_cast<int32_t>(c.text.size()));
+        const Bytes expected = Field(1, Bytes(c.utf8.begin(), c.utf8.end()));
+        EXPECT_EQ(Hex(WriteMessage(SaveModelTypeKey::LevelGroupRecord, group.Get())), Hex(expected)) << c.utf8;
+    }
+}
+} // namespace

@@ -55,6 +55,13 @@ TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)
     EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text(m_Root + "/a/b.bin"))), m_Root + "/a/b.bin");
     EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text("a\\b/"))), m_Root + "/a/b");
     EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text("/elsewhere/x"))), "/elsewhere/x");
+    // Rooted: a slash, or an ASCII drive letter, a colon and a slash, at the start.
+    for (const char* rooted : {"C:/x", "z:\\x", "//x"})
+        EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text(rooted))), Utf8(LocalFileStore::Normalize(Text(rooted)))) << rooted;
+    for (const char* relative : {"C:x", "1:/x", "@:/x", "[:/x", "\xc3\x84:/x", "ab:/x"})
+        EXPECT_EQ(Utf8(LocalFileStore::GetPath(Text(relative))),
+                  m_Root + "/" + Utf8(LocalFileStore::Normalize(Text(relative))))
+            << relative;
     EXPECT_EQ(Raised([] { LocalFileStore::Normalize(nullptr); }), "ArgumentNullException");
 
     struct Case
@@ -135,6 +142,7 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
 
     // No folder is made for a write, and nothing is left behind by a failed one.
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("missing/x.bin"), Bytes("x")); }), "DirectoryNotFoundException");
+    EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("save.bin/x.bin"), Bytes("x")); }), "DirectoryNotFoundException");
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("x.bin"), nullptr); }), "ArgumentNullException");
     std::filesystem::create_directory(m_Root + "/folder");
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("folder"), Bytes("x")); }), "UnauthorizedAccessException");
