@@ -41,6 +41,9 @@ void RegisterUIBindTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<PairLabel>(image);
     SR::RegisterClass<ScoreColor>(image);
     SR::RegisterClass<ForgetfulLabel>(image);
+    SR::RegisterClass<NameText>(image);
+    SR::RegisterClass<PairText>(image);
+    SR::RegisterClass<ForgetfulTokenText>(image);
     SR::RegisterClass<VariantSettings>(image);
     SR::RegisterClass<Variant>(image);
     SR::RegisterClass<VariantA>(image);
