@@ -30,6 +30,7 @@ void RegisterUIBindTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<ClickCounter>(image);
     SR::RegisterClass<CounterService>(image);
     SR::RegisterClass<CounterReset>(image);
+    SR::RegisterClass<RewardReset>(image);
     SR::RegisterClass<TemplateSource>(image);
     SR::RegisterClass<KeyedItem>(image);
     SR::RegisterClass<ItemList>(image);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "Game/Framework/RewardService.h"
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
@@ -62,6 +63,12 @@ class CounterService final : public Tarnwell::InjectableBehaviour
 class CounterReset final : public Tarnwell::ServiceResetTrigger<CounterService>
 {
     MIREL_CLASS(CounterReset, Tarnwell::ServiceResetTrigger<CounterService>, "UIBindTests", "CounterReset")
+};
+
+// The button that resets the rewarded-advertisement flow's counter.
+class RewardReset final : public Tarnwell::ServiceResetTrigger<Tarnwell::RewardService>
+{
+    MIREL_CLASS(RewardReset, Tarnwell::ServiceResetTrigger<Tarnwell::RewardService>, "UIBindTests", "RewardReset")
 };
 
 // The template the test sets, whatever the key.
