@@ -19,6 +19,7 @@
 #include "Game/Online/AnalyticsEventHelper.h"
 #include "Game/Levels/GameFlowGate.h"
 #include "Game/Levels/LevelService.h"
+#include "Game/Levels/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -68,6 +69,12 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // text).
     Mirel::ScriptRuntime::RegisterClass<GameFlowGate>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelService>(image);
+    // Levels and game flow: the level state machine and what it reads of the loader and registry.
+    Mirel::ScriptRuntime::RegisterEnum<LevelState>(image);
+    Mirel::ScriptRuntime::RegisterClass<IPendingRequestSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<ILevelsBySceneName>(image);
+    Mirel::ScriptRuntime::RegisterClass<StateTransitionListener>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelStateMachine>(image);
 }
 } // namespace
 

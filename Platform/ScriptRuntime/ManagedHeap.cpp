@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -217,8 +218,25 @@ struct HandleTable
 
 std::mutex s_HandleMutex;
 void** s_StrongSlots = nullptr; // static, so the collector scans the table
-HandleTable s_Strong;
-HandleTable s_Weak;
+// A table in static storage that is never destroyed: static destructors of other objects may still
+// release handles at exit, after a destroyed table would have freed its bookkeeping. Static, so
+// the collector scans the table's slot pointers.
+struct ImmortalHandleTable
+{
+    ImmortalHandleTable() { new (bytes) HandleTable(); }
+    HandleTable& Get() { return *std::launder(reinterpret_cast<HandleTable*>(bytes)); }
+    alignas(HandleTable) unsigned char bytes[sizeof(HandleTable)];
+};
+HandleTable& StrongTable()
+{
+    static ImmortalHandleTable table;
+    return table.Get();
+}
+HandleTable& WeakTable()
+{
+    static ImmortalHandleTable table;
+    return table.Get();
+}
 
 uint32_t TakeSlot(HandleTable& table, bool weak)
 {
@@ -272,7 +290,7 @@ bool DecodeHandle(GCHandle handle, uint32_t& kind, uint32_t& slot, HandleTable*&
     if (handle == 0 || kind == 0)
         return false;
     slot = (handle >> 2) - 1;
-    table = kind == kHandleStrong ? &s_Strong : &s_Weak;
+    table = kind == kHandleStrong ? &StrongTable() : &WeakTable();
     return slot < table->capacity && table->used[slot];
 }
 
@@ -288,16 +306,18 @@ GCHandle RuntimeApiGCHandleNew(System::Object* object, bool)
 {
     // The collector never moves objects, so every strong handle is pinned as well.
     std::lock_guard<std::mutex> lock(s_HandleMutex);
-    const uint32_t slot = TakeSlot(s_Strong, false);
-    s_Strong.slots[slot] = object;
+    HandleTable& strong = StrongTable();
+    const uint32_t slot = TakeSlot(strong, false);
+    strong.slots[slot] = object;
     return ((slot + 1) << 2) | kHandleStrong;
 }
 
 GCHandle RuntimeApiGCHandleNewWeak(System::Object* object, bool trackResurrection)
 {
     std::lock_guard<std::mutex> lock(s_HandleMutex);
-    const uint32_t slot = TakeSlot(s_Weak, true);
-    void** link = &s_Weak.slots[slot];
+    HandleTable& weak = WeakTable();
+    const uint32_t slot = TakeSlot(weak, true);
+    void** link = &weak.slots[slot];
     if (object != nullptr)
     {
         *reinterpret_cast<GC_hidden_pointer*>(link) = GC_HIDE_POINTER(object);
