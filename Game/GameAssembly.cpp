@@ -1,6 +1,11 @@
 #include "Game/GameAssembly.h"
 
+#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/GridMath.h"
+#include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/FrameworkClasses.h"
+#include "Game/Replay/RendererUtility.h"
 #include "Game/Framework/RewardService.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Levels/PlayerStatistics.h"
@@ -75,6 +80,22 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ILevelsBySceneName>(image);
     Mirel::ScriptRuntime::RegisterClass<StateTransitionListener>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelStateMachine>(image);
+
+    // The bridge hub: the grid, the part kinds, the material table, the parts' base with the joint
+    // and the link, the controller with its change history, the undo button's action and the
+    // renderer helper of the parts' highlight.
+    Mirel::ScriptRuntime::RegisterClass<GridMath>(image);
+    Mirel::ScriptRuntime::RegisterEnum<PartMaterial>(image);
+    Mirel::ScriptRuntime::RegisterEnum<LinkRole>(image);
+    Mirel::ScriptRuntime::RegisterClass<PartMaterialSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<RendererUtility>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeElement>(image);
+    Mirel::ScriptRuntime::RegisterClass<JointConnection>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeJoint>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeLink>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildingChange>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
 }
 } // namespace
 

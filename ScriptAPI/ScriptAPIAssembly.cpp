@@ -61,6 +61,8 @@
 #include "ScriptAPI/Platform/iOSDevice.h"
 #include "ScriptAPI/Scene/SceneManager.h"
 #include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Button.h"
@@ -236,6 +238,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Cameras, and the immediate-mode GUI's styles and contents.
     RegisterClass<Camera>(image);
+    // Render materials and the renderer's material slots.
+    RegisterClass<Material>(image);
+    RegisterClass<Renderer>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
     // Audio: the listener's global pause.

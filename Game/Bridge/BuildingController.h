@@ -1,18 +1,33 @@
 #pragma once
 
+#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BridgeTypes.h"
+#include "Game/Bridge/PartMaterialSettings.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Math/Vector2.h"
 
-// The building editor's service: the change history of the bridge being built and its undo. Each
-// recorded change carries the group of the edit that made it and the step that reverts it; Undo
-// reverts the newest group whole. Main thread.
+// The bridge hub of a level scene: its settings and material table, the registry in which every
+// joint and link of the scene is listed (built parts and the drag preview's apart), the lookups of
+// joints and links by grid point, the creation of joints, the bridge's events, and the editor's
+// change history with its undo: each recorded change carries the group of the edit that made it
+// and the step that reverts it; Undo reverts the newest group whole. The registry is filled by the
+// parts themselves and only read through the operations below; an entry whose part is destroyed is
+// skipped by every read. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
 using BuildingRevert = Mirel::ScriptRuntime::Delegate<void()>;
 using BuildingChangedEvent = Mirel::ScriptRuntime::Event<void()>;
+using BridgeEventHandler = Mirel::ScriptRuntime::Delegate<void()>;
+using BridgeEvent = Mirel::ScriptRuntime::Event<void()>;
+using LinkBrokenHandler = Mirel::ScriptRuntime::Delegate<void(Ref<BridgeLink>)>;
+using LinkBrokenEvent = Mirel::ScriptRuntime::Event<void(Ref<BridgeLink>)>;
+using DeferredAction = Mirel::ScriptRuntime::Delegate<void()>;
 
 // One recorded change: its edit's group number and the step that reverts it.
 class BuildingChange final : public System::Object
@@ -26,19 +41,187 @@ class BuildingChange final : public System::Object
 class BuildingController : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(BuildingController, Tarnwell::InjectableBehaviour, "Game", "BuildingController")
-    BuildingController() : InjectableBehaviour() {}
+    // One per level scene: found first by every part's lookup.
+    BuildingController();
 
     using ChangeList = System::Collections::Generic::List<Ref<BuildingChange>>;
+    using JointList = System::Collections::Generic::List<Ref<BridgeJoint>>;
+    using LinkList = System::Collections::Generic::List<Ref<BridgeLink>>;
+    using PartList = System::Collections::Generic::List<Ref<BridgeElement>>;
+    using ActionList = System::Collections::Generic::List<Ref<DeferredAction>>;
 
+    // The length a link may exceed its material's limit by.
+    static constexpr float kMaxLengthTolerance = 0.01f;
+
+    // --- Settings ---
+    MIREL_FIELD(float, ambientIntensity) = 0.8f;
+    // In grid units: links are pulled by (0, -gravity) times their mass.
+    MIREL_FIELD(float, gravity) = 1.0f;
+    MIREL_FIELD(float, jointGravity) = 1.0f;
+    // Of every joint that is no anchor.
+    MIREL_FIELD(int32_t, jointPrice) = 200;
+    // Built and preview links together.
+    MIREL_FIELD(int32_t, maxLinkCount) = 100;
+    MIREL_FIELD(float, jointMass) = 1.0f;
+    // The material table: Reinforced and Cable have their own blocks, every other material uses
+    // Basic's.
+    MIREL_FIELD(Ref<PartMaterialSettings>, basicSettings);
+    MIREL_FIELD(Ref<PartMaterialSettings>, reinforcedSettings);
+    MIREL_FIELD(Ref<PartMaterialSettings>, cableSettings);
+    MIREL_FIELD(float, relativeDamping) = 1.0f;
+    // Given to every part's rigid body.
+    MIREL_FIELD(float, linearDrag) = 0.0f;
+    MIREL_FIELD(float, jointDrag) = 1.0f;
+    MIREL_FIELD(float, maxJointSpeed) = 0.1f;
+    MIREL_FIELD(float, stressSmoothing) = 3.0f;
+    MIREL_FIELD(float, stressDisplaySmoothing) = 20.0f;
+    // Half the linear speed a clamped body may keep.
+    MIREL_FIELD(float, maxSpeed) = 5.0f;
+    MIREL_FIELD(float, maxAngularSpeed) = 10.0f;
+    // The length deviation under which a link exerts no force.
+    MIREL_FIELD(float, minStretch) = 0.001f;
+    MIREL_FIELD(bool, tunnellingCorrection) = true;
+    MIREL_FIELD(float, contactMargin) = 0.5f;
+    MIREL_FIELD(float, impactAlongShare) = 0.5f;
+    // Kept with the scene; nothing reads it.
+    MIREL_FIELD(float, spareFactor) = 1.0f;
+    // Degrees, and grid units.
+    MIREL_FIELD(float, overlapAngle) = 10.0f;
+    MIREL_FIELD(float, overlapDistance) = 0.35f;
+    // Half the speed above which an impact sounds.
+    MIREL_FIELD(float, impactSpeed) = 1.0f;
+    MIREL_FIELD(bool, showStress) = true;
+
+    // --- The registry, newest first ---
+    MIREL_FIELD_F(Ref<JointList>, joints, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LinkList>, links, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<JointList>, previewJoints, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LinkList>, previewLinks, Mirel::ScriptRuntime::kFieldPrivate);
+
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, jointPrefab);
+    MIREL_FIELD(float, wheelContactMargin) = 0.2f;
+    MIREL_FIELD(float, explosionForce) = 100.0f;
+    // The bridge as last built into or loaded from the save model.
+    MIREL_FIELD(Ref<Persistence::BridgeRecord>, bridgeModel);
+    MIREL_FIELD(int32_t, costAtStart) = 0;
+    MIREL_FIELD(Ref<MirelEngine::Material>, defaultJointMaterial);
+    // Run at the next simulated fixed step.
+    MIREL_FIELD(Ref<ActionList>, deferredActions);
+    // The end point of the last link created; (+inf, +inf) before the first.
+    MIREL_FIELD(MirelEngine::Vector2, lastEndPoint);
+
+    // --- Events ---
+    MIREL_FIELD_F(BridgeEvent, BridgeStepped, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(BridgeEvent, BridgeChanged, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(BridgeEvent, PartDeleted, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(LinkBrokenEvent, LinkBroken, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // True from a simulation start until the first link breaks.
+    MIREL_FIELD(bool, bridgeIntact) = false;
+    MIREL_FIELD(bool, isSimulating) = false;
+
+    // --- The editor's change history ---
     MIREL_FIELD_F(Ref<ChangeList>, history, Mirel::ScriptRuntime::kFieldPrivate);
     // Raised after every Undo, whether it undid anything.
     MIREL_FIELD_F(BuildingChangedEvent, Changed, Mirel::ScriptRuntime::kFieldPrivate);
 
+    void add_BridgeStepped(Ref<BridgeEventHandler> handler) { BridgeStepped += handler.Get(); }
+    void remove_BridgeStepped(Ref<BridgeEventHandler> handler) { BridgeStepped -= handler.Get(); }
+    void add_BridgeChanged(Ref<BridgeEventHandler> handler) { BridgeChanged += handler.Get(); }
+    void remove_BridgeChanged(Ref<BridgeEventHandler> handler) { BridgeChanged -= handler.Get(); }
+    void add_PartDeleted(Ref<BridgeEventHandler> handler) { PartDeleted += handler.Get(); }
+    void remove_PartDeleted(Ref<BridgeEventHandler> handler) { PartDeleted -= handler.Get(); }
+    void add_LinkBroken(Ref<LinkBrokenHandler> handler) { LinkBroken += handler.Get(); }
+    void remove_LinkBroken(Ref<LinkBrokenHandler> handler) { LinkBroken -= handler.Get(); }
     void add_Changed(Ref<BuildingRevert> handler) { Changed += handler.Get(); }
     void remove_Changed(Ref<BuildingRevert> handler) { Changed -= handler.Get(); }
+    MIREL_METHOD(add_BridgeStepped)
+    MIREL_METHOD(remove_BridgeStepped)
+    MIREL_METHOD(add_BridgeChanged)
+    MIREL_METHOD(remove_BridgeChanged)
+    MIREL_METHOD(add_PartDeleted)
+    MIREL_METHOD(remove_PartDeleted)
+    MIREL_METHOD(add_LinkBroken)
+    MIREL_METHOD(remove_LinkBroken)
     MIREL_METHOD(add_Changed)
     MIREL_METHOD(remove_Changed)
 
+    // --- Registry ---
+    // At the front of the built or the preview list, as the part's own flag says.
+    void RegisterJoint(Ref<BridgeJoint> joint);
+    void RegisterLink(Ref<BridgeLink> link);
+    // The part's first entry leaves the list its flag names; an unlisted part is warned about. A
+    // removed link is detached from its joints.
+    void UnregisterJoint(Ref<BridgeJoint> joint);
+    void UnregisterLink(Ref<BridgeLink> link);
+    // New lists of the living parts, in registry order.
+    Ref<JointList> GetJoints(bool preview);
+    Ref<LinkList> GetLinks(bool preview);
+    // The built joints (anchors only when asked), then the built links.
+    Ref<PartList> GetAllParts(bool includeAnchors);
+    // Entries as listed, destroyed parts included.
+    int32_t GetBuiltLinkCount() const { return links->Count(); }
+    int32_t GetPreviewLinkCount() const { return previewLinks->Count(); }
+    // More links than maxLinkCount; reaching it is no excess.
+    bool IsLinkLimitExceeded() const { return maxLinkCount < GetBuiltLinkCount() + GetPreviewLinkCount(); }
+    MIREL_METHOD(RegisterJoint)
+    MIREL_METHOD(RegisterLink)
+    MIREL_METHOD(UnregisterJoint)
+    MIREL_METHOD(UnregisterLink)
+    MIREL_METHOD(GetJoints)
+    MIREL_METHOD(GetLinks)
+    MIREL_METHOD(GetAllParts)
+    MIREL_METHOD(GetBuiltLinkCount)
+    MIREL_METHOD(GetPreviewLinkCount)
+    MIREL_METHOD(IsLinkLimitExceeded)
+
+    // The first built joint whose grid point coincides with (x, y), or null.
+    Ref<BridgeJoint> FindJointAt(float x, float y);
+    // With create and preview both set: a built joint at the point, else a preview joint, else a
+    // new preview joint. Otherwise the first joint of the list preview names at the point, ignore
+    // skipped, else a new one when create is set, else null. So a built link never takes a
+    // preview joint.
+    Ref<BridgeJoint> FindOrCreateJoint(bool create, bool preview, Ref<BridgeJoint> ignore, float x, float y);
+    // The built link whose joints are at a and b, in either order, or null.
+    Ref<BridgeLink> FindLinkBetween(MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // A joint from jointPrefab at the grid point, made inside a nesting scope, and registered
+    // before this returns even when an outer scope holds its injection back. A missing object or
+    // joint component is logged and the call then fails on it (NullReferenceException).
+    Ref<BridgeJoint> CreateJoint(bool preview, float x, float y);
+    MIREL_METHOD(FindJointAt)
+    MIREL_METHOD(FindOrCreateJoint)
+    MIREL_METHOD(FindLinkBetween)
+    MIREL_METHOD(CreateJoint)
+
+    // --- Material table ---
+    // Reinforced's and Cable's blocks for 2 and 3, Basic's for every other value.
+    Ref<PartMaterialSettings> GetMaterialSettings(PartMaterial material);
+    float GetMaxLength(PartMaterial material) { return GetMaterialSettings(material)->maxLength; }
+    bool IsWithinMaxLength(PartMaterial material, float length)
+    {
+        return length <= GetMaxLength(material) + kMaxLengthTolerance;
+    }
+    float GetStiffness(PartMaterial material) { return GetMaterialSettings(material)->stiffness; }
+    float GetBreakForce(PartMaterial material) { return GetMaterialSettings(material)->breakForce; }
+    float GetMassPerLength(PartMaterial material) { return GetMaterialSettings(material)->massPerLength; }
+    MIREL_METHOD(GetMaterialSettings)
+    MIREL_METHOD(GetMaxLength)
+    MIREL_METHOD(IsWithinMaxLength)
+    MIREL_METHOD(GetStiffness)
+    MIREL_METHOD(GetBreakForce)
+    MIREL_METHOD(GetMassPerLength)
+
+    // --- Flags ---
+    bool get_bridgeIntact() const { return bridgeIntact; }
+    void set_bridgeIntact(bool value) { bridgeIntact = value; }
+    bool get_isSimulating() const { return isSimulating; }
+    void set_isSimulating(bool value) { isSimulating = value; }
+    MIREL_METHOD(get_bridgeIntact)
+    MIREL_METHOD(set_bridgeIntact)
+    MIREL_METHOD(get_isSimulating)
+    MIREL_METHOD(set_isSimulating)
+
+    // --- Change history ---
     // Appends a change to the history.
     void RecordChange(int32_t group, Ref<BuildingRevert> revert);
     // False for an empty history; otherwise reverts the newest change and every older one of the
@@ -51,6 +234,10 @@ class BuildingController : public Tarnwell::InjectableBehaviour
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
+
+private:
+    // Step 2 of FindOrCreateJoint: the first joint of one list at the point, ignore skipped.
+    Ref<BridgeJoint> FindListedJointAt(bool preview, Ref<BridgeJoint> ignore, float x, float y);
 };
 
 } // namespace Game

@@ -98,8 +98,7 @@
 #include "Game/Audio/AudioObject.h"
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/ApplicationRestarter.h"
-#include "Game/Bridge/BuildingController.h"
-#include "Game/Framework/Components/UndoAction.h"
+#include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Utilities/ColliderUtilities.h"
 #include "Game/Framework/Values/OrValue.h"
 #include "Game/Utilities/Assert.h"
@@ -187,6 +186,7 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<DeferredCallKey>(image);
     RegisterClass<DeferredCallEntry>(image);
     RegisterClass<DeferredCallQueue>(image);
+    RegisterClass<DeferredCallGroup>(image);
 
     // Numeric utilities.
     RegisterClass<HalfFloat>(image);
@@ -424,14 +424,13 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ApplicationPauseHandler>(image);
     RegisterClass<ApplicationRestarter>(image);
 
-    // Collider overlaps, layer masks and platform tests, the or of two values, and the building
-    // editor's undo with the editor's change history.
+    // Collider overlaps, layer masks and platform tests, and the or of two values.
     RegisterClass<ColliderOverlap>(image);
     RegisterClass<LayerMaskHelpers>(image);
     RegisterClass<PlatformChecks>(image);
     RegisterClass<OrValue>(image);
-    RegisterClass<Game::BuildingChange>(image);
-    RegisterClass<Game::BuildingController>(image);
-    RegisterClass<UndoAction>(image);
+
+    // The building plane.
+    RegisterClass<GridPlane>(image);
 }
 } // namespace Tarnwell

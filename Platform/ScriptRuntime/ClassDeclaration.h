@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/CoreClasses.h"
+#include "Platform/ScriptRuntime/InlineInvocation.h"
 #include "Platform/ScriptRuntime/ManagedObject.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -396,6 +397,12 @@ struct MessageInvoker
 
     static System::Object* Invoke(const MethodRecord* method, void* target, void** arguments)
     {
+        return InvokeInline(method, target, arguments);
+    }
+
+    [[gnu::always_inline]] static System::Object* InvokeInline(const MethodRecord* method, void* target,
+                                                               void** arguments)
+    {
         if constexpr (std::is_base_of_v<System::Object, Class> && !std::is_abstract_v<Class> &&
                       std::is_same_v<typename Traits::template Parameters<TypeList>, TypeList<>> &&
                       std::is_void_v<typename Traits::Return>)
@@ -408,6 +415,21 @@ struct MessageInvoker
             }
         }
         return Invoker<Function>::Invoke(method, target, arguments);
+    }
+
+    // The record's framedMessage: RuntimeApiInvokeMethodInline's road with this invoker inlined.
+    static void InvokeFramed(const void* context, void* target, int32_t callerID)
+    {
+        const auto* method = static_cast<const MethodRecord*>(context);
+        ManagedFrame frame(method);
+        try
+        {
+            InvokeInline(method, target, nullptr);
+        }
+        catch (...)
+        {
+            RuntimeApiMessageFailed(frame, callerID);
+        }
     }
 };
 
@@ -523,7 +545,8 @@ public:
     template <auto Function, class Direct>
     void Message(const char* name, Direct)
     {
-        AddMethod<decltype(Function)>(name, 0, &MessageInvoker<Function, Direct>::Invoke);
+        MethodRecord* method = AddMethod<decltype(Function)>(name, 0, &MessageInvoker<Function, Direct>::Invoke);
+        method->framedMessage = &MessageInvoker<Function, Direct>::InvokeFramed;
     }
 
     // The open method of a generic definition: its signature names the definition's parameters and

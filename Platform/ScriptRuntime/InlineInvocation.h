@@ -53,6 +53,13 @@ System::Object* RuntimeApiInvokeMethod(const MethodRecord* method, void* target,
 // the out value; an allocation failure and anything that is not a std::exception go on up.
 void RuntimeApiStoreInvocationException(System::Object** exception);
 
+// Called inside the catch block of a framed message invocation (MethodRecord::framedMessage) with
+// its frame and the caller's id; installed once by the engine's scripting layer. Without one the
+// exception is dropped.
+using MessageFailureHandler = void (*)(const ManagedFrame& frame, int32_t callerID);
+void RuntimeApiSetMessageFailureHandler(MessageFailureHandler handler);
+[[gnu::cold]] void RuntimeApiMessageFailed(const ManagedFrame& frame, int32_t callerID);
+
 // RuntimeApiInvokeMethod with an out value, which must not be null.
 inline System::Object* RuntimeApiInvokeMethodInline(const MethodRecord* method, void* target, void** arguments,
                                                     System::Object** exception)

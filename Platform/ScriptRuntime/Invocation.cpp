@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -184,6 +185,28 @@ System::Object* RuntimeApiInvokeMethod(const MethodRecord* method, void* target,
         *exception = wrapped;
     }
     return nullptr;
+}
+
+namespace
+{
+std::atomic<MessageFailureHandler> s_MessageFailureHandler{nullptr};
+} // namespace
+
+void RuntimeApiSetMessageFailureHandler(MessageFailureHandler handler)
+{
+    s_MessageFailureHandler.store(handler, std::memory_order_release);
+}
+
+void RuntimeApiMessageFailed(const ManagedFrame& frame, int32_t callerID)
+{
+    if (MessageFailureHandler handler = s_MessageFailureHandler.load(std::memory_order_acquire))
+    {
+        handler(frame, callerID);
+        return;
+    }
+    System::Object* dropped = nullptr;
+    RuntimeApiStoreInvocationException(&dropped);
+    frame.Leave();
 }
 
 void RuntimeApiStoreInvocationException(System::Object** exception)

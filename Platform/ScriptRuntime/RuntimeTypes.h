@@ -172,6 +172,7 @@ struct FieldRecord
 // reference argument is the managed object itself. The result is boxed for value types, null for
 // void. Managed exceptions leave as ManagedException.
 using MethodInvoker = System::Object* (*)(const MethodRecord* method, void* target, void** arguments);
+using FramedMessageInvoker = void (*)(const void* method, void* target, int32_t callerID);
 
 struct MethodRecord
 {
@@ -181,6 +182,12 @@ struct MethodRecord
     TypeResolver returnType = nullptr;
     std::vector<TypeResolver> parameterTypes;
     MethodInvoker invoker = nullptr; // null for the open methods of a generic definition
+    // A standard message's whole inline invocation, managed frame included, for the engine's calls
+    // of it by the thousand every frame: framedMessage(this, target, callerID); an exception goes
+    // to the message failure handler (InlineInvocation.h) with the caller's id. Null for any other
+    // method. The record comes as an untyped pointer, so that the engine can hold the function
+    // without knowing the runtime's types.
+    FramedMessageInvoker framedMessage = nullptr;
     std::vector<AttributeRecord> attributes;
     // For a method of a generic instance: the same method of the generic definition.
     MethodRecord* genericDefinition = nullptr;

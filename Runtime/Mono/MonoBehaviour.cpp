@@ -190,6 +190,7 @@ void BindStoredScriptBeforeRead(Object& object, InstanceID script)
 
 void MonoBehaviour::InitializeClass()
 {
+    Mirel::ScriptRuntime::RuntimeApiSetMessageFailureHandler(&LogCaughtScriptingException);
     // Tools that set up the classes without messages or renames (the content builder) skip those.
     if (GetMessageHandler() != nullptr)
         RegisterAllMessagesHandler(kClassID, &HandleScriptComponentMessage, &ScriptComponentCanHandleMessage);
@@ -344,6 +345,7 @@ void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& source)
 
 void MonoBehaviour::ReleaseScriptCache()
 {
+    ForgetDirectCalls();
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
     {
@@ -767,9 +769,8 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
 // a further call of its own; anything else takes the full checks of CallUpdateSlot. The invocation
 // is the runtime's road (RuntimeApiInvokeMethodInline) written out here, its exception handled
 // apart.
-[[gnu::always_inline]] inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot)
+[[gnu::always_inline]] inline bool MonoBehaviour::CallSteadyUpdate(int32_t slot, DirectUpdateListNode& node)
 {
-    namespace SR = Mirel::ScriptRuntime;
     ManagedObject* instance = GetInstance();
     MethodRecord* method = m_DidStart && IsAddedToManager() && m_Methods != nullptr ? m_Methods[slot] : nullptr;
     if (instance == nullptr || method == nullptr)
@@ -786,7 +787,13 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
         InvokeChecked(method, instance, instanceID);
         return true;
     }
-    SR::ManagedFrame frame(method);
+    // From now on the node makes the call itself, until the component leaves the list or its twin
+    // or method table changes. A state-machine behaviour is left out: its rule reads the
+    // persistent flag, which the component is not told of.
+    if (node.directCall == nullptr && node.IsLinked() && !cache.isStateMachineBehaviour)
+        node.SetDirectCall(method->framedMessage != nullptr ? method->framedMessage : &CallDirectUpdate, method,
+                           instance, instanceID);
+    Mirel::ScriptRuntime::ManagedFrame frame(method);
     try
     {
         method->invoker(method, instance, nullptr);
@@ -798,21 +805,50 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
     return true;
 }
 
+// The steady call again, from what the update node holds, for a method without a framed message
+// invoker: the checks of CallSteadyUpdate still hold while the node's direct call is set.
+void MonoBehaviour::CallDirectUpdate(const void* context, void* target, InstanceID instanceID)
+{
+    const auto* method = static_cast<const MethodRecord*>(context);
+    Mirel::ScriptRuntime::ManagedFrame frame(method);
+    try
+    {
+        method->invoker(method, target, nullptr);
+    }
+    catch (...)
+    {
+        LogCaughtScriptingException(frame, instanceID);
+    }
+}
+
+void MonoBehaviour::ForgetDirectCalls()
+{
+    m_UpdateNode.ClearDirectCall();
+    m_FixedUpdateNode.ClearDirectCall();
+    m_LateUpdateNode.ClearDirectCall();
+}
+
+void MonoBehaviour::SetCachedScriptingObject(ScriptingObjectPtr object)
+{
+    ForgetDirectCalls();
+    Behaviour::SetCachedScriptingObject(object);
+}
+
 void MonoBehaviour::Update()
 {
-    if (!CallSteadyUpdate(kScriptUpdate))
+    if (!CallSteadyUpdate(kScriptUpdate, m_UpdateNode))
         CallUpdateSlot(kScriptUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    if (!CallSteadyUpdate(kScriptFixedUpdate))
+    if (!CallSteadyUpdate(kScriptFixedUpdate, m_FixedUpdateNode))
         CallUpdateSlot(kScriptFixedUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    if (!CallSteadyUpdate(kScriptLateUpdate))
+    if (!CallSteadyUpdate(kScriptLateUpdate, m_LateUpdateNode))
         CallUpdateSlot(kScriptLateUpdate);
 }
 

@@ -43,6 +43,8 @@ public:
     void LateUpdate() override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
+    // Drops the update nodes' direct calls, which hold the twin, before it changes.
+    void SetCachedScriptingObject(ScriptingObjectPtr object) override;
     // The one operation added after Behaviour's: one OnGUI call for a GUI event.
     virtual void CallOnGUI(void* eventArguments);
 
@@ -124,21 +126,25 @@ private:
     bool CallAwake();
     void CallUpdateSlot(int32_t slot);
     // The steady case of CallUpdateSlot (started, registered, with the method): false when it is
-    // not that case and nothing was called.
-    bool CallSteadyUpdate(int32_t slot);
+    // not that case and nothing was called. It sets the node's direct call when the case will hold
+    // until something the component clears it for changes.
+    bool CallSteadyUpdate(int32_t slot, DirectUpdateListNode& node);
+    // The update nodes' direct call: context is the method, target the twin.
+    static void CallDirectUpdate(const void* context, void* target, InstanceID instanceID);
+    void ForgetDirectCalls();
     void SwitchAudioFilter(bool bypass);
 
     // What a per-frame call reads comes first, next to the base classes' fields.
     MonoScriptCache* m_ScriptCache = nullptr;
     MethodRecord* const* m_Methods = nullptr;
-    UpdateListNode m_UpdateNode;
+    DirectUpdateListNode m_UpdateNode;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
     int32_t m_GUIValue = 1;
-    UpdateListNode m_FixedUpdateNode;
-    UpdateListNode m_LateUpdateNode;
+    DirectUpdateListNode m_FixedUpdateNode;
+    DirectUpdateListNode m_LateUpdateNode;
     UpdateListNode m_GUINode;
     UpdateListNode m_RenderObjectNode;
     PPtr<MonoScript> m_Script;

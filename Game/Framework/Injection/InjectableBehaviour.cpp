@@ -18,6 +18,7 @@
 #include "ScriptAPI/Core/Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 namespace Tarnwell
@@ -177,10 +178,13 @@ void InjectableBehaviour::RunDisableStep()
         ReadFilterScope filter;
         changesInProgress = pendingChanges;
         pendingChanges = nullptr;
+        m_InProgressBits = m_PendingBits;
+        m_PendingBits = 0;
         SetFlags(kFullRefresh, true);
         DependencyReadFilter::set_Current(readFilter);
         auto cleanUp = [this] {
             SetFlags(kFullRefresh, false);
+            m_InProgressBits = 0;
             if (!changesInProgress.IsNull())
             {
                 ReturnChangeSet(changesInProgress);
@@ -209,6 +213,7 @@ void InjectableBehaviour::OnDestroy()
     auto cleanUp = [this] {
         if (!observedSources.IsNull())
             observedSources->Clear();
+        m_PendingBits = 0;
         depth = -1;
         flags = 0;
         if (isSingleton)
@@ -403,7 +408,12 @@ Ref<RoutineRunner> InjectableBehaviour::NotifyChangedAt(float time)
 
 void InjectableBehaviour::UpdateVersionFrom(Ref<IObservableSource> source, bool notify)
 {
-    if (source.IsNull())
+    TakeVersionOf(source.IsNull() ? nullptr : source.Get(), notify);
+}
+
+void InjectableBehaviour::TakeVersionOf(IObservableSource* source, bool notify)
+{
+    if (source == nullptr)
         return;
     const int32_t sourceVersion = source->get_Version();
     if (version > sourceVersion)
@@ -418,10 +428,35 @@ bool InjectableBehaviour::IsObservedValuesPresent()
     if (observedSources.IsNull())
         return true;
     for (int32_t i = 0; i < observedSources->Count(); ++i)
-        if (IOptionalValue* value = OptionalPart((*observedSources)[i].GetObject()))
-            if (!value->get_HasValue())
-                return false;
+    {
+        IOptionalValue* value =
+            i < kTrackedSources ? TrackedPart(i).optional : OptionalPart((*observedSources)[i].GetObject());
+        if (value != nullptr && !value->get_HasValue())
+            return false;
+    }
     return true;
+}
+
+void InjectableBehaviour::BindTrackedPart(ObservedPart& part, System::Object* object)
+{
+    part.object = object;
+    part.klass = object == nullptr ? nullptr : object->GetRuntimeClass();
+    part.observable = SR::RememberedDynamicCast<IObservableSource>(object);
+    part.optional = OptionalPart(object);
+}
+
+bool InjectableBehaviour::InTrackedBits(uint32_t bits, System::Object* object)
+{
+    if (bits == 0 || observedSources.IsNull())
+        return false;
+    const int32_t count = observedSources->Count();
+    for (; bits != 0; bits &= bits - 1)
+    {
+        const int32_t index = std::countr_zero(bits);
+        if (index < count && (*observedSources)[index].GetObject() == object)
+            return true;
+    }
+    return false;
 }
 
 void InjectableBehaviour::AddObservedSource(Ref<IObservableSource> source)
@@ -461,14 +496,48 @@ void InjectableBehaviour::OnSourceChanged(Ref<IObservableSource> source)
 {
     if (!HasFlags(kEnableStepDone))
         return;
+    System::Object* object = source.GetObject();
+    const int32_t index = TrackedIndexOf(object);
+    if (index < 0)
+    {
+        OnUntrackedSourceChanged(source);
+        return;
+    }
+    TakeVersionOf(TrackedPart(index).observable, true);
+    if (injectionState != static_cast<int32_t>(OperationState::Completed))
+        return;
+    // The listeners that the version bump reached may have changed the observed list.
+    if (index >= observedSources->Count() || observedSources->begin()[index].GetObject() != object) [[unlikely]]
+    {
+        AddPendingChange(object, TrackedIndexOf(object));
+        return;
+    }
+    m_PendingBits |= 1u << index;
+    if (!HasScheduledRefresh())
+        scheduledRefresh = DeferredCallQueue::ScheduleShared(deferredRefresh, 0, depth, version);
+}
+
+void InjectableBehaviour::OnUntrackedSourceChanged(Ref<IObservableSource> source)
+{
     UpdateVersionFrom(source, true);
     if (injectionState != static_cast<int32_t>(OperationState::Completed))
         return;
-    if (pendingChanges.IsNull())
-        pendingChanges = TakeChangeSet();
-    pendingChanges->Add(Ref<System::Object>(source.GetObject()));
+    System::Object* object = source.GetObject();
+    AddPendingChange(object, TrackedIndexOf(object));
+}
+
+void InjectableBehaviour::AddPendingChange(System::Object* object, int32_t index)
+{
+    if (index >= 0)
+        m_PendingBits |= 1u << index;
+    else
+    {
+        if (pendingChanges.IsNull())
+            pendingChanges = TakeChangeSet();
+        pendingChanges->Add(Ref<System::Object>(object));
+    }
     if (!HasScheduledRefresh())
-        scheduledRefresh = DeferredCallQueue::Schedule(deferredRefresh, 0, depth, version);
+        scheduledRefresh = DeferredCallQueue::ScheduleShared(deferredRefresh, 0, depth, version);
 }
 
 void InjectableBehaviour::RunDeferredRefresh()
@@ -476,8 +545,12 @@ void InjectableBehaviour::RunDeferredRefresh()
     scheduledRefresh = SortedQueueHandle();
     changesInProgress = pendingChanges;
     pendingChanges = nullptr;
+    m_InProgressBits = m_PendingBits;
+    m_PendingBits = 0;
     auto cleanUp = [this] {
-        ReturnChangeSet(changesInProgress);
+        m_InProgressBits = 0;
+        if (!changesInProgress.IsNull())
+            ReturnChangeSet(changesInProgress);
         changesInProgress = nullptr;
     };
     ReadFilterScope filter;
@@ -498,7 +571,7 @@ void InjectableBehaviour::RunDeferredRefresh()
 
 bool InjectableBehaviour::PassesReadFilter(Ref<System::Object> value)
 {
-    return changesInProgress.IsNull() || !changesInProgress->Contains(value);
+    return !InProgress(value.GetObject());
 }
 
 bool InjectableBehaviour::HasValue(IOptionalValue* value)
@@ -519,7 +592,8 @@ bool InjectableBehaviour::ObjectPresent(System::Object* dependency)
 
 bool InjectableBehaviour::InProgress(System::Object* dependency)
 {
-    return !changesInProgress.IsNull() && changesInProgress->Contains(Ref<System::Object>(dependency));
+    return InTrackedBits(m_InProgressBits, dependency) ||
+           (!changesInProgress.IsNull() && changesInProgress->Contains(Ref<System::Object>(dependency)));
 }
 
 // --- Owned routines ---

@@ -14,6 +14,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
 
+#include <algorithm>
 #include <type_traits>
 
 // The base of the game's components. A component declares its collaborators once, in
@@ -404,8 +405,52 @@ private:
     void ReturnStateListeners();
     void RunFullRefresh();
 
+    // The first observed sources as the change tracking uses them: each one's two interfaces,
+    // found once per bound object (an interface reference casts at each use). An entry is valid
+    // while the observed list still holds that object at its place and the object keeps its class.
+    struct ObservedPart
+    {
+        System::Object* object = nullptr;
+        Mirel::ScriptRuntime::RuntimeClass* klass = nullptr;
+        IObservableSource* observable = nullptr;
+        IOptionalValue* optional = nullptr;
+    };
+    static constexpr int32_t kTrackedSources = 4;
+    // The place of the object among the tracked first observed sources, or -1.
+    int32_t TrackedIndexOf(System::Object* object)
+    {
+        if (observedSources.IsNull() || object == nullptr)
+            return -1;
+        const int32_t count = std::min(observedSources->Count(), kTrackedSources);
+        Ref<IObservableSource>* sources = observedSources->begin();
+        for (int32_t i = 0; i < count; ++i)
+            if (sources[i].GetObject() == object)
+                return i;
+        return -1;
+    }
+    // The entry of a tracked place (below kTrackedSources and the observed count).
+    const ObservedPart& TrackedPart(int32_t index)
+    {
+        System::Object* object = observedSources->begin()[index].GetObject();
+        ObservedPart& part = m_Tracked[index];
+        if (part.object != object || object == nullptr || object->GetRuntimeClass() != part.klass) [[unlikely]]
+            BindTrackedPart(part, object);
+        return part;
+    }
+    static void BindTrackedPart(ObservedPart& part, System::Object* object);
+    void TakeVersionOf(IObservableSource* source, bool notify);
+    void OnUntrackedSourceChanged(Ref<IObservableSource> source);
+    // Records a change (by place when the place is not -1) and schedules the refresh.
+    void AddPendingChange(System::Object* object, int32_t index);
+    bool InTrackedBits(uint32_t bits, System::Object* object);
+
     // The running NotifyChanged walk, stepped back by removals during a call.
     NotifyWalk m_NotifyWalk;
+    ObservedPart m_Tracked[kTrackedSources];
+    // The changes of tracked sources, one bit per place: seen since the last deferred refresh,
+    // and treated as changed by the running hooks. Changes of other sources go to the two sets.
+    uint32_t m_PendingBits = 0;
+    uint32_t m_InProgressBits = 0;
 };
 
 } // namespace Tarnwell

@@ -23,32 +23,144 @@ DeferredCallQueue::Queue& DeferredCallQueue::Entries()
     return *queue;
 }
 
-SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
-                                              int32_t level)
+void DeferredCallQueue::EnsureInstalled()
 {
-    if (!installed)
-    {
-        auto* types = MirelEngine::GameObject::TypeArray::New(1);
-        (*types)[0] = SR::TypeOf<DeferredCallQueue>();
-        Ref<System::String> name =
-            GameObjectHelpers::WithRuntimePrefix(Ref<System::String>(System::String::New(kMirelName)));
-        Ref<MirelEngine::GameObject> gameObject =
-            SR::New<MirelEngine::GameObject>(name, Ref<MirelEngine::GameObject::TypeArray>(types));
-        MirelEngine::Object::DontDestroyOnLoad(gameObject);
-        updater = gameObject;
-        installed = true;
-    }
+    if (installed)
+        return;
+    auto* types = MirelEngine::GameObject::TypeArray::New(1);
+    (*types)[0] = SR::TypeOf<DeferredCallQueue>();
+    Ref<System::String> name =
+        GameObjectHelpers::WithRuntimePrefix(Ref<System::String>(System::String::New(kMirelName)));
+    Ref<MirelEngine::GameObject> gameObject =
+        SR::New<MirelEngine::GameObject>(name, Ref<MirelEngine::GameObject::TypeArray>(types));
+    MirelEngine::Object::DontDestroyOnLoad(gameObject);
+    updater = gameObject;
+    installed = true;
+}
+
+SortedQueueHandle DeferredCallQueue::Insert(const Ref<DeferredCall>& callback, int32_t generationOffset, int32_t order,
+                                            int32_t level)
+{
+    EnsureInstalled();
     DeferredCallEntry entry;
     entry.Generation =
         static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
     entry.Order = order;
     entry.Level = level;
     entry.Callback = callback;
+    ++scheduled;
     return Entries().Add(entry);
+}
+
+SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
+                                              int32_t level)
+{
+    // A group of this place takes no more calls: they must run after this one.
+    if (!openGroups.IsNull() && openGroups->Count() > 0)
+        CloseGroupAt(static_cast<int32_t>(static_cast<uint32_t>(generationOffset) +
+                                          static_cast<uint32_t>(currentGeneration)),
+                     order);
+    return Insert(callback, generationOffset, order, level);
+}
+
+DeferredCallGroup* DeferredCallQueue::OpenGroupAt(int32_t generation, int32_t order)
+{
+    if (openGroups.IsNull())
+        return nullptr;
+    Ref<DeferredCallGroup>* open = openGroups->begin();
+    for (int32_t i = 0, count = openGroups->Count(); i < count; ++i)
+    {
+        DeferredCallGroup* group = open[i].Get();
+        if (group->generation == generation && group->order == order)
+            return group;
+    }
+    return nullptr;
+}
+
+void DeferredCallQueue::CloseGroupAt(int32_t generation, int32_t order)
+{
+    Ref<DeferredCallGroup>* open = openGroups->begin();
+    for (int32_t i = 0, count = openGroups->Count(); i < count; ++i)
+    {
+        DeferredCallGroup* group = open[i].Get();
+        if (group->generation == generation && group->order == order)
+        {
+            openGroups->RemoveAt(i);
+            return;
+        }
+    }
+}
+
+SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
+                                                    int32_t level)
+{
+    const auto generation =
+        static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
+    DeferredCallGroup* group = OpenGroupAt(generation, order);
+    if (group != nullptr && group->calls->Count() < DeferredCallGroup::kMaxCalls &&
+        (group->cancelled <= DeferredCallGroup::kCancelledLimit ||
+         group->cancelled <= group->calls->Count() - group->cancelled))
+        EnsureInstalled();
+    else
+    {
+        if (group != nullptr)
+            CloseGroupAt(generation, order);
+        if (freeGroups.IsNull())
+        {
+            freeGroups = GroupList::New();
+            openGroups = GroupList::New();
+        }
+        const int32_t free = freeGroups->Count();
+        Ref<DeferredCallGroup> fresh;
+        if (free > 0)
+        {
+            fresh = (*freeGroups)[free - 1];
+            freeGroups->RemoveAt(free - 1);
+        }
+        else
+            fresh = SR::New<DeferredCallGroup>();
+        group = fresh.Get();
+        group->generation = generation;
+        group->order = order;
+        group->waiting = true;
+        group->entry = Insert(group->run, generationOffset, order, level);
+        // The place least recently opened gives way.
+        if (openGroups->Count() >= kOpenGroups)
+            openGroups->RemoveAt(0);
+        openGroups->Add(fresh);
+    }
+    SortedQueueHandle handle;
+    handle.Node = Ref<System::Object>(group);
+    handle.Generation = group->AddCall(callback);
+    return handle;
+}
+
+void DeferredCallQueue::ReturnGroup(DeferredCallGroup* group)
+{
+    group->calls->Clear();
+    group->uses = static_cast<int32_t>(static_cast<uint32_t>(group->uses) + 1u);
+    group->cancelled = 0;
+    group->entry = SortedQueueHandle();
+    freeGroups->Add(Ref<DeferredCallGroup>(group));
 }
 
 void DeferredCallQueue::Cancel(const SortedQueueHandle& handle)
 {
+    System::Object* node = handle.Node.GetObject();
+    if (node != nullptr && node->GetRuntimeClass() == DeferredCallGroup::StaticClass())
+    {
+        auto* group = static_cast<DeferredCallGroup*>(node);
+        // A waiting group left without calls leaves the queue.
+        if (group->CancelCall(handle.Generation) && group->waiting && group->cancelled == group->calls->Count())
+        {
+            Entries().Remove(group->entry);
+            group->waiting = false;
+            if (OpenGroupAt(group->generation, group->order) == group)
+                CloseGroupAt(group->generation, group->order);
+            ReturnGroup(group);
+        }
+        return;
+    }
     Entries().Remove(handle);
 }
 
@@ -68,6 +180,23 @@ void DeferredCallQueue::NameSample(const Ref<DeferredCall>& callback)
                                                  Ref<System::String>(System::String::New(kSampleSuffix))));
 }
 
+void DeferredCallQueue::RunCall(const Ref<DeferredCall>& callback)
+{
+    if (callback.IsNull())
+        return;
+    if (FrameworkSwitches::get_RoutineDiagnostics())
+        NameSample(callback);
+    try
+    {
+        callback->Invoke();
+    }
+    catch (const SR::ManagedException& raised)
+    {
+        Ref<MirelEngine::Object> context = SR::RefCast<MirelEngine::Object>(Ref<System::Object>(callback->GetTarget()));
+        MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), context);
+    }
+}
+
 void DeferredCallQueue::Drain()
 {
     Queue& entries = Entries();
@@ -76,21 +205,7 @@ void DeferredCallQueue::Drain()
         while (!entries.IsEmpty())
         {
             DeferredCallEntry entry = entries.Dequeue();
-            currentGeneration = entry.Generation;
-            if (entry.Callback.IsNull())
-                continue;
-            if (FrameworkSwitches::get_RoutineDiagnostics())
-                NameSample(entry.Callback);
-            try
-            {
-                entry.Callback->Invoke();
-            }
-            catch (const SR::ManagedException& raised)
-            {
-                Ref<MirelEngine::Object> context =
-                    SR::RefCast<MirelEngine::Object>(Ref<System::Object>(entry.Callback->GetTarget()));
-                MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), context);
-            }
+            RunEntry(entry);
         }
     }
     catch (...)
@@ -101,6 +216,18 @@ void DeferredCallQueue::Drain()
     currentGeneration = 0;
 }
 
+void DeferredCallQueue::RunEntry(const DeferredCallEntry& entry)
+{
+    currentGeneration = entry.Generation;
+    if (entry.Callback.IsNull())
+        return;
+    System::Object* target = entry.Callback->GetTarget();
+    if (target != nullptr && target->GetRuntimeClass() == DeferredCallGroup::StaticClass())
+        static_cast<DeferredCallGroup*>(target)->Run();
+    else
+        RunCall(entry.Callback);
+}
+
 void DeferredCallQueue::OnDestroyEx()
 {
     InjectableBehaviour::OnDestroyEx();
@@ -109,6 +236,69 @@ void DeferredCallQueue::OnDestroyEx()
         installed = false;
         updater = nullptr;
     }
+}
+
+void DeferredCallQueue::AfterGroupCall(int32_t generation, int32_t order)
+{
+    Queue& entries = Entries();
+    entries.Settle();
+    while (const DeferredCallEntry* first = entries.PeekFirst())
+    {
+        if (DeferredCallKey::Compare(first->Generation, first->Order, generation, order) >= 0)
+            break;
+        DeferredCallEntry entry = entries.Dequeue();
+        RunEntry(entry);
+    }
+    currentGeneration = generation;
+}
+
+DeferredCallGroup::DeferredCallGroup() : calls(CallList::New())
+{
+    run = DeferredCall::Bind<&DeferredCallGroup::Run>(Ref<DeferredCallGroup>(this));
+}
+
+void DeferredCallGroup::Run()
+{
+    if (!waiting)
+        return;
+    waiting = false;
+    if (DeferredCallQueue::OpenGroupAt(generation, order) == this)
+        DeferredCallQueue::CloseGroupAt(generation, order);
+    try
+    {
+        for (int32_t i = 0; i < calls->Count(); ++i)
+        {
+            const int64_t before = DeferredCallQueue::scheduled;
+            DeferredCallQueue::RunCall((*calls)[i]);
+            if (DeferredCallQueue::scheduled != before)
+                DeferredCallQueue::AfterGroupCall(generation, order);
+        }
+    }
+    catch (...)
+    {
+        DeferredCallQueue::ReturnGroup(this);
+        throw;
+    }
+    DeferredCallQueue::ReturnGroup(this);
+}
+
+int32_t DeferredCallGroup::AddCall(const Ref<DeferredCall>& callback)
+{
+    const auto place = static_cast<uint32_t>(calls->Count());
+    calls->Add(callback);
+    return static_cast<int32_t>((static_cast<uint32_t>(uses) << kPlaceBits) | place);
+}
+
+bool DeferredCallGroup::CancelCall(int32_t token)
+{
+    const auto value = static_cast<uint32_t>(token);
+    const auto place = static_cast<int32_t>(value & (kMaxCalls - 1u));
+    if (value >> kPlaceBits != (static_cast<uint32_t>(uses) & (0xFFFFFFFFu >> kPlaceBits)) || place >= calls->Count() ||
+        (*calls)[place].IsNull())
+        return false;
+    (*calls)[place] = nullptr;
+    ++cancelled;
+    return true;
 }
 
 } // namespace Tarnwell

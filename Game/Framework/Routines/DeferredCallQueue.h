@@ -50,6 +50,45 @@ struct DeferredCallEntry
     }
 };
 
+// Calls scheduled at one place (generation and order) that run as one entry of the queue: each
+// in turn, in the order they were scheduled, each failure logged on its own, just where they
+// would have run one entry each. A call joins a waiting group of its place only while nothing
+// else was scheduled at that place since the group's entry; while a group runs, what a call of it
+// schedules ends the batch as a removal would, and what comes before the group's place runs before
+// the next call. Pooled by the queue.
+class DeferredCallGroup final : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeferredCallGroup, System::Object, "Tarnwell", "DeferredCallGroup")
+    using CallList = System::Collections::Generic::List<Ref<DeferredCall>>;
+    // A call's handle names the group and a token: the call's place in the group and the group's
+    // use (it moves on each time the group goes back to the pool), so a handle kept after its
+    // group ran does nothing. A cancelled call leaves an empty place; a group whose calls are all
+    // cancelled leaves the queue.
+    static constexpr int32_t kPlaceBits = 16;
+    static constexpr int32_t kMaxCalls = 1 << kPlaceBits;
+    // A waiting group with more cancelled calls than this, and than live ones, takes no more.
+    static constexpr int32_t kCancelledLimit = 64;
+    DeferredCallGroup();
+
+    MIREL_FIELD_F(Ref<CallList>, calls, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<DeferredCall>, run, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(SortedQueueHandle, entry, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, generation, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(int32_t, order, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(int32_t, uses, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(int32_t, cancelled, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    // In the queue and not yet started.
+    MIREL_FIELD_F(bool, waiting, Mirel::ScriptRuntime::kFieldPrivate) = false;
+
+    void Run();
+    // Appends the call and returns its token.
+    int32_t AddCall(const Ref<DeferredCall>& callback);
+    // Drops the call of the token unless the group moved on or the call was dropped already. True
+    // when the token named a call.
+    bool CancelCall(int32_t token);
+    MIREL_METHOD(Run)
+};
+
 class DeferredCallQueue : public InjectableBehaviour
 {
     MIREL_CLASS(DeferredCallQueue, InjectableBehaviour, "Tarnwell", "DeferredCallQueue")
@@ -60,6 +99,12 @@ class DeferredCallQueue : public InjectableBehaviour
 
     static SortedQueueHandle Schedule(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
                                       int32_t level);
+    // As Schedule: the call runs where its own entry would, but may share one entry of the queue
+    // with other calls of its place. Its handle is cancelled as any other.
+    static SortedQueueHandle ScheduleShared(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
+                                            int32_t level);
+    // ScheduleShared with offset 0, order and level 2147483647: the end of the running pass.
+    static void ScheduleAtPassEnd(Ref<DeferredCall> callback) { ScheduleShared(callback, 0, kLast, kLast); }
     // NullReferenceException for a null handle; a handle whose entry has left does nothing.
     static void Cancel(const SortedQueueHandle& handle);
     static void Drain();
@@ -81,10 +126,31 @@ class DeferredCallQueue : public InjectableBehaviour
     MIREL_STATIC_FIELD_F(Ref<Queue>, queue, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<SampleNames>, sampleNames, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<MirelEngine::GameObject>, updater, Mirel::ScriptRuntime::kFieldPrivate);
+    // The groups that calls of their place may still join (a few places at a time), free groups,
+    // and the calls put into the queue so far.
+    using GroupList = System::Collections::Generic::List<Ref<DeferredCallGroup>>;
+    static constexpr int32_t kOpenGroups = 4;
+    MIREL_STATIC_FIELD_F(Ref<GroupList>, openGroups, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<GroupList>, freeGroups, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(int64_t, scheduled, Mirel::ScriptRuntime::kFieldPrivate);
 
 private:
+    friend class DeferredCallGroup;
     static Queue& Entries();
+    static void EnsureInstalled();
+    static SortedQueueHandle Insert(const Ref<DeferredCall>& callback, int32_t generationOffset, int32_t order,
+                                    int32_t level);
     static void NameSample(const Ref<DeferredCall>& callback);
+    // One call as the drain runs it: named for profiling when asked, its failure logged.
+    static void RunCall(const Ref<DeferredCall>& callback);
+    static void ReturnGroup(DeferredCallGroup* group);
+    static void RunEntry(const DeferredCallEntry& entry);
+    // Between two calls of a running group: what the call scheduled ends its batch, as the
+    // removal of a separate entry would, and what comes before the group's place runs first.
+    static void AfterGroupCall(int32_t generation, int32_t order);
+    // The open group of the place, or null; CloseGroupAt stops it taking calls.
+    static DeferredCallGroup* OpenGroupAt(int32_t generation, int32_t order);
+    static void CloseGroupAt(int32_t generation, int32_t order);
 };
 
 } // namespace Tarnwell

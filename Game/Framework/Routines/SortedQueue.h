@@ -127,6 +127,16 @@ class SortedQueue final : public System::Object
     bool IsEmpty() { return IsEmptyRing(*queue) && IsEmptyRing(*incoming); }
     MIREL_METHOD(IsEmpty)
 
+    // Ends the batch: what was added since the last removal is merged now, so what is added next
+    // leaves after it among equal entries, as after a removal.
+    void Settle() { Merge(); }
+    // The smallest entry, left in the queue; null when nothing waits. Valid until the next change.
+    const T* PeekFirst()
+    {
+        Merge();
+        return IsEmptyRing(*queue) ? nullptr : &queue->next->item;
+    }
+
     // The smallest entry; InvalidOperationException when nothing waits.
     T Dequeue()
     {
@@ -222,10 +232,23 @@ private:
             Node* added = incoming->next.Get();
             incoming->next = incoming;
             incoming->prev = incoming;
+            Node* sentinel = queue.Get();
             while (added != incoming.Get())
             {
                 Node* following = added->next.Get();
-                LinkSorted(*InsertionPoint(queue->prev.Get(), added->item), *added);
+                // From the end: the last entry not greater than this one, passing runs of equal
+                // greater entries in one step; one comparison per step.
+                Node* position = sentinel->prev.Get();
+                int32_t order = 0;
+                while (position != sentinel && (order = CompareQueueEntries(position->item, added->item)) > 0)
+                    position = RunStartOf(*position)->prev.Get();
+                if (position != sentinel && order == 0)
+                {
+                    Node* start = RunStartOf(*position);
+                    added->runStart = Ref<Node>(start);
+                    added->runStartGeneration = start->generation;
+                }
+                LinkBefore(*position->next, *added, queue);
                 added = following;
             }
             return;

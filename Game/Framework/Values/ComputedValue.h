@@ -176,7 +176,7 @@ class ComputedValue : public InjectableBehaviour, public IOptionalValue, public 
             return;
         }
         previous = current;
-        DeferredCallQueue::Schedule(commitCallback, 0, kCommitOrder, kCommitOrder);
+        DeferredCallQueue::ScheduleAtPassEnd(commitCallback);
         changedThisPass = true;
         OnValueChanging(current, next);
         set_Current(next);

@@ -88,6 +88,24 @@ class Observer final : public InjectableBehaviour
     MIREL_FIELD(Ref<Service>, c);
 };
 
+// Observes six services, more than the change tracking keeps by place; reports which of them
+// changed.
+class WideObserver final : public InjectableBehaviour
+{
+    MIREL_CLASS(WideObserver, InjectableBehaviour, "InjectionTests", "WideObserver")
+    Ref<DependencySet> DeclareDependencies() override;
+    void OnDependenciesReleasing() override { Report("releasing"); }
+    void OnDependenciesChanged() override { Report("changed"); }
+    void Report(const char* hook);
+
+    MIREL_FIELD(Ref<Service>, s0);
+    MIREL_FIELD(Ref<Service>, s1);
+    MIREL_FIELD(Ref<Service>, s2);
+    MIREL_FIELD(Ref<Service>, s3);
+    MIREL_FIELD(Ref<Service>, s4);
+    MIREL_FIELD(Ref<Service>, s5);
+};
+
 // A service that may be missing its value; the test sets both answers.
 class OptionalService final : public InjectableBehaviour, public Tarnwell::IOptionalValue
 {

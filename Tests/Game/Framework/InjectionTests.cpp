@@ -68,6 +68,23 @@ void Observer::Report(const char* hook)
                    (DidChange(c) ? "c" : "-"));
 }
 
+Ref<DependencySet> WideObserver::DeclareDependencies()
+{
+    auto name = [](const char* text) { return Ref<System::String>(System::String::New(text)); };
+    return Combine7(Empty(), Inject<Service>(this, s0, name("s0")), Inject<Service>(this, s1, name("s1")),
+                    Inject<Service>(this, s2, name("s2")), Inject<Service>(this, s3, name("s3")),
+                    Inject<Service>(this, s4, name("s4")), Inject<Service>(this, s5, name("s5")));
+}
+
+void WideObserver::Report(const char* hook)
+{
+    std::string changed;
+    const Ref<Service>* sources[] = {&s0, &s1, &s2, &s3, &s4, &s5};
+    for (int i = 0; i < 6; ++i)
+        changed += DidChange(*sources[i]) ? char('0' + i) : '-';
+    Hear(this, std::string(hook) + " " + changed);
+}
+
 namespace
 {
 using framework_test::FrameworkTest;
@@ -87,6 +104,7 @@ void RegisterInjectionTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<Client>(image);
     SR::RegisterClass<Dependant>(image);
     SR::RegisterClass<Observer>(image);
+    SR::RegisterClass<WideObserver>(image);
     SR::RegisterClass<OptionalService>(image);
     SR::RegisterClass<OptionalClient>(image);
 }
@@ -419,6 +437,45 @@ TEST_F(InjectionTest, TwoSourcesChangingInOneFrameGiveOneRefreshAndADisableHands
     EXPECT_TRUE(Heard().empty());
 }
 
+TEST_F(InjectionTest, EveryOneOfManyObservedSourcesIsToldApartInTheRefreshThatItsChangeCauses)
+{
+    Ref<MirelEngine::GameObject> root = MakeGameObject("Root");
+    std::vector<Ref<Service>> services;
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::string name = "s" + std::to_string(i);
+        services.push_back(AddScript<Service>(MakeGameObject(name.c_str(), root)));
+        services.back()->injectName = Text(name.c_str());
+    }
+    AddScript<Tarnwell::ServiceProvider>(root);
+    Ref<WideObserver> observer = Add<WideObserver>("Wide", MakeGameObject("Child", root));
+    ASSERT_EQ(observer->s5.Get(), services[5].Get());
+
+    // Each pair: one source among the first few, one beyond them.
+    const std::vector<std::pair<int, int>> cases = {{1, 5}, {0, 4}, {3, 3}};
+    for (const auto& [first, second] : cases)
+    {
+        Heard().clear();
+        services[first]->NotifyChanged();
+        services[second]->NotifyChanged();
+        Frame();
+        std::string expected(6, '-');
+        expected[first] = char('0' + first);
+        expected[second] = char('0' + second);
+        EXPECT_EQ(Heard(),
+                  (std::vector<std::string>{"WideObserver releasing " + expected, "WideObserver changed " + expected}));
+    }
+    // What is pending when the observer is disabled is handed over, and nothing stays behind.
+    Heard().clear();
+    services[5]->NotifyChanged();
+    observer->set_enabled(false);
+    observer->set_enabled(true);
+    Heard().clear();
+    services[2]->NotifyChanged();
+    Frame();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"WideObserver releasing --2---", "WideObserver changed --2---"}));
+}
+
 TEST_F(InjectionTest, VersionsMoveOnlyForwardAndAnOptionalValueCountsOnlyWhileItHasOneAndChanged)
 {
     Ref<Service> mine = Add<Service>("Mine");
@@ -586,6 +643,87 @@ TEST_F(DeferredCallQueueTest, TheLastOffsetWrapsAndStillRunsAfterTheGenerationsI
     EXPECT_EQ(m_Ran, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(generations, (std::vector<int32_t>{5, 2147483647}));
     EXPECT_EQ(Tarnwell::DeferredCallKey::Compare(-2147483644, 0, 6, 0) > 0, true);
+}
+
+TEST_F(DeferredCallQueueTest, PassEndCallsRunLastInTheirPassAndAfterOtherLastCallsOfEarlierBatches)
+{
+    // Each step runs in a batch of its own: 10 before 11 (an ordinary call at the same place), 11
+    // before 12 and 13; 13 runs although the call before it fails, and 1 of the next generation
+    // comes after all of them.
+    DeferredCallQueue::Schedule(
+        DeferredCall::FromLambda([this] {
+            DeferredCallQueue::ScheduleAtPassEnd(Record(10));
+            DeferredCallQueue::Schedule(Record(1), 1, 0, 0);
+            DeferredCallQueue::Schedule(
+                DeferredCall::FromLambda([this] {
+                    DeferredCallQueue::Schedule(Record(11), 0, DeferredCallQueue::kLast, 0);
+                    DeferredCallQueue::Schedule(
+                        DeferredCall::FromLambda([this] {
+                            DeferredCallQueue::ScheduleAtPassEnd(Record(12));
+                            DeferredCallQueue::ScheduleAtPassEnd(
+                                DeferredCall::FromLambda([] { SR::Raise<System::ArgumentException>("end broke"); }));
+                            DeferredCallQueue::Schedule(DeferredCall::FromLambda([this] {
+                                                            DeferredCallQueue::ScheduleAtPassEnd(Record(13));
+                                                        }),
+                                                        0, 3, 0);
+                        }),
+                        0, 2, 0);
+                }),
+                0, 1, 0);
+        }),
+        0, 0, 0);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, (std::vector<int32_t>{10, 11, 12, 13, 1}));
+    EXPECT_NE(TakeLog().find("end broke"), std::string::npos);
+    EXPECT_EQ(DeferredCallQueue::GetCurrentGeneration(), 0);
+}
+
+TEST_F(DeferredCallQueueTest, WhatAPassEndCallSchedulesRunsWhereItWouldAfterASeparateEntry)
+{
+    // 20 comes before the pass end, so it runs before the next pass-end call; 31 and 32 share a
+    // place but were scheduled by different calls, so they run in that order, after 22.
+    DeferredCallQueue::ScheduleAtPassEnd(DeferredCall::FromLambda([this] {
+        m_Ran.push_back(19);
+        DeferredCallQueue::Schedule(Record(31), 0, DeferredCallQueue::kLast, 0);
+        DeferredCallQueue::Schedule(Record(20), 0, 5, 0);
+    }));
+    DeferredCallQueue::ScheduleAtPassEnd(DeferredCall::FromLambda([this] {
+        m_Ran.push_back(21);
+        DeferredCallQueue::Schedule(Record(32), 0, DeferredCallQueue::kLast, 0);
+    }));
+    DeferredCallQueue::ScheduleAtPassEnd(Record(22));
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, (std::vector<int32_t>{19, 20, 21, 22, 31, 32}));
+}
+
+TEST_F(DeferredCallQueueTest, SharedCallsAreCancelledOneByOneAndAHandleKeptAfterTheRunDoesNothing)
+{
+    Tarnwell::SortedQueueHandle first = DeferredCallQueue::ScheduleShared(Record(1), 0, 4, 0);
+    DeferredCallQueue::ScheduleShared(Record(2), 0, 4, 0);
+    Tarnwell::SortedQueueHandle third = DeferredCallQueue::ScheduleShared(Record(3), 0, 4, 0);
+    DeferredCallQueue::Cancel(first);
+    DeferredCallQueue::Cancel(third);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, std::vector<int32_t>{2});
+
+    // The group is reused: the old handle names the same place but not this use of it.
+    DeferredCallQueue::ScheduleShared(Record(4), 0, 4, 0);
+    DeferredCallQueue::Cancel(first);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, (std::vector<int32_t>{2, 4}));
+
+    // Cancelling every call, in either order, leaves nothing behind; the next call of the place runs.
+    for (bool lastFirst : {false, true})
+    {
+        Tarnwell::SortedQueueHandle a = DeferredCallQueue::ScheduleShared(Record(5), 0, 4, 0);
+        Tarnwell::SortedQueueHandle b = DeferredCallQueue::ScheduleShared(Record(6), 0, 4, 0);
+        DeferredCallQueue::Cancel(lastFirst ? b : a);
+        DeferredCallQueue::Cancel(lastFirst ? a : b);
+        DeferredCallQueue::Cancel(a);
+    }
+    DeferredCallQueue::ScheduleShared(Record(7), 0, 4, 0);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, (std::vector<int32_t>{2, 4, 7}));
 }
 
 TEST_F(DeferredCallQueueTest, AFailingCallIsLoggedAndTheUpdaterDrainsEachFrameAndComesBack)

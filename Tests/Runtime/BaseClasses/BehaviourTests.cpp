@@ -234,6 +234,33 @@ TEST_F(BehaviourTest, APassRunFromAMembersUpdateWalksTheListAsItStands)
     EXPECT_EQ(Frame().size(), 20u);
 }
 
+// A pass run from a member's Update while others wait their turn: it calls those already called
+// and the newcomer, which then stands before the waiting ones; a waiting member that leaves
+// during the inner pass is called by neither.
+TEST_F(BehaviourTest, APassRunFromAMembersUpdateSeesTheMembersCalledSoFar)
+{
+    GameObject& gameObject = MakeActive("go");
+    std::vector<TestBehaviour*> members;
+    for (int i = 0; i < 5; ++i)
+        members.push_back(&AddBehaviour(gameObject, ("m" + std::to_string(i)).c_str()));
+    TestBehaviour& newcomer = AddBehaviour(gameObject, "n");
+    newcomer.SetEnabled(false);
+    Frame();
+
+    members[1]->m_OnUpdate = [&] {
+        members[1]->m_OnUpdate = nullptr;
+        newcomer.SetEnabled(true);
+        GetBehaviourManager().Update();
+    };
+    newcomer.m_OnUpdate = [&] {
+        newcomer.m_OnUpdate = nullptr;
+        members[2]->SetEnabled(false);
+    };
+    EXPECT_EQ(Frame(), (Strings{"m0", "m1", "n.register", "m0", "m1", "n", "m2.unregister", "m3", "m4"}));
+    members[2]->SetEnabled(true);
+    EXPECT_EQ(Frame(), (Strings{"m0", "m1", "n", "m3", "m4", "m2"}));
+}
+
 TEST_F(BehaviourTest, ADestroyedMemberLeavesItsLists)
 {
     GameObject& gameObject = MakeActive("go");

@@ -89,6 +89,8 @@ TEST_F(MonoBehaviourTest, AnUpdateThatThrowsIsLoggedAndTheOthersStillUpdate)
 {
     MonoBehaviour* first = AddScript<LifeCycle>(MakeGameObject());
     AddScript<LifeCycle>(MakeGameObject());
+    // The passes after the first walk what the one before found.
+    Frame();
     Frame();
     TakeCalls();
     TakeLog();
@@ -106,6 +108,36 @@ TEST_F(MonoBehaviourTest, AnUpdateThatThrowsIsLoggedAndTheOthersStillUpdate)
     EXPECT_TRUE(first->GetEnabled());
     Frame();
     EXPECT_EQ(TakeCalls(), (Strings{"|", "Update", "Update"}));
+}
+
+// Steady passes call the script from the update node; what the node holds must follow the
+// component: one destroyed by an earlier member's Update is not called, and a component whose
+// script is bound again updates its new instance.
+TEST_F(MonoBehaviourTest, SteadyPassesFollowDestructionAndRebinding)
+{
+    AddScript<LifeCycle>(MakeGameObject());
+    MonoBehaviour* second = AddScript<LifeCycle>(MakeGameObject());
+    AddScript<LifeCycle>(MakeGameObject());
+    Frame();
+    Frame();
+    TakeCalls();
+    LifeCycle::s_DestroyInUpdate = second->GetInstanceID();
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"|", "Update", "OnDisable", "OnDestroy", "Update"}));
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"|", "Update", "Update"}));
+
+    MonoBehaviour* spinner = AddScript<ScriptComponentTests::Spinner>(MakeGameObject());
+    Frame();
+    Frame();
+    auto* before = static_cast<ScriptComponentTests::Spinner*>(spinner->GetInstance());
+    const float angle = before->m_Angle;
+    spinner->SetScriptClass(ScriptComponentTests::Spinner::StaticClass());
+    auto* after = static_cast<ScriptComponentTests::Spinner*>(spinner->GetInstance());
+    ASSERT_NE(after, before);
+    Frame();
+    EXPECT_EQ(before->m_Angle, angle);
+    EXPECT_EQ(after->m_Angle, 1.0f);
 }
 
 TEST_F(MonoBehaviourTest, DisablingBeforeTheStartCallCancelsItAndStartStillRunsOnce)

@@ -52,6 +52,12 @@ void LifeCycle::Awake()
 void LifeCycle::Update()
 {
     RecordCall("Update");
+    if (s_DestroyInUpdate != 0 && s_DestroyInUpdate != m_InstanceID)
+    {
+        const int32_t target = s_DestroyInUpdate;
+        s_DestroyInUpdate = 0;
+        DestroyObjectHighLevel(FindObjectInInstanceIDMap(target));
+    }
     if (s_ThrowInUpdate)
         Raise<System::InvalidOperationException>("update failed");
 }

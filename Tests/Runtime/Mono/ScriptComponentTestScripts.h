@@ -77,11 +77,13 @@ class AsyncOperation : public MirelEngine::WaitInstruction
 // --- Game scripts ---
 
 // Records its life cycle; Awake throws while s_ThrowInAwake is set, Update while s_ThrowInUpdate is.
+// The next Update of another component destroys the object of the id in s_DestroyInUpdate.
 class LifeCycle : public MonoBehaviour
 {
     MIREL_CLASS(LifeCycle, MonoBehaviour, "Game", "LifeCycle")
     static inline bool s_ThrowInAwake = false;
     static inline bool s_ThrowInUpdate = false;
+    static inline int32_t s_DestroyInUpdate = 0;
     void Awake();
     void OnEnable() { RecordCall("OnEnable"); }
     void Start() { RecordCall("Start"); }

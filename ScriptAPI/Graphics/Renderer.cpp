@@ -1,0 +1,28 @@
+#include "ScriptAPI/Graphics/Renderer.h"
+
+namespace MirelEngine
+{
+
+Ref<Material> Renderer::get_material()
+{
+    if (m_Materials.IsNull() || m_Materials->GetLength() == 0)
+        return nullptr;
+    return (*m_Materials)[0];
+}
+
+void Renderer::set_material(Ref<Material> value)
+{
+    m_Materials = MaterialArray::New(1);
+    (*m_Materials)[0] = value;
+}
+
+Ref<Renderer::MaterialArray> Renderer::CopyOf(Ref<MaterialArray> source)
+{
+    const int32_t length = source.IsNull() ? 0 : source->GetLength();
+    Ref<MaterialArray> copy = MaterialArray::New(length);
+    for (int32_t i = 0; i < length; ++i)
+        (*copy)[i] = (*source)[i];
+    return copy;
+}
+
+} // namespace MirelEngine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Graphics/Material.h"
+
+// The renderer: what makes a game object visible, as far as scripts read and set its material
+// slots and switch it on and off. The engine has no native renderer component yet, so the slots
+// live in a managed field of this behaviour; the shared and the own materials are then one array,
+// and every read hands out a copy of it while every write stores a copy of what it is given. Its
+// managed name is "MirelEngine.Rendering.Renderer": the engine's class table maps
+// "MirelEngine.Renderer" to the native renderer class, which component lookups would then search
+// for instead of this script. Main thread only.
+namespace MirelEngine
+{
+
+class Renderer : public MonoBehaviour
+{
+    MIREL_CLASS(Renderer, MonoBehaviour, "MirelEngine.Rendering", "Renderer")
+    using MaterialArray = Material::MaterialArray;
+
+    MIREL_FIELD_F(Ref<MaterialArray>, m_Materials, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
+
+    // Copies of the slots; an empty array for a renderer without any.
+    Ref<MaterialArray> get_sharedMaterials() { return CopyOf(m_Materials); }
+    void set_sharedMaterials(Ref<MaterialArray> value) { m_Materials = CopyOf(value); }
+    Ref<MaterialArray> get_materials() { return CopyOf(m_Materials); }
+    void set_materials(Ref<MaterialArray> value) { m_Materials = CopyOf(value); }
+    // The first slot, or null without slots; setting it makes the slots that one material.
+    Ref<Material> get_material();
+    void set_material(Ref<Material> value);
+    MIREL_METHOD(get_sharedMaterials)
+    MIREL_METHOD(set_sharedMaterials)
+    MIREL_METHOD(get_materials)
+    MIREL_METHOD(set_materials)
+    MIREL_METHOD(get_material)
+    MIREL_METHOD(set_material)
+
+private:
+    static Ref<MaterialArray> CopyOf(Ref<MaterialArray> source);
+};
+
+} // namespace MirelEngine

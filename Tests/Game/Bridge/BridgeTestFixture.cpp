@@ -1,0 +1,87 @@
+#include "Tests/Game/Bridge/BridgeTestFixture.h"
+
+#include "Game/Framework/Injection/InjectionManager.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "ScriptAPI/Assets/Resources.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Renderer.h"
+
+#include <algorithm>
+
+namespace bridge_test
+{
+namespace
+{
+namespace ME = MirelEngine;
+
+// Every root object, active or not.
+std::vector<Ref<ME::Transform>> Roots()
+{
+    std::vector<Ref<ME::Transform>> roots;
+    Ref<System::TypeArrayOf<ME::Transform>> all = ME::Resources::FindObjectsOfTypeAll<ME::Transform>();
+    for (int32_t i = 0; i < all->GetLength(); ++i)
+        if ((*all)[i] && (*all)[i]->get_parent().IsNull())
+            roots.push_back((*all)[i]);
+    return roots;
+}
+} // namespace
+
+void BridgeTest::SetUp()
+{
+    FrameworkTest::SetUp();
+    m_World.Install();
+    // Copies bind their script components through the scripts' assets, which only a script
+    // manager makes; it is not started here, so each script is linked to its class by hand.
+    if (GetMonoManager() == nullptr)
+    {
+        m_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        SetGlobalManager(kManagerMonoManager, m_ScriptManager);
+        std::vector<Mirel::ScriptRuntime::RuntimeClass*> classes = {
+            Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(), ME::Renderer::StaticClass(),
+            ME::Material::StaticClass()};
+        classes.insert(classes.end(), m_ExtraScripts.begin(), m_ExtraScripts.end());
+        for (Mirel::ScriptRuntime::RuntimeClass* klass : classes)
+            CreateMonoScriptForClass(klass)->Rebuild(klass);
+    }
+    for (const Ref<ME::Transform>& root : Roots())
+        m_RootsBefore.push_back(root->EngineObjectGetInstanceID());
+    m_Controller = AddScript<Game::BuildingController>(MakeGameObject("Controller"));
+    // Started: its Start makes it the scene's singleton that every part's lookup finds.
+    Frame();
+}
+
+void BridgeTest::TearDown()
+{
+    Ref<ME::GameObject> host =
+        Tarnwell::InjectionManager::GetHost().IsNull() ? nullptr : Tarnwell::InjectionManager::GetHost()->get_gameObject();
+    Ref<ME::GameObject> updater = Tarnwell::DeferredCallQueue::updater;
+    for (const Ref<ME::Transform>& root : Roots())
+    {
+        Ref<ME::GameObject> object = root->get_gameObject();
+        if (std::find(m_RootsBefore.begin(), m_RootsBefore.end(), root->EngineObjectGetInstanceID()) ==
+                m_RootsBefore.end() &&
+            object != host && object != updater)
+            ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+    }
+    m_RootsBefore.clear();
+    FrameworkTest::TearDown();
+    if (m_ScriptManager != nullptr)
+    {
+        for (InstanceID id : static_cast<MonoManager*>(m_ScriptManager)->GetRegisteredScriptIDs())
+            if (::Object* script = FindObjectInInstanceIDMap(id))
+                DestroySingleObject(script);
+        SetGlobalManager(kManagerMonoManager, nullptr);
+        DestroySingleObject(m_ScriptManager);
+        m_ScriptManager = nullptr;
+    }
+    m_World.Uninstall();
+    m_Controller = nullptr;
+}
+
+} // namespace bridge_test

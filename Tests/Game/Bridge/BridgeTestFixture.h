@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Game/Bridge/BuildingController.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+
+#include <initializer_list>
+#include <vector>
+
+class Object;
+
+// The bridge suites' engine: the framework's headless engine with a physics world, a script
+// manager whose script assets let copies of prefabs keep their bridge scripts, and a started
+// building controller. What a test spawns at the scene root goes with it.
+namespace bridge_test
+{
+using Mirel::ScriptRuntime::Ref;
+
+class BridgeTest : public framework_test::FrameworkTest
+{
+protected:
+    // The script classes whose copies a suite spawns, besides the bridge's own.
+    explicit BridgeTest(std::initializer_list<Mirel::ScriptRuntime::RuntimeClass*> extraScripts = {})
+        : m_ExtraScripts(extraScripts)
+    {
+    }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    framework_test::PhysicsWorld m_World;
+    Ref<Game::BuildingController> m_Controller;
+
+private:
+    std::vector<Mirel::ScriptRuntime::RuntimeClass*> m_ExtraScripts;
+    std::vector<int32_t> m_RootsBefore;
+    ::Object* m_ScriptManager = nullptr;
+};
+
+} // namespace bridge_test
