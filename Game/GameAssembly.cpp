@@ -16,7 +16,6 @@
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/PreferenceClasses.h"
 #include "Game/Persistence/SaveModelClasses.h"
-#include "Game/UI/UiTextRow.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Kits/KitClasses.h"
 #include "Game/Utilities/GameUtility.h"
@@ -26,7 +25,6 @@
 #include "Game/Levels/GameFlowGate.h"
 #include "Game/Levels/LevelService.h"
 #include "Game/Levels/LevelStateMachine.h"
-#include "Game/Levels/LocalizedText.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -63,8 +61,6 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Utilities: the base of the mappers' records.
     Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
 
-    // The user interface's table rows.
-    Mirel::ScriptRuntime::RegisterClass<UiTextRow>(image);
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
     // The debug console's defaults and log processing, the audio toolkit's playlist record and
@@ -74,10 +70,10 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
     Mirel::ScriptRuntime::RegisterClass<Playlist>(image);
     Mirel::ScriptRuntime::RegisterClass<AnalyticsEventHelper>(image);
-    // Levels and game flow: the gate, the level service and the localized text.
+    // Levels and game flow: the gate and the level service (the framework registers the localized
+    // text).
     Mirel::ScriptRuntime::RegisterClass<GameFlowGate>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelService>(image);
-    Mirel::ScriptRuntime::RegisterClass<LocalizedText>(image);
     // Levels and game flow: the level state machine and what it reads of the loader and registry.
     Mirel::ScriptRuntime::RegisterEnum<LevelState>(image);
     Mirel::ScriptRuntime::RegisterClass<IPendingRequestSource>(image);

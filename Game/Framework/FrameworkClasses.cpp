@@ -86,6 +86,11 @@
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/Framework/Utilities/LanguageTableLoader.h"
 #include "Game/Levels/LanguageTable.h"
+// The localization, the localized texts and the UI text rows.
+#include "Game/Framework/Values/LocalizedTokenText.h"
+#include "Game/Levels/LocalizedText.h"
+#include "Game/UI/LocalizationBase.h"
+#include "Game/UI/UiTextRow.h"
 #include "Game/Levels/LevelTableRows.h"
 #include "Game/Utilities/PriceRow.h"
 #include "Game/Vehicles/VehicleDamageRow.h"
@@ -392,6 +397,13 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<FloatPair>(image);
     RegisterClass<LongPair>(image);
     RegisterClass<FourSlotValues>(image);
+    // The localization base that the language loader fills, the localized text and its token
+    // texts, and the user interface's text rows.
+    RegisterClass<Game::LocalizationBase>(image);
+    RegisterClass<Game::LocalizedText>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText2>(image);
+    RegisterClass<Game::UiTextRow>(image);
     // Data tables from text assets: the CSV reader, the rows and language tables of the game's
     // subsystems that the loaders build, and the two loaders.
     RegisterClass<CsvReader>(image);

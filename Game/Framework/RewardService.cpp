@@ -68,6 +68,19 @@ Ref<DependencySet> RewardService::DeclareDependencies()
 void RewardService::OnDestroyEx()
 {
     AdScheduler::remove_RewardReceived(onReward);
+    InjectableBehaviour::OnDestroyEx();
+}
+
+void RewardService::Toggle()
+{
+    rewardsEnabled = !rewardsEnabled;
+    NotifyChanged();
+}
+
+void RewardService::Reset()
+{
+    grantedTotal = 0;
+    NotifyChanged();
 }
 
 void RewardService::OnReward(Ref<AdReward> reward)

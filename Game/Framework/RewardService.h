@@ -38,9 +38,17 @@ class RewardService final : public InjectableBehaviour
     void OnDestroyEx() override;
     MIREL_METHOD(DeclareDependencies)
 
-    // The currency granted since this service started.
+    // The currency granted since this service started (or since its last Reset).
     int32_t get_GrantedTotal() { return grantedTotal; }
+    void set_GrantedTotal(int32_t value) { grantedTotal = value; }
     MIREL_METHOD(get_GrantedTotal)
+    MIREL_METHOD(set_GrantedTotal)
+    // Each tells the service's dependants: Toggle inverts rewardsEnabled, Reset sets the granted
+    // total back to 0.
+    void Toggle();
+    void Reset();
+    MIREL_METHOD(Toggle)
+    MIREL_METHOD(Reset)
 
     // Waits 0.5 s, works out the grant, adds it to the currency, stores the device total, counts
     // the grant, saves the profile, reports the grant and notifies this service's listeners; a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Utilities/CsvReader.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
@@ -11,7 +12,7 @@ using Mirel::ScriptRuntime::Ref;
 
 class UiTextRow final : public System::Object
 {
-    MIREL_CLASS(UiTextRow, System::Object, "Game", "UiTextRow")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(UiTextRow, System::Object, "Game", "UiTextRow")
 
     static constexpr const char* kKeyHeader = "Key";
     static constexpr const char* kScreenHeader = "Screen";
@@ -21,6 +22,20 @@ class UiTextRow final : public System::Object
     static constexpr const char* kSizeHeader = "Size";
     static constexpr const char* kColourHeader = "Colour";
     static constexpr const char* kStyleHeader = "Style";
+
+    // The fields of the reader's current record; a header without one of the names raises
+    // FormatException.
+    explicit UiTextRow(Ref<Tarnwell::CsvReader> reader)
+        : key(reader->GetField(kKeyHeader))
+        , screen(reader->GetField(kScreenHeader))
+        , label(reader->GetField(kLabelHeader))
+        , hint(reader->GetField(kHintHeader))
+        , font(reader->GetField(kFontHeader))
+        , size(reader->GetField(kSizeHeader))
+        , colour(reader->GetField(kColourHeader))
+        , style(reader->GetField(kStyleHeader))
+    {
+    }
 
     MIREL_FIELD(Ref<System::String>, key);
     MIREL_FIELD(Ref<System::String>, screen);

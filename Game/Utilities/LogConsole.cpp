@@ -46,6 +46,8 @@ LogConsole::LogConsole()
     , zoneHalfSizes(PointPair::New(2))
     , touchStarts(PointPair::New(2))
     , lastTouches(TouchPair::New(2))
+    , lineStyle(SR::New<MirelEngine::GUIStyle>())
+    , lineContent(SR::New<MirelEngine::GUIContent>())
     , processor(SR::New<LogConsoleProcessor>())
 {
 }

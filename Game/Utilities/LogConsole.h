@@ -3,6 +3,8 @@
 #include "Game/Framework/Injection/Singleton.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/Input/Touch.h"
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector2.h"
@@ -78,6 +80,9 @@ class LogConsole final : public Tarnwell::SingletonComponent<LogConsole>
     MIREL_FIELD(Ref<PointPair>, zoneHalfSizes);
     MIREL_FIELD(Ref<PointPair>, touchStarts);
     MIREL_FIELD(Ref<TouchPair>, lastTouches);
+    // The style of the log lines and labels, and the content each log line is measured with.
+    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, lineStyle);
+    MIREL_FIELD(Ref<MirelEngine::GUIContent>, lineContent);
     MIREL_FIELD(Ref<LogConsoleProcessor>, processor);
 };
 

@@ -71,6 +71,8 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->title), "The bay, first crossing");
     EXPECT_TRUE((*tables->levelRowsB)[1]->locked);
     EXPECT_EQ(tables->vehicleDamageRows->Count(), 2);
+    ASSERT_EQ(tables->uiTextRows->Count(), 1);
+    EXPECT_EQ(Utf8((*tables->uiTextRows)[0]->hint), "Tap to play, then build");
     ASSERT_EQ(tables->priceRows->Count(), 2);
     EXPECT_EQ((*tables->priceRows)[1]->price, 499);
     EXPECT_EQ(tables->gameFlowPriceRows->Count(), 2);

@@ -104,8 +104,6 @@ Ref<CsvRowHandler> AppendTo(Ref<System::Collections::Generic::List<Ref<Row>>> ro
     return CsvRowHandler::FromLambda([rows](Ref<CsvReader> reader) { rows->Add(SR::New<Row>(reader)); });
 }
 
-using TextList = System::Collections::Generic::List<Ref<System::String>>;
-
 int64_t LoadOurs(Fixture& f)
 {
     Ref<Game::LanguageTable> language =
@@ -116,16 +114,11 @@ int64_t LoadOurs(Fixture& f)
     auto damage = System::Collections::Generic::List<Ref<Game::VehicleDamageRow>>::New();
     auto prices = System::Collections::Generic::List<Ref<Game::PriceRow>>::New();
     auto flowPrices = System::Collections::Generic::List<Ref<Game::GameFlowPriceRow>>::New();
-    Ref<TextList> uiTexts = TextList::New();
+    auto uiTexts = System::Collections::Generic::List<Ref<Game::UiTextRow>>::New();
     CsvTableLoader::ReadCsv(f.tableBytes[0], AppendTo<Game::LevelRowA>(levelsA));
     CsvTableLoader::ReadCsv(f.tableBytes[1], AppendTo<Game::LevelRowB>(levelsB));
     CsvTableLoader::ReadCsv(f.tableBytes[2], AppendTo<Game::VehicleDamageRow>(damage));
-    CsvTableLoader::ReadCsv(f.tableBytes[3], CsvRowHandler::FromLambda([uiTexts](Ref<CsvReader> reader) {
-                                static const char* const kNames[] = {"Key",  "Screen", "Label",  "Hint",
-                                                                     "Font", "Size",   "Colour", "Style"};
-                                for (const char* name : kNames)
-                                    uiTexts->Add(reader->GetField(name));
-                            }));
+    CsvTableLoader::ReadCsv(f.tableBytes[3], AppendTo<Game::UiTextRow>(uiTexts));
     CsvTableLoader::ReadCsv(f.tableBytes[4], AppendTo<Game::PriceRow>(prices));
     CsvTableLoader::ReadCsv(f.tableBytes[5], AppendTo<Game::GameFlowPriceRow>(flowPrices));
     return language->entries->Count() + levelsA->Count() + levelsB->Count() + damage->Count() + uiTexts->Count() +
@@ -153,7 +146,7 @@ void BM_LoadDataTables(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     // One check outside the timing: everything the tables hold arrives.
-    if (LoadOurs(f) != kLanguageRows + 5 * kCsvRecords + 8 * kCsvRecords)
+    if (LoadOurs(f) != kLanguageRows + 6 * kCsvRecords)
     {
         state.SkipWithError("the tables did not load whole");
         return;

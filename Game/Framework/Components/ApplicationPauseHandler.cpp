@@ -25,6 +25,9 @@ void ApplicationPauseHandler::Pause(bool withAudio)
         MirelEngine::Time::set_timeScale(0.0f);
         savedFrameRate = MirelEngine::Application::get_targetFrameRate();
         MirelEngine::Application::set_targetFrameRate(1);
+        disabledCamera = FindActiveCamera();
+        if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(disabledCamera.Get())))
+            disabledCamera->set_enabled(false);
         if (withAudio)
             PauseAudio();
     }
@@ -45,8 +48,22 @@ void ApplicationPauseHandler::Resume(bool withAudio)
     LogMessage("Application resumed");
     MirelEngine::Time::set_timeScale(savedTimeScale);
     MirelEngine::Application::set_targetFrameRate(savedFrameRate);
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(disabledCamera.Get())))
+        disabledCamera->set_enabled(true);
+    disabledCamera = nullptr;
     if (withAudio)
         ResumeAudio();
+}
+
+Ref<MirelEngine::Camera> ApplicationPauseHandler::FindActiveCamera()
+{
+    Ref<MirelEngine::Camera> main = MirelEngine::Camera::get_main();
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(main.Get())) && main->get_enabled())
+        return main;
+    Ref<MirelEngine::Camera::CameraArray> all = MirelEngine::Camera::get_allCameras();
+    if (!all.IsNull() && all->GetLength() > 0)
+        return (*all)[0];
+    return nullptr;
 }
 
 void ApplicationPauseHandler::PauseAudio()

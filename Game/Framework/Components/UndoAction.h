@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Injection/CachedComponentBehaviour.h"
 
-// Asks the injected building editor to undo its newest edit (the undo button's action). Main
-// thread.
+// The undo button's action: a click (or Apply) asks the injected building editor to undo its
+// newest edit. It sits on the button's game object. Main thread.
 namespace Tarnwell
 {
 
-class UndoAction : public InjectableBehaviour
+class UndoAction : public CachedComponentBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(UndoAction, InjectableBehaviour, "Tarnwell", "UndoAction")
-    UndoAction() : InjectableBehaviour() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(UndoAction, CachedComponentBehaviour, "Tarnwell", "UndoAction")
+    UndoAction() : CachedComponentBehaviour() {}
 
     MIREL_FIELD(Ref<Game::BuildingController>, editor);
 
@@ -19,9 +19,13 @@ class UndoAction : public InjectableBehaviour
     bool Apply() { return editor->Undo(); }
     MIREL_METHOD(Apply)
 
+    void OnClick() override { Apply(); }
+    MIREL_METHOD(OnClick)
+
     Ref<DependencySet> DeclareDependencies() override
     {
-        return Combine2(Empty(), Inject<Game::BuildingController>(this, editor));
+        Set own = CachedComponentBehaviour::DeclareDependencies();
+        return Combine2(own, Inject<Game::BuildingController>(this, editor));
     }
     MIREL_METHOD(DeclareDependencies)
 };

@@ -144,6 +144,36 @@ class GameObjectHelpers final : public System::Object
         return ComponentsThatAre<T>(gameObject, true, includeInactive);
     }
 
+    // The components that are T on the object and its children, in hierarchy order, inactive ones
+    // only when asked, as an array. A null object raises NullReferenceException.
+    template <class T>
+    static Ref<System::TypeArrayOf<T>> ComponentsInChildren(Ref<MirelEngine::GameObject> gameObject,
+                                                            bool includeInactive)
+    {
+        if (gameObject.IsNull())
+            Mirel::ScriptRuntime::ThrowNullReference();
+        return gameObject->template GetComponentsInChildren<T>(includeInactive);
+    }
+    // The same without those equal to the value (by the value's own equality; a null value keeps
+    // every component): a component's relatives of its own kind.
+    template <class T>
+    static Ref<System::TypeArrayOf<T>> ComponentsInChildrenWhere(Ref<MirelEngine::GameObject> gameObject,
+                                                                 Ref<T> value, bool includeInactive)
+    {
+        Ref<System::TypeArrayOf<T>> all = ComponentsInChildren<T>(gameObject, includeInactive);
+        if (value.IsNull())
+            return all;
+        const int32_t count = all->GetLength();
+        int32_t kept = 0;
+        for (int32_t i = 0; i < count; ++i)
+            kept += value->Equals((*all)[i].GetObject()) ? 0 : 1;
+        Ref<System::TypeArrayOf<T>> result = System::TypeArrayOf<T>::New(kept);
+        for (int32_t i = 0, at = 0; i < count; ++i)
+            if (!value->Equals((*all)[i].GetObject()))
+                (*result)[at++] = (*all)[i];
+        return result;
+    }
+
 private:
     template <class T>
     static Ref<System::Collections::IEnumerator> ComponentsThatAre(Ref<MirelEngine::GameObject> gameObject,

@@ -69,11 +69,13 @@ void CsvTableLoader::LoadTables()
     levelRowsA = LevelRowAList::New();
     levelRowsB = LevelRowBList::New();
     vehicleDamageRows = VehicleDamageList::New();
+    uiTextRows = UiTextList::New();
     priceRows = PriceList::New();
     gameFlowPriceRows = GameFlowPriceList::New();
     LoadCsv(levelTableA, AppendTo<Game::LevelRowA>(levelRowsA));
     LoadCsv(levelTableB, AppendTo<Game::LevelRowB>(levelRowsB));
     LoadCsv(vehicleDamageTable, AppendTo<Game::VehicleDamageRow>(vehicleDamageRows));
+    LoadCsv(uiTextTable, AppendTo<Game::UiTextRow>(uiTextRows));
     LoadCsv(priceTable, AppendTo<Game::PriceRow>(priceRows));
     LoadCsv(gameFlowPriceTable, AppendTo<Game::GameFlowPriceRow>(gameFlowPriceRows));
 }

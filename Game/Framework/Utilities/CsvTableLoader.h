@@ -3,6 +3,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Utilities/CsvReader.h"
 #include "Game/Levels/LevelTableRows.h"
+#include "Game/UI/UiTextRow.h"
 #include "Game/Utilities/PriceRow.h"
 #include "Game/Vehicles/VehicleDamageRow.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
@@ -27,6 +28,7 @@ class CsvTableLoader : public InjectableBehaviour
     using LevelRowAList = System::Collections::Generic::List<Ref<Game::LevelRowA>>;
     using LevelRowBList = System::Collections::Generic::List<Ref<Game::LevelRowB>>;
     using VehicleDamageList = System::Collections::Generic::List<Ref<Game::VehicleDamageRow>>;
+    using UiTextList = System::Collections::Generic::List<Ref<Game::UiTextRow>>;
     using PriceList = System::Collections::Generic::List<Ref<Game::PriceRow>>;
     using GameFlowPriceList = System::Collections::Generic::List<Ref<Game::GameFlowPriceRow>>;
     using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
@@ -40,6 +42,7 @@ class CsvTableLoader : public InjectableBehaviour
     MIREL_FIELD(Ref<LevelRowAList>, levelRowsA);
     MIREL_FIELD(Ref<LevelRowBList>, levelRowsB);
     MIREL_FIELD(Ref<VehicleDamageList>, vehicleDamageRows);
+    MIREL_FIELD(Ref<UiTextList>, uiTextRows);
     MIREL_FIELD(Ref<PriceList>, priceRows);
     MIREL_FIELD(Ref<GameFlowPriceList>, gameFlowPriceRows);
 

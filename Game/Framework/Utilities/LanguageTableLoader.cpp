@@ -69,44 +69,16 @@ void LanguageTableLoader::Load(Ref<System::String> key, Ref<MirelEngine::TextAss
     AddTable(table);
 }
 
-void LanguageTableLoader::AddTable(Ref<Game::LanguageTable> table)
-{
-    if (tables.IsNull())
-        tables = TableMap::New();
-    Ref<System::String> key = table->languageKey->ToLowerInvariant();
-    if (tables->ContainsKey(key))
-    {
-        LogError(System::String::Concat(Literal("A language table of "), StringHelpers::Quote(key),
-                                        Literal(" is loaded already")));
-        return;
-    }
-    tables->Add(key, table);
-}
-
 Ref<Game::LanguageTable> LanguageTableLoader::GetLanguage(Ref<System::String> key)
 {
     LoadAll();
-    if (key.IsNull() || tables.IsNull())
-        return nullptr;
-    Ref<Game::LanguageTable> table;
-    if (!tables->TryGetValue(key->ToLowerInvariant(), table))
-        return nullptr;
-    return table;
+    return LocalizationBase::GetLanguage(key);
 }
 
 bool LanguageTableLoader::SetLanguage(Ref<System::String> key)
 {
     LoadAll();
-    Ref<Game::LanguageTable> table = GetLanguage(key);
-    if (table.IsNull())
-    {
-        LogError(System::String::Concat(Literal("No language table of "), StringHelpers::Quote(key)));
-        return false;
-    }
-    currentTable = table;
-    currentKey = key;
-    NotifyChanged();
-    return true;
+    return LocalizationBase::SetLanguage(key);
 }
 
 } // namespace Tarnwell

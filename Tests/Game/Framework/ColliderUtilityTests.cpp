@@ -1,5 +1,6 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Components/UndoAction.h"
+#include "ScriptAPI/UI/Button.h"
 #include "Game/Framework/Utilities/ColliderUtilities.h"
 #include "Game/Utilities/GameUtility.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -193,7 +194,9 @@ TEST_F(ColliderUtilityTest, UndoRevertsTheNewestGroupAndTheActionForwardsIt)
 {
     Ref<ME::GameObject> host = MakeGameObject("Editor");
     Ref<Game::BuildingController> editor = AddScript<Game::BuildingController>(host);
-    Ref<Tarnwell::UndoAction> undo = AddScript<Tarnwell::UndoAction>(MakeGameObject("Undo", host));
+    Ref<ME::GameObject> button = MakeGameObject("Undo", host);
+    Ref<ME::UI::Button> press = AddScript<ME::UI::Button>(button);
+    Ref<Tarnwell::UndoAction> undo = AddScript<Tarnwell::UndoAction>(button);
     Frame();
     std::string trace;
     std::string* out = &trace;
@@ -204,8 +207,8 @@ TEST_F(ColliderUtilityTest, UndoRevertsTheNewestGroupAndTheActionForwardsIt)
     editor->RecordChange(1, step("a"));
     editor->RecordChange(2, step("b"));
     editor->RecordChange(2, step("c"));
-    EXPECT_TRUE(undo->Apply());
-    EXPECT_EQ(trace, "cb!");
+    press->Press();
+    EXPECT_EQ(trace, "cb!") << "a click undoes the newest group";
     EXPECT_TRUE(undo->Apply());
     EXPECT_FALSE(undo->Apply());
     EXPECT_EQ(trace, "cb!a!!");

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "ScriptAPI/UI/Text.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -202,6 +203,8 @@ TEST_F(DataTableTest, ABrokenCsvTableIsNamedAndTheOthersLoad)
                                 "0,1,FALSE,True\r\n");
     // The second record's price is no number: the first stays, the table's error names it.
     loader->vehicleDamageTable = Asset("VehicleDamage", "Vehicle,Morph\r\ntruck,dent\r\n");
+    loader->uiTextTable = Asset("UiTexts", "Style,Colour,Size,Font,Hint,Label,Screen,Key\r\n"
+                                           "plain,white,large,Bold,\"Tap, then build\",Play,menu,play\r\n");
     loader->priceTable = Asset("Prices", "Product,Price\r\nbridge,199\r\nroad,cheap\r\nrope,5\r\n");
     loader->gameFlowPriceTable = Asset("FlowPrices", "Item,Price\r\nhint,99\r\n");
     host->SetActive(true);
@@ -221,6 +224,11 @@ TEST_F(DataTableTest, ABrokenCsvTableIsNamedAndTheOthersLoad)
               "100101");
     ASSERT_EQ(loader->vehicleDamageRows->Count(), 1);
     EXPECT_EQ(Utf8((*loader->vehicleDamageRows)[0]->morph), "dent");
+    ASSERT_EQ(loader->uiTextRows->Count(), 1);
+    Ref<Game::UiTextRow> ui = (*loader->uiTextRows)[0];
+    EXPECT_EQ(Utf8(ui->key) + "|" + Utf8(ui->screen) + "|" + Utf8(ui->label) + "|" + Utf8(ui->hint) + "|" +
+                  Utf8(ui->font) + "|" + Utf8(ui->size) + "|" + Utf8(ui->colour) + "|" + Utf8(ui->style),
+              "play|menu|Play|Tap, then build|Bold|large|white|plain");
     ASSERT_EQ(loader->priceRows->Count(), 1);
     EXPECT_EQ((*loader->priceRows)[0]->price, 199);
     ASSERT_EQ(loader->gameFlowPriceRows->Count(), 1);
@@ -235,8 +243,8 @@ TEST_F(DataTableTest, AMissingCsvAssetIsReportedWithoutANameAndTheNextLoads)
     loader->gameFlowPriceTable = Asset("FlowPrices", "Item,Price\nhint,99\n");
     host->SetActive(true);
     Frame();
-    // Five tables, four of them missing.
-    EXPECT_EQ(CountOf(TakeLog(), "Failed to read the CSV table \"\": The CSV table's text asset is missing."), 4u);
+    // Six tables, five of them missing.
+    EXPECT_EQ(CountOf(TakeLog(), "Failed to read the CSV table \"\": The CSV table's text asset is missing."), 5u);
     EXPECT_EQ(loader->gameFlowPriceRows->Count(), 1);
 }
 
@@ -327,9 +335,8 @@ TEST_F(DataTableTest, NoLanguageEntriesIsAnErrorAndLoadsOnce)
     EXPECT_TRUE(loader->GetLanguage(Text("en")).IsNull());
 }
 
-// The level flow's services that read the tables: the level check passes without a record of the
-// checked kind and otherwise by its flag; a localized text upper-cases when asked.
-TEST_F(DataTableTest, TheLevelCheckAndTheLocalizedTextsFormatting)
+// The level flow's check passes without a record of the checked kind and otherwise by its flag.
+TEST_F(DataTableTest, TheLevelCheckPassesWithoutARecordOrByItsFlag)
 {
     Ref<Game::LevelService> levels = AddScript<Game::LevelService>(MakeGameObject("Levels"));
     levels->checkRecords = Game::LevelService::CheckRecords::New();
@@ -341,12 +348,38 @@ TEST_F(DataTableTest, TheLevelCheckAndTheLocalizedTextsFormatting)
         levels->currentLevel = level ? Text(level) : nullptr;
         EXPECT_EQ(levels->CurrentLevelPassesCheck(), passes) << (level ? level : "none");
     }
-    Ref<Game::LocalizedText> label = AddScript<Game::LocalizedText>(MakeGameObject("Label"));
-    label->set_Key(Text("hello"));
-    EXPECT_EQ(Utf8(label->GetKey()), "hello");
-    EXPECT_EQ(Utf8(label->FormatText(Text("Say hi"))), "Say hi");
-    label->upperCase = true;
-    EXPECT_EQ(Utf8(label->FormatText(Text("Say hi"))), "SAY HI");
+}
+
+// A localized text under the loader shows its key's translation, decoded and upper-cased when
+// asked, and follows the language and its key.
+TEST_F(DataTableTest, ALocalizedTextShowsTheTranslationOfTheCurrentLanguage)
+{
+    Ref<LanguageTableLoader> loader = Loader({Entry("en", Asset("English", "Hello\tSay hi\\nnow\r\nBye\tCiao\r\n")),
+                                              Entry("de", Asset("German", "hello\tHallo\r\n"))});
+    Ref<MirelEngine::GameObject> holder = MakeGameObject("Label", loader->get_gameObject());
+    holder->SetActive(false);
+    Ref<MirelEngine::UI::Text> label = AddScript<MirelEngine::UI::Text>(holder);
+    Ref<Game::LocalizedText> text = AddScript<Game::LocalizedText>(holder);
+    text->key = Text(" HELLO");
+    holder->SetActive(true);
+    Frame();
+    EXPECT_EQ(Utf8(label->get_text()), " HELLO") << "no language yet: the key itself";
+
+    EXPECT_TRUE(loader->SetLanguage(Text("en")));
+    Frame();
+    EXPECT_EQ(Utf8(label->get_text()), "Say hi\nnow");
+    text->upperCase = true;
+    text->set_Key(Text("bye"));
+    EXPECT_EQ(Utf8(label->get_text()), "CIAO");
+    text->set_Key(Text("missing"));
+    EXPECT_EQ(Utf8(label->get_text()), "MISSING");
+    text->upperCase = false;
+    text->set_Key(Text("Hello"));
+    EXPECT_TRUE(loader->SetLanguage(Text("DE")));
+    Frame();
+    EXPECT_EQ(Utf8(label->get_text()), "Hallo");
+    EXPECT_EQ(Utf8(loader->get_CurrentKey()), "DE");
+    EXPECT_EQ(TakeLog(), "");
 }
 
 } // namespace

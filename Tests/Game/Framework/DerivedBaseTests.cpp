@@ -61,6 +61,33 @@ TEST_F(DerivedBaseTest, AResetTriggerResetsItsServiceOnAClick)
     EXPECT_EQ(service->counter, 0);
 }
 
+// The rewarded-advertisement flow's switch and counter: each change tells its listeners, and the
+// reset button sets the counter back to 0.
+TEST_F(DerivedBaseTest, TheRewardFlowTogglesAndResetsThroughItsButton)
+{
+    Ref<GameObject> root = MakeGameObject("Root");
+    Ref<Tarnwell::RewardService> service = Service<Tarnwell::RewardService>(root);
+    static int notified;
+    notified = 0;
+    service->AddChangeListener(
+        Tarnwell::SourceChangedHandler::FromLambda([](Ref<Tarnwell::IObservableSource>) { ++notified; }));
+    EXPECT_TRUE(service->rewardsEnabled);
+    service->Toggle();
+    EXPECT_FALSE(service->rewardsEnabled);
+    service->Toggle();
+    EXPECT_TRUE(service->rewardsEnabled);
+    EXPECT_EQ(notified, 2);
+
+    service->set_GrantedTotal(7);
+    Ref<MirelEngine::UI::Button> button;
+    Wake<RewardReset>(root, [&](const Ref<GameObject>& holder, RewardReset&) {
+        button = AddScript<MirelEngine::UI::Button>(holder);
+    });
+    button->Press();
+    EXPECT_EQ(service->get_GrantedTotal(), 0);
+    EXPECT_EQ(notified, 3);
+}
+
 class KeyedInstanceListTest : public UIBindTest
 {
 protected:

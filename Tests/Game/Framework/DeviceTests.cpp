@@ -1,5 +1,6 @@
 #include "Game/Framework/Components/PlatformInfo.h"
 #include "Game/Framework/Components/PreventSleeping.h"
+#include "Game/Utilities/LogConsole.h"
 #include "Game/Utilities/PlatformFilter.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -197,4 +198,23 @@ TEST_F(PreventSleepingTest, WithoutATimeOutTheSleepSettingIsNeverTouched)
     keeper->OnApplicationFocus(true);
     EXPECT_EQ(PreventSleeping::idleTime, 0.0f);
 }
+// The debug console reads the screen's size when it is made; it starts with its reference layout,
+// no scrolling finger and a style, a measuring content and a log processing of its own.
+TEST_F(DeviceTest, TheDebugConsoleStartsWithItsDefaultsAndItsOwnGuiObjects)
+{
+    Ref<Game::LogConsole> console = AddScript<Game::LogConsole>(MakeGameObject("Console"));
+    EXPECT_EQ(console->buttonWidth, 110.0f);
+    EXPECT_EQ(console->referenceHeight, 480.0f);
+    EXPECT_EQ(console->scrollFingerId, -1);
+    EXPECT_EQ(console->screenWidth, MirelEngine::Screen::get_width());
+    EXPECT_TRUE(console->panelButtonEnabled);
+    ASSERT_FALSE(console->lineStyle.IsNull());
+    EXPECT_NE(console->lineStyle->m_Ptr.value, nullptr) << "a native default style";
+    ASSERT_FALSE(console->lineContent.IsNull());
+    EXPECT_EQ(console->lineContent->get_text()->ToUTF8(), "");
+    EXPECT_TRUE(console->lineContent->get_image().IsNull());
+    EXPECT_FALSE(console->processor.IsNull());
+    EXPECT_EQ(console->zoneCentres->GetLength(), 2);
+}
+
 } // namespace

@@ -257,6 +257,26 @@ TEST_F(Spawning, ComponentFiltersTakeDerivedTypesAndSkipInactiveChildren)
     EXPECT_EQ(count(GameObjectHelpers::ComponentsOfTypeInChildren(root, SR::TypeOf<Recorder>())), 2);
 }
 
+TEST_F(Spawning, TypedChildComponentsComeAsArraysAndLeaveOutTheValue)
+{
+    Ref<GameObject> root = MakeRecorded("Root");
+    MakeRecorded("Active", root);
+    Ref<GameObject> hidden = MakeRecorded("Hidden", root);
+    hidden->SetActive(false);
+    Ref<Recorder> own = root->GetComponent<Recorder>();
+    auto names = [](const Ref<System::TypeArrayOf<Recorder>>& found) {
+        std::string out;
+        for (int32_t i = 0; i < found->GetLength(); ++i)
+            out += (i ? "," : "") + (*found)[i]->get_gameObject()->get_name()->ToUTF8();
+        return out;
+    };
+    EXPECT_EQ(names(GameObjectHelpers::ComponentsInChildren<Recorder>(root, false)), "Root,Active");
+    EXPECT_EQ(names(GameObjectHelpers::ComponentsInChildren<Recorder>(root, true)), "Root,Active,Hidden");
+    EXPECT_EQ(names(GameObjectHelpers::ComponentsInChildrenWhere<Recorder>(root, own, true)), "Active,Hidden");
+    EXPECT_EQ(names(GameObjectHelpers::ComponentsInChildrenWhere<Recorder>(root, nullptr, false)), "Root,Active");
+    EXPECT_THROW(GameObjectHelpers::ComponentsInChildren<Recorder>(nullptr, false), SR::ManagedException);
+}
+
 TEST_F(Spawning, NameParsersReadTheFixedFormsInvariantly)
 {
     struct Case

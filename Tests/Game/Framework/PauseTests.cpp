@@ -5,6 +5,12 @@
 #include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -20,6 +26,24 @@ using Game::AudioController;
 using Game::AudioObject;
 using MirelEngine::AudioListener;
 using Tarnwell::ApplicationPauseHandler;
+
+// The engine has no camera of its own yet: a behaviour of the camera's class stands in.
+constexpr ClassID kCameraClassID = 20;
+constexpr uint16_t kMainCameraTag = 5;
+
+class StandInCamera final : public Behaviour
+{
+public:
+    explicit StandInCamera(MemoryLabel label) : Behaviour(label) {}
+    ClassID GetDynamicClassID() const override { return kCameraClassID; }
+    void RegisterWithManager() override {}
+    void UnregisterFromManager() override {}
+};
+
+Object* ProduceCamera(MemoryLabel label, ObjectCreationMode)
+{
+    return MIREL_NEW(StandInCamera, label, label);
+}
 
 class PauseTest : public framework_test::FrameworkTest
 {
@@ -41,6 +65,17 @@ protected:
         AudioListener::set_pause(false);
         MirelEngine::Time::set_timeScale(1.0f);
         FrameworkTest::TearDown();
+        if (m_ReplacedCamera)
+            SetClassFactory(kCameraClassID, m_CameraFactory);
+    }
+
+    // A camera on a new object, tagged as the main camera when asked.
+    Ref<MirelEngine::Camera> MakeCamera(const char* name, bool main)
+    {
+        Ref<MirelEngine::GameObject> holder = MakeGameObject(name);
+        if (main)
+            static_cast<GameObject*>(FindObjectInInstanceIDMap(holder->EngineObjectGetInstanceID()))->SetTag(kMainCameraTag);
+        return SR::RefCast<MirelEngine::Camera>(holder->AddComponent(SR::TypeOf<MirelEngine::Camera>()));
     }
 
     Ref<AudioObject> Sound(const char* name, bool playing)
@@ -49,6 +84,14 @@ protected:
         sound->sourcePlaying = playing;
         return sound;
     }
+
+    void UseCameras()
+    {
+        m_CameraFactory = SetClassFactory(kCameraClassID, &ProduceCamera);
+        m_ReplacedCamera = true;
+    }
+    bool m_ReplacedCamera = false;
+    ObjectFactory m_CameraFactory = nullptr;
 
     // The time scale, the frame rate and the listener's pause.
     static std::string State()
@@ -122,6 +165,42 @@ TEST_F(PauseTest, TheControllerListsPlayingAndScheduledObjectsAndOnRequestPaused
     scheduled->UnpauseDelayed(0.0f);
     EXPECT_TRUE(scheduled->IsPlaying());
     EXPECT_FALSE(scheduled->isPaused);
+}
+
+TEST_F(PauseTest, TheActiveCameraIsSwitchedOffOnlyByTheOutermostPair)
+{
+    EXPECT_TRUE(ApplicationPauseHandler::FindActiveCamera().IsNull()) << "no camera at all";
+    UseCameras();
+    Ref<MirelEngine::Camera> main = MakeCamera("Main", true);
+    Ref<MirelEngine::Camera> other = MakeCamera("Other", false);
+    ASSERT_FALSE(main.IsNull());
+    EXPECT_EQ(ApplicationPauseHandler::FindActiveCamera().Get(), main.Get());
+
+    ApplicationPauseHandler::Pause(false);
+    ApplicationPauseHandler::Pause(false);
+    EXPECT_FALSE(main->get_enabled());
+    EXPECT_TRUE(other->get_enabled());
+    ApplicationPauseHandler::Resume(false);
+    EXPECT_FALSE(main->get_enabled());
+    ApplicationPauseHandler::Resume(false);
+    EXPECT_TRUE(main->get_enabled());
+
+    // With the main camera off, the first enabled camera is the active one.
+    main->set_enabled(false);
+    EXPECT_EQ(ApplicationPauseHandler::FindActiveCamera().Get(), other.Get());
+    ApplicationPauseHandler::Pause(false);
+    EXPECT_FALSE(other->get_enabled());
+    ApplicationPauseHandler::Resume(false);
+    EXPECT_TRUE(other->get_enabled());
+    EXPECT_FALSE(main->get_enabled());
+
+    // A camera destroyed while paused is not switched back on.
+    ApplicationPauseHandler::Pause(false);
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(other.Get()), false);
+    ApplicationPauseHandler::Resume(false);
+    EXPECT_FALSE(ApplicationPauseHandler::IsPaused());
+    EXPECT_TRUE(ApplicationPauseHandler::FindActiveCamera().IsNull());
+    EXPECT_EQ(CountOf(TakeLog(), "Application resumed"), 3u);
 }
 
 TEST_F(PauseTest, ARestartAtTimeScaleZeroWaitsThreeSecondsOfRealTime)

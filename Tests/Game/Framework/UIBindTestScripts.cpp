@@ -30,6 +30,7 @@ void RegisterUIBindTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<ClickCounter>(image);
     SR::RegisterClass<CounterService>(image);
     SR::RegisterClass<CounterReset>(image);
+    SR::RegisterClass<RewardReset>(image);
     SR::RegisterClass<TemplateSource>(image);
     SR::RegisterClass<KeyedItem>(image);
     SR::RegisterClass<ItemList>(image);
@@ -41,6 +42,9 @@ void RegisterUIBindTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<PairLabel>(image);
     SR::RegisterClass<ScoreColor>(image);
     SR::RegisterClass<ForgetfulLabel>(image);
+    SR::RegisterClass<NameText>(image);
+    SR::RegisterClass<PairText>(image);
+    SR::RegisterClass<ForgetfulTokenText>(image);
     SR::RegisterClass<VariantSettings>(image);
     SR::RegisterClass<Variant>(image);
     SR::RegisterClass<VariantA>(image);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "Game/Framework/RewardService.h"
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
 #include "Game/Framework/Injection/ServiceResetTrigger.h"
 #include "Game/Framework/Values/KindKeyedValueSetter.h"
+#include "Game/Framework/Values/LocalizedTokenText.h"
 #include "Game/Framework/Values/SettableValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Framework/Values/ValueBinding.h"
@@ -61,6 +63,12 @@ class CounterService final : public Tarnwell::InjectableBehaviour
 class CounterReset final : public Tarnwell::ServiceResetTrigger<CounterService>
 {
     MIREL_CLASS(CounterReset, Tarnwell::ServiceResetTrigger<CounterService>, "UIBindTests", "CounterReset")
+};
+
+// The button that resets the rewarded-advertisement flow's counter.
+class RewardReset final : public Tarnwell::ServiceResetTrigger<Tarnwell::RewardService>
+{
+    MIREL_CLASS(RewardReset, Tarnwell::ServiceResetTrigger<Tarnwell::RewardService>, "UIBindTests", "RewardReset")
 };
 
 // The template the test sets, whatever the key.
@@ -155,6 +163,28 @@ class ScoreColor final : public Tarnwell::UIColorBinding<Score>
 class ForgetfulLabel final : public Tarnwell::UITextBinding<Score>
 {
     MIREL_CLASS(ForgetfulLabel, Tarnwell::UITextBinding<Score>, "UIBindTests", "ForgetfulLabel")
+};
+
+// Token texts over the score's text and the caption's shown text.
+class NameText final : public Tarnwell::LocalizedTokenText<Score>
+{
+    MIREL_CLASS(NameText, Tarnwell::LocalizedTokenText<Score>, "UIBindTests", "NameText")
+    void GetTokenValues(Ref<Score> score, Text& value) override { value = score->text; }
+};
+class PairText final : public Tarnwell::LocalizedTokenText2<Score, Caption>
+{
+    using TextBase = Tarnwell::LocalizedTokenText2<Score, Caption>;
+    MIREL_CLASS(PairText, TextBase, "UIBindTests", "PairText")
+    void GetTokenValues(Ref<Score> score, Text& first, Ref<Caption> caption, Text& second) override
+    {
+        first = score->text;
+        second = caption->shown;
+    }
+};
+// Forgets to supply its value.
+class ForgetfulTokenText final : public Tarnwell::LocalizedTokenText<Score>
+{
+    MIREL_CLASS(ForgetfulTokenText, Tarnwell::LocalizedTokenText<Score>, "UIBindTests", "ForgetfulTokenText")
 };
 
 // The settings a selector reads its mode from.

@@ -240,5 +240,64 @@ TEST_F(TextBindingTest, TokensAreReplacedInOrderAndAnEmptyTokenIsSkippedWithAWar
     }
 }
 
+// The localization the token texts translate with: one English table.
+class TokenTextTest : public TextBindingTest
+{
+protected:
+    Ref<GameObject> Localized()
+    {
+        Ref<GameObject> root = MakeGameObject("Root");
+        Ref<Game::LocalizationBase> localization = AddScript<Game::LocalizationBase>(root);
+        Ref<Game::LanguageTable> table = Mirel::ScriptRuntime::New<Game::LanguageTable>(nullptr, S("en"));
+        table->Parse(S("Greeting\tHello {name}\\n!\r\nPair\t{a} and {b}\r\n"));
+        localization->AddTable(table);
+        EXPECT_TRUE(localization->SetLanguage(S("EN")));
+        return root;
+    }
+};
+
+TEST_F(TokenTextTest, TokensAreReplacedInTheDecodedTranslationWithoutUpperCasing)
+{
+    Ref<GameObject> root = Localized();
+    Ref<Score> score = Service<Score>(root);
+    score->text = S("{b}x");
+    Service<Caption>(root)->shown = S("2");
+    Ref<NameText> name = MakeLabel<NameText>(root, [](NameText& t) {
+        t.key = S("greeting");
+        t.token = S("{name}");
+        t.upperCase = true;
+    });
+    EXPECT_EQ(TextOf(name)->get_text()->ToUTF8(), "Hello {b}x\n!");
+    score->text = S("Ann");
+    score->NotifyChanged();
+    Settle();
+    EXPECT_EQ(TextOf(name)->get_text()->ToUTF8(), "Hello Ann\n!");
+
+    // The second token is replaced in the first replacement's result too.
+    score->text = S("{b}x");
+    Ref<PairText> pair = MakeLabel<PairText>(root, [](PairText& t) {
+        t.key = S("Pair");
+        t.firstToken = S("{a}");
+        t.secondToken = S("{b}");
+    });
+    EXPECT_EQ(TextOf(pair)->get_text()->ToUTF8(), "2x and 2");
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(TokenTextTest, AnEmptyTokenIsSkippedWithAWarningAndAMissingProviderFails)
+{
+    Ref<GameObject> root = Localized();
+    Service<Score>(root)->text = S("Ann");
+    Ref<NameText> name = MakeLabel<NameText>(root, [](NameText& t) { t.key = S("greeting"); });
+    EXPECT_EQ(TextOf(name)->get_text()->ToUTF8(), "Hello {name}\n!");
+    std::string log = TakeLog();
+    EXPECT_NE(log.find(Tarnwell::TokenReplace::kEmptyToken), std::string::npos) << log;
+    EXPECT_FALSE(HasScriptFailure(log)) << log;
+
+    MakeLabel<ForgetfulTokenText>(root, [](ForgetfulTokenText& t) { t.key = S("greeting"); });
+    log = TakeLog();
+    EXPECT_NE(log.find("The method or operation is not implemented."), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace uibind_test
