@@ -96,6 +96,10 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BridgeElement>(image);
     Mirel::ScriptRuntime::RegisterClass<JointConnection>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeJoint>(image);
+    // What a link reads of the run evaluation and the vehicle registry, and its stress display.
+    Mirel::ScriptRuntime::RegisterClass<ICanAffordMore>(image);
+    Mirel::ScriptRuntime::RegisterClass<IBridgeContactDamping>(image);
+    Mirel::ScriptRuntime::RegisterClass<StressDisplay>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeLink>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingChange>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);

@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Math/Quaternion.h"
 
+#include <cmath>
 #include <limits>
 
 namespace Game
@@ -227,6 +228,41 @@ Ref<PartMaterialSettings> BuildingController::GetMaterialSettings(PartMaterial m
     default:
         return basicSettings;
     }
+}
+
+// --- Simulation ---
+
+float BuildingController::ComputeLinkForce(PartMaterial material, float restLength, float length)
+{
+    const float stretch = restLength - length;
+    if (std::fabs(stretch) < minStretch)
+        return 0.0f;
+    if (material == PartMaterial::Cable && stretch > 0.0f)
+        return 0.0f;
+    const float sign = stretch >= 0.0f ? 1.0f : -1.0f;
+    return GetStiffness(material) * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
+}
+
+void BuildingController::ClampVelocity(Ref<ME::Rigidbody> body)
+{
+    if (!IsAlive(body.Get()))
+        return;
+    const ME::Vector3 velocity = body->get_velocity();
+    const float speed = velocity.Vector3Magnitude();
+    const float maxLinear = 2.0f * maxSpeed;
+    if (speed > maxLinear)
+        body->set_velocity(velocity * (maxLinear / speed));
+    const ME::Vector3 spin = body->get_angularVelocity();
+    const float turning = spin.Vector3Magnitude();
+    if (turning > maxAngularSpeed)
+        body->set_angularVelocity(spin * (maxAngularSpeed / turning));
+}
+
+void BuildingController::OnLinkBroken(Ref<BridgeLink> link)
+{
+    if (bridgeIntact)
+        bridgeIntact = false;
+    LinkBroken.Raise(link);
 }
 
 // --- Change history ---
