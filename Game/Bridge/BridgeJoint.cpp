@@ -54,6 +54,8 @@ void BridgeJoint::RegisterWith(Ref<BuildingController> owner)
         SetPhysical(false, false);
     owner->RegisterJoint(Ref<BridgeJoint>(this));
     baseMass = owner->jointMass;
+    // The mass follows at once: a joint without links weighs its base mass.
+    ApplyMass();
     isRegistered = true;
 }
 
