@@ -1,6 +1,7 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Audio/AudioController.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -429,6 +430,18 @@ TEST_F(BridgePartTest, SetFixedAndGridCellMoveTheBodyAndTheTransform)
     joint->ResetToCell();
     ExpectNear(joint->GetGridPosition(), Vector2{3.0f, -1.0f});
     ExpectNear(joint->GetGridVelocity(), Vector2{0.0f, 0.0f});
+}
+
+TEST_F(BridgePartTest, AMaterialCountTableCountsFromZeroForEveryMaterial)
+{
+    Ref<Game::MaterialCountTable> table = SR::New<Game::MaterialCountTable>();
+    EXPECT_EQ(table->counts->Count(), 4);
+    table->set_Item(PartMaterial::Cable, table->get_Item(PartMaterial::Cable) + 2);
+    EXPECT_EQ(table->get_Item(PartMaterial::Cable), 2);
+    EXPECT_EQ(table->get_Item(PartMaterial::None), 0);
+    table->Reset();
+    EXPECT_EQ(table->get_Item(PartMaterial::Cable), 0);
+    EXPECT_EQ(table->counts->Count(), 4);
 }
 
 } // namespace
