@@ -4,6 +4,9 @@
 #include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Audio/AudioController.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -442,6 +445,37 @@ TEST_F(BridgePartTest, AMaterialCountTableCountsFromZeroForEveryMaterial)
     table->Reset();
     EXPECT_EQ(table->get_Item(PartMaterial::Cable), 0);
     EXPECT_EQ(table->counts->Count(), 4);
+}
+
+TEST_F(BridgePartTest, LinksGoToTheLayerOfTheirRoleAndOnceBrokenToTheDebrisLayerOfTheMode)
+{
+    auto* tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    tags->ResetToDefaults();
+    tags->AddLayerName(8, "BridgeDeck");
+    tags->AddLayerName(9, "BridgeSupport");
+    tags->AddLayerName(10, "Debris");
+    tags->AddLayerName(11, "LooseDebris");
+    SetGlobalManager(kManagerTagManager, tags);
+
+    Ref<BridgeLink> link = Link(Joint(0.0f, 0.0f, true), Joint(1.0f, 0.0f, true));
+    EXPECT_EQ(link->get_gameObject()->get_layer(), 9);
+    link->isDeck = true;
+    struct Case
+    {
+        bool broken;
+        int32_t mode;
+        int32_t layer;
+    };
+    const Case cases[] = {{false, 0, 8}, {false, 1, 8}, {true, 0, 10}, {true, 1, 11}, {true, 2, 8}};
+    for (const Case& c : cases)
+    {
+        m_Controller->brokenPartMode = c.mode;
+        link->SetLayer(c.broken);
+        EXPECT_EQ(link->get_gameObject()->get_layer(), c.layer) << c.broken << " " << c.mode;
+    }
+
+    SetGlobalManager(kManagerTagManager, nullptr);
+    DestroySingleObject(tags);
 }
 
 } // namespace
