@@ -75,11 +75,7 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
-        Ref<ME::GameObject> shelf = MakeGameObject("Prefabs");
-        shelf->SetActive(false);
-        Ref<ME::GameObject> prefab = MakeGameObject("Joint", shelf);
-        AddScript<BridgeJoint>(prefab);
-        m_Controller->jointPrefab = prefab;
+        UseJointPrefab();
         Ref<ME::GameObject> services = MakeGameObject("Services");
         m_Budget = AddScript<BudgetDouble>(services);
         AddScript<DampingDouble>(services);

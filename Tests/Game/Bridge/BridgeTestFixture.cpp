@@ -56,6 +56,15 @@ void BridgeTest::SetUp()
     Frame();
 }
 
+void BridgeTest::UseJointPrefab()
+{
+    Ref<ME::GameObject> shelf = MakeGameObject("Prefabs");
+    shelf->SetActive(false);
+    Ref<ME::GameObject> prefab = MakeGameObject("Joint", shelf);
+    AddScript<Game::BridgeJoint>(prefab);
+    m_Controller->jointPrefab = prefab;
+}
+
 void BridgeTest::TearDown()
 {
     Ref<ME::GameObject> host =
