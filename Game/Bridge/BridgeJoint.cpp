@@ -284,4 +284,10 @@ void BridgeJoint::Update()
     ME::Debug::DebugDrawLine(from, to, debugColour);
 }
 
+void BridgeJoint::OnCollisionEnter(Ref<ME::Collision>)
+{
+    if (!controller.IsNull())
+        controller->PlayImpactSound(Ref<BridgeElement>(this), Ref<System::String>(System::String::New(kImpactSound)));
+}
+
 } // namespace Game

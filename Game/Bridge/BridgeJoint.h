@@ -3,6 +3,7 @@
 #include "Game/Bridge/BridgeElement.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Color.h"
+#include "ScriptAPI/Physics/Collision.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
 
@@ -126,6 +127,9 @@ class BridgeJoint : public BridgeElement
 
     // Anchors' debug lines, seen in the editor only.
     void Update();
+    // A fast joint's impact sounds.
+    void OnCollisionEnter(Ref<MirelEngine::Collision> collision);
+    static constexpr const char* kImpactSound = "BridgeJointImpact";
     MIREL_METHOD(ApplyMass)
     MIREL_METHOD(AddConnection)
     MIREL_METHOD(RemoveConnection)

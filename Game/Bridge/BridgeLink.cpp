@@ -268,6 +268,12 @@ void BridgeLink::Break()
     controller->OnLinkBroken(Ref<BridgeLink>(this));
 }
 
+void BridgeLink::OnCollisionEnter(Ref<ME::Collision>)
+{
+    if (!controller.IsNull() && isBroken)
+        controller->PlayImpactSound(Ref<BridgeElement>(this), Text(kImpactSound));
+}
+
 // --- Layer, price, display ---
 
 void BridgeLink::SetLayer(bool broken)

@@ -27,6 +27,7 @@ class BridgeLink : public BridgeElement
     static constexpr float kDebrisLifetime = 2.5f;
     // The audio id of a breaking link, and the layers of links by role and of debris.
     static constexpr const char* kBreakSound = "BridgeLinkBreak";
+    static constexpr const char* kImpactSound = "BridgeLinkImpact";
     static constexpr const char* kDeckLayer = "BridgeDeck";
     static constexpr const char* kSupportLayer = "BridgeSupport";
     static constexpr const char* kDebrisLayer = "Debris";
@@ -135,6 +136,10 @@ class BridgeLink : public BridgeElement
     void Break();
     MIREL_METHOD(FixedStep)
     MIREL_METHOD(Break)
+
+    // Once broken, a fast link's impacts sound. (An intact link hands the momentum of what hits it
+    // to its joints once its frame is known.)
+    void OnCollisionEnter(Ref<MirelEngine::Collision> collision);
 
     // The deck or support layer, or once broken the debris layer of the broken-part mode; a layer
     // name the project does not know leaves the layer as it is.

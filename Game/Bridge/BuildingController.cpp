@@ -1,5 +1,6 @@
 #include "Game/Bridge/BuildingController.h"
 
+#include "Game/Audio/AudioController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
@@ -263,6 +264,14 @@ void BuildingController::OnLinkBroken(Ref<BridgeLink> link)
     if (bridgeIntact)
         bridgeIntact = false;
     LinkBroken.Raise(link);
+}
+
+void BuildingController::PlayImpactSound(Ref<BridgeElement> part, Ref<System::String> soundId)
+{
+    if (part.IsNull() || !part->HasBody())
+        return;
+    if (part->body->get_velocity().Vector3Magnitude() > 2.0f * impactSpeed)
+        AudioController::PlayAtTransform(soundId, part->get_transform());
 }
 
 // --- Change history ---

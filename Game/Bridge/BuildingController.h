@@ -226,6 +226,9 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     void ClampVelocity(Ref<MirelEngine::Rigidbody> body);
     // A link broke: the bridge is no longer intact, and LinkBroken is raised.
     void OnLinkBroken(Ref<BridgeLink> link);
+    // Plays the sound at the part when its body moves faster than 2 * impactSpeed.
+    void PlayImpactSound(Ref<BridgeElement> part, Ref<System::String> soundId);
+    MIREL_METHOD(PlayImpactSound)
     MIREL_METHOD(ComputeLinkForce)
     MIREL_METHOD(ClampVelocity)
     MIREL_METHOD(OnLinkBroken)

@@ -474,4 +474,27 @@ TEST_F(BridgePartTest, LinksGoToTheLayerOfTheirRoleAndOnceBrokenToTheDebrisLayer
     DestroySingleObject(tags);
 }
 
+TEST_F(BridgePartTest, OnlyAPartFasterThanTwiceTheImpactSpeedSoundsItsImpact)
+{
+    Ref<BridgeJoint> joint = Joint(0.0f, 0.0f);
+    joint->OnCollisionEnter(nullptr);
+    joint->SetPhysical(true, true);
+    joint->body->set_velocity(ME::Vector3{0.0f, -1.9f, 0.0f});
+    joint->OnCollisionEnter(nullptr);
+    EXPECT_EQ(TakeLog(), "");
+    joint->body->set_velocity(ME::Vector3{0.0f, -2.1f, 0.0f});
+    joint->OnCollisionEnter(nullptr);
+    EXPECT_TRUE(Contains(TakeLog(), "to play BridgeJointImpact"));
+
+    // A link sounds only once broken.
+    Ref<BridgeLink> link = Link(Joint(2.0f, 0.0f, true), Joint(3.0f, 0.0f, true));
+    link->SetPhysical(true, false);
+    link->body->set_velocity(ME::Vector3{3.0f, 0.0f, 0.0f});
+    link->OnCollisionEnter(nullptr);
+    EXPECT_EQ(TakeLog(), "");
+    link->isBroken = true;
+    link->OnCollisionEnter(nullptr);
+    EXPECT_TRUE(Contains(TakeLog(), "to play BridgeLinkImpact"));
+}
+
 } // namespace

@@ -42,6 +42,8 @@ void BridgeTest::SetUp()
     {
         m_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
         SetGlobalManager(kManagerMonoManager, m_ScriptManager);
+        // The class table lets the parts' collision messages take their record.
+        static_cast<MonoManager*>(m_ScriptManager)->RebuildClassIdTable();
         std::vector<Mirel::ScriptRuntime::RuntimeClass*> classes = {
             Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(), ME::Renderer::StaticClass(),
             ME::Material::StaticClass()};
