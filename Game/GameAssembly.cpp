@@ -3,6 +3,7 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Replay/RendererUtility.h"
@@ -92,7 +93,12 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BridgeElement>(image);
     Mirel::ScriptRuntime::RegisterClass<JointConnection>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeJoint>(image);
+    // What a link reads of the run evaluation and the vehicle registry, and its stress display.
+    Mirel::ScriptRuntime::RegisterClass<ICanAffordMore>(image);
+    Mirel::ScriptRuntime::RegisterClass<IBridgeContactDamping>(image);
+    Mirel::ScriptRuntime::RegisterClass<StressDisplay>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeLink>(image);
+    Mirel::ScriptRuntime::RegisterClass<MaterialCountTable>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingChange>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);

@@ -1,10 +1,16 @@
 #include "Game/Audio/AudioController.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Debug.h"
 
 namespace Game
 {
 namespace SR = Mirel::ScriptRuntime;
+
+namespace
+{
+constexpr const char* kNoController = "AudioController: no audio controller exists to play ";
+}
 
 Ref<AudioController::AudioObjectList> AudioController::GetPlayingAudioObjects(bool includePaused)
 {
@@ -26,6 +32,31 @@ Ref<AudioController::AudioObjectList> AudioController::GetPlayingAudioObjects(bo
             playing->Add(object);
     }
     return playing;
+}
+
+Ref<AudioController> AudioController::PlayingController(Ref<System::String> audioId)
+{
+    Ref<AudioController> controller = get_InstanceIfExists();
+    if (controller.IsNull())
+    {
+        Ref<System::String> message = System::String::Concat(
+            Ref<System::String>(System::String::New(kNoController)),
+            audioId.IsNull() ? Ref<System::String>(System::String::New("(null)")) : audioId);
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(message.Get()));
+    }
+    return controller;
+}
+
+Ref<AudioObject> AudioController::Play(Ref<System::String> audioId)
+{
+    PlayingController(audioId);
+    return nullptr;
+}
+
+Ref<AudioObject> AudioController::PlayAtTransform(Ref<System::String> audioId, Ref<MirelEngine::Transform>)
+{
+    PlayingController(audioId);
+    return nullptr;
 }
 
 } // namespace Game

@@ -3,6 +3,8 @@
 #include "Game/Audio/AudioObject.h"
 #include "Game/Framework/Injection/Singleton.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+#include "ScriptAPI/Core/Transform.h"
 
 // The audio toolkit's controller, one per game (a singleton component). While its new-sound block
 // is set it starts no new sounds. Main thread.
@@ -34,6 +36,18 @@ class AudioController : public Tarnwell::SingletonComponent<AudioController>
     // raises NullReferenceException, one of another class InvalidCastException.
     static Ref<AudioObjectList> GetPlayingAudioObjects(bool includePaused);
     MIREL_METHOD(GetPlayingAudioObjects)
+
+    // Plays the sound of the audio id in front of the listener, or at the transform's position
+    // with volume factor 1; the audio object that started, or null. Without a controller the error
+    // is logged and nothing plays. The item table is not kept yet, so no id starts a sound.
+    static Ref<AudioObject> Play(Ref<System::String> audioId);
+    static Ref<AudioObject> PlayAtTransform(Ref<System::String> audioId, Ref<MirelEngine::Transform> transform);
+    MIREL_METHOD(Play)
+    MIREL_METHOD(PlayAtTransform)
+
+private:
+    // The singleton, or null after logging that there is none.
+    static Ref<AudioController> PlayingController(Ref<System::String> audioId);
 };
 
 } // namespace Game

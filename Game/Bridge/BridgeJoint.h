@@ -2,12 +2,19 @@
 
 #include "Game/Bridge/BridgeElement.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "ScriptAPI/Math/Color.h"
+#include "ScriptAPI/Physics/Collision.h"
 #include "ScriptAPI/Math/Vector2.h"
+#include "ScriptAPI/Math/Vector3.h"
 
 // A node of the bridge: the grid point where links meet. It keeps one connection per attached
 // link, and the mass it carries (its own and half of each link's); a joint that is no anchor goes
 // when its last link does. It registers with the building controller once its start-up has run,
-// or at once when its creator attaches it. Main thread only.
+// or at once when its creator attaches it. While the bridge is simulated its rigid body is moved
+// by the game's own spring model: each fixed step it sums its links' spring forces, a
+// speed-limited drag and its weight into a force for the physics engine, and overwrites its
+// velocity with one in which the motion relative to each neighbour along their link is damped.
+// Anchors never move. Vectors are in grid units unless named world. Main thread only.
 namespace Game
 {
 
@@ -42,8 +49,26 @@ class BridgeJoint : public BridgeElement
     MIREL_FIELD(bool, isRegistered) = false;
     MIREL_FIELD(MirelEngine::Vector2, pendingVelocity);
 
+    // Anchors' debug lines.
+    static inline const MirelEngine::Color debugColour{1.0f, 0.3f, 0.2f, 1.0f};
+    // Free building (a debug switch): every joint's step yields no force and no velocity.
+    static inline bool freeBuild = false;
+    static bool get_freeBuild() { return freeBuild; }
+    static void set_freeBuild(bool value) { freeBuild = value; }
+    MIREL_METHOD(get_freeBuild)
+    MIREL_METHOD(set_freeBuild)
+
     // mass = base + extra when positive, else 0; the body, when there is one, never gets 0.
     void ApplyMass();
+    void SetExtraMass(float value)
+    {
+        extraMass = value;
+        ApplyMass();
+    }
+    // The body's mass when it is made.
+    float GetMass() override { return mass; }
+    MIREL_METHOD(SetExtraMass)
+    MIREL_METHOD(GetMass)
     // Appends the connection and takes on half of the link's mass.
     void AddConnection(Ref<BridgeLink> link, int32_t end);
     // Drops the link's first connection and its half mass; a joint that is no anchor and is left
@@ -54,9 +79,57 @@ class BridgeJoint : public BridgeElement
     bool IsRegistered() { return !controller.IsNull() && isRegistered; }
     // The transform's world position as a grid point.
     MirelEngine::Vector2 GetGridPosition();
+    // The body's position as a grid point while there is a body, else GetGridPosition.
+    MirelEngine::Vector2 GetBodyGridPosition();
     MirelEngine::Vector2 GetGridCell() const { return gridCell; }
+    // Stores the grid cell and moves the transform onto it.
+    void SetGridCell(float x, float y);
+    // Back onto the grid cell; a body that is not kinematic stops.
+    void ResetToCell();
     // The attached links that are still alive, in connection order, as a new list.
     Ref<LinkList> GetLinks();
+    // Zero for an anchor or without a body.
+    MirelEngine::Vector2 GetGridVelocity();
+    // Ignored for an anchor or without a body.
+    void SetGridVelocity(float x, float y);
+    // Forces on the body while there is one.
+    void AddWorldForce(MirelEngine::Vector3 force);
+    void AddGridForce(MirelEngine::Vector2 force);
+    // The velocity change of an impulse, applied at the next fixed step instead of any earlier
+    // one; a joint without mass (no joint mass and no link) takes none.
+    void AddImpulse(MirelEngine::Vector3 worldImpulse);
+    // Anchors lose their body, others get one; the parent part follows.
+    void SetFixed(bool fixed);
+    // The controller's joint price; an anchor, or a joint without controller, costs nothing.
+    int32_t GetPrice();
+    // The override material when set, else the controller's joint material.
+    void ApplyMaterial();
+    MIREL_METHOD(GetBodyGridPosition)
+    MIREL_METHOD(SetGridCell)
+    MIREL_METHOD(ResetToCell)
+    MIREL_METHOD(GetGridVelocity)
+    MIREL_METHOD(SetGridVelocity)
+    MIREL_METHOD(AddWorldForce)
+    MIREL_METHOD(AddGridForce)
+    MIREL_METHOD(AddImpulse)
+    MIREL_METHOD(SetFixed)
+    MIREL_METHOD(GetPrice)
+    MIREL_METHOD(ApplyMaterial)
+
+    // This step's force and new velocity: the spring forces of the intact links (a slack cable
+    // counts for nothing), the drag, the weight, and the velocity whose motion along each counted
+    // link relative to its other end decays by exp(-relativeDamping * dt), averaged over them.
+    MirelEngine::Vector2 ComputeStep(MirelEngine::Vector2& newVelocity);
+    // With a body and a controller: the step's force to the body, and the new velocity plus the
+    // pending impulse's written at once, so joints stepped later read it.
+    void FixedStep();
+    MIREL_METHOD(FixedStep)
+
+    // Anchors' debug lines, seen in the editor only.
+    void Update();
+    // A fast joint's impact sounds.
+    void OnCollisionEnter(Ref<MirelEngine::Collision> collision);
+    static constexpr const char* kImpactSound = "BridgeJointImpact";
     MIREL_METHOD(ApplyMass)
     MIREL_METHOD(AddConnection)
     MIREL_METHOD(RemoveConnection)

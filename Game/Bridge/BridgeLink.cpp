@@ -1,14 +1,104 @@
 #include "Game/Bridge/BridgeLink.h"
 
+#include "Game/Audio/AudioController.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/GridMath.h"
+#include "Game/Framework/Objects/ObjectSpawner.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/LayerMask.h"
+#include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Math/Mathf.h"
+#include "ScriptAPI/Math/Random.h"
+
+#include <limits>
 
 namespace Game
 {
+namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
+
+namespace
+{
+constexpr const char* kJointMissing = "BridgeLink.Setup: a joint is missing.";
+constexpr const char* kZeroLength = "BridgeLink: the link has zero length.";
+constexpr const char* kNotAnEnd = "BridgeLink.ForceOn: the joint is not an end of this link.";
+
+bool IsAlive(ME::Object* object)
+{
+    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
+}
+
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+Ref<System::Collections::IEnumerator> LinkStart(Ref<BridgeLink> link)
+{
+    using Behaviour = Tarnwell::InjectableBehaviour;
+    Ref<Behaviour> self(link.Get());
+    co_yield Behaviour::AsRoutineStep(Behaviour::Combine4(
+        Behaviour::Inject<BuildingController>(self, link->controller),
+        Behaviour::Inject<StressDisplay>(self, link->stressDisplay, nullptr, false, false),
+        Behaviour::Inject<IBridgeContactDamping>(self, link->vehicleRegistry, nullptr, false, false),
+        Behaviour::Inject<ICanAffordMore>(self, link->scoreEvaluator, nullptr, false, false)));
+    link->Attach(link->controller);
+    link->linkId = ++BridgeLink::nextLinkId;
+    link->visualLength = 1.0f;
+}
+} // namespace
 
 BridgeLink::BridgeLink() : BridgeElement()
 {
     ends = JointArray::New(2);
+    // Nothing is cached before the first step, whenever it comes.
+    forceTime = -std::numeric_limits<float>::infinity();
+    vectorTime = -std::numeric_limits<float>::infinity();
+}
+
+Ref<Tarnwell::DependencySet> BridgeLink::DeclareDependencies()
+{
+    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&LinkStart>(Ref<BridgeLink>(this)).GetObject());
+}
+
+void BridgeLink::Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<BridgeJoint> jointB, LinkRole role,
+                       bool preview, bool invalid)
+{
+    isPreview = preview;
+    material = linkMaterial;
+    usesVertexColours = controller.IsNull() ? true : controller->useVertexColours;
+    if (!IsAlive(jointA.Get()) || !IsAlive(jointB.Get()))
+    {
+        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kJointMissing).Get()), Ref<ME::Object>(this));
+        return;
+    }
+    (*ends)[0] = jointA;
+    (*ends)[1] = jointB;
+    restLength = ME::Vector2Distance(jointA->GetGridPosition(), jointB->GetGridPosition());
+    mass = controller.IsNull() ? 0.0f : controller->GetMassPerLength(material) * restLength;
+    jointA->AddConnection(Ref<BridgeLink>(this), 0);
+    jointB->AddConnection(Ref<BridgeLink>(this), 1);
+    if (!controller.IsNull())
+        controller->RegisterLink(Ref<BridgeLink>(this));
+    isDeck = role == LinkRole::Deck;
+    isActive = true;
+    UpdateVector();
+    UpdateVisual();
+    const bool display = IsAlive(stressDisplay.Get());
+    if (usesVertexColours && display)
+    {
+        stressDisplay->InvalidateColour();
+        stressDisplay->Configure();
+    }
+    // Without a run evaluation nothing limits the budget.
+    const bool affordable = scoreEvaluator.IsNull() || scoreEvaluator->CanAffordMore();
+    showInvalid = isPreview && (invalid || !affordable);
+    if (display)
+        stressDisplay->Refresh();
+    SetLayer(false);
 }
 
 int32_t BridgeLink::IndexOfEnd(Ref<BridgeJoint> joint)
@@ -26,7 +116,7 @@ void BridgeLink::Detach()
     for (int32_t i = 0; i < 2; ++i)
     {
         Ref<BridgeJoint> joint = (*ends)[i];
-        if (ME::EngineObjectIsAlive(Ref<ME::Object>(joint.Get())))
+        if (IsAlive(joint.Get()))
             joint->RemoveConnection(Ref<BridgeLink>(this));
         (*ends)[i] = nullptr;
     }
@@ -37,6 +127,184 @@ void BridgeLink::Unregister()
     if (!controller.IsNull())
         controller->UnregisterLink(Ref<BridgeLink>(this));
     controller = nullptr;
+}
+
+void BridgeLink::Despawn()
+{
+    Tarnwell::ObjectSpawner::Despawn(get_gameObject());
+    Unregister();
+}
+
+// --- The spring ---
+
+ME::Vector2 BridgeLink::GetVector()
+{
+    if (vectorTime != ME::Time::get_fixedTime())
+        UpdateVector();
+    return vector;
+}
+
+void BridgeLink::UpdateVector()
+{
+    vector = GetEndGridPosition(1) - GetEndGridPosition(0);
+    vectorTime = ME::Time::get_fixedTime();
+}
+
+ME::Vector2 BridgeLink::ComputeSpringForce()
+{
+    if (isBroken)
+        return ME::Vector2{0.0f, 0.0f};
+    const ME::Vector2 u = GetVector();
+    const float length = u.Vector2Magnitude();
+    if (length == 0.0f)
+    {
+        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kZeroLength).Get()), Ref<ME::Object>(this));
+        return ME::Vector2{0.0f, 0.0f};
+    }
+    const float force = controller->ComputeLinkForce(material, restLength, length);
+    return (u / length) * force;
+}
+
+ME::Vector2 BridgeLink::ForceOn(Ref<BridgeJoint> joint)
+{
+    if (controller.IsNull())
+        return ME::Vector2{0.0f, 0.0f};
+    const float now = ME::Time::get_fixedTime();
+    if (forceTime < now)
+    {
+        cachedForce = ComputeSpringForce();
+        forceTime = now;
+    }
+    const int32_t end = IndexOfEnd(joint);
+    if (end < 0)
+    {
+        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kNotAnEnd).Get()), Ref<ME::Object>(this));
+        return ME::Vector2{0.0f, 0.0f};
+    }
+    return end == 1 ? cachedForce : -cachedForce;
+}
+
+float BridgeLink::GetInstantStress()
+{
+    Ref<BridgeJoint> first = (*ends)[0];
+    if (first.IsNull() || controller.IsNull())
+        return 0.0f;
+    return ForceOn(first).Vector2Magnitude() / controller->GetBreakForce(material);
+}
+
+void BridgeLink::SmoothStress()
+{
+    const bool display = IsAlive(stressDisplay.Get());
+    if (controller.IsNull() || !controller->isSimulating)
+    {
+        stress = 0.0f;
+        if (display)
+            stressDisplay->value = 0.0f;
+        return;
+    }
+    const float s = GetInstantStress();
+    const float k = controller->stressSmoothing;
+    stress = (s + k * stress) / (k + 1.0f);
+    if (display)
+    {
+        const float j = controller->stressDisplaySmoothing;
+        stressDisplay->value = (s + j * stressDisplay->value) / (j + 1.0f);
+    }
+}
+
+// --- Steps and breaking ---
+
+void BridgeLink::FixedStep()
+{
+    if (controller.IsNull())
+        return;
+    SmoothStress();
+    if (!isBroken)
+        return;
+    if (HasBody())
+        body->AddForce(GridMath::GridToWorld(ME::Vector2{0.0f, -controller->gravity} * mass), ME::ForceMode::Force);
+    if (ME::Time::get_fixedTime() - breakTime > kDebrisLifetime && controller->brokenPartMode == 2)
+        Tarnwell::ObjectSpawner::Despawn(get_gameObject());
+}
+
+void BridgeLink::Update()
+{
+    if (controller.IsNull())
+        return;
+    if (isBroken)
+        controller->ClampVelocity(body);
+    if (isActive && IsAlive((*ends)[0].Get()) && IsAlive((*ends)[1].Get()))
+    {
+        if (stress > 1.0f)
+            Break();
+        else
+            UpdateVisual();
+    }
+    if (IsAlive(stressDisplay.Get()))
+        stressDisplay->Refresh();
+}
+
+void BridgeLink::Break()
+{
+    if (controller.IsNull())
+        return;
+    AudioController::PlayAtTransform(Text(kBreakSound), get_transform());
+    SetPhysical(true, false);
+    ME::Vector2 endVelocity{0.0f, 0.0f};
+    for (int32_t i = 0; i < 2; ++i)
+        if (Ref<BridgeJoint> joint = (*ends)[i]; IsAlive(joint.Get()))
+            endVelocity = endVelocity + joint->GetGridVelocity();
+    body->set_velocity(GridMath::GridToWorld(endVelocity * 0.5f));
+    Detach();
+    SetLayer(true);
+    // Drawn in this order.
+    const float spinX = ME::Random::Range(-0.2f, 0.2f);
+    const float spinY = ME::Random::Range(-0.2f, 0.2f);
+    const float roll = 2.0f * restLength * restLength;
+    const float spinZ = ME::Random::Range(-roll, roll);
+    body->AddTorque(spinX, spinY, spinZ, ME::ForceMode::Impulse);
+    isBroken = true;
+    breakTime = ME::Time::get_fixedTime();
+    controller->OnLinkBroken(Ref<BridgeLink>(this));
+}
+
+void BridgeLink::OnCollisionEnter(Ref<ME::Collision>)
+{
+    if (!controller.IsNull() && isBroken)
+        controller->PlayImpactSound(Ref<BridgeElement>(this), Text(kImpactSound));
+}
+
+// --- Layer, price, display ---
+
+void BridgeLink::SetLayer(bool broken)
+{
+    const int32_t mode = controller.IsNull() ? 0 : controller->brokenPartMode;
+    const char* name = isDeck ? kDeckLayer : kSupportLayer;
+    if (broken && mode == 0)
+        name = kDebrisLayer;
+    else if (broken && mode == 1)
+        name = kLooseDebrisLayer;
+    // An unknown name has no layer (-1), which no object can be on.
+    const int32_t layer = ME::LayerMask::NameToLayer(Text(name));
+    if (layer >= 0)
+        get_gameObject()->set_layer(layer);
+}
+
+int32_t BridgeLink::GetCost()
+{
+    if (controller.IsNull())
+        return 0;
+    int32_t pricePerLength = 0;
+    if (material == PartMaterial::Basic || material == PartMaterial::Reinforced || material == PartMaterial::Cable)
+        pricePerLength = controller->GetMaterialSettings(material)->pricePerLength;
+    const int32_t rounded = ME::MathfRoundToInt(static_cast<float>(pricePerLength) * (restLength + 1.0f));
+    return rounded / 50 * 50;
+}
+
+void BridgeLink::InvalidateStressColour()
+{
+    if (IsAlive(stressDisplay.Get()))
+        stressDisplay->InvalidateColour();
 }
 
 } // namespace Game

@@ -1,11 +1,13 @@
 #include "Game/Bridge/BuildingController.h"
 
+#include "Game/Audio/AudioController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Math/Quaternion.h"
 
+#include <cmath>
 #include <limits>
 
 namespace Game
@@ -227,6 +229,49 @@ Ref<PartMaterialSettings> BuildingController::GetMaterialSettings(PartMaterial m
     default:
         return basicSettings;
     }
+}
+
+// --- Simulation ---
+
+float BuildingController::ComputeLinkForce(PartMaterial material, float restLength, float length)
+{
+    const float stretch = restLength - length;
+    if (std::fabs(stretch) < minStretch)
+        return 0.0f;
+    if (material == PartMaterial::Cable && stretch > 0.0f)
+        return 0.0f;
+    const float sign = stretch >= 0.0f ? 1.0f : -1.0f;
+    return GetStiffness(material) * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
+}
+
+void BuildingController::ClampVelocity(Ref<ME::Rigidbody> body)
+{
+    if (!IsAlive(body.Get()))
+        return;
+    const ME::Vector3 velocity = body->get_velocity();
+    const float speed = velocity.Vector3Magnitude();
+    const float maxLinear = 2.0f * maxSpeed;
+    if (speed > maxLinear)
+        body->set_velocity(velocity * (maxLinear / speed));
+    const ME::Vector3 spin = body->get_angularVelocity();
+    const float turning = spin.Vector3Magnitude();
+    if (turning > maxAngularSpeed)
+        body->set_angularVelocity(spin * (maxAngularSpeed / turning));
+}
+
+void BuildingController::OnLinkBroken(Ref<BridgeLink> link)
+{
+    if (bridgeIntact)
+        bridgeIntact = false;
+    LinkBroken.Raise(link);
+}
+
+void BuildingController::PlayImpactSound(Ref<BridgeElement> part, Ref<System::String> soundId)
+{
+    if (part.IsNull() || !part->HasBody())
+        return;
+    if (part->body->get_velocity().Vector3Magnitude() > 2.0f * impactSpeed)
+        AudioController::PlayAtTransform(soundId, part->get_transform());
 }
 
 // --- Change history ---

@@ -120,6 +120,12 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(bool, bridgeIntact) = false;
     MIREL_FIELD(bool, isSimulating) = false;
 
+    // --- Scene services' settings read by the parts ---
+    // What a broken link becomes: 0 debris, 1 the second debris kind, 2 removed after a while.
+    MIREL_FIELD(int32_t, brokenPartMode) = 0;
+    // Links paint their stress into vertex colours.
+    MIREL_FIELD(bool, useVertexColours) = false;
+
     // --- The editor's change history ---
     MIREL_FIELD_F(Ref<ChangeList>, history, Mirel::ScriptRuntime::kFieldPrivate);
     // Raised after every Undo, whether it undid anything.
@@ -210,6 +216,22 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(GetStiffness)
     MIREL_METHOD(GetBreakForce)
     MIREL_METHOD(GetMassPerLength)
+
+    // --- Simulation ---
+    // The spring force of a link along itself, positive pushing its ends apart: none within
+    // minStretch of the rest length or for a slack cable, else stiffness * sign * sqrt(deviation)
+    // / 10 (sign +1 for a shortened link).
+    float ComputeLinkForce(PartMaterial material, float restLength, float length);
+    // Keeps a living body's speed to 2 * maxSpeed and its angular speed to maxAngularSpeed.
+    void ClampVelocity(Ref<MirelEngine::Rigidbody> body);
+    // A link broke: the bridge is no longer intact, and LinkBroken is raised.
+    void OnLinkBroken(Ref<BridgeLink> link);
+    // Plays the sound at the part when its body moves faster than 2 * impactSpeed.
+    void PlayImpactSound(Ref<BridgeElement> part, Ref<System::String> soundId);
+    MIREL_METHOD(PlayImpactSound)
+    MIREL_METHOD(ComputeLinkForce)
+    MIREL_METHOD(ClampVelocity)
+    MIREL_METHOD(OnLinkBroken)
 
     // --- Flags ---
     bool get_bridgeIntact() const { return bridgeIntact; }

@@ -42,6 +42,8 @@ void BridgeTest::SetUp()
     {
         m_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
         SetGlobalManager(kManagerMonoManager, m_ScriptManager);
+        // The class table lets the parts' collision messages take their record.
+        static_cast<MonoManager*>(m_ScriptManager)->RebuildClassIdTable();
         std::vector<Mirel::ScriptRuntime::RuntimeClass*> classes = {
             Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(), ME::Renderer::StaticClass(),
             ME::Material::StaticClass()};
@@ -54,6 +56,15 @@ void BridgeTest::SetUp()
     m_Controller = AddScript<Game::BuildingController>(MakeGameObject("Controller"));
     // Started: its Start makes it the scene's singleton that every part's lookup finds.
     Frame();
+}
+
+void BridgeTest::UseJointPrefab()
+{
+    Ref<ME::GameObject> shelf = MakeGameObject("Prefabs");
+    shelf->SetActive(false);
+    Ref<ME::GameObject> prefab = MakeGameObject("Joint", shelf);
+    AddScript<Game::BridgeJoint>(prefab);
+    m_Controller->jointPrefab = prefab;
 }
 
 void BridgeTest::TearDown()

@@ -28,6 +28,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Gives the controller a joint prefab, kept under an inactive parent so that it never wakes
+    // and registers itself.
+    void UseJointPrefab();
+
     framework_test::PhysicsWorld m_World;
     Ref<Game::BuildingController> m_Controller;
 

@@ -55,12 +55,7 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
-        // The prefab sits under an inactive parent, so it never wakes and registers itself.
-        Ref<ME::GameObject> shelf = MakeGameObject("Prefabs");
-        shelf->SetActive(false);
-        Ref<ME::GameObject> prefab = MakeGameObject("Joint", shelf);
-        AddScript<BridgeJoint>(prefab);
-        m_Controller->jointPrefab = prefab;
+        UseJointPrefab();
     }
 
     // A link registered with the controller between the two joints.
