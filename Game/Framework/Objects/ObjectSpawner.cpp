@@ -362,8 +362,8 @@ void PrefabPool::ParkHierarchy(Ref<GameObject> object, Ref<PoolableObject> root,
     {
         if (parkWalk.IsNull())
             parkWalk = System::Collections::Generic::List<Ref<Transform>>::New();
-        // Held locally: a message may run a walk of this pool that replaces nothing, but the
-        // reference keeps the list alive across the calls below in any case.
+        // Held here as well, so the list stays reachable across the calls below whatever they do
+        // to the pool.
         Ref<System::Collections::Generic::List<Ref<Transform>>> walk = parkWalk;
         const int32_t begin = walk->Count();
         for (int32_t i = 0; i < childCount; ++i)
