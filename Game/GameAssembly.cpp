@@ -8,6 +8,7 @@
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Framework/Components/VariantPrefabSpawner.h"
 #include "Game/Framework/Injection/InequalityPredicates.h"
+#include "Game/Framework/Injection/RecordCollections.h"
 #include "Game/Framework/Utilities/FloatRecords.h"
 #include "Game/Framework/Utilities/GameBases.h"
 #include "Game/Framework/Utilities/LevelGoals.h"
@@ -111,8 +112,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
 
     // The game's small classes placed with the framework: its bases over the framework's and the
-    // engine's, two float records, the inequality predicates, the two classes without behaviour,
-    // the level goals' screen pieces, the playback button and the reward flow's variant spawner.
+    // engine's, two float records, the list and dictionary of records, the inequality predicates,
+    // the two classes without behaviour, the level goals' screen pieces, the playback button and
+    // the reward flow's variant spawner.
     Mirel::ScriptRuntime::RegisterClass<GameBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<MenuBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelBehaviour>(image);
@@ -126,6 +128,8 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<EffectComponent>(image);
     Mirel::ScriptRuntime::RegisterClass<FloatRange>(image);
     Mirel::ScriptRuntime::RegisterClass<FloatSize>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<RecordList>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<RecordTable>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<DiffersFromValue>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<DiffersByEquality>(image);
     Mirel::ScriptRuntime::RegisterClass<SceneAnchor>(image);

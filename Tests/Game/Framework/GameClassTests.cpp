@@ -1,5 +1,6 @@
 #include "Game/Framework/Components/VariantPrefabSpawner.h"
 #include "Game/Framework/Injection/InequalityPredicates.h"
+#include "Game/Framework/Injection/RecordCollections.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Framework/Utilities/FloatRecords.h"
 #include "Game/Framework/Utilities/GameBases.h"
@@ -155,6 +156,34 @@ TEST_F(GameClassTest, FloatRecordsKeepTheirFieldsInOrder)
     // The stored layout is two floats, the first field first.
     EXPECT_EQ(sizeof(Game::FloatRange), 2 * sizeof(float));
     EXPECT_EQ(offsetof(Game::FloatSize, height), sizeof(float));
+}
+
+// The record list and table are the class library's list and dictionary under classes of their own.
+TEST_F(GameClassTest, RecordCollectionsAreListsAndDictionaries)
+{
+    using Records = Game::RecordList<Text>;
+    using Table = Game::RecordTable<Text, int32_t>;
+    Ref<Records> records = SR::New<Records>();
+    records->Add(S("a"));
+    records->Add(S("b"));
+    ASSERT_EQ(records->get_Count(), 2);
+    EXPECT_EQ(Str((*records)[1]), "b");
+    Ref<Table> table = SR::New<Table>();
+    table->Add(S("one"), 1);
+    table->set_Item(S("two"), 2);
+    EXPECT_EQ(table->get_Item(S("two")), 2);
+    EXPECT_EQ(table->get_Count(), 2);
+    EXPECT_EQ(Raised([&] { table->Add(S("one"), 3); }), "ArgumentException");
+
+    Ref<System::Type> recordsType = SR::TypeOf<Records>();
+    EXPECT_TRUE(recordsType->get_BaseType()->Equals(SR::TypeOf<System::Collections::Generic::List<Text>>().GetObject()));
+    EXPECT_TRUE(SR::TypeOf<Table>()->get_BaseType()->Equals(
+        SR::TypeOf<System::Collections::Generic::Dictionary<Text, int32_t>>().GetObject()));
+    EXPECT_TRUE(records->GetType()->Equals(recordsType.GetObject()));
+    // A list field of the records' element type takes a record list.
+    Ref<System::Collections::Generic::List<Text>> asList =
+        SR::RefCast<System::Collections::Generic::List<Text>>(Ref<System::Object>(records.GetObject()));
+    EXPECT_EQ(asList.GetObject(), records.GetObject());
 }
 
 TEST_F(GameClassTest, InequalityPredicatesAnswerTrueForWhatDiffers)
