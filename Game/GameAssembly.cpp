@@ -21,6 +21,7 @@
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/Json.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/PreferenceClasses.h"
@@ -148,6 +149,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
+    // The online services' JSON reader.
+    Mirel::ScriptRuntime::RegisterClass<Online::JsonParser>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
 }
 } // namespace
 
