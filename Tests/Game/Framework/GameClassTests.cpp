@@ -8,11 +8,6 @@
 #include "Game/Framework/Utilities/PlaceholderClasses.h"
 #include "Game/Framework/Utilities/PlaybackToggle.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/UI/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
@@ -68,25 +63,7 @@ protected:
     void TearDown() override
     {
         FrameworkTest::TearDown();
-        if (m_ScriptManager == nullptr)
-            return;
-        for (InstanceID id : static_cast<MonoManager*>(m_ScriptManager)->GetRegisteredScriptIDs())
-            if (::Object* script = FindObjectInInstanceIDMap(id))
-                DestroySingleObject(script);
-        SetGlobalManager(kManagerMonoManager, nullptr);
-        DestroySingleObject(m_ScriptManager);
-        m_ScriptManager = nullptr;
-    }
-    // Copies bind their scripts through the scripts' assets, which the script manager keeps: the
-    // manager is not started here, so the copied scripts are linked to their classes by hand.
-    template <class... Scripts>
-    void LinkScriptsForCopies()
-    {
-        if (GetMonoManager() != nullptr)
-            return;
-        m_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        SetGlobalManager(kManagerMonoManager, m_ScriptManager);
-        (CreateMonoScriptForClass(Scripts::StaticClass())->Rebuild(Scripts::StaticClass()), ...);
+        framework_test::StopScriptManager(m_ScriptManager);
     }
     ::Object* m_ScriptManager = nullptr;
 
@@ -242,7 +219,7 @@ TEST_F(GameClassTest, GoalTemplatesAreChosenByTheGoalsKind)
 // A level's goals become one item each, copied from their kind's template and set up with the goal.
 TEST_F(GameClassTest, TheGoalListMakesOneItemPerGoalOfALevel)
 {
-    LinkScriptsForCopies<Game::LevelGoalItem>();
+    m_ScriptManager = framework_test::StartScriptManagerFor({Game::LevelGoalItem::StaticClass()});
     Ref<GameObject> root = MakeGameObject("Root");
     Ref<Game::LevelGoalTemplates> templates = AddScript<Game::LevelGoalTemplates>(root);
     Ref<GameObject> finish = MakeGameObject("Finish");
@@ -309,7 +286,7 @@ TEST_F(GameClassTest, ThePlaybackTogglePausesOrPlays)
 // itself and hands the copy its value.
 TEST_F(GameClassTest, TheVariantSpawnerCopiesThePrefabTheSwitchChooses)
 {
-    LinkScriptsForCopies<Game::VariantChildValue>();
+    m_ScriptManager = framework_test::StartScriptManagerFor({Game::VariantChildValue::StaticClass()});
     for (const bool rewardsOn : {true, false})
     {
         Ref<GameObject> root = MakeGameObject("Root");
