@@ -402,6 +402,16 @@ int32_t LocalFileStore::PackWord(int32_t a, int32_t b, int32_t c, int32_t d)
     return static_cast<int32_t>(word);
 }
 
+Ref<MirelEngine::WWW> LocalFileStore::FileUriRequest(Ref<System::Uri> uri)
+{
+    if (uri.IsNull())
+        SR::Raise<System::ArgumentNullException>("uri");
+    Ref<String> text = uri->get_AbsoluteUri();
+    if (uri->get_IsUnc())
+        text = text->Insert(5, Units(kShareUriInsert));
+    return SR::New<MirelEngine::WWW>(text);
+}
+
 // --- TextLoader ---
 
 Ref<System::Text::Encoding> TextLoader::get_Encoding()
@@ -421,10 +431,21 @@ Ref<System::Collections::IEnumerator> TextLoader::LoadText(Ref<String> location,
     Ref<String> result = String::Empty();
     if (!location.IsNull() && location->Contains(Units(kUrlSchemeMarker)))
     {
-        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(
-            String::Concat(Units(u"Web requests are not available here: "), location).GetObject()));
-        if (!onFailed.IsNull())
-            onFailed->Invoke();
+        Ref<MirelEngine::WWW> request = SR::New<MirelEngine::WWW>(location);
+        // A coroutine that yields the request continues once it is done; any other runner of
+        // this routine steps it again meanwhile.
+        while (!request->get_isDone())
+            co_yield request;
+        Ref<String> error = request->get_error();
+        if (String::IsNullOrEmpty(error))
+            result = request->get_text();
+        else
+        {
+            MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(error.GetObject()));
+            if (!onFailed.IsNull())
+                onFailed->Invoke();
+        }
+        request->Dispose();
     }
     else
     {
