@@ -433,9 +433,10 @@ Ref<System::Collections::IEnumerator> TextLoader::LoadText(Ref<String> location,
     {
         Ref<MirelEngine::WWW> request = SR::New<MirelEngine::WWW>(location);
         // A coroutine that yields the request continues once it is done; any other runner of
-        // this routine steps it again meanwhile.
-        while (!request->get_isDone())
+        // this routine may step it again before that.
+        do
             co_yield request;
+        while (!request->get_isDone());
         Ref<String> error = request->get_error();
         if (String::IsNullOrEmpty(error))
             result = request->get_text();
