@@ -1,12 +1,14 @@
 #include "Runtime/Network/WWW.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <list>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -73,6 +75,49 @@ std::string SystemErrorText(int error)
     return std::system_category().message(error);
 }
 
+// The transfers' threads. Each is joined by the first start after it has ended, or at clean-up,
+// so that none outlives the engine under it. A transfer releases its request only after marking
+// itself ended under the lock, so a transfer seen running under the lock still holds its request.
+struct Transfer
+{
+    std::thread thread;
+    WWW* request = nullptr;
+    bool ended = false;
+};
+
+struct TransferThreads
+{
+    Mutex lock;
+    // A list: the threads refer to their own entries, which must not move.
+    std::list<Transfer> running;
+};
+
+TransferThreads& GetTransferThreads()
+{
+    static TransferThreads threads;
+    return threads;
+}
+
+// Under the lock.
+void ReapEndedTransfers(TransferThreads& threads)
+{
+    for (auto it = threads.running.begin(); it != threads.running.end();)
+    {
+        if (!it->ended)
+        {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = threads.running.erase(it);
+    }
+}
+
+void CleanupTransfers(void*)
+{
+    WWW::EndTransfers();
+}
+
 // What one CallWhenDone wait holds.
 struct DoneWait
 {
@@ -118,20 +163,48 @@ WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLeng
         return request;
     }
     AddRef(request);
+    TransferThreads& threads = GetTransferThreads();
+    Mutex::AutoLock lock(threads.lock);
+    ReapEndedTransfers(threads);
+    Transfer& transfer = threads.running.emplace_back();
+    transfer.request = request;
     try
     {
-        std::thread([request, path = std::move(path)] {
+        transfer.thread = std::thread([&transfer, &threads, request, path = std::move(path)] {
             request->ReadFile(path);
+            {
+                Mutex::AutoLock ending(threads.lock);
+                transfer.ended = true;
+            }
             Release(request);
-        }).detach();
+        });
     }
     catch (const std::system_error& failure)
     {
+        threads.running.pop_back();
         request->SetError(std::string("Could not start the transfer: ") + failure.what());
         request->FinishTransfer();
         Release(request);
     }
     return request;
+}
+
+void WWW::EndTransfers()
+{
+    TransferThreads& threads = GetTransferThreads();
+    std::list<Transfer> ending;
+    {
+        Mutex::AutoLock lock(threads.lock);
+        // A transfer that has not ended still holds its request.
+        for (Transfer& transfer : threads.running)
+        {
+            if (!transfer.ended)
+                transfer.request->Cancel();
+        }
+        ending.splice(ending.end(), threads.running);
+    }
+    for (Transfer& transfer : ending)
+        transfer.thread.join();
 }
 
 void WWW::AddRef(WWW* request)
@@ -351,4 +424,9 @@ void WWW::ReadFile(const std::string& path)
     if (!failure.empty())
         SetError(std::move(failure));
     FinishTransfer();
+}
+
+void RegisterWebRequestModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(nullptr, &CleanupTransfers, 0, nullptr);
 }

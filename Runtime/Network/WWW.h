@@ -10,6 +10,7 @@
 #include <vector>
 
 class Object;
+class RuntimeCallbackRegistry;
 
 // The engine's web request: one transfer started from a URL, whose bytes and error text can be
 // read while it runs and after it ends. Scripts make one through "MirelEngine.WWW::InitWWW",
@@ -22,10 +23,11 @@ class Object;
 // since there is no network transport here. A refused URL gives a request that is done at once
 // with its error text. The file is read on a thread of its own, at most kMaxDownloadSize bytes.
 //
-// Threads: Create, the reads, CallWhenDone and Destroy on the main thread; the transfer on its
-// own thread, which holds a reference until it ends, so the last Release may come from there. The
-// reference count is atomic; the bytes are handed over with the done flag, the error text under
-// its lock.
+// Threads: Create, the reads, CallWhenDone, Destroy and EndTransfers on the main thread; the
+// transfer on its own thread, which holds a reference until it ends, so the last Release may come
+// from there. The reference count is atomic; the bytes are handed over with the done flag, the
+// error text under its lock. The transfer threads are joined once they have ended (by the next
+// Create) and at the engine's clean-up, which cancels those still running.
 class WWW
 {
 public:
@@ -64,6 +66,9 @@ public:
     // Asks the transfer to stop; the request counts as done from now on.
     void Cancel();
 
+    // Cancels the running transfers and waits for their threads.
+    static void EndTransfers();
+
     // The absolute local path a file URL names, or false with the error text. Exposed for the
     // tests and the URL fuzzer.
     static bool FileUrlToPath(std::string_view url, std::string& path, std::string& error);
@@ -90,3 +95,7 @@ private:
     std::atomic<bool> m_Cancelled{false};
     std::atomic<int32_t> m_RefCount{1};
 };
+
+// The web requests' runtime module: at clean-up the transfers still running are cancelled and
+// their threads joined, before the engine under them goes.
+void RegisterWebRequestModule(RuntimeCallbackRegistry& registry);

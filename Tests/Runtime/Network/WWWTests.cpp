@@ -149,6 +149,10 @@ TEST_F(FileTransfers, CancelledRequestsAreDoneAndOutliveTheirCreator)
         EXPECT_TRUE(request->IsDone());
         WWW::Release(request);
     }
-    // The last transfers end on their threads after the folder is gone; nothing of theirs is read.
+    // The engine's clean-up cancels what still runs and waits for every transfer's thread.
+    WWW* running = WWW::Create("file://" + m_Folder + "/big.bin", nullptr, -1);
+    WWW::EndTransfers();
+    EXPECT_TRUE(running->IsDone());
+    WWW::Release(running);
 }
 } // namespace
