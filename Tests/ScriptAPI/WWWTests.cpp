@@ -1,14 +1,11 @@
 #include "ScriptAPI/Network/WWW.h"
+#include "Tests/Runtime/Network/TransferFolder.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -20,10 +17,7 @@ using SR::Ref;
 Ref<WWW> Request(const std::string& url)
 {
     Ref<WWW> request = SR::New<WWW>(Ref<System::String>(System::String::New(url.c_str(), url.size())));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!request->get_isDone() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(request->get_isDone());
+    EXPECT_TRUE(web_request_test::WaitFor([&] { return request->get_isDone(); }));
     return request;
 }
 
@@ -32,19 +26,7 @@ std::string Utf8(const Ref<System::String>& text)
     return text.IsNull() ? "<null>" : text->ToUTF8();
 }
 
-class WebRequests : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/mirel-www-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_Folder); }
-
-    std::string m_Folder;
-};
+using WebRequests = web_request_test::TransferFolderTest;
 
 TEST_F(WebRequests, AFileUrlGivesItsBytesAndText)
 {

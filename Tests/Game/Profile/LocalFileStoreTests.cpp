@@ -4,6 +4,7 @@
 #include "Runtime/Player/CoroutineWaits.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Tests/Runtime/Network/TransferFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -286,9 +287,7 @@ TEST_F(LocalFiles, FileUriRequestsReadLocalFilesAndRefuseNetworkShares)
         SCOPED_TRACE(c.uri);
         Ref<MirelEngine::WWW> request = LocalFileStore::FileUriRequest(SR::New<System::Uri>(Text(c.uri)));
         EXPECT_EQ(Utf8(request->get_url()), c.url);
-        for (int i = 0; i < 5000 && !request->get_isDone(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(request->get_isDone());
+        ASSERT_TRUE(web_request_test::WaitFor([&] { return request->get_isDone(); }));
         EXPECT_EQ(Utf8(request->get_error()), c.error);
         EXPECT_EQ(Utf8(request->get_text()), c.text);
     }

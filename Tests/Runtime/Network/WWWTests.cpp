@@ -1,25 +1,21 @@
 #include "Runtime/Network/WWW.h"
+#include "Tests/Runtime/Network/TransferFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <sys/stat.h>
 
 namespace
 {
-// Waits for the transfer's thread; fails the test after a few seconds.
+using web_request_test::WaitFor;
+
 void WaitUntilDone(const WWW& request)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!request.IsDone() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(request.IsDone());
+    ASSERT_TRUE(WaitFor([&] { return request.IsDone(); }));
 }
 
 std::string Bytes(const WWW& request)
@@ -27,19 +23,7 @@ std::string Bytes(const WWW& request)
     return std::string(reinterpret_cast<const char*>(request.GetData()), request.GetSize());
 }
 
-class FileTransfers : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/mirel-www-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_Folder); }
-
-    std::string m_Folder;
-};
+using FileTransfers = web_request_test::TransferFolderTest;
 
 TEST(FileUrls, NameOneLocalFileOrAreRefused)
 {
