@@ -38,6 +38,8 @@ TEST_F(WebRequests, AFileUrlGivesItsBytesAndText)
     EXPECT_EQ(Utf8(request->get_text()), "Br\xC3\xBC" "cke");
     // Every read is a new array.
     EXPECT_NE(request->get_bytes().Get(), request->get_bytes().Get());
+    // Nothing collects the handles of this suite before the process ends.
+    request->Dispose();
 }
 
 TEST_F(WebRequests, AFailedRequestHasItsErrorTextAndAnEmptyBody)
@@ -49,6 +51,7 @@ TEST_F(WebRequests, AFailedRequestHasItsErrorTextAndAnEmptyBody)
         EXPECT_NE(Utf8(request->get_error()), "<null>");
         EXPECT_EQ(request->get_bytes()->GetLength(), 0);
         EXPECT_EQ(Utf8(request->get_text()), "");
+        request->Dispose();
     }
 }
 
