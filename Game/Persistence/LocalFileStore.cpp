@@ -395,6 +395,16 @@ Ref<String> LocalFileStore::GetExtension(Ref<String> name)
     return name->Substring(stop);
 }
 
+Ref<String> LocalFileStore::GetPathWithoutExtension(Ref<String> path)
+{
+    if (path.IsNull())
+        SR::Raise<System::ArgumentNullException>("path");
+    Ref<System::Text::RegularExpressions::Match> match = Regex::Match(path, Units(kExtensionPattern));
+    if (!match->get_Success() || match->get_Length() == 0)
+        return path;
+    return match->get_Value()->Substring(0, match->get_Length() - 1);
+}
+
 int32_t LocalFileStore::PackWord(int32_t a, int32_t b, int32_t c, int32_t d)
 {
     const uint32_t word = (static_cast<uint32_t>(a) & 0xFFu) | ((static_cast<uint32_t>(b) & 0xFFu) << 8) |

@@ -38,6 +38,8 @@ class LocalFileStore final : public System::Object
     static constexpr const char16_t* kLineSeparator = u"\r\n";
     static constexpr const char16_t* kLineRemoved = u"\r";
     static constexpr const char16_t* kDirectoryPattern = u"^.*[/\\\\]";
+    // The path up to and including the full stop of its last part's extension.
+    static constexpr const char16_t* kExtensionPattern = u"^.*\\.(?=[^./\\\\]*$)";
     // The temporary file of a write: "." + the target's name + "." + a GUID + this suffix.
     static constexpr const char* kTemporarySuffix = ".tmp";
     static constexpr int32_t kCopyBufferSize = 1024;
@@ -79,6 +81,9 @@ class LocalFileStore final : public System::Object
     static Ref<String> GetFileNameWithoutExtension(Ref<String> path);
     // "." and the text after the last full stop; null without a full stop.
     static Ref<String> GetExtension(Ref<String> name);
+    // The path without the extension of its last part (its directory kept); the path itself when
+    // that part has no full stop.
+    static Ref<String> GetPathWithoutExtension(Ref<String> path);
     // The low bytes of a, b and c in bits 0-7, 8-15 and 16-23, d shifted left by 24.
     static int32_t PackWord(int32_t a, int32_t b, int32_t c, int32_t d);
     static int32_t ExclusiveOr(int32_t a, int32_t b) { return a ^ b; }
@@ -104,6 +109,7 @@ class LocalFileStore final : public System::Object
     MIREL_METHOD(GetFileName)
     MIREL_METHOD(GetFileNameWithoutExtension)
     MIREL_METHOD(GetExtension)
+    MIREL_METHOD(GetPathWithoutExtension)
     MIREL_METHOD(PackWord)
     MIREL_METHOD(ExclusiveOr)
     MIREL_METHOD(FileUriRequest)

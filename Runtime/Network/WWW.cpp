@@ -124,6 +124,8 @@ struct DoneWait
     WWW* request;
     WWW::Continue callback;
     Object* object;
+    // The key of the delayed call, kept: the callback may destroy the object.
+    InstanceID objectID;
     void* userData;
     WWW::Cleanup cleanup;
 };
@@ -229,9 +231,10 @@ void WWW::Destroy(WWW* request, bool cancel)
 
 void WWW::CallWhenDone(WWW* request, Continue callback, Object* object, void* userData, Cleanup cleanup)
 {
-    DoneWait* wait = MIREL_NEW(DoneWait, kMemWebRequest, DoneWait{request, callback, object, userData, cleanup});
-    AddRef(request);
     const InstanceID id = object != nullptr ? object->GetInstanceID() : 0;
+    DoneWait* wait =
+        MIREL_NEW(DoneWait, kMemWebRequest, DoneWait{request, callback, object, id, userData, cleanup});
+    AddRef(request);
     GetDelayedCallManager().Schedule(&PollDone, id, wait, &EndWait,
                                      DelayedCallMode::Frame | DelayedCallMode::NextFrame, 0.0f, -1.0f);
 }
@@ -241,11 +244,11 @@ void WWW::PollDone(Object*, void* userData)
     auto* wait = static_cast<DoneWait*>(userData);
     if (!wait->request->IsDone())
         return;
-    Object* object = wait->object;
-    wait->callback(object, wait->userData);
-    // Ends this wait alone (its clean-up frees it), whatever else the object waits for.
-    GetDelayedCallManager().CancelCalls(object != nullptr ? object->GetInstanceID() : 0, &PollDone, &IsThisWait,
-                                        wait);
+    const InstanceID id = wait->objectID;
+    wait->callback(wait->object, wait->userData);
+    // Ends this wait alone (its clean-up frees it), whatever else the object waits for; the
+    // callback may have ended it already, so the record is only compared, not read.
+    GetDelayedCallManager().CancelCalls(id, &PollDone, &IsThisWait, wait);
 }
 
 bool WWW::IsDone() const

@@ -88,13 +88,17 @@ TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)
         const char* fileName;
         const char* withoutExtension;
         const char* extension;
+        const char* pathWithoutExtension;
     };
     const Case cases[] = {
-        {"name", "", "name", "name", "<null>"},
-        {"a/b/c.tar.gz", "a/b/", "c.tar.gz", "c.tar", ".gz"},
-        {"a\\b\\c.txt", "a\\b/", "c.txt", "c", ".txt"},
-        {"/top", "/", "top", "top", "<null>"},
-        {"dir/", "dir/", "", "", "<null>"},
+        {"name", "", "name", "name", "<null>", "name"},
+        {"a/b/c.tar.gz", "a/b/", "c.tar.gz", "c.tar", ".gz", "a/b/c.tar"},
+        {"a\\b\\c.txt", "a\\b/", "c.txt", "c", ".txt", "a\\b\\c"},
+        {"/top", "/", "top", "top", "<null>", "/top"},
+        {"dir/", "dir/", "", "", "<null>", "dir/"},
+        // A full stop in a folder's name is no extension.
+        {"v1.2/replay", "v1.2/", "replay", "replay", "<null>", "v1.2/replay"},
+        {"a/.hidden", "a/", ".hidden", "", ".hidden", "a/"},
     };
     for (const Case& c : cases)
     {
@@ -103,6 +107,7 @@ TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)
         EXPECT_EQ(Utf8(LocalFileStore::GetFileName(Text(c.path))), c.fileName);
         EXPECT_EQ(Utf8(LocalFileStore::GetFileNameWithoutExtension(Text(c.path))), c.withoutExtension);
         EXPECT_EQ(Utf8(LocalFileStore::GetExtension(LocalFileStore::GetFileName(Text(c.path)))), c.extension);
+        EXPECT_EQ(Utf8(LocalFileStore::GetPathWithoutExtension(Text(c.path))), c.pathWithoutExtension);
     }
     EXPECT_EQ(LocalFileStore::PackWord(0x1FF, 2, 0x303, 0x7F), 0x7F0302FF);
     EXPECT_EQ(LocalFileStore::PackWord(1, 0, 0, -1), int32_t(0xFF000001u));
