@@ -323,8 +323,8 @@ bool WWW::FileUrlToPath(std::string_view url, std::string& path, std::string& er
     const std::string_view host = rest.substr(0, slash);
     std::string_view encoded = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
     encoded = encoded.substr(0, encoded.find_first_of("?#"));
-    // Another host, or the two slashes that begin a share's path, name a file on another machine.
-    if ((!host.empty() && !EqualsIgnoringCase(host, "localhost")) || encoded.substr(0, 2) == "//")
+    // Another host names a file on another machine.
+    if (!host.empty() && !EqualsIgnoringCase(host, "localhost"))
     {
         error = "Network file shares are not supported: " + std::string(url);
         return false;
@@ -358,6 +358,13 @@ bool WWW::FileUrlToPath(std::string_view url, std::string& path, std::string& er
             return false;
         }
         path.push_back(c);
+    }
+    // So does a path that begins with the two slashes of a share, written out or escaped.
+    if (path.compare(0, 2, "//") == 0)
+    {
+        error = "Network file shares are not supported: " + std::string(url);
+        path.clear();
+        return false;
     }
     return true;
 }

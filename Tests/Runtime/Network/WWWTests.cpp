@@ -44,6 +44,7 @@ TEST(FileUrls, NameOneLocalFileOrAreRefused)
         {"ftp://example.invalid/x", "", "Unsupported URL scheme 'ftp'"},
         {"file://server/share/x", "", "Network file shares are not supported"},
         {"file:////server/share/x", "", "Network file shares are not supported"},
+        {"file:///%2Fserver/share/x", "", "Network file shares are not supported"},
         {"file://", "", "Malformed URL"},
         {"file:/tmp/a.txt", "", "Malformed URL"},
         {"://x", "", "Malformed URL"},
