@@ -1,6 +1,7 @@
 #include "Game/GameAssembly.h"
 
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BridgeLinkOverlapCheck.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
@@ -102,6 +103,11 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BuildingChange>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
+    // Placement: the deck test's thresholds, its segments and rules, and the overlap check.
+    Mirel::ScriptRuntime::RegisterClass<DeckRules>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeckSegment>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeckLinkRules>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeLinkOverlapCheck>(image);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/CanAffordMore.h"
 #include "Game/Bridge/StressDisplay.h"
+#include "Game/Persistence/SaveModel.h"
 
 // A straight part of the bridge between two joints: a beam, a deck piece or a cable. Its ends are
 // the two joints it is connected to; it is listed with the building controller while it exists.
@@ -155,6 +156,19 @@ class BridgeLink : public BridgeElement
     MIREL_METHOD(GetCost)
     MIREL_METHOD(InvalidateStressColour)
     MIREL_METHOD(UpdateVisual)
+
+    // --- Geometry (the least of it that placement reads) ---
+    // Whether the proposed segment lies on top of this link (between its joints' grid cells): the
+    // same segment, or one of the two within overlapAngle of the other with a free end within
+    // overlapDistance beside it.
+    bool Overlaps(MirelEngine::Vector2 start, MirelEngine::Vector2 end);
+    // The link's part record: material, end 0's and end 1's grid cells, Deck or Support.
+    Ref<Persistence::BridgePartRecord> ToRecord();
+    // Its ends lie at the record's points, in either order, within 0.01.
+    bool MatchesRecord(Ref<Persistence::BridgePartRecord> record);
+    MIREL_METHOD(Overlaps)
+    MIREL_METHOD(ToRecord)
+    MIREL_METHOD(MatchesRecord)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
