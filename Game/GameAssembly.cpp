@@ -1,6 +1,8 @@
 #include "Game/GameAssembly.h"
 
+#include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/ImpactMass.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/PartRecordComparer.h"
 #include "Game/Bridge/GridMath.h"
@@ -98,6 +100,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ICanAffordMore>(image);
     Mirel::ScriptRuntime::RegisterClass<IBridgeContactDamping>(image);
     Mirel::ScriptRuntime::RegisterClass<StressDisplay>(image);
+    // What a link reads of a vehicle that hits it, and the impact mass of other bodies.
+    Mirel::ScriptRuntime::RegisterClass<IBridgeInteractionMass>(image);
+    Mirel::ScriptRuntime::RegisterClass<ImpactMass>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeLink>(image);
     Mirel::ScriptRuntime::RegisterClass<MaterialCountTable>(image);
     // Removal's undo history and the part records' comparer.
