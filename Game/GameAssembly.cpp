@@ -5,6 +5,7 @@
 #include "Game/Bridge/BridgeLinkOverlapCheck.h"
 #include "Game/Bridge/ImpactMass.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/PartRecordComparer.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Framework/Components/UndoAction.h"
@@ -86,7 +87,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LevelStateMachine>(image);
 
     // The bridge hub: the grid, the part kinds, the material table, the parts' base with the joint
-    // and the link, the controller with its change history, the undo button's action and the
+    // and the link, the controller, the undo button's action and the
     // renderer helper of the parts' highlight.
     Mirel::ScriptRuntime::RegisterClass<GridMath>(image);
     Mirel::ScriptRuntime::RegisterEnum<PartMaterial>(image);
@@ -105,7 +106,11 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ImpactMass>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeLink>(image);
     Mirel::ScriptRuntime::RegisterClass<MaterialCountTable>(image);
-    Mirel::ScriptRuntime::RegisterClass<BuildingChange>(image);
+    // Removal's undo history and the part records' comparer.
+    Mirel::ScriptRuntime::RegisterClass<BuildUndoAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<UndoEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildUndoHistory>(image);
+    Mirel::ScriptRuntime::RegisterClass<PartRecordComparer>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
     // Placement: the deck test's thresholds, its segments and rules, and the overlap check.

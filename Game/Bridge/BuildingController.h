@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/Input/DeckRules.h"
 #include "Game/Bridge/PartMaterialSettings.h"
@@ -16,31 +17,19 @@
 
 // The bridge hub of a level scene: its settings and material table, the registry in which every
 // joint and link of the scene is listed (built parts and the drag preview's apart), the lookups of
-// joints and links by grid point, the creation of joints, the bridge's events, and the editor's
-// change history with its undo: each recorded change carries the group of the edit that made it
-// and the step that reverts it; Undo reverts the newest group whole. The registry is filled by the
-// parts themselves and only read through the operations below; an entry whose part is destroyed is
-// skipped by every read. Main thread.
+// joints and links by grid point, the creation of joints, the bridge's events, the removal of
+// parts with the undo history that takes back one gesture at a time, and the bridge's conversion
+// to and from the save model. The registry is filled by the parts themselves and only read through
+// the operations below; an entry whose part is destroyed is skipped by every read. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-using BuildingRevert = Mirel::ScriptRuntime::Delegate<void()>;
-using BuildingChangedEvent = Mirel::ScriptRuntime::Event<void()>;
 using BridgeEventHandler = Mirel::ScriptRuntime::Delegate<void()>;
 using BridgeEvent = Mirel::ScriptRuntime::Event<void()>;
 using LinkBrokenHandler = Mirel::ScriptRuntime::Delegate<void(Ref<BridgeLink>)>;
 using LinkBrokenEvent = Mirel::ScriptRuntime::Event<void(Ref<BridgeLink>)>;
 using DeferredAction = Mirel::ScriptRuntime::Delegate<void()>;
-
-// One recorded change: its edit's group number and the step that reverts it.
-class BuildingChange final : public System::Object
-{
-    MIREL_CLASS(BuildingChange, System::Object, "Game", "BuildingChange")
-
-    MIREL_FIELD(int32_t, group) = 0;
-    MIREL_FIELD(Ref<BuildingRevert>, revert);
-};
 
 class BuildingController : public Tarnwell::InjectableBehaviour
 {
@@ -48,7 +37,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // One per level scene: found first by every part's lookup.
     BuildingController();
 
-    using ChangeList = System::Collections::Generic::List<Ref<BuildingChange>>;
     using JointList = System::Collections::Generic::List<Ref<BridgeJoint>>;
     using LinkList = System::Collections::Generic::List<Ref<BridgeLink>>;
     using PartList = System::Collections::Generic::List<Ref<BridgeElement>>;
@@ -130,11 +118,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // Links paint their stress into vertex colours.
     MIREL_FIELD(bool, useVertexColours) = false;
 
-    // --- The editor's change history ---
-    MIREL_FIELD_F(Ref<ChangeList>, history, Mirel::ScriptRuntime::kFieldPrivate);
-    // Raised after every Undo, whether it undid anything.
-    MIREL_FIELD_F(BuildingChangedEvent, Changed, Mirel::ScriptRuntime::kFieldPrivate);
-
     void add_BridgeStepped(Ref<BridgeEventHandler> handler) { BridgeStepped += handler.Get(); }
     void remove_BridgeStepped(Ref<BridgeEventHandler> handler) { BridgeStepped -= handler.Get(); }
     void add_BridgeChanged(Ref<BridgeEventHandler> handler) { BridgeChanged += handler.Get(); }
@@ -143,8 +126,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     void remove_PartDeleted(Ref<BridgeEventHandler> handler) { PartDeleted -= handler.Get(); }
     void add_LinkBroken(Ref<LinkBrokenHandler> handler) { LinkBroken += handler.Get(); }
     void remove_LinkBroken(Ref<LinkBrokenHandler> handler) { LinkBroken -= handler.Get(); }
-    void add_Changed(Ref<BuildingRevert> handler) { Changed += handler.Get(); }
-    void remove_Changed(Ref<BuildingRevert> handler) { Changed -= handler.Get(); }
     MIREL_METHOD(add_BridgeStepped)
     MIREL_METHOD(remove_BridgeStepped)
     MIREL_METHOD(add_BridgeChanged)
@@ -153,8 +134,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(remove_PartDeleted)
     MIREL_METHOD(add_LinkBroken)
     MIREL_METHOD(remove_LinkBroken)
-    MIREL_METHOD(add_Changed)
-    MIREL_METHOD(remove_Changed)
 
     // --- Registry ---
     // At the front of the built or the preview list, as the part's own flag says.
@@ -247,21 +226,57 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(get_isSimulating)
     MIREL_METHOD(set_isSimulating)
 
-    // --- Change history ---
-    // Appends a change to the history.
-    void RecordChange(int32_t group, Ref<BuildingRevert> revert);
-    // False for an empty history; otherwise reverts the newest change and every older one of the
-    // same group, newest first, removing each, and answers true.
-    bool Undo();
-    int32_t get_HistoryCount() const { return history.IsNull() ? 0 : history->Count(); }
-    MIREL_METHOD(RecordChange)
-    MIREL_METHOD(Undo)
-    MIREL_METHOD(get_HistoryCount)
+    // --- Removal, undo and the save model ---
+    // Every building step as the action that takes it back; undone a gesture at a time.
+    MIREL_FIELD(Ref<BuildUndoHistory>, undoHistory);
+    // A clone of the history while the bridge is simulated.
+    MIREL_FIELD(Ref<BuildUndoHistory>, undoSnapshot);
 
-    // --- Undo history (the least of it that placement calls) ---
-    // Records that the link between a and b was made, so that an undo removes it again.
-    void RecordLinkCreation(bool deck, std::optional<MirelEngine::Vector2> gesturePoint, MirelEngine::Vector2 a,
-                            MirelEngine::Vector2 b);
+    // Nothing for a gone link or one without controller. Otherwise the link despawns: it leaves
+    // the registry and its joints, and a joint left without links goes unless it is an anchor.
+    // With recordUndo the removal is recorded, so that undo creates the link again.
+    void RemoveLink(Ref<BridgeLink> link, bool recordUndo);
+    // A link, or a joint with every link attached to it, as one undo step (joined to the previous
+    // step when asked); a joint without links just goes. With recordUndo PartDeleted is raised.
+    // Anything else is logged as an error.
+    void DeletePart(Ref<BridgeElement> part, bool recordUndo, bool joinPrevious);
+    // The player's tap: taps at the very screen point of the previous step's tap undo together.
+    // Raises BridgeChanged.
+    void DeletePartByGesture(Ref<BridgeElement> part, GesturePoint gesturePoint);
+    // The built link between a and b; none is warned about and answers false.
+    bool RemoveLinkBetween(bool recordUndo, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // Every built link as one undo step; raises BridgeChanged.
+    void RemoveAllLinks();
+    // Every built link without undo, and an empty history: the start of a load.
+    void ClearBridge();
+    // Every preview link and preview joint, without undo.
+    void ClearPreview();
+    MIREL_METHOD(RemoveLink)
+    MIREL_METHOD(DeletePart)
+    MIREL_METHOD(RemoveLinkBetween)
+    MIREL_METHOD(RemoveAllLinks)
+    MIREL_METHOD(ClearBridge)
+    MIREL_METHOD(ClearPreview)
+
+    // Takes back the newest step, then raises BridgeChanged in every case; false when there was
+    // nothing to undo.
+    bool Undo();
+    bool CanUndo() { return undoHistory->get_Count() > 0; }
+    void BeginUndoGroup(bool joinPrevious) { undoHistory->BeginGroup(joinPrevious); }
+    void EndUndoGroup() { undoHistory->EndGroup(); }
+    void ClearUndo() { undoHistory->Clear(); }
+    // A created link between a and b: its undo removes it.
+    void RecordLinkCreation(bool deck, GesturePoint gesturePoint, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // A removed link: its undo creates it again with the material and role.
+    void RecordLinkRemoval(PartMaterial material, bool deck, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    void RaiseBridgeChanged() { BridgeChanged.Raise(); }
+    MIREL_METHOD(Undo)
+    MIREL_METHOD(CanUndo)
+    MIREL_METHOD(BeginUndoGroup)
+    MIREL_METHOD(EndUndoGroup)
+    MIREL_METHOD(ClearUndo)
+    MIREL_METHOD(RecordLinkRemoval)
+    MIREL_METHOD(RaiseBridgeChanged)
 
     // --- Placement: links between grid points under the length, overlap, level-geometry and deck
     // rules ---
