@@ -42,6 +42,10 @@ void BuildUndoAction::Undo()
     case kRemoveLink:
         controller->RemoveLinkBetween(false, pointA, pointB);
         break;
+    case kCreateLink:
+        // A record with a role keeps it, so the role need not be given.
+        controller->CreateLinkBetween(material, role, false, false, false, false, pointA, pointB);
+        break;
     default:
         break;
     }

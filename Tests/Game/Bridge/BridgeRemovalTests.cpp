@@ -126,12 +126,19 @@ TEST_F(BridgeRemovalTest, ActionsOutsideAGroupAreStepsOfTheirOwnAndAGroupGoesBac
     EXPECT_EQ(Newest()->material, PartMaterial::None);
     EXPECT_EQ(Newest()->role, LinkRole::Deck);
 
-    // Each undo warns that its link is missing, naming the points: the newest group goes first,
-    // newest action first, and the rest stays.
+    // The newest group goes first, newest action first, and the rest stays: a creation's undo
+    // warns that its link is missing, naming the points, and the removal's creates the cable again.
+    Ref<ME::GameObject> shelf = MakeGameObject("Prefabs");
+    shelf->SetActive(false);
+    m_Controller->cablePrefab = MakeGameObject("Cable", shelf);
+    AddScript<BridgeLink>(m_Controller->cablePrefab);
     TakeLog();
     EXPECT_TRUE(m_Controller->Undo());
     const std::string log = TakeLog();
-    EXPECT_LT(log.find("(0, 0) and (6, 0)"), log.find("(4, 0)")) << log;
+    EXPECT_TRUE(Contains(log, "(0, 0) and (6, 0)")) << log;
+    EXPECT_FALSE(Contains(log, "(4, 0)")) << log;
+    ASSERT_FALSE(m_Controller->FindLinkBetween(Vector2{5, 1}, Vector2{4, 0}).IsNull());
+    EXPECT_EQ(m_Controller->FindLinkBetween(Vector2{5, 1}, Vector2{4, 0})->material, PartMaterial::Cable);
     EXPECT_FALSE(Contains(log, "(3, 0)"));
     EXPECT_EQ(Groups(), (std::vector<int32_t>{1, 2, 3}));
     for (int i = 0; i < 3; ++i)

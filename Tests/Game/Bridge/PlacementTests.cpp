@@ -434,6 +434,38 @@ TEST_F(PlacementTest, ARecordIsBuiltWithItsRoleAndWithoutUndo)
     EXPECT_TRUE(deck->MatchesRecord(Record({12.0f, 3.0f}, {10.0f, 0.0f})));
 }
 
+TEST_F(PlacementTest, UndoRemovesACreatedLinkAndBringsADeletedJointsLinksBackWithTheirRoles)
+{
+    Anchor({0.0f, 2.0f}, 2);
+    const auto place = [&](Vector2 a, Vector2 b, bool record) {
+        return m_Controller->PlaceLink(PartMaterial::Basic, LinkRole::Unset, false, record, false, false, a, b);
+    };
+    // A deck off the anchor's deck side, continued by a second deck, and two supports. Undo brings
+    // the newest removal back first: the second deck before the first, where the deck test would
+    // no longer make it one; its recorded role holds.
+    EXPECT_TRUE(place({0.0f, 2.0f}, {2.0f, 2.0f}, false)->isDeck);
+    EXPECT_TRUE(place({2.0f, 2.0f}, {4.0f, 2.5f}, false)->isDeck);
+    place({2.0f, 2.0f}, {2.0f, 0.0f}, false);
+    place({2.0f, 2.0f}, {2.0f, 4.0f}, false);
+    Ref<BridgeJoint> centre = m_Controller->FindJointAt(2.0f, 2.0f);
+
+    m_Controller->DeletePart(Ref<Game::BridgeElement>(centre.Get()), true, false);
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 0);
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 4);
+    EXPECT_FALSE(m_Controller->CanUndo());
+    EXPECT_TRUE(m_Controller->FindLinkBetween({0.0f, 2.0f}, {2.0f, 2.0f})->isDeck);
+    EXPECT_TRUE(m_Controller->FindLinkBetween({2.0f, 2.0f}, {4.0f, 2.5f})->isDeck);
+    EXPECT_FALSE(m_Controller->FindLinkBetween({2.0f, 2.0f}, {2.0f, 0.0f})->isDeck);
+
+    // A recorded creation goes again in one undo, drawn in either order.
+    place({6.0f, 0.0f}, {4.0f, 2.5f}, true);
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 5);
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 4);
+    EXPECT_EQ(TakeLog(), "");
+}
+
 TEST_F(PlacementTest, APrefabWithoutALinkIsLoggedAndFailsTheCall)
 {
     m_Controller->basicPrefab = m_Controller->connectMarkerPrefab;
