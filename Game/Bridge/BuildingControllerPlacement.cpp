@@ -241,11 +241,13 @@ bool BuildingController::IsBlockingCollider(Ref<ME::Collider> collider)
 {
     if (!IsAlive(collider.Get()) || !collider->get_enabled())
         return false;
+    // Compared by name: a project whose tag table lacks the level tag has no blocking geometry,
+    // where asking for the tag by name would fail.
     Ref<System::String> tag = Text(kLevelTag);
-    if (collider->get_gameObject()->CompareTag(tag))
+    if (System::String::Equals(collider->get_gameObject()->get_tag(), tag))
         return true;
     Ref<ME::Transform> parent = collider->get_transform()->get_parent();
-    return IsAlive(parent.Get()) && parent->get_gameObject()->CompareTag(tag);
+    return IsAlive(parent.Get()) && System::String::Equals(parent->get_gameObject()->get_tag(), tag);
 }
 
 bool BuildingController::ColliderCoversPoint(Ref<ME::Collider> collider, ME::Vector3 point)

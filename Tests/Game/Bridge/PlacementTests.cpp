@@ -328,6 +328,11 @@ TEST_F(PlacementTest, ASegmentThroughLevelGeometryIsRefusedUnlessItReachesAnAnch
     Rock({4.0f, 20.0f}, 1.0f, true, true);
     Rock({4.0f, 30.0f}, 1.0f, false);
     Rock({4.0f, 40.0f}, 1.0f, true, true);
+    // An untagged rock under a tagged parent blocks; a disabled one does not.
+    Ref<ME::GameObject> cliff = MakeGameObject("Cliff");
+    cliff->set_tag(Ref<System::String>(System::String::New(BuildingController::kLevelTag)));
+    Rock({4.0f, 50.0f}, 1.0f, false)->get_transform()->SetParent(cliff->get_transform(), true);
+    Rock({4.0f, 60.0f}, 1.0f)->set_enabled(false);
     Anchor({4.0f, 10.0f}, 3);
     m_Controller->CreateJoint(false, 4.0f, 0.0f);
     Anchor({5.0f, 20.0f}, 3);
@@ -348,6 +353,8 @@ TEST_F(PlacementTest, ASegmentThroughLevelGeometryIsRefusedUnlessItReachesAnAnch
         {"to an anchor on a level rock's edge", {2.0f, 20.0f}, {5.0f, 20.0f}, true},
         {"to an anchor inside a level rock", {1.0f, 40.0f}, {4.0f, 40.0f}, false},
         {"through untagged geometry", {1.0f, 30.0f}, {7.0f, 30.0f}, false},
+        {"through a tagged object's child", {1.0f, 50.0f}, {7.0f, 50.0f}, true},
+        {"through a disabled rock", {1.0f, 60.0f}, {7.0f, 60.0f}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_Controller->IsSegmentBlocked(c.a, c.b), c.blocked) << c.what;
