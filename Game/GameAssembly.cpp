@@ -6,6 +6,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
+#include "Game/UI/DpiInputHelper.h"
 #include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Replay/RendererUtility.h"
@@ -107,6 +108,11 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BuildingChange>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
+    // The bridge's simulation: the stress colour cache's entries, the frame-rate governor the
+    // controller steps and the input answers it reads.
+    Mirel::ScriptRuntime::RegisterClass<StressColourBuffer>(image);
+    Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
+    Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
 }
 } // namespace
 

@@ -80,6 +80,7 @@ BuildingController::BuildingController() : InjectableBehaviour()
     deferredActions = ActionList::New();
     const float infinity = std::numeric_limits<float>::infinity();
     lastEndPoint = ME::Vector2{infinity, infinity};
+    CreateStressBuffers();
 }
 
 // --- Registry ---
