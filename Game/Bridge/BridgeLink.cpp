@@ -152,6 +152,14 @@ void BridgeLink::UpdateVector()
     vectorTime = ME::Time::get_fixedTime();
 }
 
+float BridgeLink::GetSlack()
+{
+    if (isBroken)
+        return 0.0f;
+    const float slack = (restLength - vector.Vector2Magnitude()) * 0.5f;
+    return slack > 0.0f ? slack : 0.0f;
+}
+
 ME::Vector2 BridgeLink::ComputeSpringForce()
 {
     if (isBroken)

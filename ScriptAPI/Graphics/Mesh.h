@@ -34,8 +34,8 @@ private:
 
 public:
     MIREL_BOUND_MEMBER(s_GetVertexCount, int32_t(O*), "MirelEngine.Mesh::get_vertexCount()");
-    MIREL_BOUND_MEMBER(s_GetVertices, void(O*, O*), "MirelEngine.Mesh::Internal_GetVertices(MirelEngine.Vector3[])");
-    MIREL_BOUND_MEMBER(s_SetColors, void(O*, O*), "MirelEngine.Mesh::set_colors(MirelEngine.Color[])");
+    MIREL_BOUND_MEMBER(s_GetVertices, void(O*, System::Array*), "MirelEngine.Mesh::Internal_GetVertices(MirelEngine.Vector3[])");
+    MIREL_BOUND_MEMBER(s_SetColors, void(O*, System::Array*), "MirelEngine.Mesh::set_colors(MirelEngine.Color[])");
 };
 
 inline Ref<Mesh::VertexArray> Mesh::get_vertices()

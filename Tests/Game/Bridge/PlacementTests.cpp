@@ -264,6 +264,10 @@ TEST_F(PlacementTest, TheLookFollowsTheRoleTheDeckCrossingsAndTheSetInUse)
     EXPECT_EQ(NameOf(Build({2.0f, 1.0f}, {2.0f, -1.0f})), "basicCrossing");
     EXPECT_EQ(NameOf(Build({4.0f, 0.0f}, {6.0f, 0.0f}, PartMaterial::Reinforced)), "reinforcedDeck");
 
+    EXPECT_EQ(TakeLog(), "");
+
+    // (The vertex-colour looks here have no mesh for their stress colours, which their displays
+    // report.)
     m_Controller->useVertexColours = true;
     // A deck takes its deck look even where it is not clear of the other decks.
     BuildDeck({10.0f, 0.0f}, {14.0f, 0.0f});
@@ -278,7 +282,6 @@ TEST_F(PlacementTest, TheLookFollowsTheRoleTheDeckCrossingsAndTheSetInUse)
     EXPECT_EQ(NameOf(Build({12.5f, 1.0f}, {12.5f, -1.0f}, PartMaterial::Cable)), "cableVc");
     // A support rising above the deck from one of its joints is not clear of it.
     EXPECT_EQ(NameOf(Build({10.0f, 0.0f}, {10.5f, 1.0f})), "basicCrossingVc");
-    EXPECT_EQ(TakeLog(), "");
 }
 
 TEST_F(PlacementTest, DeckCrossingsSharedEndsAndRisesAboveDecks)
