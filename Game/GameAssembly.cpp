@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BridgeLinkOverlapCheck.h"
 #include "Game/Bridge/ImpactMass.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/PartRecordComparer.h"
@@ -112,6 +113,11 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PartRecordComparer>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
+    // Placement: the deck test's thresholds, its segments and rules, and the overlap check.
+    Mirel::ScriptRuntime::RegisterClass<DeckRules>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeckSegment>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeckLinkRules>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeLinkOverlapCheck>(image);
 }
 } // namespace
 

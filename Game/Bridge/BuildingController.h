@@ -3,6 +3,7 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BridgeTypes.h"
+#include "Game/Bridge/Input/DeckRules.h"
 #include "Game/Bridge/PartMaterialSettings.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/SaveModel.h"
@@ -10,6 +11,9 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Vector2.h"
+#include "ScriptAPI/Physics/Collider.h"
+
+#include <optional>
 
 // The bridge hub of a level scene: its settings and material table, the registry in which every
 // joint and link of the scene is listed (built parts and the drag preview's apart), the lookups of
@@ -273,6 +277,97 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(ClearUndo)
     MIREL_METHOD(RecordLinkRemoval)
     MIREL_METHOD(RaiseBridgeChanged)
+
+    // --- Placement: links between grid points under the length, overlap, level-geometry and deck
+    // rules ---
+    using OptionalPoint = std::optional<MirelEngine::Vector2>;
+
+    // The shortest link, and the margin within which two points that close in x keep their order.
+    static constexpr float kMinLinkLength = 0.49f;
+    static constexpr float kOrderTolerance = 0.01f;
+    // The jitter of a link's depth, so that crossing links sit at repeatable depths.
+    static constexpr float kDepthJitter = 0.05f;
+    // Level geometry: blocking colliders carry the tag; colliders on the layer cover no point near
+    // their edges.
+    static constexpr const char* kLevelTag = "Level";
+    static constexpr const char* kLevelLayer = "Level";
+
+    // Per material a clear, a crossing and a deck look, first plain, then painting vertex colours
+    // (used once useVertexColours is set); Cable has one look of each kind.
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicCrossingPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicDeckPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedCrossingPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedDeckPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, cablePrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicCrossingPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicDeckPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedCrossingPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedDeckPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, cablePrefabVc);
+    // Shown where a preview link closes onto two built joints.
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, connectMarkerPrefab);
+    // The deck test's thresholds, handed over by the building input; the defaults apply without.
+    MIREL_FIELD(Ref<DeckRules>, deckRules);
+
+    // Finds or creates the joints at a and b (ordered so that the first has the smaller x unless
+    // both lie within 0.01 in x), decides the role (the given one when roleGiven, else the deck
+    // test's) and the look, and sets up a link from the chosen prefab, injected before its set-up.
+    // Records the creation for undo when asked; a preview closing onto two built joints at a new
+    // end point shows the connect marker. A prefab without a game object or link component is
+    // logged and the call fails on it (NullReferenceException).
+    Ref<BridgeLink> CreateLinkBetween(PartMaterial material, LinkRole role, bool preview, bool recordUndo,
+                                      bool roleGiven, bool invalid, MirelEngine::Vector2 a, MirelEngine::Vector2 b,
+                                      OptionalPoint gesturePoint = std::nullopt);
+    // CreateLinkBetween, then BridgeChanged.
+    Ref<BridgeLink> PlaceLink(PartMaterial material, LinkRole role, bool preview, bool recordUndo, bool roleGiven,
+                              bool invalid, MirelEngine::Vector2 a, MirelEngine::Vector2 b,
+                              OptionalPoint gesturePoint = std::nullopt);
+    // A built link as the record describes it, its role kept, without undo.
+    Ref<BridgeLink> CreateLinkFromRecord(Ref<Persistence::BridgePartRecord> record);
+    // The link from a to b is at least 0.49 long, within the material's limit, lies on no built link
+    // but ignoreLink and runs through no level geometry.
+    bool CanPlaceLink(PartMaterial material, Ref<BridgeLink> ignoreLink, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // Whether level geometry lies across the segment, its last quarter unit at either end left out;
+    // it may only run into a collider to reach an anchor at b that lies inside it.
+    bool IsSegmentBlocked(MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // A built joint lies at the point; else, when not strict, the point is inside no solid; when
+    // strict, free building is on.
+    bool CanHoldJoint(bool strict, Ref<BridgeJoint> ignoreJoint, float x, float y);
+    // A built joint other than ignoreJoint lies at the point.
+    bool HasJointAt(Ref<BridgeJoint> ignoreJoint, float x, float y);
+    // False without built joints; else the grid point of the nearest, the first in registry order on
+    // a tie.
+    bool FindNearestJoint(float x, float y, MirelEngine::Vector2& point);
+    // Some blocking collider of the scene covers the grid point.
+    static bool IsPointInsideSolid(float x, float y);
+    // Enabled, with the level tag on its object or its transform's parent's.
+    static bool IsBlockingCollider(Ref<MirelEngine::Collider> collider);
+    // Whether a ray down the world z axis through the point, or one of four shifted by 0.4 grid
+    // units diagonally, hits the collider. On the level layer only the central ray counts, and a
+    // point within 0.5 of an edge of the collider's bounds is never covered.
+    static bool ColliderCoversPoint(Ref<MirelEngine::Collider> collider, MirelEngine::Vector3 point);
+    // A record with a role keeps it; otherwise only a Basic or Reinforced link that passes the deck
+    // test is a deck.
+    bool DecideDeck(Ref<Persistence::BridgePartRecord> record);
+    // The material's deck look for a deck, else its clear or crossing look, from the set in use.
+    Ref<MirelEngine::GameObject> ChooseLinkPrefab(PartMaterial material, bool deck, bool clear);
+    void SpawnConnectMarker(float x, float y);
+    MIREL_METHOD(CreateLinkFromRecord)
+    MIREL_METHOD(CanPlaceLink)
+    MIREL_METHOD(IsSegmentBlocked)
+    MIREL_METHOD(CanHoldJoint)
+    MIREL_METHOD(HasJointAt)
+    MIREL_METHOD(FindNearestJoint)
+    MIREL_METHOD(IsPointInsideSolid)
+    MIREL_METHOD(IsBlockingCollider)
+    MIREL_METHOD(ColliderCoversPoint)
+    MIREL_METHOD(DecideDeck)
+    MIREL_METHOD(ChooseLinkPrefab)
+    MIREL_METHOD(SpawnConnectMarker)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
