@@ -42,6 +42,10 @@ void BuildUndoAction::Undo()
     case kRemoveLink:
         controller->RemoveLinkBetween(false, pointA, pointB);
         break;
+    case kCreateLink:
+        // Not a given role: the record's own role is kept, since a record that has one keeps it.
+        controller->CreateLinkBetween(material, role, false, false, false, false, pointA, pointB, std::nullopt);
+        break;
     default:
         break;
     }
