@@ -91,13 +91,13 @@ protected:
             *slot = prefab;
     }
 
-    // The built links' records, oldest first.
-    std::vector<Ref<GP::BridgePartRecord>> BuiltRecords()
+    // The built links' records, oldest first, in a managed list that the collector sees.
+    Ref<GP::BridgeRecord::Parts> BuiltRecords()
     {
-        std::vector<Ref<GP::BridgePartRecord>> records;
+        Ref<GP::BridgeRecord::Parts> records = GP::BridgeRecord::Parts::New();
         Ref<Game::BuildingController::LinkList> built = m_Controller->GetLinks(false);
         for (int32_t i = built->Count() - 1; i >= 0; --i)
-            records.push_back((*built)[i]->ToRecord());
+            records->Add((*built)[i]->ToRecord());
         return records;
     }
 
@@ -407,7 +407,7 @@ TEST_F(BridgeRemovalTest, AJointWithFourLinksDeletedComesBackInOneUndo)
         m_Controller->CreateLinkBetween(PartMaterial::Reinforced, LinkRole::Support, false, true, true, false, centre,
                                         ends[i]);
     EXPECT_EQ(Groups(), (std::vector<int32_t>{1, 2, 3, 4}));
-    const std::vector<Ref<GP::BridgePartRecord>> before = BuiltRecords();
+    const Ref<GP::BridgeRecord::Parts> before = BuiltRecords();
     TakeLog();
 
     m_Controller->DeletePart(Ref<BridgeElement>(m_Controller->FindJointAt(2, 2).Get()), true, false);
@@ -420,10 +420,10 @@ TEST_F(BridgeRemovalTest, AJointWithFourLinksDeletedComesBackInOneUndo)
     EXPECT_EQ(Groups(), (std::vector<int32_t>{1, 2, 3, 4}));
     // All four again, with their materials and roles, sharing one new centre joint; newest
     // removal first, so they come back in the reverse of the order they went.
-    const std::vector<Ref<GP::BridgePartRecord>> after = BuiltRecords();
-    ASSERT_EQ(after.size(), 4u);
+    const Ref<GP::BridgeRecord::Parts> after = BuiltRecords();
+    ASSERT_EQ(after->Count(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(PartRecordComparer::RecordsEqual(after[i], before[3 - i])) << i;
+        EXPECT_TRUE(PartRecordComparer::RecordsEqual((*after)[i], (*before)[3 - i])) << i;
     EXPECT_EQ(m_Controller->FindJointAt(2, 2)->GetLinks()->Count(), 4);
     EXPECT_EQ(m_Controller->GetJoints(false)->Count(), 5);
 
@@ -473,11 +473,11 @@ TEST_F(BridgeRemovalTest, ADeckAndTwoSupportsSharingJointsReloadAsThreeLinksDeck
     EXPECT_FALSE(m_Controller->CanUndo());
     EXPECT_EQ(m_Changes, 1);
 
-    const std::vector<Ref<GP::BridgePartRecord>> built = BuiltRecords();
-    ASSERT_EQ(built.size(), 3u);
-    EXPECT_TRUE(PartRecordComparer::RecordsEqual(built[0], (*model->parts)[1])) << "the deck comes first";
-    EXPECT_TRUE(PartRecordComparer::RecordsEqual(built[1], (*model->parts)[0]));
-    EXPECT_TRUE(PartRecordComparer::RecordsEqual(built[2], (*model->parts)[2]));
+    const Ref<GP::BridgeRecord::Parts> built = BuiltRecords();
+    ASSERT_EQ(built->Count(), 3);
+    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[0], (*model->parts)[1])) << "the deck comes first";
+    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[1], (*model->parts)[0]));
+    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[2], (*model->parts)[2]));
     // Two anchors and the one joint both supports share.
     EXPECT_EQ(m_Controller->GetJoints(false)->Count(), 3);
     EXPECT_EQ(m_Controller->FindJointAt(2, 2)->GetLinks()->Count(), 2);
