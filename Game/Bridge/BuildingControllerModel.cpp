@@ -85,12 +85,22 @@ void BuildingController::LoadBridgeModel(Ref<BridgeRecord> model)
                       int(pastLimit), int(maxLinkCount));
         LogRefusal(this, message);
     }
-    for (int32_t i = 0; i < loaded->Count(); ++i)
-        if ((*loaded)[i]->flag == BridgePartFlag::Set)
-            CreateLinkFromRecord((*loaded)[i]);
-    for (int32_t i = 0; i < loaded->Count(); ++i)
-        if ((*loaded)[i]->flag != BridgePartFlag::Set)
-            CreateLinkFromRecord((*loaded)[i]);
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < loaded->Count(); ++i)
+        {
+            Ref<PartRecord> record = (*loaded)[i];
+            if ((record->flag == BridgePartFlag::Set) != (pass == 0))
+                continue;
+            // Ends apart that both lie within reach of one joint made by an earlier record would
+            // make a link from that joint to itself.
+            Ref<BridgeJoint> atStart = FindJointAt(record->start->x, record->start->y);
+            if (!atStart.IsNull() && atStart.Get() == FindJointAt(record->end->x, record->end->y).Get())
+            {
+                LogRefusal(this, "LoadBridgeModel: a part record is not loaded: both its ends lie at one joint.");
+                continue;
+            }
+            CreateLinkFromRecord(record);
+        }
     BridgeChanged.Raise();
 }
 

@@ -496,7 +496,7 @@ TEST_F(BridgeRemovalTest, ADeckAndTwoSupportsSharingJointsReloadAsThreeLinksDeck
 TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
 {
     UseLinkPrefabs();
-    m_Controller->maxLinkCount = 3;
+    m_Controller->maxLinkCount = 4;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     Ref<GP::BridgePartRecord> pointless = SR::New<GP::BridgePartRecord>();
@@ -511,6 +511,8 @@ TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
         nullptr,
         Record(1, 2, 1, 0, 2, 0),
         Record(1, 2, 3, 3, 3.01f, 3.5f),
+        // Apart, but both within reach of the joint at (3, 3).
+        Record(1, 2, 2.995f, 3, 3.006f, 3),
         Record(1, 1, 5, 0, 6, 0),
         Record(1, 2, 6, 0, 7, 0),
     });
@@ -520,10 +522,12 @@ TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
     for (const char* expected : {"record 1 is not loaded: a coordinate is not finite",
                                  "record 2 is not loaded: a coordinate is not finite",
                                  "record 3 is not loaded: its ends coincide", "record 4 is not loaded: a point is missing",
-                                 "record 5 is not loaded: a point is missing", "2 part records past the limit of 3"})
+                                 "record 5 is not loaded: a point is missing", "both its ends lie at one joint",
+                                 "2 part records past the limit of 4"})
         EXPECT_TRUE(Contains(log, expected)) << expected << "\n" << log;
     EXPECT_FALSE(Contains(log, "record 0 ")) << log;
-    // The first three sound records, in list order, whatever their roles.
+    // The first four sound records in list order, whatever their roles; the one that would join a
+    // joint to itself is skipped when its turn comes, and its place stays empty.
     EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 3);
     EXPECT_TRUE(HasLink({0, 0}, {1, 0}) && HasLink({1, 0}, {2, 0}) && HasLink({3, 3}, {3.01f, 3.5f}));
 }
