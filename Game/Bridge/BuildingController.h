@@ -286,9 +286,9 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // Makes the scene's bridge the model's: the bridge is cleared with its history, then the deck
     // records are created in list order, then the others, so that decks make the joints they
     // share; BridgeChanged follows. Models come from files: a record without both points, with a
-    // coordinate that is not finite, with coinciding ends or with both ends at one joint is logged
-    // and skipped, and so is every record past maxLinkCount; the rest loads. The model itself is
-    // required.
+    // coordinate that is not finite (in grid or in world units), with coinciding ends or with both
+    // ends at one joint is logged and skipped, and so is every record past maxLinkCount; the rest
+    // loads. The model itself is required.
     void LoadBridgeModel(Ref<Persistence::BridgeRecord> model);
     // The bridge as built and a clone of the history, kept while the bridge is simulated.
     void TakeSnapshot();

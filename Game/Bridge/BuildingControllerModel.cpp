@@ -27,6 +27,10 @@ const char* RefusalOf(const Ref<Persistence::BridgePartRecord>& record)
     for (float coordinate : coordinates)
         if (!std::isfinite(coordinate))
             return "a coordinate is not finite";
+    // A joint stands at the world point, twice the grid point, and reads its grid cell back from it.
+    for (float coordinate : coordinates)
+        if (!std::isfinite(GridMath::GridToWorld(coordinate, 0.0f).x))
+            return "a coordinate is out of range";
     if (GridMath::PointsCoincide(ME::Vector2{record->start->x, record->start->y},
                                  ME::Vector2{record->end->x, record->end->y}))
         return "its ends coincide";

@@ -511,6 +511,8 @@ TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
         nullptr,
         Record(1, 2, 1, 0, 2, 0),
         Record(1, 2, 3, 3, 3.01f, 3.5f),
+        // Finite, but not twice over in the world.
+        Record(1, 2, 1, 1, 0, 3e38f),
         // Apart, but both within reach of the joint at (3, 3).
         Record(1, 2, 2.995f, 3, 3.006f, 3),
         Record(1, 1, 5, 0, 6, 0),
@@ -522,7 +524,8 @@ TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
     for (const char* expected : {"record 1 is not loaded: a coordinate is not finite",
                                  "record 2 is not loaded: a coordinate is not finite",
                                  "record 3 is not loaded: its ends coincide", "record 4 is not loaded: a point is missing",
-                                 "record 5 is not loaded: a point is missing", "both its ends lie at one joint",
+                                 "record 5 is not loaded: a point is missing", "record 8 is not loaded: a coordinate is out of range",
+                                 "both its ends lie at one joint",
                                  "2 part records past the limit of 4"})
         EXPECT_TRUE(Contains(log, expected)) << expected << "\n" << log;
     EXPECT_FALSE(Contains(log, "record 0 ")) << log;
