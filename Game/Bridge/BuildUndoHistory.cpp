@@ -43,8 +43,8 @@ void BuildUndoAction::Undo()
         controller->RemoveLinkBetween(false, pointA, pointB);
         break;
     case kCreateLink:
-        // A record with a role keeps it, so the role need not be given.
-        controller->CreateLinkBetween(material, role, false, false, false, false, pointA, pointB);
+        // Not a given role: the record's own role is kept, since a record that has one keeps it.
+        controller->CreateLinkBetween(material, role, false, false, false, false, pointA, pointB, std::nullopt);
         break;
     default:
         break;

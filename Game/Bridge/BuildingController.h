@@ -377,6 +377,41 @@ public:
     MIREL_METHOD(RecordLinkRemoval)
     MIREL_METHOD(RaiseBridgeChanged)
 
+    using PartRecord = Persistence::BridgePartRecord;
+    // One part record per built link, in registry order.
+    Ref<Persistence::BridgeRecord> BuildBridgeModel();
+    // While simulated the bridge as it was built; otherwise a fresh model, which is kept.
+    Ref<Persistence::BridgeRecord> GetBridgeModel();
+    // Makes the scene's bridge the model's: the bridge is cleared with its history, then the deck
+    // records are created in list order, then the others, so that decks make the joints they
+    // share; BridgeChanged follows. Models come from files: a record without both points, with a
+    // coordinate that is not finite (in grid or in world units), with coinciding ends or with both
+    // ends at one joint is logged and skipped, and so is every record past maxLinkCount; the rest
+    // loads. The model itself is required.
+    void LoadBridgeModel(Ref<Persistence::BridgeRecord> model);
+    // The bridge as built and a clone of the history, kept while the bridge is simulated.
+    void TakeSnapshot();
+    // The kept bridge loaded again with the kept history; the bridge is intact again in any case.
+    void RestoreSnapshot();
+    bool IsBridgeEmpty();
+    // Some built link's record equals this one.
+    bool ContainsRecord(Ref<PartRecord> record);
+    // Both points at y = 0.
+    static bool IsOnBaseLine(Ref<PartRecord> record);
+    static bool IsBeamMaterial(PartMaterial material)
+    {
+        return material == PartMaterial::Basic || material == PartMaterial::Reinforced;
+    }
+    MIREL_METHOD(BuildBridgeModel)
+    MIREL_METHOD(GetBridgeModel)
+    MIREL_METHOD(LoadBridgeModel)
+    MIREL_METHOD(TakeSnapshot)
+    MIREL_METHOD(RestoreSnapshot)
+    MIREL_METHOD(IsBridgeEmpty)
+    MIREL_METHOD(ContainsRecord)
+    MIREL_METHOD(IsOnBaseLine)
+    MIREL_METHOD(IsBeamMaterial)
+
     // --- Placement: links between grid points under the length, overlap, level-geometry and deck
     // rules ---
     using OptionalPoint = std::optional<MirelEngine::Vector2>;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,33 @@ protected:
         return link;
     }
 
+    // Every link prefab: a link under an inactive parent, so that it never wakes on its own.
+    void UseLinkPrefabs()
+    {
+        Ref<ME::GameObject> shelf = MakeGameObject("LinkPrefabs");
+        shelf->SetActive(false);
+        Ref<ME::GameObject> prefab = MakeGameObject("Link", shelf);
+        AddScript<BridgeLink>(prefab);
+        Ref<ME::GameObject>* slots[] = {&m_Controller->basicPrefab,         &m_Controller->basicCrossingPrefab,
+                                        &m_Controller->basicDeckPrefab,     &m_Controller->reinforcedPrefab,
+                                        &m_Controller->reinforcedCrossingPrefab, &m_Controller->reinforcedDeckPrefab,
+                                        &m_Controller->cablePrefab};
+        for (Ref<ME::GameObject>* slot : slots)
+            *slot = prefab;
+    }
+
+    // The built links' records, oldest first, in a managed list that the collector sees.
+    Ref<GP::BridgeRecord::Parts> BuiltRecords()
+    {
+        Ref<GP::BridgeRecord::Parts> records = GP::BridgeRecord::Parts::New();
+        Ref<Game::BuildingController::LinkList> built = m_Controller->GetLinks(false);
+        for (int32_t i = built->Count() - 1; i >= 0; --i)
+            records->Add((*built)[i]->ToRecord());
+        return records;
+    }
+
+    bool HasLink(Vector2 a, Vector2 b) { return !m_Controller->FindLinkBetween(a, b).IsNull(); }
+
     // The groups of the history's entries, oldest first.
     std::vector<int32_t> Groups()
     {
@@ -126,21 +154,19 @@ TEST_F(BridgeRemovalTest, ActionsOutsideAGroupAreStepsOfTheirOwnAndAGroupGoesBac
     EXPECT_EQ(Newest()->material, PartMaterial::None);
     EXPECT_EQ(Newest()->role, LinkRole::Deck);
 
-    // The newest group goes first, newest action first, and the rest stays: a creation's undo
-    // warns that its link is missing, naming the points, and the removal's creates the cable again.
-    Ref<ME::GameObject> shelf = MakeGameObject("Prefabs");
-    shelf->SetActive(false);
-    m_Controller->cablePrefab = MakeGameObject("Cable", shelf);
-    AddScript<BridgeLink>(m_Controller->cablePrefab);
+    // The newest group goes back whole and the rest stays: the creation's link is missing, which
+    // is warned about with its points, and the removed cable comes back as a deck of its own.
+    UseLinkPrefabs();
     TakeLog();
     EXPECT_TRUE(m_Controller->Undo());
     const std::string log = TakeLog();
-    EXPECT_TRUE(Contains(log, "(0, 0) and (6, 0)")) << log;
-    EXPECT_FALSE(Contains(log, "(4, 0)")) << log;
-    ASSERT_FALSE(m_Controller->FindLinkBetween(Vector2{5, 1}, Vector2{4, 0}).IsNull());
-    EXPECT_EQ(m_Controller->FindLinkBetween(Vector2{5, 1}, Vector2{4, 0})->material, PartMaterial::Cable);
+    EXPECT_TRUE(Contains(log, "no link between (0, 0) and (6, 0)")) << log;
     EXPECT_FALSE(Contains(log, "(3, 0)"));
     EXPECT_EQ(Groups(), (std::vector<int32_t>{1, 2, 3}));
+    Ref<BridgeLink> cable = m_Controller->FindLinkBetween(Vector2{4, 0}, Vector2{5, 1});
+    ASSERT_FALSE(cable.IsNull());
+    EXPECT_EQ(cable->material, PartMaterial::Cable);
+    EXPECT_TRUE(cable->isDeck);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(m_Controller->Undo());
     EXPECT_FALSE(m_Controller->Undo());
@@ -366,6 +392,197 @@ TEST_F(BridgeRemovalTest, SetTestsAskForEveryPartOfTheOther)
     EXPECT_FALSE(PartRecordComparer::ContainsAllParts(empty, Model({Record(1, 1, 0, 0, 2, 0)})));
     EXPECT_TRUE(PartRecordComparer::ListContainsAllParts(built->parts, Model({Record(1, 1, 0.2f, 0, 2, 0)})));
     EXPECT_FALSE(PartRecordComparer::ListContainsAllParts(empty->parts, built));
+}
+
+// --- Undo of removals, and the save model ---
+
+TEST_F(BridgeRemovalTest, AJointWithFourLinksDeletedComesBackInOneUndo)
+{
+    UseLinkPrefabs();
+    const Vector2 centre{2, 2};
+    const Vector2 ends[] = {{0, 2}, {4, 2}, {2, 0.5f}, {2, 4}};
+    Joint(0, 2, true);
+    m_Controller->CreateLinkBetween(PartMaterial::Basic, LinkRole::Deck, false, true, true, false, ends[0], centre);
+    for (int i = 1; i < 4; ++i)
+        m_Controller->CreateLinkBetween(PartMaterial::Reinforced, LinkRole::Support, false, true, true, false, centre,
+                                        ends[i]);
+    EXPECT_EQ(Groups(), (std::vector<int32_t>{1, 2, 3, 4}));
+    const Ref<GP::BridgeRecord::Parts> before = BuiltRecords();
+    TakeLog();
+
+    m_Controller->DeletePart(Ref<BridgeElement>(m_Controller->FindJointAt(2, 2).Get()), true, false);
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 0);
+    EXPECT_EQ(m_Controller->GetJoints(false)->Count(), 1);
+    m_Changes = 0;
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_EQ(m_Changes, 1);
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(Groups(), (std::vector<int32_t>{1, 2, 3, 4}));
+    // All four again, with their materials and roles, sharing one new centre joint; newest
+    // removal first, so they come back in the reverse of the order they went.
+    const Ref<GP::BridgeRecord::Parts> after = BuiltRecords();
+    ASSERT_EQ(after->Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(PartRecordComparer::RecordsEqual((*after)[i], (*before)[3 - i])) << i;
+    EXPECT_EQ(m_Controller->FindJointAt(2, 2)->GetLinks()->Count(), 4);
+    EXPECT_EQ(m_Controller->GetJoints(false)->Count(), 5);
+
+    // And the creations go back one by one.
+    for (int i = 3; i >= 0; --i)
+    {
+        EXPECT_TRUE(m_Controller->Undo());
+        EXPECT_EQ(m_Controller->GetBuiltLinkCount(), i);
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(BridgeRemovalTest, TwoTapsAtOneScreenPointUndoTogether)
+{
+    UseLinkPrefabs();
+    Joint(0, 0, true);
+    for (int i = 1; i <= 3; ++i)
+        m_Controller->CreateLinkBetween(PartMaterial::Basic, LinkRole::Support, false, false, true, false,
+                                        Vector2{0, 0}, Vector2{float(i), 1});
+    const Vector2 tap{300, 200};
+    m_Controller->DeletePartByGesture(Ref<BridgeElement>(m_Controller->FindLinkBetween({0, 0}, {1, 1}).Get()), tap);
+    m_Controller->DeletePartByGesture(Ref<BridgeElement>(m_Controller->FindLinkBetween({0, 0}, {2, 1}).Get()), tap);
+    m_Controller->DeletePartByGesture(Ref<BridgeElement>(m_Controller->FindLinkBetween({0, 0}, {3, 1}).Get()),
+                                      Vector2{301, 200});
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 0);
+
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_TRUE(HasLink({0, 0}, {3, 1}));
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 1);
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_TRUE(HasLink({0, 0}, {1, 1}) && HasLink({0, 0}, {2, 1}));
+    EXPECT_FALSE(m_Controller->CanUndo());
+}
+
+TEST_F(BridgeRemovalTest, ADeckAndTwoSupportsSharingJointsReloadAsThreeLinksDeckFirst)
+{
+    UseLinkPrefabs();
+    Joint(0, 0, true);
+    Joint(4, 0, true);
+    m_Controller->RecordLinkCreation(false, std::nullopt, Vector2{9, 9}, Vector2{8, 8});
+    const Ref<GP::BridgeRecord> model =
+        Model({Record(1, 2, 0, 0, 2, 2), Record(2, 1, 0, 0, 4, 0), Record(1, 2, 4, 0, 2, 2)});
+    TakeLog();
+    m_Controller->LoadBridgeModel(model);
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(m_Controller->bridgeModel.Get(), model.Get());
+    EXPECT_FALSE(m_Controller->CanUndo());
+    EXPECT_EQ(m_Changes, 1);
+
+    const Ref<GP::BridgeRecord::Parts> built = BuiltRecords();
+    ASSERT_EQ(built->Count(), 3);
+    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[0], (*model->parts)[1])) << "the deck comes first";
+    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[1], (*model->parts)[0]));
+    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[2], (*model->parts)[2]));
+    // Two anchors and the one joint both supports share.
+    EXPECT_EQ(m_Controller->GetJoints(false)->Count(), 3);
+    EXPECT_EQ(m_Controller->FindJointAt(2, 2)->GetLinks()->Count(), 2);
+    EXPECT_TRUE(PartRecordComparer::ContainsAllParts(m_Controller->BuildBridgeModel(), model));
+    EXPECT_TRUE(PartRecordComparer::ContainsAllParts(model, m_Controller->BuildBridgeModel()));
+    EXPECT_TRUE(m_Controller->ContainsRecord(Record(2, 1, 4, 0, 0, 0)));
+    EXPECT_FALSE(m_Controller->ContainsRecord(Record(1, 1, 4, 0, 0, 0)));
+    EXPECT_FALSE(m_Controller->IsBridgeEmpty());
+
+    // Loading an empty model leaves the anchors only.
+    m_Controller->LoadBridgeModel(Model({}));
+    EXPECT_TRUE(m_Controller->IsBridgeEmpty());
+    EXPECT_EQ(m_Controller->GetJoints(false)->Count(), 2);
+}
+
+TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
+{
+    UseLinkPrefabs();
+    m_Controller->maxLinkCount = 4;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Ref<GP::BridgePartRecord> pointless = SR::New<GP::BridgePartRecord>();
+    pointless->kind = GP::BridgePartKind::Kind1;
+    pointless->start = SR::New<GP::Vector2Record>(1.0f, 1.0f);
+    const Ref<GP::BridgeRecord> model = Model({
+        Record(1, 2, 0, 0, 1, 0),
+        Record(1, 2, nan, 0, 1, 1),
+        Record(1, 1, 0, 0, -inf, 0),
+        Record(1, 2, 3, 3, 3.009f, 3),
+        pointless,
+        nullptr,
+        Record(1, 2, 1, 0, 2, 0),
+        Record(1, 2, 3, 3, 3.01f, 3.5f),
+        // Finite, but not twice over in the world.
+        Record(1, 2, 1, 1, 0, 3e38f),
+        // Apart, but both within reach of the joint at (3, 3).
+        Record(1, 2, 2.995f, 3, 3.006f, 3),
+        Record(1, 1, 5, 0, 6, 0),
+        Record(1, 2, 6, 0, 7, 0),
+    });
+    TakeLog();
+    m_Controller->LoadBridgeModel(model);
+    const std::string log = TakeLog();
+    for (const char* expected : {"record 1 is not loaded: a coordinate is not finite",
+                                 "record 2 is not loaded: a coordinate is not finite",
+                                 "record 3 is not loaded: its ends coincide", "record 4 is not loaded: a point is missing",
+                                 "record 5 is not loaded: a point is missing", "record 8 is not loaded: a coordinate is out of range",
+                                 "both its ends lie at one joint",
+                                 "2 part records past the limit of 4"})
+        EXPECT_TRUE(Contains(log, expected)) << expected << "\n" << log;
+    EXPECT_FALSE(Contains(log, "record 0 ")) << log;
+    // The first four sound records in list order, whatever their roles; the one that would join a
+    // joint to itself is skipped when its turn comes, and its place stays empty.
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 3);
+    EXPECT_TRUE(HasLink({0, 0}, {1, 0}) && HasLink({1, 0}, {2, 0}) && HasLink({3, 3}, {3.01f, 3.5f}));
+}
+
+TEST_F(BridgeRemovalTest, TheSnapshotKeepsTheBridgeAndItsHistoryThroughARun)
+{
+    UseLinkPrefabs();
+    // Without a snapshot only the bridge's intact flag changes.
+    m_Controller->RestoreSnapshot();
+    EXPECT_TRUE(m_Controller->bridgeIntact);
+    EXPECT_TRUE(m_Controller->bridgeModel.IsNull());
+
+    Joint(0, 0, true);
+    m_Controller->CreateLinkBetween(PartMaterial::Basic, LinkRole::Deck, false, true, true, false, {0, 0}, {2, 0});
+    m_Controller->CreateLinkBetween(PartMaterial::Cable, LinkRole::Support, false, true, true, false, {2, 0}, {2, 3});
+    Ref<GP::BridgeRecord> outside = m_Controller->GetBridgeModel();
+    EXPECT_NE(m_Controller->GetBridgeModel().Get(), outside.Get()) << "built afresh outside a run";
+    EXPECT_EQ(outside->parts->Count(), 2);
+
+    m_Controller->TakeSnapshot();
+    m_Controller->isSimulating = true;
+    m_Controller->bridgeIntact = false;
+    const Ref<GP::BridgeRecord> kept = m_Controller->GetBridgeModel();
+    // Broken in the run: the cached model still holds the bridge as built.
+    m_Controller->RemoveLink(m_Controller->FindLinkBetween({2, 0}, {2, 3}), false);
+    EXPECT_EQ(m_Controller->GetBridgeModel().Get(), kept.Get());
+    EXPECT_EQ(kept->parts->Count(), 2);
+    m_Controller->undoHistory->Clear();
+
+    m_Controller->isSimulating = false;
+    m_Controller->RestoreSnapshot();
+    EXPECT_TRUE(m_Controller->bridgeIntact);
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 2);
+    EXPECT_TRUE(HasLink({2, 0}, {2, 3}));
+    EXPECT_EQ(Groups(), (std::vector<int32_t>{1, 2}));
+    EXPECT_NE(m_Controller->undoHistory.Get(), m_Controller->undoSnapshot.Get());
+    // The history works on the restored bridge.
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_FALSE(HasLink({2, 0}, {2, 3}));
+    EXPECT_EQ(m_Controller->undoSnapshot->get_Count(), 2);
+}
+
+TEST_F(BridgeRemovalTest, RecordTestsOfTheBaseLineAndTheBeamMaterials)
+{
+    using Controller = Game::BuildingController;
+    EXPECT_TRUE(Controller::IsOnBaseLine(Record(1, 1, -3, 0, 5, 0)));
+    EXPECT_FALSE(Controller::IsOnBaseLine(Record(1, 1, 0, 0, 5, 0.001f)));
+    EXPECT_FALSE(Controller::IsOnBaseLine(Record(1, 1, 0, 1, 5, 0)));
+    const bool beams[] = {false, true, true, false, false};
+    for (int32_t material = 0; material < 5; ++material)
+        EXPECT_EQ(Controller::IsBeamMaterial(static_cast<PartMaterial>(material)), beams[material]) << material;
+    EXPECT_TRUE(m_Controller->IsBridgeEmpty());
 }
 
 } // namespace
