@@ -50,6 +50,17 @@ Ref<System::Collections::IEnumerator> LinkStart(Ref<BridgeLink> link)
     link->Attach(link->controller);
     link->linkId = ++BridgeLink::nextLinkId;
     link->visualLength = 1.0f;
+    // Set up before this start-up ran (made inside a nesting scope, which holds the injection back):
+    // the display was not there for the set-up's part of it, which follows now.
+    if (link->isActive && IsAlive(link->stressDisplay.Get()))
+    {
+        if (link->usesVertexColours)
+        {
+            link->stressDisplay->InvalidateColour();
+            link->stressDisplay->Configure();
+        }
+        link->stressDisplay->Refresh();
+    }
 }
 } // namespace
 

@@ -178,6 +178,21 @@ TEST_F(PlacementTest, ALinkRunsFromTheSmallerXAndIsSetUpEvenInsideANestingScope)
     EXPECT_EQ(TakeLog(), "");
 }
 
+TEST_F(PlacementTest, ALinkMadeInsideANestingScopeHasItsStressDisplaySetUpOnceItStarts)
+{
+    m_Controller->useVertexColours = true;
+    Tarnwell::NestingCounterToken scope = Tarnwell::NestingCounter::Enter();
+    Ref<BridgeLink> link = m_Controller->CreateLinkBetween(PartMaterial::Reinforced, LinkRole::Deck, false, false,
+                                                           true, false, {0.0f, 0.0f}, {2.0f, 0.0f});
+    scope.Dispose();
+    Frames(2);
+    Ref<Game::StressDisplay> display = link->get_gameObject()->GetComponent<Game::StressDisplay>();
+    EXPECT_EQ(link->stressDisplay.Get(), display.Get());
+    EXPECT_EQ(display->material, PartMaterial::Reinforced);
+    EXPECT_TRUE(display->isDeck);
+    EXPECT_TRUE(display->useVertexColours);
+}
+
 TEST_F(PlacementTest, PlacementKeepsTheLengthLimitsAndRefusesALinkOnTopOfAnother)
 {
     struct Case
