@@ -125,9 +125,12 @@ Ref<BridgeLink> BuildingController::CreateLinkBetween(PartMaterial material, Lin
     Ref<ME::GameObject> prefab = ChooseLinkPrefab(material, deck, clear);
 
     const ME::Vector3 position = GridMath::GridToWorld(first) + ME::Vector3{0.0f, 0.0f, DepthJitter(first, second)};
+    // A look the scene leaves unset yields no object, like a prefab that makes none.
     Ref<ME::GameObject> created =
-        Tarnwell::GameObjectHelpers::Instantiate(prefab, nullptr, position, ME::QuaternionIdentity(), std::nullopt,
-                                                 nullptr, Tarnwell::SpawnActivation::LikeTemplate);
+        IsAlive(prefab.Get())
+            ? Tarnwell::GameObjectHelpers::Instantiate(prefab, nullptr, position, ME::QuaternionIdentity(),
+                                                       std::nullopt, nullptr, Tarnwell::SpawnActivation::LikeTemplate)
+            : nullptr;
     if (!IsAlive(created.Get()))
     {
         ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kNoLinkObject).Get()), Ref<ME::Object>(this));

@@ -496,6 +496,9 @@ TEST_F(PlacementTest, APrefabWithoutALinkIsLoggedAndFailsTheCall)
     m_Controller->basicPrefab = m_Controller->connectMarkerPrefab;
     EXPECT_THROW(Build({0.0f, 0.0f}, {1.0f, 0.0f}), SR::ManagedException);
     EXPECT_NE(TakeLog().find("has no BridgeLink"), std::string::npos);
+    m_Controller->basicPrefab = nullptr;
+    EXPECT_THROW(Build({0.0f, 2.0f}, {1.0f, 2.0f}), SR::ManagedException);
+    EXPECT_NE(TakeLog().find("gave no game object"), std::string::npos);
 }
 
 } // namespace
