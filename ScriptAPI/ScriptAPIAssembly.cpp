@@ -32,6 +32,7 @@
 #include "ScriptAPI/Events/PersistentListener.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Input/Input.h"
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
@@ -244,6 +245,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Render materials and the renderer's material slots.
     RegisterClass<Material>(image);
     RegisterClass<Renderer>(image);
+    // The mesh filter with its shared mesh and own instance.
+    RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
     // Audio: the listener's global pause.
