@@ -70,7 +70,22 @@ protected:
         UseJointPrefab();
     }
 
+    void TearDown() override
+    {
+        for (const Ref<ME::Material>& material : m_Materials)
+            ME::Object::DestroyImmediate(Ref<ME::Object>(material.Get()), true);
+        m_Materials.clear();
+        BridgeTest::TearDown();
+    }
+
     Ref<BridgeJoint> Joint(float x, float y) { return m_Controller->CreateJoint(false, x, y); }
+
+    // A material asset, destroyed with the test.
+    Ref<ME::Material> NewMaterial()
+    {
+        m_Materials.push_back(ME::ScriptableObject::CreateInstance<ME::Material>());
+        return m_Materials.back();
+    }
 
     // A link with its stress display and, when asked, a renderer with one material, set up between
     // two new joints.
@@ -80,7 +95,7 @@ protected:
         AddScript<Game::StressDisplay>(object);
         if (withRenderer)
         {
-            Ref<ME::Material> material = ME::ScriptableObject::CreateInstance<ME::Material>();
+            Ref<ME::Material> material = NewMaterial();
             material->set_mainTextureScale(Vector2{1.0f, 0.5f});
             AddScript<ME::Renderer>(object)->set_material(material);
         }
@@ -106,6 +121,8 @@ protected:
         const ME::Vector4 c = m.Matrix4x4GetColumn(i);
         return Vector3{c.x, c.y, c.z};
     }
+
+    std::vector<Ref<ME::Material>> m_Materials;
 };
 
 TEST_F(BridgeGeometryTest, TheFramesRunAlongTheLinkFromEndZero)
@@ -233,7 +250,7 @@ TEST_F(BridgeGeometryTest, AMaterialGoesOverWithTheTargetsTextureScale)
     Ref<BridgeLink> link = Link(Vector2{0.0f, 0.0f}, Vector2{2.0f, 0.0f}, LinkRole::Support, true);
     Ref<ME::Material> linkMaterial = link->partRenderer->get_sharedMaterials()->Data()[0];
     Ref<ME::GameObject> target = MakeGameObject("Target");
-    Ref<ME::Material> before = ME::ScriptableObject::CreateInstance<ME::Material>();
+    Ref<ME::Material> before = NewMaterial();
     before->set_mainTextureScale(Vector2{7.0f, 3.0f});
     Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(target);
     renderer->set_material(before);
@@ -412,7 +429,7 @@ protected:
         {
             settings->materialSet = ME::Material::MaterialArray::New(2);
             for (int32_t i = 0; i < 2; ++i)
-                (*settings->materialSet)[i] = ME::ScriptableObject::CreateInstance<ME::Material>();
+                (*settings->materialSet)[i] = NewMaterial();
         }
         m_Controller->isSimulating = true;
     }
@@ -424,7 +441,7 @@ protected:
         Ref<ME::GameObject> object = MakeGameObject("Link");
         object->SetActive(false);
         AddScript<StressDisplay>(object);
-        AddScript<ME::Renderer>(object)->set_material(ME::ScriptableObject::CreateInstance<ME::Material>());
+        AddScript<ME::Renderer>(object)->set_material(NewMaterial());
         if (!vertices.empty())
         {
             auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -481,7 +498,7 @@ TEST_F(StressDisplayTest, TheMaterialShowsStressOnlyWhileTheViewIsOnAndTheLinkIn
     Ref<BridgeLink> link = PaintedLink(Vector2{0.0f, 0.0f}, Vector2{2.0f, 0.0f}, PartMaterial::Basic);
     Ref<StressDisplay> display = link->stressDisplay;
     EXPECT_EQ(display->link.Get(), link.Get());
-    Ref<ME::Material> shared = ME::ScriptableObject::CreateInstance<ME::Material>();
+    Ref<ME::Material> shared = NewMaterial();
     link->partRenderer->set_material(shared);
     display->value = 0.5f;
     display->Refresh();
