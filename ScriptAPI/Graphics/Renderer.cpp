@@ -24,7 +24,7 @@ void Renderer::set_material(Ref<Material> value)
 void Renderer::OnDestroy()
 {
     if (EngineObjectIsAlive(Ref<Object>(m_OwnMaterial.Get())))
-        Object::Destroy(Ref<Object>(m_OwnMaterial.Get()), 0.0f);
+        Object::DestroyImmediate(Ref<Object>(m_OwnMaterial.Get()), false);
     m_OwnMaterial = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
@@ -72,20 +73,17 @@ protected:
 
     void TearDown() override
     {
-        for (const Ref<ME::Material>& material : m_Materials)
-            ME::Object::DestroyImmediate(Ref<ME::Object>(material.Get()), true);
-        m_Materials.clear();
         BridgeTest::TearDown();
+        // The test's materials and the renderers' copies that nothing holds any more, as an
+        // unload of unused assets would.
+        Ref<System::TypeArrayOf<ME::Material>> materials = ME::Resources::FindObjectsOfTypeAll<ME::Material>();
+        for (int32_t i = 0; i < materials->GetLength(); ++i)
+            ME::Object::DestroyImmediate(Ref<ME::Object>((*materials)[i].Get()), true);
     }
 
     Ref<BridgeJoint> Joint(float x, float y) { return m_Controller->CreateJoint(false, x, y); }
 
-    // A material asset, destroyed with the test.
-    Ref<ME::Material> NewMaterial()
-    {
-        m_Materials.push_back(ME::ScriptableObject::CreateInstance<ME::Material>());
-        return m_Materials.back();
-    }
+    static Ref<ME::Material> NewMaterial() { return ME::ScriptableObject::CreateInstance<ME::Material>(); }
 
     // A link with its stress display and, when asked, a renderer with one material, set up between
     // two new joints.
@@ -121,8 +119,6 @@ protected:
         const ME::Vector4 c = m.Matrix4x4GetColumn(i);
         return Vector3{c.x, c.y, c.z};
     }
-
-    std::vector<Ref<ME::Material>> m_Materials;
 };
 
 TEST_F(BridgeGeometryTest, TheFramesRunAlongTheLinkFromEndZero)
@@ -439,6 +435,7 @@ protected:
     Ref<BridgeLink> PaintedLink(Vector2 a, Vector2 b, PartMaterial material, std::vector<Vector3f> vertices = {})
     {
         Ref<ME::GameObject> object = MakeGameObject("Link");
+        m_Links.push_back(object);
         object->SetActive(false);
         AddScript<StressDisplay>(object);
         AddScript<ME::Renderer>(object)->set_material(NewMaterial());
@@ -460,6 +457,11 @@ protected:
 
     void TearDown() override
     {
+        // The displays' mesh instances go at the end of the frame their links go in.
+        for (const Ref<ME::GameObject>& object : m_Links)
+            if (ME::EngineObjectIsAlive(Ref<ME::Object>(object.Get())))
+                ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+        Frame();
         for (InstanceID id : m_Meshes)
             if (::Object* mesh = FindObjectInInstanceIDMap(id))
                 DestroySingleObject(mesh);
@@ -478,6 +480,7 @@ protected:
     }
 
     std::vector<InstanceID> m_Meshes;
+    std::vector<Ref<ME::GameObject>> m_Links;
 };
 
 TEST_F(StressDisplayTest, StressRunsFromGreenToRedHalfTransparent)
