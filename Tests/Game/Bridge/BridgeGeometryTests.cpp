@@ -502,12 +502,16 @@ TEST_F(StressDisplayTest, TheMaterialShowsStressOnlyWhileTheViewIsOnAndTheLinkIn
     Ref<StressDisplay> display = link->stressDisplay;
     EXPECT_EQ(display->link.Get(), link.Get());
     Ref<ME::Material> shared = NewMaterial();
+    shared->SetFloat(Name("_Glow"), 7.0f);
+    shared->SetColor(Name("_Tint"), Color{0.1f, 0.2f, 0.3f, 0.4f});
     link->partRenderer->set_material(shared);
     display->value = 0.5f;
     display->Refresh();
     // Painted on the renderer's own copy, every refresh.
     Ref<ME::Material> own = OwnMaterial(link);
     EXPECT_NE(own.Get(), shared.Get());
+    EXPECT_FLOAT_EQ(own->GetFloat(Name("_Glow")), 7.0f);
+    ExpectColour(own->GetColor(Name("_Tint")), Color{0.1f, 0.2f, 0.3f, 0.4f});
     ExpectColour(own->GetColor(Name("_Color")), Color{0.5f, 0.5f, 0.0f, 0.5f});
     EXPECT_FLOAT_EQ(own->GetFloat(Name("_Alpha")), 0.5f);
     ExpectColour(shared->GetColor(Name("_Color")), Color{0.0f, 0.0f, 0.0f, 0.0f});
