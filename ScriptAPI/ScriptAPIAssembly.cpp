@@ -45,6 +45,7 @@
 #include "ScriptAPI/Math/Plane.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Math/Rect.h"
+#include "ScriptAPI/Network/WWW.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/Collider.h"
@@ -217,6 +218,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AssetBundleCreateRequest>(image);
     RegisterClass<AssetBundleRequest>(image);
     RegisterClass<ResourceRequest>(image);
+    // Web requests.
+    RegisterClass<WWW>(image);
     Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
     RegisterClass<SceneManagement::Scene>(image);
     RegisterClass<SceneManagement::SceneManager>(image);
