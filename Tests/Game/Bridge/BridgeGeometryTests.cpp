@@ -13,6 +13,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
@@ -70,7 +71,19 @@ protected:
         UseJointPrefab();
     }
 
+    void TearDown() override
+    {
+        BridgeTest::TearDown();
+        // The test's materials and the renderers' copies that nothing holds any more, as an
+        // unload of unused assets would.
+        Ref<System::TypeArrayOf<ME::Material>> materials = ME::Resources::FindObjectsOfTypeAll<ME::Material>();
+        for (int32_t i = 0; i < materials->GetLength(); ++i)
+            ME::Object::DestroyImmediate(Ref<ME::Object>((*materials)[i].Get()), true);
+    }
+
     Ref<BridgeJoint> Joint(float x, float y) { return m_Controller->CreateJoint(false, x, y); }
+
+    static Ref<ME::Material> NewMaterial() { return ME::ScriptableObject::CreateInstance<ME::Material>(); }
 
     // A link with its stress display and, when asked, a renderer with one material, set up between
     // two new joints.
@@ -80,7 +93,7 @@ protected:
         AddScript<Game::StressDisplay>(object);
         if (withRenderer)
         {
-            Ref<ME::Material> material = ME::ScriptableObject::CreateInstance<ME::Material>();
+            Ref<ME::Material> material = NewMaterial();
             material->set_mainTextureScale(Vector2{1.0f, 0.5f});
             AddScript<ME::Renderer>(object)->set_material(material);
         }
@@ -233,7 +246,7 @@ TEST_F(BridgeGeometryTest, AMaterialGoesOverWithTheTargetsTextureScale)
     Ref<BridgeLink> link = Link(Vector2{0.0f, 0.0f}, Vector2{2.0f, 0.0f}, LinkRole::Support, true);
     Ref<ME::Material> linkMaterial = link->partRenderer->get_sharedMaterials()->Data()[0];
     Ref<ME::GameObject> target = MakeGameObject("Target");
-    Ref<ME::Material> before = ME::ScriptableObject::CreateInstance<ME::Material>();
+    Ref<ME::Material> before = NewMaterial();
     before->set_mainTextureScale(Vector2{7.0f, 3.0f});
     Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(target);
     renderer->set_material(before);
@@ -412,7 +425,7 @@ protected:
         {
             settings->materialSet = ME::Material::MaterialArray::New(2);
             for (int32_t i = 0; i < 2; ++i)
-                (*settings->materialSet)[i] = ME::ScriptableObject::CreateInstance<ME::Material>();
+                (*settings->materialSet)[i] = NewMaterial();
         }
         m_Controller->isSimulating = true;
     }
@@ -422,9 +435,10 @@ protected:
     Ref<BridgeLink> PaintedLink(Vector2 a, Vector2 b, PartMaterial material, std::vector<Vector3f> vertices = {})
     {
         Ref<ME::GameObject> object = MakeGameObject("Link");
+        m_Links.push_back(object);
         object->SetActive(false);
         AddScript<StressDisplay>(object);
-        AddScript<ME::Renderer>(object)->set_material(ME::ScriptableObject::CreateInstance<ME::Material>());
+        AddScript<ME::Renderer>(object)->set_material(NewMaterial());
         if (!vertices.empty())
         {
             auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -443,6 +457,11 @@ protected:
 
     void TearDown() override
     {
+        // The displays' mesh instances go at the end of the frame their links go in.
+        for (const Ref<ME::GameObject>& object : m_Links)
+            if (ME::EngineObjectIsAlive(Ref<ME::Object>(object.Get())))
+                ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+        Frame();
         for (InstanceID id : m_Meshes)
             if (::Object* mesh = FindObjectInInstanceIDMap(id))
                 DestroySingleObject(mesh);
@@ -461,6 +480,7 @@ protected:
     }
 
     std::vector<InstanceID> m_Meshes;
+    std::vector<Ref<ME::GameObject>> m_Links;
 };
 
 TEST_F(StressDisplayTest, StressRunsFromGreenToRedHalfTransparent)
@@ -481,13 +501,17 @@ TEST_F(StressDisplayTest, TheMaterialShowsStressOnlyWhileTheViewIsOnAndTheLinkIn
     Ref<BridgeLink> link = PaintedLink(Vector2{0.0f, 0.0f}, Vector2{2.0f, 0.0f}, PartMaterial::Basic);
     Ref<StressDisplay> display = link->stressDisplay;
     EXPECT_EQ(display->link.Get(), link.Get());
-    Ref<ME::Material> shared = ME::ScriptableObject::CreateInstance<ME::Material>();
+    Ref<ME::Material> shared = NewMaterial();
+    shared->SetFloat(Name("_Glow"), 7.0f);
+    shared->SetColor(Name("_Tint"), Color{0.1f, 0.2f, 0.3f, 0.4f});
     link->partRenderer->set_material(shared);
     display->value = 0.5f;
     display->Refresh();
     // Painted on the renderer's own copy, every refresh.
     Ref<ME::Material> own = OwnMaterial(link);
     EXPECT_NE(own.Get(), shared.Get());
+    EXPECT_FLOAT_EQ(own->GetFloat(Name("_Glow")), 7.0f);
+    ExpectColour(own->GetColor(Name("_Tint")), Color{0.1f, 0.2f, 0.3f, 0.4f});
     ExpectColour(own->GetColor(Name("_Color")), Color{0.5f, 0.5f, 0.0f, 0.5f});
     EXPECT_FLOAT_EQ(own->GetFloat(Name("_Alpha")), 0.5f);
     ExpectColour(shared->GetColor(Name("_Color")), Color{0.0f, 0.0f, 0.0f, 0.0f});
