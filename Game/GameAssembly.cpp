@@ -1,9 +1,14 @@
 #include "Game/GameAssembly.h"
 
+#include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BridgeLinkOverlapCheck.h"
+#include "Game/Bridge/ImpactMass.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/PartRecordComparer.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
+#include "Game/UI/DpiInputHelper.h"
 #include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Framework/Components/VariantPrefabSpawner.h"
@@ -92,7 +97,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LevelStateMachine>(image);
 
     // The bridge hub: the grid, the part kinds, the material table, the parts' base with the joint
-    // and the link, the controller with its change history, the undo button's action and the
+    // and the link, the controller, the undo button's action and the
     // renderer helper of the parts' highlight.
     Mirel::ScriptRuntime::RegisterClass<GridMath>(image);
     Mirel::ScriptRuntime::RegisterEnum<PartMaterial>(image);
@@ -106,11 +111,28 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ICanAffordMore>(image);
     Mirel::ScriptRuntime::RegisterClass<IBridgeContactDamping>(image);
     Mirel::ScriptRuntime::RegisterClass<StressDisplay>(image);
+    // What a link reads of a vehicle that hits it, and the impact mass of other bodies.
+    Mirel::ScriptRuntime::RegisterClass<IBridgeInteractionMass>(image);
+    Mirel::ScriptRuntime::RegisterClass<ImpactMass>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeLink>(image);
     Mirel::ScriptRuntime::RegisterClass<MaterialCountTable>(image);
-    Mirel::ScriptRuntime::RegisterClass<BuildingChange>(image);
+    // Removal's undo history and the part records' comparer.
+    Mirel::ScriptRuntime::RegisterClass<BuildUndoAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<UndoEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildUndoHistory>(image);
+    Mirel::ScriptRuntime::RegisterClass<PartRecordComparer>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
+    // Placement: the deck test's thresholds, its segments and rules, and the overlap check.
+    Mirel::ScriptRuntime::RegisterClass<DeckRules>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeckSegment>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeckLinkRules>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeLinkOverlapCheck>(image);
+    // The bridge's simulation: the stress colour cache's entries, the frame-rate governor the
+    // controller steps and the input answers it reads.
+    Mirel::ScriptRuntime::RegisterClass<StressColourBuffer>(image);
+    Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
+    Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
 
     // The game's small classes placed with the framework: its bases over the framework's and the
     // engine's, two float records, the list and dictionary of records, the inequality predicates,
