@@ -2,11 +2,10 @@
 // record: its material (mod 4) and role (mod 3), which of its two points are present, then the
 // four coordinates as raw floats, so that infinities, NaNs, huge and coinciding values all come up.
 // Whatever the records, loading raises nothing, builds no more links than maxLinkCount, every built
-// link joins two different living joints whose grid cells are finite, equals some record of the
+// link joins two different living joints whose grid cells are finite, matches some record of the
 // model (one without a role as a support), and clearing the bridge afterwards leaves no joint but the anchor.
 #include "Fuzz/Game/Framework/GameScriptsStart.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/PartRecordComparer.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -155,11 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Ref<Game::BridgeJoint> b = link->GetEnd(1);
         fuzz::Require(!a.IsNull() && !b.IsNull() && a.Get() != b.Get());
         fuzz::Require(IsFinite(a->GetGridCell()) && IsFinite(b->GetGridCell()));
-        fuzz::Require(Game::PartRecordComparer::ListContainsAllParts(expected->parts, [&] {
-            Ref<GP::BridgeRecord> one = SR::New<GP::BridgeRecord>();
-            one->parts->Add(link->ToRecord());
-            return one;
-        }()));
+        // A point within reach of a joint made before takes that joint, so the ends match their
+        // record within the coincidence distance rather than to the digit.
+        bool matched = false;
+        for (int32_t r = 0; r < expected->parts->Count() && !matched; ++r)
+        {
+            Ref<GP::BridgePartRecord> record = (*expected->parts)[r];
+            matched = record->kind == static_cast<GP::BridgePartKind>(link->material) &&
+                      (record->flag == GP::BridgePartFlag::Set) == link->isDeck && link->MatchesRecord(record);
+        }
+        fuzz::Require(matched);
     }
 
     s_Controller->ClearBridge();
