@@ -6,11 +6,15 @@
 // model (one without a role as a support), and clearing the bridge afterwards leaves no joint but the anchor.
 #include "Fuzz/Game/Framework/GameScriptsStart.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Injection/InjectionManager.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -21,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 // A named namespace: clang reports the class declaration's constants unused inside an anonymous one.
 namespace model_load_fuzz
@@ -36,11 +41,40 @@ constexpr int32_t kLinkLimit = 12;
 
 HandDrivenFrames s_Frames;
 Ref<Game::BuildingController> s_Controller;
+::Object* s_ScriptManager = nullptr;
+// The scene's roots, taken down at the end with the framework's own objects and the scripts.
+std::vector<InstanceID> s_Roots;
 
 Ref<ME::GameObject> MakeGameObject(const char* name)
 {
     ::GameObject& made = CreateGameObjectFromScript(name);
+    s_Roots.push_back(made.GetInstanceID());
     return Ref<ME::GameObject>::FromObject(ObjectToScriptingObject(&made));
+}
+
+// Before the runtime's own clean-up: the scene, the framework's host and call queue, the scripts'
+// assets and their manager, the clock.
+void TakeDownScene(void*)
+{
+    s_Controller = nullptr;
+    for (InstanceID id : s_Roots)
+        if (::Object* object = FindObjectInInstanceIDMap(id))
+            DestroyObjectHighLevel(object);
+    s_Roots.clear();
+    Tarnwell::DeferredCallQueue::Drain();
+    if (Ref<Tarnwell::InjectionManager> host = Tarnwell::InjectionManager::GetHost(); !host.IsNull())
+        ME::Object::DestroyImmediate(Ref<ME::Object>(host->get_gameObject().Get()), false);
+    if (Ref<ME::GameObject> updater = Tarnwell::DeferredCallQueue::updater; !updater.IsNull())
+        ME::Object::DestroyImmediate(Ref<ME::Object>(updater.Get()), false);
+    SR::RuntimeApiCollect();
+    SR::RuntimeApiRunPendingFinalizers();
+    for (InstanceID id : static_cast<MonoManager*>(s_ScriptManager)->GetRegisteredScriptIDs())
+        if (::Object* script = FindObjectInInstanceIDMap(id))
+            DestroySingleObject(script);
+    SetGlobalManager(kManagerMonoManager, nullptr);
+    DestroySingleObject(s_ScriptManager);
+    s_ScriptManager = nullptr;
+    s_Frames.Stop();
 }
 
 template <class Script>
@@ -97,9 +131,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     fuzz::StartGameScripts(argc, argv, "BridgeModelLoadFuzz");
     s_Frames.Start();
     // Copies keep their scripts through the scripts' assets, which a script manager makes.
-    ::Object* scripts = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    SetGlobalManager(kManagerMonoManager, scripts);
-    static_cast<MonoManager*>(scripts)->RebuildClassIdTable();
+    s_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    SetGlobalManager(kManagerMonoManager, s_ScriptManager);
+    static_cast<MonoManager*>(s_ScriptManager)->RebuildClassIdTable();
+    // Order 1: its clean-up runs before the modules' own.
+    GetRuntimeCallbackRegistry().Register(nullptr, &TakeDownScene, 1, nullptr);
     for (SR::RuntimeClass* klass : {Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(),
                                     ME::Renderer::StaticClass(), ME::Material::StaticClass()})
         CreateMonoScriptForClass(klass)->Rebuild(klass);
@@ -117,6 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // One anchor of the level, which loads and clears leave in place.
     Ref<Game::BridgeJoint> anchor = s_Controller->CreateJoint(false, 0.0f, 0.0f);
     anchor->isFixed = true;
+    s_Roots.push_back(anchor->get_gameObject()->EngineObjectGetInstanceID());
     return 0;
 }
 
