@@ -147,8 +147,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Ref<ME::GameObject> link = Prefab<Game::BridgeLink>("Link");
     for (Ref<ME::GameObject>* slot :
          {&s_Controller->basicPrefab, &s_Controller->basicCrossingPrefab, &s_Controller->basicDeckPrefab,
-          &s_Controller->reinforcedPrefab, &s_Controller->reinforcedCrossingPrefab,
-          &s_Controller->reinforcedDeckPrefab, &s_Controller->cablePrefab})
+          &s_Controller->reinforcedPrefab, &s_Controller->reinforcedCrossingPrefab, &s_Controller->reinforcedDeckPrefab,
+          &s_Controller->cablePrefab})
         *slot = link;
     // One anchor of the level, which loads and clears leave in place.
     Ref<Game::BridgeJoint> anchor = s_Controller->CreateJoint(false, 0.0f, 0.0f);
