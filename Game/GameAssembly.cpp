@@ -8,6 +8,7 @@
 #include "Game/Bridge/PartRecordComparer.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
+#include "Game/UI/DpiInputHelper.h"
 #include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Replay/RendererUtility.h"
@@ -118,6 +119,11 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<DeckSegment>(image);
     Mirel::ScriptRuntime::RegisterClass<DeckLinkRules>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeLinkOverlapCheck>(image);
+    // The bridge's simulation: the stress colour cache's entries, the frame-rate governor the
+    // controller steps and the input answers it reads.
+    Mirel::ScriptRuntime::RegisterClass<StressColourBuffer>(image);
+    Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
+    Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
 }
 } // namespace
 

@@ -50,6 +50,17 @@ Ref<System::Collections::IEnumerator> LinkStart(Ref<BridgeLink> link)
     link->Attach(link->controller);
     link->linkId = ++BridgeLink::nextLinkId;
     link->visualLength = 1.0f;
+    // Set up before this start-up ran (made inside a nesting scope, which holds the injection back):
+    // the display was not there for the set-up's part of it, which follows now.
+    if (link->isActive && IsAlive(link->stressDisplay.Get()))
+    {
+        if (link->usesVertexColours)
+        {
+            link->stressDisplay->InvalidateColour();
+            link->stressDisplay->Configure();
+        }
+        link->stressDisplay->Refresh();
+    }
 }
 } // namespace
 
@@ -150,6 +161,14 @@ void BridgeLink::UpdateVector()
 {
     vector = GetEndGridPosition(1) - GetEndGridPosition(0);
     vectorTime = ME::Time::get_fixedTime();
+}
+
+float BridgeLink::GetSlack()
+{
+    if (isBroken)
+        return 0.0f;
+    const float slack = (restLength - vector.Vector2Magnitude()) * 0.5f;
+    return slack > 0.0f ? slack : 0.0f;
 }
 
 ME::Vector2 BridgeLink::ComputeSpringForce()

@@ -110,9 +110,12 @@ class BridgeLink : public BridgeElement
     void UpdateVector();
     // The rest length once broken, else the length of the last measured vector.
     float GetCurrentLength() { return isBroken ? restLength : vector.Vector2Magnitude(); }
+    // How much shorter than at rest, halved: 0 once broken or when not shorter.
+    float GetSlack();
     MIREL_METHOD(GetVector)
     MIREL_METHOD(UpdateVector)
     MIREL_METHOD(GetCurrentLength)
+    MIREL_METHOD(GetSlack)
 
     // The spring force on end 1 along the link (end 0 gets its opposite); none once broken, and
     // none, with an error, at zero length.

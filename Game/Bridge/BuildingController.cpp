@@ -81,6 +81,7 @@ BuildingController::BuildingController() : InjectableBehaviour()
     undoHistory = SR::New<BuildUndoHistory>();
     const float infinity = std::numeric_limits<float>::infinity();
     lastEndPoint = ME::Vector2{infinity, infinity};
+    CreateStressBuffers();
 }
 
 // --- Registry ---

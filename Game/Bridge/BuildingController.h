@@ -4,7 +4,10 @@
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/Input/DeckRules.h"
+#include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Bridge/PartMaterialSettings.h"
+#include "Game/Bridge/StressColourBuffer.h"
+#include "Game/Utilities/DynamicFrameRate.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
@@ -216,6 +219,102 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(ClampVelocity)
     MIREL_METHOD(OnLinkBroken)
 
+    // --- Simulation control ---
+    using MaterialArray = PartMaterialSettings::MaterialArray;
+    using VertexArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
+
+    // The stress colour cache: one entry per material and role, Cable's for both roles.
+    MIREL_FIELD(Ref<StressColourBuffer>, basicSupportBuffer);
+    MIREL_FIELD(Ref<StressColourBuffer>, basicDeckBuffer);
+    MIREL_FIELD(Ref<StressColourBuffer>, reinforcedSupportBuffer);
+    MIREL_FIELD(Ref<StressColourBuffer>, reinforcedDeckBuffer);
+    MIREL_FIELD(Ref<StressColourBuffer>, cableBuffer);
+    // The scene services' frame-rate governor and the building input's drag flag, read every fixed
+    // step.
+    MIREL_FIELD(Ref<DynamicFrameRate>, frameRateGovernor);
+    MIREL_FIELD(bool, dragActive) = false;
+    // The two step actions, made once: EnableJointPhysics starts a run, DisableJointPhysics ends it.
+    MIREL_FIELD_F(Ref<DeferredAction>, startAction, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<DeferredAction>, stopAction, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // The cost is fixed first, then the start action is queued for the next fixed step, the bridge
+    // counts as intact and simulated, and every link repaints.
+    void StartSimulation();
+    // The stop action is queued, the bridge is no longer simulated, and every link repaints;
+    // bridgeIntact keeps its value. A stop action finds the bridge not simulated at the next fixed
+    // step and is dropped there.
+    void StopSimulation();
+    // Every built joint that is no anchor gets a body with its rotation about x and y frozen, or
+    // loses it.
+    void SetJointPhysics(bool on);
+    void EnableJointPhysics() { SetJointPhysics(true); }
+    void DisableJointPhysics() { SetJointPhysics(false); }
+    // The start or the stop action, run at the next simulated fixed step.
+    void QueueStepAction(bool start);
+    // Once per engine fixed step: the frame-rate governor's step; while simulated the queued
+    // actions in order, then StepBridge; the queue is emptied either way.
+    void FixedStep();
+    void FixedUpdate() { FixedStep(); }
+    // Every built link's step, then every built joint's, then BridgeStepped.
+    void StepBridge();
+    MIREL_METHOD(StartSimulation)
+    MIREL_METHOD(StopSimulation)
+    MIREL_METHOD(SetJointPhysics)
+    MIREL_METHOD(EnableJointPhysics)
+    MIREL_METHOD(DisableJointPhysics)
+    MIREL_METHOD(QueueStepAction)
+    MIREL_METHOD(FixedStep)
+    MIREL_METHOD(StepBridge)
+
+    // (0, -gravity) and (0, -jointGravity), in grid units.
+    MirelEngine::Vector2 GetGravityVector() const { return MirelEngine::Vector2{0.0f, -gravity}; }
+    MirelEngine::Vector2 GetJointGravityVector() const { return MirelEngine::Vector2{0.0f, -jointGravity}; }
+    MIREL_METHOD(GetGravityVector)
+    MIREL_METHOD(GetJointGravityVector)
+
+    // The stress colours show while simulated with showStress on.
+    bool IsStressShown() const { return isSimulating && showStress; }
+    void ToggleStressDisplay();
+    // Every built link repaints its colouring at its next refresh.
+    void RefreshLinkDisplay();
+    MIREL_METHOD(IsStressShown)
+    MIREL_METHOD(ToggleStressDisplay)
+    MIREL_METHOD(RefreshLinkDisplay)
+
+    // The render materials of a link: Cable's one set, Reinforced's and Basic's deck or support
+    // set; null for any other material.
+    Ref<MaterialArray> GetMaterialSet(PartMaterial material, bool deck);
+    // The cache entry of the material and role, resized to the vertices when their count differs
+    // (values = -x of each vertex); a material other than Basic, Reinforced or Cable is logged as
+    // an error and gets null.
+    Ref<StressColourBuffer> GetStressBuffer(PartMaterial material, bool deck, Ref<VertexArray> vertices);
+    // The same entry as it is; null for another material.
+    Ref<StressColourBuffer> PeekStressBuffer(PartMaterial material, bool deck);
+    MIREL_METHOD(GetMaterialSet)
+    MIREL_METHOD(GetStressBuffer)
+    MIREL_METHOD(PeekStressBuffer)
+
+    // Breaks every active link of each registered joint that is no anchor within radius of the
+    // grid point (x, y), then pushes every active link with a body away from it with an impulse of
+    // explosionForce / max(distance, 2) in world units.
+    void Explode(float x, float y, float radius);
+    MIREL_METHOD(Explode)
+
+    // While simulated, the cost fixed at the start, the bill untouched. Otherwise the bill is
+    // reset and every living built link's price is added and counted under its material, then
+    // every living built joint's price; with includePreview the preview parts' too.
+    int32_t ComputeBridgeCost(bool includePreview, Ref<MaterialCountTable> bill);
+    int32_t ComputeBuiltCost(Ref<MaterialCountTable> bill) { return ComputeBridgeCost(false, bill); }
+    int32_t ComputeCostWithPreview(Ref<MaterialCountTable> bill) { return ComputeBridgeCost(true, bill); }
+    MIREL_METHOD(ComputeBridgeCost)
+    MIREL_METHOD(ComputeBuiltCost)
+    MIREL_METHOD(ComputeCostWithPreview)
+
+private:
+    // The five cache entries, empty; at construction.
+    void CreateStressBuffers();
+
+public:
     // --- Flags ---
     bool get_bridgeIntact() const { return bridgeIntact; }
     void set_bridgeIntact(bool value) { bridgeIntact = value; }

@@ -125,9 +125,12 @@ Ref<BridgeLink> BuildingController::CreateLinkBetween(PartMaterial material, Lin
     Ref<ME::GameObject> prefab = ChooseLinkPrefab(material, deck, clear);
 
     const ME::Vector3 position = GridMath::GridToWorld(first) + ME::Vector3{0.0f, 0.0f, DepthJitter(first, second)};
+    // A look the scene leaves unset yields no object, like a prefab that makes none.
     Ref<ME::GameObject> created =
-        Tarnwell::GameObjectHelpers::Instantiate(prefab, nullptr, position, ME::QuaternionIdentity(), std::nullopt,
-                                                 nullptr, Tarnwell::SpawnActivation::LikeTemplate);
+        IsAlive(prefab.Get())
+            ? Tarnwell::GameObjectHelpers::Instantiate(prefab, nullptr, position, ME::QuaternionIdentity(),
+                                                       std::nullopt, nullptr, Tarnwell::SpawnActivation::LikeTemplate)
+            : nullptr;
     if (!IsAlive(created.Get()))
     {
         ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kNoLinkObject).Get()), Ref<ME::Object>(this));
@@ -241,11 +244,13 @@ bool BuildingController::IsBlockingCollider(Ref<ME::Collider> collider)
 {
     if (!IsAlive(collider.Get()) || !collider->get_enabled())
         return false;
+    // Compared by name: a project whose tag table lacks the level tag has no blocking geometry,
+    // where asking for the tag by name would fail.
     Ref<System::String> tag = Text(kLevelTag);
-    if (collider->get_gameObject()->CompareTag(tag))
+    if (System::String::Equals(collider->get_gameObject()->get_tag(), tag))
         return true;
     Ref<ME::Transform> parent = collider->get_transform()->get_parent();
-    return IsAlive(parent.Get()) && parent->get_gameObject()->CompareTag(tag);
+    return IsAlive(parent.Get()) && System::String::Equals(parent->get_gameObject()->get_tag(), tag);
 }
 
 bool BuildingController::ColliderCoversPoint(Ref<ME::Collider> collider, ME::Vector3 point)

@@ -21,6 +21,13 @@ void Renderer::set_material(Ref<Material> value)
     (*m_Materials)[0] = value;
 }
 
+void Renderer::OnDestroy()
+{
+    if (EngineObjectIsAlive(Ref<Object>(m_OwnMaterial.Get())))
+        Object::DestroyImmediate(Ref<Object>(m_OwnMaterial.Get()), false);
+    m_OwnMaterial = nullptr;
+}
+
 Ref<Renderer::MaterialArray> Renderer::CopyOf(Ref<MaterialArray> source)
 {
     const int32_t length = source.IsNull() ? 0 : source->GetLength();

@@ -9,7 +9,8 @@
 // live in a managed field of this behaviour; the shared and the own materials are then one array,
 // and every read hands out a copy of it while every write stores a copy of what it is given. Only
 // material makes an own instance: it copies the first slot's material once and keeps the copy
-// there, so that setting its properties changes this renderer alone. Its
+// there, so that setting its properties changes this renderer alone; nothing else holds the copy,
+// so it is destroyed at once with the renderer. Its
 // managed name is "MirelEngine.Rendering.Renderer": the engine's class table maps
 // "MirelEngine.Renderer" to the native renderer class, which component lookups would then search
 // for instead of this script. Main thread only.
@@ -40,6 +41,10 @@ class Renderer : public MonoBehaviour
     MIREL_METHOD(set_materials)
     MIREL_METHOD(get_material)
     MIREL_METHOD(set_material)
+
+    // The own instance goes with the renderer.
+    void OnDestroy();
+    MIREL_METHOD(OnDestroy)
 
 private:
     static Ref<MaterialArray> CopyOf(Ref<MaterialArray> source);

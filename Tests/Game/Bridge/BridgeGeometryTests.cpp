@@ -5,15 +5,23 @@
 #include "Game/Bridge/ImpactMass.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "ScriptAPI/Assets/Resources.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -63,7 +71,19 @@ protected:
         UseJointPrefab();
     }
 
+    void TearDown() override
+    {
+        BridgeTest::TearDown();
+        // The test's materials and the renderers' copies that nothing holds any more, as an
+        // unload of unused assets would.
+        Ref<System::TypeArrayOf<ME::Material>> materials = ME::Resources::FindObjectsOfTypeAll<ME::Material>();
+        for (int32_t i = 0; i < materials->GetLength(); ++i)
+            ME::Object::DestroyImmediate(Ref<ME::Object>((*materials)[i].Get()), true);
+    }
+
     Ref<BridgeJoint> Joint(float x, float y) { return m_Controller->CreateJoint(false, x, y); }
+
+    static Ref<ME::Material> NewMaterial() { return ME::ScriptableObject::CreateInstance<ME::Material>(); }
 
     // A link with its stress display and, when asked, a renderer with one material, set up between
     // two new joints.
@@ -73,7 +93,7 @@ protected:
         AddScript<Game::StressDisplay>(object);
         if (withRenderer)
         {
-            Ref<ME::Material> material = ME::ScriptableObject::CreateInstance<ME::Material>();
+            Ref<ME::Material> material = NewMaterial();
             material->set_mainTextureScale(Vector2{1.0f, 0.5f});
             AddScript<ME::Renderer>(object)->set_material(material);
         }
@@ -226,7 +246,7 @@ TEST_F(BridgeGeometryTest, AMaterialGoesOverWithTheTargetsTextureScale)
     Ref<BridgeLink> link = Link(Vector2{0.0f, 0.0f}, Vector2{2.0f, 0.0f}, LinkRole::Support, true);
     Ref<ME::Material> linkMaterial = link->partRenderer->get_sharedMaterials()->Data()[0];
     Ref<ME::GameObject> target = MakeGameObject("Target");
-    Ref<ME::Material> before = ME::ScriptableObject::CreateInstance<ME::Material>();
+    Ref<ME::Material> before = NewMaterial();
     before->set_mainTextureScale(Vector2{7.0f, 3.0f});
     Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(target);
     renderer->set_material(before);
@@ -374,6 +394,265 @@ TEST_F(BridgeImpactTest, TheImpactMassComesFromTheLayerAndNothingPassesOutsideTh
     ExpectNear(Pending(1), Vector2{0.0f, 0.0f});
     m_Link->OnCollisionEnter(Hit(boulder, Vector2{2.0f, 0.0f}, down));
     ExpectNear(Pending(1), Vector2{0.0f, -100.0f / 2.0f * 0.5f});
+}
+
+// --- Stress display ---
+
+using Game::StressDisplay;
+using ME::Color;
+
+void ExpectColour(Color actual, Color expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+    EXPECT_NEAR(actual.a, expected.a, tolerance);
+}
+
+Ref<System::String> Name(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+class StressDisplayTest : public BridgeGeometryTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeGeometryTest::SetUp();
+        // Plain and vertex-colour materials of Basic's support links, and of Cable's.
+        for (Ref<Game::PartMaterialSettings> settings : {m_Controller->basicSettings, m_Controller->cableSettings})
+        {
+            settings->materialSet = ME::Material::MaterialArray::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+                (*settings->materialSet)[i] = NewMaterial();
+        }
+        m_Controller->isSimulating = true;
+    }
+
+    // A link with a renderer; with vertices, also a mesh filter whose shared mesh has them. Made
+    // inactive, so that its scripts wake together as a prefab copy's do.
+    Ref<BridgeLink> PaintedLink(Vector2 a, Vector2 b, PartMaterial material, std::vector<Vector3f> vertices = {})
+    {
+        Ref<ME::GameObject> object = MakeGameObject("Link");
+        m_Links.push_back(object);
+        object->SetActive(false);
+        AddScript<StressDisplay>(object);
+        AddScript<ME::Renderer>(object)->set_material(NewMaterial());
+        if (!vertices.empty())
+        {
+            auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
+            m_Meshes.push_back(mesh->GetInstanceID());
+            object->AddComponent(SR::TypeOf<ME::MeshFilter>());
+            object->GetComponent<ME::MeshFilter>()->set_sharedMesh(
+                Ref<ME::Mesh>::FromObject(ObjectToScriptingObject(mesh)));
+        }
+        Ref<BridgeLink> link = AddScript<BridgeLink>(object);
+        object->SetActive(true);
+        Frames(2);
+        link->Setup(material, Joint(a.x, a.y), Joint(b.x, b.y), LinkRole::Support, false, false);
+        return link;
+    }
+
+    void TearDown() override
+    {
+        // The displays' mesh instances go at the end of the frame their links go in.
+        for (const Ref<ME::GameObject>& object : m_Links)
+            if (ME::EngineObjectIsAlive(Ref<ME::Object>(object.Get())))
+                ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+        Frame();
+        for (InstanceID id : m_Meshes)
+            if (::Object* mesh = FindObjectInInstanceIDMap(id))
+                DestroySingleObject(mesh);
+        BridgeGeometryTest::TearDown();
+    }
+
+    static Ref<ME::Material> OwnMaterial(const Ref<BridgeLink>& link) { return link->partRenderer->get_material(); }
+
+    // The vertex colours of the display's mesh instance.
+    static std::vector<Color> VertexColours(const Ref<StressDisplay>& display)
+    {
+        auto* mesh = ScriptingObjectToNative<Mesh>(reinterpret_cast<ManagedObject* const*>(&display->meshInstance));
+        std::vector<Color> colours(mesh->GetVertexCount());
+        mesh->GetColors(reinterpret_cast<ColorRGBAf*>(colours.data()));
+        return colours;
+    }
+
+    std::vector<InstanceID> m_Meshes;
+    std::vector<Ref<ME::GameObject>> m_Links;
+};
+
+TEST_F(StressDisplayTest, StressRunsFromGreenToRedHalfTransparent)
+{
+    struct Case
+    {
+        float stress;
+        Color colour;
+    };
+    const Case cases[] = {{0.5f, {0.5f, 0.5f, 0.0f, 0.5f}}, {3.0f, {1.0f, 0.0f, 0.0f, 0.5f}},
+                          {-1.0f, {0.0f, 1.0f, 0.0f, 0.5f}}, {0.0f, {0.0f, 1.0f, 0.0f, 0.5f}}};
+    for (const Case& c : cases)
+        ExpectColour(StressDisplay::StressColour(c.stress), c.colour);
+}
+
+TEST_F(StressDisplayTest, TheMaterialShowsStressOnlyWhileTheViewIsOnAndTheLinkIntact)
+{
+    Ref<BridgeLink> link = PaintedLink(Vector2{0.0f, 0.0f}, Vector2{2.0f, 0.0f}, PartMaterial::Basic);
+    Ref<StressDisplay> display = link->stressDisplay;
+    EXPECT_EQ(display->link.Get(), link.Get());
+    Ref<ME::Material> shared = NewMaterial();
+    shared->SetFloat(Name("_Glow"), 7.0f);
+    shared->SetColor(Name("_Tint"), Color{0.1f, 0.2f, 0.3f, 0.4f});
+    link->partRenderer->set_material(shared);
+    display->value = 0.5f;
+    display->Refresh();
+    // Painted on the renderer's own copy, every refresh.
+    Ref<ME::Material> own = OwnMaterial(link);
+    EXPECT_NE(own.Get(), shared.Get());
+    EXPECT_FLOAT_EQ(own->GetFloat(Name("_Glow")), 7.0f);
+    ExpectColour(own->GetColor(Name("_Tint")), Color{0.1f, 0.2f, 0.3f, 0.4f});
+    ExpectColour(own->GetColor(Name("_Color")), Color{0.5f, 0.5f, 0.0f, 0.5f});
+    EXPECT_FLOAT_EQ(own->GetFloat(Name("_Alpha")), 0.5f);
+    ExpectColour(shared->GetColor(Name("_Color")), Color{0.0f, 0.0f, 0.0f, 0.0f});
+
+    struct Case
+    {
+        bool simulating;
+        bool showStress;
+        bool broken;
+        bool invalid;
+        Color colour;
+    };
+    const Case cases[] = {
+        {true, false, false, false, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {false, true, false, true, {0.8f, 0.0f, 0.0f, 1.0f}},
+        {true, true, true, false, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {true, true, false, true, {0.5f, 0.5f, 0.0f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        m_Controller->isSimulating = c.simulating;
+        m_Controller->showStress = c.showStress;
+        link->isBroken = c.broken;
+        link->showInvalid = c.invalid;
+        display->Refresh();
+        ExpectColour(own->GetColor(Name("_Color")), c.colour);
+        ExpectColour(display->targetColour, c.colour);
+    }
+    link->isBroken = false;
+
+    // A cable's material also gets its length and slack.
+    Ref<BridgeLink> cable = PaintedLink(Vector2{0.0f, 2.0f}, Vector2{2.0f, 2.0f}, PartMaterial::Cable);
+    cable->restLength = 2.4f;
+    cable->stressDisplay->Refresh();
+    EXPECT_FLOAT_EQ(OwnMaterial(cable)->GetFloat(Name("_Length")), 4.0f);
+    EXPECT_NEAR(OwnMaterial(cable)->GetFloat(Name("_Slack")), 0.4f, 1e-5f);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(StressDisplayTest, VertexColoursRepaintOnlyOnAFarEnoughChange)
+{
+    m_Controller->useVertexColours = true;
+    const std::vector<Vector3f> vertices = {{0.0f, 0.0f, 0.0f}, {-0.5f, 0.1f, 0.0f}, {-1.0f, 0.0f, 0.0f}};
+    Ref<BridgeLink> link = PaintedLink(Vector2{0.0f, 0.0f}, Vector2{2.6f, 0.0f}, PartMaterial::Basic, vertices);
+    Ref<StressDisplay> display = link->stressDisplay;
+    // Configured for its material, with the vertex-colour one.
+    EXPECT_TRUE(display->useVertexColours);
+    EXPECT_EQ(link->partRenderer->get_sharedMaterials()->Data()[0].Get(),
+              (*m_Controller->basicSettings->materialSet)[1].Get());
+
+    // The set-up painted the unloaded green into the display's own mesh; the tiling of 3 goes
+    // into blue.
+    ASSERT_FALSE(display->meshInstance.IsNull());
+    EXPECT_NE(display->meshInstance->EngineObjectGetInstanceID(), m_Meshes[0]);
+    for (const Color& colour : VertexColours(display))
+        ExpectColour(colour, Color{0.0f, 1.0f, 0.3f, 0.5f});
+
+    struct Step
+    {
+        float value;
+        float tiling;
+        bool invalidate;
+        float red;
+        float blue;
+    };
+    const Step steps[] = {
+        // Green: red changes by nothing, so nothing is painted.
+        {0.0f, 3.0f, false, 0.0f, 0.3f},
+        // Red by 0.05, and the tiling alone: still not.
+        {0.05f, 3.0f, false, 0.0f, 0.3f},
+        {0.05f, 5.0f, false, 0.0f, 0.3f},
+        // Past 0.05, or after an invalidation, it is.
+        {0.06f, 5.0f, false, 0.06f, 0.5f},
+        {0.06f, 4.0f, true, 0.06f, 0.4f},
+    };
+    for (const Step& s : steps)
+    {
+        display->value = s.value;
+        link->textureTiling = s.tiling;
+        if (s.invalidate)
+            display->InvalidateColour();
+        display->Refresh();
+        for (const Color& colour : VertexColours(display))
+        {
+            EXPECT_NEAR(colour.r, s.red, 1e-5f) << s.value;
+            EXPECT_NEAR(colour.b, s.blue, 1e-5f) << s.value;
+        }
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(StressDisplayTest, LinksOfOneKindShareTheBufferButNotTheirColours)
+{
+    m_Controller->useVertexColours = true;
+    const std::vector<Vector3f> vertices = {{0.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}};
+    Ref<BridgeLink> first = PaintedLink(Vector2{0.0f, 0.0f}, Vector2{2.0f, 0.0f}, PartMaterial::Basic, vertices);
+    Ref<BridgeLink> second = PaintedLink(Vector2{0.0f, 2.0f}, Vector2{2.0f, 2.0f}, PartMaterial::Basic, vertices);
+    EXPECT_EQ(first->stressDisplay->colours.Get(), second->stressDisplay->colours.Get());
+    first->stressDisplay->value = 1.0f;
+    first->stressDisplay->Refresh();
+    second->stressDisplay->value = 0.5f;
+    second->stressDisplay->Refresh();
+    ExpectColour(VertexColours(first->stressDisplay)[1], Color{1.0f, 0.0f, 0.2f, 0.5f});
+    ExpectColour(VertexColours(second->stressDisplay)[1], Color{0.5f, 0.5f, 0.2f, 0.5f});
+
+    // A cable's blue is the vertex's place along it, its green its slack: slack 10/256 gives
+    // 2/256, a change of green past 1/256, which repaints it.
+    const std::vector<Vector3f> rope = {{0.0f, 0.0f, 0.0f}, {-0.25f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}};
+    Ref<BridgeLink> cable = PaintedLink(Vector2{0.0f, 4.0f}, Vector2{2.0f, 4.0f}, PartMaterial::Cable, rope);
+    cable->restLength = 2.0f + 20.0f / 256.0f;
+    cable->stressDisplay->Refresh();
+    const std::vector<Color> colours = VertexColours(cable->stressDisplay);
+    EXPECT_NEAR(colours[0].b, 0.0f, 1e-6f);
+    EXPECT_NEAR(colours[1].b, 0.25f, 1e-6f);
+    EXPECT_NEAR(colours[2].b, 1.0f, 1e-6f);
+    EXPECT_NEAR(colours[1].g, 2.0f / 256.0f, 1e-6f);
+
+    // The mesh instance goes with the display.
+    const int32_t instance = cable->stressDisplay->meshInstance->EngineObjectGetInstanceID();
+    ME::Object::DestroyImmediate(Ref<ME::Object>(cable->get_gameObject().Get()), false);
+    Frame();
+    EXPECT_EQ(FindObjectInInstanceIDMap(instance), nullptr);
+}
+
+TEST_F(StressDisplayTest, ARestoredStateTakesItsMaterialAndPaintsItsColour)
+{
+    Ref<BridgeLink> link = PaintedLink(Vector2{0.0f, 0.0f}, Vector2{2.0f, 0.0f}, PartMaterial::Basic);
+    Ref<StressDisplay> display = link->stressDisplay;
+    const Color colour{0.25f, 0.75f, 0.0f, 0.5f};
+    display->RestoreState(false, false, PartMaterial::Cable, colour);
+    EXPECT_EQ(display->get_material(), PartMaterial::Cable);
+    ExpectColour(display->get_targetColour(), colour);
+    ExpectColour(OwnMaterial(link)->GetColor(Name("_Color")), colour);
+    // The renderer's material is the copy of Cable's plain one.
+    EXPECT_NE(OwnMaterial(link).Get(), (*m_Controller->cableSettings->materialSet)[0].Get());
+
+    // Without a material only the state is stored.
+    display->RestoreState(true, true, PartMaterial::None, Color{1.0f, 0.0f, 0.0f, 0.5f});
+    EXPECT_TRUE(display->get_useVertexColours());
+    EXPECT_TRUE(display->meshInstance.IsNull());
+    EXPECT_EQ(TakeLog(), "");
 }
 
 } // namespace

@@ -240,6 +240,9 @@ TEST_F(BridgePartTest, StressSmoothsTowardTheInstantStressAndBreaksOnlyPastOne)
     EXPECT_GT(link->stressDisplay->value, 0.0f);
     EXPECT_LT(link->stressDisplay->value, link->stress);
 
+    // Breaking is the frame's: the controller's fixed steps, which would smooth the stress again,
+    // are kept out.
+    m_Controller->isSimulating = false;
     link->stress = 1.0f;
     Frame();
     EXPECT_FALSE(link->isBroken);

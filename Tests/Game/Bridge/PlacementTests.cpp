@@ -178,6 +178,21 @@ TEST_F(PlacementTest, ALinkRunsFromTheSmallerXAndIsSetUpEvenInsideANestingScope)
     EXPECT_EQ(TakeLog(), "");
 }
 
+TEST_F(PlacementTest, ALinkMadeInsideANestingScopeHasItsStressDisplaySetUpOnceItStarts)
+{
+    m_Controller->useVertexColours = true;
+    Tarnwell::NestingCounterToken scope = Tarnwell::NestingCounter::Enter();
+    Ref<BridgeLink> link = m_Controller->CreateLinkBetween(PartMaterial::Reinforced, LinkRole::Deck, false, false,
+                                                           true, false, {0.0f, 0.0f}, {2.0f, 0.0f});
+    scope.Dispose();
+    Frames(2);
+    Ref<Game::StressDisplay> display = link->get_gameObject()->GetComponent<Game::StressDisplay>();
+    EXPECT_EQ(link->stressDisplay.Get(), display.Get());
+    EXPECT_EQ(display->material, PartMaterial::Reinforced);
+    EXPECT_TRUE(display->isDeck);
+    EXPECT_TRUE(display->useVertexColours);
+}
+
 TEST_F(PlacementTest, PlacementKeepsTheLengthLimitsAndRefusesALinkOnTopOfAnother)
 {
     struct Case
@@ -264,6 +279,10 @@ TEST_F(PlacementTest, TheLookFollowsTheRoleTheDeckCrossingsAndTheSetInUse)
     EXPECT_EQ(NameOf(Build({2.0f, 1.0f}, {2.0f, -1.0f})), "basicCrossing");
     EXPECT_EQ(NameOf(Build({4.0f, 0.0f}, {6.0f, 0.0f}, PartMaterial::Reinforced)), "reinforcedDeck");
 
+    EXPECT_EQ(TakeLog(), "");
+
+    // (The vertex-colour looks here have no mesh for their stress colours, which their displays
+    // report.)
     m_Controller->useVertexColours = true;
     // A deck takes its deck look even where it is not clear of the other decks.
     BuildDeck({10.0f, 0.0f}, {14.0f, 0.0f});
@@ -278,7 +297,6 @@ TEST_F(PlacementTest, TheLookFollowsTheRoleTheDeckCrossingsAndTheSetInUse)
     EXPECT_EQ(NameOf(Build({12.5f, 1.0f}, {12.5f, -1.0f}, PartMaterial::Cable)), "cableVc");
     // A support rising above the deck from one of its joints is not clear of it.
     EXPECT_EQ(NameOf(Build({10.0f, 0.0f}, {10.5f, 1.0f})), "basicCrossingVc");
-    EXPECT_EQ(TakeLog(), "");
 }
 
 TEST_F(PlacementTest, DeckCrossingsSharedEndsAndRisesAboveDecks)
@@ -328,6 +346,11 @@ TEST_F(PlacementTest, ASegmentThroughLevelGeometryIsRefusedUnlessItReachesAnAnch
     Rock({4.0f, 20.0f}, 1.0f, true, true);
     Rock({4.0f, 30.0f}, 1.0f, false);
     Rock({4.0f, 40.0f}, 1.0f, true, true);
+    // An untagged rock under a tagged parent blocks; a disabled one does not.
+    Ref<ME::GameObject> cliff = MakeGameObject("Cliff");
+    cliff->set_tag(Ref<System::String>(System::String::New(BuildingController::kLevelTag)));
+    Rock({4.0f, 50.0f}, 1.0f, false)->get_transform()->SetParent(cliff->get_transform(), true);
+    Rock({4.0f, 60.0f}, 1.0f)->set_enabled(false);
     Anchor({4.0f, 10.0f}, 3);
     m_Controller->CreateJoint(false, 4.0f, 0.0f);
     Anchor({5.0f, 20.0f}, 3);
@@ -348,6 +371,8 @@ TEST_F(PlacementTest, ASegmentThroughLevelGeometryIsRefusedUnlessItReachesAnAnch
         {"to an anchor on a level rock's edge", {2.0f, 20.0f}, {5.0f, 20.0f}, true},
         {"to an anchor inside a level rock", {1.0f, 40.0f}, {4.0f, 40.0f}, false},
         {"through untagged geometry", {1.0f, 30.0f}, {7.0f, 30.0f}, false},
+        {"through a tagged object's child", {1.0f, 50.0f}, {7.0f, 50.0f}, true},
+        {"through a disabled rock", {1.0f, 60.0f}, {7.0f, 60.0f}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_Controller->IsSegmentBlocked(c.a, c.b), c.blocked) << c.what;
@@ -434,11 +459,46 @@ TEST_F(PlacementTest, ARecordIsBuiltWithItsRoleAndWithoutUndo)
     EXPECT_TRUE(deck->MatchesRecord(Record({12.0f, 3.0f}, {10.0f, 0.0f})));
 }
 
+TEST_F(PlacementTest, UndoRemovesACreatedLinkAndBringsADeletedJointsLinksBackWithTheirRoles)
+{
+    Anchor({0.0f, 2.0f}, 2);
+    const auto place = [&](Vector2 a, Vector2 b, bool record) {
+        return m_Controller->PlaceLink(PartMaterial::Basic, LinkRole::Unset, false, record, false, false, a, b);
+    };
+    // A deck off the anchor's deck side, continued by a second deck, and two supports. Undo brings
+    // the newest removal back first: the second deck before the first, where the deck test would
+    // no longer make it one; its recorded role holds.
+    EXPECT_TRUE(place({0.0f, 2.0f}, {2.0f, 2.0f}, false)->isDeck);
+    EXPECT_TRUE(place({2.0f, 2.0f}, {4.0f, 2.5f}, false)->isDeck);
+    place({2.0f, 2.0f}, {2.0f, 0.0f}, false);
+    place({2.0f, 2.0f}, {2.0f, 4.0f}, false);
+    Ref<BridgeJoint> centre = m_Controller->FindJointAt(2.0f, 2.0f);
+
+    m_Controller->DeletePart(Ref<Game::BridgeElement>(centre.Get()), true, false);
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 0);
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 4);
+    EXPECT_FALSE(m_Controller->CanUndo());
+    EXPECT_TRUE(m_Controller->FindLinkBetween({0.0f, 2.0f}, {2.0f, 2.0f})->isDeck);
+    EXPECT_TRUE(m_Controller->FindLinkBetween({2.0f, 2.0f}, {4.0f, 2.5f})->isDeck);
+    EXPECT_FALSE(m_Controller->FindLinkBetween({2.0f, 2.0f}, {2.0f, 0.0f})->isDeck);
+
+    // A recorded creation goes again in one undo, drawn in either order.
+    place({6.0f, 0.0f}, {4.0f, 2.5f}, true);
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 5);
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 4);
+    EXPECT_EQ(TakeLog(), "");
+}
+
 TEST_F(PlacementTest, APrefabWithoutALinkIsLoggedAndFailsTheCall)
 {
     m_Controller->basicPrefab = m_Controller->connectMarkerPrefab;
     EXPECT_THROW(Build({0.0f, 0.0f}, {1.0f, 0.0f}), SR::ManagedException);
     EXPECT_NE(TakeLog().find("has no BridgeLink"), std::string::npos);
+    m_Controller->basicPrefab = nullptr;
+    EXPECT_THROW(Build({0.0f, 2.0f}, {1.0f, 2.0f}), SR::ManagedException);
+    EXPECT_NE(TakeLog().find("gave no game object"), std::string::npos);
 }
 
 } // namespace
