@@ -53,8 +53,7 @@ void BuildUndoAction::Undo()
 
 // --- BuildUndoHistory ---
 
-BuildUndoHistory::BuildUndoHistory()
-    : entries(EntryList::New())
+BuildUndoHistory::BuildUndoHistory() : entries(EntryList::New())
 {
 }
 

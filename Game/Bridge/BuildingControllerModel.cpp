@@ -85,8 +85,9 @@ void BuildingController::LoadBridgeModel(Ref<BridgeRecord> model)
     if (pastLimit > 0)
     {
         char message[128];
-        std::snprintf(message, sizeof message, "LoadBridgeModel: %d part records past the limit of %d links are not loaded.",
-                      int(pastLimit), int(maxLinkCount));
+        std::snprintf(message, sizeof message,
+                      "LoadBridgeModel: %d part records past the limit of %d links are not loaded.", int(pastLimit),
+                      int(maxLinkCount));
         LogRefusal(this, message);
     }
     for (int32_t pass = 0; pass < 2; ++pass)

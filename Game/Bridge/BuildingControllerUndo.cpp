@@ -162,8 +162,8 @@ void BuildingController::RecordLinkCreation(bool deck, GesturePoint gesturePoint
 
 void BuildingController::RecordLinkRemoval(PartMaterial material, bool deck, ME::Vector2 a, ME::Vector2 b)
 {
-    undoHistory->Add(BuildUndoAction::Make(BuildUndoAction::kCreateLink, Ref<BuildingController>(this), a, b,
-                                           material, RoleOf(deck), std::nullopt));
+    undoHistory->Add(BuildUndoAction::Make(BuildUndoAction::kCreateLink, Ref<BuildingController>(this), a, b, material,
+                                           RoleOf(deck), std::nullopt));
 }
 
 } // namespace Game

@@ -2,16 +2,19 @@
 // record: its material (mod 4) and role (mod 3), which of its two points are present, then the
 // four coordinates as raw floats, so that infinities, NaNs, huge and coinciding values all come up.
 // Whatever the records, loading raises nothing, builds no more links than maxLinkCount, every built
-// link joins two different living joints whose grid cells are finite, equals some record of the
+// link joins two different living joints whose grid cells are finite, matches some record of the
 // model (one without a role as a support), and clearing the bridge afterwards leaves no joint but the anchor.
 #include "Fuzz/Game/Framework/GameScriptsStart.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Framework/Injection/InjectionManager.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 // A named namespace: clang reports the class declaration's constants unused inside an anonymous one.
 namespace model_load_fuzz
@@ -37,11 +41,40 @@ constexpr int32_t kLinkLimit = 12;
 
 HandDrivenFrames s_Frames;
 Ref<Game::BuildingController> s_Controller;
+::Object* s_ScriptManager = nullptr;
+// The scene's roots, taken down at the end with the framework's own objects and the scripts.
+std::vector<InstanceID> s_Roots;
 
 Ref<ME::GameObject> MakeGameObject(const char* name)
 {
     ::GameObject& made = CreateGameObjectFromScript(name);
+    s_Roots.push_back(made.GetInstanceID());
     return Ref<ME::GameObject>::FromObject(ObjectToScriptingObject(&made));
+}
+
+// Before the runtime's own clean-up: the scene, the framework's host and call queue, the scripts'
+// assets and their manager, the clock.
+void TakeDownScene(void*)
+{
+    s_Controller = nullptr;
+    for (InstanceID id : s_Roots)
+        if (::Object* object = FindObjectInInstanceIDMap(id))
+            DestroyObjectHighLevel(object);
+    s_Roots.clear();
+    Tarnwell::DeferredCallQueue::Drain();
+    if (Ref<Tarnwell::InjectionManager> host = Tarnwell::InjectionManager::GetHost(); !host.IsNull())
+        ME::Object::DestroyImmediate(Ref<ME::Object>(host->get_gameObject().Get()), false);
+    if (Ref<ME::GameObject> updater = Tarnwell::DeferredCallQueue::updater; !updater.IsNull())
+        ME::Object::DestroyImmediate(Ref<ME::Object>(updater.Get()), false);
+    SR::RuntimeApiCollect();
+    SR::RuntimeApiRunPendingFinalizers();
+    for (InstanceID id : static_cast<MonoManager*>(s_ScriptManager)->GetRegisteredScriptIDs())
+        if (::Object* script = FindObjectInInstanceIDMap(id))
+            DestroySingleObject(script);
+    SetGlobalManager(kManagerMonoManager, nullptr);
+    DestroySingleObject(s_ScriptManager);
+    s_ScriptManager = nullptr;
+    s_Frames.Stop();
 }
 
 template <class Script>
@@ -98,9 +131,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     fuzz::StartGameScripts(argc, argv, "BridgeModelLoadFuzz");
     s_Frames.Start();
     // Copies keep their scripts through the scripts' assets, which a script manager makes.
-    ::Object* scripts = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    SetGlobalManager(kManagerMonoManager, scripts);
-    static_cast<MonoManager*>(scripts)->RebuildClassIdTable();
+    s_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    SetGlobalManager(kManagerMonoManager, s_ScriptManager);
+    static_cast<MonoManager*>(s_ScriptManager)->RebuildClassIdTable();
+    // Order 1: its clean-up runs before the modules' own.
+    GetRuntimeCallbackRegistry().Register(nullptr, &TakeDownScene, 1, nullptr);
     for (SR::RuntimeClass* klass : {Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(),
                                     ME::Renderer::StaticClass(), ME::Material::StaticClass()})
         CreateMonoScriptForClass(klass)->Rebuild(klass);
@@ -112,12 +147,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Ref<ME::GameObject> link = Prefab<Game::BridgeLink>("Link");
     for (Ref<ME::GameObject>* slot :
          {&s_Controller->basicPrefab, &s_Controller->basicCrossingPrefab, &s_Controller->basicDeckPrefab,
-          &s_Controller->reinforcedPrefab, &s_Controller->reinforcedCrossingPrefab,
-          &s_Controller->reinforcedDeckPrefab, &s_Controller->cablePrefab})
+          &s_Controller->reinforcedPrefab, &s_Controller->reinforcedCrossingPrefab, &s_Controller->reinforcedDeckPrefab,
+          &s_Controller->cablePrefab})
         *slot = link;
     // One anchor of the level, which loads and clears leave in place.
     Ref<Game::BridgeJoint> anchor = s_Controller->CreateJoint(false, 0.0f, 0.0f);
     anchor->isFixed = true;
+    s_Roots.push_back(anchor->get_gameObject()->EngineObjectGetInstanceID());
     return 0;
 }
 
@@ -155,11 +191,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Ref<Game::BridgeJoint> b = link->GetEnd(1);
         fuzz::Require(!a.IsNull() && !b.IsNull() && a.Get() != b.Get());
         fuzz::Require(IsFinite(a->GetGridCell()) && IsFinite(b->GetGridCell()));
-        fuzz::Require(Game::PartRecordComparer::ListContainsAllParts(expected->parts, [&] {
-            Ref<GP::BridgeRecord> one = SR::New<GP::BridgeRecord>();
-            one->parts->Add(link->ToRecord());
-            return one;
-        }()));
+        // A point within reach of a joint made before takes that joint, so the ends match their
+        // record within the coincidence distance rather than to the digit.
+        bool matched = false;
+        for (int32_t r = 0; r < expected->parts->Count() && !matched; ++r)
+        {
+            Ref<GP::BridgePartRecord> record = (*expected->parts)[r];
+            matched = record->kind == static_cast<GP::BridgePartKind>(link->material) &&
+                      (record->flag == GP::BridgePartFlag::Set) == link->isDeck && link->MatchesRecord(record);
+        }
+        fuzz::Require(matched);
     }
 
     s_Controller->ClearBridge();

@@ -15,7 +15,6 @@ namespace
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 namespace GP = Game::Persistence;
-using SR::Ref;
 using Game::BridgeElement;
 using Game::BridgeJoint;
 using Game::BridgeLink;
@@ -25,6 +24,7 @@ using Game::LinkRole;
 using Game::PartMaterial;
 using Game::PartRecordComparer;
 using ME::Vector2;
+using SR::Ref;
 
 bool Contains(const std::string& text, const char* part)
 {
@@ -54,8 +54,7 @@ protected:
     {
         BridgeTest::SetUp();
         UseJointPrefab();
-        m_Controller->add_BridgeChanged(
-            Game::BridgeEventHandler::FromLambda([this] { ++m_Changes; }));
+        m_Controller->add_BridgeChanged(Game::BridgeEventHandler::FromLambda([this] { ++m_Changes; }));
         m_Controller->add_PartDeleted(Game::BridgeEventHandler::FromLambda([this] { ++m_Deletions; }));
     }
 
@@ -83,9 +82,12 @@ protected:
         shelf->SetActive(false);
         Ref<ME::GameObject> prefab = MakeGameObject("Link", shelf);
         AddScript<BridgeLink>(prefab);
-        Ref<ME::GameObject>* slots[] = {&m_Controller->basicPrefab,         &m_Controller->basicCrossingPrefab,
-                                        &m_Controller->basicDeckPrefab,     &m_Controller->reinforcedPrefab,
-                                        &m_Controller->reinforcedCrossingPrefab, &m_Controller->reinforcedDeckPrefab,
+        Ref<ME::GameObject>* slots[] = {&m_Controller->basicPrefab,
+                                        &m_Controller->basicCrossingPrefab,
+                                        &m_Controller->basicDeckPrefab,
+                                        &m_Controller->reinforcedPrefab,
+                                        &m_Controller->reinforcedCrossingPrefab,
+                                        &m_Controller->reinforcedDeckPrefab,
                                         &m_Controller->cablePrefab};
         for (Ref<ME::GameObject>* slot : slots)
             *slot = prefab;
@@ -356,10 +358,10 @@ TEST_F(BridgeRemovalTest, PartRecordsCompareEndPointsRoundedInEitherOrder)
     };
     // Against a Basic support from (0, 0) to (2, 0).
     const Case cases[] = {
-        {0, 0, 2, 0, 1, 2, true},    {2, 0, 0, 0, 1, 2, true},     {0.4f, 0, 2, 0, 1, 2, true},
+        {0, 0, 2, 0, 1, 2, true},     {2, 0, 0, 0, 1, 2, true},       {0.4f, 0, 2, 0, 1, 2, true},
         {0, 0, 2.6f, 0, 1, 2, false}, {0.5f, 0, 2.5f, 0, 1, 2, true}, {0, 0, 1.5f, 0, 1, 2, true},
-        {0, 0, 2, -0.5f, 1, 2, true}, {0, 0, 2, 0.51f, 1, 2, false}, {0, 0, 2, 0, 2, 2, false},
-        {0, 0, 2, 0, 1, 1, false},   {0, 0, 2, 0, 1, 0, false},    {2, 0, 2, 0, 1, 2, false},
+        {0, 0, 2, -0.5f, 1, 2, true}, {0, 0, 2, 0.51f, 1, 2, false},  {0, 0, 2, 0, 2, 2, false},
+        {0, 0, 2, 0, 1, 1, false},    {0, 0, 2, 0, 1, 0, false},      {2, 0, 2, 0, 1, 2, false},
     };
     const Ref<GP::BridgePartRecord> a = Record(1, 2, 0, 0, 2, 0);
     Ref<PartRecordComparer> comparer = SR::New<PartRecordComparer>();
@@ -387,8 +389,10 @@ TEST_F(BridgeRemovalTest, SetTestsAskForEveryPartOfTheOther)
     EXPECT_TRUE(PartRecordComparer::ContainsAllParts(built, empty));
     EXPECT_TRUE(PartRecordComparer::ContainsAllParts(empty, empty));
     EXPECT_TRUE(PartRecordComparer::ContainsAllParts(built, Model({Record(2, 2, 2, 2, 2, 0)})));
-    EXPECT_TRUE(PartRecordComparer::ContainsAllParts(built, Model({Record(3, 2, 2, 2, 0, 0), Record(1, 1, 2, 0, 0, 0)})));
-    EXPECT_FALSE(PartRecordComparer::ContainsAllParts(built, Model({Record(1, 1, 0, 0, 2, 0), Record(1, 2, 0, 0, 2, 2)})));
+    EXPECT_TRUE(
+        PartRecordComparer::ContainsAllParts(built, Model({Record(3, 2, 2, 2, 0, 0), Record(1, 1, 2, 0, 0, 0)})));
+    EXPECT_FALSE(
+        PartRecordComparer::ContainsAllParts(built, Model({Record(1, 1, 0, 0, 2, 0), Record(1, 2, 0, 0, 2, 2)})));
     EXPECT_FALSE(PartRecordComparer::ContainsAllParts(empty, Model({Record(1, 1, 0, 0, 2, 0)})));
     EXPECT_TRUE(PartRecordComparer::ListContainsAllParts(built->parts, Model({Record(1, 1, 0.2f, 0, 2, 0)})));
     EXPECT_FALSE(PartRecordComparer::ListContainsAllParts(empty->parts, built));
@@ -521,12 +525,11 @@ TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
     TakeLog();
     m_Controller->LoadBridgeModel(model);
     const std::string log = TakeLog();
-    for (const char* expected : {"record 1 is not loaded: a coordinate is not finite",
-                                 "record 2 is not loaded: a coordinate is not finite",
-                                 "record 3 is not loaded: its ends coincide", "record 4 is not loaded: a point is missing",
-                                 "record 5 is not loaded: a point is missing", "record 8 is not loaded: a coordinate is out of range",
-                                 "both its ends lie at one joint",
-                                 "2 part records past the limit of 4"})
+    for (const char* expected :
+         {"record 1 is not loaded: a coordinate is not finite", "record 2 is not loaded: a coordinate is not finite",
+          "record 3 is not loaded: its ends coincide", "record 4 is not loaded: a point is missing",
+          "record 5 is not loaded: a point is missing", "record 8 is not loaded: a coordinate is out of range",
+          "both its ends lie at one joint", "2 part records past the limit of 4"})
         EXPECT_TRUE(Contains(log, expected)) << expected << "\n" << log;
     EXPECT_FALSE(Contains(log, "record 0 ")) << log;
     // The first four sound records in list order, whatever their roles; the one that would join a
