@@ -12,7 +12,6 @@
 namespace Game
 {
 namespace ME = MirelEngine;
-namespace Persistence = Game::Persistence;
 
 namespace
 {
