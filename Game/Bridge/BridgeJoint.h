@@ -90,6 +90,20 @@ class BridgeJoint : public BridgeElement
     Ref<LinkList> GetLinks();
     // Zero for an anchor or without a body.
     MirelEngine::Vector2 GetGridVelocity();
+    // GetGridVelocity and GetGridPosition, read once per bridge step while the controller steps
+    // the bridge (the velocity kept up to date by SetGridVelocity; nothing moves a transform
+    // during a step); read each time outside a step.
+    MirelEngine::Vector2 GetStepVelocity()
+    {
+        return IsStepStateCurrent() ? m_StepVelocity : GetGridVelocity();
+    }
+    MirelEngine::Vector2 GetStepGridPosition()
+    {
+        return IsStepStateCurrent() ? m_StepPosition : GetGridPosition();
+    }
+    // The running bridge step's number, set by the controller for the length of its step; 0
+    // outside one.
+    static inline int32_t stepStamp = 0;
     // Ignored for an anchor or without a body.
     void SetGridVelocity(float x, float y);
     // Forces on the body while there is one.
@@ -153,6 +167,22 @@ class BridgeJoint : public BridgeElement
 
 private:
     void Unregister();
+    // The body's velocity and the transform's position as this bridge step first read them;
+    // valid while m_StepIndex is the controller's step count during a step.
+    bool IsStepStateCurrent()
+    {
+        if (stepStamp == 0 || controller.IsNull())
+            return false;
+        if (m_StepIndex != stepStamp)
+            ReadStepState();
+        return true;
+    }
+    void ReadStepState();
+
+    int32_t m_StepIndex = -1;
+    MirelEngine::Vector3 m_StepWorldVelocity{};
+    MirelEngine::Vector2 m_StepVelocity{};
+    MirelEngine::Vector2 m_StepPosition{};
 };
 
 } // namespace Game

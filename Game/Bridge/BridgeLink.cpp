@@ -101,16 +101,6 @@ void BridgeLink::Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<B
     SetLayer(false);
 }
 
-int32_t BridgeLink::IndexOfEnd(Ref<BridgeJoint> joint)
-{
-    if (joint.IsNull())
-        return -1;
-    for (int32_t i = 0; i < 2; ++i)
-        if ((*ends)[i].Get() == joint.Get())
-            return i;
-    return -1;
-}
-
 void BridgeLink::Detach()
 {
     for (int32_t i = 0; i < 2; ++i)
@@ -139,9 +129,7 @@ void BridgeLink::Despawn()
 
 ME::Vector2 BridgeLink::GetVector()
 {
-    if (vectorTime != ME::Time::get_fixedTime())
-        UpdateVector();
-    return vector;
+    return GetVector(controller.IsNull() ? ME::Time::get_fixedTime() : controller->GetStepFixedTime());
 }
 
 void BridgeLink::UpdateVector()
@@ -169,7 +157,13 @@ ME::Vector2 BridgeLink::ForceOn(Ref<BridgeJoint> joint)
 {
     if (controller.IsNull())
         return ME::Vector2{0.0f, 0.0f};
-    const float now = ME::Time::get_fixedTime();
+    return ForceOn(joint, controller->GetStepFixedTime());
+}
+
+ME::Vector2 BridgeLink::ComputeForceOn(Ref<BridgeJoint> joint, float now)
+{
+    if (controller.IsNull())
+        return ME::Vector2{0.0f, 0.0f};
     if (forceTime < now)
     {
         cachedForce = ComputeSpringForce();

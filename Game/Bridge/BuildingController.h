@@ -327,9 +327,25 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(ComputeBuiltCost)
     MIREL_METHOD(ComputeCostWithPreview)
 
+    // While StepBridge runs, the fixed time and the joints' damping factor exp(-relativeDamping *
+    // dt) are read once for the whole step, and each joint reads its body's velocity once
+    // (BridgeJoint.GetStepVelocity); outside it, each is read when asked.
+    bool IsStepping() const { return m_Stepping; }
+    float GetStepFixedTime() const { return m_Stepping ? m_StepFixedTime : ReadFixedTime(); }
+    float GetRelativeDampingFactor() const { return m_Stepping ? m_StepDamping : ComputeRelativeDampingFactor(); }
+
 private:
     // The five cache entries, empty; at construction.
     void CreateStressBuffers();
+    static float ReadFixedTime();
+    float ComputeRelativeDampingFactor() const;
+
+    bool m_Stepping = false;
+    // Numbers the steps of every controller: a joint's step state is current while it carries the
+    // running step's number.
+    static inline int32_t s_StepCount = 0;
+    float m_StepFixedTime = 0.0f;
+    float m_StepDamping = 0.0f;
 
 public:
     // --- Flags ---
