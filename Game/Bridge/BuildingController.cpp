@@ -217,21 +217,6 @@ Ref<BridgeJoint> BuildingController::CreateJoint(bool preview, float x, float y)
     return joint;
 }
 
-// --- Material table ---
-
-Ref<PartMaterialSettings> BuildingController::GetMaterialSettings(PartMaterial material)
-{
-    switch (material)
-    {
-    case PartMaterial::Reinforced:
-        return reinforcedSettings;
-    case PartMaterial::Cable:
-        return cableSettings;
-    default:
-        return basicSettings;
-    }
-}
-
 // --- Simulation ---
 
 float BuildingController::ComputeLinkForce(PartMaterial material, float restLength, float length)

@@ -204,7 +204,12 @@ class BuildingController : public Tarnwell::InjectableBehaviour
 
     // --- Material table ---
     // Reinforced's and Cable's blocks for 2 and 3, Basic's for every other value.
-    Ref<PartMaterialSettings> GetMaterialSettings(PartMaterial material);
+    Ref<PartMaterialSettings> GetMaterialSettings(PartMaterial material)
+    {
+        return material == PartMaterial::Reinforced ? reinforcedSettings
+               : material == PartMaterial::Cable    ? cableSettings
+                                                    : basicSettings;
+    }
     float GetMaxLength(PartMaterial material) { return GetMaterialSettings(material)->maxLength; }
     bool IsWithinMaxLength(PartMaterial material, float length)
     {

@@ -147,11 +147,11 @@ struct PlainBridge
             link.stress = (s + stressSmoothing * link.stress) / (stressSmoothing + 1.0f);
             link.shown = (s + displaySmoothing * link.shown) / (displaySmoothing + 1.0f);
         }
+        const float e = std::exp(-(relativeDamping * dt));
         for (size_t j = 0; j < x.size(); ++j)
         {
             if (fixed[j])
                 continue;
-            const float e = std::exp(-(relativeDamping * dt));
             const float v0x = vx[j], v0y = vy[j];
             float sx = 0, sy = 0, fx = 0, fy = 0;
             int count = 0;
@@ -245,12 +245,17 @@ Fixture& GetFixture()
         }
         for (int l = 0; l < kLinks; ++l)
         {
-            Ref<BridgeLink> link =
-                SR::RefCast<BridgeLink>(MakeObject("Link")->AddComponent(SR::TypeOf<BridgeLink>()));
+            // Each link with its stress display, as in the game.
+            Ref<ME::GameObject> object = MakeObject("Link");
+            Ref<Game::StressDisplay> display =
+                SR::RefCast<Game::StressDisplay>(object->AddComponent(SR::TypeOf<Game::StressDisplay>()));
+            Ref<BridgeLink> link = SR::RefCast<BridgeLink>(object->AddComponent(SR::TypeOf<BridgeLink>()));
             link->Attach(f.controller);
+            link->stressDisplay = display;
             link->Setup(layout.materials[l], joints[size_t(layout.ends[l][0])], joints[size_t(layout.ends[l][1])],
                         Game::LinkRole::Support, false, false);
         }
+        f.links = 0;
         f.controller->StartSimulation();
         f.controller->FixedStep();
         for (int j = 0; j < kJoints; ++j)
@@ -347,5 +352,5 @@ void BM_StepBridge(benchmark::State& state)
         state.SkipWithError(error.c_str());
     }
 }
-BENCHMARK(BM_StepBridge)->Iterations(1000);
+BENCHMARK(BM_StepBridge)->Iterations(300);
 } // namespace
