@@ -141,12 +141,14 @@ ME::Vector2 BridgeJoint::GetBodyGridPosition()
 
 void BridgeJoint::SetGridCell(float x, float y)
 {
+    m_StepIndex = -1;
     gridCell = ME::Vector2{x, y};
     get_transform()->set_position(GridMath::GridToWorld(x, y));
 }
 
 void BridgeJoint::ResetToCell()
 {
+    m_StepIndex = -1;
     get_transform()->set_localPosition(GridMath::GridToWorld(gridCell));
     if (HasBody() && !body->get_isKinematic())
         body->set_velocity(ME::Vector3{0.0f, 0.0f, 0.0f});

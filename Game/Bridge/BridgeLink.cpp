@@ -142,7 +142,7 @@ ME::Vector2 BridgeLink::ComputeSpringForce()
 {
     if (isBroken)
         return ME::Vector2{0.0f, 0.0f};
-    const ME::Vector2 u = GetVector();
+    const ME::Vector2 u = GetVector(controller.IsNull() ? ME::Time::get_fixedTime() : controller->GetStepFixedTime());
     const float length = u.Vector2Magnitude();
     if (length == 0.0f)
     {

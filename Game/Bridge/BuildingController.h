@@ -13,6 +13,8 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Vector2.h"
 
+#include <cmath>
+
 // The bridge hub of a level scene: its settings and material table, the registry in which every
 // joint and link of the scene is listed (built parts and the drag preview's apart), the lookups of
 // joints and links by grid point, the creation of joints, the bridge's events, and the editor's
@@ -229,7 +231,16 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // The spring force of a link along itself, positive pushing its ends apart: none within
     // minStretch of the rest length or for a slack cable, else stiffness * sign * sqrt(deviation)
     // / 10 (sign +1 for a shortened link).
-    float ComputeLinkForce(PartMaterial material, float restLength, float length);
+    float ComputeLinkForce(PartMaterial material, float restLength, float length)
+    {
+        const float stretch = restLength - length;
+        if (std::fabs(stretch) < minStretch)
+            return 0.0f;
+        if (material == PartMaterial::Cable && stretch > 0.0f)
+            return 0.0f;
+        const float sign = stretch >= 0.0f ? 1.0f : -1.0f;
+        return GetStiffness(material) * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
+    }
     // Keeps a living body's speed to 2 * maxSpeed and its angular speed to maxAngularSpeed.
     void ClampVelocity(Ref<MirelEngine::Rigidbody> body);
     // A link broke: the bridge is no longer intact, and LinkBroken is raised.
