@@ -138,19 +138,47 @@ void BridgeLink::UpdateVector()
     vectorTime = ME::Time::get_fixedTime();
 }
 
-ME::Vector2 BridgeLink::ComputeSpringForce()
+namespace
 {
-    if (isBroken)
+// The spring's step, written once and inlined into the link's own step: the force on end 1 at the
+// fixed time now (measured once per fixed step), and the instant stress of end 0.
+inline ME::Vector2 SpringForce(BridgeLink& link, float now)
+{
+    if (link.isBroken)
         return ME::Vector2{0.0f, 0.0f};
-    const ME::Vector2 u = GetVector(controller.IsNull() ? ME::Time::get_fixedTime() : controller->GetStepFixedTime());
+    const ME::Vector2 u = link.GetVector(now);
     const float length = u.Vector2Magnitude();
     if (length == 0.0f)
     {
-        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kZeroLength).Get()), Ref<ME::Object>(this));
+        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kZeroLength).Get()), Ref<ME::Object>(&link));
         return ME::Vector2{0.0f, 0.0f};
     }
-    const float force = controller->ComputeLinkForce(material, restLength, length);
+    const float force = link.controller->ComputeLinkForce(link.material, link.restLength, length);
     return (u / length) * force;
+}
+
+inline void CacheForce(BridgeLink& link, float now)
+{
+    if (link.forceTime < now)
+    {
+        link.cachedForce = SpringForce(link, now);
+        link.forceTime = now;
+    }
+}
+
+// End 0's force is the cached force negated: the same magnitude.
+inline float InstantStress(BridgeLink& link)
+{
+    if ((*link.ends)[0].IsNull() || link.controller.IsNull())
+        return 0.0f;
+    CacheForce(link, link.controller->GetStepFixedTime());
+    return link.cachedForce.Vector2Magnitude() / link.controller->GetBreakForce(link.material);
+}
+} // namespace
+
+ME::Vector2 BridgeLink::ComputeSpringForce()
+{
+    return SpringForce(*this, controller.IsNull() ? ME::Time::get_fixedTime() : controller->GetStepFixedTime());
 }
 
 ME::Vector2 BridgeLink::ForceOn(Ref<BridgeJoint> joint)
@@ -164,11 +192,7 @@ ME::Vector2 BridgeLink::ComputeForceOn(Ref<BridgeJoint> joint, float now)
 {
     if (controller.IsNull())
         return ME::Vector2{0.0f, 0.0f};
-    if (forceTime < now)
-    {
-        cachedForce = ComputeSpringForce();
-        forceTime = now;
-    }
+    CacheForce(*this, now);
     const int32_t end = IndexOfEnd(joint);
     if (end < 0)
     {
@@ -180,10 +204,7 @@ ME::Vector2 BridgeLink::ComputeForceOn(Ref<BridgeJoint> joint, float now)
 
 float BridgeLink::GetInstantStress()
 {
-    Ref<BridgeJoint> first = (*ends)[0];
-    if (first.IsNull() || controller.IsNull())
-        return 0.0f;
-    return ForceOn(first).Vector2Magnitude() / controller->GetBreakForce(material);
+    return InstantStress(*this);
 }
 
 void BridgeLink::SmoothStress()
@@ -196,7 +217,7 @@ void BridgeLink::SmoothStress()
             stressDisplay->value = 0.0f;
         return;
     }
-    const float s = GetInstantStress();
+    const float s = InstantStress(*this);
     const float k = controller->stressSmoothing;
     stress = (s + k * stress) / (k + 1.0f);
     if (display)
