@@ -171,10 +171,14 @@ private:
     // valid while m_StepIndex is the controller's step count during a step.
     bool IsStepStateCurrent()
     {
-        if (stepStamp == 0 || controller.IsNull())
+        if (stepStamp == 0)
             return false;
-        if (m_StepIndex != stepStamp)
-            ReadStepState();
+        // Only a joint with a controller reads its state.
+        if (m_StepIndex == stepStamp)
+            return true;
+        if (controller.IsNull())
+            return false;
+        ReadStepState();
         return true;
     }
     void ReadStepState();
