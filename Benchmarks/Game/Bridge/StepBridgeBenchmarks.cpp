@@ -93,6 +93,11 @@ struct Layout
             add(i, kColumns + i + 1, PartMaterial::Cable);
     }
     static bool IsAnchor(int joint) { return joint == 0 || joint == kColumns - 1; }
+    // The joints' velocities when the stepping begins, so that the damping has motion to damp.
+    static ME::Vector2 Velocity(int joint)
+    {
+        return ME::Vector2{0.01f * float(joint % 7) - 0.03f, 0.02f * float(joint % 3) - 0.02f};
+    }
     // Where a joint is moved after the links took their rest lengths: the top chord sags.
     static ME::Vector2 Displaced(ME::Vector2 p, int joint)
     {
@@ -148,7 +153,9 @@ struct PlainBridge
             link.shown = (s + displaySmoothing * link.shown) / (displaySmoothing + 1.0f);
         }
         const float e = std::exp(-(relativeDamping * dt));
-        for (size_t j = 0; j < x.size(); ++j)
+        // In the controller's order, newest first: a joint reads the new velocities of the joints
+        // stepped before it.
+        for (size_t j = x.size(); j-- > 0;)
         {
             if (fixed[j])
                 continue;
@@ -199,10 +206,26 @@ struct PlainBridge
     }
 };
 
+// The next fixed step's time (the first update only starts the clock).
+void AdvanceFixedTime(TimeManager& time)
+{
+    const double before = time.GetFixedTime().time;
+    while (time.GetFixedTime().time == before)
+    {
+        s_Clock += double(time.GetFixedDeltaTime());
+        time.Update();
+        while (time.StepFixedTime())
+        {
+        }
+    }
+}
+
 struct Fixture
 {
     TimeManager* time = nullptr;
     Ref<Game::BuildingController> controller;
+    // In layout order.
+    Ref<SR::ManagedArray<Ref<BridgeJoint>>> joints;
     PlainBridge plain;
     int bodies = 0;
     int links = 0;
@@ -232,7 +255,8 @@ Fixture& GetFixture()
         f.controller = SR::RefCast<Game::BuildingController>(
             MakeObject("Controller")->AddComponent(SR::TypeOf<Game::BuildingController>()));
         const Layout layout;
-        std::vector<Ref<BridgeJoint>> joints;
+        f.joints = SR::ManagedArray<Ref<BridgeJoint>>::New(kJoints);
+        SR::ManagedArray<Ref<BridgeJoint>>& joints = *f.joints;
         for (int j = 0; j < kJoints; ++j)
         {
             Ref<ME::GameObject> object = MakeObject("Joint");
@@ -241,7 +265,7 @@ Fixture& GetFixture()
             Ref<BridgeJoint> joint = SR::RefCast<BridgeJoint>(object->AddComponent(SR::TypeOf<BridgeJoint>()));
             joint->isFixed = Layout::IsAnchor(j);
             joint->RegisterWith(f.controller);
-            joints.push_back(joint);
+            joints[j] = joint;
         }
         for (int l = 0; l < kLinks; ++l)
         {
@@ -252,30 +276,36 @@ Fixture& GetFixture()
             Ref<BridgeLink> link = SR::RefCast<BridgeLink>(object->AddComponent(SR::TypeOf<BridgeLink>()));
             link->Attach(f.controller);
             link->stressDisplay = display;
-            link->Setup(layout.materials[l], joints[size_t(layout.ends[l][0])], joints[size_t(layout.ends[l][1])],
+            link->Setup(layout.materials[l], joints[layout.ends[l][0]], joints[layout.ends[l][1]],
                         Game::LinkRole::Support, false, false);
         }
         f.links = 0;
         f.controller->StartSimulation();
         f.controller->FixedStep();
+        // The joints move between fixed steps, as the physics moves them.
+        AdvanceFixedTime(*f.time);
         for (int j = 0; j < kJoints; ++j)
-            joints[size_t(j)]->get_transform()->set_position(
+        {
+            joints[j]->get_transform()->set_position(
                 Game::GridMath::GridToWorld(Layout::Displaced(layout.points[j], j)));
+            const ME::Vector2 v = Layout::Velocity(j);
+            joints[j]->SetGridVelocity(v.x, v.y);
+        }
 
         // The same bridge on arrays, from the parts' own values.
         PlainBridge& p = f.plain;
         for (int j = 0; j < kJoints; ++j)
         {
-            const ME::Vector2 at = joints[size_t(j)]->GetGridPosition();
+            const ME::Vector2 at = joints[j]->GetGridPosition();
             p.x.push_back(at.x);
             p.y.push_back(at.y);
-            p.vx.push_back(0.0f);
-            p.vy.push_back(0.0f);
-            p.mass.push_back(joints[size_t(j)]->mass);
-            p.fixed.push_back(joints[size_t(j)]->isFixed);
+            p.vx.push_back(joints[j]->isFixed ? 0.0f : Layout::Velocity(j).x);
+            p.vy.push_back(joints[j]->isFixed ? 0.0f : Layout::Velocity(j).y);
+            p.mass.push_back(joints[j]->mass);
+            p.fixed.push_back(joints[j]->isFixed);
             p.forceX.push_back(0.0f);
             p.forceY.push_back(0.0f);
-            f.bodies += joints[size_t(j)]->HasBody() ? 1 : 0;
+            f.bodies += joints[j]->HasBody() ? 1 : 0;
         }
         p.connections.resize(size_t(kJoints));
         Ref<Game::BuildingController::LinkList> built = f.controller->GetLinks(false);
@@ -303,11 +333,7 @@ Fixture& GetFixture()
 // The next fixed step's time, outside the timed work.
 void NextFixedStep(Fixture& f)
 {
-    s_Clock += double(f.time->GetFixedDeltaTime());
-    f.time->Update();
-    while (f.time->StepFixedTime())
-    {
-    }
+    AdvanceFixedTime(*f.time);
 }
 
 void BM_StepBridge(benchmark::State& state)
@@ -324,6 +350,23 @@ void BM_StepBridge(benchmark::State& state)
         NextFixedStep(f);
         f.controller->StepBridge();
         f.plain.Step();
+    }
+
+    // Both sides step the same bridge from the same state (no physics integrates between the
+    // steps), so their velocities must agree.
+    float largestDifference = 0.0f;
+    for (int j = 0; j < kJoints; ++j)
+    {
+        const ME::Vector2 v = (*f.joints)[j]->GetGridVelocity();
+        largestDifference = std::max({largestDifference, std::fabs(v.x - f.plain.vx[size_t(j)]),
+                                      std::fabs(v.y - f.plain.vy[size_t(j)])});
+    }
+    state.counters["largest_velocity_difference"] = double(largestDifference);
+    state.counters["velocity_of_joint_1"] = double((*f.joints)[1]->GetGridVelocity().x);
+    if (!(largestDifference < 1e-4f))
+    {
+        state.SkipWithError("the bridge's step and the reference disagree");
+        return;
     }
 
     int64_t managedGrowth = 0;
