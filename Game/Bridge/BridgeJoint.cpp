@@ -258,7 +258,7 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
         if (link->material == PartMaterial::Cable && !(f.x * f.x + f.y * f.y > 0.0f))
             continue;
         BridgeJoint* other = link->GetEnd(connection->end == 0 ? 1 : 0).Get();
-        const ME::Vector2 w = IsAlive(other) ? other->GetStepVelocity() : ME::Vector2{0.0f, 0.0f};
+        const ME::Vector2 w = other != nullptr ? other->GetNeighbourStepVelocity() : ME::Vector2{0.0f, 0.0f};
         const float dx = v.x - w.x, dy = v.y - w.y;
         const ME::Vector2 u = link->GetVector(now);
         const float uu = u.x * u.x + u.y * u.y;

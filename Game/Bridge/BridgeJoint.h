@@ -104,6 +104,15 @@ class BridgeJoint : public BridgeElement
     // The running bridge step's number, set by the controller for the length of its step; 0
     // outside one.
     static inline int32_t stepStamp = 0;
+    // The velocity a neighbour's step reads of this joint: the step's state when this step has
+    // read it already, else GetStepVelocity of a living joint, and none of a destroyed one.
+    MirelEngine::Vector2 GetNeighbourStepVelocity()
+    {
+        if (stepStamp != 0 && m_StepIndex == stepStamp)
+            return m_StepVelocity;
+        return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(this)) ? GetStepVelocity()
+                                                                               : MirelEngine::Vector2{0.0f, 0.0f};
+    }
     // Ignored for an anchor or without a body.
     void SetGridVelocity(float x, float y);
     // Forces on the body while there is one.
