@@ -246,14 +246,16 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
     int32_t count = 0;
     const float e = controller->GetRelativeDampingFactor();
     const float now = controller->GetStepFixedTime();
+    // Nothing in the walk adds or removes connections.
     const int32_t connectionCount = connections.IsNull() ? 0 : connections->Count();
+    const Ref<JointConnection>* listed = connectionCount > 0 ? connections->begin() : nullptr;
     for (int32_t i = 0; i < connectionCount; ++i)
     {
-        JointConnection* connection = (*connections)[i].Get();
+        JointConnection* connection = listed[i].Get();
         BridgeLink* link = connection->link.Get();
         if (!IsAlive(link) || link->isBroken)
             continue;
-        const ME::Vector2 f = link->ForceOn(Ref<BridgeJoint>(this), now);
+        const ME::Vector2 f = link->ForceOnEnd(this, connection->end, now);
         // A tension-only link that does not pull takes no part in the step.
         if (link->material == PartMaterial::Cable && !(f.x * f.x + f.y * f.y > 0.0f))
             continue;

@@ -133,6 +133,14 @@ class BridgeLink : public BridgeElement
     // The spring force on that end, computed once per fixed step; a joint that is no end gets
     // none, with an error.
     MirelEngine::Vector2 ForceOn(Ref<BridgeJoint> joint);
+    // ForceOn for the joint at the given end, as its connection records it.
+    MirelEngine::Vector2 ForceOnEnd(BridgeJoint* joint, int32_t end, float now)
+    {
+        const bool recorded = (end == 0 || end == 1) && ends->GetLength() == 2 && ends->Data()[end].Get() == joint;
+        if (!recorded || controller.IsNull() || forceTime < now)
+            return ForceOn(Ref<BridgeJoint>(joint), now);
+        return end == 1 ? cachedForce : -cachedForce;
+    }
     MirelEngine::Vector2 ForceOn(Ref<BridgeJoint> joint, float now)
     {
         const int32_t end = controller.IsNull() || forceTime < now ? -1 : IndexOfEnd(joint);
