@@ -142,7 +142,7 @@ namespace
 {
 // The spring's step, written once and inlined into the link's own step: the force on end 1 at the
 // fixed time now (measured once per fixed step), and the instant stress of end 0.
-inline ME::Vector2 SpringForce(BridgeLink& link, float now)
+inline ME::Vector2 SpringForce(BridgeLink& link, BuildingController& controller, float now)
 {
     if (link.isBroken)
         return ME::Vector2{0.0f, 0.0f};
@@ -153,32 +153,36 @@ inline ME::Vector2 SpringForce(BridgeLink& link, float now)
         ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kZeroLength).Get()), Ref<ME::Object>(&link));
         return ME::Vector2{0.0f, 0.0f};
     }
-    const float force = link.controller->ComputeLinkForce(link.material, link.restLength, length);
+    const float force = controller.ComputeLinkForce(link.material, link.restLength, length);
     return (u / length) * force;
 }
 
-inline void CacheForce(BridgeLink& link, float now)
+inline void CacheForce(BridgeLink& link, BuildingController& controller, float now)
 {
     if (link.forceTime < now)
     {
-        link.cachedForce = SpringForce(link, now);
+        link.cachedForce = SpringForce(link, controller, now);
         link.forceTime = now;
     }
 }
 
 // End 0's force is the cached force negated: the same magnitude.
-inline float InstantStress(BridgeLink& link)
+inline float InstantStress(BridgeLink& link, BuildingController& controller)
 {
-    if ((*link.ends)[0].IsNull() || link.controller.IsNull())
+    if ((*link.ends)[0].IsNull())
         return 0.0f;
-    CacheForce(link, link.controller->GetStepFixedTime());
-    return link.cachedForce.Vector2Magnitude() / link.controller->GetBreakForce(link.material);
+    CacheForce(link, controller, controller.GetStepFixedTime());
+    return link.cachedForce.Vector2Magnitude() / controller.GetBreakForce(link.material);
 }
 } // namespace
 
 ME::Vector2 BridgeLink::ComputeSpringForce()
 {
-    return SpringForce(*this, controller.IsNull() ? ME::Time::get_fixedTime() : controller->GetStepFixedTime());
+    if (isBroken)
+        return ME::Vector2{0.0f, 0.0f};
+    // Without a controller there is no force law: the reference's check raises.
+    BuildingController& owner = *controller;
+    return SpringForce(*this, owner, owner.GetStepFixedTime());
 }
 
 ME::Vector2 BridgeLink::ForceOn(Ref<BridgeJoint> joint)
@@ -192,7 +196,7 @@ ME::Vector2 BridgeLink::ComputeForceOn(Ref<BridgeJoint> joint, float now)
 {
     if (controller.IsNull())
         return ME::Vector2{0.0f, 0.0f};
-    CacheForce(*this, now);
+    CacheForce(*this, *controller, now);
     const int32_t end = IndexOfEnd(joint);
     if (end < 0)
     {
@@ -204,26 +208,29 @@ ME::Vector2 BridgeLink::ComputeForceOn(Ref<BridgeJoint> joint, float now)
 
 float BridgeLink::GetInstantStress()
 {
-    return InstantStress(*this);
+    return controller.IsNull() ? 0.0f : InstantStress(*this, *controller);
 }
 
 void BridgeLink::SmoothStress()
 {
-    const bool display = IsAlive(stressDisplay.Get());
-    if (controller.IsNull() || !controller->isSimulating)
+    StressDisplay* display = stressDisplay.Get();
+    if (!IsAlive(display))
+        display = nullptr;
+    BuildingController* owner = controller.Get();
+    if (owner == nullptr || !owner->isSimulating)
     {
         stress = 0.0f;
-        if (display)
-            stressDisplay->value = 0.0f;
+        if (display != nullptr)
+            display->value = 0.0f;
         return;
     }
-    const float s = InstantStress(*this);
-    const float k = controller->stressSmoothing;
+    const float s = InstantStress(*this, *owner);
+    const float k = owner->stressSmoothing;
     stress = (s + k * stress) / (k + 1.0f);
-    if (display)
+    if (display != nullptr)
     {
-        const float j = controller->stressDisplaySmoothing;
-        stressDisplay->value = (s + j * stressDisplay->value) / (j + 1.0f);
+        const float j = owner->stressDisplaySmoothing;
+        display->value = (s + j * display->value) / (j + 1.0f);
     }
 }
 
