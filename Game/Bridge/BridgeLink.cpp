@@ -2,7 +2,9 @@
 
 #include "Game/Audio/AudioController.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/ImpactMass.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -48,6 +50,17 @@ Ref<System::Collections::IEnumerator> LinkStart(Ref<BridgeLink> link)
     link->Attach(link->controller);
     link->linkId = ++BridgeLink::nextLinkId;
     link->visualLength = 1.0f;
+    // Set up before this start-up ran (made inside a nesting scope, which holds the injection back):
+    // the display was not there for the set-up's part of it, which follows now.
+    if (link->isActive && IsAlive(link->stressDisplay.Get()))
+    {
+        if (link->usesVertexColours)
+        {
+            link->stressDisplay->InvalidateColour();
+            link->stressDisplay->Configure();
+        }
+        link->stressDisplay->Refresh();
+    }
 }
 } // namespace
 
@@ -136,6 +149,14 @@ void BridgeLink::UpdateVector()
 {
     vector = GetEndGridPosition(1) - GetEndGridPosition(0);
     vectorTime = ME::Time::get_fixedTime();
+}
+
+float BridgeLink::GetSlack()
+{
+    if (isBroken)
+        return 0.0f;
+    const float slack = (restLength - vector.Vector2Magnitude()) * 0.5f;
+    return slack > 0.0f ? slack : 0.0f;
 }
 
 namespace
@@ -290,10 +311,59 @@ void BridgeLink::Break()
     controller->OnLinkBroken(Ref<BridgeLink>(this));
 }
 
-void BridgeLink::OnCollisionEnter(Ref<ME::Collision>)
+void BridgeLink::OnCollisionEnter(Ref<ME::Collision> collision)
 {
-    if (!controller.IsNull() && isBroken)
+    if (controller.IsNull())
+        return;
+    if (isBroken)
         controller->PlayImpactSound(Ref<BridgeElement>(this), Text(kImpactSound));
+    else if (!collision.IsNull())
+        TransferMomentum(collision);
+}
+
+float BridgeLink::GetImpactMass(Ref<ME::Collision> collision)
+{
+    Ref<ME::GameObject> other = collision->get_gameObject();
+    const int32_t layer = other->get_layer();
+    float mass = 0.0f;
+    if (layer == ME::LayerMask::NameToLayer(Text(kVehicleLayer)))
+    {
+        Ref<ME::Collider> collider = collision->get_collider();
+        Ref<ME::GameObject> root = collider.IsNull() ? other : collider->get_transform()->get_root()->get_gameObject();
+        Ref<IBridgeInteractionMass> vehicle = ME::TypedResults::CastTo<IBridgeInteractionMass>(
+            root->GetComponentInChildren(SR::TypeOf<IBridgeInteractionMass>()));
+        if (!vehicle.IsNull())
+            mass = vehicle->get_bridgeInteractionMass() * vehicle->get_bridgeCollisionFactor();
+        else if (Ref<ME::Rigidbody> body = other->GetComponent<ME::Rigidbody>(); IsAlive(body.Get()))
+            mass = body->get_mass();
+    }
+    if (layer == ME::LayerMask::NameToLayer(Text(kImpactLayer)))
+        if (Ref<ImpactMass> marker = other->GetComponent<ImpactMass>(); IsAlive(marker.Get()))
+            mass = marker->impactMass;
+    return mass;
+}
+
+void BridgeLink::TransferMomentum(Ref<ME::Collision> collision)
+{
+    if (controller.IsNull() || isBroken || !IsAlive((*ends)[0].Get()) || !IsAlive((*ends)[1].Get()))
+        return;
+    const float mass = GetImpactMass(collision);
+    Ref<ME::ContactPointArray> contacts = collision->get_contacts();
+    if (!(mass > 0.0f) || contacts.IsNull() || contacts->GetLength() == 0)
+        return;
+    const ME::Matrix4x4 frame = GetWorldFrame();
+    const ME::Vector3 local = frame.Matrix4x4Inverse().Matrix4x4MultiplyPoint3x4((*contacts)[0].get_point());
+    const float along = local.x * 0.5f;
+    const float length = GetCurrentLength();
+    if (!(length > 0.0f) || along < 0.0f || along > length)
+        return;
+    const ME::Vector3 p = collision->get_relativeVelocity() * mass;
+    const ME::Vector4 column = frame.Matrix4x4GetColumn(0);
+    const ME::Vector3 direction{column.x, column.y, column.z};
+    const ME::Vector3 q = p - direction * (ME::Vector3Dot(p, direction) * (1.0f - controller->impactAlongShare));
+    const float share = along / length;
+    GetEnd(0)->AddImpulse(q * (1.0f - share));
+    GetEnd(1)->AddImpulse(q * share);
 }
 
 // --- Layer, price, display ---

@@ -78,6 +78,7 @@ BuildingController::BuildingController() : InjectableBehaviour()
     previewJoints = JointList::New();
     previewLinks = LinkList::New();
     deferredActions = ActionList::New();
+    undoHistory = SR::New<BuildUndoHistory>();
     const float infinity = std::numeric_limits<float>::infinity();
     lastEndPoint = ME::Vector2{infinity, infinity};
     CreateStressBuffers();
@@ -247,37 +248,6 @@ void BuildingController::PlayImpactSound(Ref<BridgeElement> part, Ref<System::St
         return;
     if (part->body->get_velocity().Vector3Magnitude() > 2.0f * impactSpeed)
         AudioController::PlayAtTransform(soundId, part->get_transform());
-}
-
-// --- Change history ---
-
-void BuildingController::RecordChange(int32_t group, Ref<BuildingRevert> revert)
-{
-    if (history.IsNull())
-        history = ChangeList::New();
-    Ref<BuildingChange> change = SR::New<BuildingChange>();
-    change->group = group;
-    change->revert = revert;
-    history->Add(change);
-}
-
-bool BuildingController::Undo()
-{
-    bool undone = false;
-    if (!history.IsNull() && history->Count() > 0)
-    {
-        const int32_t group = (*history)[history->Count() - 1]->group;
-        while (history->Count() > 0 && (*history)[history->Count() - 1]->group == group)
-        {
-            Ref<BuildingChange> change = (*history)[history->Count() - 1];
-            history->RemoveAt(history->Count() - 1);
-            if (!change->revert.IsNull())
-                change->revert->Invoke();
-        }
-        undone = true;
-    }
-    Changed.Raise();
-    return undone;
 }
 
 } // namespace Game

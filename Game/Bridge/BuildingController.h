@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BridgeTypes.h"
+#include "Game/Bridge/Input/DeckRules.h"
 #include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Bridge/PartMaterialSettings.h"
 #include "Game/Bridge/StressColourBuffer.h"
@@ -12,36 +14,27 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Vector2.h"
+#include "ScriptAPI/Physics/Collider.h"
+
+#include <optional>
 
 #include <cmath>
 
 // The bridge hub of a level scene: its settings and material table, the registry in which every
 // joint and link of the scene is listed (built parts and the drag preview's apart), the lookups of
-// joints and links by grid point, the creation of joints, the bridge's events, and the editor's
-// change history with its undo: each recorded change carries the group of the edit that made it
-// and the step that reverts it; Undo reverts the newest group whole. The registry is filled by the
-// parts themselves and only read through the operations below; an entry whose part is destroyed is
-// skipped by every read. Main thread.
+// joints and links by grid point, the creation of joints, the bridge's events, the removal of
+// parts with the undo history that takes back one gesture at a time, and the bridge's conversion
+// to and from the save model. The registry is filled by the parts themselves and only read through
+// the operations below; an entry whose part is destroyed is skipped by every read. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-using BuildingRevert = Mirel::ScriptRuntime::Delegate<void()>;
-using BuildingChangedEvent = Mirel::ScriptRuntime::Event<void()>;
 using BridgeEventHandler = Mirel::ScriptRuntime::Delegate<void()>;
 using BridgeEvent = Mirel::ScriptRuntime::Event<void()>;
 using LinkBrokenHandler = Mirel::ScriptRuntime::Delegate<void(Ref<BridgeLink>)>;
 using LinkBrokenEvent = Mirel::ScriptRuntime::Event<void(Ref<BridgeLink>)>;
 using DeferredAction = Mirel::ScriptRuntime::Delegate<void()>;
-
-// One recorded change: its edit's group number and the step that reverts it.
-class BuildingChange final : public System::Object
-{
-    MIREL_CLASS(BuildingChange, System::Object, "Game", "BuildingChange")
-
-    MIREL_FIELD(int32_t, group) = 0;
-    MIREL_FIELD(Ref<BuildingRevert>, revert);
-};
 
 class BuildingController : public Tarnwell::InjectableBehaviour
 {
@@ -49,7 +42,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // One per level scene: found first by every part's lookup.
     BuildingController();
 
-    using ChangeList = System::Collections::Generic::List<Ref<BuildingChange>>;
     using JointList = System::Collections::Generic::List<Ref<BridgeJoint>>;
     using LinkList = System::Collections::Generic::List<Ref<BridgeLink>>;
     using PartList = System::Collections::Generic::List<Ref<BridgeElement>>;
@@ -131,11 +123,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // Links paint their stress into vertex colours.
     MIREL_FIELD(bool, useVertexColours) = false;
 
-    // --- The editor's change history ---
-    MIREL_FIELD_F(Ref<ChangeList>, history, Mirel::ScriptRuntime::kFieldPrivate);
-    // Raised after every Undo, whether it undid anything.
-    MIREL_FIELD_F(BuildingChangedEvent, Changed, Mirel::ScriptRuntime::kFieldPrivate);
-
     void add_BridgeStepped(Ref<BridgeEventHandler> handler) { BridgeStepped += handler.Get(); }
     void remove_BridgeStepped(Ref<BridgeEventHandler> handler) { BridgeStepped -= handler.Get(); }
     void add_BridgeChanged(Ref<BridgeEventHandler> handler) { BridgeChanged += handler.Get(); }
@@ -144,8 +131,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     void remove_PartDeleted(Ref<BridgeEventHandler> handler) { PartDeleted -= handler.Get(); }
     void add_LinkBroken(Ref<LinkBrokenHandler> handler) { LinkBroken += handler.Get(); }
     void remove_LinkBroken(Ref<LinkBrokenHandler> handler) { LinkBroken -= handler.Get(); }
-    void add_Changed(Ref<BuildingRevert> handler) { Changed += handler.Get(); }
-    void remove_Changed(Ref<BuildingRevert> handler) { Changed -= handler.Get(); }
     MIREL_METHOD(add_BridgeStepped)
     MIREL_METHOD(remove_BridgeStepped)
     MIREL_METHOD(add_BridgeChanged)
@@ -154,8 +139,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(remove_PartDeleted)
     MIREL_METHOD(add_LinkBroken)
     MIREL_METHOD(remove_LinkBroken)
-    MIREL_METHOD(add_Changed)
-    MIREL_METHOD(remove_Changed)
 
     // --- Registry ---
     // At the front of the built or the preview list, as the part's own flag says.
@@ -374,16 +357,183 @@ public:
     MIREL_METHOD(get_isSimulating)
     MIREL_METHOD(set_isSimulating)
 
-    // --- Change history ---
-    // Appends a change to the history.
-    void RecordChange(int32_t group, Ref<BuildingRevert> revert);
-    // False for an empty history; otherwise reverts the newest change and every older one of the
-    // same group, newest first, removing each, and answers true.
+    // --- Removal, undo and the save model ---
+    // Every building step as the action that takes it back; undone a gesture at a time.
+    MIREL_FIELD(Ref<BuildUndoHistory>, undoHistory);
+    // A clone of the history while the bridge is simulated.
+    MIREL_FIELD(Ref<BuildUndoHistory>, undoSnapshot);
+
+    // Nothing for a gone link or one without controller. Otherwise the link despawns: it leaves
+    // the registry and its joints, and a joint left without links goes unless it is an anchor.
+    // With recordUndo the removal is recorded, so that undo creates the link again.
+    void RemoveLink(Ref<BridgeLink> link, bool recordUndo);
+    // A link, or a joint with every link attached to it, as one undo step (joined to the previous
+    // step when asked); a joint without links just goes. With recordUndo PartDeleted is raised.
+    // Anything else is logged as an error.
+    void DeletePart(Ref<BridgeElement> part, bool recordUndo, bool joinPrevious);
+    // The player's tap: taps at the very screen point of the previous step's tap undo together.
+    // Raises BridgeChanged.
+    void DeletePartByGesture(Ref<BridgeElement> part, GesturePoint gesturePoint);
+    // The built link between a and b; none is warned about and answers false.
+    bool RemoveLinkBetween(bool recordUndo, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // Every built link as one undo step; raises BridgeChanged.
+    void RemoveAllLinks();
+    // Every built link without undo, and an empty history: the start of a load.
+    void ClearBridge();
+    // Every preview link and preview joint, without undo.
+    void ClearPreview();
+    MIREL_METHOD(RemoveLink)
+    MIREL_METHOD(DeletePart)
+    MIREL_METHOD(RemoveLinkBetween)
+    MIREL_METHOD(RemoveAllLinks)
+    MIREL_METHOD(ClearBridge)
+    MIREL_METHOD(ClearPreview)
+
+    // Takes back the newest step, then raises BridgeChanged in every case; false when there was
+    // nothing to undo.
     bool Undo();
-    int32_t get_HistoryCount() const { return history.IsNull() ? 0 : history->Count(); }
-    MIREL_METHOD(RecordChange)
+    bool CanUndo() { return undoHistory->get_Count() > 0; }
+    void BeginUndoGroup(bool joinPrevious) { undoHistory->BeginGroup(joinPrevious); }
+    void EndUndoGroup() { undoHistory->EndGroup(); }
+    void ClearUndo() { undoHistory->Clear(); }
+    // A created link between a and b: its undo removes it.
+    void RecordLinkCreation(bool deck, GesturePoint gesturePoint, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // A removed link: its undo creates it again with the material and role.
+    void RecordLinkRemoval(PartMaterial material, bool deck, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    void RaiseBridgeChanged() { BridgeChanged.Raise(); }
     MIREL_METHOD(Undo)
-    MIREL_METHOD(get_HistoryCount)
+    MIREL_METHOD(CanUndo)
+    MIREL_METHOD(BeginUndoGroup)
+    MIREL_METHOD(EndUndoGroup)
+    MIREL_METHOD(ClearUndo)
+    MIREL_METHOD(RecordLinkRemoval)
+    MIREL_METHOD(RaiseBridgeChanged)
+
+    using PartRecord = Persistence::BridgePartRecord;
+    // One part record per built link, in registry order.
+    Ref<Persistence::BridgeRecord> BuildBridgeModel();
+    // While simulated the bridge as it was built; otherwise a fresh model, which is kept.
+    Ref<Persistence::BridgeRecord> GetBridgeModel();
+    // Makes the scene's bridge the model's: the bridge is cleared with its history, then the deck
+    // records are created in list order, then the others, so that decks make the joints they
+    // share; BridgeChanged follows. Models come from files: a record without both points, with a
+    // coordinate that is not finite (in grid or in world units), with coinciding ends or with both
+    // ends at one joint is logged and skipped, and so is every record past maxLinkCount; the rest
+    // loads. The model itself is required.
+    void LoadBridgeModel(Ref<Persistence::BridgeRecord> model);
+    // The bridge as built and a clone of the history, kept while the bridge is simulated.
+    void TakeSnapshot();
+    // The kept bridge loaded again with the kept history; the bridge is intact again in any case.
+    void RestoreSnapshot();
+    bool IsBridgeEmpty();
+    // Some built link's record equals this one.
+    bool ContainsRecord(Ref<PartRecord> record);
+    // Both points at y = 0.
+    static bool IsOnBaseLine(Ref<PartRecord> record);
+    static bool IsBeamMaterial(PartMaterial material)
+    {
+        return material == PartMaterial::Basic || material == PartMaterial::Reinforced;
+    }
+    MIREL_METHOD(BuildBridgeModel)
+    MIREL_METHOD(GetBridgeModel)
+    MIREL_METHOD(LoadBridgeModel)
+    MIREL_METHOD(TakeSnapshot)
+    MIREL_METHOD(RestoreSnapshot)
+    MIREL_METHOD(IsBridgeEmpty)
+    MIREL_METHOD(ContainsRecord)
+    MIREL_METHOD(IsOnBaseLine)
+    MIREL_METHOD(IsBeamMaterial)
+
+    // --- Placement: links between grid points under the length, overlap, level-geometry and deck
+    // rules ---
+    using OptionalPoint = std::optional<MirelEngine::Vector2>;
+
+    // The shortest link, and the margin within which two points that close in x keep their order.
+    static constexpr float kMinLinkLength = 0.49f;
+    static constexpr float kOrderTolerance = 0.01f;
+    // The jitter of a link's depth, so that crossing links sit at repeatable depths.
+    static constexpr float kDepthJitter = 0.05f;
+    // Level geometry: blocking colliders carry the tag; colliders on the layer cover no point near
+    // their edges.
+    static constexpr const char* kLevelTag = "Level";
+    static constexpr const char* kLevelLayer = "Level";
+
+    // Per material a clear, a crossing and a deck look, first plain, then painting vertex colours
+    // (used once useVertexColours is set); Cable has one look of each kind.
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicCrossingPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicDeckPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedCrossingPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedDeckPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, cablePrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicCrossingPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicDeckPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedCrossingPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedDeckPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, cablePrefabVc);
+    // Shown where a preview link closes onto two built joints.
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, connectMarkerPrefab);
+    // The deck test's thresholds, handed over by the building input; the defaults apply without.
+    MIREL_FIELD(Ref<DeckRules>, deckRules);
+
+    // Finds or creates the joints at a and b (ordered so that the first has the smaller x unless
+    // both lie within 0.01 in x), decides the role (the given one when roleGiven, else the deck
+    // test's) and the look, and sets up a link from the chosen prefab, injected before its set-up.
+    // Records the creation for undo when asked; a preview closing onto two built joints at a new
+    // end point shows the connect marker. A prefab without a game object or link component is
+    // logged and the call fails on it (NullReferenceException).
+    Ref<BridgeLink> CreateLinkBetween(PartMaterial material, LinkRole role, bool preview, bool recordUndo,
+                                      bool roleGiven, bool invalid, MirelEngine::Vector2 a, MirelEngine::Vector2 b,
+                                      OptionalPoint gesturePoint = std::nullopt);
+    // CreateLinkBetween, then BridgeChanged.
+    Ref<BridgeLink> PlaceLink(PartMaterial material, LinkRole role, bool preview, bool recordUndo, bool roleGiven,
+                              bool invalid, MirelEngine::Vector2 a, MirelEngine::Vector2 b,
+                              OptionalPoint gesturePoint = std::nullopt);
+    // A built link as the record describes it, its role kept, without undo.
+    Ref<BridgeLink> CreateLinkFromRecord(Ref<Persistence::BridgePartRecord> record);
+    // The link from a to b is at least 0.49 long, within the material's limit, lies on no built link
+    // but ignoreLink and runs through no level geometry.
+    bool CanPlaceLink(PartMaterial material, Ref<BridgeLink> ignoreLink, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // Whether level geometry lies across the segment, its last quarter unit at either end left out;
+    // it may only run into a collider to reach an anchor at b that lies inside it.
+    bool IsSegmentBlocked(MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // A built joint lies at the point; else, when not strict, the point is inside no solid; when
+    // strict, free building is on.
+    bool CanHoldJoint(bool strict, Ref<BridgeJoint> ignoreJoint, float x, float y);
+    // A built joint other than ignoreJoint lies at the point.
+    bool HasJointAt(Ref<BridgeJoint> ignoreJoint, float x, float y);
+    // False without built joints; else the grid point of the nearest, the first in registry order on
+    // a tie.
+    bool FindNearestJoint(float x, float y, MirelEngine::Vector2& point);
+    // Some blocking collider of the scene covers the grid point.
+    static bool IsPointInsideSolid(float x, float y);
+    // Enabled, with the level tag on its object or its transform's parent's.
+    static bool IsBlockingCollider(Ref<MirelEngine::Collider> collider);
+    // Whether a ray down the world z axis through the point, or one of four shifted by 0.4 grid
+    // units diagonally, hits the collider. On the level layer only the central ray counts, and a
+    // point within 0.5 of an edge of the collider's bounds is never covered.
+    static bool ColliderCoversPoint(Ref<MirelEngine::Collider> collider, MirelEngine::Vector3 point);
+    // A record with a role keeps it; otherwise only a Basic or Reinforced link that passes the deck
+    // test is a deck.
+    bool DecideDeck(Ref<Persistence::BridgePartRecord> record);
+    // The material's deck look for a deck, else its clear or crossing look, from the set in use.
+    Ref<MirelEngine::GameObject> ChooseLinkPrefab(PartMaterial material, bool deck, bool clear);
+    void SpawnConnectMarker(float x, float y);
+    MIREL_METHOD(CreateLinkFromRecord)
+    MIREL_METHOD(CanPlaceLink)
+    MIREL_METHOD(IsSegmentBlocked)
+    MIREL_METHOD(CanHoldJoint)
+    MIREL_METHOD(HasJointAt)
+    MIREL_METHOD(FindNearestJoint)
+    MIREL_METHOD(IsPointInsideSolid)
+    MIREL_METHOD(IsBlockingCollider)
+    MIREL_METHOD(ColliderCoversPoint)
+    MIREL_METHOD(DecideDeck)
+    MIREL_METHOD(ChooseLinkPrefab)
+    MIREL_METHOD(SpawnConnectMarker)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
