@@ -114,16 +114,6 @@ void BridgeLink::Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<B
     SetLayer(false);
 }
 
-int32_t BridgeLink::IndexOfEnd(Ref<BridgeJoint> joint)
-{
-    if (joint.IsNull())
-        return -1;
-    for (int32_t i = 0; i < 2; ++i)
-        if ((*ends)[i].Get() == joint.Get())
-            return i;
-    return -1;
-}
-
 void BridgeLink::Detach()
 {
     for (int32_t i = 0; i < 2; ++i)
@@ -152,9 +142,7 @@ void BridgeLink::Despawn()
 
 ME::Vector2 BridgeLink::GetVector()
 {
-    if (vectorTime != ME::Time::get_fixedTime())
-        UpdateVector();
-    return vector;
+    return GetVector(controller.IsNull() ? ME::Time::get_fixedTime() : controller->GetStepFixedTime());
 }
 
 void BridgeLink::UpdateVector()
@@ -171,31 +159,65 @@ float BridgeLink::GetSlack()
     return slack > 0.0f ? slack : 0.0f;
 }
 
+namespace
+{
+// The spring's step, written once and inlined into the link's own step: the force on end 1 at the
+// fixed time now (measured once per fixed step), and the instant stress of end 0.
+inline ME::Vector2 SpringForce(BridgeLink& link, BuildingController& controller, float now)
+{
+    if (link.isBroken)
+        return ME::Vector2{0.0f, 0.0f};
+    const ME::Vector2 u = link.GetVector(now);
+    const float length = u.Vector2Magnitude();
+    if (length == 0.0f)
+    {
+        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kZeroLength).Get()), Ref<ME::Object>(&link));
+        return ME::Vector2{0.0f, 0.0f};
+    }
+    const float force = controller.ComputeLinkForce(link.material, link.restLength, length);
+    return (u / length) * force;
+}
+
+inline void CacheForce(BridgeLink& link, BuildingController& controller, float now)
+{
+    if (link.forceTime < now)
+    {
+        link.cachedForce = SpringForce(link, controller, now);
+        link.forceTime = now;
+    }
+}
+
+// End 0's force is the cached force negated: the same magnitude.
+inline float InstantStress(BridgeLink& link, BuildingController& controller)
+{
+    if ((*link.ends)[0].IsNull())
+        return 0.0f;
+    CacheForce(link, controller, controller.GetStepFixedTime());
+    return link.cachedForce.Vector2Magnitude() / controller.GetBreakForce(link.material);
+}
+} // namespace
+
 ME::Vector2 BridgeLink::ComputeSpringForce()
 {
     if (isBroken)
         return ME::Vector2{0.0f, 0.0f};
-    const ME::Vector2 u = GetVector();
-    const float length = u.Vector2Magnitude();
-    if (length == 0.0f)
-    {
-        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kZeroLength).Get()), Ref<ME::Object>(this));
-        return ME::Vector2{0.0f, 0.0f};
-    }
-    const float force = controller->ComputeLinkForce(material, restLength, length);
-    return (u / length) * force;
+    // Without a controller there is no force law: the reference's check raises.
+    BuildingController& owner = *controller;
+    return SpringForce(*this, owner, owner.GetStepFixedTime());
 }
 
 ME::Vector2 BridgeLink::ForceOn(Ref<BridgeJoint> joint)
 {
     if (controller.IsNull())
         return ME::Vector2{0.0f, 0.0f};
-    const float now = ME::Time::get_fixedTime();
-    if (forceTime < now)
-    {
-        cachedForce = ComputeSpringForce();
-        forceTime = now;
-    }
+    return ForceOn(joint, controller->GetStepFixedTime());
+}
+
+ME::Vector2 BridgeLink::ComputeForceOn(Ref<BridgeJoint> joint, float now)
+{
+    if (controller.IsNull())
+        return ME::Vector2{0.0f, 0.0f};
+    CacheForce(*this, *controller, now);
     const int32_t end = IndexOfEnd(joint);
     if (end < 0)
     {
@@ -207,29 +229,29 @@ ME::Vector2 BridgeLink::ForceOn(Ref<BridgeJoint> joint)
 
 float BridgeLink::GetInstantStress()
 {
-    Ref<BridgeJoint> first = (*ends)[0];
-    if (first.IsNull() || controller.IsNull())
-        return 0.0f;
-    return ForceOn(first).Vector2Magnitude() / controller->GetBreakForce(material);
+    return controller.IsNull() ? 0.0f : InstantStress(*this, *controller);
 }
 
 void BridgeLink::SmoothStress()
 {
-    const bool display = IsAlive(stressDisplay.Get());
-    if (controller.IsNull() || !controller->isSimulating)
+    StressDisplay* display = stressDisplay.Get();
+    if (!IsAlive(display))
+        display = nullptr;
+    BuildingController* owner = controller.Get();
+    if (owner == nullptr || !owner->isSimulating)
     {
         stress = 0.0f;
-        if (display)
-            stressDisplay->value = 0.0f;
+        if (display != nullptr)
+            display->value = 0.0f;
         return;
     }
-    const float s = GetInstantStress();
-    const float k = controller->stressSmoothing;
+    const float s = InstantStress(*this, *owner);
+    const float k = owner->stressSmoothing;
     stress = (s + k * stress) / (k + 1.0f);
-    if (display)
+    if (display != nullptr)
     {
-        const float j = controller->stressDisplaySmoothing;
-        stressDisplay->value = (s + j * stressDisplay->value) / (j + 1.0f);
+        const float j = owner->stressDisplaySmoothing;
+        display->value = (s + j * display->value) / (j + 1.0f);
     }
 }
 

@@ -88,7 +88,15 @@ class BridgeLink : public BridgeElement
     // The grid position of that end's transform.
     MirelEngine::Vector2 GetEndGridPosition(int32_t index) { return GetEnd(index)->GetGridPosition(); }
     // 0, 1, or -1 for a joint that is neither end.
-    int32_t IndexOfEnd(Ref<BridgeJoint> joint);
+    int32_t IndexOfEnd(Ref<BridgeJoint> joint)
+    {
+        BridgeJoint* which = joint.Get();
+        if (which == nullptr)
+            return -1;
+        const int32_t count = ends->GetLength();
+        const Ref<BridgeJoint>* slots = ends->Data();
+        return count > 0 && slots[0].Get() == which ? 0 : count > 1 && slots[1].Get() == which ? 1 : -1;
+    }
     // For end 0 then end 1: a living joint drops its connection to this link, and the slot is
     // cleared.
     void Detach();
@@ -107,12 +115,22 @@ class BridgeLink : public BridgeElement
 
     // End 1 minus end 0, measured once per fixed step.
     MirelEngine::Vector2 GetVector();
+    // The same at the fixed time now, which the caller has read.
+    MirelEngine::Vector2 GetVector(float now)
+    {
+        if (vectorTime != now)
+        {
+            vector = GetEnd(1)->GetStepGridPosition() - GetEnd(0)->GetStepGridPosition();
+            vectorTime = now;
+        }
+        return vector;
+    }
     void UpdateVector();
     // The rest length once broken, else the length of the last measured vector.
     float GetCurrentLength() { return isBroken ? restLength : vector.Vector2Magnitude(); }
     // How much shorter than at rest, halved: 0 once broken or when not shorter.
     float GetSlack();
-    MIREL_METHOD(GetVector)
+    MIREL_METHOD_SIG(GetVector, MirelEngine::Vector2 (BridgeLink::*)())
     MIREL_METHOD(UpdateVector)
     MIREL_METHOD(GetCurrentLength)
     MIREL_METHOD(GetSlack)
@@ -123,13 +141,33 @@ class BridgeLink : public BridgeElement
     // The spring force on that end, computed once per fixed step; a joint that is no end gets
     // none, with an error.
     MirelEngine::Vector2 ForceOn(Ref<BridgeJoint> joint);
+    // ForceOn for the joint at the given end, as its connection records it.
+    MirelEngine::Vector2 ForceOnEnd(BridgeJoint* joint, int32_t end, float now)
+    {
+        const bool recorded = (end == 0 || end == 1) && ends->GetLength() == 2 && ends->Data()[end].Get() == joint;
+        if (!recorded || controller.IsNull() || forceTime < now)
+            return ForceOn(Ref<BridgeJoint>(joint), now);
+        return end == 1 ? cachedForce : -cachedForce;
+    }
+    MirelEngine::Vector2 ForceOn(Ref<BridgeJoint> joint, float now)
+    {
+        const int32_t end = controller.IsNull() || forceTime < now ? -1 : IndexOfEnd(joint);
+        if (end < 0)
+            return ComputeForceOn(joint, now);
+        return end == 1 ? cachedForce : -cachedForce;
+    }
     // |force| / break force of the material; 0 without end 0.
     float GetInstantStress();
     // While simulated, stress and the displayed value move toward the instant stress at their
     // smoothing rates; otherwise both are 0.
     void SmoothStress();
     MIREL_METHOD(ComputeSpringForce)
-    MIREL_METHOD(ForceOn)
+private:
+    // ForceOn's slow path: no controller, a force to compute, or a joint that is no end.
+    MirelEngine::Vector2 ComputeForceOn(Ref<BridgeJoint> joint, float now);
+
+public:
+    MIREL_METHOD_SIG(ForceOn, MirelEngine::Vector2 (BridgeLink::*)(Ref<BridgeJoint>))
     MIREL_METHOD(GetInstantStress)
     MIREL_METHOD(SmoothStress)
 

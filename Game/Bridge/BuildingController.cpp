@@ -218,33 +218,7 @@ Ref<BridgeJoint> BuildingController::CreateJoint(bool preview, float x, float y)
     return joint;
 }
 
-// --- Material table ---
-
-Ref<PartMaterialSettings> BuildingController::GetMaterialSettings(PartMaterial material)
-{
-    switch (material)
-    {
-    case PartMaterial::Reinforced:
-        return reinforcedSettings;
-    case PartMaterial::Cable:
-        return cableSettings;
-    default:
-        return basicSettings;
-    }
-}
-
 // --- Simulation ---
-
-float BuildingController::ComputeLinkForce(PartMaterial material, float restLength, float length)
-{
-    const float stretch = restLength - length;
-    if (std::fabs(stretch) < minStretch)
-        return 0.0f;
-    if (material == PartMaterial::Cable && stretch > 0.0f)
-        return 0.0f;
-    const float sign = stretch >= 0.0f ? 1.0f : -1.0f;
-    return GetStiffness(material) * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
-}
 
 void BuildingController::ClampVelocity(Ref<ME::Rigidbody> body)
 {

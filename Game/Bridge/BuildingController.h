@@ -18,6 +18,8 @@
 
 #include <optional>
 
+#include <cmath>
+
 // The bridge hub of a level scene: its settings and material table, the registry in which every
 // joint and link of the scene is listed (built parts and the drag preview's apart), the lookups of
 // joints and links by grid point, the creation of joints, the bridge's events, the removal of
@@ -187,7 +189,12 @@ class BuildingController : public Tarnwell::InjectableBehaviour
 
     // --- Material table ---
     // Reinforced's and Cable's blocks for 2 and 3, Basic's for every other value.
-    Ref<PartMaterialSettings> GetMaterialSettings(PartMaterial material);
+    Ref<PartMaterialSettings> GetMaterialSettings(PartMaterial material)
+    {
+        return material == PartMaterial::Reinforced ? reinforcedSettings
+               : material == PartMaterial::Cable    ? cableSettings
+                                                    : basicSettings;
+    }
     float GetMaxLength(PartMaterial material) { return GetMaterialSettings(material)->maxLength; }
     bool IsWithinMaxLength(PartMaterial material, float length)
     {
@@ -207,7 +214,16 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // The spring force of a link along itself, positive pushing its ends apart: none within
     // minStretch of the rest length or for a slack cable, else stiffness * sign * sqrt(deviation)
     // / 10 (sign +1 for a shortened link).
-    float ComputeLinkForce(PartMaterial material, float restLength, float length);
+    float ComputeLinkForce(PartMaterial material, float restLength, float length)
+    {
+        const float stretch = restLength - length;
+        if (std::fabs(stretch) < minStretch)
+            return 0.0f;
+        if (material == PartMaterial::Cable && stretch > 0.0f)
+            return 0.0f;
+        const float sign = stretch >= 0.0f ? 1.0f : -1.0f;
+        return GetStiffness(material) * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
+    }
     // Keeps a living body's speed to 2 * maxSpeed and its angular speed to maxAngularSpeed.
     void ClampVelocity(Ref<MirelEngine::Rigidbody> body);
     // A link broke: the bridge is no longer intact, and LinkBroken is raised.
@@ -310,9 +326,25 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(ComputeBuiltCost)
     MIREL_METHOD(ComputeCostWithPreview)
 
+    // While StepBridge runs, the fixed time and the joints' damping factor exp(-relativeDamping *
+    // dt) are read once for the whole step, and each joint reads its body's velocity once
+    // (BridgeJoint.GetStepVelocity); outside it, each is read when asked.
+    bool IsStepping() const { return m_Stepping; }
+    float GetStepFixedTime() const { return m_Stepping ? m_StepFixedTime : ReadFixedTime(); }
+    float GetRelativeDampingFactor() const { return m_Stepping ? m_StepDamping : ComputeRelativeDampingFactor(); }
+
 private:
     // The five cache entries, empty; at construction.
     void CreateStressBuffers();
+    static float ReadFixedTime();
+    float ComputeRelativeDampingFactor() const;
+
+    bool m_Stepping = false;
+    // Numbers the steps of every controller: a joint's step state is current while it carries the
+    // running step's number.
+    static inline int32_t s_StepCount = 0;
+    float m_StepFixedTime = 0.0f;
+    float m_StepDamping = 0.0f;
 
 public:
     // --- Flags ---

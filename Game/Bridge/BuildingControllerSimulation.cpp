@@ -6,6 +6,8 @@
 #include "ScriptAPI/Physics/Collider.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
 
 // The bridge's simulation: starting and stopping it, the fixed step that drives every part, the
@@ -106,10 +108,38 @@ void BuildingController::FixedStep()
     deferredActions->Clear();
 }
 
+float BuildingController::ReadFixedTime()
+{
+    return ME::Time::get_fixedTime();
+}
+
+float BuildingController::ComputeRelativeDampingFactor() const
+{
+    return std::exp(-(relativeDamping * ME::Time::get_fixedDeltaTime()));
+}
+
 void BuildingController::StepBridge()
 {
+    m_StepFixedTime = ReadFixedTime();
+    m_StepDamping = ComputeRelativeDampingFactor();
+    // Never 0, which means no step.
+    s_StepCount = s_StepCount == INT32_MAX ? 1 : s_StepCount + 1;
+    m_Stepping = true;
+    BridgeJoint::stepStamp = s_StepCount;
+    // Cleared however the step ends.
+    struct SteppingScope
+    {
+        bool& stepping;
+        ~SteppingScope()
+        {
+            stepping = false;
+            BridgeJoint::stepStamp = 0;
+        }
+    } scope{m_Stepping};
     ForEachListed(links, [](BridgeLink* link) { link->FixedStep(); });
     ForEachListed(joints, [](BridgeJoint* joint) { joint->FixedStep(); });
+    m_Stepping = false;
+    BridgeJoint::stepStamp = 0;
     BridgeStepped.Raise();
 }
 

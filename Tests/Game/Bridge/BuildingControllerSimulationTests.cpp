@@ -150,6 +150,41 @@ TEST_F(BuildingControllerSimulationTest, AStartedBridgeGetsBodiesAtTheNextFixedS
     EXPECT_EQ(TakeLog(), "");
 }
 
+// The step reads each joint's velocity once: a joint stepped later must still see the velocity a
+// neighbour stepped before it has just written, as when every joint reads its body.
+TEST_F(BuildingControllerSimulationTest, AStepGivesTheVelocitiesOfJointsSteppedOneAfterAnother)
+{
+    Ref<BridgeJoint> anchor = Joint(0.0f, 0.0f, true);
+    Ref<BridgeJoint> a = Joint(2.0f, 0.0f);
+    Ref<BridgeJoint> b = Joint(2.0f, 2.0f);
+    Link(anchor, a);
+    Link(a, b);
+    Link(anchor, b, PartMaterial::Cable);
+    m_Controller->StartSimulation();
+    m_Controller->FixedStep();
+    a->get_transform()->set_position(Game::GridMath::GridToWorld(2.1f, -0.05f));
+    const ME::Vector2 start[] = {{0.5f, -1.0f}, {-0.25f, 0.75f}};
+    Ref<Game::BuildingController::JointList> order = m_Controller->GetJoints(false);
+    auto reset = [&] {
+        a->SetGridVelocity(start[0].x, start[0].y);
+        b->SetGridVelocity(start[1].x, start[1].y);
+    };
+
+    // Outside a step every read goes to the bodies.
+    reset();
+    for (int32_t i = 0; i < order->Count(); ++i)
+        (*order)[i]->FixedStep();
+    const ME::Vector2 expectedA = a->GetGridVelocity(), expectedB = b->GetGridVelocity();
+    reset();
+    m_Controller->StepBridge();
+    EXPECT_EQ(a->GetGridVelocity().x, expectedA.x);
+    EXPECT_EQ(a->GetGridVelocity().y, expectedA.y);
+    EXPECT_EQ(b->GetGridVelocity().x, expectedB.x);
+    EXPECT_EQ(b->GetGridVelocity().y, expectedB.y);
+    EXPECT_NE(expectedA.x, start[0].x);
+    EXPECT_EQ(TakeLog(), "");
+}
+
 TEST_F(BuildingControllerSimulationTest, TheCostCountsBuiltPartsAndPreviewOnlyWhenAskedAndStaysFixedWhileSimulated)
 {
     struct Case
