@@ -1,16 +1,14 @@
 // Reads the input as the stored data of a camera (first byte: bit 0 the byte-swapped read instead
-// of the native one; the converting read always runs too), checks it as loading does, puts it on a
-// game object and converts points with it. Whatever the bytes, the settings come out consistent
-// and the camera's rects lie inside the screen.
+// of the native one; the converting read always runs too), moves it onto a camera of a game object
+// as loading does (the dynamics targets' read) and converts points with it. Whatever the bytes,
+// the settings come out consistent and the camera's rects lie inside the screen.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Runtime/Dynamics/StoredTree.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 
@@ -53,25 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const bool swapped = (selector & 1) != 0;
     const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
-    TypeTree tree;
+    const TypeTree tree = StoredTreeOf<Camera, Camera>(false);
+    for (int kind : {swapped ? 1 : 0, 2})
     {
-        Camera prototype(kMemDefault);
-        BuildTypeTree(prototype, Camera::GetClassStringStatic(), tree, kNoTransferOptions);
-    }
-    for (int kind : {swapped ? fuzz::kSwappedRead : fuzz::kBinaryRead, fuzz::kConvertingRead})
-    {
-        Camera loaded(kMemDefault);
-        fuzz::ReadStored(loaded, input, kind, tree);
-        loaded.CheckConsistency();
-        GameObject& gameObject = CreateGameObject("fuzz", "Transform", "Camera", nullptr);
-        auto* camera = gameObject.QueryComponent<Camera>();
+        GameObject& gameObject = CreateGameObject("fuzz", "Transform", nullptr);
+        Camera* camera = ReadOntoComponent<Camera>(input, kind, tree, gameObject);
         fuzz::Require(camera != nullptr);
-        // The read state moved onto the live camera, without the game object link.
-        dynamic_array<uint8_t> bytes;
-        fuzz::Require(WriteObjectToBytes(loaded, bytes, kMemoryRoundTrip));
-        fuzz::Require(ReadObjectFromBytes(*camera, bytes, kMemoryRoundTrip));
-        camera->CheckConsistency();
-        camera->InitializeAfterLoad(0);
         Check(*camera);
         DestroyObjectHighLevel(&gameObject);
     }
