@@ -8,13 +8,12 @@
 #include "Game/UI/InputHelpers.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
-#include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Bridge/PlacementTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +32,6 @@ using Game::BuildingInput;
 using Game::LevelState;
 using Game::PartMaterial;
 using ME::Vector2;
-
-constexpr int32_t kLevelLayer = 12;
 
 // The run evaluation's answers: the budget and the link limit.
 class BuildBudgetDouble final : public Tarnwell::InjectableBehaviour,
@@ -107,46 +104,24 @@ bool Contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// A level scene's building side: the controller with its link looks and joint prefab, the
+// A level scene's building side: the placement suites' scene (drags start at anchors, which undo
+// leaves), the
 // building plane (step 1 unless a test changes it), the level state machine, the camera rig 40
 // world units in front of the plane (zoom 20) and the run evaluation's answers; then the building
 // input, injected and started.
-class BuildingInputTest : public bridge_test::BridgeTest
+class BuildingInputTest : public bridge_test::PlacementTest
 {
 protected:
-    BuildingInputTest() : BridgeTest({Game::StressDisplay::StaticClass()}) {}
-
     static void SetUpTestSuite() { OpenAssemblies("BuildingInputTests.dll", &RegisterBuildingInputTestClasses); }
 
     void SetUp() override
     {
-        BridgeTest::SetUp();
-        UseJointPrefab();
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetToDefaults();
-        m_Tags->AddLayerName(kLevelLayer, BuildingController::kLevelLayer);
-        m_Tags->AddTagName(TagManager::kFirstUserTag, BuildingController::kLevelTag);
-        SetGlobalManager(kManagerTagManager, m_Tags);
+        PlacementTest::SetUp();
         // The pick radii read the input; the screen's width counts in centimetres.
         CreateScreenManager();
         m_InputManager = static_cast<InputManager*>(
             ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerInputManager, m_InputManager);
-
-        Ref<ME::GameObject> shelf = MakeGameObject("LinkPrefabs");
-        shelf->SetActive(false);
-        const auto look = [&](const char* name) {
-            Ref<ME::GameObject> prefab = MakeGameObject(name, shelf);
-            AddScript<Game::StressDisplay>(prefab);
-            AddScript<BridgeLink>(prefab);
-            return prefab;
-        };
-        Ref<BuildingController> c = m_Controller;
-        c->basicPrefab = c->basicCrossingPrefab = c->basicDeckPrefab = look("basic");
-        c->reinforcedPrefab = c->reinforcedCrossingPrefab = c->reinforcedDeckPrefab = look("reinforced");
-        c->cablePrefab = look("cable");
-        c->connectMarkerPrefab = MakeGameObject("ConnectMarker", shelf);
-        BridgeJoint::freeBuild = false;
 
         Ref<ME::GameObject> plane = MakeGameObject("BuildPlane");
         m_Plane = AddScript<Tarnwell::GridPlane>(plane);
@@ -181,31 +156,12 @@ protected:
 
     void TearDown() override
     {
-        BridgeJoint::freeBuild = false;
-        BridgeTest::TearDown();
-        SetGlobalManager(kManagerTagManager, nullptr);
-        DestroySingleObject(m_Tags);
+        PlacementTest::TearDown();
         SetGlobalManager(kManagerInputManager, nullptr);
         DestroySingleObject(m_InputManager);
         ReleaseScreenManager();
     }
 
-    // An anchor, so that undoing its links leaves it.
-    Ref<BridgeJoint> Joint(Vector2 at)
-    {
-        Ref<BridgeJoint> joint = m_Controller->CreateJoint(false, at.x, at.y);
-        joint->isFixed = true;
-        return joint;
-    }
-    Ref<ME::BoxCollider> Rock(Vector2 at, float halfWidth)
-    {
-        Ref<ME::GameObject> rock = MakeGameObject("Rock");
-        rock->get_transform()->set_position(Game::GridMath::GridToWorld(at));
-        rock->set_tag(Ref<System::String>(System::String::New(BuildingController::kLevelTag)));
-        Ref<ME::BoxCollider> box = rock->AddComponent<ME::BoxCollider>();
-        box->set_size(ME::Vector3{4.0f * halfWidth, 4.0f * halfWidth, 4.0f});
-        return box;
-    }
     // The pointer as the plane's ray would leave it at a grid point.
     void PointAt(Vector2 at)
     {
@@ -230,7 +186,6 @@ protected:
 
     static inline int s_Built = 0;
     static inline int s_Refused = 0;
-    TagManager* m_Tags = nullptr;
     InputManager* m_InputManager = nullptr;
     Ref<Tarnwell::GridPlane> m_Plane;
     Ref<Game::LevelStateMachine> m_Level;
@@ -271,7 +226,7 @@ TEST_F(BuildingInputTest, StartUpSelectsBasicAndTheLevelStateSwitchesInputAndSel
     EXPECT_EQ(m_Level->GetState(), static_cast<int32_t>(LevelState::Building));
     EXPECT_FALSE(m_Input->IsInputEnabled());
 
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
     m_Input->ClearSelectionKeepMode();
     EXPECT_TRUE(m_Input->IsBuilding());
@@ -289,7 +244,7 @@ TEST_F(BuildingInputTest, StartUpSelectsBasicAndTheLevelStateSwitchesInputAndSel
 
 TEST_F(BuildingInputTest, ADragStartsOnlyAtAJointWithinThePickRadius)
 {
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     // Zoom 20 doubles the touch's link pick radius to 1.5.
     PointAt({1.2f, 0.3f});
     EXPECT_TRUE(m_Input->BeginBuildDrag(0.0f, 0.0f));
@@ -307,7 +262,7 @@ TEST_F(BuildingInputTest, ADragStartsOnlyAtAJointWithinThePickRadius)
 
 TEST_F(BuildingInputTest, ALongDragIsClampedToTheNearestDirectionWithinTheMaterialsLength)
 {
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     const Vector2 finger{6.0f * std::cos(0.5236f), 6.0f * std::sin(0.5236f)};
     for (int32_t gridMode : {0, 1})
     {
@@ -344,7 +299,7 @@ TEST_F(BuildingInputTest, EndingADragBuildsOnlyAValidAffordableLink)
         {"over budget", {2.0f, 1.0f}, false, false, false, false},
         {"at the link limit", {2.0f, 1.0f}, false, true, false, true},
     };
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     Rock({-3.0f, 0.0f}, 1.0f);
     m_Plane->SetGridMode(0);
     for (const Case& c : cases)
@@ -403,7 +358,7 @@ TEST_F(BuildingInputTest, PickRadiiGrowWithTheZoomBeyondTwenty)
 
 TEST_F(BuildingInputTest, ALinkWithoutAJointIsWarnedAboutOnceAndNeverNear)
 {
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
     m_Input->EndBuildDrag(0.0f, 0.0f);
     Ref<BridgeLink> link = m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f});
@@ -421,7 +376,7 @@ TEST_F(BuildingInputTest, ALinkWithoutAJointIsWarnedAboutOnceAndNeverNear)
 
 TEST_F(BuildingInputTest, TheUndoCommandUndoesOnlyWhilePressedAndNotSimulated)
 {
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
     m_Input->EndBuildDrag(0.0f, 0.0f);
     const Ref<System::String> undo(System::String::New(BuildingInput::kUndoCommand));
