@@ -105,10 +105,9 @@ bool Contains(const std::string& text, const char* part)
 }
 
 // A level scene's building side: the placement suites' scene (drags start at anchors, which undo
-// leaves), the
-// building plane (step 1 unless a test changes it), the level state machine, the camera rig 40
-// world units in front of the plane (zoom 20) and the run evaluation's answers; then the building
-// input, injected and started.
+// leaves), the building plane (step 1 unless a test changes it), the level state machine, the
+// camera rig 40 world units in front of the plane (zoom 20) and the run evaluation's answers; then
+// the building input, injected and started.
 class BuildingInputTest : public bridge_test::PlacementTest
 {
 protected:
