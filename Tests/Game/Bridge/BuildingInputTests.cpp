@@ -239,6 +239,10 @@ TEST_F(BuildingInputTest, StartUpSelectsBasicAndTheLevelStateSwitchesInputAndSel
     m_Level->SetState(LevelState::Building);
     EXPECT_TRUE(m_Input->IsInputEnabled());
     EXPECT_EQ(m_Input->GetSelectedMaterial(), PartMaterial::Basic);
+    // The four groups hold eighteen pairs, which the disable hook removes.
+    EXPECT_EQ(m_Level->GetTransitionListenerCount(), 18);
+    m_Input->set_enabled(false);
+    EXPECT_EQ(m_Level->GetTransitionListenerCount(), 0);
 }
 
 TEST_F(BuildingInputTest, ADragStartsOnlyAtAJointWithinThePickRadius)
