@@ -8,11 +8,15 @@
 #include "Game/UI/InputHelpers.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
+#include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/Game/Bridge/PlacementTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +36,9 @@ using Game::BuildingInput;
 using Game::LevelState;
 using Game::PartMaterial;
 using ME::Vector2;
+using ME::Vector3;
+
+constexpr uint16_t kMainCameraTag = 5;
 
 // The run evaluation's answers: the budget and the link limit.
 class BuildBudgetDouble final : public Tarnwell::InjectableBehaviour,
@@ -118,13 +125,16 @@ protected:
         PlacementTest::SetUp();
         // The pick radii read the input; the screen's width counts in centimetres.
         CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
         m_InputManager = static_cast<InputManager*>(
             ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerInputManager, m_InputManager);
 
         Ref<ME::GameObject> plane = MakeGameObject("BuildPlane");
         m_Plane = AddScript<Tarnwell::GridPlane>(plane);
-        m_Plane->planeCollider = plane->AddComponent<ME::BoxCollider>();
+        Ref<ME::BoxCollider> planeBox = plane->AddComponent<ME::BoxCollider>();
+        planeBox->set_size(Vector3{400.0f, 400.0f, 0.001f});
+        m_Plane->planeCollider = planeBox;
         m_Plane->SetGridMode(1);
 
         Ref<ME::GameObject> level = MakeGameObject("Level");
@@ -132,8 +142,11 @@ protected:
         m_Level = AddScript<Game::LevelStateMachine>(level);
         m_Budget = AddScript<BuildBudgetDouble>(level);
 
-        Ref<ME::GameObject> rig = MakeGameObject("Camera");
-        rig->get_transform()->set_position(ME::Vector3{0.0f, 0.0f, -40.0f});
+        // The main camera, perspective, looking down world z.
+        Ref<ME::GameObject> rig = MakeGameObject("Main Camera");
+        static_cast<::GameObject*>(FindObjectInInstanceIDMap(rig->EngineObjectGetInstanceID()))->SetTag(kMainCameraTag);
+        rig->get_transform()->set_position(Vector3{0.0f, 0.0f, -40.0f});
+        rig->AddComponent(SR::TypeOf<ME::Camera>());
         m_Rig = AddScript<Game::CameraView>(rig);
 
         // The scene's services, found as singletons once started.
@@ -161,22 +174,17 @@ protected:
         ReleaseScreenManager();
     }
 
-    // The pointer as the plane's ray would leave it at a grid point.
-    void PointAt(Vector2 at)
-    {
-        m_Input->pointerOnPlane = true;
-        m_Input->pointerPoint = at;
-        m_Input->snappedPointer = m_Input->SnapPoint(at.x, at.y);
-    }
-    // A drag started at the joint at `from` and moved to `to`.
+    // The screen point where the main camera shows the grid point.
+    static Vector2 Screen(Vector2 grid) { return Game::GridMath::GridToScreen(grid.x, grid.y); }
+    bool Begin(Vector2 grid) { return m_Input->BeginBuildDrag(Screen(grid).x, Screen(grid).y); }
+    // A drag started at the joint at `from` and moved to `to`, and its release there.
     void DragFrom(Vector2 from, Vector2 to)
     {
-        PointAt(from);
-        ASSERT_TRUE(m_Input->BeginBuildDrag(0.0f, 0.0f));
+        ASSERT_TRUE(Begin(from));
         m_Input->StartBuilding();
-        PointAt(to);
-        m_Input->UpdateDragEnd();
+        m_Input->UpdateBuildDrag(Screen(to).x, Screen(to).y);
     }
+    void Release(Vector2 at) { m_Input->EndBuildDrag(Screen(at).x, Screen(at).y); }
     static void ExpectNear(Vector2 actual, Vector2 expected, float tolerance = 1e-4f)
     {
         EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -193,15 +201,29 @@ protected:
     Ref<BuildingInput> m_Input;
 };
 
-TEST_F(BuildingInputTest, PointsSnapToTheGridStepWithHalvesToEven)
+TEST_F(BuildingInputTest, ThePointerMeetsThePlaneWhereTheCameraShowsItAndSnapsWithHalvesToEven)
 {
+    Vector2 origin{9.0f, 9.0f};
+    ASSERT_TRUE(m_Input->RaycastBuildPlane(Screen({0.0f, 0.0f}).x, Screen({0.0f, 0.0f}).y, origin));
+    ExpectNear(origin, {0.0f, 0.0f});
+    // The finger at (2.4, 3.6) snaps to (2, 4).
+    m_Input->UpdatePointer(Screen({2.4f, 3.6f}).x, Screen({2.4f, 3.6f}).y);
+    EXPECT_TRUE(m_Input->pointerOnPlane);
+    ExpectNear(m_Input->pointerPoint, {2.4f, 3.6f});
+    ExpectNear(m_Input->snappedPointer, {2.0f, 4.0f}, 0.0f);
+    // A point off the plane misses and keeps the snapped pointer.
+    Vector2 missed;
+    EXPECT_FALSE(m_Input->RaycastSnapped(Screen({150.0f, 0.0f}).x, Screen({150.0f, 0.0f}).y, missed));
+    m_Input->UpdatePointer(Screen({150.0f, 0.0f}).x, Screen({150.0f, 0.0f}).y);
+    EXPECT_FALSE(m_Input->pointerOnPlane);
+    ExpectNear(m_Input->snappedPointer, {2.0f, 4.0f}, 0.0f);
+
     struct Case
     {
         int32_t gridMode;
         Vector2 point, snapped;
     };
     const Case cases[] = {
-        {1, {2.4f, 3.6f}, {2.0f, 4.0f}},
         {1, {2.5f, 0.0f}, {2.0f, 0.0f}},
         {1, {-1.5f, 3.5f}, {-2.0f, 4.0f}},
         {0, {0.3f, 0.74f}, {0.5f, 0.5f}},
@@ -210,8 +232,7 @@ TEST_F(BuildingInputTest, PointsSnapToTheGridStepWithHalvesToEven)
     for (const Case& c : cases)
     {
         m_Plane->SetGridMode(c.gridMode);
-        PointAt(c.point);
-        ExpectNear(m_Input->snappedPointer, c.snapped, 0.0f);
+        ExpectNear(m_Input->SnapPoint(c.point.x, c.point.y), c.snapped, 0.0f);
     }
     m_Plane->SetGridMode(2);
     EXPECT_THROW(m_Input->SnapRound(1.0f), SR::ManagedException);
@@ -249,18 +270,15 @@ TEST_F(BuildingInputTest, ADragStartsOnlyAtAJointWithinThePickRadius)
 {
     Anchor({0.0f, 0.0f}, 0);
     // Zoom 20 doubles the touch's link pick radius to 1.5.
-    PointAt({1.2f, 0.3f});
-    EXPECT_TRUE(m_Input->BeginBuildDrag(0.0f, 0.0f));
+    EXPECT_TRUE(Begin({1.2f, 0.3f}));
     ExpectNear(m_Input->touchStart, {0.0f, 0.0f}, 0.0f);
-    // Empty ground without free building starts nothing.
-    PointAt({5.0f, 5.0f});
-    EXPECT_FALSE(m_Input->BeginBuildDrag(0.0f, 0.0f));
-    // Nor does a pointer off the plane, or no material.
-    m_Input->pointerOnPlane = false;
-    EXPECT_FALSE(m_Input->BeginBuildDrag(0.0f, 0.0f));
+    ExpectNear(m_Input->snappedPointer, {0.0f, 0.0f}, 0.0f);
+    // Empty ground without free building starts nothing; nor does a pointer off the plane, or a
+    // touch without a material.
+    EXPECT_FALSE(Begin({5.0f, 5.0f}));
+    EXPECT_FALSE(Begin({150.0f, 0.0f}));
     m_Input->ClearSelection();
-    PointAt({0.0f, 0.0f});
-    EXPECT_FALSE(m_Input->BeginBuildDrag(0.0f, 0.0f));
+    EXPECT_FALSE(Begin({0.0f, 0.0f}));
 }
 
 TEST_F(BuildingInputTest, ALongDragIsClampedToTheNearestDirectionWithinTheMaterialsLength)
@@ -313,7 +331,7 @@ TEST_F(BuildingInputTest, EndingADragBuildsOnlyAValidAffordableLink)
         m_Budget->limitReached = c.limitReached;
         DragFrom({0.0f, 0.0f}, c.end);
         TakeLog();
-        m_Input->EndBuildDrag(0.0f, 0.0f);
+        Release(c.end);
         const std::string log = TakeLog();
         EXPECT_EQ(m_Input->GetMode(), BuildingInput::kIdle);
         EXPECT_EQ(m_Controller->GetPreviewLinkCount(), 0);
@@ -363,7 +381,7 @@ TEST_F(BuildingInputTest, ALinkWithoutAJointIsWarnedAboutOnceAndNeverNear)
 {
     Anchor({0.0f, 0.0f}, 0);
     DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
-    m_Input->EndBuildDrag(0.0f, 0.0f);
+    Release({2.0f, 0.0f});
     Ref<BridgeLink> link = m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f});
     ASSERT_TRUE(link);
     EXPECT_FLOAT_EQ(m_Input->LinkPickDistance(link, {1.0f, 0.5f}), 0.5f);
@@ -381,7 +399,7 @@ TEST_F(BuildingInputTest, TheUndoCommandUndoesOnlyWhilePressedAndNotSimulated)
 {
     Anchor({0.0f, 0.0f}, 0);
     DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
-    m_Input->EndBuildDrag(0.0f, 0.0f);
+    Release({2.0f, 0.0f});
     const Ref<System::String> undo(System::String::New(BuildingInput::kUndoCommand));
     m_Input->OnCommand(undo, false);
     m_Input->OnCommand(Ref<System::String>(System::String::New("Redo")), true);
