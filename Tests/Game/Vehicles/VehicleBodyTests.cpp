@@ -366,6 +366,17 @@ TEST_F(VehicleBodyTest, ThePedalRampBalanceAndTheLastCollisionShapeTheDrive)
     const float fade = ME::Time::get_fixedDeltaTime() / 1.5f;
     EXPECT_NEAR(m_Vehicle->BrakeForce(false, 1.0f, Vector3{-fade / 2.0f, 0.0f, 0.0f}), -1.0f, 1e-4f);
 
+    // Without a mass share (before start-up, or once no wheel is left) the brake does nothing.
+    const float mass = m_Vehicle->totalMass;
+    m_Vehicle->totalMass = 0.0f;
+    EXPECT_EQ(m_Vehicle->BrakeForce(false, 1.0f, Vector3{-5.0f, 0.0f, 0.0f}), 0.0f);
+    m_Vehicle->totalMass = mass;
+    m_Vehicle->RemoveWheel(front);
+    m_Vehicle->RemoveWheel(back);
+    EXPECT_EQ(m_Vehicle->BrakeForce(false, 0.0f, Vector3{0.0f, 0.0f, 0.0f}), 0.0f);
+    m_Vehicle->AddWheel(front);
+    m_Vehicle->AddWheel(back);
+
     // The velocity of a wheel with a last collision is the negated relative velocity.
     m_Vehicle->pedalRampPoint = -1.0f;
     m_Input->throttle = -0.1f;
