@@ -42,6 +42,10 @@
 #include "Game/Levels/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Vehicles/VehicleAxle.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleRegistry.h"
+#include "Game/Vehicles/VehicleWheel.h"
 
 namespace Game
 {
@@ -174,6 +178,15 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The online services' JSON reader.
     Mirel::ScriptRuntime::RegisterClass<Online::JsonParser>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
+
+    // Vehicles: the wheels' contact and traction with the traction settings they read, the driving
+    // input's relay and the small vehicle parts (the vehicle body and the axle as the wheel uses
+    // them).
+    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleBody>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleAxle>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
 }
 } // namespace
 
