@@ -50,6 +50,7 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Vehicles/VehicleRegistry.h"
 
 namespace Game
 {
@@ -179,12 +180,11 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
-    // Vehicles: the driving input, the destruction trigger's flag, the mass-exclusion marker, the
-    // wheel, air control, the vehicle body, and the axle with the part it flings.
+    // Vehicles: the driving input, the destruction trigger's flag, the mass-exclusion marker, air
+    // control, the vehicle body, and the axle with the part it flings.
     Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMassExclusion>(image);
-    Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleAirControl>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleBody>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleAxle>(image);
@@ -192,6 +192,12 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The online services' JSON reader.
     Mirel::ScriptRuntime::RegisterClass<Online::JsonParser>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
+
+    // Vehicles: the wheels' contact and traction with the traction settings they read, the driving
+    // input's relay and the small vehicle parts (the vehicle body and the axle as the wheel uses
+    // them).
+    Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
 }
 } // namespace
 

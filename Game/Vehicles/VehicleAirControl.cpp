@@ -1,5 +1,7 @@
 #include "Game/Vehicles/VehicleAirControl.h"
 
+#include "Game/Vehicles/VehicleWheel.h"
+
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
 

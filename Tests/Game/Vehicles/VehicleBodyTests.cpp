@@ -5,6 +5,7 @@
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleMassExclusion.h"
+#include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -12,6 +13,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
+#include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "ScriptAPI/Physics/MeshCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
@@ -66,6 +68,9 @@ protected:
     {
         BridgeTest::SetUp();
         GetPhysicsManager().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        // The wheels' traction settings: the scene's singleton once started.
+        AddScript<Game::VehicleRegistry>(MakeGameObject("Vehicles"));
+        Frame();
     }
 
     static Ref<ME::Rigidbody> AddBody(const Ref<ME::GameObject>& object, float mass)
@@ -76,8 +81,8 @@ protected:
     }
 
     // A root without a body; under it the body (2, a box, the input, the vehicle) at the root's
-    // place and two wheels (0.5 each, in contact) at (+-0.9, -0.4) from it, registered before the
-    // vehicle starts.
+    // place and two wheels (0.5 each, with their axles, in contact) at (+-0.9, -0.4) from it, which
+    // register with the vehicle before it starts.
     void MakeCar(Vector3 at = Vector3{0.0f, 0.0f, 0.0f}, bool withTrigger = false)
     {
         // One car at a time: the step count is the current car's.
@@ -98,17 +103,21 @@ protected:
         for (float x : {-0.9f, 0.9f})
         {
             Ref<ME::GameObject> wheelObject = MakeGameObject("Wheel", m_Root);
+            // Held inactive until its settings are in: injection starts on waking.
+            wheelObject->SetActive(false);
             wheelObject->get_transform()->set_position(at + Vector3{x, -0.4f, 0.0f});
             AddBody(wheelObject, 0.5f);
             // Clear of the body's box.
-            wheelObject->AddComponent<ME::SphereCollider>()->set_radius(0.3f);
+            wheelObject->AddComponent<ME::CapsuleCollider>()->set_radius(0.3f);
+            AddScript<Game::VehicleAxle>(wheelObject);
             Ref<VehicleWheel> wheel = AddScript<VehicleWheel>(wheelObject);
             wheel->contactCounter = 2;
             wheel->isFront = x < 0.0f;
-            m_Vehicle->AddWheel(wheel);
+            wheelObject->SetActive(true);
             m_Wheels.push_back(wheel);
         }
         Frames(2);
+        ASSERT_EQ(m_Vehicle->WheelCount(), 2);
     }
 
     void SetContact(bool touching)
