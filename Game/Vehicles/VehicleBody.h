@@ -4,7 +4,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Presentation/DestructionTrigger.h"
-#include "Game/Vehicles/DriveInput.h"
+#include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"

@@ -1,6 +1,6 @@
 #include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Presentation/DestructionTrigger.h"
-#include "Game/Vehicles/DriveInput.h"
+#include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
