@@ -2,22 +2,23 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
-// How a vehicle reads the player's driving input: the throttle (-1 to 1; positive accelerates,
-// negative brakes) and the three air-control inputs. Found by dependency lookup; main thread.
+// What a vehicle reads of the player's driving input: the throttle (-1 to 1; positive
+// accelerates, negative brakes) and the three air-control inputs. A vehicle finds it by
+// dependency lookup. Main thread.
 namespace Game
 {
 
 class IDriveInput
 {
     MIREL_INTERFACE(IDriveInput, "Game", "IDriveInput")
-    virtual float Throttle() = 0;
-    virtual float AirMove() = 0;
-    virtual float AirRotate() = 0;
-    virtual float AirTorque() = 0;
-    MIREL_METHOD(Throttle)
-    MIREL_METHOD(AirMove)
-    MIREL_METHOD(AirRotate)
-    MIREL_METHOD(AirTorque)
+    virtual float get_Throttle() = 0;
+    virtual float get_AirMove() = 0;
+    virtual float get_AirRotate() = 0;
+    virtual float get_AirTorque() = 0;
+    MIREL_METHOD(get_Throttle)
+    MIREL_METHOD(get_AirMove)
+    MIREL_METHOD(get_AirRotate)
+    MIREL_METHOD(get_AirTorque)
 
 protected:
     ~IDriveInput() = default;
