@@ -162,10 +162,9 @@ constexpr ClassID kProducibleClasses[] = {
     138, // FixedJoint
     145, // SpringJoint
     153, // ConfigurableJoint
-    // Cameras, render settings and animators.
-    20,  // Camera
+    20, // Camera
+    95, // Animator
     104, // RenderSettings
-    95,  // Animator
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
