@@ -18,7 +18,7 @@ Ref<System::Collections::IEnumerator> ExplosionStart(Ref<ImpactExplosion> explos
 {
     co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(
         Tarnwell::InjectableBehaviour::Inject<VehicleAxle>(explosion, explosion->axle, explosion->axleName));
-    explosion->Subscribe();
+    explosion->SubscribeToAxle();
 }
 } // namespace
 
@@ -27,7 +27,7 @@ Ref<Tarnwell::DependencySet> ImpactExplosion::DeclareDependencies()
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&ExplosionStart>(Ref<ImpactExplosion>(this)).GetObject());
 }
 
-void ImpactExplosion::Subscribe()
+void ImpactExplosion::SubscribeToAxle()
 {
     if (ME::EngineObjectIsAlive(Ref<ME::Object>(axle.Get())))
         axle->add_AxleBroken(AxleBrokenHandler::Bind<&ImpactExplosion::Explode>(Ref<ImpactExplosion>(this)));

@@ -48,8 +48,8 @@ class ImpactExplosion : public Tarnwell::InjectableBehaviour
     // After injection Explode listens to the axle.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
-    void Subscribe();
-    MIREL_METHOD(Subscribe)
+    void SubscribeToAxle();
+    MIREL_METHOD(SubscribeToAxle)
     void OnDestroyEx() override;
     MIREL_METHOD(OnDestroyEx)
 

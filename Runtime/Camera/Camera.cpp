@@ -20,7 +20,7 @@ constexpr int kDepthRenderTextureFormat = 1;
 struct StoredColor
 {
     static const char* GetTypeString() { return "ColorRGBA"; }
-    static constexpr size_t kMinimumStoredSize = 16;
+    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 16;
     ColorRGBAf* value;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -35,7 +35,7 @@ struct StoredColor
 struct StoredRect
 {
     static const char* GetTypeString() { return "Rectf"; }
-    static constexpr size_t kMinimumStoredSize = 16;
+    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 16;
     Rectf* value;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -51,7 +51,7 @@ struct StoredRect
 struct StoredBitField
 {
     static const char* GetTypeString() { return "BitField"; }
-    static constexpr size_t kMinimumStoredSize = 4;
+    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 4;
     uint32_t* bits;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

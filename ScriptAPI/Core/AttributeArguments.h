@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 // How an attribute use records its arguments. The runtime makes an attribute instance only when
 // script code asks a member for its attributes, through a factory without parameters; so each use
@@ -25,6 +27,18 @@ struct AttributeText
         for (size_t i = 0; i < N; ++i)
             text[i] = value[i];
     }
+};
+
+// A number argument of an attribute use, kept in the use's type by its bits, so that every
+// compiler the project builds with takes it as a template argument.
+struct AttributeFloat
+{
+    uint32_t bits = 0;
+    constexpr AttributeFloat(float value)
+        : bits(std::bit_cast<uint32_t>(value))
+    {
+    }
+    constexpr float Value() const { return std::bit_cast<float>(bits); }
 };
 
 } // namespace MirelEngine

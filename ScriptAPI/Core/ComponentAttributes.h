@@ -85,12 +85,12 @@ class RangeAttribute : public PropertyAttribute
 };
 
 // A use of RangeAttribute: MIREL_FIELD_F(float, m_Mass, kFieldPublic, Range<0.0f, 10.0f>).
-template <float Minimum, float Maximum>
+template <AttributeFloat Minimum, AttributeFloat Maximum>
 class Range final : public RangeAttribute
 {
 public:
     Range()
-        : RangeAttribute(Minimum, Maximum)
+        : RangeAttribute(Minimum.Value(), Maximum.Value())
     {
     }
 };
