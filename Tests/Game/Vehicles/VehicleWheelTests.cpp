@@ -380,7 +380,8 @@ TEST_F(VehicleWheelTest, ABrokenAxleLeavesAnInertWheelAndALighterVehicle)
     ASSERT_FLOAT_EQ(m_Vehicle->totalMass, 2.5f);
     Ref<ME::GameObject> object = m_Wheel->get_gameObject();
     object->GetComponent<VehicleAxle>()->OnJointBreak(100.0f);
-    Frames(2);
+    EXPECT_FLOAT_EQ(m_Vehicle->totalMass, 2.0f);
+    Frame();
     EXPECT_TRUE(object->GetComponent<ME::CapsuleCollider>().IsNull());
     EXPECT_TRUE(object->GetComponent<ME::Rigidbody>().IsNull());
     EXPECT_TRUE(object->GetComponent<VehicleWheel>().IsNull());
