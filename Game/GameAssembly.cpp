@@ -55,7 +55,10 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Vehicles/GroundSnapper.h"
+#include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
+#include "Game/Vehicles/VehicleSmallParts.h"
 
 namespace Game
 {
@@ -209,6 +212,11 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Vehicles: the traction settings the wheels read, the driving input's relay and the small
     // vehicle parts.
     Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleInputRelay>(image);
+    Mirel::ScriptRuntime::RegisterClass<GroundSnapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);
 }
 } // namespace
 
