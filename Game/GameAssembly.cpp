@@ -56,6 +56,7 @@
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Vehicles/GroundSnapper.h"
+#include "Game/Vehicles/SpeedAnimatorParameter.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleSmallParts.h"
@@ -214,6 +215,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleInputRelay>(image);
     Mirel::ScriptRuntime::RegisterClass<GroundSnapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<SpeedAnimatorParameter>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);
