@@ -18,6 +18,7 @@
 #include "ScriptAPI/Physics/MeshCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Vehicles/VehicleTestScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -33,36 +34,12 @@ using Game::VehicleWheel;
 using ME::Vector3;
 using SR::Ref;
 
-// The player's driving input, set by the test.
-class TestDriveInput final : public ME::MonoBehaviour, public Game::IDriveInput
-{
-    MIREL_CLASS(TestDriveInput, ME::MonoBehaviour, "VehicleTests", "TestDriveInput")
-    MIREL_IMPLEMENTS(Game::IDriveInput)
-
-    MIREL_FIELD(float, throttle) = 0.0f;
-    MIREL_FIELD(float, airMove) = 0.0f;
-    MIREL_FIELD(float, airRotate) = 0.0f;
-    MIREL_FIELD(float, airTorque) = 0.0f;
-
-    float get_Throttle() override { return throttle; }
-    float get_AirMove() override { return airMove; }
-    float get_AirRotate() override { return airRotate; }
-    float get_AirTorque() override { return airTorque; }
-    MIREL_METHOD(get_Throttle)
-    MIREL_METHOD(get_AirMove)
-    MIREL_METHOD(get_AirRotate)
-    MIREL_METHOD(get_AirTorque)
-};
-
-void RegisterVehicleTestClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<TestDriveInput>(image);
-}
+using vehicle_test::TestDriveInput;
 
 class VehicleBodyTest : public bridge_test::BridgeTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies("VehicleTests.dll", &RegisterVehicleTestClasses); }
+    static void SetUpTestSuite() { OpenAssemblies("VehicleTests.dll", &vehicle_test::RegisterVehicleTestClasses); }
 
     void SetUp() override
     {
