@@ -2,7 +2,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Components/GridPlane.h"
-#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/UI/InputHelpers.h"
@@ -185,6 +185,17 @@ protected:
         m_Input->UpdateBuildDrag(Screen(to).x, Screen(to).y);
     }
     void Release(Vector2 at) { m_Input->EndBuildDrag(Screen(at).x, Screen(at).y); }
+    Ref<Game::BridgeElement> Pick(int32_t pickMode, Vector2 at)
+    {
+        return m_Input->PickPart(pickMode, Screen(at).x, Screen(at).y);
+    }
+    // A collider on a child of the part at the grid point, as the parts' looks carry them.
+    void Collide(const Ref<Game::BridgeElement>& part, Vector2 at)
+    {
+        Ref<ME::GameObject> hit = MakeGameObject("Hit", part->get_gameObject());
+        hit->get_transform()->set_position(Game::GridMath::GridToWorld(at));
+        hit->AddComponent<ME::SphereCollider>();
+    }
     static void ExpectNear(Vector2 actual, Vector2 expected, float tolerance = 1e-4f)
     {
         EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -375,6 +386,63 @@ TEST_F(BuildingInputTest, PickRadiiGrowWithTheZoomBeyondTwenty)
         m_InputManager->EndFrame();
     }
     ExpectNear(m_Rig->GetGridPosition(), {0.0f, 0.0f}, 0.0f);
+}
+
+TEST_F(BuildingInputTest, APickTakesTheNearestPartTheModeAllowsAndTwoTapsOnOneSpotUndoTogether)
+{
+    // 0.4 cm of the 20 cm assumed without dpi cover 0.4 / 20 of the 61.58 world units the camera
+    // shows across at its focus, in grid units.
+    EXPECT_NEAR(m_Input->ScreenCentimetresToGrid(0.4f), 0.4f / 20.0f * 61.584f * 0.5f, 1e-3f);
+
+    Ref<BridgeJoint> anchor = Anchor({0.0f, 0.0f}, 0);
+    Ref<BridgeLink> left = Build({0.0f, 0.0f}, {2.0f, 0.0f});
+    Ref<BridgeLink> right = Build({2.0f, 0.0f}, {4.0f, 0.0f});
+    Ref<BridgeJoint> middle = m_Controller->FindJointAt(2.0f, 0.0f);
+    Collide(anchor, {0.0f, 0.0f});
+    Collide(middle, {2.0f, 0.0f});
+    Collide(m_Controller->FindJointAt(4.0f, 0.0f), {4.0f, 0.0f});
+    Collide(left, {1.0f, 0.0f});
+    Collide(right, {3.0f, 0.0f});
+
+    struct Case
+    {
+        int32_t pickMode;
+        Vector2 at;
+        Game::BridgeElement* expected;
+    };
+    const Case cases[] = {
+        // The link lies 0.1 away; a joint counts 0.82 nearer than it lies, so 0.19 here.
+        {0, {1.0f, 0.1f}, left.Get()},
+        {1, {1.0f, 0.1f}, left.Get()},
+        {1, {1.9f, 0.0f}, middle.Get()},
+        // Links only: the joint under the finger does not count.
+        {0, {1.9f, 0.0f}, left.Get()},
+        // An anchor may be picked, but not for deletion.
+        {2, {0.05f, 0.0f}, anchor.Get()},
+        {1, {0.05f, 0.0f}, left.Get()},
+        {3, {1.0f, 0.1f}, nullptr},
+        // Nothing within the radius.
+        {1, {1.0f, 6.0f}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pickMode << " at " << c.at.x << ", " << c.at.y);
+        EXPECT_EQ(Pick(c.pickMode, c.at).Get(), c.expected);
+    }
+
+    // Two taps on one spot: the link, then the joint with its other link; one undo brings both back.
+    const Vector2 tap = Screen({1.0f, 0.1f});
+    TakeLog();
+    m_Input->RemovePartAt(tap.x, tap.y, true);
+    Frame();
+    m_Input->RemovePartAt(tap.x, tap.y, true);
+    Frame();
+    EXPECT_TRUE(Contains(TakeLog(), BuildingInput::kDeleteSound));
+    EXPECT_EQ(m_Controller->GetLinks(false)->Count(), 0);
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_TRUE(m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f}));
+    EXPECT_TRUE(m_Controller->FindLinkBetween({2.0f, 0.0f}, {4.0f, 0.0f}));
+    EXPECT_FALSE(m_Controller->CanUndo());
 }
 
 TEST_F(BuildingInputTest, ALinkWithoutAJointIsWarnedAboutOnceAndNeverNear)
