@@ -13,6 +13,7 @@
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/ConfigurableJoint.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Vehicles/VehicleTestParts.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,10 @@ using Game::VehicleBody;
 using Game::VehicleRegistry;
 using Game::VehicleWheel;
 using SR::Ref;
+using vehicle_test::AddComponent;
+using vehicle_test::FloatingBody;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-template <class T>
-Ref<T> AddComponent(const Ref<ME::GameObject>& object)
-{
-    return SR::RefCast<T>(object->AddComponent(SR::TypeOf<T>()));
-}
 
 // A vehicle as the game builds one: a root without a body, under it the body with VehicleBody and
 // a wheel with its own body, capsule and axle. The bodies float (no engine gravity) and lie apart,
@@ -73,14 +70,6 @@ protected:
         m_Registry = nullptr;
         m_Root = nullptr;
         BridgeTest::TearDown();
-    }
-
-    static Ref<ME::Rigidbody> FloatingBody(const Ref<ME::GameObject>& object, float mass)
-    {
-        Ref<ME::Rigidbody> body = AddComponent<ME::Rigidbody>(object);
-        body->set_mass(mass);
-        body->set_useGravity(false);
-        return body;
     }
 
     // A wheel of the given capsule radius under the parent; injected at the next frames.
@@ -290,14 +279,19 @@ TEST_F(VehicleWheelTest, BridgeStepPushesTheWheelAndANaNForceArrivesAsZero)
     {
         const char* name;
         ME::Vector2 normal;
+        bool driven;
         float expectedSpeed;
     };
     // Mass share 1 * resistance 0.5 is 0.5 grid units, 1 world unit, on a body of 0.5 for 0.02 s.
-    const Case cases[] = {{"flat deck", {0.0f, 1.0f}, -1.96f}, {"NaN normal", {kNaN, kNaN}, -2.0f}};
+    // A wheel that is not driven keeps its contact but pushes nothing.
+    const Case cases[] = {{"flat deck", {0.0f, 1.0f}, true, -1.96f},
+                          {"NaN normal", {kNaN, kNaN}, true, -2.0f},
+                          {"not driven", {0.0f, 1.0f}, false, -2.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_WheelBody->set_velocity(ME::Vector3{-2.0f, 0.0f, 0.0f});
+        m_Wheel->driven = c.driven;
         m_Wheel->contactNormal = c.normal;
         m_Wheel->lastCollision = nullptr;
         m_Wheel->SetContact(true);
