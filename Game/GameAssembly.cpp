@@ -47,6 +47,7 @@
 #include "Game/Levels/LevelStateMachine.h"
 // Vehicles: body, drive, air control and axles.
 #include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
@@ -54,7 +55,11 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Vehicles/GroundSnapper.h"
+#include "Game/Vehicles/SpeedAnimatorParameter.h"
+#include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
+#include "Game/Vehicles/VehicleSmallParts.h"
 
 namespace Game
 {
@@ -152,7 +157,6 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<InputHelpers>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraView>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingInput>(image);
-    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<InputSettingsHolder>(image);
 
     // The game's small classes placed with the framework: its bases over the framework's and the
@@ -192,8 +196,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
-    // Vehicles: the destruction trigger's flag, the mass-exclusion marker, air control, the vehicle
-    // body, and the axle with the part it flings (the driving input is registered above).
+    // Vehicles: the driving input, the destruction trigger's flag, the mass-exclusion marker, air
+    // control, the vehicle body, and the axle with the part it flings.
+    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMassExclusion>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleAirControl>(image);
@@ -205,10 +210,15 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
 
     // Vehicles: the wheels' contact and traction with the traction settings they read, the driving
-    // input's relay and the small vehicle parts (the vehicle body and the axle as the wheel uses
-    // them).
+    // input's relay and the small vehicle parts.
     Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleInputRelay>(image);
+    Mirel::ScriptRuntime::RegisterClass<GroundSnapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<SpeedAnimatorParameter>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);
 }
 } // namespace
 

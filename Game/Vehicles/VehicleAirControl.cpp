@@ -1,4 +1,6 @@
 #include "Game/Vehicles/VehicleAirControl.h"
+// The wheel holds its vehicle: the body is complete here for the wheel list this file walks.
+#include "Game/Vehicles/VehicleBody.h"
 
 #include "Game/Vehicles/VehicleWheel.h"
 

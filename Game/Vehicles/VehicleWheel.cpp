@@ -4,6 +4,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleMassExclusion.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -39,13 +40,6 @@ float Lerp(float a, float b, float t)
 ME::Vector2 Tangent(ME::Vector2 normal)
 {
     return ME::Vector2{normal.y, -normal.x};
-}
-
-Ref<System::Collections::IEnumerator> RecomputeMassNextFrame(Ref<VehicleBody> vehicle)
-{
-    co_yield nullptr;
-    if (IsAlive(vehicle.Get()))
-        vehicle->ComputeTotalMass();
 }
 
 Ref<System::Collections::IEnumerator> WheelStart(Ref<VehicleWheel> wheel)
@@ -295,10 +289,11 @@ void VehicleWheel::OnAxleBroken(float)
     if (IsAlive(body.Get()))
         ME::Object::Destroy(Ref<ME::Object>(body.Get()), 0.0f);
     ME::Object::Destroy(Ref<ME::Object>(this), 0.0f);
-    // The joint-break message refuses immediate destruction, and until the end of the frame the
-    // body still counts among the vehicle's: the vehicle weighs itself once it has gone.
+    // The joint-break message refuses immediate destruction, so the body lasts until the end of
+    // the frame: marked, it no longer counts among the vehicle's bodies from now on.
+    get_gameObject()->AddComponent(SR::TypeOf<VehicleMassExclusion>());
     if (IsAlive(vehicle.Get()))
-        vehicle->StartCoroutine(RecomputeMassNextFrame(vehicle));
+        vehicle->ComputeTotalMass();
 }
 
 } // namespace Game

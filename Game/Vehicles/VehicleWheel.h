@@ -3,7 +3,6 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Vehicles/VehicleAxle.h"
-#include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/ScriptAttributes.h"
@@ -24,6 +23,8 @@
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
+
+class VehicleBody;
 
 class VehicleWheel : public Tarnwell::InjectableBehaviour
 {
@@ -135,3 +136,4 @@ class VehicleWheel : public Tarnwell::InjectableBehaviour
 };
 
 } // namespace Game
+

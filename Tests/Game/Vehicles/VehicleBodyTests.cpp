@@ -18,6 +18,7 @@
 #include "ScriptAPI/Physics/MeshCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Vehicles/VehicleTestScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -33,36 +34,12 @@ using Game::VehicleWheel;
 using ME::Vector3;
 using SR::Ref;
 
-// The player's driving input, set by the test.
-class TestDriveInput final : public ME::MonoBehaviour, public Game::IDriveInput
-{
-    MIREL_CLASS(TestDriveInput, ME::MonoBehaviour, "VehicleTests", "TestDriveInput")
-    MIREL_IMPLEMENTS(Game::IDriveInput)
-
-    MIREL_FIELD(float, throttle) = 0.0f;
-    MIREL_FIELD(float, airMove) = 0.0f;
-    MIREL_FIELD(float, airRotate) = 0.0f;
-    MIREL_FIELD(float, airTorque) = 0.0f;
-
-    float get_Throttle() override { return throttle; }
-    float get_AirMove() override { return airMove; }
-    float get_AirRotate() override { return airRotate; }
-    float get_AirTorque() override { return airTorque; }
-    MIREL_METHOD(get_Throttle)
-    MIREL_METHOD(get_AirMove)
-    MIREL_METHOD(get_AirRotate)
-    MIREL_METHOD(get_AirTorque)
-};
-
-void RegisterVehicleTestClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<TestDriveInput>(image);
-}
+using vehicle_test::TestDriveInput;
 
 class VehicleBodyTest : public bridge_test::BridgeTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies("VehicleTests.dll", &RegisterVehicleTestClasses); }
+    static void SetUpTestSuite() { OpenAssemblies("VehicleTests.dll", &vehicle_test::RegisterVehicleTestClasses); }
 
     void SetUp() override
     {
@@ -90,6 +67,8 @@ protected:
             ME::Object::DestroyImmediate(m_Root, false);
         m_Steps = 0;
         m_Root = MakeGameObject("Car");
+        // Woken whole once built, as a spawned vehicle is: injection starts on waking.
+        m_Root->SetActive(false);
         m_Root->get_transform()->set_position(at);
         Ref<ME::GameObject> bodyObject = MakeGameObject("Body", m_Root);
         bodyObject->get_transform()->set_position(at);
@@ -103,8 +82,6 @@ protected:
         for (float x : {-0.9f, 0.9f})
         {
             Ref<ME::GameObject> wheelObject = MakeGameObject("Wheel", m_Root);
-            // Held inactive until its settings are in: injection starts on waking.
-            wheelObject->SetActive(false);
             wheelObject->get_transform()->set_position(at + Vector3{x, -0.4f, 0.0f});
             AddBody(wheelObject, 0.5f);
             // Clear of the body's box.
@@ -113,9 +90,9 @@ protected:
             Ref<VehicleWheel> wheel = AddScript<VehicleWheel>(wheelObject);
             wheel->contactCounter = 2;
             wheel->isFront = x < 0.0f;
-            wheelObject->SetActive(true);
             m_Wheels.push_back(wheel);
         }
+        m_Root->SetActive(true);
         Frames(2);
         ASSERT_EQ(m_Vehicle->WheelCount(), 2);
     }
@@ -126,12 +103,16 @@ protected:
             wheel->contactCounter = touching ? 2 : 0;
     }
 
-    // Engine frames until the vehicle has made at least this many fixed steps more.
+    // Engine frames until the vehicle has made at least this many fixed steps more; a vehicle that
+    // does not step fails the test after a few seconds of frames.
     void FixedSteps(int count)
     {
         const int target = m_Steps + count;
-        while (m_Steps < target)
+        for (int frames = 0; m_Steps < target; ++frames)
+        {
+            ASSERT_LT(frames, 60 * (count + 5)) << "the vehicle does not step";
             Frame();
+        }
     }
     void CountSteps()
     {
@@ -217,18 +198,21 @@ TEST_F(VehicleBodyTest, AVehicleIsAirborneOnlyAfterMoreThanAFifthOfASecondWithou
 TEST_F(VehicleBodyTest, TheCentreOfMassVelocityIsMeasuredFromStartUpAndAfterEachStep)
 {
     MakeCar(Vector3{100.0f, 20.0f, 0.0f});
+    // Whether or not the set-up's frames held the first step, the first measure is about zero.
+    EXPECT_NEAR(m_Vehicle->centerOfMassVelocity.Vector3Magnitude(), 0.0f, 1e-3f);
     std::vector<Vector3> measured;
     m_Vehicle->add_FixedStepDone(
         Game::VehicleEventHandler::FromLambda([&] { measured.push_back(m_Vehicle->centerOfMassVelocity); }));
-    while (measured.empty())
-        Frame();
+    CountSteps();
+    FixedSteps(1);
+    ASSERT_FALSE(measured.empty());
     EXPECT_NEAR(measured[0].Vector3Magnitude(), 0.0f, 1e-3f);
 
-    // The body moved by 0.3 (a tenth of the mass's shift) during one step.
+    // The body (2 of the 3 mass units) moved by 0.3 during one step.
     const size_t before = measured.size();
     m_Body->get_transform()->set_position(m_Body->get_transform()->get_position() + Vector3{0.3f, 0.0f, 0.0f});
-    while (measured.size() == before)
-        Frame();
+    FixedSteps(1);
+    ASSERT_GT(measured.size(), before);
     EXPECT_NEAR(measured[before].x, 0.3f * 2.0f / 3.0f / ME::Time::get_fixedDeltaTime(), 1e-2f);
     EXPECT_EQ(TakeLog(), "");
 }

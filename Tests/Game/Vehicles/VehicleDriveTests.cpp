@@ -1,5 +1,4 @@
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
@@ -15,6 +14,7 @@
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Vehicles/VehicleTestScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,38 +30,6 @@ namespace ME = MirelEngine;
 using ME::Vector3;
 using SR::Ref;
 
-// The driver's foot off the pedal.
-class IdleInput final : public ME::MonoBehaviour, public Game::IDriveInput
-{
-    MIREL_CLASS(IdleInput, ME::MonoBehaviour, "VehicleDriveTests", "IdleInput")
-    MIREL_IMPLEMENTS(Game::IDriveInput)
-
-    float get_Throttle() override { return 0.0f; }
-    float get_AirMove() override { return 0.0f; }
-    float get_AirRotate() override { return 0.0f; }
-    float get_AirTorque() override { return 0.0f; }
-    MIREL_METHOD(get_Throttle)
-    MIREL_METHOD(get_AirMove)
-    MIREL_METHOD(get_AirRotate)
-    MIREL_METHOD(get_AirTorque)
-};
-
-// The physics step of the player loop, after every script's fixed update: made last, it is the
-// last of the fixed pass.
-class PhysicsStep final : public ME::MonoBehaviour
-{
-    MIREL_CLASS(PhysicsStep, ME::MonoBehaviour, "VehicleDriveTests", "PhysicsStep")
-
-    void FixedUpdate() { GetPhysicsManager().FixedUpdate(); }
-    MIREL_METHOD(FixedUpdate)
-};
-
-void RegisterVehicleDriveTestClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<IdleInput>(image);
-    SR::RegisterClass<PhysicsStep>(image);
-}
-
 ::Rigidbody& Native(const Ref<ME::Rigidbody>& body)
 {
     return *static_cast<::Rigidbody*>(static_cast<::Object*>(body->EngineObjectGetNativePointer()));
@@ -70,7 +38,7 @@ void RegisterVehicleDriveTestClasses(SR::AssemblyImage* image)
 class VehicleDriveTest : public bridge_test::BridgeTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies("VehicleDriveTests.dll", &RegisterVehicleDriveTestClasses); }
+    static void SetUpTestSuite() { OpenAssemblies("VehicleTests.dll", &vehicle_test::RegisterVehicleTestClasses); }
 
     void SetUp() override
     {
@@ -94,7 +62,8 @@ protected:
         m_Body = bodyObject->AddComponent<ME::Rigidbody>();
         m_Body->set_mass(2.0f);
         bodyObject->AddComponent<ME::BoxCollider>()->set_size(Vector3{2.4f, 0.6f, 1.0f});
-        AddScript<IdleInput>(bodyObject);
+        // The driver's foot off the pedal.
+        AddScript<vehicle_test::TestDriveInput>(bodyObject);
         m_Vehicle = AddScript<Game::VehicleBody>(bodyObject);
         m_Vehicle->acceleration = 4.0f;
         m_Vehicle->rollingResistance = 0.2f;
@@ -117,7 +86,7 @@ protected:
         }
         Frames(2);
         ASSERT_EQ(m_Vehicle->WheelCount(), 2);
-        AddScript<PhysicsStep>(MakeGameObject("Physics"));
+        AddScript<vehicle_test::PhysicsStep>(MakeGameObject("Physics"));
     }
 
     Ref<ME::Rigidbody> m_Body;
