@@ -10,7 +10,7 @@
 #include "Game/Bridge/MaterialCountTable.h"
 // The building input.
 #include "Game/Bridge/Input/BuildingInput.h"
-#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/UI/InputHelpers.h"
 #include "Game/UI/DpiInputHelper.h"
@@ -47,7 +47,6 @@
 #include "Game/Levels/LevelStateMachine.h"
 // Vehicles: body, drive, air control and axles.
 #include "Game/Presentation/DestructionTrigger.h"
-#include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
@@ -157,6 +156,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<InputHelpers>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraView>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingInput>(image);
+    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<InputSettingsHolder>(image);
 
     // The game's small classes placed with the framework: its bases over the framework's and the
@@ -196,9 +196,8 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
-    // Vehicles: the driving input, the destruction trigger's flag, the mass-exclusion marker, air
-    // control, the vehicle body, and the axle with the part it flings.
-    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
+    // Vehicles: the destruction trigger's flag, the mass-exclusion marker, air control, the vehicle
+    // body, and the axle with the part it flings (the driving input is registered above).
     Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMassExclusion>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleAirControl>(image);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Vehicles/IDriveInput.h"
 

@@ -8,15 +8,30 @@ namespace Game
 {
 namespace ME = MirelEngine;
 
-bool BuildingInput::ScreenRay(float, float, ME::Ray&)
+namespace
 {
-    // The script camera has no screen conversions yet.
-    return false;
+// The step along world x over which the viewport scale is measured.
+constexpr float kScaleProbe = 0.1f;
+} // namespace
+
+bool BuildingInput::ScreenRay(float x, float y, ME::Ray& ray)
+{
+    Ref<ME::Camera> camera = ME::Camera::get_main();
+    if (!camera)
+        return false;
+    ray = camera->ScreenPointToRay(ME::Vector3{x, y, 0.0f});
+    return true;
 }
 
-float BuildingInput::ViewportScaleAt(ME::Vector3)
+float BuildingInput::ViewportScaleAt(ME::Vector3 point)
 {
-    return 0.0f;
+    Ref<ME::Camera> camera = ME::Camera::get_main();
+    if (!camera)
+        return 0.0f;
+    const ME::Vector3 here = camera->WorldToViewportPoint(point);
+    const ME::Vector3 there = camera->WorldToViewportPoint(point + ME::Vector3{kScaleProbe, 0.0f, 0.0f});
+    const ME::Vector2 step{there.x - here.x, there.y - here.y};
+    return step.Vector2Magnitude() / kScaleProbe;
 }
 
 } // namespace Game

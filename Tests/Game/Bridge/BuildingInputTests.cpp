@@ -2,19 +2,22 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Components/GridPlane.h"
-#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/UI/InputHelpers.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
-#include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "ScriptAPI/Physics/SphereCollider.h"
+#include "Tests/Game/Bridge/PlacementTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +36,9 @@ using Game::BuildingInput;
 using Game::LevelState;
 using Game::PartMaterial;
 using ME::Vector2;
+using ME::Vector3;
 
-constexpr int32_t kLevelLayer = 12;
+constexpr uint16_t kMainCameraTag = 5;
 
 // The run evaluation's answers: the budget and the link limit.
 class BuildBudgetDouble final : public Tarnwell::InjectableBehaviour,
@@ -107,50 +111,30 @@ bool Contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// A level scene's building side: the controller with its link looks and joint prefab, the
-// building plane (step 1 unless a test changes it), the level state machine, the camera rig 40
-// world units in front of the plane (zoom 20) and the run evaluation's answers; then the building
-// input, injected and started.
-class BuildingInputTest : public bridge_test::BridgeTest
+// A level scene's building side: the placement suites' scene (drags start at anchors, which undo
+// leaves), the building plane (step 1 unless a test changes it), the level state machine, the
+// camera rig 40 world units in front of the plane (zoom 20) and the run evaluation's answers; then
+// the building input, injected and started.
+class BuildingInputTest : public bridge_test::PlacementTest
 {
 protected:
-    BuildingInputTest() : BridgeTest({Game::StressDisplay::StaticClass()}) {}
-
     static void SetUpTestSuite() { OpenAssemblies("BuildingInputTests.dll", &RegisterBuildingInputTestClasses); }
 
     void SetUp() override
     {
-        BridgeTest::SetUp();
-        UseJointPrefab();
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetToDefaults();
-        m_Tags->AddLayerName(kLevelLayer, BuildingController::kLevelLayer);
-        m_Tags->AddTagName(TagManager::kFirstUserTag, BuildingController::kLevelTag);
-        SetGlobalManager(kManagerTagManager, m_Tags);
+        PlacementTest::SetUp();
         // The pick radii read the input; the screen's width counts in centimetres.
         CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
         m_InputManager = static_cast<InputManager*>(
             ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerInputManager, m_InputManager);
 
-        Ref<ME::GameObject> shelf = MakeGameObject("LinkPrefabs");
-        shelf->SetActive(false);
-        const auto look = [&](const char* name) {
-            Ref<ME::GameObject> prefab = MakeGameObject(name, shelf);
-            AddScript<Game::StressDisplay>(prefab);
-            AddScript<BridgeLink>(prefab);
-            return prefab;
-        };
-        Ref<BuildingController> c = m_Controller;
-        c->basicPrefab = c->basicCrossingPrefab = c->basicDeckPrefab = look("basic");
-        c->reinforcedPrefab = c->reinforcedCrossingPrefab = c->reinforcedDeckPrefab = look("reinforced");
-        c->cablePrefab = look("cable");
-        c->connectMarkerPrefab = MakeGameObject("ConnectMarker", shelf);
-        BridgeJoint::freeBuild = false;
-
         Ref<ME::GameObject> plane = MakeGameObject("BuildPlane");
         m_Plane = AddScript<Tarnwell::GridPlane>(plane);
-        m_Plane->planeCollider = plane->AddComponent<ME::BoxCollider>();
+        Ref<ME::BoxCollider> planeBox = plane->AddComponent<ME::BoxCollider>();
+        planeBox->set_size(Vector3{400.0f, 400.0f, 0.001f});
+        m_Plane->planeCollider = planeBox;
         m_Plane->SetGridMode(1);
 
         Ref<ME::GameObject> level = MakeGameObject("Level");
@@ -158,8 +142,11 @@ protected:
         m_Level = AddScript<Game::LevelStateMachine>(level);
         m_Budget = AddScript<BuildBudgetDouble>(level);
 
-        Ref<ME::GameObject> rig = MakeGameObject("Camera");
-        rig->get_transform()->set_position(ME::Vector3{0.0f, 0.0f, -40.0f});
+        // The main camera, perspective, looking down world z.
+        Ref<ME::GameObject> rig = MakeGameObject("Main Camera");
+        static_cast<::GameObject*>(FindObjectInInstanceIDMap(rig->EngineObjectGetInstanceID()))->SetTag(kMainCameraTag);
+        rig->get_transform()->set_position(Vector3{0.0f, 0.0f, -40.0f});
+        rig->AddComponent(SR::TypeOf<ME::Camera>());
         m_Rig = AddScript<Game::CameraView>(rig);
 
         // The scene's services, found as singletons once started.
@@ -181,46 +168,33 @@ protected:
 
     void TearDown() override
     {
-        BridgeJoint::freeBuild = false;
-        BridgeTest::TearDown();
-        SetGlobalManager(kManagerTagManager, nullptr);
-        DestroySingleObject(m_Tags);
+        PlacementTest::TearDown();
         SetGlobalManager(kManagerInputManager, nullptr);
         DestroySingleObject(m_InputManager);
         ReleaseScreenManager();
     }
 
-    // An anchor, so that undoing its links leaves it.
-    Ref<BridgeJoint> Joint(Vector2 at)
-    {
-        Ref<BridgeJoint> joint = m_Controller->CreateJoint(false, at.x, at.y);
-        joint->isFixed = true;
-        return joint;
-    }
-    Ref<ME::BoxCollider> Rock(Vector2 at, float halfWidth)
-    {
-        Ref<ME::GameObject> rock = MakeGameObject("Rock");
-        rock->get_transform()->set_position(Game::GridMath::GridToWorld(at));
-        rock->set_tag(Ref<System::String>(System::String::New(BuildingController::kLevelTag)));
-        Ref<ME::BoxCollider> box = rock->AddComponent<ME::BoxCollider>();
-        box->set_size(ME::Vector3{4.0f * halfWidth, 4.0f * halfWidth, 4.0f});
-        return box;
-    }
-    // The pointer as the plane's ray would leave it at a grid point.
-    void PointAt(Vector2 at)
-    {
-        m_Input->pointerOnPlane = true;
-        m_Input->pointerPoint = at;
-        m_Input->snappedPointer = m_Input->SnapPoint(at.x, at.y);
-    }
-    // A drag started at the joint at `from` and moved to `to`.
+    // The screen point where the main camera shows the grid point.
+    static Vector2 Screen(Vector2 grid) { return Game::GridMath::GridToScreen(grid.x, grid.y); }
+    bool Begin(Vector2 grid) { return m_Input->BeginBuildDrag(Screen(grid).x, Screen(grid).y); }
+    // A drag started at the joint at `from` and moved to `to`, and its release there.
     void DragFrom(Vector2 from, Vector2 to)
     {
-        PointAt(from);
-        ASSERT_TRUE(m_Input->BeginBuildDrag(0.0f, 0.0f));
+        ASSERT_TRUE(Begin(from));
         m_Input->StartBuilding();
-        PointAt(to);
-        m_Input->UpdateDragEnd();
+        m_Input->UpdateBuildDrag(Screen(to).x, Screen(to).y);
+    }
+    void Release(Vector2 at) { m_Input->EndBuildDrag(Screen(at).x, Screen(at).y); }
+    Ref<Game::BridgeElement> Pick(int32_t pickMode, Vector2 at)
+    {
+        return m_Input->PickPart(pickMode, Screen(at).x, Screen(at).y);
+    }
+    // A collider on a child of the part at the grid point, as the parts' looks carry them.
+    void Collide(const Ref<Game::BridgeElement>& part, Vector2 at)
+    {
+        Ref<ME::GameObject> hit = MakeGameObject("Hit", part->get_gameObject());
+        hit->get_transform()->set_position(Game::GridMath::GridToWorld(at));
+        hit->AddComponent<ME::SphereCollider>();
     }
     static void ExpectNear(Vector2 actual, Vector2 expected, float tolerance = 1e-4f)
     {
@@ -230,7 +204,6 @@ protected:
 
     static inline int s_Built = 0;
     static inline int s_Refused = 0;
-    TagManager* m_Tags = nullptr;
     InputManager* m_InputManager = nullptr;
     Ref<Tarnwell::GridPlane> m_Plane;
     Ref<Game::LevelStateMachine> m_Level;
@@ -239,15 +212,29 @@ protected:
     Ref<BuildingInput> m_Input;
 };
 
-TEST_F(BuildingInputTest, PointsSnapToTheGridStepWithHalvesToEven)
+TEST_F(BuildingInputTest, ThePointerMeetsThePlaneWhereTheCameraShowsItAndSnapsWithHalvesToEven)
 {
+    Vector2 origin{9.0f, 9.0f};
+    ASSERT_TRUE(m_Input->RaycastBuildPlane(Screen({0.0f, 0.0f}).x, Screen({0.0f, 0.0f}).y, origin));
+    ExpectNear(origin, {0.0f, 0.0f});
+    // The finger at (2.4, 3.6) snaps to (2, 4).
+    m_Input->UpdatePointer(Screen({2.4f, 3.6f}).x, Screen({2.4f, 3.6f}).y);
+    EXPECT_TRUE(m_Input->pointerOnPlane);
+    ExpectNear(m_Input->pointerPoint, {2.4f, 3.6f});
+    ExpectNear(m_Input->snappedPointer, {2.0f, 4.0f}, 0.0f);
+    // A point off the plane misses and keeps the snapped pointer.
+    Vector2 missed;
+    EXPECT_FALSE(m_Input->RaycastSnapped(Screen({150.0f, 0.0f}).x, Screen({150.0f, 0.0f}).y, missed));
+    m_Input->UpdatePointer(Screen({150.0f, 0.0f}).x, Screen({150.0f, 0.0f}).y);
+    EXPECT_FALSE(m_Input->pointerOnPlane);
+    ExpectNear(m_Input->snappedPointer, {2.0f, 4.0f}, 0.0f);
+
     struct Case
     {
         int32_t gridMode;
         Vector2 point, snapped;
     };
     const Case cases[] = {
-        {1, {2.4f, 3.6f}, {2.0f, 4.0f}},
         {1, {2.5f, 0.0f}, {2.0f, 0.0f}},
         {1, {-1.5f, 3.5f}, {-2.0f, 4.0f}},
         {0, {0.3f, 0.74f}, {0.5f, 0.5f}},
@@ -256,8 +243,7 @@ TEST_F(BuildingInputTest, PointsSnapToTheGridStepWithHalvesToEven)
     for (const Case& c : cases)
     {
         m_Plane->SetGridMode(c.gridMode);
-        PointAt(c.point);
-        ExpectNear(m_Input->snappedPointer, c.snapped, 0.0f);
+        ExpectNear(m_Input->SnapPoint(c.point.x, c.point.y), c.snapped, 0.0f);
     }
     m_Plane->SetGridMode(2);
     EXPECT_THROW(m_Input->SnapRound(1.0f), SR::ManagedException);
@@ -271,7 +257,7 @@ TEST_F(BuildingInputTest, StartUpSelectsBasicAndTheLevelStateSwitchesInputAndSel
     EXPECT_EQ(m_Level->GetState(), static_cast<int32_t>(LevelState::Building));
     EXPECT_FALSE(m_Input->IsInputEnabled());
 
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
     m_Input->ClearSelectionKeepMode();
     EXPECT_TRUE(m_Input->IsBuilding());
@@ -285,29 +271,30 @@ TEST_F(BuildingInputTest, StartUpSelectsBasicAndTheLevelStateSwitchesInputAndSel
     m_Level->SetState(LevelState::Building);
     EXPECT_TRUE(m_Input->IsInputEnabled());
     EXPECT_EQ(m_Input->GetSelectedMaterial(), PartMaterial::Basic);
+    // The four groups hold eighteen pairs, which the disable hook removes.
+    EXPECT_EQ(m_Level->GetTransitionListenerCount(), 18);
+    m_Input->set_enabled(false);
+    EXPECT_EQ(m_Level->GetTransitionListenerCount(), 0);
 }
 
 TEST_F(BuildingInputTest, ADragStartsOnlyAtAJointWithinThePickRadius)
 {
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     // Zoom 20 doubles the touch's link pick radius to 1.5.
-    PointAt({1.2f, 0.3f});
-    EXPECT_TRUE(m_Input->BeginBuildDrag(0.0f, 0.0f));
+    EXPECT_TRUE(Begin({1.2f, 0.3f}));
     ExpectNear(m_Input->touchStart, {0.0f, 0.0f}, 0.0f);
-    // Empty ground without free building starts nothing.
-    PointAt({5.0f, 5.0f});
-    EXPECT_FALSE(m_Input->BeginBuildDrag(0.0f, 0.0f));
-    // Nor does a pointer off the plane, or no material.
-    m_Input->pointerOnPlane = false;
-    EXPECT_FALSE(m_Input->BeginBuildDrag(0.0f, 0.0f));
+    ExpectNear(m_Input->snappedPointer, {0.0f, 0.0f}, 0.0f);
+    // Empty ground without free building starts nothing; nor does a pointer off the plane, or a
+    // touch without a material.
+    EXPECT_FALSE(Begin({5.0f, 5.0f}));
+    EXPECT_FALSE(Begin({150.0f, 0.0f}));
     m_Input->ClearSelection();
-    PointAt({0.0f, 0.0f});
-    EXPECT_FALSE(m_Input->BeginBuildDrag(0.0f, 0.0f));
+    EXPECT_FALSE(Begin({0.0f, 0.0f}));
 }
 
 TEST_F(BuildingInputTest, ALongDragIsClampedToTheNearestDirectionWithinTheMaterialsLength)
 {
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     const Vector2 finger{6.0f * std::cos(0.5236f), 6.0f * std::sin(0.5236f)};
     for (int32_t gridMode : {0, 1})
     {
@@ -344,7 +331,7 @@ TEST_F(BuildingInputTest, EndingADragBuildsOnlyAValidAffordableLink)
         {"over budget", {2.0f, 1.0f}, false, false, false, false},
         {"at the link limit", {2.0f, 1.0f}, false, true, false, true},
     };
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     Rock({-3.0f, 0.0f}, 1.0f);
     m_Plane->SetGridMode(0);
     for (const Case& c : cases)
@@ -355,7 +342,7 @@ TEST_F(BuildingInputTest, EndingADragBuildsOnlyAValidAffordableLink)
         m_Budget->limitReached = c.limitReached;
         DragFrom({0.0f, 0.0f}, c.end);
         TakeLog();
-        m_Input->EndBuildDrag(0.0f, 0.0f);
+        Release(c.end);
         const std::string log = TakeLog();
         EXPECT_EQ(m_Input->GetMode(), BuildingInput::kIdle);
         EXPECT_EQ(m_Controller->GetPreviewLinkCount(), 0);
@@ -401,11 +388,68 @@ TEST_F(BuildingInputTest, PickRadiiGrowWithTheZoomBeyondTwenty)
     ExpectNear(m_Rig->GetGridPosition(), {0.0f, 0.0f}, 0.0f);
 }
 
+TEST_F(BuildingInputTest, APickTakesTheNearestPartTheModeAllowsAndTwoTapsOnOneSpotUndoTogether)
+{
+    // 0.4 cm of the 20 cm assumed without dpi cover 0.4 / 20 of the 61.58 world units the camera
+    // shows across at its focus, in grid units.
+    EXPECT_NEAR(m_Input->ScreenCentimetresToGrid(0.4f), 0.4f / 20.0f * 61.584f * 0.5f, 1e-3f);
+
+    Ref<BridgeJoint> anchor = Anchor({0.0f, 0.0f}, 0);
+    Ref<BridgeLink> left = Build({0.0f, 0.0f}, {2.0f, 0.0f});
+    Ref<BridgeLink> right = Build({2.0f, 0.0f}, {4.0f, 0.0f});
+    Ref<BridgeJoint> middle = m_Controller->FindJointAt(2.0f, 0.0f);
+    Collide(anchor, {0.0f, 0.0f});
+    Collide(middle, {2.0f, 0.0f});
+    Collide(m_Controller->FindJointAt(4.0f, 0.0f), {4.0f, 0.0f});
+    Collide(left, {1.0f, 0.0f});
+    Collide(right, {3.0f, 0.0f});
+
+    struct Case
+    {
+        int32_t pickMode;
+        Vector2 at;
+        Game::BridgeElement* expected;
+    };
+    const Case cases[] = {
+        // The link lies 0.1 away; a joint counts 0.82 nearer than it lies, so 0.19 here.
+        {0, {1.0f, 0.1f}, left.Get()},
+        {1, {1.0f, 0.1f}, left.Get()},
+        {1, {1.9f, 0.0f}, middle.Get()},
+        // Links only: the joint under the finger does not count.
+        {0, {1.9f, 0.0f}, left.Get()},
+        // An anchor may be picked, but not for deletion.
+        {2, {0.05f, 0.0f}, anchor.Get()},
+        {1, {0.05f, 0.0f}, left.Get()},
+        {3, {1.0f, 0.1f}, nullptr},
+        // Nothing within the radius.
+        {1, {1.0f, 6.0f}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pickMode << " at " << c.at.x << ", " << c.at.y);
+        EXPECT_EQ(Pick(c.pickMode, c.at).Get(), c.expected);
+    }
+
+    // Two taps on one spot: the link, then the joint with its other link; one undo brings both back.
+    const Vector2 tap = Screen({1.0f, 0.1f});
+    TakeLog();
+    m_Input->RemovePartAt(tap.x, tap.y, true);
+    Frame();
+    m_Input->RemovePartAt(tap.x, tap.y, true);
+    Frame();
+    EXPECT_TRUE(Contains(TakeLog(), BuildingInput::kDeleteSound));
+    EXPECT_EQ(m_Controller->GetLinks(false)->Count(), 0);
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_TRUE(m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f}));
+    EXPECT_TRUE(m_Controller->FindLinkBetween({2.0f, 0.0f}, {4.0f, 0.0f}));
+    EXPECT_FALSE(m_Controller->CanUndo());
+}
+
 TEST_F(BuildingInputTest, ALinkWithoutAJointIsWarnedAboutOnceAndNeverNear)
 {
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
-    m_Input->EndBuildDrag(0.0f, 0.0f);
+    Release({2.0f, 0.0f});
     Ref<BridgeLink> link = m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f});
     ASSERT_TRUE(link);
     EXPECT_FLOAT_EQ(m_Input->LinkPickDistance(link, {1.0f, 0.5f}), 0.5f);
@@ -421,9 +465,9 @@ TEST_F(BuildingInputTest, ALinkWithoutAJointIsWarnedAboutOnceAndNeverNear)
 
 TEST_F(BuildingInputTest, TheUndoCommandUndoesOnlyWhilePressedAndNotSimulated)
 {
-    Joint({0.0f, 0.0f});
+    Anchor({0.0f, 0.0f}, 0);
     DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
-    m_Input->EndBuildDrag(0.0f, 0.0f);
+    Release({2.0f, 0.0f});
     const Ref<System::String> undo(System::String::New(BuildingInput::kUndoCommand));
     m_Input->OnCommand(undo, false);
     m_Input->OnCommand(Ref<System::String>(System::String::New("Redo")), true);

@@ -493,12 +493,15 @@ TEST_F(VehicleAxleTest, ABrokenJointRaisesAxleBrokenOnceWithItsForce)
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(VehicleAxleTest, TheExplosionMakesThePartAFreeBodyAndLetsGoOfTheAxleWhenDestroyed)
+// The explosion at the part's own position pushes only through its upwards modifier: straight up.
+TEST_F(VehicleAxleTest, TheExplosionThrowsThePartUpwardsAndLetsGoOfTheAxleWhenDestroyed)
 {
     Ref<ME::GameObject> wheel = MakeGameObject("Wheel");
     Ref<Game::VehicleAxle> axle = AddScript<Game::VehicleAxle>(wheel);
     Ref<ME::GameObject> part = MakeGameObject("Rim", wheel);
     part->get_transform()->set_position(Vector3{0.0f, 1.0f, 0.0f});
+    // A shape the new body is integrated with (the added mesh collider has no mesh here).
+    part->AddComponent<ME::SphereCollider>()->set_radius(0.2f);
     Ref<Game::ImpactExplosion> explosion = AddScript<Game::ImpactExplosion>(part);
     Frames(2);
     ASSERT_EQ(explosion->axle.Get(), axle.Get());
@@ -507,6 +510,12 @@ TEST_F(VehicleAxleTest, TheExplosionMakesThePartAFreeBodyAndLetsGoOfTheAxleWhenD
     Ref<ME::Rigidbody> body = part->GetComponent<ME::Rigidbody>();
     ASSERT_FALSE(body.IsNull());
     ASSERT_FALSE(part->GetComponent<ME::MeshCollider>().IsNull());
+    GetPhysicsManager().FixedUpdate();
+    const Vector3 v = body->get_velocity();
+    // Force 10 for one step on the new body's mass of 1.
+    EXPECT_NEAR(v.y, 10.0f * ME::Time::get_fixedDeltaTime(), 1e-3f);
+    EXPECT_NEAR(v.x, 0.0f, 1e-3f * v.y);
+    EXPECT_NEAR(v.z, 0.0f, 1e-3f * v.y);
 
     ME::Object::DestroyImmediate(explosion, false);
     EXPECT_FALSE(axle->AxleBroken.HasSubscribers());

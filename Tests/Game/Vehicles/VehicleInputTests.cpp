@@ -1,4 +1,4 @@
-#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Vehicles/GroundSnapper.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
