@@ -172,8 +172,12 @@ void BridgeJoint::ReadStepState()
 
 void BridgeJoint::SetGridVelocity(float x, float y)
 {
-    if (isFixed || !HasBody())
-        return;
+    if (!isFixed && HasBody())
+        WriteBodyVelocity(x, y);
+}
+
+void BridgeJoint::WriteBodyVelocity(float x, float y)
+{
     const ME::Vector3 velocity = GridMath::GridToWorld(x, y);
     body->set_velocity(velocity);
     if (IsStepStateCurrent())
@@ -253,17 +257,34 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
     {
         JointConnection* connection = listed[i].Get();
         BridgeLink* link = connection->link.Get();
-        if (!IsAlive(link) || link->isBroken)
-            continue;
-        const ME::Vector2 f = link->ForceOnEnd(this, connection->end, now);
-        // A tension-only link that does not pull takes no part in the step.
-        if (link->material == PartMaterial::Cable && !(f.x * f.x + f.y * f.y > 0.0f))
-            continue;
-        BridgeJoint* other = link->GetEnd(connection->end == 0 ? 1 : 0).Get();
+        ME::Vector2 f, u;
+        float uu;
+        BridgeJoint* other;
+        // A link stepped in this bridge step, with this joint at the end the connection records,
+        // hands over what its step measured; anything else takes the full walk.
+        if (const LinkStepRecord* stepped = link != nullptr ? link->GetStepRecord(this, connection->end) : nullptr)
+        {
+            if (!stepped->counted)
+                continue;
+            f = connection->end == 1 ? stepped->force : -stepped->force;
+            other = stepped->ends[connection->end == 0 ? 1 : 0];
+            u = stepped->vector;
+            uu = stepped->squaredLength;
+        }
+        else
+        {
+            if (!IsAlive(link) || link->isBroken)
+                continue;
+            f = link->ForceOnEnd(this, connection->end, now);
+            // A tension-only link that does not pull takes no part in the step.
+            if (link->material == PartMaterial::Cable && !(f.x * f.x + f.y * f.y > 0.0f))
+                continue;
+            other = link->GetEnd(connection->end == 0 ? 1 : 0).Get();
+            u = link->GetVector(now);
+            uu = u.x * u.x + u.y * u.y;
+        }
         const ME::Vector2 w = other != nullptr ? other->GetNeighbourStepVelocity() : ME::Vector2{0.0f, 0.0f};
         const float dx = v.x - w.x, dy = v.y - w.y;
-        const ME::Vector2 u = link->GetVector(now);
-        const float uu = u.x * u.x + u.y * u.y;
         const float k = uu > 0.0f ? (dx * u.x + dy * u.y) / uu : 0.0f;
         const float px = uu > 0.0f ? u.x * k : 0.0f, py = uu > 0.0f ? u.y * k : 0.0f;
         sumX = sumX + (((w.x + px * e) + (dx - px)) - v.x);
@@ -297,8 +318,10 @@ void BridgeJoint::FixedStep()
         return;
     ME::Vector2 newVelocity;
     const ME::Vector2 force = ComputeStep(newVelocity);
-    AddGridForce(force);
-    SetGridVelocity(newVelocity.x + pendingVelocity.x, newVelocity.y + pendingVelocity.y);
+    // Nothing in the step takes the body away.
+    body->AddForce(GridMath::GridToWorld(force), ME::ForceMode::Force);
+    if (!isFixed)
+        WriteBodyVelocity(newVelocity.x + pendingVelocity.x, newVelocity.y + pendingVelocity.y);
     pendingVelocity = ME::Vector2{0.0f, 0.0f};
 }
 

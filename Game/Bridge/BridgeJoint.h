@@ -113,6 +113,14 @@ class BridgeJoint : public BridgeElement
         return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(this)) ? GetStepVelocity()
                                                                                : MirelEngine::Vector2{0.0f, 0.0f};
     }
+    // The bridge step's first read of the body's velocity and the transform's position, taken
+    // before anything in the step reads them (nothing in the step moves a joint before its own
+    // step writes its velocity).
+    void ReadStepStateAhead()
+    {
+        if (stepStamp != 0 && m_StepIndex != stepStamp && !controller.IsNull())
+            ReadStepState();
+    }
     // Ignored for an anchor or without a body.
     void SetGridVelocity(float x, float y);
     // Forces on the body while there is one.
@@ -191,6 +199,8 @@ private:
         return true;
     }
     void ReadStepState();
+    // SetGridVelocity for a joint that is no anchor and has its body.
+    void WriteBodyVelocity(float x, float y);
 
     int32_t m_StepIndex = -1;
     MirelEngine::Vector3 m_StepWorldVelocity{};

@@ -136,6 +136,8 @@ void BuildingController::StepBridge()
             BridgeJoint::stepStamp = 0;
         }
     } scope{m_Stepping};
+    // Every joint's state read in one pass: the links' steps then find it read.
+    ForEachListed(joints, [](BridgeJoint* joint) { joint->ReadStepStateAhead(); });
     ForEachListed(links, [](BridgeLink* link) { link->FixedStep(); });
     ForEachListed(joints, [](BridgeJoint* joint) { joint->FixedStep(); });
     m_Stepping = false;
