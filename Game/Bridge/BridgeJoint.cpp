@@ -22,6 +22,8 @@ namespace ME = MirelEngine;
 namespace
 {
 constexpr const char* kNotConnected = "RemoveConnection: the link is not connected to this joint.";
+// A missing neighbour's velocity.
+constexpr ME::Vector2 kNoVelocity{0.0f, 0.0f};
 
 bool IsAlive(ME::Object* object)
 {
@@ -253,15 +255,54 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
     // Nothing in the walk adds or removes connections.
     const int32_t connectionCount = connections.IsNull() ? 0 : connections->Count();
     const Ref<JointConnection>* listed = connectionCount > 0 ? connections->begin() : nullptr;
-    for (int32_t i = 0; i < connectionCount; ++i)
+    // One connection's share: the relative velocity along the link decays by e, the force adds.
+    auto add = [&](ME::Vector2 f, ME::Vector2 w, ME::Vector2 u, float uu) {
+        const float dx = v.x - w.x, dy = v.y - w.y;
+        const float k = uu > 0.0f ? (dx * u.x + dy * u.y) / uu : 0.0f;
+        const float px = uu > 0.0f ? u.x * k : 0.0f, py = uu > 0.0f ? u.y * k : 0.0f;
+        sumX = sumX + (((w.x + px * e) + (dx - px)) - v.x);
+        sumY = sumY + (((w.y + py * e) + (dy - py)) - v.y);
+        ++count;
+        forceX = forceX + f.x;
+        forceY = forceY + f.y;
+    };
+    // When every link was stepped in this bridge step with this joint at the recorded end, and
+    // every neighbour's step state is read, the walk takes everything from the step's records and
+    // calls nothing; otherwise it starts again as the full walk.
+    bool recorded = true;
+    for (int32_t i = 0; i < connectionCount && recorded; ++i)
+    {
+        const JointConnection* connection = listed[i].Get();
+        const BridgeLink* link = connection->link.Get();
+        const LinkStepRecord* stepped = link != nullptr ? link->GetStepRecord(this, connection->end) : nullptr;
+        if (stepped == nullptr)
+        {
+            recorded = false;
+            break;
+        }
+        if (!stepped->counted)
+            continue;
+        const BridgeJoint* other = stepped->ends[connection->end == 0 ? 1 : 0];
+        const ME::Vector2* w = other != nullptr ? other->PeekStepVelocity() : &kNoVelocity;
+        if (w == nullptr)
+        {
+            recorded = false;
+            break;
+        }
+        add(connection->end == 1 ? stepped->force : -stepped->force, *w, stepped->vector, stepped->squaredLength);
+    }
+    if (!recorded)
+    {
+        sumX = sumY = forceX = forceY = 0.0f;
+        count = 0;
+    }
+    for (int32_t i = 0; i < connectionCount && !recorded; ++i)
     {
         JointConnection* connection = listed[i].Get();
         BridgeLink* link = connection->link.Get();
         ME::Vector2 f, u;
         float uu;
         BridgeJoint* other;
-        // A link stepped in this bridge step, with this joint at the end the connection records,
-        // hands over what its step measured; anything else takes the full walk.
         if (const LinkStepRecord* stepped = link != nullptr ? link->GetStepRecord(this, connection->end) : nullptr)
         {
             if (!stepped->counted)
@@ -283,15 +324,7 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
             u = link->GetVector(now);
             uu = u.x * u.x + u.y * u.y;
         }
-        const ME::Vector2 w = other != nullptr ? other->GetNeighbourStepVelocity() : ME::Vector2{0.0f, 0.0f};
-        const float dx = v.x - w.x, dy = v.y - w.y;
-        const float k = uu > 0.0f ? (dx * u.x + dy * u.y) / uu : 0.0f;
-        const float px = uu > 0.0f ? u.x * k : 0.0f, py = uu > 0.0f ? u.y * k : 0.0f;
-        sumX = sumX + (((w.x + px * e) + (dx - px)) - v.x);
-        sumY = sumY + (((w.y + py * e) + (dy - py)) - v.y);
-        ++count;
-        forceX = forceX + f.x;
-        forceY = forceY + f.y;
+        add(f, other != nullptr ? other->GetNeighbourStepVelocity() : ME::Vector2{0.0f, 0.0f}, u, uu);
     }
     if (HasBody())
     {

@@ -121,6 +121,16 @@ class BridgeJoint : public BridgeElement
         if (stepStamp != 0 && m_StepIndex != stepStamp && !controller.IsNull())
             ReadStepState();
     }
+    // The step state's velocity when the running bridge step has read it already, else null.
+    const MirelEngine::Vector2* PeekStepVelocity() const
+    {
+        return stepStamp != 0 && m_StepIndex == stepStamp ? &m_StepVelocity : nullptr;
+    }
+    // The step state's position when the running bridge step has read it already, else null.
+    const MirelEngine::Vector2* PeekStepGridPosition() const
+    {
+        return stepStamp != 0 && m_StepIndex == stepStamp ? &m_StepPosition : nullptr;
+    }
     // Ignored for an anchor or without a body.
     void SetGridVelocity(float x, float y);
     // Forces on the body while there is one.

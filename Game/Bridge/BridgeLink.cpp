@@ -274,9 +274,52 @@ void BridgeLink::RecordStep(float now)
     m_Step.stamp = BridgeJoint::stepStamp;
 }
 
+bool BridgeLink::StepIntact(BuildingController& owner)
+{
+    if (!owner.IsStepping() || !owner.isSimulating || isBroken || ends.IsNull() || ends->GetLength() != 2)
+        return false;
+    const Ref<BridgeJoint>* slots = ends->Data();
+    BridgeJoint* start = slots[0].Get();
+    BridgeJoint* end = slots[1].Get();
+    if (start == nullptr || end == nullptr)
+        return false;
+    const ME::Vector2* startPosition = start->PeekStepGridPosition();
+    const ME::Vector2* endPosition = end->PeekStepGridPosition();
+    if (startPosition == nullptr || endPosition == nullptr)
+        return false;
+    const float now = owner.GetStepFixedTime();
+    if (forceTime < now)
+    {
+        if (vectorTime != now)
+        {
+            vector = *endPosition - *startPosition;
+            vectorTime = now;
+        }
+        const float length = vector.Vector2Magnitude();
+        if (length == 0.0f)
+            cachedForce = SpringForce(*this, owner, now);
+        else
+            cachedForce = (vector / length) * owner.ComputeLinkForce(material, restLength, length);
+        forceTime = now;
+    }
+    // SmoothStress with its instant stress.
+    const float s = cachedForce.Vector2Magnitude() / owner.GetBreakForce(material);
+    const float k = owner.stressSmoothing;
+    stress = (s + k * stress) / (k + 1.0f);
+    if (StressDisplay* display = stressDisplay.Get(); IsAlive(display))
+    {
+        const float j = owner.stressDisplaySmoothing;
+        display->value = (s + j * display->value) / (j + 1.0f);
+    }
+    RecordStep(now);
+    return true;
+}
+
 void BridgeLink::FixedStep()
 {
     if (controller.IsNull())
+        return;
+    if (StepIntact(*controller))
         return;
     SmoothStress();
     RecordStep(controller->GetStepFixedTime());
