@@ -265,8 +265,13 @@ void BridgeLink::RecordStep(float now)
     if (BridgeJoint::stepStamp == 0 || isBroken || forceTime != now || vectorTime != now || ends->GetLength() != 2)
         return;
     const Ref<BridgeJoint>* slots = ends->Data();
-    m_Step.ends[0] = slots[0].Get();
-    m_Step.ends[1] = slots[1].Get();
+    WriteStepRecord(slots[0].Get(), slots[1].Get());
+}
+
+void BridgeLink::WriteStepRecord(BridgeJoint* start, BridgeJoint* end)
+{
+    m_Step.ends[0] = start;
+    m_Step.ends[1] = end;
     m_Step.force = cachedForce;
     m_Step.vector = vector;
     m_Step.squaredLength = vector.x * vector.x + vector.y * vector.y;
@@ -288,6 +293,7 @@ bool BridgeLink::StepIntact(BuildingController& owner)
     if (startPosition == nullptr || endPosition == nullptr)
         return false;
     const float now = owner.GetStepFixedTime();
+    const Ref<PartMaterialSettings> settings = owner.GetMaterialSettings(material);
     if (forceTime < now)
     {
         if (vectorTime != now)
@@ -299,11 +305,11 @@ bool BridgeLink::StepIntact(BuildingController& owner)
         if (length == 0.0f)
             cachedForce = SpringForce(*this, owner, now);
         else
-            cachedForce = (vector / length) * owner.ComputeLinkForce(material, restLength, length);
+            cachedForce = (vector / length) * owner.ComputeLinkForce(material, restLength, length, settings);
         forceTime = now;
     }
     // SmoothStress with its instant stress.
-    const float s = cachedForce.Vector2Magnitude() / owner.GetBreakForce(material);
+    const float s = cachedForce.Vector2Magnitude() / settings->breakForce;
     const float k = owner.stressSmoothing;
     stress = (s + k * stress) / (k + 1.0f);
     if (StressDisplay* display = stressDisplay.Get(); IsAlive(display))
@@ -311,7 +317,10 @@ bool BridgeLink::StepIntact(BuildingController& owner)
         const float j = owner.stressDisplaySmoothing;
         display->value = (s + j * display->value) / (j + 1.0f);
     }
-    RecordStep(now);
+    if (forceTime == now && vectorTime == now)
+        WriteStepRecord(start, end);
+    else
+        m_Step.stamp = 0;
     return true;
 }
 

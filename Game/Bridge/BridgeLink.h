@@ -304,6 +304,8 @@ public:
 private:
     // In a running bridge step, once the force and the vector are those of the step's fixed time.
     void RecordStep(float now);
+    // The record for these ends, of the force and vector of this step.
+    void WriteStepRecord(BridgeJoint* start, BridgeJoint* end);
     // FixedStep of an intact link of a simulated bridge inside the controller's step, both of whose
     // ends the step has read already: the same measure over the ends' step state, without the
     // general path's looks. False, having done nothing, for any other link.
