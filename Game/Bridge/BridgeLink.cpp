@@ -1,4 +1,5 @@
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BridgeLinkStep.h"
 
 #include "Game/Audio/AudioController.h"
 #include "Game/Bridge/BuildingController.h"
@@ -266,62 +267,6 @@ void BridgeLink::RecordStep(float now)
         return;
     const Ref<BridgeJoint>* slots = ends->Data();
     WriteStepRecord(slots[0].Get(), slots[1].Get());
-}
-
-void BridgeLink::WriteStepRecord(BridgeJoint* start, BridgeJoint* end)
-{
-    m_Step.ends[0] = start;
-    m_Step.ends[1] = end;
-    m_Step.force = cachedForce;
-    m_Step.vector = vector;
-    m_Step.squaredLength = vector.x * vector.x + vector.y * vector.y;
-    m_Step.counted = !(material == PartMaterial::Cable && !(cachedForce.x * cachedForce.x + cachedForce.y * cachedForce.y > 0.0f));
-    m_Step.stamp = BridgeJoint::stepStamp;
-}
-
-bool BridgeLink::StepIntact(BuildingController& owner)
-{
-    if (!owner.IsStepping() || !owner.isSimulating || isBroken || ends.IsNull() || ends->GetLength() != 2)
-        return false;
-    const Ref<BridgeJoint>* slots = ends->Data();
-    BridgeJoint* start = slots[0].Get();
-    BridgeJoint* end = slots[1].Get();
-    if (start == nullptr || end == nullptr)
-        return false;
-    const ME::Vector2* startPosition = start->PeekStepGridPosition();
-    const ME::Vector2* endPosition = end->PeekStepGridPosition();
-    if (startPosition == nullptr || endPosition == nullptr)
-        return false;
-    const float now = owner.GetStepFixedTime();
-    const Ref<PartMaterialSettings> settings = owner.GetMaterialSettings(material);
-    if (forceTime < now)
-    {
-        if (vectorTime != now)
-        {
-            vector = *endPosition - *startPosition;
-            vectorTime = now;
-        }
-        const float length = vector.Vector2Magnitude();
-        if (length == 0.0f)
-            cachedForce = SpringForce(*this, owner, now);
-        else
-            cachedForce = (vector / length) * owner.ComputeLinkForce(material, restLength, length, settings);
-        forceTime = now;
-    }
-    // SmoothStress with its instant stress.
-    const float s = cachedForce.Vector2Magnitude() / settings->breakForce;
-    const float k = owner.stressSmoothing;
-    stress = (s + k * stress) / (k + 1.0f);
-    if (StressDisplay* display = stressDisplay.Get(); IsAlive(display))
-    {
-        const float j = owner.stressDisplaySmoothing;
-        display->value = (s + j * display->value) / (j + 1.0f);
-    }
-    if (forceTime == now && vectorTime == now)
-        WriteStepRecord(start, end);
-    else
-        m_Step.stamp = 0;
-    return true;
 }
 
 void BridgeLink::FixedStep()

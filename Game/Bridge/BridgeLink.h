@@ -201,6 +201,11 @@ public:
     // The controller's step of every link, before the joints': stress smoothing, and a broken
     // link's weight and, when broken parts are removed, its end.
     void FixedStep();
+    // FixedStep of an intact link of a simulated bridge inside the controller's step, both of whose
+    // ends the step has read already: the same measure over the ends' step state, without the
+    // general path's looks (BridgeLinkStep.h). False, leaving the rest to FixedStep, for any other
+    // link, and at zero length, which FixedStep reports.
+    bool StepIntact(BuildingController& owner);
     // Every frame: a broken link's speed is clamped; an intact one breaks once its stress is past 1,
     // else follows its joints; then the stress display refreshes.
     void Update();
@@ -306,10 +311,6 @@ private:
     void RecordStep(float now);
     // The record for these ends, of the force and vector of this step.
     void WriteStepRecord(BridgeJoint* start, BridgeJoint* end);
-    // FixedStep of an intact link of a simulated bridge inside the controller's step, both of whose
-    // ends the step has read already: the same measure over the ends' step state, without the
-    // general path's looks. False, having done nothing, for any other link.
-    bool StepIntact(BuildingController& owner);
 
     LinkStepRecord m_Step;
 };

@@ -1,5 +1,6 @@
 #include "Game/Bridge/BuildingController.h"
 
+#include "Game/Bridge/BridgeLinkStep.h"
 #include "Game/Bridge/GridMath.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
@@ -138,7 +139,10 @@ void BuildingController::StepBridge()
     } scope{m_Stepping};
     // Every joint's state read in one pass: the links' steps then find it read.
     ForEachListed(joints, [](BridgeJoint* joint) { joint->ReadStepStateAhead(); });
-    ForEachListed(links, [](BridgeLink* link) { link->FixedStep(); });
+    ForEachListed(links, [this](BridgeLink* link) {
+        if (link->controller.Get() != this || !link->StepIntact(*this))
+            link->FixedStep();
+    });
     ForEachListed(joints, [](BridgeJoint* joint) { joint->FixedStep(); });
     m_Stepping = false;
     BridgeJoint::stepStamp = 0;
