@@ -247,7 +247,9 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
     // The sums are kept as plain floats, each component with the operations of the vector forms:
     // two-float vectors kept in memory are loaded into wider registers together with whatever
     // lies beside them, and arithmetic on those lanes can stall.
-    const ME::Vector2 v = GetStepVelocity();
+    // Once current, the step state stays so for the rest of the step.
+    const bool stepState = IsStepStateCurrent();
+    const ME::Vector2 v = stepState ? m_StepVelocity : GetGridVelocity();
     float sumX = 0.0f, sumY = 0.0f, forceX = 0.0f, forceY = 0.0f;
     int32_t count = 0;
     const float e = controller->GetRelativeDampingFactor();
@@ -328,7 +330,7 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
     }
     if (HasBody())
     {
-        ME::Vector3 h = (IsStepStateCurrent() ? m_StepWorldVelocity : body->get_velocity()) * 0.5f;
+        ME::Vector3 h = (stepState ? m_StepWorldVelocity : body->get_velocity()) * 0.5f;
         const float speed = h.Vector3Magnitude();
         if (speed > controller->maxJointSpeed)
             h = h * (controller->maxJointSpeed / speed);
