@@ -206,6 +206,12 @@ public:
     // general path's looks (BridgeLinkStep.h). False, leaving the rest to FixedStep, for any other
     // link, and at zero length, which FixedStep reports.
     bool StepIntact(BuildingController& owner);
+    // StepIntact in its two halves: the looks and the spring force (false, with nothing measured
+    // but the vector, where StepIntact would be false, and for a missing material block), then
+    // the stress, the display's value and the record. Between them the controller measures the
+    // next link, whose measure does not wait on this link's stress.
+    bool MeasureIntact(BuildingController& owner);
+    void FinishIntact(BuildingController& owner);
     // Every frame: a broken link's speed is clamped; an intact one breaks once its stress is past 1,
     // else follows its joints; then the stress display refreshes.
     void Update();

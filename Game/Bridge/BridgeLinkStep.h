@@ -19,7 +19,7 @@ inline void BridgeLink::WriteStepRecord(BridgeJoint* start, BridgeJoint* end)
     m_Step.stamp = BridgeJoint::stepStamp;
 }
 
-inline bool BridgeLink::StepIntact(BuildingController& owner)
+inline bool BridgeLink::MeasureIntact(BuildingController& owner)
 {
     if (!owner.IsStepping() || !owner.isSimulating || isBroken || ends.IsNull() || ends->GetLength() != 2)
         return false;
@@ -30,10 +30,10 @@ inline bool BridgeLink::StepIntact(BuildingController& owner)
         return false;
     const MirelEngine::Vector2* startPosition = start->PeekStepGridPosition();
     const MirelEngine::Vector2* endPosition = end->PeekStepGridPosition();
-    if (startPosition == nullptr || endPosition == nullptr)
+    const Ref<PartMaterialSettings> settings = owner.GetMaterialSettings(material);
+    if (startPosition == nullptr || endPosition == nullptr || settings.IsNull())
         return false;
     const float now = owner.GetStepFixedTime();
-    const Ref<PartMaterialSettings> settings = owner.GetMaterialSettings(material);
     if (forceTime < now)
     {
         if (vectorTime != now)
@@ -48,8 +48,13 @@ inline bool BridgeLink::StepIntact(BuildingController& owner)
         cachedForce = (vector / length) * owner.ComputeLinkForce(material, restLength, length, settings);
         forceTime = now;
     }
+    return true;
+}
+
+inline void BridgeLink::FinishIntact(BuildingController& owner)
+{
     // SmoothStress with its instant stress.
-    const float s = cachedForce.Vector2Magnitude() / settings->breakForce;
+    const float s = cachedForce.Vector2Magnitude() / owner.GetMaterialSettings(material).Get()->breakForce;
     const float k = owner.stressSmoothing;
     stress = (s + k * stress) / (k + 1.0f);
     if (StressDisplay* display = stressDisplay.Get(); MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(display)))
@@ -57,10 +62,18 @@ inline bool BridgeLink::StepIntact(BuildingController& owner)
         const float j = owner.stressDisplaySmoothing;
         display->value = (s + j * display->value) / (j + 1.0f);
     }
+    const float now = owner.GetStepFixedTime();
     if (forceTime == now && vectorTime == now)
-        WriteStepRecord(start, end);
+        WriteStepRecord(ends->Data()[0].Get(), ends->Data()[1].Get());
     else
         m_Step.stamp = 0;
+}
+
+inline bool BridgeLink::StepIntact(BuildingController& owner)
+{
+    if (!MeasureIntact(owner))
+        return false;
+    FinishIntact(owner);
     return true;
 }
 

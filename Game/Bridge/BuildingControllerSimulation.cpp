@@ -139,10 +139,19 @@ void BuildingController::StepBridge()
     } scope{m_Stepping};
     // Every joint's state read in one pass: the links' steps then find it read.
     ForEachListed(joints, [](BridgeJoint* joint) { joint->ReadStepStateAhead(); });
-    ForEachListed(links, [this](BridgeLink* link) {
-        if (link->controller.Get() != this || !link->StepIntact(*this))
+    // Each intact link's stress follows the next link's measure, which does not depend on it;
+    // every other part of the links' steps keeps its order.
+    BridgeLink* measured = nullptr;
+    ForEachListed(links, [this, &measured](BridgeLink* link) {
+        const bool intact = link->controller.Get() == this && link->MeasureIntact(*this);
+        if (measured != nullptr)
+            measured->FinishIntact(*this);
+        measured = intact ? link : nullptr;
+        if (!intact)
             link->FixedStep();
     });
+    if (measured != nullptr)
+        measured->FinishIntact(*this);
     ForEachListed(joints, [](BridgeJoint* joint) { joint->FixedStep(); });
     m_Stepping = false;
     BridgeJoint::stepStamp = 0;
