@@ -239,6 +239,11 @@ void BridgeJoint::ApplyMaterial()
 
 ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
 {
+    return StepValues(newVelocity);
+}
+
+[[gnu::always_inline]] inline ME::Vector2 BridgeJoint::StepValues(ME::Vector2& newVelocity)
+{
     if (isFixed || freeBuild || controller.IsNull())
     {
         newVelocity = ME::Vector2{0.0f, 0.0f};
@@ -352,7 +357,7 @@ void BridgeJoint::FixedStep()
     if (!HasBody() || controller.IsNull())
         return;
     ME::Vector2 newVelocity;
-    const ME::Vector2 force = ComputeStep(newVelocity);
+    const ME::Vector2 force = StepValues(newVelocity);
     // Nothing in the step takes the body away.
     body->AddForce(GridMath::GridToWorld(force), ME::ForceMode::Force);
     if (!isFixed)

@@ -209,6 +209,8 @@ private:
         return true;
     }
     void ReadStepState();
+    // ComputeStep's body, written into FixedStep as well.
+    MirelEngine::Vector2 StepValues(MirelEngine::Vector2& newVelocity);
     // SetGridVelocity for a joint that is no anchor and has its body.
     void WriteBodyVelocity(float x, float y);
 

@@ -37,7 +37,8 @@ void ForEachListed(const List& list, Visit&& visit)
     {
         if (i >= list->Count())
             continue;
-        auto* part = (*list)[i].Get();
+        // Within the count just read.
+        auto* part = list->begin()[i].Get();
         if (IsAlive(part))
             visit(part);
     }
