@@ -22,6 +22,8 @@ namespace ME = MirelEngine;
 namespace
 {
 constexpr const char* kNoStressBuffer = "GetStressBuffer: no stress colours for material ";
+// How many intact links' stresses wait for the next links' measures in the bridge step.
+constexpr int32_t kMeasuredAhead = 2;
 
 bool IsAlive(ME::Object* object)
 {
@@ -140,19 +142,31 @@ void BuildingController::StepBridge()
     } scope{m_Stepping};
     // Every joint's state read in one pass: the links' steps then find it read.
     ForEachListed(joints, [](BridgeJoint* joint) { joint->ReadStepStateAhead(); });
-    // Each intact link's stress follows the next link's measure, which does not depend on it;
-    // every other part of the links' steps keeps its order.
-    BridgeLink* measured = nullptr;
-    ForEachListed(links, [this, &measured](BridgeLink* link) {
-        const bool intact = link->controller.Get() == this && link->MeasureIntact(*this);
-        if (measured != nullptr)
-            measured->FinishIntact(*this);
-        measured = intact ? link : nullptr;
-        if (!intact)
+    // Each intact link's stress follows the measures of the next intact links, which do not depend
+    // on it; every other part of the links' steps keeps its order.
+    BridgeLink* measured[kMeasuredAhead] = {};
+    auto finishMeasured = [this, &measured] {
+        for (BridgeLink*& link : measured)
+            if (link != nullptr)
+            {
+                link->FinishIntact(*this);
+                link = nullptr;
+            }
+    };
+    ForEachListed(links, [this, &measured, &finishMeasured](BridgeLink* link) {
+        if (link->controller.Get() != this || !link->MeasureIntact(*this))
+        {
+            finishMeasured();
             link->FixedStep();
+            return;
+        }
+        if (measured[0] != nullptr)
+            measured[0]->FinishIntact(*this);
+        for (int32_t i = 0; i + 1 < kMeasuredAhead; ++i)
+            measured[i] = measured[i + 1];
+        measured[kMeasuredAhead - 1] = link;
     });
-    if (measured != nullptr)
-        measured->FinishIntact(*this);
+    finishMeasured();
     ForEachListed(joints, [](BridgeJoint* joint) { joint->FixedStep(); });
     m_Stepping = false;
     BridgeJoint::stepStamp = 0;
