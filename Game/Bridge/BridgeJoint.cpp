@@ -249,12 +249,12 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
         newVelocity = ME::Vector2{0.0f, 0.0f};
         return ME::Vector2{0.0f, 0.0f};
     }
-    // The sums are kept as plain floats, each component with the operations of the vector forms:
-    // two-float vectors kept in memory are loaded into wider registers together with whatever
-    // lies beside them, and arithmetic on those lanes can stall.
     // Once current, the step state stays so for the rest of the step.
     const bool stepState = IsStepStateCurrent();
     const ME::Vector2 v = stepState ? m_StepVelocity : GetGridVelocity();
+    // The sums are kept as plain floats, each component with the operations of the vector forms:
+    // two-float vectors kept in memory are loaded into wider registers together with whatever
+    // lies beside them, and arithmetic on those lanes can stall.
     float sumX = 0.0f, sumY = 0.0f, forceX = 0.0f, forceY = 0.0f;
     int32_t count = 0;
     const float e = controller->GetRelativeDampingFactor();
