@@ -45,11 +45,6 @@ void BridgeElement::Attach(Ref<BuildingController> owner)
     body = GetComponent<ME::Rigidbody>();
 }
 
-bool BridgeElement::HasBody()
-{
-    return IsAlive(body.Get());
-}
-
 void BridgeElement::Highlight()
 {
     if (highlighted)

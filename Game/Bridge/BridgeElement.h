@@ -57,7 +57,7 @@ class BridgeElement : public Tarnwell::InjectableBehaviour
     bool IsMarked() const { return marked; }
     void SetMarked(bool value) { marked = value; }
     // Whether a living body is attached.
-    bool HasBody();
+    bool HasBody() { return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(body.Get())); }
     Ref<BuildingController> GetController() { return controller; }
     MIREL_METHOD(IsHighlighted)
     MIREL_METHOD(IsMarked)

@@ -22,6 +22,8 @@ namespace ME = MirelEngine;
 namespace
 {
 constexpr const char* kNotConnected = "RemoveConnection: the link is not connected to this joint.";
+// A missing neighbour's velocity.
+constexpr ME::Vector2 kNoVelocity{0.0f, 0.0f};
 
 bool IsAlive(ME::Object* object)
 {
@@ -172,8 +174,12 @@ void BridgeJoint::ReadStepState()
 
 void BridgeJoint::SetGridVelocity(float x, float y)
 {
-    if (isFixed || !HasBody())
-        return;
+    if (!isFixed && HasBody())
+        WriteBodyVelocity(x, y);
+}
+
+void BridgeJoint::WriteBodyVelocity(float x, float y)
+{
     const ME::Vector3 velocity = GridMath::GridToWorld(x, y);
     body->set_velocity(velocity);
     if (IsStepStateCurrent())
@@ -233,15 +239,22 @@ void BridgeJoint::ApplyMaterial()
 
 ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
 {
+    return StepValues(newVelocity);
+}
+
+[[gnu::always_inline]] inline ME::Vector2 BridgeJoint::StepValues(ME::Vector2& newVelocity)
+{
     if (isFixed || freeBuild || controller.IsNull())
     {
         newVelocity = ME::Vector2{0.0f, 0.0f};
         return ME::Vector2{0.0f, 0.0f};
     }
+    // Once current, the step state stays so for the rest of the step.
+    const bool stepState = IsStepStateCurrent();
+    const ME::Vector2 v = stepState ? m_StepVelocity : GetGridVelocity();
     // The sums are kept as plain floats, each component with the operations of the vector forms:
     // two-float vectors kept in memory are loaded into wider registers together with whatever
     // lies beside them, and arithmetic on those lanes can stall.
-    const ME::Vector2 v = GetStepVelocity();
     float sumX = 0.0f, sumY = 0.0f, forceX = 0.0f, forceY = 0.0f;
     int32_t count = 0;
     const float e = controller->GetRelativeDampingFactor();
@@ -249,21 +262,9 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
     // Nothing in the walk adds or removes connections.
     const int32_t connectionCount = connections.IsNull() ? 0 : connections->Count();
     const Ref<JointConnection>* listed = connectionCount > 0 ? connections->begin() : nullptr;
-    for (int32_t i = 0; i < connectionCount; ++i)
-    {
-        JointConnection* connection = listed[i].Get();
-        BridgeLink* link = connection->link.Get();
-        if (!IsAlive(link) || link->isBroken)
-            continue;
-        const ME::Vector2 f = link->ForceOnEnd(this, connection->end, now);
-        // A tension-only link that does not pull takes no part in the step.
-        if (link->material == PartMaterial::Cable && !(f.x * f.x + f.y * f.y > 0.0f))
-            continue;
-        BridgeJoint* other = link->GetEnd(connection->end == 0 ? 1 : 0).Get();
-        const ME::Vector2 w = other != nullptr ? other->GetNeighbourStepVelocity() : ME::Vector2{0.0f, 0.0f};
+    // One connection's share: the relative velocity along the link decays by e, the force adds.
+    auto add = [&](ME::Vector2 f, ME::Vector2 w, ME::Vector2 u, float uu) {
         const float dx = v.x - w.x, dy = v.y - w.y;
-        const ME::Vector2 u = link->GetVector(now);
-        const float uu = u.x * u.x + u.y * u.y;
         const float k = uu > 0.0f ? (dx * u.x + dy * u.y) / uu : 0.0f;
         const float px = uu > 0.0f ? u.x * k : 0.0f, py = uu > 0.0f ? u.y * k : 0.0f;
         sumX = sumX + (((w.x + px * e) + (dx - px)) - v.x);
@@ -271,10 +272,70 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
         ++count;
         forceX = forceX + f.x;
         forceY = forceY + f.y;
+    };
+    // When every link was stepped in this bridge step with this joint at the recorded end, and
+    // every neighbour's step state is read, the walk takes everything from the step's records and
+    // calls nothing; otherwise it starts again as the full walk.
+    bool recorded = true;
+    for (int32_t i = 0; i < connectionCount && recorded; ++i)
+    {
+        const JointConnection* connection = listed[i].Get();
+        const BridgeLink* link = connection->link.Get();
+        const LinkStepRecord* stepped = link != nullptr ? link->GetStepRecord(this, connection->end) : nullptr;
+        if (stepped == nullptr)
+        {
+            recorded = false;
+            break;
+        }
+        if (!stepped->counted)
+            continue;
+        const BridgeJoint* other = stepped->ends[connection->end == 0 ? 1 : 0];
+        const ME::Vector2* w = other != nullptr ? other->PeekStepVelocity() : &kNoVelocity;
+        if (w == nullptr)
+        {
+            recorded = false;
+            break;
+        }
+        add(connection->end == 1 ? stepped->force : -stepped->force, *w, stepped->vector, stepped->squaredLength);
+    }
+    if (!recorded)
+    {
+        sumX = sumY = forceX = forceY = 0.0f;
+        count = 0;
+    }
+    for (int32_t i = 0; i < connectionCount && !recorded; ++i)
+    {
+        JointConnection* connection = listed[i].Get();
+        BridgeLink* link = connection->link.Get();
+        ME::Vector2 f, u;
+        float uu;
+        BridgeJoint* other;
+        if (const LinkStepRecord* stepped = link != nullptr ? link->GetStepRecord(this, connection->end) : nullptr)
+        {
+            if (!stepped->counted)
+                continue;
+            f = connection->end == 1 ? stepped->force : -stepped->force;
+            other = stepped->ends[connection->end == 0 ? 1 : 0];
+            u = stepped->vector;
+            uu = stepped->squaredLength;
+        }
+        else
+        {
+            if (!IsAlive(link) || link->isBroken)
+                continue;
+            f = link->ForceOnEnd(this, connection->end, now);
+            // A tension-only link that does not pull takes no part in the step.
+            if (link->material == PartMaterial::Cable && !(f.x * f.x + f.y * f.y > 0.0f))
+                continue;
+            other = link->GetEnd(connection->end == 0 ? 1 : 0).Get();
+            u = link->GetVector(now);
+            uu = u.x * u.x + u.y * u.y;
+        }
+        add(f, other != nullptr ? other->GetNeighbourStepVelocity() : ME::Vector2{0.0f, 0.0f}, u, uu);
     }
     if (HasBody())
     {
-        ME::Vector3 h = (IsStepStateCurrent() ? m_StepWorldVelocity : body->get_velocity()) * 0.5f;
+        ME::Vector3 h = (stepState ? m_StepWorldVelocity : body->get_velocity()) * 0.5f;
         const float speed = h.Vector3Magnitude();
         if (speed > controller->maxJointSpeed)
             h = h * (controller->maxJointSpeed / speed);
@@ -296,9 +357,11 @@ void BridgeJoint::FixedStep()
     if (!HasBody() || controller.IsNull())
         return;
     ME::Vector2 newVelocity;
-    const ME::Vector2 force = ComputeStep(newVelocity);
-    AddGridForce(force);
-    SetGridVelocity(newVelocity.x + pendingVelocity.x, newVelocity.y + pendingVelocity.y);
+    const ME::Vector2 force = StepValues(newVelocity);
+    // Nothing in the step takes the body away.
+    body->AddForce(GridMath::GridToWorld(force), ME::ForceMode::Force);
+    if (!isFixed)
+        WriteBodyVelocity(newVelocity.x + pendingVelocity.x, newVelocity.y + pendingVelocity.y);
     pendingVelocity = ME::Vector2{0.0f, 0.0f};
 }
 

@@ -113,6 +113,24 @@ class BridgeJoint : public BridgeElement
         return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(this)) ? GetStepVelocity()
                                                                                : MirelEngine::Vector2{0.0f, 0.0f};
     }
+    // The bridge step's first read of the body's velocity and the transform's position, taken
+    // before anything in the step reads them (nothing in the step moves a joint before its own
+    // step writes its velocity).
+    void ReadStepStateAhead()
+    {
+        if (stepStamp != 0 && m_StepIndex != stepStamp && !controller.IsNull())
+            ReadStepState();
+    }
+    // The step state's velocity when the running bridge step has read it already, else null.
+    const MirelEngine::Vector2* PeekStepVelocity() const
+    {
+        return stepStamp != 0 && m_StepIndex == stepStamp ? &m_StepVelocity : nullptr;
+    }
+    // The step state's position when the running bridge step has read it already, else null.
+    const MirelEngine::Vector2* PeekStepGridPosition() const
+    {
+        return stepStamp != 0 && m_StepIndex == stepStamp ? &m_StepPosition : nullptr;
+    }
     // Ignored for an anchor or without a body.
     void SetGridVelocity(float x, float y);
     // Forces on the body while there is one.
@@ -191,6 +209,10 @@ private:
         return true;
     }
     void ReadStepState();
+    // ComputeStep's body, written into FixedStep as well.
+    MirelEngine::Vector2 StepValues(MirelEngine::Vector2& newVelocity);
+    // SetGridVelocity for a joint that is no anchor and has its body.
+    void WriteBodyVelocity(float x, float y);
 
     int32_t m_StepIndex = -1;
     MirelEngine::Vector3 m_StepWorldVelocity{};

@@ -1,4 +1,5 @@
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BridgeLinkStep.h"
 
 #include "Game/Audio/AudioController.h"
 #include "Game/Bridge/BuildingController.h"
@@ -88,6 +89,7 @@ void BridgeLink::Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<B
         ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kJointMissing).Get()), Ref<ME::Object>(this));
         return;
     }
+    m_Step = LinkStepRecord{};
     (*ends)[0] = jointA;
     (*ends)[1] = jointB;
     restLength = ME::Vector2Distance(jointA->GetGridPosition(), jointB->GetGridPosition());
@@ -116,6 +118,7 @@ void BridgeLink::Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<B
 
 void BridgeLink::Detach()
 {
+    m_Step = LinkStepRecord{};
     for (int32_t i = 0; i < 2; ++i)
     {
         Ref<BridgeJoint> joint = (*ends)[i];
@@ -257,11 +260,23 @@ void BridgeLink::SmoothStress()
 
 // --- Steps and breaking ---
 
+void BridgeLink::RecordStep(float now)
+{
+    m_Step.stamp = 0;
+    if (BridgeJoint::stepStamp == 0 || isBroken || forceTime != now || vectorTime != now || ends->GetLength() != 2)
+        return;
+    const Ref<BridgeJoint>* slots = ends->Data();
+    WriteStepRecord(slots[0].Get(), slots[1].Get());
+}
+
 void BridgeLink::FixedStep()
 {
     if (controller.IsNull())
         return;
+    if (StepIntact(*controller))
+        return;
     SmoothStress();
+    RecordStep(controller->GetStepFixedTime());
     if (!isBroken)
         return;
     if (HasBody())
@@ -291,6 +306,7 @@ void BridgeLink::Break()
 {
     if (controller.IsNull())
         return;
+    m_Step = LinkStepRecord{};
     AudioController::PlayAtTransform(Text(kBreakSound), get_transform());
     SetPhysical(true, false);
     ME::Vector2 endVelocity{0.0f, 0.0f};

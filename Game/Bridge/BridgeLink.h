@@ -18,6 +18,24 @@
 namespace Game
 {
 
+// What the joints' walk of a running bridge step reads of a link: written by the link's own step
+// once its spring force and vector are measured at the step's fixed time, for the step whose number
+// it carries (BridgeJoint::stepStamp). The ends are those of that moment; a break, a set-up, a
+// detach or the link's end clear it.
+struct LinkStepRecord
+{
+    int32_t stamp = 0;
+    // Whether the link takes part in its joints' step: a tension-only link that does not pull does
+    // not.
+    bool counted = false;
+    BridgeJoint* ends[2] = {nullptr, nullptr};
+    // The spring force on end 1; end 0 gets its opposite.
+    MirelEngine::Vector2 force{};
+    // End 1 minus end 0, and its square length.
+    MirelEngine::Vector2 vector{};
+    float squaredLength = 0.0f;
+};
+
 class BridgeLink : public BridgeElement
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeLink, BridgeElement, "Game", "BridgeLink")
@@ -156,6 +174,15 @@ class BridgeLink : public BridgeElement
             return ComputeForceOn(joint, now);
         return end == 1 ? cachedForce : -cachedForce;
     }
+    // The record of the running bridge step for the joint at the given end, or null when the link
+    // has none for this step or the joint is not at that end: the joint then takes the full walk.
+    const LinkStepRecord* GetStepRecord(const BridgeJoint* joint, int32_t end) const
+    {
+        return m_Step.stamp == BridgeJoint::stepStamp && m_Step.stamp != 0 && (end == 0 || end == 1) &&
+                       m_Step.ends[end] == joint
+                   ? &m_Step
+                   : nullptr;
+    }
     // |force| / break force of the material; 0 without end 0.
     float GetInstantStress();
     // While simulated, stress and the displayed value move toward the instant stress at their
@@ -174,6 +201,17 @@ public:
     // The controller's step of every link, before the joints': stress smoothing, and a broken
     // link's weight and, when broken parts are removed, its end.
     void FixedStep();
+    // FixedStep of an intact link of a simulated bridge inside the controller's step, both of whose
+    // ends the step has read already: the same measure over the ends' step state, without the
+    // general path's looks (BridgeLinkStep.h). False, leaving the rest to FixedStep, for any other
+    // link, and at zero length, which FixedStep reports.
+    bool StepIntact(BuildingController& owner);
+    // StepIntact in its two halves: the looks and the spring force (false, with nothing measured
+    // but the vector, where StepIntact would be false, and for a missing material block), then
+    // the stress, the display's value and the record. Between them the controller measures the
+    // next link, whose measure does not wait on this link's stress.
+    bool MeasureIntact(BuildingController& owner);
+    void FinishIntact(BuildingController& owner);
     // Every frame: a broken link's speed is clamped; an intact one breaks once its stress is past 1,
     // else follows its joints; then the stress display refreshes.
     void Update();
@@ -267,8 +305,20 @@ public:
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
-    void OnDestroyEx() override { Unregister(); }
+    void OnDestroyEx() override
+    {
+        m_Step = LinkStepRecord{};
+        Unregister();
+    }
     MIREL_METHOD(OnDestroyEx)
+
+private:
+    // In a running bridge step, once the force and the vector are those of the step's fixed time.
+    void RecordStep(float now);
+    // The record for these ends, of the force and vector of this step.
+    void WriteStepRecord(BridgeJoint* start, BridgeJoint* end);
+
+    LinkStepRecord m_Step;
 };
 
 } // namespace Game

@@ -216,13 +216,20 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // / 10 (sign +1 for a shortened link).
     float ComputeLinkForce(PartMaterial material, float restLength, float length)
     {
+        return ComputeLinkForce(material, restLength, length, GetMaterialSettings(material));
+    }
+    // The same with the material's block at hand (GetMaterialSettings), read only when a force is
+    // due.
+    float ComputeLinkForce(PartMaterial material, float restLength, float length,
+                           const Ref<PartMaterialSettings>& settings)
+    {
         const float stretch = restLength - length;
         if (std::fabs(stretch) < minStretch)
             return 0.0f;
         if (material == PartMaterial::Cable && stretch > 0.0f)
             return 0.0f;
         const float sign = stretch >= 0.0f ? 1.0f : -1.0f;
-        return GetStiffness(material) * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
+        return settings->stiffness * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
     }
     // Keeps a living body's speed to 2 * maxSpeed and its angular speed to maxAngularSpeed.
     void ClampVelocity(Ref<MirelEngine::Rigidbody> body);
@@ -231,7 +238,7 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // Plays the sound at the part when its body moves faster than 2 * impactSpeed.
     void PlayImpactSound(Ref<BridgeElement> part, Ref<System::String> soundId);
     MIREL_METHOD(PlayImpactSound)
-    MIREL_METHOD(ComputeLinkForce)
+    MIREL_METHOD_SIG(ComputeLinkForce, float (BuildingController::*)(PartMaterial, float, float))
     MIREL_METHOD(ClampVelocity)
     MIREL_METHOD(OnLinkBroken)
 

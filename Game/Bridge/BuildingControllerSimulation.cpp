@@ -1,5 +1,6 @@
 #include "Game/Bridge/BuildingController.h"
 
+#include "Game/Bridge/BridgeLinkStep.h"
 #include "Game/Bridge/GridMath.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
@@ -21,6 +22,8 @@ namespace ME = MirelEngine;
 namespace
 {
 constexpr const char* kNoStressBuffer = "GetStressBuffer: no stress colours for material ";
+// How many intact links' stresses wait for the next links' measures in the bridge step.
+constexpr int32_t kMeasuredAhead = 2;
 
 bool IsAlive(ME::Object* object)
 {
@@ -36,7 +39,8 @@ void ForEachListed(const List& list, Visit&& visit)
     {
         if (i >= list->Count())
             continue;
-        auto* part = (*list)[i].Get();
+        // Within the count just read.
+        auto* part = list->begin()[i].Get();
         if (IsAlive(part))
             visit(part);
     }
@@ -136,7 +140,33 @@ void BuildingController::StepBridge()
             BridgeJoint::stepStamp = 0;
         }
     } scope{m_Stepping};
-    ForEachListed(links, [](BridgeLink* link) { link->FixedStep(); });
+    // Every joint's state read in one pass: the links' steps then find it read.
+    ForEachListed(joints, [](BridgeJoint* joint) { joint->ReadStepStateAhead(); });
+    // Each intact link's stress follows the measures of the next intact links, which do not depend
+    // on it; every other part of the links' steps keeps its order.
+    BridgeLink* measured[kMeasuredAhead] = {};
+    auto finishMeasured = [this, &measured] {
+        for (BridgeLink*& link : measured)
+            if (link != nullptr)
+            {
+                link->FinishIntact(*this);
+                link = nullptr;
+            }
+    };
+    ForEachListed(links, [this, &measured, &finishMeasured](BridgeLink* link) {
+        if (link->controller.Get() != this || !link->MeasureIntact(*this))
+        {
+            finishMeasured();
+            link->FixedStep();
+            return;
+        }
+        if (measured[0] != nullptr)
+            measured[0]->FinishIntact(*this);
+        for (int32_t i = 0; i + 1 < kMeasuredAhead; ++i)
+            measured[i] = measured[i + 1];
+        measured[kMeasuredAhead - 1] = link;
+    });
+    finishMeasured();
     ForEachListed(joints, [](BridgeJoint* joint) { joint->FixedStep(); });
     m_Stepping = false;
     BridgeJoint::stepStamp = 0;

@@ -4,14 +4,15 @@
 // damping of the relative motion along the links on plain arrays. Ratio = StepBridge / arrays.
 // Fixed time moves on between the steps, as in the game, so every step measures its links again.
 // The steps must allocate no managed memory once warm: the run counts the managed heap's growth
-// and fails on any.
+// and fails on any. The engine is set up as the bridge suites set it up (a script manager with its
+// class table, the controller started before the parts, frames run as the player loop runs them),
+// and the building must log nothing.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/GameAssembly.h"
-#include "Platform/Host/TimeSinceStartup.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -20,13 +21,16 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
-#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
+#include "Tests/TestSupport/HandDrivenFrames.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,12 +52,7 @@ constexpr int kColumns = 30;
 constexpr int kJoints = 2 * kColumns;
 constexpr int kLinks = 100;
 constexpr int kStepsPerRound = 100;
-
-double s_Clock = 10.0;
-double Clock()
-{
-    return s_Clock;
-}
+constexpr double kFrameTime = 1.0 / 60.0;
 
 Ref<ME::GameObject> MakeObject(const char* name)
 {
@@ -212,7 +211,7 @@ void AdvanceFixedTime(TimeManager& time)
     const double before = time.GetFixedTime().time;
     while (time.GetFixedTime().time == before)
     {
-        s_Clock += double(time.GetFixedDeltaTime());
+        TestClock::now += double(time.GetFixedDeltaTime());
         time.Update();
         while (time.StepFixedTime())
         {
@@ -222,6 +221,7 @@ void AdvanceFixedTime(TimeManager& time)
 
 struct Fixture
 {
+    HandDrivenFrames frames;
     TimeManager* time = nullptr;
     Ref<Game::BuildingController> controller;
     // In layout order.
@@ -229,6 +229,8 @@ struct Fixture
     PlainBridge plain;
     int bodies = 0;
     int links = 0;
+    // What building the bridge logged; nothing, when the engine is set up as in the game.
+    std::string log;
 };
 
 Fixture& GetFixture()
@@ -240,20 +242,27 @@ Fixture& GetFixture()
         SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), Game::kGameAssemblyName);
         RememberScriptingClassLookups();
 
-        Mirel::Host::SetTimeSinceStartupSourceForTesting(&Clock);
-        f.time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        f.time->ResetToDefaults();
-        f.time->InitializeAfterLoad(0);
-        SetGlobalManager(kManagerTimeManager, f.time);
+        LogCapture log;
+        f.frames.Start();
+        f.time = f.frames.time;
         auto* physics = static_cast<PhysicsManager*>(
             ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerPhysicsManager, physics);
         physics->InitializeAfterLoad(0);
         if (GetPhysicsModule() == nullptr)
             InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
+        // The script manager's class table gives the parts' collision messages their parameter
+        // kind; it is not started, so the parts' scripts are linked to their classes by hand.
+        ::Object* scripts = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        SetGlobalManager(kManagerMonoManager, scripts);
+        static_cast<MonoManager*>(scripts)->RebuildClassIdTable();
+        for (SR::RuntimeClass* klass : {BridgeJoint::StaticClass(), BridgeLink::StaticClass()})
+            CreateMonoScriptForClass(klass)->Rebuild(klass);
 
         f.controller = SR::RefCast<Game::BuildingController>(
             MakeObject("Controller")->AddComponent(SR::TypeOf<Game::BuildingController>()));
+        // Started: its Start makes it the scene's controller that every part's lookup finds.
+        f.frames.Frame(kFrameTime);
         const Layout layout;
         f.joints = SR::ManagedArray<Ref<BridgeJoint>>::New(kJoints);
         SR::ManagedArray<Ref<BridgeJoint>>& joints = *f.joints;
@@ -279,6 +288,9 @@ Fixture& GetFixture()
             link->Setup(layout.materials[l], joints[layout.ends[l][0]], joints[layout.ends[l][1]],
                         Game::LinkRole::Support, false, false);
         }
+        // The parts' start-ups run to their end before the bridge is simulated.
+        f.frames.Frame(kFrameTime);
+        f.frames.Frame(kFrameTime);
         f.links = 0;
         f.controller->StartSimulation();
         f.controller->FixedStep();
@@ -325,6 +337,7 @@ Fixture& GetFixture()
             p.connections[size_t(link.b)].push_back({l, 1});
         }
         p.dt = ME::Time::get_fixedDeltaTime();
+        f.log = log.Text();
         return f;
     }();
     return fixture;
@@ -342,6 +355,12 @@ void BM_StepBridge(benchmark::State& state)
     if (f.bodies != kJoints - 2 || f.links != kLinks)
     {
         state.SkipWithError("the bridge was not built with its bodies");
+        return;
+    }
+    if (!f.log.empty())
+    {
+        const std::string error = "building the bridge logged: " + f.log.substr(0, 300);
+        state.SkipWithError(error.c_str());
         return;
     }
     // Warm-up: every cache and list at its working size.

@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -182,6 +184,79 @@ TEST_F(BuildingControllerSimulationTest, AStepGivesTheVelocitiesOfJointsSteppedO
     EXPECT_EQ(b->GetGridVelocity().x, expectedB.x);
     EXPECT_EQ(b->GetGridVelocity().y, expectedB.y);
     EXPECT_NE(expectedA.x, start[0].x);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// Inside the controller's step the parts take what the step has measured of each other (the links'
+// forces and vectors, the joints' positions and velocities); a link the step does not walk sends
+// its joints the long way. Either way every stress, shown value and velocity is the one of the
+// parts stepped one after another outside a step.
+TEST_F(BuildingControllerSimulationTest, AStepGivesEveryPartWhatItsOwnStepsGiveOneAfterAnother)
+{
+    Ref<BridgeJoint> anchor = Joint(0.0f, 0.0f, true);
+    Ref<BridgeJoint> a = Joint(2.0f, 0.0f);
+    Ref<BridgeJoint> b = Joint(2.0f, 2.0f);
+    Ref<BridgeJoint> c = Joint(4.0f, 2.0f);
+    Link(anchor, a);
+    Link(a, b, PartMaterial::Reinforced);
+    Link(anchor, b, PartMaterial::Cable);
+    Link(b, c);
+    Ref<BridgeLink> unlisted = Link(a, c);
+    m_Controller->StartSimulation();
+    m_Controller->FixedStep();
+    // Not walked by the step, still connected.
+    m_Controller->UnregisterLink(unlisted);
+    a->get_transform()->set_position(Game::GridMath::GridToWorld(2.1f, -0.05f));
+    c->get_transform()->set_position(Game::GridMath::GridToWorld(3.9f, 2.2f));
+    Ref<Game::BuildingController::JointList> joints = m_Controller->GetJoints(false);
+    Ref<Game::BuildingController::LinkList> links = m_Controller->GetLinks(false);
+    const ME::Vector2 velocities[] = {{0.5f, -1.0f}, {-0.25f, 0.75f}, {0.1f, 0.2f}};
+    const Ref<BridgeJoint> moving[] = {a, b, c};
+    const float infinity = std::numeric_limits<float>::infinity();
+    // Each run starts from the same state and measures every link afresh.
+    auto reset = [&] {
+        for (int i = 0; i < 3; ++i)
+            moving[i]->SetGridVelocity(velocities[i].x, velocities[i].y);
+        for (Ref<BridgeLink> link : {(*links)[0], (*links)[1], (*links)[2], (*links)[3], unlisted})
+        {
+            link->stress = 0.25f;
+            link->stressDisplay->value = 0.5f;
+            link->forceTime = link->vectorTime = -infinity;
+        }
+    };
+    struct State
+    {
+        std::vector<float> values;
+        void Add(float value) { values.push_back(value); }
+    };
+    auto capture = [&] {
+        State state;
+        for (int32_t i = 0; i < links->Count(); ++i)
+        {
+            state.Add((*links)[i]->stress);
+            state.Add((*links)[i]->stressDisplay->value);
+        }
+        for (const Ref<BridgeJoint>& joint : moving)
+        {
+            state.Add(joint->GetGridVelocity().x);
+            state.Add(joint->GetGridVelocity().y);
+        }
+        return state;
+    };
+
+    reset();
+    for (int32_t i = 0; i < links->Count(); ++i)
+        (*links)[i]->FixedStep();
+    for (int32_t i = 0; i < joints->Count(); ++i)
+        (*joints)[i]->FixedStep();
+    const State expected = capture();
+    reset();
+    m_Controller->StepBridge();
+    const State stepped = capture();
+    ASSERT_EQ(stepped.values.size(), expected.values.size());
+    for (size_t i = 0; i < expected.values.size(); ++i)
+        EXPECT_EQ(stepped.values[i], expected.values[i]) << i;
+    EXPECT_NE(expected.values[0], 0.25f);
     EXPECT_EQ(TakeLog(), "");
 }
 
