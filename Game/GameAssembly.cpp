@@ -40,6 +40,7 @@
 #include "Game/Levels/GameFlowGate.h"
 #include "Game/Levels/LevelService.h"
 #include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/LevelSetupRoutine.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -133,6 +134,10 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<StressColourBuffer>(image);
     Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
     Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
+    // The controller's scene services and the level set-up: the quality levels and the record
+    // search's predicate.
+    Mirel::ScriptRuntime::RegisterEnum<QualityLevel>(image);
+    Mirel::ScriptRuntime::RegisterClass<CapturedRecordMatch>(image);
 
     // The game's small classes placed with the framework: its bases over the framework's and the
     // engine's, two float records, the list and dictionary of records, the inequality predicates,
