@@ -10,6 +10,7 @@
 #include "Game/Utilities/DynamicFrameRate.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 // Scene services and level set-up.
+#include "Game/GameLayers.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Bridge/QualityLevel.h"
@@ -460,8 +461,8 @@ public:
     static constexpr float kDepthJitter = 0.05f;
     // Level geometry: blocking colliders carry the tag; colliders on the layer cover no point near
     // their edges.
-    static constexpr const char* kLevelTag = "Level";
-    static constexpr const char* kLevelLayer = "Level";
+    static constexpr const char* kLevelTag = GameLayers::kLevelTag;
+    static constexpr const char* kLevelLayer = GameLayers::kLevel;
 
     // Per material a clear, a crossing and a deck look, first plain, then painting vertex colours
     // (used once useVertexColours is set); Cable has one look of each kind.

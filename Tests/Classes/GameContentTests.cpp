@@ -5,7 +5,10 @@
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/Framework/Utilities/LanguageTableLoader.h"
 #include "Game/GameAssembly.h"
+#include "Game/GameLayers.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -82,6 +85,53 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     EXPECT_EQ(CountOf(text, "Language table \"en\": white space around key \" Settings \""), 1u) << text;
     EXPECT_FALSE(Contains(text, "Failed to read the CSV table")) << text;
     EXPECT_FALSE(Contains(text, "Language table \"de\"")) << text;
+}
+
+TEST_F(GameContent, TheGamesLayersAndTagsAreListedAndCollideAsTheGameNeeds)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    namespace L = Game::GameLayers;
+    const std::pair<const char*, int32_t> layers[] = {
+        {L::kLevel, L::kLevelLayer},       {L::kJoint, L::kJointLayer},     {L::kDeck, L::kDeckLayer},
+        {L::kSupport, L::kSupportLayer},   {L::kDebris, L::kDebrisLayer},   {L::kDebris2, L::kDebris2Layer},
+        {L::kVehicle, L::kVehicleLayer},   {L::kWheel, L::kWheelLayer},     {L::kVehicleParts, L::kVehiclePartsLayer},
+        {L::kImpact, L::kImpactLayer},     {L::kZone, L::kZoneLayer},
+    };
+    TagManager* tags = GetTagManager();
+    ASSERT_NE(tags, nullptr);
+    for (const auto& [name, layer] : layers)
+        EXPECT_EQ(tags->LayerFromName(name), layer) << name;
+    for (const char* tag : {L::kLevelTag, L::kWheelTag, L::kVehicleTag, L::kDeckTag, L::kGoalTag})
+        EXPECT_NE(tags->TagFromName(tag), -1) << tag;
+
+    const PhysicsManager& physics = GetPhysicsManager();
+    auto collide = [&physics](int32_t a, int32_t b) { return !physics.GetIgnoreLayerCollision(a, b); };
+    struct Pair
+    {
+        int32_t a, b;
+        bool collides;
+    };
+    const Pair pairs[] = {
+        {L::kWheelLayer, L::kDeckLayer, false},       {L::kWheelLayer, L::kSupportLayer, true},
+        {L::kVehicleLayer, L::kDeckLayer, false},     {L::kVehicleLayer, L::kSupportLayer, false},
+        {L::kJointLayer, L::kDeckLayer, false},       {L::kJointLayer, L::kSupportLayer, false},
+        {L::kVehicleLayer, L::kLevelLayer, true},     {L::kWheelLayer, L::kLevelLayer, true},
+        {L::kDebris2Layer, L::kLevelLayer, true},     {L::kDebris2Layer, L::kDebris2Layer, false},
+        {L::kDebris2Layer, L::kDeckLayer, false},     {L::kDebris2Layer, 0, false},
+        {L::kZoneLayer, L::kVehicleLayer, true},      {L::kZoneLayer, L::kWheelLayer, true},
+        {L::kZoneLayer, L::kLevelLayer, false},       {L::kZoneLayer, L::kZoneLayer, false},
+        {L::kDebrisLayer, L::kDeckLayer, true},       {L::kImpactLayer, L::kDeckLayer, true},
+        {L::kVehiclePartsLayer, L::kSupportLayer, true}, {0, 0, true},
+    };
+    for (const Pair& pair : pairs)
+    {
+        EXPECT_EQ(collide(pair.a, pair.b), pair.collides) << pair.a << " " << pair.b;
+        EXPECT_EQ(collide(pair.b, pair.a), pair.collides) << pair.b << " " << pair.a;
+    }
 }
 
 } // namespace
