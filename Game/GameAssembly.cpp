@@ -8,6 +8,11 @@
 #include "Game/Bridge/PartRecordComparer.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
+// The building input.
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Presentation/CameraView.h"
+#include "Game/UI/InputHelpers.h"
 #include "Game/UI/DpiInputHelper.h"
 #include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/FrameworkClasses.h"
@@ -138,6 +143,14 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // search's predicate.
     Mirel::ScriptRuntime::RegisterEnum<QualityLevel>(image);
     Mirel::ScriptRuntime::RegisterClass<CapturedRecordMatch>(image);
+    // The building input: what it reads of the run evaluation, the input answers, the camera
+    // view, the input itself, and the input settings with the driving input they hand out.
+    Mirel::ScriptRuntime::RegisterClass<ILinkLimit>(image);
+    Mirel::ScriptRuntime::RegisterClass<InputHelpers>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraView>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildingInput>(image);
+    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
+    Mirel::ScriptRuntime::RegisterClass<InputSettingsHolder>(image);
 
     // The game's small classes placed with the framework: its bases over the framework's and the
     // engine's, two float records, the list and dictionary of records, the inequality predicates,
