@@ -585,7 +585,7 @@ public:
     static void SetQualityLevelByName(QualityLevel level);
     // useVertexColours on; brokenPartMode 0 from tier 3, 1 at tier 2, 2 below.
     void ApplyQualityTier();
-    // The main camera's near clip plane becomes 1.5.
+    // The main camera's near clip plane becomes 1.5; nothing without a main camera.
     static void SetNearClipPlane();
     // Takes the engine's time scale while none is kept.
     void SaveTimeScale();
@@ -603,7 +603,8 @@ public:
     // From the object's position with no size, grown over the world bounds of every collider of the
     // object and its children.
     static MirelEngine::Bounds GetCombinedColliderBounds(Ref<MirelEngine::GameObject> gameObject);
-    // The main camera's ray through the screen point met with the building plane's z, in grid units.
+    // The main camera's ray through the screen point met with the building plane's z, in grid units;
+    // without a main camera or building plane, NullReferenceException.
     MirelEngine::Vector2 ScreenToGrid(float x, float y);
     MIREL_METHOD(GetQualityTier)
     MIREL_METHOD(SetQualityLevelByName)

@@ -10,6 +10,8 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Math/Plane.h"
+#include "ScriptAPI/Math/Ray.h"
 #include "ScriptAPI/Physics/Collider.h"
 
 #include <string>
@@ -26,6 +28,8 @@ namespace
 {
 constexpr const char* kNoMainCamera = "BuildingController: no main camera";
 constexpr const char* kUnknownQualityLevel = "No quality level is named ";
+// The engine's forward rendering path.
+constexpr int32_t kForwardRenderingPath = 1;
 
 bool IsAlive(const Ref<ME::Object>& object)
 {
@@ -176,21 +180,23 @@ void BuildingController::FrameUpdate()
         ME::Debug::DebugLogMessage(Ref<System::Object>(Text(kNoMainCamera).Get()));
         return;
     }
-    // CAMERA-PENDING: the rendering path.
-    SetPlatformMaterialFlag(true);
+    SetPlatformMaterialFlag(camera->get_actualRenderingPath() == kForwardRenderingPath);
 }
 
 void BuildingController::SetNearClipPlane()
 {
-    // CAMERA-PENDING
+    Ref<ME::Camera> camera = ME::Camera::get_main();
+    if (IsAlive(Ref<ME::Object>(camera.Get())))
+        camera->set_nearClipPlane(kNearClipPlane);
 }
 
 ME::Vector2 BuildingController::ScreenToGrid(float x, float y)
 {
-    // CAMERA-PENDING
-    (void)x;
-    (void)y;
-    return ME::Vector2{0.0f, 0.0f};
+    const ME::Ray ray = ME::Camera::get_main()->ScreenPointToRay(ME::Vector3{x, y, 0.0f});
+    const float planeZ = buildPlane->get_transform()->get_position().z;
+    float enter = 0.0f;
+    ME::PlaneCtor(ME::Vector3{0.0f, 0.0f, 1.0f}, ME::Vector3{0.0f, 0.0f, planeZ}).PlaneRaycast(ray, enter);
+    return GridMath::WorldToGrid(ray.RayGetPoint(enter));
 }
 
 } // namespace Game

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Physics/Physics.h"
 
 namespace Game::LevelSetup
@@ -112,7 +113,7 @@ Ref<System::Collections::IEnumerator> Run(Ref<BuildingController> controller)
     controller->SaveTimeScale();
     controller->ApplyQualityTier();
     ME::Physics::set_gravity(GridMath::GridToWorld(0.0f, -controller->gravity));
-    // AMBIENT-PENDING
+    ME::RenderSettings::set_ambientIntensity(controller->ambientIntensity);
     BuildingController::DisableRenderer(
         ME::GameObject::Find(Ref<System::String>(System::String::New(BuildingController::kGuideObjectName))));
     BuildingController::DisableRenderer(

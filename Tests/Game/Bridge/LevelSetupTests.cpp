@@ -8,7 +8,11 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
@@ -16,7 +20,9 @@
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Renderer.h"
+#include "Game/Bridge/GridMath.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 
@@ -58,8 +64,12 @@ protected:
         if (GetSceneRootLists() == GetRuntimeSceneManager())
             SetSceneRootLists(nullptr);
         GetRuntimeSceneManager()->CreateAndActivateEmptyScene()->SetName("Canyon");
-        // The governor reads the screen and the input.
+        // The governor reads the screen and the input; the camera's conversions the screen's size.
         CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
+        m_RenderSettings = static_cast<::RenderSettings*>(
+            ProduceObject(::RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerRenderSettings, m_RenderSettings);
         m_Input = static_cast<InputManager*>(
             ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerInputManager, m_Input);
@@ -83,6 +93,8 @@ protected:
         BridgeTest::TearDown();
         SetGlobalManager(kManagerInputManager, nullptr);
         DestroySingleObject(m_Input);
+        SetGlobalManager(kManagerRenderSettings, nullptr);
+        DestroySingleObject(m_RenderSettings);
         ReleaseScreenManager();
         DestroyRuntimeSceneManager();
     }
@@ -110,7 +122,18 @@ protected:
         }
     }
 
+    // The main camera 20 units before the building plane, off the grid's origin.
+    Ref<ME::Camera> MakeMainCamera()
+    {
+        Ref<ME::GameObject> holder = MakeGameObject("Main Camera");
+        static_cast<::GameObject*>(FindObjectInInstanceIDMap(holder->EngineObjectGetInstanceID()))->SetTag(kMainCameraTag);
+        holder->get_transform()->set_position(ME::Vector3{3.0f, 4.0f, -20.0f});
+        return SR::RefCast<ME::Camera>(holder->AddComponent(SR::TypeOf<ME::Camera>()));
+    }
+
+    static constexpr uint16_t kMainCameraTag = 5;
     InputManager* m_Input = nullptr;
+    ::RenderSettings* m_RenderSettings = nullptr;
     Ref<LevelStateMachine> m_Machine;
     Ref<Game::DynamicFrameRate> m_Governor;
     Ref<Tarnwell::GridPlane> m_Plane;
@@ -126,6 +149,7 @@ TEST_F(LevelSetupTest, GivesTheSceneTheLevelsGravityTimeScaleAndQualityAndInject
     EXPECT_EQ(gravity.x, 0.0f);
     EXPECT_EQ(gravity.y, -2.0f);
     EXPECT_EQ(gravity.z, 0.0f);
+    EXPECT_EQ(m_RenderSettings->GetAmbientIntensity(), 0.8f);
     // The time scale of the scene before is kept and given back.
     EXPECT_EQ(m_Controller->savedTimeScale, 0.25f);
     EXPECT_EQ(ME::Time::get_timeScale(), 0.25f);
@@ -193,6 +217,38 @@ TEST_F(LevelSetupTest, DrivingRunsStopSnapshotRestoreAndStartInThatOrderAndBuild
     m_Controller->set_enabled(false);
     EXPECT_EQ(m_Machine->GetTransitionListenerCount(), 0);
     EXPECT_TRUE(m_Governor->isHigh);
+}
+
+TEST_F(LevelSetupTest, TheMainCameraGivesTheGridPointTheNearPlaneAndThePlatformSwitchsPath)
+{
+    // Without a camera each frame says so, and nothing else happens.
+    FrameworkTest::TakeLog();
+    Frame();
+    EXPECT_TRUE(Contains(FrameworkTest::TakeLog(), "BuildingController: no main camera"));
+
+    Ref<ME::Camera> camera = MakeMainCamera();
+    const ME::Vector2 origin = Game::GridMath::GridToScreen(0.0f, 0.0f);
+    const ME::Vector2 grid = m_Controller->ScreenToGrid(origin.x, origin.y);
+    EXPECT_NEAR(grid.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(grid.y, 0.0f, 1e-4f);
+    const ME::Vector2 point = Game::GridMath::GridToScreen(2.0f, 4.0f);
+    const ME::Vector2 back = m_Controller->ScreenToGrid(point.x, point.y);
+    EXPECT_NEAR(back.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(back.y, 4.0f, 1e-3f);
+
+    BuildingController::SetNearClipPlane();
+    EXPECT_EQ(camera->get_nearClipPlane(), 1.5f);
+
+    // On the phone player the switch is set exactly while the camera renders forward.
+    Ref<ME::GameObject> platform = MakeGameObject(BuildingController::kPlatformMaterialObjectName);
+    Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(platform);
+    renderer->set_material(ME::ScriptableObject::CreateInstance<ME::Material>());
+    m_Controller->platformMaterialObject = platform;
+    FrameworkTest::TakeLog();
+    m_Controller->FrameUpdate();
+    ASSERT_EQ(camera->get_actualRenderingPath(), 1);
+    EXPECT_EQ(renderer->get_material()->GetFloat(Text(BuildingController::kPlatformFlagProperty)), 1.0f);
+    EXPECT_EQ(FrameworkTest::TakeLog(), "");
 }
 
 TEST_F(LevelSetupTest, QualityLevelsGiveTheirTierAndTheBrokenPartMode)
