@@ -46,8 +46,20 @@
 #include "Game/Levels/LevelService.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Levels/LevelSetupRoutine.h"
+// Vehicles: body, drive, air control and axles.
+#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Vehicles/DriveInput.h"
+#include "Game/Vehicles/VehicleAirControl.h"
+#include "Game/Vehicles/VehicleAxle.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleMassExclusion.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Vehicles/GroundSnapper.h"
+#include "Game/Vehicles/VehicleInputRelay.h"
+#include "Game/Vehicles/VehicleRegistry.h"
+#include "Game/Vehicles/VehicleSmallParts.h"
 
 namespace Game
 {
@@ -149,7 +161,6 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<InputHelpers>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraView>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingInput>(image);
-    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<InputSettingsHolder>(image);
 
     // The game's small classes placed with the framework: its bases over the framework's and the
@@ -189,9 +200,28 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
+    // Vehicles: the driving input, the destruction trigger's flag, the mass-exclusion marker, the
+    // wheel, air control, the vehicle body, and the axle with the part it flings.
+    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
+    Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleMassExclusion>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleAirControl>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleBody>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleAxle>(image);
+    Mirel::ScriptRuntime::RegisterClass<ImpactExplosion>(image);
     // The online services' JSON reader.
     Mirel::ScriptRuntime::RegisterClass<Online::JsonParser>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
+
+    // Vehicles: the traction settings the wheels read, the driving input's relay and the small
+    // vehicle parts.
+    Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleInputRelay>(image);
+    Mirel::ScriptRuntime::RegisterClass<GroundSnapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);
 }
 } // namespace
 

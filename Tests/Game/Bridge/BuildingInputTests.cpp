@@ -82,14 +82,14 @@ class DriveSourceDouble final : public MirelEngine::MonoBehaviour, public Game::
 
     MIREL_FIELD(float, throttle) = 0.0f;
 
-    float Throttle() override { return throttle; }
-    float AirMove() override { return 0.0f; }
-    float AirRotate() override { return 0.0f; }
-    float AirTorque() override { return 0.0f; }
-    MIREL_METHOD(Throttle)
-    MIREL_METHOD(AirMove)
-    MIREL_METHOD(AirRotate)
-    MIREL_METHOD(AirTorque)
+    float get_Throttle() override { return throttle; }
+    float get_AirMove() override { return 0.0f; }
+    float get_AirRotate() override { return 0.0f; }
+    float get_AirTorque() override { return 0.0f; }
+    MIREL_METHOD(get_Throttle)
+    MIREL_METHOD(get_AirMove)
+    MIREL_METHOD(get_AirRotate)
+    MIREL_METHOD(get_AirTorque)
 };
 
 void RegisterBuildingInputTestClasses(SR::AssemblyImage* image)
@@ -405,7 +405,7 @@ TEST_F(BuildingInputTest, InputSettingsEnableTheChosenSourceOnly)
     settings->inputKind = 3;
     Ref<Game::IDriveInput> source = settings->SelectInputSource();
     ASSERT_FALSE(source.IsNull());
-    EXPECT_FLOAT_EQ(source->Throttle(), 0.5f);
+    EXPECT_FLOAT_EQ(source->get_Throttle(), 0.5f);
     EXPECT_TRUE(second->get_enabled());
     EXPECT_FALSE(first->get_enabled());
     // A kind without a source, or outside the six, is an error that changes nothing.
