@@ -89,6 +89,9 @@ protected:
     }
     void TearDown() override
     {
+        for (const Ref<ME::Material>& material : m_Materials)
+            ME::Object::DestroyImmediate(Ref<ME::Object>(material.Get()), true);
+        m_Materials.clear();
         ME::Time::set_timeScale(1.0f);
         BridgeTest::TearDown();
         SetGlobalManager(kManagerInputManager, nullptr);
@@ -131,7 +134,15 @@ protected:
         return SR::RefCast<ME::Camera>(holder->AddComponent(SR::TypeOf<ME::Camera>()));
     }
 
+    // A material that goes with the test.
+    Ref<ME::Material> NewMaterial()
+    {
+        m_Materials.push_back(ME::ScriptableObject::CreateInstance<ME::Material>());
+        return m_Materials.back();
+    }
+
     static constexpr uint16_t kMainCameraTag = 5;
+    std::vector<Ref<ME::Material>> m_Materials;
     InputManager* m_Input = nullptr;
     ::RenderSettings* m_RenderSettings = nullptr;
     Ref<LevelStateMachine> m_Machine;
@@ -177,7 +188,7 @@ TEST_F(LevelSetupTest, HidesTheGuidesAndFindsAndDeactivatesThePlatformSwitch)
     MakeGameObject(BuildingController::kCameraGuideObjectName);
     Ref<ME::GameObject> platform = MakeGameObject(BuildingController::kPlatformMaterialObjectName);
     Ref<ME::Renderer> platformRenderer = AddScript<ME::Renderer>(platform);
-    platformRenderer->set_material(ME::ScriptableObject::CreateInstance<ME::Material>());
+    platformRenderer->set_material(NewMaterial());
 
     RunSetupAgain();
     EXPECT_FALSE(guideRenderer->get_enabled());
@@ -242,7 +253,7 @@ TEST_F(LevelSetupTest, TheMainCameraGivesTheGridPointTheNearPlaneAndThePlatformS
     // On the phone player the switch is set exactly while the camera renders forward.
     Ref<ME::GameObject> platform = MakeGameObject(BuildingController::kPlatformMaterialObjectName);
     Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(platform);
-    renderer->set_material(ME::ScriptableObject::CreateInstance<ME::Material>());
+    renderer->set_material(NewMaterial());
     m_Controller->platformMaterialObject = platform;
     FrameworkTest::TakeLog();
     m_Controller->FrameUpdate();
