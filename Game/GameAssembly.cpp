@@ -49,7 +49,7 @@
 #include "Game/Vehicles/VehicleBridgeMass.h"
 // Vehicles: body, drive, air control and axles.
 #include "Game/Presentation/DestructionTrigger.h"
-#include "Game/Vehicles/DriveInput.h"
+#include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
@@ -58,6 +58,7 @@
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Vehicles/GroundSnapper.h"
+#include "Game/Vehicles/SpeedAnimatorParameter.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleSmallParts.h"
@@ -203,12 +204,11 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
-    // Vehicles: the driving input, the destruction trigger's flag, the mass-exclusion marker, the
-    // wheel, air control, the vehicle body, and the axle with the part it flings.
+    // Vehicles: the driving input, the destruction trigger's flag, the mass-exclusion marker, air
+    // control, the vehicle body, and the axle with the part it flings.
     Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMassExclusion>(image);
-    Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleAirControl>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleBody>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleAxle>(image);
@@ -217,11 +217,13 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::JsonParser>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
 
-    // Vehicles: the traction settings the wheels read, the driving input's relay and the small
-    // vehicle parts.
+    // Vehicles: the wheels' contact and traction with the traction settings they read, the driving
+    // input's relay and the small vehicle parts.
     Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleInputRelay>(image);
     Mirel::ScriptRuntime::RegisterClass<GroundSnapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<SpeedAnimatorParameter>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);

@@ -2,6 +2,8 @@
 // The wheel holds its vehicle: the body is complete here for the wheel list this file walks.
 #include "Game/Vehicles/VehicleBody.h"
 
+#include "Game/Vehicles/VehicleWheel.h"
+
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
 
@@ -32,8 +34,10 @@ void VehicleAirControl::Rotate(Ref<IDriveInput> input, Ref<ME::Rigidbody> body, 
     if (r == 0.0f)
         return;
     const ME::Quaternion q = ME::QuaternionEuler(0.0f, 0.0f, -(r * rate * ME::Time::get_deltaTime()));
+    // The pivot is the centre of mass before the turn: the move belongs to the next physics step.
+    const ME::Vector3 pivot = body->get_worldCenterOfMass();
     body->MoveRotation(body->get_rotation() * q);
-    RotateWheels(wheels, q, body->get_worldCenterOfMass());
+    RotateWheels(wheels, q, pivot);
 }
 
 void VehicleAirControl::Move(Ref<IDriveInput> input, Ref<ME::Rigidbody> body, Ref<WheelList> wheels, float rate)

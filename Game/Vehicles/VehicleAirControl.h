@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Game/Vehicles/DriveInput.h"
-#include "Game/Vehicles/VehicleWheel.h"
+#include "Game/Vehicles/IDriveInput.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Quaternion.h"
@@ -14,6 +13,8 @@
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
+
+class VehicleWheel;
 
 class VehicleAirControl final : public System::Object
 {

@@ -1,5 +1,7 @@
 #include "Game/Vehicles/VehicleBody.h"
 
+#include "Game/Vehicles/VehicleWheel.h"
+
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Presentation/DestructionTrigger.h"

@@ -4,9 +4,8 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Presentation/DestructionTrigger.h"
-#include "Game/Vehicles/DriveInput.h"
+#include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
-#include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Vector2.h"
@@ -24,6 +23,8 @@
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
+
+class VehicleWheel;
 
 using VehicleEventHandler = Mirel::ScriptRuntime::Delegate<void()>;
 using VehicleEvent = Mirel::ScriptRuntime::Event<void()>;

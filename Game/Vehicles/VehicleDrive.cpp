@@ -1,5 +1,7 @@
 #include "Game/Vehicles/VehicleBody.h"
 
+#include "Game/Vehicles/VehicleWheel.h"
+
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Components/InputSettingsHolder.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Vehicles/DriveInput.h"
+#include "Game/Vehicles/IDriveInput.h"
 
 // The driving input a vehicle finds on itself: it forwards the input source that the game's input
 // settings select for their input kind, keeping the values last read. Until a source is selected

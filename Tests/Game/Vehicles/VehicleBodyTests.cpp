@@ -1,6 +1,6 @@
 #include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Presentation/DestructionTrigger.h"
-#include "Game/Vehicles/DriveInput.h"
+#include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
@@ -13,6 +13,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
+#include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "ScriptAPI/Physics/MeshCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
@@ -67,7 +68,7 @@ protected:
     {
         BridgeTest::SetUp();
         GetPhysicsManager().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
-        // The traction settings every wheel reads; started, the scene's singleton.
+        // The wheels' traction settings: the scene's singleton once started.
         AddScript<Game::VehicleRegistry>(MakeGameObject("Vehicles"));
         Frame();
     }
@@ -80,8 +81,8 @@ protected:
     }
 
     // A root without a body; under it the body (2, a box, the input, the vehicle) at the root's
-    // place and two wheels (0.5 each, in contact) at (+-0.9, -0.4) from it, registered before the
-    // vehicle starts.
+    // place and two wheels (0.5 each, with their axles, in contact) at (+-0.9, -0.4) from it, which
+    // register with the vehicle before it starts.
     void MakeCar(Vector3 at = Vector3{0.0f, 0.0f, 0.0f}, bool withTrigger = false)
     {
         // One car at a time: the step count is the current car's.
@@ -102,18 +103,21 @@ protected:
         for (float x : {-0.9f, 0.9f})
         {
             Ref<ME::GameObject> wheelObject = MakeGameObject("Wheel", m_Root);
+            // Held inactive until its settings are in: injection starts on waking.
+            wheelObject->SetActive(false);
             wheelObject->get_transform()->set_position(at + Vector3{x, -0.4f, 0.0f});
             AddBody(wheelObject, 0.5f);
             // Clear of the body's box.
-            wheelObject->AddComponent<ME::SphereCollider>()->set_radius(0.3f);
+            wheelObject->AddComponent<ME::CapsuleCollider>()->set_radius(0.3f);
             AddScript<Game::VehicleAxle>(wheelObject);
-            // Registers itself with the vehicle.
             Ref<VehicleWheel> wheel = AddScript<VehicleWheel>(wheelObject);
             wheel->contactCounter = 2;
             wheel->isFront = x < 0.0f;
+            wheelObject->SetActive(true);
             m_Wheels.push_back(wheel);
         }
         Frames(2);
+        ASSERT_EQ(m_Vehicle->WheelCount(), 2);
     }
 
     void SetContact(bool touching)
@@ -370,6 +374,17 @@ TEST_F(VehicleBodyTest, ThePedalRampBalanceAndTheLastCollisionShapeTheDrive)
     // The brake fades below the speed one step of it takes away: m = 1.5, d = 1, dt = 0.02.
     const float fade = ME::Time::get_fixedDeltaTime() / 1.5f;
     EXPECT_NEAR(m_Vehicle->BrakeForce(false, 1.0f, Vector3{-fade / 2.0f, 0.0f, 0.0f}), -1.0f, 1e-4f);
+
+    // Without a mass share (before start-up, or once no wheel is left) the brake does nothing.
+    const float mass = m_Vehicle->totalMass;
+    m_Vehicle->totalMass = 0.0f;
+    EXPECT_EQ(m_Vehicle->BrakeForce(false, 1.0f, Vector3{-5.0f, 0.0f, 0.0f}), 0.0f);
+    m_Vehicle->totalMass = mass;
+    m_Vehicle->RemoveWheel(front);
+    m_Vehicle->RemoveWheel(back);
+    EXPECT_EQ(m_Vehicle->BrakeForce(false, 0.0f, Vector3{0.0f, 0.0f, 0.0f}), 0.0f);
+    m_Vehicle->AddWheel(front);
+    m_Vehicle->AddWheel(back);
 
     // The velocity of a wheel with a last collision is the negated relative velocity.
     m_Vehicle->pedalRampPoint = -1.0f;

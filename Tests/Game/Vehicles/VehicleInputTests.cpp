@@ -17,6 +17,7 @@
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Vehicles/VehicleTestParts.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ using Game::VehicleBody;
 using Game::VehicleInputRelay;
 using Game::VehicleWheel;
 using SR::Ref;
+using vehicle_test::AddComponent;
+using vehicle_test::FloatingBody;
 
 // An input source as the input settings hold them: the keyboard's vertical axis as the throttle,
 // its horizontal axis as the air move.
@@ -53,12 +56,6 @@ class KeyboardDriveSource final : public ME::MonoBehaviour, public IDriveInput
 void RegisterVehicleInputTestClasses(SR::AssemblyImage* image)
 {
     SR::RegisterClass<KeyboardDriveSource>(image);
-}
-
-template <class T>
-Ref<T> AddComponent(const Ref<ME::GameObject>& object)
-{
-    return SR::RefCast<T>(object->AddComponent(SR::TypeOf<T>()));
 }
 
 // The engine's input, the game's input settings with two sources (the keyboard's for kind 0), the
@@ -117,14 +114,6 @@ protected:
         BridgeTest::TearDown();
         SetGlobalManager(kManagerInputManager, nullptr);
         DestroySingleObject(m_Input);
-    }
-
-    static Ref<ME::Rigidbody> FloatingBody(const Ref<ME::GameObject>& object, float mass)
-    {
-        Ref<ME::Rigidbody> body = AddComponent<ME::Rigidbody>(object);
-        body->set_mass(mass);
-        body->set_useGravity(false);
-        return body;
     }
 
     void Press(ME::KeyCode key, bool down)

@@ -2,8 +2,10 @@
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
+#include "Game/Vehicles/SpeedAnimatorParameter.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -11,6 +13,7 @@
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/ConfigurableJoint.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Vehicles/VehicleTestParts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +30,10 @@ using Game::VehicleBody;
 using Game::VehicleRegistry;
 using Game::VehicleWheel;
 using SR::Ref;
+using vehicle_test::AddComponent;
+using vehicle_test::FloatingBody;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-template <class T>
-Ref<T> AddComponent(const Ref<ME::GameObject>& object)
-{
-    return SR::RefCast<T>(object->AddComponent(SR::TypeOf<T>()));
-}
 
 // A vehicle as the game builds one: a root without a body, under it the body with VehicleBody and
 // a wheel with its own body, capsule and axle. The bodies float (no engine gravity) and lie apart,
@@ -71,14 +70,6 @@ protected:
         m_Registry = nullptr;
         m_Root = nullptr;
         BridgeTest::TearDown();
-    }
-
-    static Ref<ME::Rigidbody> FloatingBody(const Ref<ME::GameObject>& object, float mass)
-    {
-        Ref<ME::Rigidbody> body = AddComponent<ME::Rigidbody>(object);
-        body->set_mass(mass);
-        body->set_useGravity(false);
-        return body;
     }
 
     // A wheel of the given capsule radius under the parent; injected at the next frames.
@@ -288,14 +279,19 @@ TEST_F(VehicleWheelTest, BridgeStepPushesTheWheelAndANaNForceArrivesAsZero)
     {
         const char* name;
         ME::Vector2 normal;
+        bool driven;
         float expectedSpeed;
     };
     // Mass share 1 * resistance 0.5 is 0.5 grid units, 1 world unit, on a body of 0.5 for 0.02 s.
-    const Case cases[] = {{"flat deck", {0.0f, 1.0f}, -1.96f}, {"NaN normal", {kNaN, kNaN}, -2.0f}};
+    // A wheel that is not driven keeps its contact but pushes nothing.
+    const Case cases[] = {{"flat deck", {0.0f, 1.0f}, true, -1.96f},
+                          {"NaN normal", {kNaN, kNaN}, true, -2.0f},
+                          {"not driven", {0.0f, 1.0f}, false, -2.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_WheelBody->set_velocity(ME::Vector3{-2.0f, 0.0f, 0.0f});
+        m_Wheel->driven = c.driven;
         m_Wheel->contactNormal = c.normal;
         m_Wheel->lastCollision = nullptr;
         m_Wheel->SetContact(true);
@@ -387,6 +383,39 @@ TEST_F(VehicleWheelTest, ABrokenAxleLeavesAnInertWheelAndALighterVehicle)
     EXPECT_TRUE(object->GetComponent<VehicleWheel>().IsNull());
     EXPECT_EQ(m_Vehicle->WheelCount(), 0);
     EXPECT_FLOAT_EQ(m_Vehicle->totalMass, 2.0f);
+}
+
+// A wheel's visual with the vehicle animator: forward speed over maxDriveSpeed while the wheel
+// touches, decaying in the air.
+TEST_F(VehicleWheelTest, TheSpeedParameterFollowsTheWheelAndDecaysInTheAir)
+{
+    Ref<ME::GameObject> visual = MakeGameObject("Visual", m_Wheel->get_gameObject());
+    AddComponent<ME::Animator>(visual);
+    auto* native = static_cast<::Animator*>(
+        static_cast<::Object*>(visual->GetComponent<ME::Animator>()->EngineObjectGetNativePointer()));
+    const int32_t speed = ::Animator::StringToHash("speed", 5);
+    native->AddParameter(speed, ::Animator::kParameterFloat, 0.0f);
+    Ref<Game::SpeedAnimatorParameter> parameter = AddScript<Game::SpeedAnimatorParameter>(visual);
+    m_Vehicle->body = m_Body;
+    m_Vehicle->maxDriveSpeed = 100.0f;
+    // 50 grid units per second forward, which the vehicle's own step lets it keep.
+    m_Controller->maxSpeed = 100.0f;
+    m_Body->set_velocity(ME::Vector3{-100.0f, 0.0f, 0.0f});
+    m_Wheel->contactCounter = 2;
+    Frames(2);
+    EXPECT_EQ(parameter->wheel.Get(), m_Wheel.Get());
+    EXPECT_EQ(parameter->vehicle.Get(), m_Vehicle.Get());
+    float shown = 0.0f;
+    ASSERT_TRUE(native->GetFloat(speed, shown));
+    EXPECT_NEAR(shown, 0.5f, 1e-4f);
+
+    // Five seconds of 1/60 s frames in the air keep exp(-1) of it.
+    m_Wheel->contactCounter = 0;
+    m_Body->set_velocity(ME::Vector3{0.0f, 0.0f, 0.0f});
+    Frames(300);
+    EXPECT_NEAR(parameter->value, 50.0f * std::exp(-1.0f), 0.05f);
+    ASSERT_TRUE(native->GetFloat(speed, shown));
+    EXPECT_NEAR(shown, 0.5f * std::exp(-1.0f), 5e-4f);
 }
 
 } // namespace
