@@ -6,6 +6,7 @@
 #include "Game/Framework/Utilities/LanguageTableLoader.h"
 #include "Game/GameAssembly.h"
 #include "Game/GameLayers.h"
+#include "Game/Vehicles/SpeedAnimatorParameter.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleBridgeMass.h"
@@ -200,6 +201,8 @@ TEST_F(GameContent, TheTestCarHasItsBodyAndTwoHingedWheels)
         EXPECT_EQ(vehicleWheel->isFront, front);
         EXPECT_EQ(vehicleWheel->vehicle, vehicle);
         EXPECT_FALSE(wheel->GetComponent<Game::VehicleAxle>().IsNull());
+        EXPECT_FALSE(wheel->GetComponent<ME::Animator>().IsNull());
+        EXPECT_FALSE(wheel->GetComponent<Game::SpeedAnimatorParameter>().IsNull());
 
         Ref<ME::HingeJoint> hinge = wheel->GetComponent<ME::HingeJoint>();
         ASSERT_FALSE(hinge.IsNull());
