@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -42,6 +43,8 @@ constexpr int32_t kLinkLimit = 12;
 HandDrivenFrames s_Frames;
 Ref<Game::BuildingController> s_Controller;
 ::Object* s_ScriptManager = nullptr;
+// The quality levels the controller's set-up reads.
+::Object* s_QualitySettings = nullptr;
 // The scene's roots, taken down at the end with the framework's own objects and the scripts.
 std::vector<InstanceID> s_Roots;
 
@@ -74,6 +77,9 @@ void TakeDownScene(void*)
     SetGlobalManager(kManagerMonoManager, nullptr);
     DestroySingleObject(s_ScriptManager);
     s_ScriptManager = nullptr;
+    SetGlobalManager(kManagerQualitySettings, nullptr);
+    DestroySingleObject(s_QualitySettings);
+    s_QualitySettings = nullptr;
     s_Frames.Stop();
 }
 
@@ -134,6 +140,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     SetGlobalManager(kManagerMonoManager, s_ScriptManager);
     static_cast<MonoManager*>(s_ScriptManager)->RebuildClassIdTable();
+    s_QualitySettings = ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    static_cast<QualitySettings*>(s_QualitySettings)->ResetToDefaults();
+    SetGlobalManager(kManagerQualitySettings, s_QualitySettings);
     // Order 1: its clean-up runs before the modules' own.
     GetRuntimeCallbackRegistry().Register(nullptr, &TakeDownScene, 1, nullptr);
     for (SR::RuntimeClass* klass : {Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(),
@@ -148,7 +157,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     for (Ref<ME::GameObject>* slot :
          {&s_Controller->basicPrefab, &s_Controller->basicCrossingPrefab, &s_Controller->basicDeckPrefab,
           &s_Controller->reinforcedPrefab, &s_Controller->reinforcedCrossingPrefab, &s_Controller->reinforcedDeckPrefab,
-          &s_Controller->cablePrefab})
+          &s_Controller->cablePrefab, &s_Controller->basicPrefabVc, &s_Controller->basicCrossingPrefabVc,
+          &s_Controller->basicDeckPrefabVc, &s_Controller->reinforcedPrefabVc, &s_Controller->reinforcedCrossingPrefabVc,
+          &s_Controller->reinforcedDeckPrefabVc, &s_Controller->cablePrefabVc})
         *slot = link;
     // One anchor of the level, which loads and clears leave in place.
     Ref<Game::BridgeJoint> anchor = s_Controller->CreateJoint(false, 0.0f, 0.0f);

@@ -153,7 +153,7 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
     SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetBuildIndex(), 0);
-    EXPECT_EQ(scene->CountRoots(), 3u);
+    EXPECT_EQ(scene->CountRoots(), 4u);
 
     // The engine assembly has none of the methods the frame calls: the calls are skipped without
     // a line, frame after frame.
@@ -256,8 +256,9 @@ TEST(PlayerStartup, StartsFromThePlayerDataArchiveAloneAsFromTheLooseFiles)
         SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->GetBuildIndex(), 0);
-        EXPECT_EQ(scene->CountRoots(), 3u);
-        EXPECT_EQ(GameObjectNames(), (std::vector<std::string>{"Ground", "Tables", "Vehicle"}));
+        EXPECT_EQ(scene->CountRoots(), 4u);
+        EXPECT_EQ(GameObjectNames(),
+                  (std::vector<std::string>{"Body", "FrontWheel", "Ground", "RearWheel", "Tables", "TestCar", "Vehicle"}));
         ASSERT_NE(GetTimeManager(), nullptr);
         const int32_t firstFrame = GetTimeManager()->GetFrameCount();
         for (int frame = 0; frame < 3; ++frame)
@@ -350,7 +351,7 @@ TEST(PlayerStartup, StartsAgainAfterACleanUpWithThePlayerDataArchiveMountedAnew)
     EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
     PlayerLoadFirstScene();
     ASSERT_NE(GetRuntimeSceneManager()->GetActiveScene(), nullptr);
-    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->CountRoots(), 3u);
+    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->CountRoots(), 4u);
     EXPECT_TRUE(PlayerCleanup(true));
 }
 } // namespace
