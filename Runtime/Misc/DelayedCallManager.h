@@ -63,7 +63,7 @@ public:
     // frame, by the thousand every frame), inline.
     void ScheduleNextFrame(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup)
     {
-        if (!TryQueue(callback, object, userData, cleanup))
+        if (!TryQueue(callback, object, userData, cleanup)) [[unlikely]]
             ScheduleOrdered(callback, object, userData, cleanup, kQueuedMode, 0.0f, 0.0f);
     }
     // Removes every entry of the object with the callback (and, with a predicate, whose user data
@@ -127,7 +127,7 @@ private:
 
         uint64_t Begin() const { return m_Head; }
         uint64_t End() const { return m_Tail; }
-        size_t GetLiveCount() const { return m_LiveCount; }
+        size_t GetLiveCount() const { return size_t(m_Tail - m_Head) - m_Holes; }
         const Slot& At(uint64_t index) const { return m_Slots[index & m_Mask]; }
         // The first live slot at or after index, or End().
         uint64_t FirstLive(uint64_t index) const
@@ -145,25 +145,26 @@ private:
         // calls than ever before.
         Slot& Push(double time)
         {
-            if (m_Tail - m_Head >= m_Capacity)
+            if (m_Tail - m_Head >= m_Capacity) [[unlikely]]
                 Grow();
             Slot& slot = SlotAt(m_Tail++);
             slot.time = time;
             m_TailTime = time;
             slot.live = true;
-            ++m_LiveCount;
             return slot;
         }
-        // Only removing the first slot moves the front, past the removed slots behind it.
+        // Only removing the first slot moves the front, past the removed slots behind it; any other
+        // removal leaves a hole.
         void Remove(uint64_t index)
         {
             SlotAt(index).live = false;
-            --m_LiveCount;
             if (index != m_Head)
+            {
+                ++m_Holes;
                 return;
-            do
-                ++m_Head;
-            while (m_Head != m_Tail && !At(m_Head).live);
+            }
+            for (++m_Head; m_Head != m_Tail && !At(m_Head).live; ++m_Head)
+                --m_Holes;
         }
         void Swap(CallQueue& other);
 
@@ -178,7 +179,9 @@ private:
         uint64_t m_Mask = 0;
         uint64_t m_Head = 0;
         uint64_t m_Tail = 0;
-        size_t m_LiveCount = 0;
+        // The removed slots between the front and the end: the live count is what the other slots
+        // leave, so neither pushing nor taking the front slot counts.
+        size_t m_Holes = 0;
         // The time of the last slot pushed.
         double m_TailTime = 0.0;
     };
@@ -196,7 +199,7 @@ private:
     {
         const TimeManager* timeManager = GetTimeManager();
         const double time = timeManager != nullptr ? timeManager->GetDynamicTime().time : 0.0;
-        if (!m_Queue.TakesInOrder(time))
+        if (!m_Queue.TakesInOrder(time)) [[unlikely]]
             return false;
         CallQueue::Slot& slot = m_Queue.Push(time);
         slot.earliestFrame = (timeManager != nullptr ? timeManager->GetFrameCount() : 0) + 1;

@@ -98,15 +98,8 @@ void Unlink(Coroutine& record)
     record.inList = false;
 }
 
-void ContinueCoroutine(Object* object, void* userData)
-{
-    Coroutine* record = static_cast<Coroutine*>(userData);
-    if (record->behaviour == object)
-        record->Run();
-    else if (record->behaviour != nullptr)
-        LogLine("Coroutine continue failure", kLineContinueFailure, kLogError, 0);
-    // A stopped record has no owner: its late continuation does nothing.
-}
+// Steps the record when its owner is the object (defined after the step).
+void ContinueCoroutine(Object* object, void* userData);
 
 void ReleaseCallback(void* userData)
 {
@@ -324,49 +317,77 @@ void SetCoroutineWaitHooks(const CoroutineWaitHooks* hooks)
     s_WaitHooks = hooks;
 }
 
-void Coroutine::Run()
+namespace
 {
-    ++refCount;
-    MonoBehaviour* owner = behaviour;
+// One step: Coroutine::Run, and inline in the continue function, through which a frame's resumes
+// all come.
+[[gnu::always_inline]] inline void StepRecord(Coroutine& record)
+{
+    ++record.refCount;
+    MonoBehaviour* owner = record.behaviour;
     const InstanceID ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
     // SetupCoroutine.InvokeMoveNext (enumerator, address of the result), with the argument block
     // that ScriptingArguments' AddObject and AddIntPtr build: the object itself, then the address
     // of the pointer's value. Built in place, since this runs for every coroutine every frame.
     bool more = false;
     void* resultAddress = &more;
-    void* arguments[] = {enumerator, &resultAddress};
+    void* arguments[] = {record.enumerator, &resultAddress};
     bool raised = false;
     if (MethodRecord* moveNextStep = GetCommonScriptingClasses().setupCoroutine_InvokeMoveNext)
         InvokeStep(moveNextStep, nullptr, arguments, ownerID, raised);
-    const int32_t noted = refCount;
-    Release(this);
-    if (noted == 1 || raised)
-        return;
-    if (!more)
+    // The step's reference goes: the record with it when it was the last one left.
+    const int32_t noted = record.refCount;
+    if (noted == 1) [[unlikely]]
     {
-        if (Coroutine* waiting = waiter)
+        Coroutine::Release(&record);
+        return;
+    }
+    record.refCount = noted - 1;
+    if (raised) [[unlikely]]
+        return;
+    if (!more) [[unlikely]]
+    {
+        if (Coroutine* waiting = record.waiter)
         {
             waiting->awaited = nullptr;
-            waiter = nullptr;
+            record.waiter = nullptr;
             if (waiting->behaviour != nullptr)
                 waiting->Run();
-            Release(waiting);
+            Coroutine::Release(waiting);
         }
         return;
     }
-    if (behaviour == nullptr)
+    if (record.behaviour == nullptr) [[unlikely]]
         return;
     // Current takes no arguments: invoked directly, as the per-frame messages are.
-    ManagedObject* value = InvokeStep(current, enumerator, nullptr, ownerID, raised);
-    if (raised || behaviour == nullptr)
+    ManagedObject* value = InvokeStep(record.current, record.enumerator, nullptr, ownerID, raised);
+    if (raised || record.behaviour == nullptr) [[unlikely]]
         return;
-    if (value != nullptr)
+    // Null, which every waiting frame of a coroutine yields, is the road laid out straight.
+    if (value != nullptr) [[unlikely]]
     {
-        HandleYieldedObject(*this, value);
+        HandleYieldedObject(record, value);
         return;
     }
-    ++refCount;
-    GetDelayedCallManager().ScheduleNextFrame(&ContinueCoroutine, behaviour->GetInstanceID(), this, &ReleaseCallback);
+    ++record.refCount;
+    GetDelayedCallManager().ScheduleNextFrame(&ContinueCoroutine, record.behaviour->GetInstanceID(), &record,
+                                              &ReleaseCallback);
+}
+
+void ContinueCoroutine(Object* object, void* userData)
+{
+    Coroutine* record = static_cast<Coroutine*>(userData);
+    if (record->behaviour == object) [[likely]]
+        StepRecord(*record);
+    else if (record->behaviour != nullptr)
+        LogLine("Coroutine continue failure", kLineContinueFailure, kLogError, 0);
+    // A stopped record has no owner: its late continuation does nothing.
+}
+} // namespace
+
+void Coroutine::Run()
+{
+    StepRecord(*this);
 }
 
 void Coroutine::Release(Coroutine* record)
