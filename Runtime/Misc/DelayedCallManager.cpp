@@ -42,7 +42,7 @@ public:
     Object* Find(InstanceID instanceID)
     {
         const uint64_t erases = GetInstanceIDMapEraseCount();
-        if (m_Object != nullptr && instanceID == m_InstanceID && erases == m_Erases)
+        if (m_Object != nullptr && instanceID == m_InstanceID && erases == m_Erases) [[likely]]
             return m_Object;
         m_InstanceID = instanceID;
         m_Object = FindObjectInInstanceIDMap(instanceID);

@@ -133,7 +133,7 @@ private:
         uint64_t FirstLive(uint64_t index) const
         {
             // The first slot is always live (or the queue empty).
-            if (index <= m_Head)
+            if (index <= m_Head) [[likely]]
                 return m_Head;
             while (index != m_Tail && !At(index).live)
                 ++index;
@@ -158,7 +158,7 @@ private:
         void Remove(uint64_t index)
         {
             SlotAt(index).live = false;
-            if (index != m_Head)
+            if (index != m_Head) [[unlikely]]
             {
                 ++m_Holes;
                 return;
