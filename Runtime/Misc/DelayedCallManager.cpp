@@ -210,13 +210,13 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
             ++nextQueued;
             if (clocks.frameCount < queued.earliestFrame) [[unlikely]]
                 continue;
-            // A queued call never repeats: it ends when it is made. Only what the call needs is
-            // taken out of the slot before the slot goes.
             // The slots a few calls on, and the user data of the next ones, are fetched while this
             // call runs: a frame's queue is walked from one end, each callback reading its data.
             // Near the ring's end the first fetch points past it, which only wastes it.
             __builtin_prefetch(&queued + 8);
             __builtin_prefetch(m_Queue.At(index + 2).userData);
+            // A queued call never repeats: it ends when it is made. Only what the call needs is
+            // taken out of the slot before the slot goes.
             const DelayedCallback callback = queued.callback;
             const DelayedCallCleanup cleanup = queued.cleanup;
             void* const userData = queued.userData;

@@ -320,12 +320,10 @@ void SetCoroutineWaitHooks(const CoroutineWaitHooks* hooks)
 namespace
 {
 // One step: Coroutine::Run, and inline in the continue function, through which a frame's resumes
-// all come.
-[[gnu::always_inline]] inline void StepRecord(Coroutine& record)
+// all come. The owner's id (0 without an owner) goes with the exceptions the step logs.
+[[gnu::always_inline]] inline void StepRecord(Coroutine& record, InstanceID ownerID)
 {
     ++record.refCount;
-    MonoBehaviour* owner = record.behaviour;
-    const InstanceID ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
     // SetupCoroutine.InvokeMoveNext (enumerator, address of the result), with the argument block
     // that ScriptingArguments' AddObject and AddIntPtr build: the object itself, then the address
     // of the pointer's value. Built in place, since this runs for every coroutine every frame.
@@ -335,15 +333,13 @@ namespace
     bool raised = false;
     if (MethodRecord* moveNextStep = GetCommonScriptingClasses().setupCoroutine_InvokeMoveNext)
         InvokeStep(moveNextStep, nullptr, arguments, ownerID, raised);
-    // The step's reference goes: the record with it when it was the last one left.
+    // The step's reference goes; when it was the last one, the record with it.
     const int32_t noted = record.refCount;
-    if (noted == 1) [[unlikely]]
-    {
+    if (noted > 1) [[likely]]
+        record.refCount = noted - 1;
+    else
         Coroutine::Release(&record);
-        return;
-    }
-    record.refCount = noted - 1;
-    if (raised) [[unlikely]]
+    if (noted == 1 || raised) [[unlikely]]
         return;
     if (!more) [[unlikely]]
     {
@@ -377,8 +373,10 @@ namespace
 void ContinueCoroutine(Object* object, void* userData)
 {
     Coroutine* record = static_cast<Coroutine*>(userData);
-    if (record->behaviour == object) [[likely]]
-        StepRecord(*record);
+    if (record->behaviour == object && object != nullptr) [[likely]]
+        StepRecord(*record, object->GetInstanceID());
+    else if (record->behaviour == object)
+        record->Run();
     else if (record->behaviour != nullptr)
         LogLine("Coroutine continue failure", kLineContinueFailure, kLogError, 0);
     // A stopped record has no owner: its late continuation does nothing.
@@ -387,7 +385,7 @@ void ContinueCoroutine(Object* object, void* userData)
 
 void Coroutine::Run()
 {
-    StepRecord(*this);
+    StepRecord(*this, behaviour != nullptr ? behaviour->GetInstanceID() : 0);
 }
 
 void Coroutine::Release(Coroutine* record)
