@@ -113,13 +113,13 @@ private:
         struct alignas(64) Slot
         {
             double time = 0.0;
-            uint64_t sequence = 0;
-            void* userData = nullptr;
             DelayedCallback callback = nullptr;
+            uint64_t sequence = 0;
             DelayedCallCleanup cleanup = nullptr;
+            void* userData = nullptr;
             InstanceID object = 0;
-            int32_t earliestFrame = -1;
             int32_t passStamp = 0;
+            int32_t earliestFrame = -1;
             bool live = false;
 
             DelayedCall AsCall() const;
@@ -197,12 +197,17 @@ private:
     // the clock was set back (a test, a reset time manager): false then, and nothing was scheduled.
     bool TryQueue(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup)
     {
-        const TimeManager* timeManager = GetTimeManager();
-        const double time = timeManager != nullptr ? timeManager->GetDynamicTime().time : 0.0;
+        double time = 0.0;
+        int32_t frameCount = 0;
+        if (const TimeManager* timeManager = GetTimeManager()) [[likely]]
+        {
+            time = timeManager->GetDynamicTime().time;
+            frameCount = timeManager->GetFrameCount();
+        }
         if (!m_Queue.TakesInOrder(time)) [[unlikely]]
             return false;
         CallQueue::Slot& slot = m_Queue.Push(time);
-        slot.earliestFrame = (timeManager != nullptr ? timeManager->GetFrameCount() : 0) + 1;
+        slot.earliestFrame = frameCount + 1;
         slot.userData = userData;
         slot.callback = callback;
         slot.cleanup = cleanup;
