@@ -954,6 +954,9 @@ public:                                                                         
 #define MIREL_METHOD(name) MIREL_METHOD_(&MirelSelf::name, decltype(&MirelSelf::name), name)
 #define MIREL_METHOD_SIG(name, Signature) MIREL_METHOD_(static_cast<Signature>(&MirelSelf::name), Signature, name)
 #define MIREL_METHOD_ATTRIBUTES(name, ...) MIREL_METHOD_(&MirelSelf::name, decltype(&MirelSelf::name), name, __VA_ARGS__)
+// A method whose record calls another member of the same signature: a final class's non-virtual
+// twin of one of its overrides, so that its invoker makes a direct call instead of a virtual one.
+#define MIREL_METHOD_AS(name, member) MIREL_METHOD_(&MirelSelf::member, decltype(&MirelSelf::member), name)
 
 #define MIREL_IMPLEMENTS(InterfaceType) MIREL_MEMBER_(builder.Interface<InterfaceType>())
 // Variadic so that an attribute use spelled as a template with several arguments needs no alias:

@@ -220,8 +220,9 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
             const DelayedCallback callback = queued.callback;
             const DelayedCallCleanup cleanup = queued.cleanup;
             void* const userData = queued.userData;
-            Object* object = objects.Find(queued.object);
+            const InstanceID objectID = queued.object;
             m_Queue.Remove(index);
+            Object* object = objects.Find(objectID);
             if (object != nullptr) [[likely]]
                 callback(object, userData);
             if (cleanup != nullptr)

@@ -163,7 +163,10 @@ private:
                 ++m_Holes;
                 return;
             }
-            for (++m_Head; m_Head != m_Tail && !At(m_Head).live; ++m_Head)
+            ++m_Head;
+            if (m_Holes == 0) [[likely]]
+                return;
+            for (; m_Head != m_Tail && !At(m_Head).live; ++m_Head)
                 --m_Holes;
         }
         void Swap(CallQueue& other);

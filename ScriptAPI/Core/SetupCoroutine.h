@@ -43,12 +43,12 @@ inline void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator>
     if (object == nullptr)
         SR::ThrowNullReference();
     // Every script coroutine is a CoroutineEnumerator, a final class: reached by a plain cast, its
-    // MoveNext is a direct call, without the cross-cast and the virtual call that other enumerators
-    // take.
+    // MoveNext's body is inline here, without the cross-cast and the virtual call that other
+    // enumerators take.
     using System::Runtime::CompilerServices::CoroutineEnumerator;
     bool more;
     if (object->GetRuntimeClass() == CoroutineEnumerator::StaticClass())
-        more = static_cast<CoroutineEnumerator*>(object)->MoveNext();
+        more = static_cast<CoroutineEnumerator*>(object)->Resume();
     else
         more = enumerator->MoveNext();
     *static_cast<uint8_t*>(returnValueAddress.value) = more ? 1 : 0;
