@@ -370,16 +370,26 @@ namespace
                                               &ReleaseCallback);
 }
 
+// The continue function's other answers, apart from its road: a record continued for an object
+// other than its owner.
+[[gnu::noinline, gnu::cold]] void ContinueForOtherObject(Coroutine& record, Object* object)
+{
+    if (record.behaviour == object)
+        record.Run();
+    else if (record.behaviour != nullptr)
+        LogLine("Coroutine continue failure", kLineContinueFailure, kLogError, 0);
+    // A stopped record has no owner: its late continuation does nothing.
+}
+
 void ContinueCoroutine(Object* object, void* userData)
 {
     Coroutine* record = static_cast<Coroutine*>(userData);
-    if (record->behaviour == object && object != nullptr) [[likely]]
-        StepRecord(*record, object->GetInstanceID());
-    else if (record->behaviour == object)
-        record->Run();
-    else if (record->behaviour != nullptr)
-        LogLine("Coroutine continue failure", kLineContinueFailure, kLogError, 0);
-    // A stopped record has no owner: its late continuation does nothing.
+    if (record->behaviour != object || object == nullptr) [[unlikely]]
+    {
+        ContinueForOtherObject(*record, object);
+        return;
+    }
+    StepRecord(*record, object->GetInstanceID());
 }
 } // namespace
 
