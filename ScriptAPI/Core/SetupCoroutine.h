@@ -27,7 +27,9 @@ class SetupCoroutine final : public System::Object
     static Ref<System::Object> InvokeMember(Ref<System::Object> behaviour, Ref<System::String> name,
                                             Ref<System::Object> variable);
 
-    MIREL_METHOD(InvokeMoveNext)
+    // Its body is exactly one step of the enumerator: the engine's coroutine steps may resume a
+    // script coroutine in its managed frame without the invoker.
+    MIREL_ENUMERATOR_STEP_METHOD(InvokeMoveNext)
     MIREL_METHOD(InvokeMember)
 };
 
