@@ -42,6 +42,9 @@ class CoroutineEnumerator final : public System::Object, public System::Collecti
     Ref<System::Object> ReadCurrent() const { return m_Current; }
     // MoveNext's body, inline for the engine's coroutine step, which calls it directly.
     bool Resume();
+    // Resume for a caller that keeps the frame's address (m_Frame, which never changes once the
+    // enumerator is made): the frame's load does not wait for the enumerator's.
+    bool ResumeFrame(void* frame);
 
     Ref<System::Object> m_Current;
     void* m_Frame = nullptr; // the coroutine frame on the managed heap
@@ -104,10 +107,15 @@ namespace System::Runtime::CompilerServices
 
 inline bool CoroutineEnumerator::Resume()
 {
+    return ResumeFrame(m_Frame);
+}
+
+inline bool CoroutineEnumerator::ResumeFrame(void* frame)
+{
     using Mirel::ScriptRuntime::EnumeratorPromise;
-    if (m_Frame == nullptr)
+    if (frame == nullptr)
         return false;
-    auto handle = std::coroutine_handle<EnumeratorPromise>::from_address(m_Frame);
+    auto handle = std::coroutine_handle<EnumeratorPromise>::from_address(frame);
     if (handle.done())
         return false;
     if (m_Running) [[unlikely]]

@@ -384,7 +384,7 @@ namespace
             Mirel::ScriptRuntime::ManagedFrame frame(moveNextStep);
             try
             {
-                more = static_cast<CoroutineEnumerator*>(record.enumerator)->Resume();
+                more = static_cast<CoroutineEnumerator*>(record.enumerator)->ResumeFrame(record.coroutineFrame);
             }
             catch (...)
             {
@@ -476,6 +476,7 @@ void Coroutine::Release(Coroutine* record)
     record->handle = 0;
     record->enumerator = nullptr;
     record->isScriptCoroutine = false;
+    record->coroutineFrame = nullptr;
     if (record->isReferencedByMono == 0)
         DeleteRecord(record);
 }
@@ -523,6 +524,8 @@ Coroutine* CreateCoroutine(MonoBehaviour* behaviour, ManagedObject* enumerator, 
     record->moveNext = moveNext;
     record->current = current;
     record->isScriptCoroutine = ScriptingObjectGetClass(enumerator) == CoroutineEnumerator::StaticClass();
+    if (record->isScriptCoroutine)
+        record->coroutineFrame = static_cast<CoroutineEnumerator*>(enumerator)->m_Frame;
     record->behaviour = behaviour;
     Link(*record, *behaviour);
 

@@ -28,6 +28,9 @@ struct Coroutine
     // when that method is declared as one step of its enumerator, and reads Current without an
     // invocation. Cleared with the enumerator.
     bool isScriptCoroutine = false;
+    // A script coroutine's frame, its enumerator's m_Frame: the step reaches it without loading the
+    // enumerator first. Null for other enumerators, and cleared with the enumerator.
+    void* coroutineFrame = nullptr;
     Coroutine* next = nullptr;
     Coroutine* previous = nullptr;
     ScriptingGCHandle handle = 0;
