@@ -43,8 +43,9 @@ class CoroutineEnumerator final : public System::Object, public System::Collecti
     // MoveNext's body, inline for the engine's coroutine step, which calls it directly.
     bool Resume();
     // Resume for a caller that keeps the frame's address (m_Frame, which never changes once the
-    // enumerator is made): the frame's load does not wait for the enumerator's.
-    bool ResumeFrame(void* frame);
+    // enumerator is made): the frame's load does not wait for the enumerator's. Always inline, so
+    // that MoveNext and its interface thunk keep Resume's body as their own.
+    [[gnu::always_inline]] bool ResumeFrame(void* frame);
 
     Ref<System::Object> m_Current;
     void* m_Frame = nullptr; // the coroutine frame on the managed heap
