@@ -38,6 +38,10 @@ namespace System
 class NonSerializedAttribute;
 class SerializableAttribute;
 } // namespace System
+namespace System::Collections
+{
+class IEnumerator;
+}
 
 namespace Mirel::ScriptRuntime
 {
@@ -541,6 +545,19 @@ public:
         method->attributes = MakeAttributes<Attributes...>();
     }
 
+    // A static method whose whole body is one step of its enumerator (MethodRecord::stepsEnumerator).
+    template <auto Function>
+    void EnumeratorStepMethod(const char* name)
+    {
+        static_assert(std::is_same_v<typename FunctionTraits<decltype(Function)>::template Parameters<TypeList>,
+                                     TypeList<Ref<System::Collections::IEnumerator>, System::IntPtr>> &&
+                          std::is_void_v<typename FunctionTraits<decltype(Function)>::Return> &&
+                          FunctionTraits<decltype(Function)>::kStatic,
+                      "an enumerator step is static, takes (IEnumerator, IntPtr) and returns nothing");
+        MethodRecord* method = AddMethod<decltype(Function)>(name, 0, &Invoker<Function>::Invoke);
+        method->stepsEnumerator = true;
+    }
+
     // A standard message of the class that declares it; direct calls it by its qualified name.
     template <auto Function, class Direct>
     void Message(const char* name, Direct)
@@ -954,6 +971,13 @@ public:                                                                         
 #define MIREL_METHOD(name) MIREL_METHOD_(&MirelSelf::name, decltype(&MirelSelf::name), name)
 #define MIREL_METHOD_SIG(name, Signature) MIREL_METHOD_(static_cast<Signature>(&MirelSelf::name), Signature, name)
 #define MIREL_METHOD_ATTRIBUTES(name, ...) MIREL_METHOD_(&MirelSelf::name, decltype(&MirelSelf::name), name, __VA_ARGS__)
+// A method whose record calls another member of the same signature: a final class's non-virtual
+// twin of one of its overrides, so that its invoker makes a direct call instead of a virtual one.
+#define MIREL_METHOD_AS(name, member) MIREL_METHOD_(&MirelSelf::member, decltype(&MirelSelf::member), name)
+// A static method whose whole body is one step of its enumerator argument, as MoveNext's answer
+// stored at an address (MethodRecord::stepsEnumerator): the engine may resume a script coroutine
+// in its managed frame without the invoker.
+#define MIREL_ENUMERATOR_STEP_METHOD(name) MIREL_MEMBER_(builder.EnumeratorStepMethod<&MirelSelf::name>(#name))
 
 #define MIREL_IMPLEMENTS(InterfaceType) MIREL_MEMBER_(builder.Interface<InterfaceType>())
 // Variadic so that an attribute use spelled as a template with several arguments needs no alias:

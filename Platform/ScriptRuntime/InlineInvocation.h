@@ -30,7 +30,7 @@ public:
     explicit ManagedFrame(const MethodRecord* method) : m_Depth(t_ManagedStack.depth)
     {
         ManagedStack& stack = t_ManagedStack;
-        if (m_Depth < ManagedStack::kMaxFrames)
+        if (m_Depth < ManagedStack::kMaxFrames) [[likely]]
             stack.frames[m_Depth] = method;
         stack.depth = m_Depth + 1;
     }

@@ -31,15 +31,30 @@ class CoroutineEnumerator final : public System::Object, public System::Collecti
     MIREL_IMPLEMENTS(System::Collections::IEnumerator)
 
     bool MoveNext() override;
-    Ref<System::Object> get_Current() override { return m_Current; }
+    Ref<System::Object> get_Current() override { return ReadCurrent(); }
     void Reset() override;
     MIREL_METHOD(MoveNext)
-    MIREL_METHOD(get_Current)
+    // The engine invokes Current on every script coroutine every frame: the record calls the
+    // non-virtual reader, which the final class makes the same answer.
+    MIREL_METHOD_AS(get_Current, ReadCurrent)
     MIREL_METHOD(Reset)
+
+    Ref<System::Object> ReadCurrent() const { return m_Current; }
+    // MoveNext's body, inline for the engine's coroutine step, which calls it directly.
+    bool Resume();
+    // Resume for a caller that keeps the frame's address (m_Frame, which never changes once the
+    // enumerator is made): the frame's load does not wait for the enumerator's. Always inline, so
+    // that MoveNext and its interface thunk keep Resume's body as their own.
+    [[gnu::always_inline]] bool ResumeFrame(void* frame);
 
     Ref<System::Object> m_Current;
     void* m_Frame = nullptr; // the coroutine frame on the managed heap
     bool m_Running = false;
+
+private:
+    [[noreturn]] static void RaiseAlreadyRunning();
+    // Throws the exception the body raised, which the caller took out of the frame.
+    [[noreturn]] void Rethrow(std::exception_ptr exception);
 };
 
 } // namespace System::Runtime::CompilerServices
@@ -87,6 +102,37 @@ struct EnumeratorPromise
 };
 
 } // namespace Mirel::ScriptRuntime
+
+namespace System::Runtime::CompilerServices
+{
+
+inline bool CoroutineEnumerator::Resume()
+{
+    return ResumeFrame(m_Frame);
+}
+
+inline bool CoroutineEnumerator::ResumeFrame(void* frame)
+{
+    using Mirel::ScriptRuntime::EnumeratorPromise;
+    if (frame == nullptr)
+        return false;
+    auto handle = std::coroutine_handle<EnumeratorPromise>::from_address(frame);
+    if (handle.done())
+        return false;
+    if (m_Running) [[unlikely]]
+        RaiseAlreadyRunning();
+    m_Running = true;
+    handle.resume();
+    m_Running = false;
+    EnumeratorPromise& promise = handle.promise();
+    m_Current = promise.current;
+    // Taken out of the frame: the frame is never destroyed, so it must not keep the exception.
+    if (std::exception_ptr exception = std::exchange(promise.exception, nullptr)) [[unlikely]]
+        Rethrow(std::move(exception));
+    return !handle.done();
+}
+
+} // namespace System::Runtime::CompilerServices
 
 template <class... A>
 struct std::coroutine_traits<Mirel::ScriptRuntime::Ref<System::Collections::IEnumerator>, A...>

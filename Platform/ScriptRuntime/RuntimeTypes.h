@@ -188,6 +188,12 @@ struct MethodRecord
     // method. The record comes as an untyped pointer, so that the engine can hold the function
     // without knowing the runtime's types.
     FramedMessageInvoker framedMessage = nullptr;
+    // The method's whole body is one step of the enumerator it takes: a static method of
+    // (IEnumerator, IntPtr) that, for a non-zero address and a script coroutine's enumerator
+    // (CoroutineEnumerator), resumes it and stores whether it yielded at the address as one byte.
+    // The engine's coroutine steps may then resume such an enumerator inside this method's managed
+    // frame without calling the invoker.
+    bool stepsEnumerator = false;
     std::vector<AttributeRecord> attributes;
     // For a method of a generic instance: the same method of the generic definition.
     MethodRecord* genericDefinition = nullptr;

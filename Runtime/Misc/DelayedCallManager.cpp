@@ -42,7 +42,7 @@ public:
     Object* Find(InstanceID instanceID)
     {
         const uint64_t erases = GetInstanceIDMapEraseCount();
-        if (m_Object != nullptr && instanceID == m_InstanceID && erases == m_Erases)
+        if (m_Object != nullptr && instanceID == m_InstanceID && erases == m_Erases) [[likely]]
             return m_Object;
         m_InstanceID = instanceID;
         m_Object = FindObjectInInstanceIDMap(instanceID);
@@ -92,7 +92,7 @@ void DelayedCallManager::CallQueue::Swap(CallQueue& other)
     std::swap(m_Mask, other.m_Mask);
     std::swap(m_Head, other.m_Head);
     std::swap(m_Tail, other.m_Tail);
-    std::swap(m_LiveCount, other.m_LiveCount);
+    std::swap(m_Holes, other.m_Holes);
     std::swap(m_TailTime, other.m_TailTime);
 }
 
@@ -189,36 +189,44 @@ void DelayedCallManager::RunPass(uint32_t modeMask)
     m_Next = m_Calls.begin();
     for (;;)
     {
-        if (queueOpen)
+        // The queued calls before the schedule's next entry, in a row.
+        while (queueOpen)
         {
             nextQueued = m_Queue.FirstLive(nextQueued);
-            queueOpen = nextQueued != m_Queue.End() && m_Queue.At(nextQueued).passStamp != m_PassCounter;
-        }
-        if (queueOpen && (m_Next == m_Calls.end() || IsBefore(m_Queue.At(nextQueued), *m_Next)))
-        {
-            if (m_Queue.At(nextQueued).time > clocks.current)
+            if (nextQueued == m_Queue.End() || m_Queue.At(nextQueued).passStamp == m_PassCounter) [[unlikely]]
+            {
+                queueOpen = false;
                 break;
-            // A queued call never repeats: it ends when it is made. Only what the call needs is
-            // taken out of the slot before the slot goes.
-            const uint64_t index = nextQueued++;
+            }
+            const uint64_t index = nextQueued;
             const CallQueue::Slot& queued = m_Queue.At(index);
-            if (clocks.frameCount < queued.earliestFrame)
+            if (m_Next != m_Calls.end() && !IsBefore(queued, *m_Next)) [[unlikely]]
+                break;
+            if (queued.time > clocks.current) [[unlikely]]
+            {
+                m_Next = m_Calls.end();
+                return;
+            }
+            ++nextQueued;
+            if (clocks.frameCount < queued.earliestFrame) [[unlikely]]
                 continue;
             // The slots a few calls on, and the user data of the next ones, are fetched while this
             // call runs: a frame's queue is walked from one end, each callback reading its data.
             // Near the ring's end the first fetch points past it, which only wastes it.
             __builtin_prefetch(&queued + 8);
             __builtin_prefetch(m_Queue.At(index + 2).userData);
+            // A queued call never repeats: it ends when it is made. Only what the call needs is
+            // taken out of the slot before the slot goes.
             const DelayedCallback callback = queued.callback;
             const DelayedCallCleanup cleanup = queued.cleanup;
             void* const userData = queued.userData;
-            Object* object = objects.Find(queued.object);
+            const InstanceID objectID = queued.object;
             m_Queue.Remove(index);
-            if (object != nullptr)
+            Object* object = objects.Find(objectID);
+            if (object != nullptr) [[likely]]
                 callback(object, userData);
             if (cleanup != nullptr)
                 cleanup(userData);
-            continue;
         }
 
         if (m_Next == m_Calls.end() || m_Next->first > clocks.current)

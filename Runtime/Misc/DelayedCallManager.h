@@ -63,7 +63,7 @@ public:
     // frame, by the thousand every frame), inline.
     void ScheduleNextFrame(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup)
     {
-        if (!TryQueue(callback, object, userData, cleanup))
+        if (!TryQueue(callback, object, userData, cleanup)) [[unlikely]]
             ScheduleOrdered(callback, object, userData, cleanup, kQueuedMode, 0.0f, 0.0f);
     }
     // Removes every entry of the object with the callback (and, with a predicate, whose user data
@@ -113,13 +113,13 @@ private:
         struct alignas(64) Slot
         {
             double time = 0.0;
-            uint64_t sequence = 0;
-            void* userData = nullptr;
             DelayedCallback callback = nullptr;
+            uint64_t sequence = 0;
             DelayedCallCleanup cleanup = nullptr;
+            void* userData = nullptr;
             InstanceID object = 0;
-            int32_t earliestFrame = -1;
             int32_t passStamp = 0;
+            int32_t earliestFrame = -1;
             bool live = false;
 
             DelayedCall AsCall() const;
@@ -127,13 +127,13 @@ private:
 
         uint64_t Begin() const { return m_Head; }
         uint64_t End() const { return m_Tail; }
-        size_t GetLiveCount() const { return m_LiveCount; }
+        size_t GetLiveCount() const { return size_t(m_Tail - m_Head) - m_Holes; }
         const Slot& At(uint64_t index) const { return m_Slots[index & m_Mask]; }
         // The first live slot at or after index, or End().
         uint64_t FirstLive(uint64_t index) const
         {
             // The first slot is always live (or the queue empty).
-            if (index <= m_Head)
+            if (index <= m_Head) [[likely]]
                 return m_Head;
             while (index != m_Tail && !At(index).live)
                 ++index;
@@ -145,25 +145,29 @@ private:
         // calls than ever before.
         Slot& Push(double time)
         {
-            if (m_Tail - m_Head >= m_Capacity)
+            if (m_Tail - m_Head >= m_Capacity) [[unlikely]]
                 Grow();
             Slot& slot = SlotAt(m_Tail++);
             slot.time = time;
             m_TailTime = time;
             slot.live = true;
-            ++m_LiveCount;
             return slot;
         }
-        // Only removing the first slot moves the front, past the removed slots behind it.
+        // Only removing the first slot moves the front, past the removed slots behind it; any other
+        // removal leaves a hole.
         void Remove(uint64_t index)
         {
             SlotAt(index).live = false;
-            --m_LiveCount;
-            if (index != m_Head)
+            if (index != m_Head) [[unlikely]]
+            {
+                ++m_Holes;
                 return;
-            do
-                ++m_Head;
-            while (m_Head != m_Tail && !At(m_Head).live);
+            }
+            ++m_Head;
+            if (m_Holes == 0) [[likely]]
+                return;
+            for (; m_Head != m_Tail && !At(m_Head).live; ++m_Head)
+                --m_Holes;
         }
         void Swap(CallQueue& other);
 
@@ -178,7 +182,9 @@ private:
         uint64_t m_Mask = 0;
         uint64_t m_Head = 0;
         uint64_t m_Tail = 0;
-        size_t m_LiveCount = 0;
+        // The removed slots between the front and the end: the live count is what the other slots
+        // leave, so neither pushing nor taking the front slot counts.
+        size_t m_Holes = 0;
         // The time of the last slot pushed.
         double m_TailTime = 0.0;
     };
@@ -194,12 +200,17 @@ private:
     // the clock was set back (a test, a reset time manager): false then, and nothing was scheduled.
     bool TryQueue(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup)
     {
-        const TimeManager* timeManager = GetTimeManager();
-        const double time = timeManager != nullptr ? timeManager->GetDynamicTime().time : 0.0;
-        if (!m_Queue.TakesInOrder(time))
+        double time = 0.0;
+        int32_t frameCount = 0;
+        if (const TimeManager* timeManager = GetTimeManager()) [[likely]]
+        {
+            time = timeManager->GetDynamicTime().time;
+            frameCount = timeManager->GetFrameCount();
+        }
+        if (!m_Queue.TakesInOrder(time)) [[unlikely]]
             return false;
         CallQueue::Slot& slot = m_Queue.Push(time);
-        slot.earliestFrame = (timeManager != nullptr ? timeManager->GetFrameCount() : 0) + 1;
+        slot.earliestFrame = frameCount + 1;
         slot.userData = userData;
         slot.callback = callback;
         slot.cleanup = cleanup;

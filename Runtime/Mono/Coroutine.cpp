@@ -11,12 +11,16 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Utilities/StringUtility.h"
 
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace
 {
+using System::Runtime::CompilerServices::CoroutineEnumerator;
+
 // The first field of a managed object lies right after its 16-byte header.
 constexpr size_t kFirstFieldOffset = 16;
 
@@ -98,15 +102,8 @@ void Unlink(Coroutine& record)
     record.inList = false;
 }
 
-void ContinueCoroutine(Object* object, void* userData)
-{
-    Coroutine* record = static_cast<Coroutine*>(userData);
-    if (record->behaviour == object)
-        record->Run();
-    else if (record->behaviour != nullptr)
-        LogLine("Coroutine continue failure", kLineContinueFailure, kLogError, 0);
-    // A stopped record has no owner: its late continuation does nothing.
-}
+// Steps the record when its owner is the object (defined after the step).
+void ContinueCoroutine(Object* object, void* userData);
 
 void ReleaseCallback(void* userData)
 {
@@ -324,49 +321,129 @@ void SetCoroutineWaitHooks(const CoroutineWaitHooks* hooks)
     s_WaitHooks = hooks;
 }
 
-void Coroutine::Run()
+namespace
 {
-    ++refCount;
-    MonoBehaviour* owner = behaviour;
-    const InstanceID ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
-    // SetupCoroutine.InvokeMoveNext (enumerator, address of the result), with the argument block
-    // that ScriptingArguments' AddObject and AddIntPtr build: the object itself, then the address
-    // of the pointer's value. Built in place, since this runs for every coroutine every frame.
-    bool more = false;
-    void* resultAddress = &more;
-    void* arguments[] = {enumerator, &resultAddress};
-    bool raised = false;
-    if (MethodRecord* moveNextStep = GetCommonScriptingClasses().setupCoroutine_InvokeMoveNext)
-        InvokeStep(moveNextStep, nullptr, arguments, ownerID, raised);
-    const int32_t noted = refCount;
-    Release(this);
+// What follows MoveNext in a step, apart from the road of a script coroutine that yielded null:
+// the step's reference is dropped (when it was the last one, the record goes with it), then the
+// end, the waiter and Current's value are handled.
+[[gnu::noinline]] void FinishStep(Coroutine& record, int32_t noted, bool more, bool raised, InstanceID ownerID)
+{
+    if (noted > 1) [[likely]]
+        record.refCount = noted - 1;
+    else
+        Coroutine::Release(&record);
     if (noted == 1 || raised)
         return;
     if (!more)
     {
-        if (Coroutine* waiting = waiter)
+        if (Coroutine* waiting = record.waiter)
         {
             waiting->awaited = nullptr;
-            waiter = nullptr;
+            record.waiter = nullptr;
             if (waiting->behaviour != nullptr)
                 waiting->Run();
-            Release(waiting);
+            Coroutine::Release(waiting);
         }
         return;
     }
-    if (behaviour == nullptr)
+    if (record.behaviour == nullptr)
         return;
-    // Current takes no arguments: invoked directly, as the per-frame messages are.
-    ManagedObject* value = InvokeStep(current, enumerator, nullptr, ownerID, raised);
-    if (raised || behaviour == nullptr)
-        return;
+    ManagedObject* value;
+    if (record.isScriptCoroutine)
+        value = static_cast<CoroutineEnumerator*>(record.enumerator)->ReadCurrent().GetObject();
+    else
+    {
+        // Current takes no arguments: invoked directly, as the per-frame messages are.
+        value = InvokeStep(record.current, record.enumerator, nullptr, ownerID, raised);
+        if (raised || record.behaviour == nullptr)
+            return;
+    }
     if (value != nullptr)
     {
-        HandleYieldedObject(*this, value);
+        HandleYieldedObject(record, value);
         return;
     }
-    ++refCount;
-    GetDelayedCallManager().ScheduleNextFrame(&ContinueCoroutine, behaviour->GetInstanceID(), this, &ReleaseCallback);
+    ++record.refCount;
+    ScheduleNextFrameContinuation(record);
+}
+
+// One step: Coroutine::Run, and inline in the continue function, through which a frame's resumes
+// all come. The owner's id (0 without an owner) goes with the exceptions the step logs.
+[[gnu::always_inline]] inline void StepRecord(Coroutine& record, InstanceID ownerID)
+{
+    ++record.refCount;
+    bool more = false;
+    bool raised = false;
+    if (MethodRecord* moveNextStep = GetCommonScriptingClasses().setupCoroutine_InvokeMoveNext)
+    {
+        if (moveNextStep->stepsEnumerator && record.isScriptCoroutine) [[likely]]
+        {
+            // SetupCoroutine.InvokeMoveNext's body is one step of the enumerator, and the address of
+            // the result is this step's: the script coroutine resumes in that method's managed
+            // frame, its exception logged as the invocation would log it.
+            Mirel::ScriptRuntime::ManagedFrame frame(moveNextStep);
+            try
+            {
+                more = static_cast<CoroutineEnumerator*>(record.enumerator)->ResumeFrame(record.coroutineFrame);
+            }
+            catch (...)
+            {
+                LogCaughtScriptingException(frame, ownerID);
+                raised = true;
+            }
+        }
+        else
+        {
+            // SetupCoroutine.InvokeMoveNext (enumerator, address of the result), with the argument
+            // block that ScriptingArguments' AddObject and AddIntPtr build: the object itself, then
+            // the address of the pointer's value.
+            void* resultAddress = &more;
+            void* arguments[] = {record.enumerator, &resultAddress};
+            InvokeStep(moveNextStep, nullptr, arguments, ownerID, raised);
+        }
+    }
+    const int32_t noted = record.refCount;
+    // The road every waiting frame of a script coroutine takes: it yielded null, its value read
+    // without an invocation, so nothing runs between MoveNext and the continuation. The step's
+    // reference is then the continuation's, as dropping one and adding one would leave it.
+    if (noted > 1 && !raised && more && record.behaviour != nullptr && record.isScriptCoroutine) [[likely]]
+    {
+        if (static_cast<CoroutineEnumerator*>(record.enumerator)->ReadCurrent().GetObject() == nullptr) [[likely]]
+        {
+            GetDelayedCallManager().ScheduleNextFrame(&ContinueCoroutine, record.behaviour->GetInstanceID(),
+                                                      &record, &ReleaseCallback);
+            return;
+        }
+    }
+    FinishStep(record, noted, more, raised, ownerID);
+}
+
+// The continue function's other answers, apart from its road: a record continued for an object
+// other than its owner.
+[[gnu::noinline, gnu::cold]] void ContinueForOtherObject(Coroutine& record, Object* object)
+{
+    if (record.behaviour == object)
+        record.Run();
+    else if (record.behaviour != nullptr)
+        LogLine("Coroutine continue failure", kLineContinueFailure, kLogError, 0);
+    // A stopped record has no owner: its late continuation does nothing.
+}
+
+void ContinueCoroutine(Object* object, void* userData)
+{
+    Coroutine* record = static_cast<Coroutine*>(userData);
+    if (record->behaviour != object || object == nullptr) [[unlikely]]
+    {
+        ContinueForOtherObject(*record, object);
+        return;
+    }
+    StepRecord(*record, object->GetInstanceID());
+}
+} // namespace
+
+void Coroutine::Run()
+{
+    StepRecord(*this, behaviour != nullptr ? behaviour->GetInstanceID() : 0);
 }
 
 void Coroutine::Release(Coroutine* record)
@@ -398,6 +475,8 @@ void Coroutine::Release(Coroutine* record)
     ScriptingGCHandleFree(record->handle);
     record->handle = 0;
     record->enumerator = nullptr;
+    record->isScriptCoroutine = false;
+    record->coroutineFrame = nullptr;
     if (record->isReferencedByMono == 0)
         DeleteRecord(record);
 }
@@ -444,6 +523,9 @@ Coroutine* CreateCoroutine(MonoBehaviour* behaviour, ManagedObject* enumerator, 
     record->method = method;
     record->moveNext = moveNext;
     record->current = current;
+    record->isScriptCoroutine = ScriptingObjectGetClass(enumerator) == CoroutineEnumerator::StaticClass();
+    if (record->isScriptCoroutine)
+        record->coroutineFrame = static_cast<CoroutineEnumerator*>(enumerator)->m_Frame;
     record->behaviour = behaviour;
     Link(*record, *behaviour);
 

@@ -23,6 +23,14 @@ struct Coroutine
     int32_t isReferencedByMono = 0;
     bool doneRunning = false;
     bool inList = false;
+    // The enumerator is a script coroutine's (CoroutineEnumerator, a final class whose Current is
+    // the value its last step yielded): a step resumes it in SetupCoroutine.InvokeMoveNext's frame
+    // when that method is declared as one step of its enumerator, and reads Current without an
+    // invocation. Cleared with the enumerator.
+    bool isScriptCoroutine = false;
+    // A script coroutine's frame, its enumerator's m_Frame: the step reaches it without loading the
+    // enumerator first. Null for other enumerators, and cleared with the enumerator.
+    void* coroutineFrame = nullptr;
     Coroutine* next = nullptr;
     Coroutine* previous = nullptr;
     ScriptingGCHandle handle = 0;

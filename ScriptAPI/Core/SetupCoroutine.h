@@ -27,7 +27,9 @@ class SetupCoroutine final : public System::Object
     static Ref<System::Object> InvokeMember(Ref<System::Object> behaviour, Ref<System::String> name,
                                             Ref<System::Object> variable);
 
-    MIREL_METHOD(InvokeMoveNext)
+    // Its body is exactly one step of the enumerator: the engine's coroutine steps may resume a
+    // script coroutine in its managed frame without the invoker.
+    MIREL_ENUMERATOR_STEP_METHOD(InvokeMoveNext)
     MIREL_METHOD(InvokeMember)
 };
 
@@ -43,12 +45,12 @@ inline void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator>
     if (object == nullptr)
         SR::ThrowNullReference();
     // Every script coroutine is a CoroutineEnumerator, a final class: reached by a plain cast, its
-    // MoveNext is a direct call, without the cross-cast and the virtual call that other enumerators
-    // take.
+    // MoveNext's body is inline here, without the cross-cast and the virtual call that other
+    // enumerators take.
     using System::Runtime::CompilerServices::CoroutineEnumerator;
     bool more;
     if (object->GetRuntimeClass() == CoroutineEnumerator::StaticClass())
-        more = static_cast<CoroutineEnumerator*>(object)->MoveNext();
+        more = static_cast<CoroutineEnumerator*>(object)->Resume();
     else
         more = enumerator->MoveNext();
     *static_cast<uint8_t*>(returnValueAddress.value) = more ? 1 : 0;

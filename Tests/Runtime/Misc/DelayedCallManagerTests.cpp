@@ -274,6 +274,33 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheScheduleOrderAmongOtherCalls)
     EXPECT_EQ(Made(), (Strings{"earlier.cleanup", "next.cleanup", "later.cleanup"}));
 }
 
+// Cancelling queued next-frame calls out of order leaves holes in the queue; the count stays the
+// number of calls still pending while the front moves past them.
+TEST_F(DelayedCallTest, TheCountOfQueuedCallsSkipsCancelledOnes)
+{
+    Frame();
+    Made();
+    Call calls[] = {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}};
+    for (Call& call : calls)
+        m_Manager->ScheduleNextFrame(&RecordCall, m_Target->GetInstanceID(), &call, &RecordCleanup);
+    auto cancel = [&](std::string name) {
+        m_Manager->CancelCalls(m_Target->GetInstanceID(), &RecordCall, &SameName, &name);
+        return m_Manager->GetScheduledCount();
+    };
+    EXPECT_EQ(cancel("b"), 4u);
+    EXPECT_EQ(cancel("d"), 3u);
+    EXPECT_EQ(cancel("a"), 2u); // the front moves past the hole b left
+    EXPECT_EQ(cancel("e"), 1u);
+    EXPECT_EQ(cancel("e"), 1u);
+    Made();
+    Frame([&] { m_Manager->ScheduleNextFrame(&RecordCall, m_Target->GetInstanceID(), &calls[0], nullptr); });
+    EXPECT_EQ(Made(), (Strings{"[update]", "c", "c.cleanup"}));
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 1u);
+    Frame();
+    EXPECT_EQ(Made(), (Strings{"[update]", "a"}));
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 0u);
+}
+
 // The inline next-frame road and Schedule with mode 10 make the same entries: both queue behind
 // each other, and after the clock is set back both take the ordered schedule, still due first.
 TEST_F(DelayedCallTest, TheNextFrameRoadMakesWhatModeTenMakes)

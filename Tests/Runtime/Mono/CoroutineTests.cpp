@@ -60,6 +60,26 @@ TEST_F(CoroutineTest, AStepThatThrowsIsLoggedAndEndsTheCoroutine)
     EXPECT_EQ(TakeCalls(), (Strings{"FailAfterOneFrame 1", "|", "Update", "|", "Update"}));
 }
 
+// Script coroutines and other enumerators step on different roads; on both, MoveNext runs inside
+// SetupCoroutine.InvokeMoveNext, and both resume next frame until MoveNext answers false.
+TEST_F(CoroutineTest, EveryStepRunsInsideInvokeMoveNext)
+{
+    EXPECT_NE(Start("RecordFrames"), nullptr);
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"RecordFrames in InvokeMoveNext", "|", "Update", "RecordFrames in InvokeMoveNext"}));
+    EXPECT_EQ(m_Behaviour->GetCoroutineListHead(), nullptr);
+
+    ManagedObject* countdown = Mirel::ScriptRuntime::New<ScriptComponentTests::Countdown>();
+    EXPECT_NE(StartCoroutineWithEnumerator(*m_Behaviour, countdown), nullptr);
+    Frame();
+    Frame();
+    Frame();
+    const std::string step = "Countdown in InvokeMoveNext";
+    EXPECT_EQ(TakeCalls(), (Strings{step, "|", "Update", step, "|", "Update", step, "|", "Update"}));
+    EXPECT_EQ(m_Behaviour->GetCoroutineListHead(), nullptr);
+    EXPECT_EQ(m_Delayed->GetScheduledCount(), 0u);
+}
+
 TEST_F(CoroutineTest, ACoroutineThatYieldsNothingRunsInsideTheStartAndGivesNull)
 {
     EXPECT_EQ(Start("Nothing"), nullptr);

@@ -122,6 +122,25 @@ Ref<Enumerator> Waiter::WaitOperation(Ref<AsyncOperation> operation)
     RecordCall("WaitOperation done");
 }
 
+std::string InnermostManagedMethod()
+{
+    const Mirel::ScriptRuntime::ManagedStack& stack = Mirel::ScriptRuntime::t_ManagedStack;
+    return stack.depth > 0 ? stack.frames[stack.depth - 1]->name : "";
+}
+
+Ref<Enumerator> Waiter::RecordFrames()
+{
+    RecordCall("RecordFrames in " + InnermostManagedMethod());
+    co_yield nullptr;
+    RecordCall("RecordFrames in " + InnermostManagedMethod());
+}
+
+bool Countdown::MoveNext()
+{
+    RecordCall("Countdown in " + InnermostManagedMethod());
+    return ++m_Steps <= 2;
+}
+
 void RegisterScriptComponentTestAssembly(AssemblyImage* image)
 {
     RegisterClass<EngineObject>(image);
@@ -148,6 +167,7 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<Receiver>(image);
     RegisterClass<UsesGUI>(image);
     RegisterClass<Waiter>(image);
+    RegisterClass<Countdown>(image);
     RegisterClass<Spinner>(image);
     RegisterClass<Settings>(image);
     RegisterClass<PlainSettings>(image);

@@ -136,6 +136,8 @@ class Waiter : public MonoBehaviour
     // Yields null once, then throws.
     Ref<Enumerator> FailAfterOneFrame();
     Ref<Enumerator> WaitOperation(Ref<AsyncOperation> operation);
+    // Yields null once, recording the innermost managed method of each step.
+    Ref<Enumerator> RecordFrames();
     void Tick() { RecordCall("Tick"); }
     MIREL_METHOD(YieldNull)
     MIREL_METHOD(WaitHalfSecond)
@@ -144,7 +146,26 @@ class Waiter : public MonoBehaviour
     MIREL_METHOD(Nothing)
     MIREL_METHOD(FailAfterOneFrame)
     MIREL_METHOD(WaitOperation)
+    MIREL_METHOD(RecordFrames)
     MIREL_METHOD(Tick)
+};
+
+// The managed method the innermost managed frame belongs to, "" outside script code.
+std::string InnermostManagedMethod();
+
+// A hand-written enumerator, not a script coroutine: started as a coroutine, its steps take the
+// invocation road of any IEnumerator. Yields null twice, recording the innermost managed method
+// of each step.
+class Countdown final : public System::Object, public System::Collections::IEnumerator
+{
+    MIREL_CLASS(Countdown, System::Object, "Game", "Countdown")
+    MIREL_IMPLEMENTS(System::Collections::IEnumerator)
+    bool MoveNext() override;
+    Ref<System::Object> get_Current() override { return nullptr; }
+    void Reset() override {}
+    MIREL_METHOD(MoveNext)
+    MIREL_METHOD(get_Current)
+    MIREL_FIELD(int32_t, m_Steps) = 0;
 };
 
 // Keeps an engine object alive from a static field, as scripts keep assets between scenes.
