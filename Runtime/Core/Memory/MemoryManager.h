@@ -232,22 +232,24 @@ inline void CountAllocation()
     CountAllocations(1);
 }
 
-// The calling thread's stack when kMemTempAlloc is routed to it, null otherwise. With routing on,
-// the temporary label is always served by the thread-local allocator, which forwards to exactly
-// this stack.
+// The calling thread's stack when kMemTempAlloc is routed to it, null otherwise: one thread-local
+// read. A thread has a stack only while routing is on, since the temporary allocator that attaches
+// it is made (with routing turned on) by InitializeAllocators, and the final clean-up detaches the
+// main thread's stack before it turns routing off, with no other engine thread left running. With
+// routing on, the temporary label is always served by the thread-local allocator, which forwards
+// to exactly this stack.
 inline StackAllocator* GetRoutedTempStack()
 {
-    MemoryManager* manager = g_Instance.load(std::memory_order_acquire);
-    StackAllocator* stack = static_cast<StackAllocator*>(TLSAllocatorDetail::t_ThreadAllocator);
-    return manager != nullptr && manager->IsRoutingActive() ? stack : nullptr;
+    return static_cast<StackAllocator*>(TLSAllocatorDetail::t_ThreadAllocator);
 }
 }
 
 inline void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line)
 {
     // Sizes 0 and those the stack never holds take the routed path, which treats them as before.
-    if (__builtin_expect(label == kMemTempAlloc, 0) && align <= kDefaultMemoryAlignment &&
-        size - 1 < StackAllocator::kMaxBlockAllocation)
+    // No branch hint on the label: at almost every call it is a constant, and the hint would lay
+    // the temporary path out of line where it is the only path.
+    if (label == kMemTempAlloc && align <= kDefaultMemoryAlignment && size - 1 < StackAllocator::kMaxBlockAllocation)
     {
         if (StackAllocator* stack = MemoryManagerDetail::GetRoutedTempStack(); __builtin_expect(stack != nullptr, 1))
         {
@@ -265,7 +267,7 @@ inline void* MallocWithLabel(size_t size, MemoryLabel label, int align, const ch
 
 inline void FreeWithLabel(void* p, MemoryLabel label)
 {
-    if (__builtin_expect(label == kMemTempAlloc, 0))
+    if (label == kMemTempAlloc)
     {
         if (StackAllocator* stack = MemoryManagerDetail::GetRoutedTempStack(); __builtin_expect(stack != nullptr, 1))
         {
