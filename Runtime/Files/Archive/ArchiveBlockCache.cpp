@@ -34,8 +34,8 @@ constexpr uintptr_t kCacheLineMask = 63;
 // A run of whole-block reads reads the compressed bytes of the blocks after the one it needs with
 // it, in one read of at most this many bytes: the positional read of the page cache costs less
 // per byte in larger pieces, and the run stays small enough to be decompressed from the
-// processor's cache.
-constexpr uint64_t kReadAheadBytes = 256u << 10;
+// processor's caches.
+constexpr uint64_t kReadAheadBytes = 512u << 10;
 
 // The place in bytes, grown by kCacheLineMask beyond what it must hold, with the line offset of
 // filePosition.
