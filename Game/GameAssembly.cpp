@@ -1,11 +1,24 @@
 #include "Game/GameAssembly.h"
 
+#include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BridgeLinkOverlapCheck.h"
+#include "Game/Bridge/ImpactMass.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/PartRecordComparer.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
+#include "Game/UI/DpiInputHelper.h"
 #include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/FrameworkClasses.h"
+#include "Game/Framework/Components/VariantPrefabSpawner.h"
+#include "Game/Framework/Injection/InequalityPredicates.h"
+#include "Game/Framework/Injection/RecordCollections.h"
+#include "Game/Framework/Utilities/FloatRecords.h"
+#include "Game/Framework/Utilities/GameBases.h"
+#include "Game/Framework/Utilities/LevelGoals.h"
+#include "Game/Framework/Utilities/PlaceholderClasses.h"
+#include "Game/Framework/Utilities/PlaybackToggle.h"
 #include "Game/Replay/RendererUtility.h"
 #include "Game/Framework/RewardService.h"
 #include "Game/Levels/GameStartup.h"
@@ -13,6 +26,7 @@
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/Json.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/PreferenceClasses.h"
@@ -83,7 +97,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LevelStateMachine>(image);
 
     // The bridge hub: the grid, the part kinds, the material table, the parts' base with the joint
-    // and the link, the controller with its change history, the undo button's action and the
+    // and the link, the controller, the undo button's action and the
     // renderer helper of the parts' highlight.
     Mirel::ScriptRuntime::RegisterClass<GridMath>(image);
     Mirel::ScriptRuntime::RegisterEnum<PartMaterial>(image);
@@ -97,11 +111,69 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ICanAffordMore>(image);
     Mirel::ScriptRuntime::RegisterClass<IBridgeContactDamping>(image);
     Mirel::ScriptRuntime::RegisterClass<StressDisplay>(image);
+    // What a link reads of a vehicle that hits it, and the impact mass of other bodies.
+    Mirel::ScriptRuntime::RegisterClass<IBridgeInteractionMass>(image);
+    Mirel::ScriptRuntime::RegisterClass<ImpactMass>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeLink>(image);
     Mirel::ScriptRuntime::RegisterClass<MaterialCountTable>(image);
-    Mirel::ScriptRuntime::RegisterClass<BuildingChange>(image);
+    // Removal's undo history and the part records' comparer.
+    Mirel::ScriptRuntime::RegisterClass<BuildUndoAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<UndoEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildUndoHistory>(image);
+    Mirel::ScriptRuntime::RegisterClass<PartRecordComparer>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
+    // Placement: the deck test's thresholds, its segments and rules, and the overlap check.
+    Mirel::ScriptRuntime::RegisterClass<DeckRules>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeckSegment>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeckLinkRules>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeLinkOverlapCheck>(image);
+    // The bridge's simulation: the stress colour cache's entries, the frame-rate governor the
+    // controller steps and the input answers it reads.
+    Mirel::ScriptRuntime::RegisterClass<StressColourBuffer>(image);
+    Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
+    Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
+
+    // The game's small classes placed with the framework: its bases over the framework's and the
+    // engine's, two float records, the list and dictionary of records, the inequality predicates,
+    // the two classes without behaviour, the level goals' screen pieces, the playback button and
+    // the reward flow's variant spawner.
+    Mirel::ScriptRuntime::RegisterClass<GameBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<MenuBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<GameView>(image);
+    Mirel::ScriptRuntime::RegisterClass<GameButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<InputConfigurationState>(image);
+    Mirel::ScriptRuntime::RegisterClass<InputConfiguration>(image);
+    Mirel::ScriptRuntime::RegisterClass<GameComponent>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelComponent>(image);
+    Mirel::ScriptRuntime::RegisterClass<MenuComponent>(image);
+    Mirel::ScriptRuntime::RegisterClass<EffectComponent>(image);
+    Mirel::ScriptRuntime::RegisterClass<FloatRange>(image);
+    Mirel::ScriptRuntime::RegisterClass<FloatSize>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<RecordList>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<RecordTable>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<DiffersFromValue>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<DiffersByEquality>(image);
+    Mirel::ScriptRuntime::RegisterClass<SceneAnchor>(image);
+    Mirel::ScriptRuntime::RegisterClass<EmptyRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelGoal>(image);
+    Mirel::ScriptRuntime::RegisterClass<BackFlipGoal>(image);
+    Mirel::ScriptRuntime::RegisterClass<FrontFlipGoal>(image);
+    Mirel::ScriptRuntime::RegisterClass<ScoreGoal>(image);
+    Mirel::ScriptRuntime::RegisterClass<FinishGoal>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelGoalsView>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelGoalItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelGoalList>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelGoalTemplates>(image);
+    Mirel::ScriptRuntime::RegisterClass<IPlaybackFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
+    // The online services' JSON reader.
+    Mirel::ScriptRuntime::RegisterClass<Online::JsonParser>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
 }
 } // namespace
 

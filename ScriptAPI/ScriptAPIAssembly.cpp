@@ -32,6 +32,7 @@
 #include "ScriptAPI/Events/PersistentListener.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Input/Input.h"
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
@@ -44,6 +45,7 @@
 #include "ScriptAPI/Math/Plane.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Math/Rect.h"
+#include "ScriptAPI/Network/WWW.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/Collider.h"
@@ -216,6 +218,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AssetBundleCreateRequest>(image);
     RegisterClass<AssetBundleRequest>(image);
     RegisterClass<ResourceRequest>(image);
+    // Web requests.
+    RegisterClass<WWW>(image);
     Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
     RegisterClass<SceneManagement::Scene>(image);
     RegisterClass<SceneManagement::SceneManager>(image);
@@ -241,6 +245,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Render materials and the renderer's material slots.
     RegisterClass<Material>(image);
     RegisterClass<Renderer>(image);
+    // The mesh filter with its shared mesh and own instance.
+    RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
     // Audio: the listener's global pause.

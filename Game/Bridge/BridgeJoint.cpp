@@ -120,7 +120,8 @@ void BridgeJoint::OnDestroyEx()
 
 ME::Vector2 BridgeJoint::GetGridPosition()
 {
-    return GridMath::WorldToGrid(get_transform()->get_position());
+    Ref<ME::Transform> transform = IsAlive(cachedTransform.Get()) ? cachedTransform : get_transform();
+    return GridMath::WorldToGrid(transform->get_position());
 }
 
 Ref<BridgeJoint::LinkList> BridgeJoint::GetLinks()
@@ -140,12 +141,14 @@ ME::Vector2 BridgeJoint::GetBodyGridPosition()
 
 void BridgeJoint::SetGridCell(float x, float y)
 {
+    m_StepIndex = -1;
     gridCell = ME::Vector2{x, y};
     get_transform()->set_position(GridMath::GridToWorld(x, y));
 }
 
 void BridgeJoint::ResetToCell()
 {
+    m_StepIndex = -1;
     get_transform()->set_localPosition(GridMath::GridToWorld(gridCell));
     if (HasBody() && !body->get_isKinematic())
         body->set_velocity(ME::Vector3{0.0f, 0.0f, 0.0f});
@@ -158,10 +161,26 @@ ME::Vector2 BridgeJoint::GetGridVelocity()
     return GridMath::WorldToGrid(body->get_velocity());
 }
 
+void BridgeJoint::ReadStepState()
+{
+    m_StepIndex = stepStamp;
+    const bool hasBody = HasBody();
+    m_StepWorldVelocity = hasBody ? body->get_velocity() : ME::Vector3{0.0f, 0.0f, 0.0f};
+    m_StepVelocity = isFixed || !hasBody ? ME::Vector2{0.0f, 0.0f} : GridMath::WorldToGrid(m_StepWorldVelocity);
+    m_StepPosition = GetGridPosition();
+}
+
 void BridgeJoint::SetGridVelocity(float x, float y)
 {
-    if (!isFixed && HasBody())
-        body->set_velocity(GridMath::GridToWorld(x, y));
+    if (isFixed || !HasBody())
+        return;
+    const ME::Vector3 velocity = GridMath::GridToWorld(x, y);
+    body->set_velocity(velocity);
+    if (IsStepStateCurrent())
+    {
+        m_StepWorldVelocity = velocity;
+        m_StepVelocity = GridMath::WorldToGrid(velocity);
+    }
 }
 
 void BridgeJoint::AddWorldForce(ME::Vector3 force)
@@ -214,51 +233,62 @@ void BridgeJoint::ApplyMaterial()
 
 ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
 {
-    ME::Vector2 force{0.0f, 0.0f};
     if (isFixed || freeBuild || controller.IsNull())
     {
         newVelocity = ME::Vector2{0.0f, 0.0f};
-        return force;
+        return ME::Vector2{0.0f, 0.0f};
     }
-    const ME::Vector2 v = GetGridVelocity();
-    ME::Vector2 sum{0.0f, 0.0f};
+    // The sums are kept as plain floats, each component with the operations of the vector forms:
+    // two-float vectors kept in memory are loaded into wider registers together with whatever
+    // lies beside them, and arithmetic on those lanes can stall.
+    const ME::Vector2 v = GetStepVelocity();
+    float sumX = 0.0f, sumY = 0.0f, forceX = 0.0f, forceY = 0.0f;
     int32_t count = 0;
-    const float e = std::exp(-(controller->relativeDamping * ME::Time::get_fixedDeltaTime()));
+    const float e = controller->GetRelativeDampingFactor();
+    const float now = controller->GetStepFixedTime();
+    // Nothing in the walk adds or removes connections.
     const int32_t connectionCount = connections.IsNull() ? 0 : connections->Count();
+    const Ref<JointConnection>* listed = connectionCount > 0 ? connections->begin() : nullptr;
     for (int32_t i = 0; i < connectionCount; ++i)
     {
-        Ref<JointConnection> connection = (*connections)[i];
-        Ref<BridgeLink> link = connection->link;
-        if (!IsAlive(link.Get()) || link->isBroken)
+        JointConnection* connection = listed[i].Get();
+        BridgeLink* link = connection->link.Get();
+        if (!IsAlive(link) || link->isBroken)
             continue;
-        const ME::Vector2 f = link->ForceOn(Ref<BridgeJoint>(this));
+        const ME::Vector2 f = link->ForceOnEnd(this, connection->end, now);
         // A tension-only link that does not pull takes no part in the step.
-        if (link->material == PartMaterial::Cable && !(ME::Vector2Dot(f, f) > 0.0f))
+        if (link->material == PartMaterial::Cable && !(f.x * f.x + f.y * f.y > 0.0f))
             continue;
-        Ref<BridgeJoint> other = link->GetEnd(connection->end == 0 ? 1 : 0);
-        const ME::Vector2 w = IsAlive(other.Get()) ? other->GetGridVelocity() : ME::Vector2{0.0f, 0.0f};
-        const ME::Vector2 d = v - w;
-        const ME::Vector2 u = link->GetVector();
-        const float uu = ME::Vector2Dot(u, u);
-        const ME::Vector2 p = uu > 0.0f ? u * (ME::Vector2Dot(d, u) / uu) : ME::Vector2{0.0f, 0.0f};
-        sum = sum + ((w + p * e + (d - p)) - v);
+        BridgeJoint* other = link->GetEnd(connection->end == 0 ? 1 : 0).Get();
+        const ME::Vector2 w = other != nullptr ? other->GetNeighbourStepVelocity() : ME::Vector2{0.0f, 0.0f};
+        const float dx = v.x - w.x, dy = v.y - w.y;
+        const ME::Vector2 u = link->GetVector(now);
+        const float uu = u.x * u.x + u.y * u.y;
+        const float k = uu > 0.0f ? (dx * u.x + dy * u.y) / uu : 0.0f;
+        const float px = uu > 0.0f ? u.x * k : 0.0f, py = uu > 0.0f ? u.y * k : 0.0f;
+        sumX = sumX + (((w.x + px * e) + (dx - px)) - v.x);
+        sumY = sumY + (((w.y + py * e) + (dy - py)) - v.y);
         ++count;
-        force = force + f;
+        forceX = forceX + f.x;
+        forceY = forceY + f.y;
     }
     if (HasBody())
     {
-        ME::Vector3 h = body->get_velocity() * 0.5f;
+        ME::Vector3 h = (IsStepStateCurrent() ? m_StepWorldVelocity : body->get_velocity()) * 0.5f;
         const float speed = h.Vector3Magnitude();
         if (speed > controller->maxJointSpeed)
             h = h * (controller->maxJointSpeed / speed);
         const ME::Vector3 drag = h * (-mass * controller->jointDrag * 2.0f);
-        force = force + GridMath::WorldToGrid(drag);
+        const ME::Vector2 gridDrag = GridMath::WorldToGrid(drag);
+        forceX = forceX + gridDrag.x;
+        forceY = forceY + gridDrag.y;
     }
-    force = force + ME::Vector2{0.0f, -controller->jointGravity} * mass;
-    if (count > 0)
-        sum = sum / static_cast<float>(count);
-    newVelocity = v + sum;
-    return force;
+    forceX = forceX + 0.0f * mass;
+    forceY = forceY + -controller->jointGravity * mass;
+    // A division by 1 changes nothing.
+    const float n = count > 0 ? static_cast<float>(count) : 1.0f;
+    newVelocity = ME::Vector2{v.x + sumX / n, v.y + sumY / n};
+    return ME::Vector2{forceX, forceY};
 }
 
 void BridgeJoint::FixedStep()

@@ -90,6 +90,29 @@ class BridgeJoint : public BridgeElement
     Ref<LinkList> GetLinks();
     // Zero for an anchor or without a body.
     MirelEngine::Vector2 GetGridVelocity();
+    // GetGridVelocity and GetGridPosition, read once per bridge step while the controller steps
+    // the bridge (the velocity kept up to date by SetGridVelocity; nothing moves a transform
+    // during a step); read each time outside a step.
+    MirelEngine::Vector2 GetStepVelocity()
+    {
+        return IsStepStateCurrent() ? m_StepVelocity : GetGridVelocity();
+    }
+    MirelEngine::Vector2 GetStepGridPosition()
+    {
+        return IsStepStateCurrent() ? m_StepPosition : GetGridPosition();
+    }
+    // The running bridge step's number, set by the controller for the length of its step; 0
+    // outside one.
+    static inline int32_t stepStamp = 0;
+    // The velocity a neighbour's step reads of this joint: the step's state when this step has
+    // read it already, else GetStepVelocity of a living joint, and none of a destroyed one.
+    MirelEngine::Vector2 GetNeighbourStepVelocity()
+    {
+        if (stepStamp != 0 && m_StepIndex == stepStamp)
+            return m_StepVelocity;
+        return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(this)) ? GetStepVelocity()
+                                                                               : MirelEngine::Vector2{0.0f, 0.0f};
+    }
     // Ignored for an anchor or without a body.
     void SetGridVelocity(float x, float y);
     // Forces on the body while there is one.
@@ -153,6 +176,26 @@ class BridgeJoint : public BridgeElement
 
 private:
     void Unregister();
+    // The body's velocity and the transform's position as this bridge step first read them;
+    // valid while m_StepIndex is the controller's step count during a step.
+    bool IsStepStateCurrent()
+    {
+        if (stepStamp == 0)
+            return false;
+        // Only a joint with a controller reads its state.
+        if (m_StepIndex == stepStamp)
+            return true;
+        if (controller.IsNull())
+            return false;
+        ReadStepState();
+        return true;
+    }
+    void ReadStepState();
+
+    int32_t m_StepIndex = -1;
+    MirelEngine::Vector3 m_StepWorldVelocity{};
+    MirelEngine::Vector2 m_StepVelocity{};
+    MirelEngine::Vector2 m_StepPosition{};
 };
 
 } // namespace Game

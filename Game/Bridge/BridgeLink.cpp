@@ -2,7 +2,9 @@
 
 #include "Game/Audio/AudioController.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/ImpactMass.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -48,6 +50,17 @@ Ref<System::Collections::IEnumerator> LinkStart(Ref<BridgeLink> link)
     link->Attach(link->controller);
     link->linkId = ++BridgeLink::nextLinkId;
     link->visualLength = 1.0f;
+    // Set up before this start-up ran (made inside a nesting scope, which holds the injection back):
+    // the display was not there for the set-up's part of it, which follows now.
+    if (link->isActive && IsAlive(link->stressDisplay.Get()))
+    {
+        if (link->usesVertexColours)
+        {
+            link->stressDisplay->InvalidateColour();
+            link->stressDisplay->Configure();
+        }
+        link->stressDisplay->Refresh();
+    }
 }
 } // namespace
 
@@ -101,16 +114,6 @@ void BridgeLink::Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<B
     SetLayer(false);
 }
 
-int32_t BridgeLink::IndexOfEnd(Ref<BridgeJoint> joint)
-{
-    if (joint.IsNull())
-        return -1;
-    for (int32_t i = 0; i < 2; ++i)
-        if ((*ends)[i].Get() == joint.Get())
-            return i;
-    return -1;
-}
-
 void BridgeLink::Detach()
 {
     for (int32_t i = 0; i < 2; ++i)
@@ -139,9 +142,7 @@ void BridgeLink::Despawn()
 
 ME::Vector2 BridgeLink::GetVector()
 {
-    if (vectorTime != ME::Time::get_fixedTime())
-        UpdateVector();
-    return vector;
+    return GetVector(controller.IsNull() ? ME::Time::get_fixedTime() : controller->GetStepFixedTime());
 }
 
 void BridgeLink::UpdateVector()
@@ -150,31 +151,73 @@ void BridgeLink::UpdateVector()
     vectorTime = ME::Time::get_fixedTime();
 }
 
+float BridgeLink::GetSlack()
+{
+    if (isBroken)
+        return 0.0f;
+    const float slack = (restLength - vector.Vector2Magnitude()) * 0.5f;
+    return slack > 0.0f ? slack : 0.0f;
+}
+
+namespace
+{
+// The spring's step, written once and inlined into the link's own step: the force on end 1 at the
+// fixed time now (measured once per fixed step), and the instant stress of end 0.
+inline ME::Vector2 SpringForce(BridgeLink& link, BuildingController& controller, float now)
+{
+    if (link.isBroken)
+        return ME::Vector2{0.0f, 0.0f};
+    const ME::Vector2 u = link.GetVector(now);
+    const float length = u.Vector2Magnitude();
+    if (length == 0.0f)
+    {
+        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kZeroLength).Get()), Ref<ME::Object>(&link));
+        return ME::Vector2{0.0f, 0.0f};
+    }
+    const float force = controller.ComputeLinkForce(link.material, link.restLength, length);
+    return (u / length) * force;
+}
+
+inline void CacheForce(BridgeLink& link, BuildingController& controller, float now)
+{
+    if (link.forceTime < now)
+    {
+        link.cachedForce = SpringForce(link, controller, now);
+        link.forceTime = now;
+    }
+}
+
+// End 0's force is the cached force negated: the same magnitude.
+inline float InstantStress(BridgeLink& link, BuildingController& controller)
+{
+    if ((*link.ends)[0].IsNull())
+        return 0.0f;
+    CacheForce(link, controller, controller.GetStepFixedTime());
+    return link.cachedForce.Vector2Magnitude() / controller.GetBreakForce(link.material);
+}
+} // namespace
+
 ME::Vector2 BridgeLink::ComputeSpringForce()
 {
     if (isBroken)
         return ME::Vector2{0.0f, 0.0f};
-    const ME::Vector2 u = GetVector();
-    const float length = u.Vector2Magnitude();
-    if (length == 0.0f)
-    {
-        ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kZeroLength).Get()), Ref<ME::Object>(this));
-        return ME::Vector2{0.0f, 0.0f};
-    }
-    const float force = controller->ComputeLinkForce(material, restLength, length);
-    return (u / length) * force;
+    // Without a controller there is no force law: the reference's check raises.
+    BuildingController& owner = *controller;
+    return SpringForce(*this, owner, owner.GetStepFixedTime());
 }
 
 ME::Vector2 BridgeLink::ForceOn(Ref<BridgeJoint> joint)
 {
     if (controller.IsNull())
         return ME::Vector2{0.0f, 0.0f};
-    const float now = ME::Time::get_fixedTime();
-    if (forceTime < now)
-    {
-        cachedForce = ComputeSpringForce();
-        forceTime = now;
-    }
+    return ForceOn(joint, controller->GetStepFixedTime());
+}
+
+ME::Vector2 BridgeLink::ComputeForceOn(Ref<BridgeJoint> joint, float now)
+{
+    if (controller.IsNull())
+        return ME::Vector2{0.0f, 0.0f};
+    CacheForce(*this, *controller, now);
     const int32_t end = IndexOfEnd(joint);
     if (end < 0)
     {
@@ -186,29 +229,29 @@ ME::Vector2 BridgeLink::ForceOn(Ref<BridgeJoint> joint)
 
 float BridgeLink::GetInstantStress()
 {
-    Ref<BridgeJoint> first = (*ends)[0];
-    if (first.IsNull() || controller.IsNull())
-        return 0.0f;
-    return ForceOn(first).Vector2Magnitude() / controller->GetBreakForce(material);
+    return controller.IsNull() ? 0.0f : InstantStress(*this, *controller);
 }
 
 void BridgeLink::SmoothStress()
 {
-    const bool display = IsAlive(stressDisplay.Get());
-    if (controller.IsNull() || !controller->isSimulating)
+    StressDisplay* display = stressDisplay.Get();
+    if (!IsAlive(display))
+        display = nullptr;
+    BuildingController* owner = controller.Get();
+    if (owner == nullptr || !owner->isSimulating)
     {
         stress = 0.0f;
-        if (display)
-            stressDisplay->value = 0.0f;
+        if (display != nullptr)
+            display->value = 0.0f;
         return;
     }
-    const float s = GetInstantStress();
-    const float k = controller->stressSmoothing;
+    const float s = InstantStress(*this, *owner);
+    const float k = owner->stressSmoothing;
     stress = (s + k * stress) / (k + 1.0f);
-    if (display)
+    if (display != nullptr)
     {
-        const float j = controller->stressDisplaySmoothing;
-        stressDisplay->value = (s + j * stressDisplay->value) / (j + 1.0f);
+        const float j = owner->stressDisplaySmoothing;
+        display->value = (s + j * display->value) / (j + 1.0f);
     }
 }
 
@@ -268,10 +311,59 @@ void BridgeLink::Break()
     controller->OnLinkBroken(Ref<BridgeLink>(this));
 }
 
-void BridgeLink::OnCollisionEnter(Ref<ME::Collision>)
+void BridgeLink::OnCollisionEnter(Ref<ME::Collision> collision)
 {
-    if (!controller.IsNull() && isBroken)
+    if (controller.IsNull())
+        return;
+    if (isBroken)
         controller->PlayImpactSound(Ref<BridgeElement>(this), Text(kImpactSound));
+    else if (!collision.IsNull())
+        TransferMomentum(collision);
+}
+
+float BridgeLink::GetImpactMass(Ref<ME::Collision> collision)
+{
+    Ref<ME::GameObject> other = collision->get_gameObject();
+    const int32_t layer = other->get_layer();
+    float mass = 0.0f;
+    if (layer == ME::LayerMask::NameToLayer(Text(kVehicleLayer)))
+    {
+        Ref<ME::Collider> collider = collision->get_collider();
+        Ref<ME::GameObject> root = collider.IsNull() ? other : collider->get_transform()->get_root()->get_gameObject();
+        Ref<IBridgeInteractionMass> vehicle = ME::TypedResults::CastTo<IBridgeInteractionMass>(
+            root->GetComponentInChildren(SR::TypeOf<IBridgeInteractionMass>()));
+        if (!vehicle.IsNull())
+            mass = vehicle->get_bridgeInteractionMass() * vehicle->get_bridgeCollisionFactor();
+        else if (Ref<ME::Rigidbody> body = other->GetComponent<ME::Rigidbody>(); IsAlive(body.Get()))
+            mass = body->get_mass();
+    }
+    if (layer == ME::LayerMask::NameToLayer(Text(kImpactLayer)))
+        if (Ref<ImpactMass> marker = other->GetComponent<ImpactMass>(); IsAlive(marker.Get()))
+            mass = marker->impactMass;
+    return mass;
+}
+
+void BridgeLink::TransferMomentum(Ref<ME::Collision> collision)
+{
+    if (controller.IsNull() || isBroken || !IsAlive((*ends)[0].Get()) || !IsAlive((*ends)[1].Get()))
+        return;
+    const float mass = GetImpactMass(collision);
+    Ref<ME::ContactPointArray> contacts = collision->get_contacts();
+    if (!(mass > 0.0f) || contacts.IsNull() || contacts->GetLength() == 0)
+        return;
+    const ME::Matrix4x4 frame = GetWorldFrame();
+    const ME::Vector3 local = frame.Matrix4x4Inverse().Matrix4x4MultiplyPoint3x4((*contacts)[0].get_point());
+    const float along = local.x * 0.5f;
+    const float length = GetCurrentLength();
+    if (!(length > 0.0f) || along < 0.0f || along > length)
+        return;
+    const ME::Vector3 p = collision->get_relativeVelocity() * mass;
+    const ME::Vector4 column = frame.Matrix4x4GetColumn(0);
+    const ME::Vector3 direction{column.x, column.y, column.z};
+    const ME::Vector3 q = p - direction * (ME::Vector3Dot(p, direction) * (1.0f - controller->impactAlongShare));
+    const float share = along / length;
+    GetEnd(0)->AddImpulse(q * (1.0f - share));
+    GetEnd(1)->AddImpulse(q * share);
 }
 
 // --- Layer, price, display ---

@@ -5,6 +5,8 @@
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/CanAffordMore.h"
 #include "Game/Bridge/StressDisplay.h"
+#include "Game/Persistence/SaveModel.h"
+#include "ScriptAPI/Math/Matrix4x4.h"
 
 // A straight part of the bridge between two joints: a beam, a deck piece or a cable. Its ends are
 // the two joints it is connected to; it is listed with the building controller while it exists.
@@ -32,6 +34,9 @@ class BridgeLink : public BridgeElement
     static constexpr const char* kSupportLayer = "BridgeSupport";
     static constexpr const char* kDebrisLayer = "Debris";
     static constexpr const char* kLooseDebrisLayer = "LooseDebris";
+    // The layers whose bodies hand their momentum to an intact link they hit.
+    static constexpr const char* kVehicleLayer = "Vehicle";
+    static constexpr const char* kImpactLayer = "ImpactBody";
 
     MIREL_FIELD(int32_t, linkId) = 0;
     MIREL_FIELD(bool, isBroken) = false;
@@ -83,7 +88,15 @@ class BridgeLink : public BridgeElement
     // The grid position of that end's transform.
     MirelEngine::Vector2 GetEndGridPosition(int32_t index) { return GetEnd(index)->GetGridPosition(); }
     // 0, 1, or -1 for a joint that is neither end.
-    int32_t IndexOfEnd(Ref<BridgeJoint> joint);
+    int32_t IndexOfEnd(Ref<BridgeJoint> joint)
+    {
+        BridgeJoint* which = joint.Get();
+        if (which == nullptr)
+            return -1;
+        const int32_t count = ends->GetLength();
+        const Ref<BridgeJoint>* slots = ends->Data();
+        return count > 0 && slots[0].Get() == which ? 0 : count > 1 && slots[1].Get() == which ? 1 : -1;
+    }
     // For end 0 then end 1: a living joint drops its connection to this link, and the slot is
     // cleared.
     void Detach();
@@ -102,12 +115,25 @@ class BridgeLink : public BridgeElement
 
     // End 1 minus end 0, measured once per fixed step.
     MirelEngine::Vector2 GetVector();
+    // The same at the fixed time now, which the caller has read.
+    MirelEngine::Vector2 GetVector(float now)
+    {
+        if (vectorTime != now)
+        {
+            vector = GetEnd(1)->GetStepGridPosition() - GetEnd(0)->GetStepGridPosition();
+            vectorTime = now;
+        }
+        return vector;
+    }
     void UpdateVector();
     // The rest length once broken, else the length of the last measured vector.
     float GetCurrentLength() { return isBroken ? restLength : vector.Vector2Magnitude(); }
-    MIREL_METHOD(GetVector)
+    // How much shorter than at rest, halved: 0 once broken or when not shorter.
+    float GetSlack();
+    MIREL_METHOD_SIG(GetVector, MirelEngine::Vector2 (BridgeLink::*)())
     MIREL_METHOD(UpdateVector)
     MIREL_METHOD(GetCurrentLength)
+    MIREL_METHOD(GetSlack)
 
     // The spring force on end 1 along the link (end 0 gets its opposite); none once broken, and
     // none, with an error, at zero length.
@@ -115,13 +141,33 @@ class BridgeLink : public BridgeElement
     // The spring force on that end, computed once per fixed step; a joint that is no end gets
     // none, with an error.
     MirelEngine::Vector2 ForceOn(Ref<BridgeJoint> joint);
+    // ForceOn for the joint at the given end, as its connection records it.
+    MirelEngine::Vector2 ForceOnEnd(BridgeJoint* joint, int32_t end, float now)
+    {
+        const bool recorded = (end == 0 || end == 1) && ends->GetLength() == 2 && ends->Data()[end].Get() == joint;
+        if (!recorded || controller.IsNull() || forceTime < now)
+            return ForceOn(Ref<BridgeJoint>(joint), now);
+        return end == 1 ? cachedForce : -cachedForce;
+    }
+    MirelEngine::Vector2 ForceOn(Ref<BridgeJoint> joint, float now)
+    {
+        const int32_t end = controller.IsNull() || forceTime < now ? -1 : IndexOfEnd(joint);
+        if (end < 0)
+            return ComputeForceOn(joint, now);
+        return end == 1 ? cachedForce : -cachedForce;
+    }
     // |force| / break force of the material; 0 without end 0.
     float GetInstantStress();
     // While simulated, stress and the displayed value move toward the instant stress at their
     // smoothing rates; otherwise both are 0.
     void SmoothStress();
     MIREL_METHOD(ComputeSpringForce)
-    MIREL_METHOD(ForceOn)
+private:
+    // ForceOn's slow path: no controller, a force to compute, or a joint that is no end.
+    MirelEngine::Vector2 ComputeForceOn(Ref<BridgeJoint> joint, float now);
+
+public:
+    MIREL_METHOD_SIG(ForceOn, MirelEngine::Vector2 (BridgeLink::*)(Ref<BridgeJoint>))
     MIREL_METHOD(GetInstantStress)
     MIREL_METHOD(SmoothStress)
 
@@ -137,9 +183,19 @@ class BridgeLink : public BridgeElement
     MIREL_METHOD(FixedStep)
     MIREL_METHOD(Break)
 
-    // Once broken, a fast link's impacts sound. (An intact link hands the momentum of what hits it
-    // to its joints once its frame is known.)
+    // While intact, the momentum of what hits it goes to its joints (TransferMomentum); once
+    // broken, a fast link's impacts sound.
     void OnCollisionEnter(Ref<MirelEngine::Collision> collision);
+    // The impact mass of what hit: on the vehicle layer the vehicle's interaction mass times its
+    // collision factor, or without a vehicle the mass of the other body; on the impact layer the
+    // mass its impact-mass component names; 0 elsewhere.
+    float GetImpactMass(Ref<MirelEngine::Collision> collision);
+    // The collision's relative velocity times the impact mass, its part along the link kept only
+    // to impactAlongShare, shared between the ends by where the first contact lies along the
+    // link. Nothing for a contact beyond the ends or a mass that is not positive.
+    void TransferMomentum(Ref<MirelEngine::Collision> collision);
+    MIREL_METHOD(GetImpactMass)
+    MIREL_METHOD(TransferMomentum)
 
     // The deck or support layer, or once broken the debris layer of the broken-part mode; a layer
     // name the project does not know leaves the layer as it is.
@@ -149,12 +205,65 @@ class BridgeLink : public BridgeElement
     int32_t GetCost();
     // The stress display repaints at its next refresh.
     void InvalidateStressColour();
-    // Places the visual between the joints.
-    void UpdateVisual() {}
     MIREL_METHOD(SetLayer)
     MIREL_METHOD(GetCost)
     MIREL_METHOD(InvalidateStressColour)
     MIREL_METHOD(UpdateVisual)
+
+    // --- Geometry (BridgeLinkGeometry.cpp) ---
+    // Two points closer than this are the same end of a segment: the square of 1e-5.
+    static constexpr float kSameEndSquared = 1e-10f;
+    // The tolerance of the hit test past the ends and beside the link, and of a visual's ends.
+    static constexpr float kGeometryTolerance = 0.01f;
+
+    // The link's frame in world units: column 0 its world direction (zero for a vector not longer
+    // than 1e-5), column 1 that crossed with +z, column 2 +z, column 3 end 0's world position. Its
+    // inverse takes a world point to (along, across) the link in world units.
+    MirelEngine::Matrix4x4 GetWorldFrame();
+    // The same in grid units, about end 0's grid position.
+    MirelEngine::Matrix4x4 GetGridFrame();
+    // A grid point as (along the link from end 0, across it).
+    MirelEngine::Vector2 ToLinkCoordinates(MirelEngine::Vector2 point);
+    // Whether the grid point lies on the link: from 0.01 before end 0 to 0.01 past end 1, and at
+    // most tolerance + 0.01 beside it.
+    bool HitTest(MirelEngine::Vector2 point, float tolerance);
+    // Whether the proposed segment lies on top of this link's segment between its joints' grid
+    // cells, either covering the other; nothing overlaps a link without controller.
+    bool Overlaps(MirelEngine::Vector2 start, MirelEngine::Vector2 end);
+    // Whether A-B covers C-D: both ends shared, or within maxAngle degrees of parallel with an end
+    // not shared with C-D lying beside it within maxDistance.
+    static bool SegmentCovers(MirelEngine::Vector2 a, MirelEngine::Vector2 b, MirelEngine::Vector2 c,
+                              MirelEngine::Vector2 d, float maxAngle, float maxDistance);
+    // Whether p projects onto C-D and lies nearer its line than maxDistance.
+    static bool PointNearSegment(MirelEngine::Vector2 p, MirelEngine::Vector2 c, MirelEngine::Vector2 d,
+                                 float maxDistance);
+    MIREL_METHOD(GetWorldFrame)
+    MIREL_METHOD(GetGridFrame)
+    MIREL_METHOD(ToLinkCoordinates)
+    MIREL_METHOD(HitTest)
+    MIREL_METHOD(Overlaps)
+    MIREL_METHOD(SegmentCovers)
+    MIREL_METHOD(PointNearSegment)
+
+    // Places the link's transform between its joints' bodies (its mesh runs along local -x, one
+    // world unit at scale 1) with one texture tile per texturesPerSegment segments; ends that
+    // moved no more than 0.01 since the last placement leave everything as it is.
+    void UpdateVisual();
+    // Stores the tiling; without vertex colours every material of the renderer takes it as its
+    // main texture's x scale (the stress display hands it to the shader otherwise).
+    void SetTextureTiling(float tiling);
+    // Gives the target's renderer this link's material, keeping the target's main texture scale.
+    void ApplyMaterialKeepingScale(Ref<MirelEngine::GameObject> target);
+    MIREL_METHOD(UpdateVisual)
+    MIREL_METHOD(SetTextureTiling)
+    MIREL_METHOD(ApplyMaterialKeepingScale)
+
+    // The link's part record: material, end 0's and end 1's grid cells, deck or support.
+    Ref<Persistence::BridgePartRecord> ToRecord();
+    // Whether the record's points are the ends' grid positions, in either order.
+    bool MatchesRecord(Ref<Persistence::BridgePartRecord> record);
+    MIREL_METHOD(ToRecord)
+    MIREL_METHOD(MatchesRecord)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)

@@ -78,8 +78,10 @@ BuildingController::BuildingController() : InjectableBehaviour()
     previewJoints = JointList::New();
     previewLinks = LinkList::New();
     deferredActions = ActionList::New();
+    undoHistory = SR::New<BuildUndoHistory>();
     const float infinity = std::numeric_limits<float>::infinity();
     lastEndPoint = ME::Vector2{infinity, infinity};
+    CreateStressBuffers();
 }
 
 // --- Registry ---
@@ -216,33 +218,7 @@ Ref<BridgeJoint> BuildingController::CreateJoint(bool preview, float x, float y)
     return joint;
 }
 
-// --- Material table ---
-
-Ref<PartMaterialSettings> BuildingController::GetMaterialSettings(PartMaterial material)
-{
-    switch (material)
-    {
-    case PartMaterial::Reinforced:
-        return reinforcedSettings;
-    case PartMaterial::Cable:
-        return cableSettings;
-    default:
-        return basicSettings;
-    }
-}
-
 // --- Simulation ---
-
-float BuildingController::ComputeLinkForce(PartMaterial material, float restLength, float length)
-{
-    const float stretch = restLength - length;
-    if (std::fabs(stretch) < minStretch)
-        return 0.0f;
-    if (material == PartMaterial::Cable && stretch > 0.0f)
-        return 0.0f;
-    const float sign = stretch >= 0.0f ? 1.0f : -1.0f;
-    return GetStiffness(material) * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
-}
 
 void BuildingController::ClampVelocity(Ref<ME::Rigidbody> body)
 {
@@ -272,37 +248,6 @@ void BuildingController::PlayImpactSound(Ref<BridgeElement> part, Ref<System::St
         return;
     if (part->body->get_velocity().Vector3Magnitude() > 2.0f * impactSpeed)
         AudioController::PlayAtTransform(soundId, part->get_transform());
-}
-
-// --- Change history ---
-
-void BuildingController::RecordChange(int32_t group, Ref<BuildingRevert> revert)
-{
-    if (history.IsNull())
-        history = ChangeList::New();
-    Ref<BuildingChange> change = SR::New<BuildingChange>();
-    change->group = group;
-    change->revert = revert;
-    history->Add(change);
-}
-
-bool BuildingController::Undo()
-{
-    bool undone = false;
-    if (!history.IsNull() && history->Count() > 0)
-    {
-        const int32_t group = (*history)[history->Count() - 1]->group;
-        while (history->Count() > 0 && (*history)[history->Count() - 1]->group == group)
-        {
-            Ref<BuildingChange> change = (*history)[history->Count() - 1];
-            history->RemoveAt(history->Count() - 1);
-            if (!change->revert.IsNull())
-                change->revert->Invoke();
-        }
-        undone = true;
-    }
-    Changed.Raise();
-    return undone;
 }
 
 } // namespace Game

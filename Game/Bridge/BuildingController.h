@@ -1,42 +1,40 @@
 #pragma once
 
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BridgeTypes.h"
+#include "Game/Bridge/Input/DeckRules.h"
+#include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Bridge/PartMaterialSettings.h"
+#include "Game/Bridge/StressColourBuffer.h"
+#include "Game/Utilities/DynamicFrameRate.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Vector2.h"
+#include "ScriptAPI/Physics/Collider.h"
+
+#include <optional>
+
+#include <cmath>
 
 // The bridge hub of a level scene: its settings and material table, the registry in which every
 // joint and link of the scene is listed (built parts and the drag preview's apart), the lookups of
-// joints and links by grid point, the creation of joints, the bridge's events, and the editor's
-// change history with its undo: each recorded change carries the group of the edit that made it
-// and the step that reverts it; Undo reverts the newest group whole. The registry is filled by the
-// parts themselves and only read through the operations below; an entry whose part is destroyed is
-// skipped by every read. Main thread.
+// joints and links by grid point, the creation of joints, the bridge's events, the removal of
+// parts with the undo history that takes back one gesture at a time, and the bridge's conversion
+// to and from the save model. The registry is filled by the parts themselves and only read through
+// the operations below; an entry whose part is destroyed is skipped by every read. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-using BuildingRevert = Mirel::ScriptRuntime::Delegate<void()>;
-using BuildingChangedEvent = Mirel::ScriptRuntime::Event<void()>;
 using BridgeEventHandler = Mirel::ScriptRuntime::Delegate<void()>;
 using BridgeEvent = Mirel::ScriptRuntime::Event<void()>;
 using LinkBrokenHandler = Mirel::ScriptRuntime::Delegate<void(Ref<BridgeLink>)>;
 using LinkBrokenEvent = Mirel::ScriptRuntime::Event<void(Ref<BridgeLink>)>;
 using DeferredAction = Mirel::ScriptRuntime::Delegate<void()>;
-
-// One recorded change: its edit's group number and the step that reverts it.
-class BuildingChange final : public System::Object
-{
-    MIREL_CLASS(BuildingChange, System::Object, "Game", "BuildingChange")
-
-    MIREL_FIELD(int32_t, group) = 0;
-    MIREL_FIELD(Ref<BuildingRevert>, revert);
-};
 
 class BuildingController : public Tarnwell::InjectableBehaviour
 {
@@ -44,7 +42,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // One per level scene: found first by every part's lookup.
     BuildingController();
 
-    using ChangeList = System::Collections::Generic::List<Ref<BuildingChange>>;
     using JointList = System::Collections::Generic::List<Ref<BridgeJoint>>;
     using LinkList = System::Collections::Generic::List<Ref<BridgeLink>>;
     using PartList = System::Collections::Generic::List<Ref<BridgeElement>>;
@@ -126,11 +123,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // Links paint their stress into vertex colours.
     MIREL_FIELD(bool, useVertexColours) = false;
 
-    // --- The editor's change history ---
-    MIREL_FIELD_F(Ref<ChangeList>, history, Mirel::ScriptRuntime::kFieldPrivate);
-    // Raised after every Undo, whether it undid anything.
-    MIREL_FIELD_F(BuildingChangedEvent, Changed, Mirel::ScriptRuntime::kFieldPrivate);
-
     void add_BridgeStepped(Ref<BridgeEventHandler> handler) { BridgeStepped += handler.Get(); }
     void remove_BridgeStepped(Ref<BridgeEventHandler> handler) { BridgeStepped -= handler.Get(); }
     void add_BridgeChanged(Ref<BridgeEventHandler> handler) { BridgeChanged += handler.Get(); }
@@ -139,8 +131,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     void remove_PartDeleted(Ref<BridgeEventHandler> handler) { PartDeleted -= handler.Get(); }
     void add_LinkBroken(Ref<LinkBrokenHandler> handler) { LinkBroken += handler.Get(); }
     void remove_LinkBroken(Ref<LinkBrokenHandler> handler) { LinkBroken -= handler.Get(); }
-    void add_Changed(Ref<BuildingRevert> handler) { Changed += handler.Get(); }
-    void remove_Changed(Ref<BuildingRevert> handler) { Changed -= handler.Get(); }
     MIREL_METHOD(add_BridgeStepped)
     MIREL_METHOD(remove_BridgeStepped)
     MIREL_METHOD(add_BridgeChanged)
@@ -149,8 +139,6 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(remove_PartDeleted)
     MIREL_METHOD(add_LinkBroken)
     MIREL_METHOD(remove_LinkBroken)
-    MIREL_METHOD(add_Changed)
-    MIREL_METHOD(remove_Changed)
 
     // --- Registry ---
     // At the front of the built or the preview list, as the part's own flag says.
@@ -201,7 +189,12 @@ class BuildingController : public Tarnwell::InjectableBehaviour
 
     // --- Material table ---
     // Reinforced's and Cable's blocks for 2 and 3, Basic's for every other value.
-    Ref<PartMaterialSettings> GetMaterialSettings(PartMaterial material);
+    Ref<PartMaterialSettings> GetMaterialSettings(PartMaterial material)
+    {
+        return material == PartMaterial::Reinforced ? reinforcedSettings
+               : material == PartMaterial::Cable    ? cableSettings
+                                                    : basicSettings;
+    }
     float GetMaxLength(PartMaterial material) { return GetMaterialSettings(material)->maxLength; }
     bool IsWithinMaxLength(PartMaterial material, float length)
     {
@@ -221,7 +214,16 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     // The spring force of a link along itself, positive pushing its ends apart: none within
     // minStretch of the rest length or for a slack cable, else stiffness * sign * sqrt(deviation)
     // / 10 (sign +1 for a shortened link).
-    float ComputeLinkForce(PartMaterial material, float restLength, float length);
+    float ComputeLinkForce(PartMaterial material, float restLength, float length)
+    {
+        const float stretch = restLength - length;
+        if (std::fabs(stretch) < minStretch)
+            return 0.0f;
+        if (material == PartMaterial::Cable && stretch > 0.0f)
+            return 0.0f;
+        const float sign = stretch >= 0.0f ? 1.0f : -1.0f;
+        return GetStiffness(material) * sign * std::sqrt(std::fabs(stretch)) * 0.1f;
+    }
     // Keeps a living body's speed to 2 * maxSpeed and its angular speed to maxAngularSpeed.
     void ClampVelocity(Ref<MirelEngine::Rigidbody> body);
     // A link broke: the bridge is no longer intact, and LinkBroken is raised.
@@ -233,6 +235,118 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(ClampVelocity)
     MIREL_METHOD(OnLinkBroken)
 
+    // --- Simulation control ---
+    using MaterialArray = PartMaterialSettings::MaterialArray;
+    using VertexArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
+
+    // The stress colour cache: one entry per material and role, Cable's for both roles.
+    MIREL_FIELD(Ref<StressColourBuffer>, basicSupportBuffer);
+    MIREL_FIELD(Ref<StressColourBuffer>, basicDeckBuffer);
+    MIREL_FIELD(Ref<StressColourBuffer>, reinforcedSupportBuffer);
+    MIREL_FIELD(Ref<StressColourBuffer>, reinforcedDeckBuffer);
+    MIREL_FIELD(Ref<StressColourBuffer>, cableBuffer);
+    // The scene services' frame-rate governor and the building input's drag flag, read every fixed
+    // step.
+    MIREL_FIELD(Ref<DynamicFrameRate>, frameRateGovernor);
+    MIREL_FIELD(bool, dragActive) = false;
+    // The two step actions, made once: EnableJointPhysics starts a run, DisableJointPhysics ends it.
+    MIREL_FIELD_F(Ref<DeferredAction>, startAction, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<DeferredAction>, stopAction, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // The cost is fixed first, then the start action is queued for the next fixed step, the bridge
+    // counts as intact and simulated, and every link repaints.
+    void StartSimulation();
+    // The stop action is queued, the bridge is no longer simulated, and every link repaints;
+    // bridgeIntact keeps its value. A stop action finds the bridge not simulated at the next fixed
+    // step and is dropped there.
+    void StopSimulation();
+    // Every built joint that is no anchor gets a body with its rotation about x and y frozen, or
+    // loses it.
+    void SetJointPhysics(bool on);
+    void EnableJointPhysics() { SetJointPhysics(true); }
+    void DisableJointPhysics() { SetJointPhysics(false); }
+    // The start or the stop action, run at the next simulated fixed step.
+    void QueueStepAction(bool start);
+    // Once per engine fixed step: the frame-rate governor's step; while simulated the queued
+    // actions in order, then StepBridge; the queue is emptied either way.
+    void FixedStep();
+    void FixedUpdate() { FixedStep(); }
+    // Every built link's step, then every built joint's, then BridgeStepped.
+    void StepBridge();
+    MIREL_METHOD(StartSimulation)
+    MIREL_METHOD(StopSimulation)
+    MIREL_METHOD(SetJointPhysics)
+    MIREL_METHOD(EnableJointPhysics)
+    MIREL_METHOD(DisableJointPhysics)
+    MIREL_METHOD(QueueStepAction)
+    MIREL_METHOD(FixedStep)
+    MIREL_METHOD(StepBridge)
+
+    // (0, -gravity) and (0, -jointGravity), in grid units.
+    MirelEngine::Vector2 GetGravityVector() const { return MirelEngine::Vector2{0.0f, -gravity}; }
+    MirelEngine::Vector2 GetJointGravityVector() const { return MirelEngine::Vector2{0.0f, -jointGravity}; }
+    MIREL_METHOD(GetGravityVector)
+    MIREL_METHOD(GetJointGravityVector)
+
+    // The stress colours show while simulated with showStress on.
+    bool IsStressShown() const { return isSimulating && showStress; }
+    void ToggleStressDisplay();
+    // Every built link repaints its colouring at its next refresh.
+    void RefreshLinkDisplay();
+    MIREL_METHOD(IsStressShown)
+    MIREL_METHOD(ToggleStressDisplay)
+    MIREL_METHOD(RefreshLinkDisplay)
+
+    // The render materials of a link: Cable's one set, Reinforced's and Basic's deck or support
+    // set; null for any other material.
+    Ref<MaterialArray> GetMaterialSet(PartMaterial material, bool deck);
+    // The cache entry of the material and role, resized to the vertices when their count differs
+    // (values = -x of each vertex); a material other than Basic, Reinforced or Cable is logged as
+    // an error and gets null.
+    Ref<StressColourBuffer> GetStressBuffer(PartMaterial material, bool deck, Ref<VertexArray> vertices);
+    // The same entry as it is; null for another material.
+    Ref<StressColourBuffer> PeekStressBuffer(PartMaterial material, bool deck);
+    MIREL_METHOD(GetMaterialSet)
+    MIREL_METHOD(GetStressBuffer)
+    MIREL_METHOD(PeekStressBuffer)
+
+    // Breaks every active link of each registered joint that is no anchor within radius of the
+    // grid point (x, y), then pushes every active link with a body away from it with an impulse of
+    // explosionForce / max(distance, 2) in world units.
+    void Explode(float x, float y, float radius);
+    MIREL_METHOD(Explode)
+
+    // While simulated, the cost fixed at the start, the bill untouched. Otherwise the bill is
+    // reset and every living built link's price is added and counted under its material, then
+    // every living built joint's price; with includePreview the preview parts' too.
+    int32_t ComputeBridgeCost(bool includePreview, Ref<MaterialCountTable> bill);
+    int32_t ComputeBuiltCost(Ref<MaterialCountTable> bill) { return ComputeBridgeCost(false, bill); }
+    int32_t ComputeCostWithPreview(Ref<MaterialCountTable> bill) { return ComputeBridgeCost(true, bill); }
+    MIREL_METHOD(ComputeBridgeCost)
+    MIREL_METHOD(ComputeBuiltCost)
+    MIREL_METHOD(ComputeCostWithPreview)
+
+    // While StepBridge runs, the fixed time and the joints' damping factor exp(-relativeDamping *
+    // dt) are read once for the whole step, and each joint reads its body's velocity once
+    // (BridgeJoint.GetStepVelocity); outside it, each is read when asked.
+    bool IsStepping() const { return m_Stepping; }
+    float GetStepFixedTime() const { return m_Stepping ? m_StepFixedTime : ReadFixedTime(); }
+    float GetRelativeDampingFactor() const { return m_Stepping ? m_StepDamping : ComputeRelativeDampingFactor(); }
+
+private:
+    // The five cache entries, empty; at construction.
+    void CreateStressBuffers();
+    static float ReadFixedTime();
+    float ComputeRelativeDampingFactor() const;
+
+    bool m_Stepping = false;
+    // Numbers the steps of every controller: a joint's step state is current while it carries the
+    // running step's number.
+    static inline int32_t s_StepCount = 0;
+    float m_StepFixedTime = 0.0f;
+    float m_StepDamping = 0.0f;
+
+public:
     // --- Flags ---
     bool get_bridgeIntact() const { return bridgeIntact; }
     void set_bridgeIntact(bool value) { bridgeIntact = value; }
@@ -243,16 +357,183 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(get_isSimulating)
     MIREL_METHOD(set_isSimulating)
 
-    // --- Change history ---
-    // Appends a change to the history.
-    void RecordChange(int32_t group, Ref<BuildingRevert> revert);
-    // False for an empty history; otherwise reverts the newest change and every older one of the
-    // same group, newest first, removing each, and answers true.
+    // --- Removal, undo and the save model ---
+    // Every building step as the action that takes it back; undone a gesture at a time.
+    MIREL_FIELD(Ref<BuildUndoHistory>, undoHistory);
+    // A clone of the history while the bridge is simulated.
+    MIREL_FIELD(Ref<BuildUndoHistory>, undoSnapshot);
+
+    // Nothing for a gone link or one without controller. Otherwise the link despawns: it leaves
+    // the registry and its joints, and a joint left without links goes unless it is an anchor.
+    // With recordUndo the removal is recorded, so that undo creates the link again.
+    void RemoveLink(Ref<BridgeLink> link, bool recordUndo);
+    // A link, or a joint with every link attached to it, as one undo step (joined to the previous
+    // step when asked); a joint without links just goes. With recordUndo PartDeleted is raised.
+    // Anything else is logged as an error.
+    void DeletePart(Ref<BridgeElement> part, bool recordUndo, bool joinPrevious);
+    // The player's tap: taps at the very screen point of the previous step's tap undo together.
+    // Raises BridgeChanged.
+    void DeletePartByGesture(Ref<BridgeElement> part, GesturePoint gesturePoint);
+    // The built link between a and b; none is warned about and answers false.
+    bool RemoveLinkBetween(bool recordUndo, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // Every built link as one undo step; raises BridgeChanged.
+    void RemoveAllLinks();
+    // Every built link without undo, and an empty history: the start of a load.
+    void ClearBridge();
+    // Every preview link and preview joint, without undo.
+    void ClearPreview();
+    MIREL_METHOD(RemoveLink)
+    MIREL_METHOD(DeletePart)
+    MIREL_METHOD(RemoveLinkBetween)
+    MIREL_METHOD(RemoveAllLinks)
+    MIREL_METHOD(ClearBridge)
+    MIREL_METHOD(ClearPreview)
+
+    // Takes back the newest step, then raises BridgeChanged in every case; false when there was
+    // nothing to undo.
     bool Undo();
-    int32_t get_HistoryCount() const { return history.IsNull() ? 0 : history->Count(); }
-    MIREL_METHOD(RecordChange)
+    bool CanUndo() { return undoHistory->get_Count() > 0; }
+    void BeginUndoGroup(bool joinPrevious) { undoHistory->BeginGroup(joinPrevious); }
+    void EndUndoGroup() { undoHistory->EndGroup(); }
+    void ClearUndo() { undoHistory->Clear(); }
+    // A created link between a and b: its undo removes it.
+    void RecordLinkCreation(bool deck, GesturePoint gesturePoint, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // A removed link: its undo creates it again with the material and role.
+    void RecordLinkRemoval(PartMaterial material, bool deck, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    void RaiseBridgeChanged() { BridgeChanged.Raise(); }
     MIREL_METHOD(Undo)
-    MIREL_METHOD(get_HistoryCount)
+    MIREL_METHOD(CanUndo)
+    MIREL_METHOD(BeginUndoGroup)
+    MIREL_METHOD(EndUndoGroup)
+    MIREL_METHOD(ClearUndo)
+    MIREL_METHOD(RecordLinkRemoval)
+    MIREL_METHOD(RaiseBridgeChanged)
+
+    using PartRecord = Persistence::BridgePartRecord;
+    // One part record per built link, in registry order.
+    Ref<Persistence::BridgeRecord> BuildBridgeModel();
+    // While simulated the bridge as it was built; otherwise a fresh model, which is kept.
+    Ref<Persistence::BridgeRecord> GetBridgeModel();
+    // Makes the scene's bridge the model's: the bridge is cleared with its history, then the deck
+    // records are created in list order, then the others, so that decks make the joints they
+    // share; BridgeChanged follows. Models come from files: a record without both points, with a
+    // coordinate that is not finite (in grid or in world units), with coinciding ends or with both
+    // ends at one joint is logged and skipped, and so is every record past maxLinkCount; the rest
+    // loads. The model itself is required.
+    void LoadBridgeModel(Ref<Persistence::BridgeRecord> model);
+    // The bridge as built and a clone of the history, kept while the bridge is simulated.
+    void TakeSnapshot();
+    // The kept bridge loaded again with the kept history; the bridge is intact again in any case.
+    void RestoreSnapshot();
+    bool IsBridgeEmpty();
+    // Some built link's record equals this one.
+    bool ContainsRecord(Ref<PartRecord> record);
+    // Both points at y = 0.
+    static bool IsOnBaseLine(Ref<PartRecord> record);
+    static bool IsBeamMaterial(PartMaterial material)
+    {
+        return material == PartMaterial::Basic || material == PartMaterial::Reinforced;
+    }
+    MIREL_METHOD(BuildBridgeModel)
+    MIREL_METHOD(GetBridgeModel)
+    MIREL_METHOD(LoadBridgeModel)
+    MIREL_METHOD(TakeSnapshot)
+    MIREL_METHOD(RestoreSnapshot)
+    MIREL_METHOD(IsBridgeEmpty)
+    MIREL_METHOD(ContainsRecord)
+    MIREL_METHOD(IsOnBaseLine)
+    MIREL_METHOD(IsBeamMaterial)
+
+    // --- Placement: links between grid points under the length, overlap, level-geometry and deck
+    // rules ---
+    using OptionalPoint = std::optional<MirelEngine::Vector2>;
+
+    // The shortest link, and the margin within which two points that close in x keep their order.
+    static constexpr float kMinLinkLength = 0.49f;
+    static constexpr float kOrderTolerance = 0.01f;
+    // The jitter of a link's depth, so that crossing links sit at repeatable depths.
+    static constexpr float kDepthJitter = 0.05f;
+    // Level geometry: blocking colliders carry the tag; colliders on the layer cover no point near
+    // their edges.
+    static constexpr const char* kLevelTag = "Level";
+    static constexpr const char* kLevelLayer = "Level";
+
+    // Per material a clear, a crossing and a deck look, first plain, then painting vertex colours
+    // (used once useVertexColours is set); Cable has one look of each kind.
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicCrossingPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicDeckPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedCrossingPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedDeckPrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, cablePrefab);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicCrossingPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, basicDeckPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedCrossingPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, reinforcedDeckPrefabVc);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, cablePrefabVc);
+    // Shown where a preview link closes onto two built joints.
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, connectMarkerPrefab);
+    // The deck test's thresholds, handed over by the building input; the defaults apply without.
+    MIREL_FIELD(Ref<DeckRules>, deckRules);
+
+    // Finds or creates the joints at a and b (ordered so that the first has the smaller x unless
+    // both lie within 0.01 in x), decides the role (the given one when roleGiven, else the deck
+    // test's) and the look, and sets up a link from the chosen prefab, injected before its set-up.
+    // Records the creation for undo when asked; a preview closing onto two built joints at a new
+    // end point shows the connect marker. A prefab without a game object or link component is
+    // logged and the call fails on it (NullReferenceException).
+    Ref<BridgeLink> CreateLinkBetween(PartMaterial material, LinkRole role, bool preview, bool recordUndo,
+                                      bool roleGiven, bool invalid, MirelEngine::Vector2 a, MirelEngine::Vector2 b,
+                                      OptionalPoint gesturePoint = std::nullopt);
+    // CreateLinkBetween, then BridgeChanged.
+    Ref<BridgeLink> PlaceLink(PartMaterial material, LinkRole role, bool preview, bool recordUndo, bool roleGiven,
+                              bool invalid, MirelEngine::Vector2 a, MirelEngine::Vector2 b,
+                              OptionalPoint gesturePoint = std::nullopt);
+    // A built link as the record describes it, its role kept, without undo.
+    Ref<BridgeLink> CreateLinkFromRecord(Ref<Persistence::BridgePartRecord> record);
+    // The link from a to b is at least 0.49 long, within the material's limit, lies on no built link
+    // but ignoreLink and runs through no level geometry.
+    bool CanPlaceLink(PartMaterial material, Ref<BridgeLink> ignoreLink, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // Whether level geometry lies across the segment, its last quarter unit at either end left out;
+    // it may only run into a collider to reach an anchor at b that lies inside it.
+    bool IsSegmentBlocked(MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // A built joint lies at the point; else, when not strict, the point is inside no solid; when
+    // strict, free building is on.
+    bool CanHoldJoint(bool strict, Ref<BridgeJoint> ignoreJoint, float x, float y);
+    // A built joint other than ignoreJoint lies at the point.
+    bool HasJointAt(Ref<BridgeJoint> ignoreJoint, float x, float y);
+    // False without built joints; else the grid point of the nearest, the first in registry order on
+    // a tie.
+    bool FindNearestJoint(float x, float y, MirelEngine::Vector2& point);
+    // Some blocking collider of the scene covers the grid point.
+    static bool IsPointInsideSolid(float x, float y);
+    // Enabled, with the level tag on its object or its transform's parent's.
+    static bool IsBlockingCollider(Ref<MirelEngine::Collider> collider);
+    // Whether a ray down the world z axis through the point, or one of four shifted by 0.4 grid
+    // units diagonally, hits the collider. On the level layer only the central ray counts, and a
+    // point within 0.5 of an edge of the collider's bounds is never covered.
+    static bool ColliderCoversPoint(Ref<MirelEngine::Collider> collider, MirelEngine::Vector3 point);
+    // A record with a role keeps it; otherwise only a Basic or Reinforced link that passes the deck
+    // test is a deck.
+    bool DecideDeck(Ref<Persistence::BridgePartRecord> record);
+    // The material's deck look for a deck, else its clear or crossing look, from the set in use.
+    Ref<MirelEngine::GameObject> ChooseLinkPrefab(PartMaterial material, bool deck, bool clear);
+    void SpawnConnectMarker(float x, float y);
+    MIREL_METHOD(CreateLinkFromRecord)
+    MIREL_METHOD(CanPlaceLink)
+    MIREL_METHOD(IsSegmentBlocked)
+    MIREL_METHOD(CanHoldJoint)
+    MIREL_METHOD(HasJointAt)
+    MIREL_METHOD(FindNearestJoint)
+    MIREL_METHOD(IsPointInsideSolid)
+    MIREL_METHOD(IsBlockingCollider)
+    MIREL_METHOD(ColliderCoversPoint)
+    MIREL_METHOD(DecideDeck)
+    MIREL_METHOD(ChooseLinkPrefab)
+    MIREL_METHOD(SpawnConnectMarker)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)

@@ -67,6 +67,7 @@
 #include "Game/UI/InterfaceKindSource.h"
 #include "Game/Framework/Values/TokenReplace.h"
 #include "Game/Framework/Injection/ServiceResetTrigger.h"
+#include "Game/Framework/Utilities/InputStateProviderBase.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
 #include "Game/Framework/Utilities/DataRecords.h"
 #include "Game/Framework/Components/PlatformInfo.h"
@@ -256,6 +257,8 @@ void RegisterFrameworkClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<SettableValue>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ServiceValueDeclaration>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ServiceValue>(image);
+    // The plain component under the input-state providers, before them.
+    RegisterClass<InputStateProviderBase>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<InputStateProvider>(image);
 
     // Dependency wait routines, retries and results.

@@ -85,7 +85,36 @@ void RewardService::Reset()
 
 void RewardService::OnReward(Ref<AdReward> reward)
 {
-    StartOwnedRoutine(RewardGrantRoutine(Ref<RewardService>(this), reward));
+    StartRewardGrant(reward);
+}
+
+bool RewardService::IsRewardedAdReady()
+{
+    return rewardsEnabled && AdScheduler::IsProviderReady(kRewardedAdKind);
+}
+
+Ref<RoutineRunner> RewardService::StartProfileSave()
+{
+    return StartOwnedRoutine(ProfileSaveRoutine(Ref<RewardService>(this)));
+}
+
+Ref<RoutineRunner> RewardService::StartRewardGrant(Ref<AdReward> reward)
+{
+    return StartOwnedRoutine(RewardGrantRoutine(Ref<RewardService>(this), reward));
+}
+
+Ref<RoutineRunner> RewardService::GrantReward(int32_t amount, int32_t total)
+{
+    return StartRewardGrant(SR::New<AdReward>(System::String::New(""), amount, total));
+}
+
+Ref<System::Collections::IEnumerator> RewardService::ProfileSaveRoutine(Ref<RewardService> service)
+{
+    Ref<Game::Persistence::ByteArray> bytes;
+    if (service->profile->TrySerialize(service->serializer, bytes))
+        service->store->Write(bytes);
+    service->NotifyChanged();
+    co_return;
 }
 
 void RewardService::ComputeGrant(int32_t amount, int32_t total, int32_t deviceTotal, int32_t& grant,

@@ -50,6 +50,24 @@ class RewardService final : public InjectableBehaviour
     MIREL_METHOD(Toggle)
     MIREL_METHOD(Reset)
 
+    // The advertisement kind of rewarded videos.
+    static constexpr int32_t kRewardedAdKind = 13;
+    // Whether a rewarded advertisement can be offered: false while rewards are switched off,
+    // otherwise whether the scheduler's provider of rewarded videos is ready.
+    bool IsRewardedAdReady();
+    MIREL_METHOD(IsRewardedAdReady)
+    // Owned routines: saving the profile as it stands, and granting one reward (also built from
+    // its amount and the provider's total, with an empty name).
+    Ref<RoutineRunner> StartProfileSave();
+    Ref<RoutineRunner> StartRewardGrant(Ref<Game::Online::AdReward> reward);
+    Ref<RoutineRunner> GrantReward(int32_t amount, int32_t total);
+    MIREL_METHOD(StartProfileSave)
+    MIREL_METHOD(StartRewardGrant)
+    MIREL_METHOD(GrantReward)
+    // Serializes the profile and writes it to the store, then notifies this service's listeners.
+    static Ref<System::Collections::IEnumerator> ProfileSaveRoutine(Ref<RewardService> service);
+    MIREL_METHOD(ProfileSaveRoutine)
+
     // Waits 0.5 s, works out the grant, adds it to the currency, stores the device total, counts
     // the grant, saves the profile, reports the grant and notifies this service's listeners; a
     // grant of 0 waits one frame more and still counts and saves.

@@ -395,11 +395,31 @@ Ref<String> LocalFileStore::GetExtension(Ref<String> name)
     return name->Substring(stop);
 }
 
+Ref<String> LocalFileStore::GetPathWithoutExtension(Ref<String> path)
+{
+    if (path.IsNull())
+        SR::Raise<System::ArgumentNullException>("path");
+    Ref<System::Text::RegularExpressions::Match> match = Regex::Match(path, Units(kExtensionPattern));
+    if (!match->get_Success() || match->get_Length() == 0)
+        return path;
+    return match->get_Value()->Substring(0, match->get_Length() - 1);
+}
+
 int32_t LocalFileStore::PackWord(int32_t a, int32_t b, int32_t c, int32_t d)
 {
     const uint32_t word = (static_cast<uint32_t>(a) & 0xFFu) | ((static_cast<uint32_t>(b) & 0xFFu) << 8) |
                           ((static_cast<uint32_t>(c) & 0xFFu) << 16) | (static_cast<uint32_t>(d) << 24);
     return static_cast<int32_t>(word);
+}
+
+Ref<MirelEngine::WWW> LocalFileStore::FileUriRequest(Ref<System::Uri> uri)
+{
+    if (uri.IsNull())
+        SR::Raise<System::ArgumentNullException>("uri");
+    Ref<String> text = uri->get_AbsoluteUri();
+    if (uri->get_IsUnc())
+        text = text->Insert(5, Units(kShareUriInsert));
+    return SR::New<MirelEngine::WWW>(text);
 }
 
 // --- TextLoader ---
@@ -421,10 +441,22 @@ Ref<System::Collections::IEnumerator> TextLoader::LoadText(Ref<String> location,
     Ref<String> result = String::Empty();
     if (!location.IsNull() && location->Contains(Units(kUrlSchemeMarker)))
     {
-        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(
-            String::Concat(Units(u"Web requests are not available here: "), location).GetObject()));
-        if (!onFailed.IsNull())
-            onFailed->Invoke();
+        Ref<MirelEngine::WWW> request = SR::New<MirelEngine::WWW>(location);
+        // A coroutine that yields the request continues once it is done; any other runner of
+        // this routine may step it again before that.
+        do
+            co_yield request;
+        while (!request->get_isDone());
+        Ref<String> error = request->get_error();
+        if (String::IsNullOrEmpty(error))
+            result = request->get_text();
+        else
+        {
+            MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(error.GetObject()));
+            if (!onFailed.IsNull())
+                onFailed->Invoke();
+        }
+        request->Dispose();
     }
     else
     {

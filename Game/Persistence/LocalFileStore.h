@@ -7,12 +7,14 @@
 #include "Platform/ScriptRuntime/ManagedIO.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedUri.h"
+#include "ScriptAPI/Network/WWW.h"
 
 #include <cstdint>
 
 // The game's save files under the persistent data path (read anew on every call): whole-file
 // bytes, UTF-16 text and line lists, folders, and the path-splitting operations; beside it the
-// text loader and the file-URI request. The separator is the slash.
+// text loader. The separator is the slash.
 //
 // Write replaces a file atomically: the bytes go to a hidden temporary file beside the target (its
 // name starts with "."; cloud listings skip such names), are flushed to the disk, renamed over the
@@ -36,9 +38,14 @@ class LocalFileStore final : public System::Object
     static constexpr const char16_t* kLineSeparator = u"\r\n";
     static constexpr const char16_t* kLineRemoved = u"\r";
     static constexpr const char16_t* kDirectoryPattern = u"^.*[/\\\\]";
+    // The path up to and including the full stop of its last part's extension.
+    static constexpr const char16_t* kExtensionPattern = u"^.*\\.(?=[^./\\\\]*$)";
     // The temporary file of a write: "." + the target's name + "." + a GUID + this suffix.
     static constexpr const char* kTemporarySuffix = ".tmp";
     static constexpr int32_t kCopyBufferSize = 1024;
+    // What a network-share URI gets after its first five characters ("file:"), so that the
+    // request reads the share's path ("file:////host/share/...").
+    static constexpr const char16_t* kShareUriInsert = u"//";
 
     // Called with the temporary file's path after its bytes are on the disk and before it is
     // renamed over the target; tests stop a writer here. A hook that throws ends the write: the
@@ -74,9 +81,15 @@ class LocalFileStore final : public System::Object
     static Ref<String> GetFileNameWithoutExtension(Ref<String> path);
     // "." and the text after the last full stop; null without a full stop.
     static Ref<String> GetExtension(Ref<String> name);
+    // The path without the extension of its last part (its directory kept); the path itself when
+    // that part has no full stop.
+    static Ref<String> GetPathWithoutExtension(Ref<String> path);
     // The low bytes of a, b and c in bits 0-7, 8-15 and 16-23, d shifted left by 24.
     static int32_t PackWord(int32_t a, int32_t b, int32_t c, int32_t d);
     static int32_t ExclusiveOr(int32_t a, int32_t b) { return a ^ b; }
+    // A started web request for the URI's absolute form (a network share's with kShareUriInsert
+    // after its scheme); null raises ArgumentNullException.
+    static Ref<MirelEngine::WWW> FileUriRequest(Ref<System::Uri> uri);
 
     MIREL_METHOD(Normalize)
     MIREL_METHOD(GetPath)
@@ -96,8 +109,10 @@ class LocalFileStore final : public System::Object
     MIREL_METHOD(GetFileName)
     MIREL_METHOD(GetFileNameWithoutExtension)
     MIREL_METHOD(GetExtension)
+    MIREL_METHOD(GetPathWithoutExtension)
     MIREL_METHOD(PackWord)
     MIREL_METHOD(ExclusiveOr)
+    MIREL_METHOD(FileUriRequest)
 
     // The full path of a name for removal: GetPath's, refused with ArgumentException unless it
     // lies strictly inside the persistent data path once "." and ".." are applied and the links
@@ -118,9 +133,10 @@ class TextLoader final : public System::Object
 
     // UTF-8 without a byte-order mark, replacing malformed bytes.
     static Ref<System::Text::Encoding> get_Encoding();
-    // A routine: a file is read at once as UTF-8 text; on failure onFailed runs (without a log
-    // line). This runtime has no web requests: a web location is logged as an error and fails.
-    // onLoaded (when given) then runs with the text, the empty text after a failure.
+    // A routine. A web location (one holding kUrlSchemeMarker) is requested and waited for; its
+    // text is the result, or its error text is logged as an error and onFailed runs. Any other
+    // location is a file, read at once as UTF-8 text; on failure onFailed runs (without a log
+    // line). onLoaded (when given) then runs with the text, the empty text after a failure.
     static Ref<System::Collections::IEnumerator> LoadText(Ref<String> location, Ref<LoadedHandler> onLoaded,
                                                           Ref<FailedHandler> onFailed);
     MIREL_METHOD(get_Encoding)

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Quaternion.h"
+#include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Math/Vector4.h"
 
@@ -190,7 +191,9 @@ class Vector2Record final : public System::Object
 
     // (x, y, 0).
     MirelEngine::Vector3 ToVector3() const { return MirelEngine::Vector3{x, y, 0.0f}; }
+    MirelEngine::Vector2 ToVector2() const { return MirelEngine::Vector2{x, y}; }
     MIREL_METHOD(ToVector3)
+    MIREL_METHOD(ToVector2)
 };
 
 class Vector3Record final : public System::Object

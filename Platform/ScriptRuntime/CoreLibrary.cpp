@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/ManagedGuid.h"
+#include "Platform/ScriptRuntime/ManagedUri.h"
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedIO.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -372,6 +373,8 @@ void RegisterCoreLibrary(AssemblyImage* image)
     // Files, folders, streams, text encodings and regular expressions.
     RegisterIOClasses(image);
     RegisterRegexClasses(image);
+    // URIs.
+    RegisterUriClasses(image);
 }
 
 void RegisterRuntimeEngineClasses(AssemblyImage* image)

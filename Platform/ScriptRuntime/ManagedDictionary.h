@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
@@ -48,7 +49,7 @@ namespace System::Collections::Generic
 // The core library's generic dictionary: chained buckets over parallel managed arrays, so that
 // every key and value stays where the collector looks.
 template <class K, class V>
-class Dictionary final : public Object
+class Dictionary : public Object
 {
 public:
     explicit Dictionary(Mirel::ScriptRuntime::UninitializedTag tag)
@@ -273,15 +274,20 @@ private:
         AddFieldRecord(klass, "values", kFieldPrivate, offsetof(Dictionary, values), nullptr, &ResolveType<Ref<Array<V>>>);
         AddFieldRecord(klass, "count", kFieldPrivate, offsetof(Dictionary, count), nullptr, &ResolveType<int32_t>);
         AddFieldRecord(klass, "version", kFieldPrivate, offsetof(Dictionary, version), nullptr, &ResolveType<int32_t>);
-        ClassBuilder builder(klass, false);
-        builder.Method<&Dictionary::get_Count>("get_Count");
-        builder.Method<&Dictionary::Clear>("Clear");
-        builder.Method<&Dictionary::Add>("Add");
-        builder.Method<&Dictionary::ContainsKey>("ContainsKey");
-        builder.Method<&Dictionary::Remove>("Remove");
-        builder.Method<&Dictionary::TryGetValue>("TryGetValue");
-        builder.Method<&Dictionary::get_Item>("get_Item");
-        builder.Method<&Dictionary::set_Item>("set_Item");
+        // The base of a script generic class's open definition is a dictionary over that class's
+        // parameters: its records name the fields only, as no body is made for placeholders.
+        if constexpr (!kAnyOpenGenericArgument<K, V>)
+        {
+            ClassBuilder builder(klass, false);
+            builder.Method<&Dictionary::get_Count>("get_Count");
+            builder.Method<&Dictionary::Clear>("Clear");
+            builder.Method<&Dictionary::Add>("Add");
+            builder.Method<&Dictionary::ContainsKey>("ContainsKey");
+            builder.Method<&Dictionary::Remove>("Remove");
+            builder.Method<&Dictionary::TryGetValue>("TryGetValue");
+            builder.Method<&Dictionary::get_Item>("get_Item");
+            builder.Method<&Dictionary::set_Item>("set_Item");
+        }
     }
 };
 

@@ -55,7 +55,7 @@ namespace System::Collections::Generic
 // serializer expect: after the header the items array (offset 16, the second declared field),
 // the signed 32-bit count (offset 24) and version (offset 28).
 template <class T>
-class List final : public Object
+class List : public Object
 {
 public:
     explicit List(Mirel::ScriptRuntime::UninitializedTag tag)

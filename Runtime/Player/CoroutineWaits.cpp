@@ -2,6 +2,7 @@
 
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Network/WWW.h"
 
 namespace
 {
@@ -20,9 +21,12 @@ const CoroutineWaitHooks kHooks = {
         },
     .operationRetain = [](void* operation) { Operation(operation).Retain(); },
     .operationRelease = [](void* operation) { Operation(operation).Release(); },
-    // The player has no downloads yet: a yielded download resumes its coroutine next frame.
-    .downloadCallWhenDone = nullptr,
-    .downloadPolling = nullptr,
+    .downloadCallWhenDone =
+        [](void* download, CoroutineWaitHooks::Continue continueFunction, Object* behaviour, void* record,
+           CoroutineWaitHooks::Cleanup cleanup) {
+            WWW::CallWhenDone(static_cast<WWW*>(download), continueFunction, behaviour, record, cleanup);
+        },
+    .downloadPolling = &WWW::PollDone,
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
 #include "Runtime/Player/UnloadResourceFile.h"
 #include "Runtime/Player/UnusedAssetsScripting.h"
@@ -81,6 +82,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     // The bundle cache (made on first use) and the unloading of bundles that fail to load.
     RegisterCachingManagerModule(registry);
     RegisterUnloadResourceFileModule(registry);
+
+    // Web requests: the transfers still running end before the engine under them.
+    RegisterWebRequestModule(registry);
 
     // Scenes: the last to start, the first to be cleaned up, while everything their objects need
     // still exists.

@@ -7,13 +7,25 @@ Ref<Material> Renderer::get_material()
 {
     if (m_Materials.IsNull() || m_Materials->GetLength() == 0)
         return nullptr;
-    return (*m_Materials)[0];
+    Ref<Material> first = (*m_Materials)[0];
+    if (!EngineObjectIsAlive(Ref<Object>(first.Get())) || first.Get() == m_OwnMaterial.Get())
+        return first;
+    m_OwnMaterial = Object::Instantiate<Material>(first);
+    (*m_Materials)[0] = m_OwnMaterial;
+    return m_OwnMaterial;
 }
 
 void Renderer::set_material(Ref<Material> value)
 {
     m_Materials = MaterialArray::New(1);
     (*m_Materials)[0] = value;
+}
+
+void Renderer::OnDestroy()
+{
+    if (EngineObjectIsAlive(Ref<Object>(m_OwnMaterial.Get())))
+        Object::DestroyImmediate(Ref<Object>(m_OwnMaterial.Get()), false);
+    m_OwnMaterial = nullptr;
 }
 
 Ref<Renderer::MaterialArray> Renderer::CopyOf(Ref<MaterialArray> source)

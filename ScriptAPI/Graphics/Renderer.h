@@ -7,7 +7,10 @@
 // The renderer: what makes a game object visible, as far as scripts read and set its material
 // slots and switch it on and off. The engine has no native renderer component yet, so the slots
 // live in a managed field of this behaviour; the shared and the own materials are then one array,
-// and every read hands out a copy of it while every write stores a copy of what it is given. Its
+// and every read hands out a copy of it while every write stores a copy of what it is given. Only
+// material makes an own instance: it copies the first slot's material once and keeps the copy
+// there, so that setting its properties changes this renderer alone; nothing else holds the copy,
+// so it is destroyed at once with the renderer. Its
 // managed name is "MirelEngine.Rendering.Renderer": the engine's class table maps
 // "MirelEngine.Renderer" to the native renderer class, which component lookups would then search
 // for instead of this script. Main thread only.
@@ -20,13 +23,16 @@ class Renderer : public MonoBehaviour
     using MaterialArray = Material::MaterialArray;
 
     MIREL_FIELD_F(Ref<MaterialArray>, m_Materials, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
+    // The copy material made, while it is still in the first slot.
+    MIREL_FIELD_F(Ref<Material>, m_OwnMaterial, Mirel::ScriptRuntime::kFieldPrivate);
 
     // Copies of the slots; an empty array for a renderer without any.
     Ref<MaterialArray> get_sharedMaterials() { return CopyOf(m_Materials); }
     void set_sharedMaterials(Ref<MaterialArray> value) { m_Materials = CopyOf(value); }
     Ref<MaterialArray> get_materials() { return CopyOf(m_Materials); }
     void set_materials(Ref<MaterialArray> value) { m_Materials = CopyOf(value); }
-    // The first slot, or null without slots; setting it makes the slots that one material.
+    // The renderer's own instance of the first slot's material (made on the first read), or null
+    // without one; setting it makes the slots that one material.
     Ref<Material> get_material();
     void set_material(Ref<Material> value);
     MIREL_METHOD(get_sharedMaterials)
@@ -35,6 +41,10 @@ class Renderer : public MonoBehaviour
     MIREL_METHOD(set_materials)
     MIREL_METHOD(get_material)
     MIREL_METHOD(set_material)
+
+    // The own instance goes with the renderer.
+    void OnDestroy();
+    MIREL_METHOD(OnDestroy)
 
 private:
     static Ref<MaterialArray> CopyOf(Ref<MaterialArray> source);

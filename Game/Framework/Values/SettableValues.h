@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Utilities/InputStateProviderBase.h"
 #include "Game/Framework/Values/ComputedValue.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedInterlocked.h"
@@ -124,9 +125,9 @@ class ServiceValue : public ComputedValue<T>
 
 // The base of input-state components; no state or behaviour of its own.
 template <class T>
-class InputStateProvider : public MirelEngine::MonoBehaviour
+class InputStateProvider : public InputStateProviderBase
 {
-    MIREL_GENERIC_CLASS(InputStateProvider, MirelEngine::MonoBehaviour, "Tarnwell", "InputStateProvider", T)
+    MIREL_GENERIC_CLASS(InputStateProvider, InputStateProviderBase, "Tarnwell", "InputStateProvider", T)
 };
 
 } // namespace Tarnwell

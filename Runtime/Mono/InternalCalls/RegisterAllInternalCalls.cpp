@@ -30,6 +30,8 @@
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
+#include "Runtime/Mono/InternalCalls/MeshBindings.h"
+#include "Runtime/Mono/InternalCalls/WWWBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -69,6 +71,10 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterCameraBindings,
     &RegisterGUIStyleBindings,
     &RegisterAudioListenerBindings,
+    // The meshes' vertices and colours and the filters' meshes.
+    &RegisterMeshBindings,
+    // Web requests.
+    &RegisterWWWBindings,
 };
 } // namespace
 

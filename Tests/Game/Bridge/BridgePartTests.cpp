@@ -161,7 +161,8 @@ TEST_F(BridgePartTest, SetupConnectsRegistersAndNumbersTheLink)
     EXPECT_EQ(second->linkId, first->linkId + 1);
     EXPECT_FALSE(first->stressDisplay.IsNull());
     EXPECT_FALSE(first->vehicleRegistry.IsNull());
-    EXPECT_FLOAT_EQ(first->visualLength, 1.0f);
+    // The set-up places the visual: 2 grid units are 4 world units.
+    EXPECT_FLOAT_EQ(first->visualLength, 4.0f);
 
     EXPECT_FLOAT_EQ(first->restLength, 2.0f);
     EXPECT_FLOAT_EQ(first->mass, 4.0f);
@@ -239,6 +240,9 @@ TEST_F(BridgePartTest, StressSmoothsTowardTheInstantStressAndBreaksOnlyPastOne)
     EXPECT_GT(link->stressDisplay->value, 0.0f);
     EXPECT_LT(link->stressDisplay->value, link->stress);
 
+    // Breaking is the frame's: the controller's fixed steps, which would smooth the stress again,
+    // are kept out.
+    m_Controller->isSimulating = false;
     link->stress = 1.0f;
     Frame();
     EXPECT_FALSE(link->isBroken);

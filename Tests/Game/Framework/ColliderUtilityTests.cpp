@@ -198,21 +198,27 @@ TEST_F(ColliderUtilityTest, UndoRevertsTheNewestGroupAndTheActionForwardsIt)
     Ref<ME::UI::Button> press = AddScript<ME::UI::Button>(button);
     Ref<Tarnwell::UndoAction> undo = AddScript<Tarnwell::UndoAction>(button);
     Frame();
-    std::string trace;
-    std::string* out = &trace;
-    editor->add_Changed(Game::BuildingRevert::FromLambda([out] { *out += "!"; }));
-    auto step = [out](const char* name) {
-        return Game::BuildingRevert::FromLambda([out, name] { *out += name; });
-    };
-    editor->RecordChange(1, step("a"));
-    editor->RecordChange(2, step("b"));
-    editor->RecordChange(2, step("c"));
+    int changes = 0;
+    int* counted = &changes;
+    editor->add_BridgeChanged(Game::BridgeEventHandler::FromLambda([counted] { ++*counted; }));
+    // Creations of links that are gone by now: each undo step only warns that its link is missing,
+    // naming its points, which shows the order.
+    editor->RecordLinkCreation(false, std::nullopt, ME::Vector2{0, 0}, ME::Vector2{1, 0});
+    editor->BeginUndoGroup(false);
+    editor->RecordLinkCreation(false, std::nullopt, ME::Vector2{1, 0}, ME::Vector2{2, 0});
+    editor->RecordLinkCreation(false, std::nullopt, ME::Vector2{2, 0}, ME::Vector2{3, 0});
+    editor->EndUndoGroup();
+    TakeLog();
     press->Press();
-    EXPECT_EQ(trace, "cb!") << "a click undoes the newest group";
+    const std::string log = TakeLog();
+    EXPECT_LT(log.find("(2, 0) and (3, 0)"), log.find("(1, 0) and (2, 0)")) << "a click undoes the newest group";
+    EXPECT_EQ(log.find("(0, 0)"), std::string::npos) << log;
+    EXPECT_EQ(changes, 1);
     EXPECT_TRUE(undo->Apply());
+    EXPECT_NE(TakeLog().find("(0, 0) and (1, 0)"), std::string::npos);
     EXPECT_FALSE(undo->Apply());
-    EXPECT_EQ(trace, "cb!a!!");
-    EXPECT_EQ(editor->get_HistoryCount(), 0);
+    EXPECT_EQ(changes, 3) << "the change event follows every undo, whether it undid anything";
+    EXPECT_FALSE(editor->CanUndo());
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -134,5 +136,28 @@ void PhysicsWorld::Uninstall()
     if (m_InstalledModule)
         UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
     m_InstalledModule = false;
+}
+
+::Object* StartScriptManagerFor(std::initializer_list<SR::RuntimeClass*> scriptClasses)
+{
+    if (GetMonoManager() != nullptr)
+        return nullptr;
+    ::Object* manager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    SetGlobalManager(kManagerMonoManager, manager);
+    for (SR::RuntimeClass* klass : scriptClasses)
+        CreateMonoScriptForClass(klass)->Rebuild(klass);
+    return manager;
+}
+
+void StopScriptManager(::Object*& manager)
+{
+    if (manager == nullptr)
+        return;
+    for (InstanceID id : static_cast<MonoManager*>(manager)->GetRegisteredScriptIDs())
+        if (::Object* script = FindObjectInInstanceIDMap(id))
+            DestroySingleObject(script);
+    SetGlobalManager(kManagerMonoManager, nullptr);
+    DestroySingleObject(manager);
+    manager = nullptr;
 }
 } // namespace framework_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct AssemblyImage;
 }
 class PhysicsManager;
 class TagManager;
+class Object;
 
 // The framework's suites run on a headless engine: the engine's classes, the script runtime over
 // the real "MirelEngine.dll" and "MirelGame.dll" with every internal call, and an empty scene whose
@@ -87,4 +89,9 @@ private:
     TagManager* m_Tags = nullptr;
     bool m_InstalledModule = false;
 };
+// Copies bind their scripts through the scripts' assets, which the script manager keeps. Suites
+// that copy objects run without the manager started; these make one with the given script classes
+// linked to their assets (none when a manager runs already), and destroy it with those assets.
+::Object* StartScriptManagerFor(std::initializer_list<Mirel::ScriptRuntime::RuntimeClass*> scriptClasses);
+void StopScriptManager(::Object*& manager);
 } // namespace framework_test

@@ -1,13 +1,19 @@
 #include "Game/Persistence/LocalFileStore.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Network/WWW.h"
+#include "Runtime/Player/CoroutineWaits.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Tests/Runtime/Network/TransferFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -34,6 +40,17 @@ Ref<ByteArray> Bytes(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i)
         bytes->Data()[i] = static_cast<uint8_t>(text[i]);
     return bytes;
+}
+
+// Runs the routines under test as its coroutines.
+class RoutineHost final : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(RoutineHost, MirelEngine::MonoBehaviour, "ProfileTests", "RoutineHost")
+};
+
+void RegisterProfileTestClasses(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<RoutineHost>(image);
 }
 
 class LocalFiles : public profile_test::SaveFolderTest
@@ -71,13 +88,17 @@ TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)
         const char* fileName;
         const char* withoutExtension;
         const char* extension;
+        const char* pathWithoutExtension;
     };
     const Case cases[] = {
-        {"name", "", "name", "name", "<null>"},
-        {"a/b/c.tar.gz", "a/b/", "c.tar.gz", "c.tar", ".gz"},
-        {"a\\b\\c.txt", "a\\b/", "c.txt", "c", ".txt"},
-        {"/top", "/", "top", "top", "<null>"},
-        {"dir/", "dir/", "", "", "<null>"},
+        {"name", "", "name", "name", "<null>", "name"},
+        {"a/b/c.tar.gz", "a/b/", "c.tar.gz", "c.tar", ".gz", "a/b/c.tar"},
+        {"a\\b\\c.txt", "a\\b/", "c.txt", "c", ".txt", "a\\b\\c"},
+        {"/top", "/", "top", "top", "<null>", "/top"},
+        {"dir/", "dir/", "", "", "<null>", "dir/"},
+        // A full stop in a folder's name is no extension.
+        {"v1.2/replay", "v1.2/", "replay", "replay", "<null>", "v1.2/replay"},
+        {"a/.hidden", "a/", ".hidden", "", ".hidden", "a/"},
     };
     for (const Case& c : cases)
     {
@@ -86,6 +107,7 @@ TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)
         EXPECT_EQ(Utf8(LocalFileStore::GetFileName(Text(c.path))), c.fileName);
         EXPECT_EQ(Utf8(LocalFileStore::GetFileNameWithoutExtension(Text(c.path))), c.withoutExtension);
         EXPECT_EQ(Utf8(LocalFileStore::GetExtension(LocalFileStore::GetFileName(Text(c.path)))), c.extension);
+        EXPECT_EQ(Utf8(LocalFileStore::GetPathWithoutExtension(Text(c.path))), c.pathWithoutExtension);
     }
     EXPECT_EQ(LocalFileStore::PackWord(0x1FF, 2, 0x303, 0x7F), 0x7F0302FF);
     EXPECT_EQ(LocalFileStore::PackWord(1, 0, 0, -1), int32_t(0xFF000001u));
@@ -203,19 +225,25 @@ TEST_F(LocalFiles, CopyStreamToMemoryTakesEverythingAndRewinds)
     }
 }
 
-TEST_F(LocalFiles, TextLoaderReadsUtf8AndReportsAFailureBeforeTheEmptyText)
+// A web request's routine runs to its end when stepped by hand; a coroutine that yields the
+// request waits in the frames instead (below).
+TEST_F(LocalFiles, TextLoaderReadsFilesAndFileUrlsAndReportsAFailureBeforeTheEmptyText)
 {
     std::ofstream(m_Root + "/level.txt", std::ios::binary) << "\xEF\xBB\xBF" << "Stra\xC3\x9F" << "e";
+    std::ofstream(m_Root + "/level 2.txt", std::ios::binary) << "Stra\xC3\x9F" << "e";
     struct Case
     {
         std::string location;
         std::string calls;
-        bool logs;
+        std::string logged;
     };
     const Case cases[] = {
-        {m_Root + "/level.txt", "loaded(Stra\xC3\x9F" "e)", false},
-        {m_Root + "/none.txt", "failed loaded()", false},
-        {"https://example.invalid/x", "failed loaded()", true},
+        {m_Root + "/level.txt", "loaded(Stra\xC3\x9F" "e)", ""},
+        {m_Root + "/none.txt", "failed loaded()", ""},
+        {"file://" + m_Root + "/level%202.txt", "loaded(Stra\xC3\x9F" "e)", ""},
+        {"file://" + m_Root + "/none.txt", "failed loaded()", "Could not read '" + m_Root + "/none.txt'"},
+        {"https://example.invalid/x", "failed loaded()", "Unsupported URL scheme 'https'"},
+        {"file://" + m_Root + "/bad%zz", "failed loaded()", "Malformed URL"},
     };
     for (const Case& c : cases)
     {
@@ -231,8 +259,89 @@ TEST_F(LocalFiles, TextLoaderReadsUtf8AndReportsAFailureBeforeTheEmptyText)
         {
         }
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(TakeLog().find("Web requests") != std::string::npos, c.logs);
+        const std::string log = TakeLog();
+        if (c.logged.empty())
+        {
+            EXPECT_EQ(log, "");
+        }
+        else
+        {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
     }
     EXPECT_EQ(TextLoader::get_Encoding()->GetPreamble()->GetLength(), 0);
+}
+
+TEST_F(LocalFiles, FileUriRequestsReadLocalFilesAndRefuseNetworkShares)
+{
+    std::ofstream(m_Root + "/replay 1.txt", std::ios::binary) << "frames";
+    struct Case
+    {
+        std::string uri;
+        std::string url;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {m_Root + "/replay 1.txt", "file://" + m_Root + "/replay%201.txt", "frames", "<null>"},
+        {"file://Server/share/x.txt", "file:////server/share/x.txt", "",
+         "Network file shares are not supported: file:////server/share/x.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.uri);
+        Ref<MirelEngine::WWW> request = LocalFileStore::FileUriRequest(SR::New<System::Uri>(Text(c.uri)));
+        EXPECT_EQ(Utf8(request->get_url()), c.url);
+        ASSERT_TRUE(web_request_test::WaitFor([&] { return request->get_isDone(); }));
+        EXPECT_EQ(Utf8(request->get_error()), c.error);
+        EXPECT_EQ(Utf8(request->get_text()), c.text);
+    }
+    EXPECT_EQ(Raised([] { LocalFileStore::FileUriRequest(nullptr); }), "ArgumentNullException");
+}
+// With the player's waits, a coroutine that yields the request is continued once, when the request
+// is done, and the wait gives its references back.
+class TextLoaderCoroutine : public profile_test::SaveFolderTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies("ProfileTests.dll", &RegisterProfileTestClasses); }
+    void SetUp() override
+    {
+        SaveFolderTest::SetUp();
+        InstallCoroutineWaitHooks();
+    }
+    void TearDown() override
+    {
+        SetCoroutineWaitHooks(nullptr);
+        SaveFolderTest::TearDown();
+    }
+};
+
+TEST_F(TextLoaderCoroutine, ContinuesWhenTheRequestIsDone)
+{
+    std::ofstream(m_Root + "/level.txt", std::ios::binary) << "deck";
+    static std::string calls;
+    calls.clear();
+    Ref<TextLoader::LoadedHandler> loaded =
+        TextLoader::LoadedHandler::FromLambda([](Ref<System::String> text) { calls += "loaded(" + text->ToUTF8() + ")"; });
+    Ref<RoutineHost> host = AddScript<RoutineHost>(MakeGameObject());
+    host->StartCoroutine(TextLoader::LoadText(Text("file://" + m_Root + "/level.txt"), loaded, nullptr));
+    // The routine waits on the request's delayed call, whether or not the file is read already.
+    EXPECT_EQ(calls, "");
+    EXPECT_TRUE(m_Delayed->IsScheduled(host->EngineObjectGetInstanceID(), &::WWW::PollDone));
+    for (int frame = 0; frame < 2000 && calls.empty(); ++frame)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frame();
+    }
+    EXPECT_EQ(calls, "loaded(deck)");
+    EXPECT_EQ(m_Delayed->GetScheduledCount(), 0u);
+
+    // Stopping the coroutines ends the wait too.
+    calls.clear();
+    host->StartCoroutine(TextLoader::LoadText(Text("file://" + m_Root + "/level.txt"), loaded, nullptr));
+    host->StopAllCoroutines();
+    EXPECT_EQ(m_Delayed->GetScheduledCount(), 0u);
+    Frames(3);
+    EXPECT_EQ(calls, "");
 }
 } // namespace

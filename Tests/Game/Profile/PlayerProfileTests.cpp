@@ -368,6 +368,39 @@ TEST_F(Profile, RewardsAreGrantedOncePerDeviceCountedAndSaved)
     EXPECT_GE(AdScheduler::get_Rewards()->get_Count(), 6);
 }
 
+// A grant started from its two amounts runs as a reward with an empty name; a profile save started
+// on its own writes the profile as it stands.
+TEST_F(Profile, TheRewardFlowGrantsFromTwoAmountsAndSavesOnRequest)
+{
+    Ref<PlayerProfile> profile = StartProfile();
+    AddScript<Game::Online::AnalyticsEventReporter>(m_Object);
+    Ref<RewardService> service = AddScript<RewardService>(m_Object);
+    // The rewards the scheduler still holds from earlier suites are granted first.
+    Frames(40);
+    profile->set_DeviceRewardTotal(100);
+    const int32_t currency = profile->get_Currency();
+    const int32_t granted = service->get_GrantedTotal();
+    EXPECT_FALSE(service->GrantReward(10, 250).IsNull());
+    Frames(40);
+    EXPECT_EQ(profile->get_Currency(), currency + 150);
+    EXPECT_EQ(profile->get_DeviceRewardTotal(), 250);
+    EXPECT_EQ(service->get_GrantedTotal(), granted + 150);
+
+    profile->set_Currency(4321);
+    int writes = 0;
+    static int* counter;
+    counter = &writes;
+    LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String>) { ++*counter; });
+    EXPECT_FALSE(service->StartProfileSave().IsNull());
+    Frame();
+    EXPECT_EQ(writes, 1);
+    Ref<ProfileModel> stored = ReadProfileFile();
+    ASSERT_FALSE(stored.IsNull());
+    int32_t storedCurrency = 0;
+    ASSERT_TRUE(stored->currency->TryGet(storedCurrency));
+    EXPECT_EQ(storedCurrency, 4321);
+}
+
 TEST_F(Profile, ProviderReadinessNeedsALiveEnabledScheduler)
 {
     EXPECT_FALSE(AdScheduler::IsProviderReady(13));

@@ -1,0 +1,148 @@
+#include "Game/Bridge/BuildingController.h"
+
+#include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/PartRecordComparer.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include <cmath>
+#include <cstdio>
+
+// The bridge in the save model: built into a bridge record, loaded back from one, and kept as the
+// snapshot of a simulation run.
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using Persistence::BridgePartFlag;
+using Persistence::BridgeRecord;
+
+namespace
+{
+// Why a record from a model is not loaded; null when it loads.
+const char* RefusalOf(const Ref<Persistence::BridgePartRecord>& record)
+{
+    if (record.IsNull() || record->start.IsNull() || record->end.IsNull())
+        return "a point is missing";
+    const float coordinates[] = {record->start->x, record->start->y, record->end->x, record->end->y};
+    for (float coordinate : coordinates)
+        if (!std::isfinite(coordinate))
+            return "a coordinate is not finite";
+    // A joint stands at the world point, twice the grid point, and reads its grid cell back from it.
+    for (float coordinate : coordinates)
+        if (!std::isfinite(GridMath::GridToWorld(coordinate, 0.0f).x))
+            return "a coordinate is out of range";
+    if (GridMath::PointsCoincide(ME::Vector2{record->start->x, record->start->y},
+                                 ME::Vector2{record->end->x, record->end->y}))
+        return "its ends coincide";
+    return nullptr;
+}
+
+void LogRefusal(BuildingController* controller, const char* text)
+{
+    ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(System::String::New(text)), Ref<ME::Object>(controller));
+}
+} // namespace
+
+Ref<BridgeRecord> BuildingController::BuildBridgeModel()
+{
+    Ref<BridgeRecord> model = SR::New<BridgeRecord>();
+    Ref<LinkList> built = GetLinks(false);
+    for (int32_t i = 0; i < built->Count(); ++i)
+        model->parts->Add((*built)[i]->ToRecord());
+    return model;
+}
+
+Ref<BridgeRecord> BuildingController::GetBridgeModel()
+{
+    if (!isSimulating)
+        bridgeModel = BuildBridgeModel();
+    return bridgeModel;
+}
+
+void BuildingController::LoadBridgeModel(Ref<BridgeRecord> model)
+{
+    bridgeModel = model;
+    ClearBridge();
+    Ref<BridgeRecord::Parts> records = model->parts;
+    // The records that load, in list order; the limit counts only those.
+    Ref<BridgeRecord::Parts> loaded = BridgeRecord::Parts::New();
+    int32_t pastLimit = 0;
+    for (int32_t i = 0; i < records->Count(); ++i)
+    {
+        Ref<PartRecord> record = (*records)[i];
+        if (const char* refusal = RefusalOf(record); refusal != nullptr)
+        {
+            char message[128];
+            std::snprintf(message, sizeof message, "LoadBridgeModel: part record %d is not loaded: %s.", int(i),
+                          refusal);
+            LogRefusal(this, message);
+        }
+        else if (loaded->Count() >= maxLinkCount)
+            ++pastLimit;
+        else
+            loaded->Add(record);
+    }
+    if (pastLimit > 0)
+    {
+        char message[128];
+        std::snprintf(message, sizeof message,
+                      "LoadBridgeModel: %d part records past the limit of %d links are not loaded.", int(pastLimit),
+                      int(maxLinkCount));
+        LogRefusal(this, message);
+    }
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < loaded->Count(); ++i)
+        {
+            Ref<PartRecord> record = (*loaded)[i];
+            if ((record->flag == BridgePartFlag::Set) != (pass == 0))
+                continue;
+            // Ends apart that both lie within reach of one joint made by an earlier record would
+            // make a link from that joint to itself.
+            Ref<BridgeJoint> atStart = FindJointAt(record->start->x, record->start->y);
+            if (!atStart.IsNull() && atStart.Get() == FindJointAt(record->end->x, record->end->y).Get())
+            {
+                LogRefusal(this, "LoadBridgeModel: a part record is not loaded: both its ends lie at one joint.");
+                continue;
+            }
+            CreateLinkFromRecord(record);
+        }
+    BridgeChanged.Raise();
+}
+
+void BuildingController::TakeSnapshot()
+{
+    bridgeModel = BuildBridgeModel();
+    undoSnapshot = undoHistory->Clone();
+}
+
+void BuildingController::RestoreSnapshot()
+{
+    if (!bridgeModel.IsNull())
+    {
+        LoadBridgeModel(bridgeModel);
+        if (!undoSnapshot.IsNull())
+            undoHistory = undoSnapshot->Clone();
+    }
+    bridgeIntact = true;
+}
+
+bool BuildingController::IsBridgeEmpty()
+{
+    return BuildBridgeModel()->parts->Count() == 0;
+}
+
+bool BuildingController::ContainsRecord(Ref<PartRecord> record)
+{
+    Ref<BridgeRecord::Parts> built = BuildBridgeModel()->parts;
+    for (int32_t i = 0; i < built->Count(); ++i)
+        if (PartRecordComparer::RecordsEqual((*built)[i], record))
+            return true;
+    return false;
+}
+
+bool BuildingController::IsOnBaseLine(Ref<PartRecord> record)
+{
+    return record->start->y == 0.0f && record->end->y == 0.0f;
+}
+
+} // namespace Game

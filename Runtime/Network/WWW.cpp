@@ -1,0 +1,442 @@
+#include "Runtime/Network/WWW.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr size_t kReadBlockSize = 64 * 1024;
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = LowerAscii(c);
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The scheme of a URL (letters, then letters, digits, "+", "-" or "."), before its colon; empty
+// when the text does not begin with one.
+std::string_view SchemeOf(std::string_view url)
+{
+    if (url.empty() || !IsAsciiLetter(url[0]))
+        return {};
+    for (size_t i = 1; i < url.size(); ++i)
+    {
+        const char c = url[i];
+        if (c == ':')
+            return url.substr(0, i);
+        if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    return {};
+}
+
+std::string SystemErrorText(int error)
+{
+    return std::system_category().message(error);
+}
+
+// The transfers' threads. Each is joined by the first start after it has ended, or at clean-up,
+// so that none outlives the engine under it. A transfer releases its request only after marking
+// itself ended under the lock, so a transfer seen running under the lock still holds its request.
+struct Transfer
+{
+    std::thread thread;
+    WWW* request = nullptr;
+    bool ended = false;
+};
+
+struct TransferThreads
+{
+    Mutex lock;
+    // A list: the threads refer to their own entries, which must not move.
+    std::list<Transfer> running;
+};
+
+TransferThreads& GetTransferThreads()
+{
+    static TransferThreads threads;
+    return threads;
+}
+
+// Under the lock.
+void ReapEndedTransfers(TransferThreads& threads)
+{
+    for (auto it = threads.running.begin(); it != threads.running.end();)
+    {
+        if (!it->ended)
+        {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = threads.running.erase(it);
+    }
+}
+
+void CleanupTransfers(void*)
+{
+    WWW::EndTransfers();
+}
+
+// What one CallWhenDone wait holds.
+struct DoneWait
+{
+    WWW* request;
+    WWW::Continue callback;
+    Object* object;
+    // The key of the delayed call, kept: the callback may destroy the object.
+    InstanceID objectID;
+    void* userData;
+    WWW::Cleanup cleanup;
+};
+
+bool IsThisWait(void* entryUserData, void* callerData)
+{
+    return entryUserData == callerData;
+}
+
+void EndWait(void* userData)
+{
+    auto* wait = static_cast<DoneWait*>(userData);
+    WWW::Release(wait->request);
+    if (wait->cleanup != nullptr)
+        wait->cleanup(wait->userData);
+    MIREL_DELETE(wait, kMemWebRequest);
+}
+} // namespace
+
+WWW::WWW(std::string_view url)
+    : m_Url(url)
+{
+}
+
+WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength)
+{
+    // A file transfer has nothing to send the body to.
+    static_cast<void>(postData);
+    static_cast<void>(postLength);
+    WWW* request = MIREL_NEW(WWW, kMemWebRequest, url);
+    std::string path;
+    std::string error;
+    if (!FileUrlToPath(request->m_Url, path, error))
+    {
+        request->SetError(std::move(error));
+        request->FinishTransfer();
+        return request;
+    }
+    AddRef(request);
+    TransferThreads& threads = GetTransferThreads();
+    Mutex::AutoLock lock(threads.lock);
+    ReapEndedTransfers(threads);
+    Transfer& transfer = threads.running.emplace_back();
+    transfer.request = request;
+    try
+    {
+        transfer.thread = std::thread([&transfer, &threads, request, path = std::move(path)] {
+            request->ReadFile(path);
+            {
+                Mutex::AutoLock ending(threads.lock);
+                transfer.ended = true;
+            }
+            Release(request);
+        });
+    }
+    catch (const std::system_error& failure)
+    {
+        threads.running.pop_back();
+        request->SetError(std::string("Could not start the transfer: ") + failure.what());
+        request->FinishTransfer();
+        Release(request);
+    }
+    return request;
+}
+
+void WWW::EndTransfers()
+{
+    TransferThreads& threads = GetTransferThreads();
+    std::list<Transfer> ending;
+    {
+        Mutex::AutoLock lock(threads.lock);
+        // A transfer that has not ended still holds its request.
+        for (Transfer& transfer : threads.running)
+        {
+            if (!transfer.ended)
+                transfer.request->Cancel();
+        }
+        ending.splice(ending.end(), threads.running);
+    }
+    for (Transfer& transfer : ending)
+        transfer.thread.join();
+}
+
+void WWW::AddRef(WWW* request)
+{
+    request->m_RefCount.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void WWW::Release(WWW* request)
+{
+    if (request->m_RefCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        MIREL_DELETE(request, kMemWebRequest);
+}
+
+void WWW::Destroy(WWW* request, bool cancel)
+{
+    // Cancelling only raises a flag that the transfer reads between blocks, so the caller never
+    // waits for it here.
+    if (cancel)
+        request->Cancel();
+    Release(request);
+}
+
+void WWW::CallWhenDone(WWW* request, Continue callback, Object* object, void* userData, Cleanup cleanup)
+{
+    const InstanceID id = object != nullptr ? object->GetInstanceID() : 0;
+    DoneWait* wait =
+        MIREL_NEW(DoneWait, kMemWebRequest, DoneWait{request, callback, object, id, userData, cleanup});
+    AddRef(request);
+    GetDelayedCallManager().Schedule(&PollDone, id, wait, &EndWait,
+                                     DelayedCallMode::Frame | DelayedCallMode::NextFrame, 0.0f, -1.0f);
+}
+
+void WWW::PollDone(Object*, void* userData)
+{
+    auto* wait = static_cast<DoneWait*>(userData);
+    if (!wait->request->IsDone())
+        return;
+    const InstanceID id = wait->objectID;
+    wait->callback(wait->object, wait->userData);
+    // Ends this wait alone (its clean-up frees it), whatever else the object waits for; the
+    // callback may have ended it already, so the record is only compared, not read.
+    GetDelayedCallManager().CancelCalls(id, &PollDone, &IsThisWait, wait);
+}
+
+bool WWW::IsDone() const
+{
+    return m_TransferDone.load(std::memory_order_acquire) || m_Cancelled.load(std::memory_order_acquire);
+}
+
+bool WWW::IsDownloadComplete() const
+{
+    if (!m_TransferDone.load(std::memory_order_acquire))
+        return false;
+    Mutex::AutoLock lock(m_ErrorLock);
+    return m_Error.empty();
+}
+
+std::optional<std::string> WWW::GetError() const
+{
+    Mutex::AutoLock lock(m_ErrorLock);
+    if (m_Error.empty())
+        return std::nullopt;
+    return m_Error;
+}
+
+const uint8_t* WWW::GetData() const
+{
+    return m_TransferDone.load(std::memory_order_acquire) ? m_Data.data() : nullptr;
+}
+
+size_t WWW::GetSize() const
+{
+    return m_TransferDone.load(std::memory_order_acquire) ? m_Data.size() : 0;
+}
+
+void WWW::Cancel()
+{
+    m_Cancelled.store(true, std::memory_order_release);
+}
+
+void WWW::SetError(std::string text)
+{
+    Mutex::AutoLock lock(m_ErrorLock);
+    m_Error = std::move(text);
+}
+
+void WWW::FinishTransfer()
+{
+    m_TransferDone.store(true, std::memory_order_release);
+}
+
+bool WWW::FileUrlToPath(std::string_view url, std::string& path, std::string& error)
+{
+    path.clear();
+    const std::string_view scheme = SchemeOf(url);
+    if (scheme.empty())
+    {
+        error = "Malformed URL: " + std::string(url);
+        return false;
+    }
+    if (!EqualsIgnoringCase(scheme, "file"))
+    {
+        error = "Unsupported URL scheme '" + std::string(scheme) + "': only file URLs can be loaded here";
+        return false;
+    }
+    std::string_view rest = url.substr(scheme.size() + 1);
+    if (rest.substr(0, 2) != "//")
+    {
+        error = "Malformed URL: " + std::string(url);
+        return false;
+    }
+    rest.remove_prefix(2);
+    const size_t slash = rest.find('/');
+    const std::string_view host = rest.substr(0, slash);
+    std::string_view encoded = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+    encoded = encoded.substr(0, encoded.find_first_of("?#"));
+    // Another host names a file on another machine.
+    if (!host.empty() && !EqualsIgnoringCase(host, "localhost"))
+    {
+        error = "Network file shares are not supported: " + std::string(url);
+        return false;
+    }
+    if (encoded.empty())
+    {
+        error = "Malformed URL: " + std::string(url);
+        return false;
+    }
+    path.reserve(encoded.size());
+    for (size_t i = 0; i < encoded.size(); ++i)
+    {
+        char c = encoded[i];
+        if (c == '%')
+        {
+            const int high = i + 2 < encoded.size() ? HexValue(encoded[i + 1]) : -1;
+            const int low = high >= 0 ? HexValue(encoded[i + 2]) : -1;
+            if (low < 0)
+            {
+                error = "Malformed URL: " + std::string(url);
+                path.clear();
+                return false;
+            }
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (c == '\0')
+        {
+            error = "Malformed URL: " + std::string(url);
+            path.clear();
+            return false;
+        }
+        path.push_back(c);
+    }
+    // So does a path that begins with the two slashes of a share, written out or escaped.
+    if (path.compare(0, 2, "//") == 0)
+    {
+        error = "Network file shares are not supported: " + std::string(url);
+        path.clear();
+        return false;
+    }
+    return true;
+}
+
+void WWW::ReadFile(const std::string& path)
+{
+    // Not blocking on open: a FIFO or a device must not hold the transfer before it is refused.
+    int descriptor;
+    do
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+    {
+        SetError("Could not read '" + path + "': " + SystemErrorText(errno));
+        FinishTransfer();
+        return;
+    }
+    struct stat facts = {};
+    if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode))
+    {
+        SetError("Could not read '" + path + "': not a regular file");
+        ::close(descriptor);
+        FinishTransfer();
+        return;
+    }
+    if (facts.st_size < 0 || static_cast<uint64_t>(facts.st_size) > kMaxDownloadSize)
+    {
+        SetError("Could not read '" + path + "': the file is larger than a download may be");
+        ::close(descriptor);
+        FinishTransfer();
+        return;
+    }
+    // The size is a hint: the file may change while it is read, and the cap holds either way.
+    m_Data.reserve(static_cast<size_t>(facts.st_size));
+    std::string failure;
+    for (;;)
+    {
+        if (m_Cancelled.load(std::memory_order_acquire))
+        {
+            failure = "Cancelled";
+            break;
+        }
+        const size_t at = m_Data.size();
+        // Up to one byte past the cap, which shows a file that grew beyond it.
+        const size_t block = std::min(kReadBlockSize, kMaxDownloadSize + 1 - at);
+        m_Data.resize(at + block);
+        const ssize_t got = ::read(descriptor, m_Data.data() + at, block);
+        if (got < 0)
+        {
+            m_Data.resize(at);
+            if (errno == EINTR)
+                continue;
+            failure = "Could not read '" + path + "': " + SystemErrorText(errno);
+            break;
+        }
+        m_Data.resize(at + static_cast<size_t>(got));
+        if (got == 0)
+            break;
+        if (m_Data.size() > kMaxDownloadSize)
+        {
+            m_Data = {};
+            failure = "Could not read '" + path + "': the file is larger than a download may be";
+            break;
+        }
+    }
+    ::close(descriptor);
+    if (!failure.empty())
+        SetError(std::move(failure));
+    FinishTransfer();
+}
+
+void RegisterWebRequestModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(nullptr, &CleanupTransfers, 0, nullptr);
+}

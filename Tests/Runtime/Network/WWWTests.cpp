@@ -1,0 +1,143 @@
+#include "Runtime/Network/WWW.h"
+#include "Tests/Runtime/Network/TransferFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace
+{
+using web_request_test::WaitFor;
+
+void WaitUntilDone(const WWW& request)
+{
+    ASSERT_TRUE(WaitFor([&] { return request.IsDone(); }));
+}
+
+std::string Bytes(const WWW& request)
+{
+    return std::string(reinterpret_cast<const char*>(request.GetData()), request.GetSize());
+}
+
+using FileTransfers = web_request_test::TransferFolderTest;
+
+TEST(FileUrls, NameOneLocalFileOrAreRefused)
+{
+    struct Case
+    {
+        std::string url;
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"file:///tmp/a.txt", "/tmp/a.txt", ""},
+        {"FILE://localhost/tmp/a.txt", "/tmp/a.txt", ""},
+        {"file:///tmp/with%20space/%C3%A9.txt", "/tmp/with space/\xC3\xA9.txt", ""},
+        // A query or fragment is not part of the path; ".." is an ordinary part of an absolute path.
+        {"file:///tmp/a.txt?x=1#top", "/tmp/a.txt", ""},
+        {"file:///tmp/../etc/x", "/tmp/../etc/x", ""},
+        {"https://example.invalid/x", "", "Unsupported URL scheme 'https'"},
+        {"ftp://example.invalid/x", "", "Unsupported URL scheme 'ftp'"},
+        {"file://server/share/x", "", "Network file shares are not supported"},
+        {"file:////server/share/x", "", "Network file shares are not supported"},
+        {"file:///%2Fserver/share/x", "", "Network file shares are not supported"},
+        {"file://", "", "Malformed URL"},
+        {"file:/tmp/a.txt", "", "Malformed URL"},
+        {"://x", "", "Malformed URL"},
+        {"no scheme", "", "Malformed URL"},
+        {"file:///tmp/a%2", "", "Malformed URL"},
+        {"file:///tmp/a%zz", "", "Malformed URL"},
+        // A NUL, escaped or not, would end the path early at the system call.
+        {"file:///tmp/a%00.txt", "", "Malformed URL"},
+        {std::string("file:///tmp/a\0.txt", 18), "", "Malformed URL"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        std::string path = "unchanged";
+        std::string error;
+        const bool named = WWW::FileUrlToPath(c.url, path, error);
+        EXPECT_EQ(named, c.error.empty());
+        EXPECT_EQ(path, c.path);
+        if (!c.error.empty())
+        {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
+}
+
+TEST_F(FileTransfers, ReadTheWholeFileOnTheirOwnThread)
+{
+    std::ofstream(m_Folder + "/level 1.txt", std::ios::binary) << std::string("one\0two", 7);
+    std::ofstream(m_Folder + "/empty.txt", std::ios::binary);
+    struct Case
+    {
+        std::string name;
+        std::string bytes;
+    };
+    const Case cases[] = {{"level%201.txt", std::string("one\0two", 7)}, {"empty.txt", ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WWW* request = WWW::Create("file://" + m_Folder + "/" + c.name, nullptr, -1);
+        WaitUntilDone(*request);
+        EXPECT_FALSE(request->GetError().has_value());
+        EXPECT_TRUE(request->IsDownloadComplete());
+        EXPECT_EQ(Bytes(*request), c.bytes);
+        EXPECT_EQ(request->GetUrl(), "file://" + m_Folder + "/" + c.name);
+        WWW::Release(request);
+    }
+}
+
+TEST_F(FileTransfers, FailWithTheirErrorTextAndNoBytes)
+{
+    std::filesystem::create_directory(m_Folder + "/folder");
+    // A FIFO would hold a blocking open until a writer came.
+    ASSERT_EQ(mkfifo((m_Folder + "/pipe").c_str(), 0600), 0);
+    struct Case
+    {
+        std::string url;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"file://" + m_Folder + "/none.txt", "Could not read '" + m_Folder + "/none.txt': No such file or directory"},
+        {"file://" + m_Folder + "/folder", "Could not read '" + m_Folder + "/folder': not a regular file"},
+        {"file://" + m_Folder + "/pipe", "Could not read '" + m_Folder + "/pipe': not a regular file"},
+        {"https://example.invalid/x", "Unsupported URL scheme 'https': only file URLs can be loaded here"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        WWW* request = WWW::Create(c.url, nullptr, -1);
+        WaitUntilDone(*request);
+        EXPECT_EQ(request->GetError().value_or("<none>"), c.error);
+        EXPECT_FALSE(request->IsDownloadComplete());
+        EXPECT_EQ(request->GetSize(), 0u);
+        WWW::Release(request);
+    }
+}
+
+// The transfer keeps its own reference: the script side may let go (cancelling) at once, and the
+// request goes when the thread is done with it (the sanitizer suites see a use after free).
+TEST_F(FileTransfers, CancelledRequestsAreDoneAndOutliveTheirCreator)
+{
+    std::ofstream(m_Folder + "/big.bin", std::ios::binary) << std::string(1 << 20, 'x');
+    for (int i = 0; i < 8; ++i)
+    {
+        WWW* request = WWW::Create("file://" + m_Folder + "/big.bin", nullptr, -1);
+        WWW::AddRef(request);
+        WWW::Destroy(request, true);
+        EXPECT_TRUE(request->IsDone());
+        WWW::Release(request);
+    }
+    // The engine's clean-up cancels what still runs and waits for every transfer's thread.
+    WWW* running = WWW::Create("file://" + m_Folder + "/big.bin", nullptr, -1);
+    WWW::EndTransfers();
+    EXPECT_TRUE(running->IsDone());
+    WWW::Release(running);
+}
+} // namespace
