@@ -232,15 +232,20 @@ inline void CountAllocation()
     CountAllocations(1);
 }
 
-// The calling thread's stack when kMemTempAlloc is routed to it, null otherwise: one thread-local
-// read. A thread has a stack only while routing is on, since the temporary allocator that attaches
-// it is made (with routing turned on) by InitializeAllocators, and the final clean-up detaches the
-// main thread's stack before it turns routing off, with no other engine thread left running. With
-// routing on, the temporary label is always served by the thread-local allocator, which forwards
-// to exactly this stack.
+// Mirrors the manager's routing flag where the inline temporary path can read it without reaching
+// the manager first: set by InitializeAllocators, cleared by the final clean-up. A thread still
+// attached to its stack then (an engine thread that has not ended yet) takes the routed path from
+// there on, which serves its temporaries from the fallback allocator and ignores frees of blocks
+// that the abandoned allocators gave out.
+inline std::atomic<bool> g_TempStacksRouted{false};
+
+// The calling thread's stack when kMemTempAlloc is routed to it, null otherwise. With routing on,
+// the temporary label is always served by the thread-local allocator, which forwards to exactly
+// this stack.
 inline StackAllocator* GetRoutedTempStack()
 {
-    return static_cast<StackAllocator*>(TLSAllocatorDetail::t_ThreadAllocator);
+    StackAllocator* stack = static_cast<StackAllocator*>(TLSAllocatorDetail::t_ThreadAllocator);
+    return g_TempStacksRouted.load(std::memory_order_relaxed) ? stack : nullptr;
 }
 }
 
