@@ -342,20 +342,7 @@ bool ArchiveStorageReader::IsBlockCachedLocked(uint32_t block) const
 
 CachedBlock* ArchiveStorageReader::ClaimCachedBlockLocked(uint32_t block)
 {
-    // An idle entry that already holds the block's compressed bytes, read ahead with an earlier
-    // block, is taken first: it needs no read. Entries holding bytes read ahead for other blocks
-    // come last, so that a run another reader is going through keeps them. Within each kind the
-    // least recently used entry is taken.
-    const bool whole = block < m_BlockInfo.blocks.size() && !IsStreamedBlock(block);
-    const uint64_t start = whole ? m_CompressedOffsets[block] : 0;
-    const uint64_t size = whole ? m_BlockInfo.blocks[block].compressedSize : 0;
-    auto rank = [&](const CachedBlock& entry) {
-        if (entry.aheadLength == 0)
-            return 1;
-        return whole && entry.HoldsAhead(start, size) ? 0 : 2;
-    };
     CachedBlock* chosen = nullptr;
-    int chosenRank = 0;
     for (size_t i = 0; i < m_BlockCache.size(); ++i)
     {
         CachedBlock* entry = m_BlockCache[i];
@@ -366,12 +353,9 @@ CachedBlock* ArchiveStorageReader::ClaimCachedBlockLocked(uint32_t block)
             entry->Unclaim();
             continue;
         }
-        const int entryRank = rank(*entry);
-        if (chosen == nullptr || entryRank < chosenRank ||
-            (entryRank == chosenRank &&
-             entry->useStamp.load(std::memory_order_relaxed) < chosen->useStamp.load(std::memory_order_relaxed)))
+        if (chosen == nullptr ||
+            entry->useStamp.load(std::memory_order_relaxed) < chosen->useStamp.load(std::memory_order_relaxed))
         {
-            chosenRank = entryRank;
             if (chosen != nullptr)
                 chosen->Unclaim();
             chosen = entry;
