@@ -40,6 +40,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,18 +82,22 @@ inline void StartEngineClasses()
     GetMessageHandler()->BuildTables();
 }
 
-// A violated invariant is a finding: abort so the fuzzer keeps the input.
-inline void Require(bool condition)
+// A violated invariant is a finding: say where, and abort so the fuzzer keeps the input.
+inline void Require(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     if (!condition)
+    {
+        std::fprintf(stderr, "Invariant broken at %s:%d\n", file, line);
         std::abort();
+    }
 }
 
 // A list read from the input may not outgrow it: `count` entries of at least `bytesEach` stored
 // bytes each fit in `inputSize` bytes.
-inline void RequireFits(size_t count, size_t bytesEach, size_t inputSize)
+inline void RequireFits(size_t count, size_t bytesEach, size_t inputSize, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE())
 {
-    Require(count <= inputSize / bytesEach);
+    Require(count <= inputSize / bytesEach, file, line);
 }
 
 // Splits the first bytes off the input: they choose what the target does with the rest. False, and

@@ -8,6 +8,11 @@
 #include "Game/Bridge/PartRecordComparer.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
+// The building input.
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Presentation/CameraView.h"
+#include "Game/UI/InputHelpers.h"
 #include "Game/UI/DpiInputHelper.h"
 #include "Game/Framework/Components/UndoAction.h"
 #include "Game/Framework/FrameworkClasses.h"
@@ -40,8 +45,16 @@
 #include "Game/Levels/GameFlowGate.h"
 #include "Game/Levels/LevelService.h"
 #include "Game/Levels/LevelStateMachine.h"
+// Vehicles: body, drive, air control and axles.
+#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Vehicles/VehicleAirControl.h"
+#include "Game/Vehicles/VehicleAxle.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleMassExclusion.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Vehicles/VehicleRegistry.h"
 
 namespace Game
 {
@@ -133,6 +146,14 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<StressColourBuffer>(image);
     Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
     Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
+    // The building input: what it reads of the run evaluation, the input answers, the camera
+    // view, the input itself, and the input settings with the driving input they hand out.
+    Mirel::ScriptRuntime::RegisterClass<ILinkLimit>(image);
+    Mirel::ScriptRuntime::RegisterClass<InputHelpers>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraView>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildingInput>(image);
+    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
+    Mirel::ScriptRuntime::RegisterClass<InputSettingsHolder>(image);
 
     // The game's small classes placed with the framework: its bases over the framework's and the
     // engine's, two float records, the list and dictionary of records, the inequality predicates,
@@ -171,9 +192,23 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
+    // Vehicles: the destruction trigger's flag, the mass-exclusion marker, air control, the vehicle
+    // body, and the axle with the part it flings (the driving input is registered above).
+    Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleMassExclusion>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleAirControl>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleBody>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleAxle>(image);
+    Mirel::ScriptRuntime::RegisterClass<ImpactExplosion>(image);
     // The online services' JSON reader.
     Mirel::ScriptRuntime::RegisterClass<Online::JsonParser>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
+
+    // Vehicles: the wheels' contact and traction with the traction settings they read, the driving
+    // input's relay and the small vehicle parts (the vehicle body and the axle as the wheel uses
+    // them).
+    Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
 }
 } // namespace
 

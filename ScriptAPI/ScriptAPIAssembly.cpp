@@ -63,6 +63,9 @@
 #include "ScriptAPI/Platform/iOSDevice.h"
 #include "ScriptAPI/Scene/SceneManager.h"
 #include "ScriptAPI/Graphics/Camera.h"
+// Render settings and animators.
+#include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
@@ -251,6 +254,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<GUIContent>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
+    // The scene's render settings and the animators' parameters.
+    RegisterClass<RenderSettings>(image);
+    RegisterClass<Animator>(image);
 }
 } // namespace
 

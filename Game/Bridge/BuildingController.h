@@ -535,6 +535,15 @@ public:
     MIREL_METHOD(ChooseLinkPrefab)
     MIREL_METHOD(SpawnConnectMarker)
 
+    // --- Wheel contact: what the vehicles' wheels read ---
+    // How far below a deck's surface a wheel's reach still counts: the wheel contact margin.
+    float get_roadSurfaceOffset() const { return wheelContactMargin; }
+    // The power of the slope's cosine that scales the drive cap of a wheel: 0, so that the cap
+    // applies in full on every slope.
+    float get_slopeExponent() const { return 0.0f; }
+    MIREL_METHOD(get_roadSurfaceOffset)
+    MIREL_METHOD(get_slopeExponent)
+
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
 

@@ -18,3 +18,21 @@ protected:
 };
 
 } // namespace Game
+
+namespace Game
+{
+
+// What the building input reads of the run evaluation besides the budget: whether the bridge has
+// reached its link limit (built and preview links together, reaching it counts). The run
+// evaluation implements it beside ICanAffordMore; main thread.
+class ILinkLimit
+{
+    MIREL_INTERFACE(ILinkLimit, "Game", "ILinkLimit")
+    virtual bool IsLinkLimitReached() = 0;
+    MIREL_METHOD(IsLinkLimitReached)
+
+protected:
+    ~ILinkLimit() = default;
+};
+
+} // namespace Game

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
 
 // The building grid: grid points are pairs of floats in grid units on the world plane z = 0, whose
-// x axis runs against the world's and whose unit is two world units. Static and pure.
+// x axis runs against the world's and whose unit is two world units. Static; pure but for
+// GridToScreen, which asks the main camera (main thread).
 namespace Game
 {
 
@@ -29,7 +31,15 @@ class GridMath final : public System::Object
         const MirelEngine::Vector2 d{a.x - b.x, a.y - b.y};
         return d.Vector2Magnitude() < kCoincidenceDistance;
     }
+    // Where the main camera shows the grid point, in screen pixels; the depth is dropped. Without a
+    // main camera: NullReferenceException.
+    static MirelEngine::Vector2 GridToScreen(float x, float y)
+    {
+        const MirelEngine::Vector3 screen = MirelEngine::Camera::get_main()->WorldToScreenPoint(GridToWorld(x, y));
+        return MirelEngine::Vector2{screen.x, screen.y};
+    }
     MIREL_METHOD_SIG(GridToWorld, MirelEngine::Vector3 (*)(float, float))
+    MIREL_METHOD(GridToScreen)
     MIREL_METHOD(WorldToGrid)
     MIREL_METHOD(PointsCoincide)
 };

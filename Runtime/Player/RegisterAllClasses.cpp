@@ -1,5 +1,6 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassList.h"
@@ -9,6 +10,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -122,6 +125,10 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Mirel::FixedJoint>(),
     Concrete<Mirel::SpringJoint>(),
     Concrete<Mirel::ConfigurableJoint>(),
+    // Cameras, render settings and animators.
+    Concrete<Camera>(),
+    Concrete<RenderSettings>(),
+    Concrete<Animator>(),
 };
 }
 

@@ -36,3 +36,119 @@ TEST(ScriptGUI, ANewStyleOwnsADefaultNativeStyleAndANewContentIsEmpty)
     EXPECT_TRUE(content->get_image().IsNull());
 }
 } // namespace
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Graphics/RenderSettings.h"
+
+#include <cstring>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+constexpr uint16_t kMainCameraTag = 5;
+
+// The main camera 10 units before the origin, looking at it, on a screen of 800 x 600.
+class ScriptCameraTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(800, 600);
+        ::GameObject& object = CreateGameObjectFromScript("Main Camera");
+        object.SetTag(kMainCameraTag);
+        object.GetTransform().SetPosition(Vector3f{0.0f, 0.0f, -10.0f});
+        m_Object = &object;
+        Ref<Script::GameObject> twin = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+        twin->AddComponent(SR::TypeOf<Script::Camera>());
+        m_Native = object.QueryComponent<::Camera>();
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Object);
+        ReleaseScreenManager();
+    }
+
+    ::GameObject* m_Object = nullptr;
+    ::Camera* m_Native = nullptr;
+};
+
+TEST_F(ScriptCameraTest, TheMainCameraConvertsAsTheEngineCamera)
+{
+    ASSERT_NE(m_Native, nullptr);
+    Ref<Script::Camera> camera = Script::Camera::get_main();
+    ASSERT_FALSE(camera.IsNull());
+
+    camera->set_nearClipPlane(0.5f);
+    EXPECT_EQ(m_Native->GetNearClipPlane(), 0.5f);
+    EXPECT_EQ(camera->get_nearClipPlane(), 0.5f);
+    EXPECT_EQ(camera->get_actualRenderingPath(), 1);
+
+    const Script::Vector3 screen = camera->WorldToScreenPoint(Script::Vector3{0.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(screen.x, 400.0f, 1e-3f);
+    EXPECT_NEAR(screen.y, 300.0f, 1e-3f);
+    EXPECT_NEAR(screen.z, 10.0f, 1e-4f);
+    const Script::Vector3 viewport = camera->WorldToViewportPoint(Script::Vector3{1.0f, 0.0f, 0.0f});
+    const Vector3f expected = m_Native->WorldToViewportPoint(Vector3f{1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(viewport.x, expected.x);
+    EXPECT_EQ(viewport.z, expected.z);
+    const Script::Vector3 world = camera->ScreenToWorldPoint(Script::Vector3{400.0f, 300.0f, 10.0f});
+    EXPECT_NEAR(world.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(world.z, 0.0f, 1e-3f);
+
+    const Script::Ray ray = camera->ScreenPointToRay(Script::Vector3{400.0f, 300.0f, 123.0f});
+    EXPECT_NEAR(ray.RayGetOrigin().z, -9.5f, 1e-4f);
+    EXPECT_NEAR(ray.RayGetDirection().z, 1.0f, 1e-5f);
+}
+
+TEST(ScriptRenderSettings, AmbientIntensityReachesTheActiveSceneSettings)
+{
+    // Without scene settings nothing happens.
+    ASSERT_EQ(GetRenderSettings(), nullptr);
+    Script::RenderSettings::set_ambientIntensity(0.5f);
+
+    auto* settings = static_cast<::RenderSettings*>(
+        ProduceObject(::RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->ResetToDefaults();
+    SetGlobalManager(kManagerRenderSettings, settings);
+    Script::RenderSettings::set_ambientIntensity(0.8f);
+    EXPECT_EQ(settings->GetAmbientIntensity(), 0.8f);
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+    DestroySingleObject(settings);
+}
+
+TEST(ScriptAnimator, SetFloatByNameSetsTheParameterOfThatHash)
+{
+    ::GameObject& object = CreateGameObjectFromScript("Wheel");
+    Ref<Script::GameObject> twin = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+    twin->AddComponent(SR::TypeOf<Script::Animator>());
+    auto* native = object.QueryComponent<::Animator>();
+    ASSERT_NE(native, nullptr);
+    const int32_t speed = ::Animator::StringToHash("speed", 5);
+    native->AddParameter(speed, ::Animator::kParameterFloat, 0.0f);
+
+    Ref<Script::Animator> animator = twin->GetComponent<Script::Animator>();
+    animator->SetFloat(System::String::New("speed"), 0.5f);
+    // A name no parameter has is ignored without a message.
+    animator->SetFloat(System::String::New("missing"), 2.0f);
+    float value = 0.0f;
+    EXPECT_TRUE(native->GetFloat(speed, value));
+    EXPECT_EQ(value, 0.5f);
+    EXPECT_EQ(Script::Animator::StringToHash(System::String::New("speed")), speed);
+    EXPECT_EQ(Script::Animator::StringToHash(System::String::New("abc")), 891568578);
+    EXPECT_EQ(Script::Animator::StringToHash(nullptr), 0);
+    DestroyObjectHighLevel(&object);
+}
+} // namespace

@@ -33,7 +33,9 @@ void ReadNode(ArchiveFileSystem& archive, FileEntry& entry, std::vector<uint8_t>
     fuzz::Require(total <= size);
     uint64_t count = 0;
     fuzz::Require(!archive.ReadAt(entry, size, kPiece, buffer.data(), &count) || count == 0);
-    fuzz::Require(!archive.ReadAt(entry, size + 1, kPiece, buffer.data(), &count) && count == 0);
+    // A node may claim the largest size there is; one past it would wrap to its start.
+    if (size != ~uint64_t(0))
+        fuzz::Require(!archive.ReadAt(entry, size + 1, kPiece, buffer.data(), &count) && count == 0);
     for (int32_t origin : {kFileOriginBegin, kFileOriginCurrent, kFileOriginEnd})
     {
         fuzz::Require(!archive.Seek(entry, 1, FileOrigin(origin)) || archive.Position(entry) < size);

@@ -4,10 +4,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 
 #include <cstdint>
 
@@ -36,10 +38,67 @@ ScriptingArray* Camera_get_allCameras()
     return CreateScriptingArrayOfObjects(GetScriptingClassForClassID(kCameraClassID), enabled.data(),
                                          int32_t(enabled.size()));
 }
+
+// --- Settings and conversions ---
+
+Camera* Self(ManagedObject* self)
+{
+    return ScriptingObjectToNative<Camera>(&self);
+}
+
+float Camera_get_nearClipPlane(ManagedObject* self)
+{
+    return Self(self)->GetNearClipPlane();
+}
+
+void Camera_set_nearClipPlane(ManagedObject* self, float value)
+{
+    Self(self)->SetNearClipPlane(value);
+}
+
+int32_t Camera_get_actualRenderingPath(ManagedObject* self)
+{
+    return Self(self)->GetActualRenderingPath();
+}
+
+void Camera_INTERNAL_CALL_WorldToScreenPoint(ManagedObject* self, const Vector3f* position, Vector3f* result)
+{
+    *result = Self(self)->WorldToScreenPoint(*position);
+}
+
+void Camera_INTERNAL_CALL_WorldToViewportPoint(ManagedObject* self, const Vector3f* position, Vector3f* result)
+{
+    *result = Self(self)->WorldToViewportPoint(*position);
+}
+
+void Camera_INTERNAL_CALL_ScreenToWorldPoint(ManagedObject* self, const Vector3f* position, Vector3f* result)
+{
+    *result = Self(self)->ScreenToWorldPoint(*position);
+}
+
+// The position's z is not used.
+void Camera_INTERNAL_CALL_ScreenPointToRay(ManagedObject* self, const Vector3f* position,
+                                           Mirel::ScriptRuntime::BindingRay* result)
+{
+    const Ray ray = Self(self)->ScreenPointToRay(Vector2f{position->x, position->y});
+    result->origin = {ray.origin.x, ray.origin.y, ray.origin.z};
+    result->direction = {ray.direction.x, ray.direction.y, ray.direction.z};
+}
 } // namespace
 
 void RegisterCameraBindings()
 {
     RegisterInternalCall("MirelEngine.Camera::get_main", &Camera_get_main);
     RegisterInternalCall("MirelEngine.Camera::get_allCameras", &Camera_get_allCameras);
+    RegisterInternalCall("MirelEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);
+    RegisterInternalCall("MirelEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane);
+    RegisterInternalCall("MirelEngine.Camera::get_actualRenderingPath", &Camera_get_actualRenderingPath);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint",
+                         ScriptingNative<&Camera_INTERNAL_CALL_WorldToScreenPoint>);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_CALL_WorldToViewportPoint",
+                         ScriptingNative<&Camera_INTERNAL_CALL_WorldToViewportPoint>);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint",
+                         ScriptingNative<&Camera_INTERNAL_CALL_ScreenToWorldPoint>);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_CALL_ScreenPointToRay",
+                         ScriptingNative<&Camera_INTERNAL_CALL_ScreenPointToRay>);
 }

@@ -32,6 +32,9 @@
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
 #include "Runtime/Mono/InternalCalls/WWWBindings.h"
+// Render settings and animators.
+#include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
+#include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -75,6 +78,9 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterMeshBindings,
     // Web requests.
     &RegisterWWWBindings,
+    // The render settings' ambient intensity and the animators' parameters.
+    &RegisterRenderSettingsBindings,
+    &RegisterAnimatorBindings,
 };
 } // namespace
 

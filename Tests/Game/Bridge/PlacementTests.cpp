@@ -10,7 +10,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
-#include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Bridge/PlacementTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,110 +33,14 @@ using Game::Persistence::BridgePartKind;
 using Game::Persistence::BridgePartRecord;
 using ME::Vector2;
 
-constexpr int32_t kLevelLayer = 12;
-
 Ref<BridgePartRecord> Record(Vector2 a, Vector2 b, PartMaterial material = PartMaterial::Basic,
                              BridgePartFlag flag = BridgePartFlag::Unset)
 {
     return SR::New<BridgePartRecord>(static_cast<BridgePartKind>(material), flag, a.x, a.y, b.x, b.y);
 }
 
-class PlacementTest : public bridge_test::BridgeTest
-{
-protected:
-    PlacementTest() : BridgeTest({Game::StressDisplay::StaticClass()}) {}
-
-    static void SetUpTestSuite() { OpenAssemblies(); }
-
-    void SetUp() override
-    {
-        BridgeTest::SetUp();
-        UseJointPrefab();
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetToDefaults();
-        m_Tags->AddLayerName(kLevelLayer, BuildingController::kLevelLayer);
-        m_Tags->AddTagName(TagManager::kFirstUserTag, BuildingController::kLevelTag);
-        SetGlobalManager(kManagerTagManager, m_Tags);
-
-        // Each look's copies carry the look's name.
-        Ref<ME::GameObject> shelf = MakeGameObject("LinkPrefabs");
-        shelf->SetActive(false);
-        const auto look = [&](const char* name) {
-            Ref<ME::GameObject> prefab = MakeGameObject(name, shelf);
-            AddScript<Game::StressDisplay>(prefab);
-            AddScript<BridgeLink>(prefab);
-            return prefab;
-        };
-        Ref<BuildingController> c = m_Controller;
-        c->basicPrefab = look("basic");
-        c->basicCrossingPrefab = look("basicCrossing");
-        c->basicDeckPrefab = look("basicDeck");
-        c->reinforcedPrefab = look("reinforced");
-        c->reinforcedCrossingPrefab = look("reinforcedCrossing");
-        c->reinforcedDeckPrefab = look("reinforcedDeck");
-        c->cablePrefab = look("cable");
-        c->basicPrefabVc = look("basicVc");
-        c->basicCrossingPrefabVc = look("basicCrossingVc");
-        c->basicDeckPrefabVc = look("basicDeckVc");
-        c->reinforcedPrefabVc = look("reinforcedVc");
-        c->reinforcedCrossingPrefabVc = look("reinforcedCrossingVc");
-        c->reinforcedDeckPrefabVc = look("reinforcedDeckVc");
-        c->cablePrefabVc = look("cableVc");
-        c->connectMarkerPrefab = MakeGameObject("ConnectMarker", shelf);
-        BridgeJoint::freeBuild = false;
-    }
-
-    void TearDown() override
-    {
-        BridgeJoint::freeBuild = false;
-        BridgeTest::TearDown();
-        SetGlobalManager(kManagerTagManager, nullptr);
-        DestroySingleObject(m_Tags);
-    }
-
-    // A built link the player drew, its role left to the deck test.
-    Ref<BridgeLink> Build(Vector2 a, Vector2 b, PartMaterial material = PartMaterial::Basic)
-    {
-        return m_Controller->CreateLinkBetween(material, LinkRole::Unset, false, false, false, false, a, b);
-    }
-    Ref<BridgeLink> BuildDeck(Vector2 a, Vector2 b)
-    {
-        return m_Controller->CreateLinkBetween(PartMaterial::Basic, LinkRole::Deck, false, false, true, false, a, b);
-    }
-    Ref<BridgeJoint> Anchor(Vector2 at, int32_t kind)
-    {
-        Ref<BridgeJoint> joint = m_Controller->CreateJoint(false, at.x, at.y);
-        joint->isFixed = true;
-        joint->anchorKind = kind;
-        return joint;
-    }
-    // Level geometry: a box reaching halfWidth grid units each way from the grid point, tagged so
-    // that it blocks unless asked not to.
-    Ref<ME::BoxCollider> Rock(Vector2 at, float halfWidth, bool tagged = true, bool onLevelLayer = false)
-    {
-        Ref<ME::GameObject> rock = MakeGameObject("Rock");
-        rock->get_transform()->set_position(Game::GridMath::GridToWorld(at));
-        if (tagged)
-            rock->set_tag(Ref<System::String>(System::String::New(BuildingController::kLevelTag)));
-        if (onLevelLayer)
-            rock->set_layer(kLevelLayer);
-        Ref<ME::BoxCollider> box = rock->AddComponent<ME::BoxCollider>();
-        box->set_size(ME::Vector3{4.0f * halfWidth, 4.0f * halfWidth, 4.0f});
-        return box;
-    }
-    static std::string NameOf(const Ref<BridgeLink>& link) { return link->get_gameObject()->get_name()->ToUTF8(); }
-    int32_t Markers()
-    {
-        int32_t count = 0;
-        Ref<System::TypeArrayOf<ME::Transform>> all = ME::Object::FindObjectsOfType<ME::Transform>();
-        for (int32_t i = 0; i < all->GetLength(); ++i)
-            if ((*all)[i]->get_gameObject()->get_name()->ToUTF8() == "ConnectMarker")
-                ++count;
-        return count;
-    }
-
-    TagManager* m_Tags = nullptr;
-};
+using bridge_test::kLevelLayer;
+using bridge_test::PlacementTest;
 
 TEST_F(PlacementTest, ALinkRunsFromTheSmallerXAndIsSetUpEvenInsideANestingScope)
 {

@@ -509,7 +509,7 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
         {{{"bad", R"({"objects": [{"name": "A", "class": "Nothing"}]})"}}, "bad.json: object 'A': unknown class 'Nothing'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameManager"}]})"}},
          "bad.json: object 'A': the class 'GameManager' cannot be made"},
-        {{{"bad", R"({"objects": [{"name": "A", "class": "Camera"}]})"}}, "bad.json: object 'A': the class 'Camera' cannot be made"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "Light"}]})"}}, "bad.json: object 'A': the class 'Light' cannot be made"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject"}, {"name": "A", "class": "GameObject"}]})"}},
          "bad.json: object 'A': the name is used twice in the file"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "pathID": 2},

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Behaviour.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The state-machine animation component (class id 95). What it has so far is its parameter table:
+// named values, keyed by the hash of their name, that scripts set and the state machine will read.
+// The controller that declares parameters is not built yet, so they are declared directly. Main
+// thread.
+class Animator : public Behaviour
+{
+    MIREL_DECLARE_OBJECT_CLASS(Animator, Behaviour, 95)
+
+public:
+    enum ParameterType : int32_t
+    {
+        kParameterFloat = 1,
+        kParameterInt = 3,
+        kParameterBool = 4,
+        kParameterTrigger = 9,
+    };
+    // What a parameter setter did; only kSetOK changes the animator.
+    enum SetResult : int32_t
+    {
+        kSetOK = 0,
+        kParameterMissing = 1,
+        kParameterTypeMismatch = 2,
+        kParameterControlledByCurve = 3,
+    };
+
+    explicit Animator(MemoryLabel label) : Behaviour(label) {}
+
+    void RegisterWithManager() override {}
+    void UnregisterFromManager() override {}
+
+    // Declares a parameter (replacing one of the same hash) with its starting value.
+    void AddParameter(int32_t nameHash, ParameterType type, float value, bool controlledByCurve = false);
+    // Sets an existing float parameter; any other outcome leaves the animator unchanged.
+    SetResult SetFloat(int32_t nameHash, float value);
+    // The float parameter's value; false (and value untouched) when there is no such float.
+    bool GetFloat(int32_t nameHash, float& value) const;
+
+    // 0 for an empty name, else the standard CRC-32 of the UTF-8 bytes as a signed number: the hash
+    // that names parameters, states and tags.
+    static int32_t StringToHash(const char* utf8, size_t length);
+
+private:
+    struct Parameter
+    {
+        int32_t nameHash;
+        ParameterType type;
+        float value;
+        bool controlledByCurve;
+    };
+    Parameter* FindParameter(int32_t nameHash);
+    const Parameter* FindParameter(int32_t nameHash) const;
+
+    std::vector<Parameter> m_Parameters;
+};

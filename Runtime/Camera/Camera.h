@@ -1,0 +1,180 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Geometry/RaycastHit.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cstdint>
+
+// The component that describes one view (class id 20): where it looks from, how it projects, which
+// layers it sees, what it clears and where it draws; the matrices derived from those settings with
+// their caches, and the conversions between screen (pixels of the pixel rect, y up), viewport (0..1
+// over the camera rect) and world space, where z is the distance in front of the camera along its
+// forward axis. Main thread.
+class Camera : public Behaviour
+{
+    MIREL_DECLARE_OBJECT_CLASS(Camera, Behaviour, 20)
+
+public:
+    // Clear flags.
+    enum ClearFlags : uint32_t
+    {
+        kClearSkybox = 1,
+        kClearSolidColor = 2,
+        kClearDepthOnly = 3,
+        kClearNothing = 4,
+    };
+    // Rendering paths: -1 the player settings' path, 0 and 1 forward, 2 light pre-pass, 3 deferred.
+    enum RenderingPath : int32_t
+    {
+        kRenderPathUsePlayerSettings = -1,
+        kRenderPathVertex = 0,
+        kRenderPathForward = 1,
+        kRenderPathPrePass = 2,
+        kRenderPathDeferred = 3,
+    };
+
+    explicit Camera(MemoryLabel label);
+
+    void ResetToDefaults() override;
+    // Rendering path into -1..3; a perspective near plane of at least 0.01; far at least near + 0.01.
+    void CheckConsistency() override;
+    void InitializeAfterLoad(int awakeMode) override;
+    void RegisterWithManager() override;
+    void UnregisterFromManager() override;
+
+    // --- Matrices (column-major; built from the settings while implicit) ---
+
+    // Scale(1, 1, -1) x inverse(TR of the transform's world pose): the camera looks down its -z.
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    // The transform's world position (the origin without a game object).
+    Vector3f GetPosition() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    // Ortho or Perspective from the settings with the given planes.
+    void CalculateProjection(Matrix4x4f& out, float nearPlane, float farPlane) const;
+    bool IsImplicitProjection() const { return m_ImplicitProjection != 0; }
+    bool IsImplicitNonObliqueProjection() const { return m_ImplicitNonObliqueProjection != 0; }
+
+    // --- Settings ---
+
+    float GetFieldOfView() const { return m_FieldOfView; }
+    void SetFieldOfView(float degrees);
+    float GetNearClipPlane() const { return m_NearClipPlane; }
+    void SetNearClipPlane(float value);
+    float GetFarClipPlane() const { return m_FarClipPlane; }
+    void SetFarClipPlane(float value);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value);
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float value);
+    // Aspect = width / height of the camera rect (1 for a zero height); the aspect follows it again.
+    void ResetAspect();
+    // ResetAspect when the aspect follows the viewport (the screen size changed).
+    void UpdateImplicitAspect();
+
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    int32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int32_t mode) { m_DepthTextureMode = mode; }
+    int32_t GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    float GetDepth() const { return m_Depth; }
+    int32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    bool GetHDR() const { return m_HDR; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    InstanceID GetTargetTextureInstanceID() const { return m_TargetTexture; }
+
+    // The path the render loops take: -1 becomes the player settings' path; 2 and 3 stay only on a
+    // perspective camera without oblique projection on a device that supports the path and has
+    // depth render textures, else 1. Other values as they are.
+    int32_t GetActualRenderingPath() const;
+    bool IsValidForRendering() const;
+
+    // --- Viewport ---
+
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    // The normalized rect in pixels of the target, given in pixels.
+    void SetPixelRect(const Rectf& rect);
+    // The normalized rect times the target size, intersected with the target.
+    Rectf GetCameraRect() const;
+    // The camera rect rounded to whole pixels.
+    RectInt GetPixelRect() const;
+    // Width and height of the target: the screen's (the camera draws into no texture yet).
+    Vector2f GetTargetSize() const;
+
+    // --- Conversions ---
+
+    // Through the world-to-clip matrix into the pixel rect; z the distance in front of the camera.
+    // (0, 0, 0) and "not in front" when the point lies in the camera's plane.
+    Vector3f WorldToScreenPoint(const Vector3f& world, bool* inFront = nullptr) const;
+    // The inverse; the zero vector when the point cannot be unprojected.
+    Vector3f ScreenToWorldPoint(const Vector3f& screen) const;
+    // The screen point relative to the unrounded camera rect.
+    Vector3f WorldToViewportPoint(const Vector3f& world) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& viewport) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& viewport) const;
+    // From the near plane through the screen point (its z is not used); an unprojection failure
+    // gives the camera position and direction (0, 0, 1).
+    Ray ScreenPointToRay(const Vector2f& screen) const;
+
+private:
+    void MarkProjectionDirty();
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    mutable Matrix4x4f m_NonObliqueProjectionMatrix;
+    float m_FieldOfView = 60.0f;
+    InstanceID m_TargetTexture = 0;
+    int32_t m_TargetDisplay = 0;
+    int32_t m_TargetEye = 3;
+    uint32_t m_ClearFlags = kClearSkybox;
+    ColorRGBAf m_BackGroundColor{49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f};
+    Rectf m_NormalizedViewPortRect{0.0f, 0.0f, 1.0f, 1.0f};
+    uint32_t m_CullingMask = 0xFFFFFFFFu;
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    float m_Depth = 0.0f;
+    Vector3f m_Velocity{0.0f, 0.0f, 0.0f};
+    Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
+    float m_OrthographicSize = 5.0f;
+    float m_NearClipPlane = 0.3f;
+    float m_FarClipPlane = 1000.0f;
+    int32_t m_RenderingPath = kRenderPathUsePlayerSettings;
+    float m_Aspect = 1.0f;
+    int32_t m_DepthTextureMode = 0;
+    mutable uint8_t m_ProjectionDirty = 1;
+    mutable uint8_t m_WorldToClipDirty = 1;
+    mutable uint8_t m_NonObliqueDirty = 1;
+    uint8_t m_ImplicitWorldToCamera = 1;
+    uint8_t m_ImplicitProjection = 1;
+    uint8_t m_ImplicitNonObliqueProjection = 1;
+    uint8_t m_ImplicitAspect = 1;
+    uint8_t m_FieldOfViewFromDisplay = 1;
+    bool m_Orthographic = false;
+    bool m_OcclusionCulling = true;
+    bool m_HDR = false;
+    float m_StereoSeparation = 0.022f;
+    float m_StereoConvergence = 10.0f;
+    bool m_StereoMirrorMode = false;
+};

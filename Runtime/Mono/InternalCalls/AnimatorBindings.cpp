@@ -1,0 +1,40 @@
+#include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+
+#include <string>
+
+namespace
+{
+Animator* Self(ManagedObject* self)
+{
+    return ScriptingObjectToNative<Animator>(&self);
+}
+
+int32_t HashOf(ManagedString* name)
+{
+    if (name == nullptr)
+        return 0;
+    const std::string text = ScriptingStringToUTF8(name);
+    return Animator::StringToHash(text.data(), text.size());
+}
+
+void Animator_SetFloatString(ManagedObject* self, ManagedString* name, float value)
+{
+    Self(self)->SetFloat(HashOf(name), value);
+}
+
+int32_t Animator_StringToHash(ManagedString* name)
+{
+    return HashOf(name);
+}
+} // namespace
+
+void RegisterAnimatorBindings()
+{
+    RegisterInternalCall("MirelEngine.Animator::SetFloatString", &Animator_SetFloatString);
+    RegisterInternalCall("MirelEngine.Animator::StringToHash", &Animator_StringToHash);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Component.h"
+
+// MirelEngine.Animator: the state-machine animation component, whose parameters scripts set by
+// name. A parameter that does not exist, has another type or is driven by a curve is left alone
+// and nothing is reported. Main thread.
+namespace MirelEngine
+{
+
+class Animator : public Behaviour
+{
+    MIREL_CLASS(Animator, Behaviour, "MirelEngine", "Animator")
+
+    void SetFloat(Ref<System::String> name, float value) { s_SetFloatString(this, name.Get(), value); }
+    // 0 for null or empty; else the standard CRC-32 of the UTF-8 bytes, the hash that names
+    // parameters, states and tags.
+    static int32_t StringToHash(Ref<System::String> name) { return s_StringToHash(name.Get()); }
+    MIREL_METHOD(SetFloat)
+    MIREL_METHOD(StringToHash)
+
+    MIREL_BOUND_MEMBER(s_SetFloatString, void(System::Object*, System::String*, float),
+                       "MirelEngine.Animator::SetFloatString(System.String,System.Single)");
+    MIREL_BOUND_MEMBER(s_StringToHash, int32_t(System::String*), "MirelEngine.Animator::StringToHash(System.String)");
+};
+
+} // namespace MirelEngine

@@ -1,0 +1,514 @@
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Framework/Components/GridPlane.h"
+#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Presentation/CameraView.h"
+#include "Game/UI/InputHelpers.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Input/InputManager.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Physics/BoxCollider.h"
+#include "ScriptAPI/Physics/SphereCollider.h"
+#include "Tests/Game/Bridge/PlacementTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using SR::Ref;
+using Game::BridgeJoint;
+using Game::BridgeLink;
+using Game::BuildingController;
+using Game::BuildingInput;
+using Game::LevelState;
+using Game::PartMaterial;
+using ME::Vector2;
+using ME::Vector3;
+
+constexpr uint16_t kMainCameraTag = 5;
+
+// The run evaluation's answers: the budget and the link limit.
+class BuildBudgetDouble final : public Tarnwell::InjectableBehaviour,
+                                public Game::ICanAffordMore,
+                                public Game::ILinkLimit
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BuildBudgetDouble, Tarnwell::InjectableBehaviour, "BuildingInputTests",
+                                    "BuildBudgetDouble")
+    MIREL_IMPLEMENTS(Game::ICanAffordMore)
+    MIREL_IMPLEMENTS(Game::ILinkLimit)
+    BuildBudgetDouble() : InjectableBehaviour() {}
+
+    MIREL_FIELD(bool, affordable) = true;
+    MIREL_FIELD(bool, limitReached) = false;
+
+    bool CanAffordMore() override { return affordable; }
+    bool IsLinkLimitReached() override { return limitReached; }
+    MIREL_METHOD(CanAffordMore)
+    MIREL_METHOD(IsLinkLimitReached)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+// What the level state machine reads at its start: no pending replay, no level that starts driving.
+class LevelSourcesDouble final : public Tarnwell::InjectableBehaviour,
+                                 public Game::IPendingRequestSource,
+                                 public Game::ILevelsBySceneName
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(LevelSourcesDouble, Tarnwell::InjectableBehaviour, "BuildingInputTests",
+                                    "LevelSourcesDouble")
+    MIREL_IMPLEMENTS(Game::IPendingRequestSource)
+    MIREL_IMPLEMENTS(Game::ILevelsBySceneName)
+    LevelSourcesDouble() : InjectableBehaviour() {}
+
+    bool HasPendingRequest() override { return false; }
+    bool FirstLevelStartsDriving(Ref<System::String>) override { return false; }
+    MIREL_METHOD(HasPendingRequest)
+    MIREL_METHOD(FirstLevelStartsDriving)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+// A driving input source that answers its own throttle.
+class DriveSourceDouble final : public MirelEngine::MonoBehaviour, public Game::IDriveInput
+{
+    MIREL_CLASS(DriveSourceDouble, MirelEngine::MonoBehaviour, "BuildingInputTests", "DriveSourceDouble")
+    MIREL_IMPLEMENTS(Game::IDriveInput)
+
+    MIREL_FIELD(float, throttle) = 0.0f;
+
+    float get_Throttle() override { return throttle; }
+    float get_AirMove() override { return 0.0f; }
+    float get_AirRotate() override { return 0.0f; }
+    float get_AirTorque() override { return 0.0f; }
+    MIREL_METHOD(get_Throttle)
+    MIREL_METHOD(get_AirMove)
+    MIREL_METHOD(get_AirRotate)
+    MIREL_METHOD(get_AirTorque)
+};
+
+void RegisterBuildingInputTestClasses(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<BuildBudgetDouble>(image);
+    SR::RegisterClass<LevelSourcesDouble>(image);
+    SR::RegisterClass<DriveSourceDouble>(image);
+}
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A level scene's building side: the placement suites' scene (drags start at anchors, which undo
+// leaves), the building plane (step 1 unless a test changes it), the level state machine, the
+// camera rig 40 world units in front of the plane (zoom 20) and the run evaluation's answers; then
+// the building input, injected and started.
+class BuildingInputTest : public bridge_test::PlacementTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies("BuildingInputTests.dll", &RegisterBuildingInputTestClasses); }
+
+    void SetUp() override
+    {
+        PlacementTest::SetUp();
+        // The pick radii read the input; the screen's width counts in centimetres.
+        CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
+        m_InputManager = static_cast<InputManager*>(
+            ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerInputManager, m_InputManager);
+
+        Ref<ME::GameObject> plane = MakeGameObject("BuildPlane");
+        m_Plane = AddScript<Tarnwell::GridPlane>(plane);
+        Ref<ME::BoxCollider> planeBox = plane->AddComponent<ME::BoxCollider>();
+        planeBox->set_size(Vector3{400.0f, 400.0f, 0.001f});
+        m_Plane->planeCollider = planeBox;
+        m_Plane->SetGridMode(1);
+
+        Ref<ME::GameObject> level = MakeGameObject("Level");
+        AddScript<LevelSourcesDouble>(level);
+        m_Level = AddScript<Game::LevelStateMachine>(level);
+        m_Budget = AddScript<BuildBudgetDouble>(level);
+
+        // The main camera, perspective, looking down world z.
+        Ref<ME::GameObject> rig = MakeGameObject("Main Camera");
+        static_cast<::GameObject*>(FindObjectInInstanceIDMap(rig->EngineObjectGetInstanceID()))->SetTag(kMainCameraTag);
+        rig->get_transform()->set_position(Vector3{0.0f, 0.0f, -40.0f});
+        rig->AddComponent(SR::TypeOf<ME::Camera>());
+        m_Rig = AddScript<Game::CameraView>(rig);
+
+        // The scene's services, found as singletons once started.
+        for (Tarnwell::InjectableBehaviour* service : {static_cast<Tarnwell::InjectableBehaviour*>(m_Plane.Get()),
+                                                       static_cast<Tarnwell::InjectableBehaviour*>(m_Level.Get()),
+                                                       static_cast<Tarnwell::InjectableBehaviour*>(m_Budget.Get()),
+                                                       static_cast<Tarnwell::InjectableBehaviour*>(m_Rig.Get())})
+            service->isSingleton = true;
+        Frame();
+
+        m_Input = AddScript<BuildingInput>(MakeGameObject("BuildingInput"));
+        m_Input->add_LinkBuilt(Ref<Game::BuildInputHandler>(Game::BuildInputHandler::FromLambda([] { ++s_Built; })));
+        m_Input->add_BuildRefused(
+            Ref<Game::BuildInputHandler>(Game::BuildInputHandler::FromLambda([] { ++s_Refused; })));
+        s_Built = s_Refused = 0;
+        Frames(3);
+        EXPECT_EQ(TakeLog(), "");
+    }
+
+    void TearDown() override
+    {
+        PlacementTest::TearDown();
+        SetGlobalManager(kManagerInputManager, nullptr);
+        DestroySingleObject(m_InputManager);
+        ReleaseScreenManager();
+    }
+
+    // The screen point where the main camera shows the grid point.
+    static Vector2 Screen(Vector2 grid) { return Game::GridMath::GridToScreen(grid.x, grid.y); }
+    bool Begin(Vector2 grid) { return m_Input->BeginBuildDrag(Screen(grid).x, Screen(grid).y); }
+    // A drag started at the joint at `from` and moved to `to`, and its release there.
+    void DragFrom(Vector2 from, Vector2 to)
+    {
+        ASSERT_TRUE(Begin(from));
+        m_Input->StartBuilding();
+        m_Input->UpdateBuildDrag(Screen(to).x, Screen(to).y);
+    }
+    void Release(Vector2 at) { m_Input->EndBuildDrag(Screen(at).x, Screen(at).y); }
+    Ref<Game::BridgeElement> Pick(int32_t pickMode, Vector2 at)
+    {
+        return m_Input->PickPart(pickMode, Screen(at).x, Screen(at).y);
+    }
+    // A collider on a child of the part at the grid point, as the parts' looks carry them.
+    void Collide(const Ref<Game::BridgeElement>& part, Vector2 at)
+    {
+        Ref<ME::GameObject> hit = MakeGameObject("Hit", part->get_gameObject());
+        hit->get_transform()->set_position(Game::GridMath::GridToWorld(at));
+        hit->AddComponent<ME::SphereCollider>();
+    }
+    static void ExpectNear(Vector2 actual, Vector2 expected, float tolerance = 1e-4f)
+    {
+        EXPECT_NEAR(actual.x, expected.x, tolerance);
+        EXPECT_NEAR(actual.y, expected.y, tolerance);
+    }
+
+    static inline int s_Built = 0;
+    static inline int s_Refused = 0;
+    InputManager* m_InputManager = nullptr;
+    Ref<Tarnwell::GridPlane> m_Plane;
+    Ref<Game::LevelStateMachine> m_Level;
+    Ref<BuildBudgetDouble> m_Budget;
+    Ref<Game::CameraView> m_Rig;
+    Ref<BuildingInput> m_Input;
+};
+
+TEST_F(BuildingInputTest, ThePointerMeetsThePlaneWhereTheCameraShowsItAndSnapsWithHalvesToEven)
+{
+    Vector2 origin{9.0f, 9.0f};
+    ASSERT_TRUE(m_Input->RaycastBuildPlane(Screen({0.0f, 0.0f}).x, Screen({0.0f, 0.0f}).y, origin));
+    ExpectNear(origin, {0.0f, 0.0f});
+    // The finger at (2.4, 3.6) snaps to (2, 4).
+    m_Input->UpdatePointer(Screen({2.4f, 3.6f}).x, Screen({2.4f, 3.6f}).y);
+    EXPECT_TRUE(m_Input->pointerOnPlane);
+    ExpectNear(m_Input->pointerPoint, {2.4f, 3.6f});
+    ExpectNear(m_Input->snappedPointer, {2.0f, 4.0f}, 0.0f);
+    // A point off the plane misses and keeps the snapped pointer.
+    Vector2 missed;
+    EXPECT_FALSE(m_Input->RaycastSnapped(Screen({150.0f, 0.0f}).x, Screen({150.0f, 0.0f}).y, missed));
+    m_Input->UpdatePointer(Screen({150.0f, 0.0f}).x, Screen({150.0f, 0.0f}).y);
+    EXPECT_FALSE(m_Input->pointerOnPlane);
+    ExpectNear(m_Input->snappedPointer, {2.0f, 4.0f}, 0.0f);
+
+    struct Case
+    {
+        int32_t gridMode;
+        Vector2 point, snapped;
+    };
+    const Case cases[] = {
+        {1, {2.5f, 0.0f}, {2.0f, 0.0f}},
+        {1, {-1.5f, 3.5f}, {-2.0f, 4.0f}},
+        {0, {0.3f, 0.74f}, {0.5f, 0.5f}},
+        {0, {0.25f, 0.75f}, {0.0f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        m_Plane->SetGridMode(c.gridMode);
+        ExpectNear(m_Input->SnapPoint(c.point.x, c.point.y), c.snapped, 0.0f);
+    }
+    m_Plane->SetGridMode(2);
+    EXPECT_THROW(m_Input->SnapRound(1.0f), SR::ManagedException);
+}
+
+TEST_F(BuildingInputTest, StartUpSelectsBasicAndTheLevelStateSwitchesInputAndSelection)
+{
+    EXPECT_EQ(m_Input->GetSelectedMaterial(), PartMaterial::Basic);
+    EXPECT_EQ(m_Controller->deckRules.Get(), m_Input->deckRules.Get());
+    // The level had begun building before the input started.
+    EXPECT_EQ(m_Level->GetState(), static_cast<int32_t>(LevelState::Building));
+    EXPECT_FALSE(m_Input->IsInputEnabled());
+
+    Anchor({0.0f, 0.0f}, 0);
+    DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
+    m_Input->ClearSelectionKeepMode();
+    EXPECT_TRUE(m_Input->IsBuilding());
+    EXPECT_FALSE(m_Input->HasSelection());
+    // Leaving building ends the drag and switches input off; coming back restores the selection.
+    m_Level->SetState(LevelState::Driving);
+    EXPECT_FALSE(m_Input->IsBuilding());
+    EXPECT_FALSE(m_Input->IsInputEnabled());
+    EXPECT_EQ(m_Controller->GetPreviewLinkCount(), 0);
+    EXPECT_FALSE(m_Controller->dragActive);
+    m_Level->SetState(LevelState::Building);
+    EXPECT_TRUE(m_Input->IsInputEnabled());
+    EXPECT_EQ(m_Input->GetSelectedMaterial(), PartMaterial::Basic);
+    // The four groups hold eighteen pairs, which the disable hook removes.
+    EXPECT_EQ(m_Level->GetTransitionListenerCount(), 18);
+    m_Input->set_enabled(false);
+    EXPECT_EQ(m_Level->GetTransitionListenerCount(), 0);
+}
+
+TEST_F(BuildingInputTest, ADragStartsOnlyAtAJointWithinThePickRadius)
+{
+    Anchor({0.0f, 0.0f}, 0);
+    // Zoom 20 doubles the touch's link pick radius to 1.5.
+    EXPECT_TRUE(Begin({1.2f, 0.3f}));
+    ExpectNear(m_Input->touchStart, {0.0f, 0.0f}, 0.0f);
+    ExpectNear(m_Input->snappedPointer, {0.0f, 0.0f}, 0.0f);
+    // Empty ground without free building starts nothing; nor does a pointer off the plane, or a
+    // touch without a material.
+    EXPECT_FALSE(Begin({5.0f, 5.0f}));
+    EXPECT_FALSE(Begin({150.0f, 0.0f}));
+    m_Input->ClearSelection();
+    EXPECT_FALSE(Begin({0.0f, 0.0f}));
+}
+
+TEST_F(BuildingInputTest, ALongDragIsClampedToTheNearestDirectionWithinTheMaterialsLength)
+{
+    Anchor({0.0f, 0.0f}, 0);
+    const Vector2 finger{6.0f * std::cos(0.5236f), 6.0f * std::sin(0.5236f)};
+    for (int32_t gridMode : {0, 1})
+    {
+        m_Plane->SetGridMode(gridMode);
+        DragFrom({0.0f, 0.0f}, finger);
+        const Vector2 end = m_Input->dragEnd;
+        EXPECT_LE(Vector2Distance(end, {0.0f, 0.0f}), 4.005f);
+        EXPECT_NEAR(std::fmod(end.x, m_Input->GetGridStep()), 0.0f, 1e-5f);
+        EXPECT_NEAR(std::fmod(end.y, m_Input->GetGridStep()), 0.0f, 1e-5f);
+        // Of the grid points within the length, this one lies closest to the finger's direction.
+        EXPECT_LT(ME::Vector2Angle(end, finger), 4.0f);
+        // The preview shows it: a valid preview link to a preview joint at the end.
+        ASSERT_EQ(m_Controller->GetPreviewLinkCount(), 1);
+        Ref<BridgeLink> preview = m_Controller->GetLinks(true)->get_Item(0);
+        EXPECT_FALSE(preview->showInvalid);
+        ExpectNear(preview->GetEndGridPosition(1), end);
+        m_Input->CancelDrag();
+        EXPECT_EQ(m_Controller->GetPreviewLinkCount(), 0);
+    }
+}
+
+TEST_F(BuildingInputTest, EndingADragBuildsOnlyAValidAffordableLink)
+{
+    struct Case
+    {
+        const char* name;
+        Vector2 end;
+        bool affordable, limitReached, builds, refused;
+    };
+    const Case cases[] = {
+        {"valid", {2.0f, 1.0f}, true, false, true, false},
+        {"inside rock", {-3.0f, 0.0f}, true, false, false, false},
+        {"too short", {0.2f, 0.0f}, true, false, false, false},
+        {"over budget", {2.0f, 1.0f}, false, false, false, false},
+        {"at the link limit", {2.0f, 1.0f}, false, true, false, true},
+    };
+    Anchor({0.0f, 0.0f}, 0);
+    Rock({-3.0f, 0.0f}, 1.0f);
+    m_Plane->SetGridMode(0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Built = s_Refused = 0;
+        m_Budget->affordable = c.affordable;
+        m_Budget->limitReached = c.limitReached;
+        DragFrom({0.0f, 0.0f}, c.end);
+        TakeLog();
+        Release(c.end);
+        const std::string log = TakeLog();
+        EXPECT_EQ(m_Input->GetMode(), BuildingInput::kIdle);
+        EXPECT_EQ(m_Controller->GetPreviewLinkCount(), 0);
+        EXPECT_EQ(s_Built, c.builds ? 1 : 0);
+        EXPECT_EQ(s_Refused, c.refused ? 1 : 0);
+        EXPECT_EQ(Contains(log, BuildingInput::kBuildSound), c.builds);
+        EXPECT_EQ(Contains(log, BuildingInput::kErrorSound), !c.builds);
+        EXPECT_EQ(m_Controller->lastEndPoint.x, INFINITY);
+        Ref<BridgeLink> built = m_Controller->FindLinkBetween({0.0f, 0.0f}, c.end);
+        EXPECT_EQ(static_cast<bool>(built), c.builds);
+        if (built)
+        {
+            ExpectNear(m_Input->lastBuiltEnd, c.end, 0.0f);
+            // The link undoes as one step.
+            EXPECT_TRUE(m_Controller->Undo());
+            EXPECT_FALSE(m_Controller->FindLinkBetween({0.0f, 0.0f}, c.end));
+        }
+    }
+}
+
+TEST_F(BuildingInputTest, PickRadiiGrowWithTheZoomBeyondTwenty)
+{
+    struct Case
+    {
+        float distance, jointTouch, jointMouse;
+    };
+    const Case cases[] = {{40.0f, 2.0f, 1.0f}, {20.0f, 1.0f, 0.5f}, {10.0f, 1.0f, 0.5f}, {60.0f, 3.0f, 1.5f}};
+    for (const Case& c : cases)
+    {
+        m_Rig->get_transform()->set_position(ME::Vector3{0.0f, 0.0f, -c.distance});
+        EXPECT_FLOAT_EQ(m_Rig->Zoom(), c.distance * 0.5f);
+        EXPECT_FALSE(Game::InputHelpers::IsMouseInput());
+        EXPECT_FLOAT_EQ(m_Input->ScalePickRadius(m_Input->JointPickRadius()), c.jointTouch);
+        EXPECT_FLOAT_EQ(m_Input->ScalePickRadius(m_Input->LinkPickRadius()), c.jointTouch * 0.75f);
+        // The mouse-input key held: the mouse's radii.
+        m_InputManager->SetKeyState(Game::InputHelpers::kMouseInputKey, true);
+        EXPECT_TRUE(Game::InputHelpers::IsMouseInput());
+        EXPECT_FLOAT_EQ(m_Input->ScalePickRadius(m_Input->JointPickRadius()), c.jointMouse);
+        EXPECT_FLOAT_EQ(m_Input->ScalePickRadius(m_Input->EditPickRadius()), c.jointMouse * 0.75f);
+        m_InputManager->SetKeyState(Game::InputHelpers::kMouseInputKey, false);
+        m_InputManager->EndFrame();
+    }
+    ExpectNear(m_Rig->GetGridPosition(), {0.0f, 0.0f}, 0.0f);
+}
+
+TEST_F(BuildingInputTest, APickTakesTheNearestPartTheModeAllowsAndTwoTapsOnOneSpotUndoTogether)
+{
+    // 0.4 cm of the 20 cm assumed without dpi cover 0.4 / 20 of the 61.58 world units the camera
+    // shows across at its focus, in grid units.
+    EXPECT_NEAR(m_Input->ScreenCentimetresToGrid(0.4f), 0.4f / 20.0f * 61.584f * 0.5f, 1e-3f);
+
+    Ref<BridgeJoint> anchor = Anchor({0.0f, 0.0f}, 0);
+    Ref<BridgeLink> left = Build({0.0f, 0.0f}, {2.0f, 0.0f});
+    Ref<BridgeLink> right = Build({2.0f, 0.0f}, {4.0f, 0.0f});
+    Ref<BridgeJoint> middle = m_Controller->FindJointAt(2.0f, 0.0f);
+    Collide(anchor, {0.0f, 0.0f});
+    Collide(middle, {2.0f, 0.0f});
+    Collide(m_Controller->FindJointAt(4.0f, 0.0f), {4.0f, 0.0f});
+    Collide(left, {1.0f, 0.0f});
+    Collide(right, {3.0f, 0.0f});
+
+    struct Case
+    {
+        int32_t pickMode;
+        Vector2 at;
+        Game::BridgeElement* expected;
+    };
+    const Case cases[] = {
+        // The link lies 0.1 away; a joint counts 0.82 nearer than it lies, so 0.19 here.
+        {0, {1.0f, 0.1f}, left.Get()},
+        {1, {1.0f, 0.1f}, left.Get()},
+        {1, {1.9f, 0.0f}, middle.Get()},
+        // Links only: the joint under the finger does not count.
+        {0, {1.9f, 0.0f}, left.Get()},
+        // An anchor may be picked, but not for deletion.
+        {2, {0.05f, 0.0f}, anchor.Get()},
+        {1, {0.05f, 0.0f}, left.Get()},
+        {3, {1.0f, 0.1f}, nullptr},
+        // Nothing within the radius.
+        {1, {1.0f, 6.0f}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pickMode << " at " << c.at.x << ", " << c.at.y);
+        EXPECT_EQ(Pick(c.pickMode, c.at).Get(), c.expected);
+    }
+
+    // Two taps on one spot: the link, then the joint with its other link; one undo brings both back.
+    const Vector2 tap = Screen({1.0f, 0.1f});
+    TakeLog();
+    m_Input->RemovePartAt(tap.x, tap.y, true);
+    Frame();
+    m_Input->RemovePartAt(tap.x, tap.y, true);
+    Frame();
+    EXPECT_TRUE(Contains(TakeLog(), BuildingInput::kDeleteSound));
+    EXPECT_EQ(m_Controller->GetLinks(false)->Count(), 0);
+    EXPECT_TRUE(m_Controller->Undo());
+    EXPECT_TRUE(m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f}));
+    EXPECT_TRUE(m_Controller->FindLinkBetween({2.0f, 0.0f}, {4.0f, 0.0f}));
+    EXPECT_FALSE(m_Controller->CanUndo());
+}
+
+TEST_F(BuildingInputTest, ALinkWithoutAJointIsWarnedAboutOnceAndNeverNear)
+{
+    Anchor({0.0f, 0.0f}, 0);
+    DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
+    Release({2.0f, 0.0f});
+    Ref<BridgeLink> link = m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f});
+    ASSERT_TRUE(link);
+    EXPECT_FLOAT_EQ(m_Input->LinkPickDistance(link, {1.0f, 0.5f}), 0.5f);
+    EXPECT_FLOAT_EQ(m_Input->LinkPickDistance(link, {3.0f, 0.0f}), 1.0f);
+    TakeLog();
+    (*link->ends)[1] = nullptr;
+    EXPECT_EQ(m_Input->LinkPickDistance(link, {1.0f, 0.0f}), std::numeric_limits<float>::max());
+    EXPECT_EQ(m_Input->LinkPickDistance(link, {1.0f, 0.0f}), std::numeric_limits<float>::max());
+    const std::string log = TakeLog();
+    EXPECT_TRUE(Contains(log, BuildingInput::kMissingJoint));
+    EXPECT_EQ(log.find(BuildingInput::kMissingJoint), log.rfind(BuildingInput::kMissingJoint));
+}
+
+TEST_F(BuildingInputTest, TheUndoCommandUndoesOnlyWhilePressedAndNotSimulated)
+{
+    Anchor({0.0f, 0.0f}, 0);
+    DragFrom({0.0f, 0.0f}, {2.0f, 0.0f});
+    Release({2.0f, 0.0f});
+    const Ref<System::String> undo(System::String::New(BuildingInput::kUndoCommand));
+    m_Input->OnCommand(undo, false);
+    m_Input->OnCommand(Ref<System::String>(System::String::New("Redo")), true);
+    m_Controller->isSimulating = true;
+    m_Input->OnCommand(undo, true);
+    EXPECT_TRUE(m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f}));
+    m_Controller->isSimulating = false;
+    m_Input->OnCommand(undo, true);
+    EXPECT_FALSE(m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f}));
+}
+
+TEST_F(BuildingInputTest, InputSettingsEnableTheChosenSourceOnly)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Input");
+    Ref<Game::InputSettingsHolder> settings = AddScript<Game::InputSettingsHolder>(object);
+    Ref<DriveSourceDouble> first = AddScript<DriveSourceDouble>(object);
+    Ref<DriveSourceDouble> second = AddScript<DriveSourceDouble>(object);
+    second->throttle = 0.5f;
+    (*settings->inputSources)[0] = Ref<ME::MonoBehaviour>(first.Get());
+    (*settings->inputSources)[3] = Ref<ME::MonoBehaviour>(second.Get());
+    settings->inputKind = 3;
+    Ref<Game::IDriveInput> source = settings->SelectInputSource();
+    ASSERT_FALSE(source.IsNull());
+    EXPECT_FLOAT_EQ(source->get_Throttle(), 0.5f);
+    EXPECT_TRUE(second->get_enabled());
+    EXPECT_FALSE(first->get_enabled());
+    // A kind without a source, or outside the six, is an error that changes nothing.
+    TakeLog();
+    for (int32_t kind : {1, 6, -1})
+    {
+        settings->inputKind = kind;
+        EXPECT_TRUE(settings->SelectInputSource().IsNull());
+        EXPECT_TRUE(Contains(TakeLog(), Game::InputSettingsHolder::kUnknownKind));
+    }
+    EXPECT_TRUE(second->get_enabled());
+}
+
+TEST_F(BuildingInputTest, AScreenWithoutDpiHasNoWidthInCentimetres)
+{
+    // The headless screen reports no dpi.
+    EXPECT_THROW(Game::InputHelpers::ScreenWidthInCentimetres(), SR::ManagedException);
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+int32_t Hash(const char* name)
+{
+    return Animator::StringToHash(name, name != nullptr ? std::strlen(name) : 0);
+}
+
+TEST(Animator, StringToHashIsTheCrc32OfTheName)
+{
+    EXPECT_EQ(Hash(nullptr), 0);
+    EXPECT_EQ(Hash(""), 0);
+    EXPECT_EQ(Hash("abc"), 891568578);
+    // Above 2^31 the hash is negative.
+    EXPECT_EQ(Hash("Speed"), int32_t(0xCEE7D1F2u));
+}
+
+// Only an existing float that no curve drives takes the value.
+TEST(Animator, SetFloatChangesOnlyAnExistingFreeFloat)
+{
+    auto* animator = static_cast<Animator*>(ProduceObject(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(animator, nullptr);
+    animator->AddParameter(Hash("speed"), Animator::kParameterFloat, 0.0f);
+    animator->AddParameter(Hash("gear"), Animator::kParameterInt, 2.0f);
+    animator->AddParameter(Hash("curve"), Animator::kParameterFloat, 1.0f, true);
+
+    EXPECT_EQ(animator->SetFloat(Hash("speed"), 0.5f), Animator::kSetOK);
+    EXPECT_EQ(animator->SetFloat(Hash("missing"), 3.0f), Animator::kParameterMissing);
+    EXPECT_EQ(animator->SetFloat(Hash("gear"), 3.0f), Animator::kParameterTypeMismatch);
+    EXPECT_EQ(animator->SetFloat(Hash("curve"), 3.0f), Animator::kParameterControlledByCurve);
+
+    float value = -1.0f;
+    EXPECT_TRUE(animator->GetFloat(Hash("speed"), value));
+    EXPECT_EQ(value, 0.5f);
+    EXPECT_TRUE(animator->GetFloat(Hash("curve"), value));
+    EXPECT_EQ(value, 1.0f);
+    EXPECT_FALSE(animator->GetFloat(Hash("gear"), value));
+    EXPECT_FALSE(animator->GetFloat(Hash("missing"), value));
+    DestroySingleObject(animator);
+}
+} // namespace
