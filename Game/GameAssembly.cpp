@@ -10,7 +10,7 @@
 #include "Game/Bridge/MaterialCountTable.h"
 // The building input.
 #include "Game/Bridge/Input/BuildingInput.h"
-#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/UI/InputHelpers.h"
 #include "Game/UI/DpiInputHelper.h"

@@ -411,12 +411,14 @@ void Camera::SetPixelRect(const Rectf& rect)
 
 Rectf Camera::GetCameraRect() const
 {
+    // Written so that a stored rect of NaN or huge values still gives edges inside the target.
+    const auto inside = [](float value, float size) { return value > 0.0f ? (value < size ? value : size) : 0.0f; };
     const Vector2f size = GetTargetSize();
     const Rectf& n = m_NormalizedViewPortRect;
-    const float x0 = std::max(n.x * size.x, 0.0f);
-    const float y0 = std::max(n.y * size.y, 0.0f);
-    const float x1 = std::min((n.x + n.width) * size.x, size.x);
-    const float y1 = std::min((n.y + n.height) * size.y, size.y);
+    const float x0 = inside(n.x * size.x, size.x);
+    const float y0 = inside(n.y * size.y, size.y);
+    const float x1 = inside((n.x + n.width) * size.x, size.x);
+    const float y1 = inside((n.y + n.height) * size.y, size.y);
     return Rectf{x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
 }
 

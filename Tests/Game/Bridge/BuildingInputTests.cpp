@@ -2,7 +2,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Components/GridPlane.h"
-#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/UI/InputHelpers.h"

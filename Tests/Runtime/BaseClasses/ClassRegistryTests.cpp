@@ -162,6 +162,9 @@ constexpr ClassID kProducibleClasses[] = {
     138, // FixedJoint
     145, // SpringJoint
     153, // ConfigurableJoint
+    20, // Camera
+    95, // Animator
+    104, // RenderSettings
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

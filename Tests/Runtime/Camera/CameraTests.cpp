@@ -197,6 +197,11 @@ TEST_F(CameraTest, DefaultsMatricesAndRects)
     // A rect partly off the target is cut to it; a pixel rect maps back to the normalized one.
     camera.SetNormalizedViewportRect(Rectf{-0.25f, 0.5f, 0.5f, 1});
     EXPECT_EQ(camera.GetCameraRect(), (Rectf{0, 384, 256, 384}));
+    // A stored rect of NaN or huge values still gives a rect inside the target.
+    camera.SetNormalizedViewportRect(Rectf{std::nanf(""), -1e30f, 3e38f, std::nanf("")});
+    EXPECT_EQ(camera.GetCameraRect(), (Rectf{0, 0, 0, 0}));
+    camera.SetNormalizedViewportRect(Rectf{-1e30f, 0.5f, 3e38f, 1e30f});
+    EXPECT_EQ(camera.GetCameraRect(), (Rectf{0, 384, 1024, 384}));
     camera.SetPixelRect(Rectf{10.5f, 20.4f, 100.2f, 50.7f});
     EXPECT_EQ(camera.GetPixelRect(), (RectInt{11, 20, 100, 51}));
     // An explicit aspect is kept when the rect changes.

@@ -1,4 +1,4 @@
-#include "Game/Framework/Components/InputSettingsHolder.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 
 #include "ScriptAPI/Core/Debug.h"
 
