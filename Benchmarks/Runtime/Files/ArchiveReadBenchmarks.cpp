@@ -51,10 +51,11 @@ struct Fixture
     std::vector<uint8_t> archive;
 };
 
-// A file just written lies in the page cache in the pieces its writes made; one read from the disk
-// lies there as the kernel's read-ahead brought it in, which later reads copy out much faster. The
-// archive's pages are written back and dropped, so that the fixture's first reads take it from the
-// disk as the player's would.
+// A file lies in the page cache as it was first brought in: in the pieces its writes made, or as
+// the kernel's read-ahead brought it in for the reads that first asked for it, and later reads copy
+// it out faster or slower accordingly. The archive's pages are written back and dropped once the
+// fixture has its own copy of the bytes, so that the reader's first reads take it from the disk as
+// the player's would.
 void DropCachedPages(const std::string& path)
 {
     const int descriptor = open(path.c_str(), O_RDONLY);
@@ -77,7 +78,6 @@ bool Build(Fixture& fixture)
     settings.chunkSize = kBlockSize;
     if (!WriteArchive(fixture.path.c_str(), files, settings))
         return false;
-    DropCachedPages(fixture.path);
 
     ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
     const bool read = reader->Initialize(fixture.path.c_str(), 0) == 0;
@@ -102,6 +102,7 @@ bool Build(Fixture& fixture)
         reader->CloseFile();
     }
     reader->Release();
+    DropCachedPages(fixture.path);
     return read && !fixture.stored.empty();
 }
 

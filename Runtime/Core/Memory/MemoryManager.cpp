@@ -277,6 +277,7 @@ void MemoryManager::InitializeAllocators()
     RouteLabel(kMemTempAlloc, m_TempAllocator, nullptr);
     m_Created = true;
     m_Routing = true;
+    MemoryManagerDetail::g_TempStacksRouted.store(true, std::memory_order_relaxed);
 }
 
 void MemoryManager::InitializeThread(size_t tempSize)
@@ -314,6 +315,7 @@ void MemoryManager::CleanupThread()
     CheckLeaksBeforeAbandoningAllocators();
     m_TempAllocator = nullptr;
     m_Routing = false;
+    MemoryManagerDetail::g_TempStacksRouted.store(false, std::memory_order_relaxed);
     for (uint32_t i = m_NumAllocators; i-- > 0;)
     {
         m_Allocators[i]->~BaseAllocator();

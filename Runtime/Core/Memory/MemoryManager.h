@@ -232,22 +232,29 @@ inline void CountAllocation()
     CountAllocations(1);
 }
 
+// Mirrors the manager's routing flag where the inline temporary path can read it without reaching
+// the manager first: set by InitializeAllocators, cleared by the final clean-up. A thread still
+// attached to its stack then (an engine thread that has not ended yet) takes the routed path from
+// there on, which serves its temporaries from the fallback allocator and ignores frees of blocks
+// that the abandoned allocators gave out.
+inline std::atomic<bool> g_TempStacksRouted{false};
+
 // The calling thread's stack when kMemTempAlloc is routed to it, null otherwise. With routing on,
 // the temporary label is always served by the thread-local allocator, which forwards to exactly
 // this stack.
 inline StackAllocator* GetRoutedTempStack()
 {
-    MemoryManager* manager = g_Instance.load(std::memory_order_acquire);
     StackAllocator* stack = static_cast<StackAllocator*>(TLSAllocatorDetail::t_ThreadAllocator);
-    return manager != nullptr && manager->IsRoutingActive() ? stack : nullptr;
+    return g_TempStacksRouted.load(std::memory_order_relaxed) ? stack : nullptr;
 }
 }
 
 inline void* MallocWithLabel(size_t size, MemoryLabel label, int align, const char* file, int line)
 {
     // Sizes 0 and those the stack never holds take the routed path, which treats them as before.
-    if (__builtin_expect(label == kMemTempAlloc, 0) && align <= kDefaultMemoryAlignment &&
-        size - 1 < StackAllocator::kMaxBlockAllocation)
+    // No branch hint on the label: at almost every call it is a constant, and the hint would lay
+    // the temporary path out of line where it is the only path.
+    if (label == kMemTempAlloc && align <= kDefaultMemoryAlignment && size - 1 < StackAllocator::kMaxBlockAllocation)
     {
         if (StackAllocator* stack = MemoryManagerDetail::GetRoutedTempStack(); __builtin_expect(stack != nullptr, 1))
         {
@@ -265,7 +272,7 @@ inline void* MallocWithLabel(size_t size, MemoryLabel label, int align, const ch
 
 inline void FreeWithLabel(void* p, MemoryLabel label)
 {
-    if (__builtin_expect(label == kMemTempAlloc, 0))
+    if (label == kMemTempAlloc)
     {
         if (StackAllocator* stack = MemoryManagerDetail::GetRoutedTempStack(); __builtin_expect(stack != nullptr, 1))
         {

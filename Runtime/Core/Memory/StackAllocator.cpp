@@ -30,6 +30,7 @@ StackAllocator::StackAllocator(size_t blockSize, MemoryLabel overflowLabel, cons
     m_Top = m_Block;
     if (m_Block != nullptr)
         m_BlockSize = blockSize;
+    m_End = m_Block + m_BlockSize;
     m_Reserved.store(m_BlockSize, std::memory_order_relaxed);
 }
 
@@ -120,7 +121,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     const uint32_t word = ReadSizeWord(user);
     MIREL_ASSERT(m_Last != nullptr && (word & kFreedBit) == 0);
     const size_t oldSize = word >> 1;
-    const uintptr_t freeAfterTop = uintptr_t(m_Block) + m_BlockSize - uintptr_t(m_Top);
+    const uintptr_t freeAfterTop = uintptr_t(m_End) - uintptr_t(m_Top);
     const bool aligned = (uintptr_t(user) & uintptr_t(align - 1)) == 0;
 
     if (aligned && (user == m_Last || size <= oldSize) && size <= kMaxBlockAllocation &&
@@ -196,5 +197,6 @@ void StackAllocator::SetBlockSize(size_t bytes)
     m_Block = block;
     m_Top = block;
     m_BlockSize = bytes;
+    m_End = block + bytes;
     m_Reserved.store(bytes, std::memory_order_relaxed);
 }

@@ -89,13 +89,15 @@ private:
     }
     static void WriteSizeWord(std::byte* user, uint32_t word) { std::memcpy(user - 8, &word, sizeof(word)); }
 
-    bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
+    bool InBlock(const void* p) const { return p >= m_Block && p < m_End; }
     BaseAllocator* GetOverflowAllocator() const;
     void* AllocateOverflow(size_t size, int align);
     bool DeallocateSlow(void* p);
 
     std::byte* m_Block = nullptr;
     size_t m_BlockSize = 0;
+    // m_Block + m_BlockSize, kept for the allocation's bounds check.
+    std::byte* m_End = nullptr;
     // User pointer of the topmost allocation that is not freed; null when the stack is empty.
     std::byte* m_Last = nullptr;
     // End of the last allocation (the block start when the stack is empty), kept so that an
@@ -119,12 +121,12 @@ inline void* StackAllocator::Allocate(size_t size, int align)
     MIREL_ASSERT(align > 0 && (align & (align - 1)) == 0);
     const uintptr_t mask = uintptr_t(align) - 1;
     const uintptr_t alignedTop = (uintptr_t(m_Top) + mask) & ~mask;
-    const uintptr_t end = uintptr_t(m_Block) + m_BlockSize;
     const size_t header = (kHeaderSize + mask) & ~mask;
     // An empty block still takes a byte, so that its pointer never lands on the block end.
     const size_t needed = (size + (size == 0) + header + mask) & ~mask;
 
-    if (size <= kMaxBlockAllocation && alignedTop <= end && end - alignedTop >= needed)
+    // With the size bounded, the sum cannot wrap: one comparison tells whether the block holds it.
+    if (__builtin_expect(size <= kMaxBlockAllocation && alignedTop + needed <= uintptr_t(m_End), 1))
     {
         std::byte* user = reinterpret_cast<std::byte*>(alignedTop + header);
         const uint32_t word = uint32_t(size) << 1;
@@ -147,7 +149,7 @@ inline bool StackAllocator::TryDeallocate(void* p)
 {
     // The top block, with a live block (or nothing) under it: pop it.
     std::byte* user = static_cast<std::byte*>(p);
-    if (user == m_Last && user != nullptr)
+    if (__builtin_expect(user == m_Last && user != nullptr, 1))
     {
         std::byte* prev = ReadPrev(user);
         const uint32_t prevWord = prev != nullptr ? ReadSizeWord(prev) : 0;

@@ -31,6 +31,12 @@ constexpr uint64_t kMaxWholeBlockSize = 256u << 20;
 // its line. Compressed blocks are therefore read to the line offset their file position has.
 constexpr uintptr_t kCacheLineMask = 63;
 
+// A run of whole-block reads reads the compressed bytes of the blocks after the one it needs with
+// it, in one read of at most this many bytes: the positional read of the page cache costs less
+// per byte in larger pieces, and the run stays small enough to be decompressed from the
+// processor's caches.
+constexpr uint64_t kReadAheadBytes = 512u << 10;
+
 // The place in bytes, grown by kCacheLineMask beyond what it must hold, with the line offset of
 // filePosition.
 uint8_t* LineMatched(uint8_t* bytes, uint64_t filePosition)
@@ -97,6 +103,20 @@ struct CachedBlock
     uint32_t inputLength = 0;
     uint32_t inputConsumed = 0;
     uint32_t compressedRead = 0;
+    // Compressed bytes of the whole blocks that a run of whole-block reads took with an earlier
+    // block and that no read has used yet: the data positions [aheadStart, aheadStart +
+    // aheadLength), from input.data + aheadAt on, at the cache-line offset of their file position.
+    // Kept when the entry is reset for another whole block, dropped when it serves a streamed one,
+    // its input is refilled or a block in it does not decompress.
+    uint64_t aheadStart = 0;
+    uint64_t aheadLength = 0;
+    size_t aheadAt = 0;
+
+    bool HoldsAhead(uint64_t start, uint64_t size) const
+    {
+        return aheadLength != 0 && start >= aheadStart && start - aheadStart <= aheadLength &&
+               size <= aheadLength - (start - aheadStart);
+    }
 
     bool TryClaim()
     {
@@ -375,7 +395,7 @@ CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t block, int& resul
         chosen = ClaimCachedBlockLocked(block);
     }
 
-    result = streamed ? DecompressNextWindow(*chosen) : DecompressWholeBlock(*chosen, nullptr);
+    result = streamed ? DecompressNextWindow(*chosen) : DecompressWholeBlock(*chosen, nullptr, false);
     if (result < 0 || (result == 1 && !streamed))
     {
         Mutex::AutoLock lock(m_CacheLock);
@@ -406,7 +426,10 @@ bool ArchiveStorageReader::ReadWholeBlockDirect(uint32_t block, uint8_t* destina
         entry = ClaimCachedBlockLocked(block);
     }
 
-    result = DecompressWholeBlock(*entry, destination);
+    // Whole blocks read one after the other are the pattern of a loader going through a file:
+    // from the second one on, the following blocks' compressed bytes come with each read.
+    const bool sequential = m_NextDirectBlock.exchange(block + 1, std::memory_order_relaxed) == block;
+    result = DecompressWholeBlock(*entry, destination, sequential);
     {
         Mutex::AutoLock lock(m_CacheLock);
         // Readers take their reference under the cache lock, so with none beside this one nobody
@@ -441,7 +464,28 @@ bool ArchiveStorageReader::ReadWholeBlockDirect(uint32_t block, uint8_t* destina
     return true;
 }
 
-int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry, uint8_t* destination)
+uint64_t ArchiveStorageReader::GetReadAheadBytes(uint32_t block, uint64_t fileSize) const
+{
+    // Only the compressed, not streamed blocks that follow, wholly inside the file as far as it is
+    // known, and never across the old web layout's remapped positions.
+    uint64_t bytes = m_BlockInfo.blocks[block].compressedSize;
+    if (m_WebHeaderAdjustment || fileSize < m_DataStart)
+        return bytes;
+    const uint64_t dataInFile = fileSize - m_DataStart;
+    for (size_t next = size_t(block) + 1; next < m_BlockInfo.blocks.size(); ++next)
+    {
+        const ArchiveBlock& ahead = m_BlockInfo.blocks[next];
+        const uint32_t type = ahead.flags & kArchiveBlockCompressionTypeMask;
+        if (type == kCompressionNone || (ahead.flags & kArchiveBlockStreamed) != 0 ||
+            ahead.compressedSize == ahead.uncompressedSize || bytes + ahead.compressedSize > kReadAheadBytes ||
+            m_CompressedOffsets[next] > dataInFile || ahead.compressedSize > dataInFile - m_CompressedOffsets[next])
+            break;
+        bytes += ahead.compressedSize;
+    }
+    return bytes;
+}
+
+int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry, uint8_t* destination, bool readAhead)
 {
     const ArchiveBlock& block = m_BlockInfo.blocks[entry.block];
     const uint32_t type = block.flags & kArchiveBlockCompressionTypeMask;
@@ -484,17 +528,47 @@ int ArchiveStorageReader::DecompressWholeBlock(CachedBlock& entry, uint8_t* dest
     IDecompressor* decompressor = GetDecompressor(type);
     if (decompressor == nullptr)
         return -1;
-    if (!entry.input.GrowTo(size_t(block.compressedSize) + kCacheLineMask))
-        return -1;
-    uint8_t* const input = LineMatched(entry.input.data, blockStart);
-    if (!ReadRaw(start, block.compressedSize, input, got))
-        return -2;
-    if (got != block.compressedSize)
-        return 1;
+    const uint8_t* input = nullptr;
+    if (entry.HoldsAhead(start, block.compressedSize))
+    {
+        // Bytes read ahead stand in for one read of their block, the one that would have followed
+        // right after; the block's next read goes to the file again, so that a file cut short
+        // meanwhile gives the short read it gave before.
+        input = entry.input.data + entry.aheadAt + (start - entry.aheadStart);
+        const uint64_t used = start + block.compressedSize - entry.aheadStart;
+        entry.aheadAt += size_t(used);
+        entry.aheadLength -= used;
+        entry.aheadStart += used;
+    }
+    else
+    {
+        entry.aheadLength = 0;
+        const uint64_t wanted = readAhead ? GetReadAheadBytes(entry.block, fileSize) : block.compressedSize;
+        if (!entry.input.GrowTo(size_t(wanted) + kCacheLineMask))
+            return -1;
+        uint8_t* const bytes = LineMatched(entry.input.data, blockStart);
+        bool read = ReadRaw(start, wanted, bytes, got);
+        // The blocks read ahead change nothing in what this block's read answers: a read of them
+        // all that fails, or stops short of this block's end, is made again for this block alone.
+        if (wanted != block.compressedSize && (!read || got < block.compressedSize))
+            read = ReadRaw(start, block.compressedSize, bytes, got);
+        if (!read)
+            return -2;
+        if (got < block.compressedSize)
+            return 1;
+        input = bytes;
+        if (got > block.compressedSize)
+        {
+            entry.aheadStart = start + block.compressedSize;
+            entry.aheadLength = got - block.compressedSize;
+            entry.aheadAt = size_t(bytes - entry.input.data) + block.compressedSize;
+        }
+    }
     uint64_t consumed = block.compressedSize;
     uint64_t produced = block.uncompressedSize;
     if (!decompressor->Decompress(input, &consumed, out, &produced) || produced != block.uncompressedSize)
     {
+        entry.aheadLength = 0;
         // Reported once per block: every read of the files it holds fails the same way.
         char message[1200];
         std::snprintf(message, sizeof(message), "The archive '%s' is damaged: its block %d does not decompress.",
@@ -605,6 +679,8 @@ void ArchiveStorageReader::ResetCachedBlock(CachedBlock& entry, uint32_t block)
     entry.windowLength = 0;
     if (streamed)
     {
+        // The input holds the streamed block's compressed bytes from here on.
+        entry.aheadLength = 0;
         if (IDecompressor* decompressor = GetDecompressor(type))
         {
             if (!decompressor->CreateStreamState(&entry.streamState))

@@ -92,8 +92,12 @@ private:
     // for the block meanwhile. False (nothing done) when an entry already holds the block.
     bool ReadWholeBlockDirect(uint32_t block, uint8_t* destination, int& result);
     // Into destination when given, else into the entry's window. 0, 1 short read, -1 bad data,
-    // -2 read failure.
-    int DecompressWholeBlock(CachedBlock& entry, uint8_t* destination);
+    // -2 read failure. With readAhead the compressed bytes of the following blocks come with the
+    // block's own, kept in the entry for their reads.
+    int DecompressWholeBlock(CachedBlock& entry, uint8_t* destination, bool readAhead);
+    // The bytes to read for block and the compressed blocks after it that fit the read-ahead and
+    // lie inside fileSize.
+    uint64_t GetReadAheadBytes(uint32_t block, uint64_t fileSize) const;
     int DecompressNextWindow(CachedBlock& entry);
     void ReleaseCachedBlock(CachedBlock& entry);
     // The next tick of the use clock, the one clock every use of an entry is stamped with.
@@ -139,6 +143,9 @@ private:
     // Counts uses of entries, under the lock or not; 64 bits never wrap in the life of a reader.
     std::atomic<uint64_t> m_UseClock{0};
     IDecompressor* m_Decompressors[kDecompressorSlots] = {};
+    // The block after the last one read whole straight into its caller's buffer: a whole-block
+    // read of it continues a sequential run.
+    std::atomic<uint32_t> m_NextDirectBlock{~uint32_t(0)};
 
     // The first bytes of an old web archive, collected until they hold its directory.
     MemoryFileData* m_Collector = nullptr;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,46 @@ TEST(MemoryLifecycle, AThreadStartedBeforeTheAllocatorsHasNoStack)
         LIFECYCLE_CHECK(Manager().IsRoutingActive());
         LIFECYCLE_CHECK(Manager().GetAllocator(kMemTempAlloc)->IsActiveForThread());
         Manager().CleanupThread();
+    });
+}
+
+TEST(MemoryLifecycle, AThreadStillAttachedAtTheFinalCleanupTakesTheFallback)
+{
+    ExpectInFreshProcess([&] {
+        StartAsThePlayerDoes();
+        std::atomic<int> stage{0};
+        std::thread worker([&] {
+            Manager().InitializeThread(0);
+            // One block on its stack, one overflowing it into label 3's allocator.
+            void* onStack = MallocWithLabel(64, kMemTempAlloc, 16, __FILE__, __LINE__);
+            void* overflow = MallocWithLabel(100 * 1024, kMemTempAlloc, 16, __FILE__, __LINE__);
+            LIFECYCLE_CHECK(OwnerName(onStack) == "ALLOC_TEMP_THREAD");
+            LIFECYCLE_CHECK(OwnerName(overflow) == "ALLOC_DEFAULT");
+            stage.store(1);
+            while (stage.load() != 2)
+                std::this_thread::yield();
+
+            // Its stack outlives the clean-up, but routing is off: the fallback serves it, and the
+            // blocks it holds from before are nobody's.
+            BaseAllocator* fallback = Manager().GetFallbackAllocator();
+            const uint32_t live = fallback->GetAllocationCount();
+            void* after = MallocWithLabel(64, kMemTempAlloc, 16, __FILE__, __LINE__);
+            LIFECYCLE_CHECK(fallback->Contains(after));
+            {
+                LogCapture capture;
+                FreeWithLabel(overflow, kMemTempAlloc);
+                FreeWithLabel(onStack, kMemTempAlloc);
+                LIFECYCLE_CHECK(capture.Text().empty());
+            }
+            FreeWithLabel(after, kMemTempAlloc);
+            LIFECYCLE_CHECK(fallback->GetAllocationCount() == live);
+        });
+        while (stage.load() != 1)
+            std::this_thread::yield();
+        Manager().CleanupThread();
+        LIFECYCLE_CHECK(!Manager().IsRoutingActive());
+        stage.store(2);
+        worker.join();
     });
 }
 

@@ -479,3 +479,53 @@ TEST_F(ArchiveBlockCacheTest, FileCutShortAfterOpeningGivesShortReadsOfTheBlocks
     }
     Done(reader);
 }
+
+TEST_F(ArchiveBlockCacheTest, WholeBlocksReadInTurnTakeTheFollowingBlocksWithOneRead)
+{
+    // Compressed blocks, one stored as it is, and one more compressed block after it.
+    constexpr uint32_t kBlock = 0x4000;
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<FixtureBlock> blocks;
+    uint64_t storedBytes = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        data.push_back(PatternBytes(kBlock, 30 + i));
+        blocks.push_back(i == 6 ? FixtureBlock{data.back(), kBlock, kCompressionLz4HC}
+                                : FixtureBlock{Lz4Compress(data.back()), kBlock, kCompressionLz4});
+        ASSERT_TRUE(i == 6 || blocks.back().stored.size() < kBlock);
+        storedBytes += blocks.back().stored.size();
+    }
+    // The local disk, counting the reads it is asked for.
+    class CountingLocalFileSystem : public LocalFileSystemiPhone
+    {
+    public:
+        bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override
+        {
+            ++reads;
+            return LocalFileSystemiPhone::ReadAt(entry, position, size, buffer, count);
+        }
+        int reads = 0;
+    };
+    CountingLocalFileSystem local;
+    FileEntry entry(files.Write(MakeFSArchive(blocks, {})).c_str());
+    local.BindEntry(entry);
+    ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+    ASSERT_EQ(reader->ReadHeader(entry, 0), 0);
+    const int readsBefore = local.reads;
+    const uint64_t bytesBefore = reader->GetBytesRead();
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ReadAll(*reader, uint64_t(i) * kBlock, kBlock), data[i]) << i;
+    // Block 0 alone; the run goes on with block 1, which brings 2 to 5 along; the stored block
+    // goes straight to its caller and ends the run's read; block 7 is the last. No block is read
+    // twice.
+    EXPECT_EQ(local.reads - readsBefore, 4);
+    EXPECT_EQ(reader->GetBytesRead() - bytesBefore, storedBytes);
+
+    // Bytes read ahead serve one read: block 2, taken with block 1 again, is read from the file
+    // when it is asked for once more.
+    for (int i : {0, 1, 2, 2})
+        EXPECT_EQ(ReadAll(*reader, uint64_t(i) * kBlock, kBlock), data[i]) << i;
+    EXPECT_EQ(local.reads - readsBefore, 4 + 3);
+    Done(reader);
+}
