@@ -239,6 +239,13 @@ void LevelRegistry::GatherExtraProgress()
 
 void LevelRegistry::RestoreSelection(const Ref<LevelRecord>& oldLevel)
 {
+    // The special level stays selected: a rebuild during its run must not hand the run's result
+    // to the first level.
+    if (!oldLevel.IsNull() && !specialLevel.IsNull() && SameText(oldLevel->get_Id(), specialLevel->get_Id()))
+    {
+        SetSelected(nullptr, specialLevel);
+        return;
+    }
     if (!oldLevel.IsNull())
     {
         Ref<WorldRecord> world;

@@ -12,7 +12,8 @@
 // The game's worlds and levels for this player: built from the world and level tables and the
 // profile's progress messages (missing ones are made and added to the profile, except the special
 // level's), linked, numbered, and cleared of saved entries whose files are gone. It holds the
-// current selection of world and level, which a rebuild restores by identifier, and re-publishes
+// current selection of world and level, which a rebuild restores by identifier (the special level
+// included), and re-publishes
 // every change of a record as its own. It builds once its dependencies are served when the profile
 // is loaded, and again on every load of the profile. A world id that names no world and an empty
 // level table abort a build (InvalidOperationException). The file stores are optional: without

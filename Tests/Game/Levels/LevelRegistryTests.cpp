@@ -416,6 +416,12 @@ TEST_F(LevelRegistryTest, ASelectionMustPairALevelWithItsOwnWorld)
     registry->SetSelected(nullptr, special);
     EXPECT_EQ(notified.Take(), 0);
     EXPECT_EQ(TakeLog(), "");
+
+    // A rebuild keeps the special level selected, as the new record of it.
+    registry->Build();
+    EXPECT_NE(registry->get_SpecialLevel().Get(), special.Get());
+    EXPECT_EQ(registry->get_SelectedLevel().Get(), registry->get_SpecialLevel().Get());
+    EXPECT_TRUE(registry->get_SelectedWorld().IsNull());
 }
 
 TEST_F(LevelRegistryTest, ARebuildKeepsAPlayableSelectionAndOtherwiseSelectsTheFirstLevel)
