@@ -24,6 +24,16 @@ bool SameText(const Ref<System::String>& a, const Ref<System::String>& b)
     return System::String::Equals(a, b);
 }
 
+// The first record of the list whose id is the text (ordinal); null when there is none.
+template <class Record>
+Ref<Record> FirstWithId(System::Collections::Generic::List<Ref<Record>>& records, const Ref<System::String>& id)
+{
+    for (const Ref<Record>& record : records)
+        if (SameText(record->get_Id(), id))
+            return record;
+    return nullptr;
+}
+
 // Waits for the dependencies, then builds on every profile load, and at once when it is loaded.
 Ref<System::Collections::IEnumerator> DeclareRegistryDependencies(Ref<LevelRegistry> registry,
                                                                   Ref<System::Object> dependencies)
@@ -156,13 +166,7 @@ void LevelRegistry::LinkLevelsToWorlds()
 {
     for (const Ref<LevelRecord>& level : *levels)
     {
-        Ref<WorldRecord> found;
-        for (const Ref<WorldRecord>& world : *worlds)
-            if (SameText(world->get_Id(), level->get_WorldId()))
-            {
-                found = world;
-                break;
-            }
+        Ref<WorldRecord> found = FirstWithId(*worlds, level->get_WorldId());
         if (found.IsNull())
             SR::Raise<System::InvalidOperationException>("The level '%s' names the world '%s', which does not exist.",
                                                          level->get_Id()->ToUTF8().c_str(),
@@ -248,20 +252,8 @@ void LevelRegistry::RestoreSelection(const Ref<LevelRecord>& oldLevel)
     }
     if (!oldLevel.IsNull())
     {
-        Ref<WorldRecord> world;
-        for (const Ref<WorldRecord>& candidate : *worlds)
-            if (SameText(candidate->get_Id(), oldLevel->get_WorldId()))
-            {
-                world = candidate;
-                break;
-            }
-        Ref<LevelRecord> level;
-        for (const Ref<LevelRecord>& candidate : *levels)
-            if (SameText(candidate->get_Id(), oldLevel->get_Id()))
-            {
-                level = candidate;
-                break;
-            }
+        Ref<WorldRecord> world = FirstWithId(*worlds, oldLevel->get_WorldId());
+        Ref<LevelRecord> level = FirstWithId(*levels, oldLevel->get_Id());
         if (!world.IsNull() && !level.IsNull() && world->get_IsUnlocked() && level->get_IsUnlocked())
         {
             SetSelected(world, level);
