@@ -47,6 +47,9 @@
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Levels/LevelSetupRoutine.h"
 #include "Game/Vehicles/VehicleBridgeMass.h"
+// Levels and game flow: the level and world records and the level registry.
+#include "Game/Levels/LevelRegistry.h"
+#include "Game/Levels/WorldRecord.h"
 // Vehicles: body, drive, air control and axles.
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/IDriveInput.h"
@@ -115,6 +118,15 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ILevelsBySceneName>(image);
     Mirel::ScriptRuntime::RegisterClass<StateTransitionListener>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelStateMachine>(image);
+    // Levels and game flow: the saved bridge and replay entries with what the registry reads of
+    // their file stores, the world record and the level registry (the level record and its goals
+    // are registered with the goal views below).
+    Mirel::ScriptRuntime::RegisterClass<BridgeEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<IBridgeEntryFiles>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<IReplayEntryFiles>(image);
+    Mirel::ScriptRuntime::RegisterClass<WorldRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelRegistry>(image);
 
     // The bridge hub: the grid, the part kinds, the material table, the parts' base with the joint
     // and the link, the controller, the undo button's action and the

@@ -11,66 +11,74 @@ namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-// One level of a world: its name, the world and position it takes there, and its budget.
+// A world of the game: its id, which a level's worldId names, and three figures of the world
+// table that the records do not read.
 class LevelRowA final : public System::Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(LevelRowA, System::Object, "Game", "LevelRowA")
+    LevelRowA() = default;
 
     explicit LevelRowA(Ref<Tarnwell::CsvReader> reader)
-        : name(reader->GetField("Name"))
+        : id(reader->GetField("Id"))
         , world(reader->GetInt32("World"))
         , index(reader->GetInt32("Index"))
         , budget(reader->GetInt32("Budget"))
     {
     }
 
-    MIREL_FIELD(Ref<System::String>, name);
+    MIREL_FIELD(Ref<System::String>, id);
     MIREL_FIELD(int32_t, world) = 0;
     MIREL_FIELD(int32_t, index) = 0;
     MIREL_FIELD(int32_t, budget) = 0;
 };
 
-// A level's set-up: its id, scene, title and vehicle; budget, the three star scores and the time
-// limit; and six switches.
+// A level: its id and world, the scene that holds it and its vehicle theme; the materials it
+// offers; its budget, its three goals (score, front flips, back flips; 0 or less: none) and its
+// collectible stars; and three start switches. The five numbers are five consecutive columns.
 class LevelRowB final : public System::Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(LevelRowB, System::Object, "Game", "LevelRowB")
+    LevelRowB() = default;
 
     explicit LevelRowB(Ref<Tarnwell::CsvReader> reader)
         : id(reader->GetField("Id"))
-        , scene(reader->GetField("Scene"))
-        , title(reader->GetField("Title"))
-        , vehicle(reader->GetField("Vehicle"))
+        , worldId(reader->GetField("World"))
+        , sceneName(reader->GetField("Scene"))
+        , themeKey(reader->GetField("Theme"))
+        , basicEnabled(reader->GetBoolean("Basic"))
+        , reinforcedEnabled(reader->GetBoolean("Reinforced"))
+        , cableEnabled(reader->GetBoolean("Cable"))
         , budget(reader->GetInt32("Budget"))
-        , star1(reader->GetInt32("Star1"))
-        , star2(reader->GetInt32("Star2"))
-        , star3(reader->GetInt32("Star3"))
-        , timeLimit(reader->GetInt32("TimeLimit"))
-        , tutorial(reader->GetBoolean("Tutorial"))
-        , locked(reader->GetBoolean("Locked"))
-        , night(reader->GetBoolean("Night"))
-        , bonus(reader->GetBoolean("Bonus"))
-        , hidden(reader->GetBoolean("Hidden"))
-        , replay(reader->GetBoolean("Replay"))
+        , scoreGoal(reader->GetInt32("ScoreGoal"))
+        , stuntGoalC(reader->GetInt32("FrontFlips"))
+        , stuntGoalA(reader->GetInt32("BackFlips"))
+        , starCount(reader->GetInt32("Stars"))
+        , presetBridge(reader->GetBoolean("PresetBridge"))
+        , startsDriving(reader->GetBoolean("StartsDriving"))
+        , alternateStartMode(reader->GetBoolean("AlternateStart"))
     {
     }
 
     MIREL_FIELD(Ref<System::String>, id);
-    MIREL_FIELD(Ref<System::String>, scene);
-    MIREL_FIELD(Ref<System::String>, title);
-    MIREL_FIELD(Ref<System::String>, vehicle);
+    MIREL_FIELD(Ref<System::String>, worldId);
+    MIREL_FIELD(Ref<System::String>, sceneName);
+    MIREL_FIELD(Ref<System::String>, themeKey);
+    MIREL_FIELD(bool, basicEnabled) = false;
+    MIREL_FIELD(bool, reinforcedEnabled) = false;
+    MIREL_FIELD(bool, cableEnabled) = false;
     MIREL_FIELD(int32_t, budget) = 0;
-    MIREL_FIELD(int32_t, star1) = 0;
-    MIREL_FIELD(int32_t, star2) = 0;
-    MIREL_FIELD(int32_t, star3) = 0;
-    MIREL_FIELD(int32_t, timeLimit) = 0;
-    MIREL_FIELD(bool, tutorial) = false;
-    MIREL_FIELD(bool, locked) = false;
-    MIREL_FIELD(bool, night) = false;
-    MIREL_FIELD(bool, bonus) = false;
-    MIREL_FIELD(bool, hidden) = false;
-    MIREL_FIELD(bool, replay) = false;
+    MIREL_FIELD(int32_t, scoreGoal) = 0;
+    MIREL_FIELD(int32_t, stuntGoalC) = 0;
+    MIREL_FIELD(int32_t, stuntGoalA) = 0;
+    MIREL_FIELD(int32_t, starCount) = 0;
+    MIREL_FIELD(bool, presetBridge) = false;
+    MIREL_FIELD(bool, startsDriving) = false;
+    MIREL_FIELD(bool, alternateStartMode) = false;
 };
+
+// The level records' names for the two rows.
+using WorldDefinition = LevelRowA;
+using LevelDefinition = LevelRowB;
 
 // A price of the game flow: the item and its price in hundredths.
 class GameFlowPriceRow final : public System::Object

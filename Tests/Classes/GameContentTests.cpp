@@ -86,8 +86,8 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     ASSERT_FALSE(tables->levelRowsA.IsNull());
     EXPECT_EQ(tables->levelRowsA->Count(), 3);
     ASSERT_EQ(tables->levelRowsB->Count(), 2);
-    EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->title), "The bay, first crossing");
-    EXPECT_TRUE((*tables->levelRowsB)[1]->locked);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->sceneName), "level1");
+    EXPECT_TRUE((*tables->levelRowsB)[1]->reinforcedEnabled);
     EXPECT_EQ(tables->vehicleDamageRows->Count(), 2);
     ASSERT_EQ(tables->uiTextRows->Count(), 1);
     EXPECT_EQ(Utf8((*tables->uiTextRows)[0]->hint), "Tap to play, then build");

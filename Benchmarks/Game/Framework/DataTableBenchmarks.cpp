@@ -70,13 +70,14 @@ Fixture& GetFixture()
         StartScriptAPIBenchmarkProcess("Data Table Benchmarks", "DataTableBenchmarks.dll", &RegisterBenchmarkAssembly);
         for (int i = 0; i < kLanguageRows; ++i)
             f.language += "Key_" + N(i) + "\t\"Text number " + N(i) + " with a few more words\"\r\n";
-        f.tables.push_back(Table("Name,World,Index,Budget", kCsvRecords,
+        f.tables.push_back(Table("Id,World,Index,Budget", kCsvRecords,
                                  [](int i) { return "Level " + N(i) + "," + N(i % 7) + "," + N(i) + "," + N(i * 50); }));
         f.tables.push_back(Table(
-            "Id,Scene,Title,Vehicle,Budget,Star1,Star2,Star3,TimeLimit,Tutorial,Locked,Night,Bonus,Hidden,Replay",
+            "Id,World,Scene,Theme,Basic,Reinforced,Cable,Budget,ScoreGoal,FrontFlips,BackFlips,Stars,PresetBridge,"
+            "StartsDriving,AlternateStart",
             kCsvRecords, [](int i) {
-                return "L" + N(i) + ",level" + N(i) + ",\"The bay, part " + N(i) + "\",truck," + N(i * 50) + ",1,2,3,60," +
-                       "true,false,0,1,FALSE,True";
+                return "L" + N(i) + ",\"The bay, part " + N(i) + "\",level" + N(i) + ",truck,true,false,0," + N(i * 50) +
+                       ",1,2,3,60,1,FALSE,True";
             }));
         f.tables.push_back(Table("Vehicle,Morph", kCsvRecords, [](int i) { return "truck" + N(i) + ",dent" + N(i); }));
         f.tables.push_back(Table("Key,Screen,Label,Hint,Font,Size,Colour,Style", kCsvRecords, [](int i) {

@@ -196,11 +196,11 @@ TEST_F(DataTableTest, ABrokenCsvTableIsNamedAndTheOthersLoad)
     Ref<MirelEngine::GameObject> host = MakeGameObject("Tables");
     host->SetActive(false);
     Ref<CsvTableLoader> loader = AddScript<CsvTableLoader>(host);
-    loader->levelTableA = Asset("LevelsA", "Name,World,Index,Budget\r\nBay,1,2,3000\r\nHill,1,3,4500\r\n");
+    loader->levelTableA = Asset("LevelsA", "Id,World,Index,Budget\r\nBay,1,2,3000\r\nHill,1,3,4500\r\n");
     loader->levelTableB = Asset("LevelsB",
-                                "Id,Scene,Title,Vehicle,Budget,Star1,Star2,Star3,TimeLimit,Tutorial,Locked,Night,"
-                                "Bonus,Hidden,Replay\r\nL1,level1,\"Bay, the first\",truck,3000,1,2,3,60,true,false,"
-                                "0,1,FALSE,True\r\n");
+                                "Id,World,Scene,Theme,Basic,Reinforced,Cable,Budget,ScoreGoal,FrontFlips,BackFlips,"
+                                "Stars,PresetBridge,StartsDriving,AlternateStart\r\nL1,\"Bay, the first\",level1,truck,"
+                                "true,false,0,3000,1,2,3,60,1,FALSE,True\r\n");
     // The second record's price is no number: the first stays, the table's error names it.
     loader->vehicleDamageTable = Asset("VehicleDamage", "Vehicle,Morph\r\ntruck,dent\r\n");
     loader->uiTextTable = Asset("UiTexts", "Style,Colour,Size,Font,Hint,Label,Screen,Key\r\n"
@@ -213,14 +213,18 @@ TEST_F(DataTableTest, ABrokenCsvTableIsNamedAndTheOthersLoad)
     EXPECT_EQ(CountOf(TakeLog(), "Failed to read the CSV table \"Prices\": CSV field \"Price\" on line 3 is not a number"),
               1u);
     ASSERT_EQ(loader->levelRowsA->Count(), 2);
-    EXPECT_EQ(Utf8((*loader->levelRowsA)[1]->name), "Hill");
+    EXPECT_EQ(Utf8((*loader->levelRowsA)[1]->id), "Hill");
     EXPECT_EQ((*loader->levelRowsA)[1]->budget, 4500);
     ASSERT_EQ(loader->levelRowsB->Count(), 1);
     Ref<Game::LevelRowB> level = (*loader->levelRowsB)[0];
-    EXPECT_EQ(Utf8(level->title), "Bay, the first");
-    EXPECT_EQ(level->timeLimit, 60);
-    EXPECT_EQ(std::to_string(level->tutorial) + std::to_string(level->locked) + std::to_string(level->night) +
-                  std::to_string(level->bonus) + std::to_string(level->hidden) + std::to_string(level->replay),
+    EXPECT_EQ(Utf8(level->worldId), "Bay, the first");
+    EXPECT_EQ(std::to_string(level->budget) + "|" + std::to_string(level->scoreGoal) + "|" +
+                  std::to_string(level->stuntGoalC) + "|" + std::to_string(level->stuntGoalA) + "|" +
+                  std::to_string(level->starCount),
+              "3000|1|2|3|60");
+    EXPECT_EQ(std::to_string(level->basicEnabled) + std::to_string(level->reinforcedEnabled) +
+                  std::to_string(level->cableEnabled) + std::to_string(level->presetBridge) +
+                  std::to_string(level->startsDriving) + std::to_string(level->alternateStartMode),
               "100101");
     ASSERT_EQ(loader->vehicleDamageRows->Count(), 1);
     EXPECT_EQ(Utf8((*loader->vehicleDamageRows)[0]->morph), "dent");

@@ -22,6 +22,45 @@ void TransitionProbe::OtherStep()
     RunLog().push_back("OtherStep");
 }
 
+void TablesDouble::SetTables(const std::string& worlds, const std::string& levels)
+{
+    auto bytes = [](const std::string& text) {
+        Ref<ByteArray> array = ByteArray::New(static_cast<int32_t>(text.size()));
+        for (size_t i = 0; i < text.size(); ++i)
+            (*array)[static_cast<int32_t>(i)] = static_cast<uint8_t>(text[i]);
+        return array;
+    };
+    levelRowsA = LevelRowAList::New();
+    levelRowsB = LevelRowBList::New();
+    Ref<LevelRowAList> worldRows = levelRowsA;
+    Ref<LevelRowBList> levelRows = levelRowsB;
+    ReadCsv(bytes(worlds), Tarnwell::CsvRowHandler::FromLambda(
+                               [worldRows](Ref<Tarnwell::CsvReader> reader) { worldRows->Add(SR::New<Game::LevelRowA>(reader)); }));
+    ReadCsv(bytes(levels), Tarnwell::CsvRowHandler::FromLambda(
+                               [levelRows](Ref<Tarnwell::CsvReader> reader) { levelRows->Add(SR::New<Game::LevelRowB>(reader)); }));
+}
+
+namespace
+{
+bool Named(const Ref<System::Collections::Generic::List<Ref<System::String>>>& ids, const Ref<System::String>& id)
+{
+    for (const Ref<System::String>& name : *ids)
+        if (System::String::Equals(name, id))
+            return true;
+    return false;
+}
+} // namespace
+
+bool BridgeFilesDouble::Exists(Ref<Game::BridgeEntry> entry)
+{
+    return !Named(missing, entry->get_Id());
+}
+
+bool ReplayFilesDouble::Exists(Ref<Game::ReplayEntry> entry)
+{
+    return !Named(missing, entry->get_Id());
+}
+
 std::vector<std::string>& RunLog()
 {
     static std::vector<std::string> log;
@@ -33,5 +72,9 @@ void RegisterLevelTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<PendingRequestDouble>(image);
     SR::RegisterClass<LevelsDouble>(image);
     SR::RegisterClass<TransitionProbe>(image);
+    // The level registry's doubles.
+    SR::RegisterClass<TablesDouble>(image);
+    SR::RegisterClass<BridgeFilesDouble>(image);
+    SR::RegisterClass<ReplayFilesDouble>(image);
 }
 } // namespace level_test

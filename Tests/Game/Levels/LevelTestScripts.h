@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Levels/LevelRecord.h"
 #include "Game/Levels/LevelsBySceneName.h"
 #include "Game/Levels/PendingRequestSource.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -60,6 +62,49 @@ class TransitionProbe final : public System::Object
     void OtherStep();
     MIREL_METHOD(ResetRun)
     MIREL_METHOD(OtherStep)
+};
+
+// The level registry's doubles: the tables given as CSV text (the loader reads no assets), and
+// one store for both kinds of saved files, where every file exists but those named missing.
+class TablesDouble final : public Tarnwell::CsvTableLoader
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TablesDouble, Tarnwell::CsvTableLoader, "LevelTests", "TablesDouble")
+    TablesDouble() : CsvTableLoader() {}
+
+    // Replaces the world and level rows with those of the two texts.
+    void SetTables(const std::string& worlds, const std::string& levels);
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+class BridgeFilesDouble final : public Tarnwell::InjectableBehaviour, public Game::IBridgeEntryFiles
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeFilesDouble, Tarnwell::InjectableBehaviour, "LevelTests", "BridgeFilesDouble")
+    MIREL_IMPLEMENTS(Game::IBridgeEntryFiles)
+    using IdList = System::Collections::Generic::List<Ref<System::String>>;
+    BridgeFilesDouble() : InjectableBehaviour(), missing(IdList::New()) {}
+
+    MIREL_FIELD(Ref<IdList>, missing);
+
+    bool Exists(Ref<Game::BridgeEntry> entry) override;
+    MIREL_METHOD(Exists)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+class ReplayFilesDouble final : public Tarnwell::InjectableBehaviour, public Game::IReplayEntryFiles
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayFilesDouble, Tarnwell::InjectableBehaviour, "LevelTests", "ReplayFilesDouble")
+    MIREL_IMPLEMENTS(Game::IReplayEntryFiles)
+    using IdList = System::Collections::Generic::List<Ref<System::String>>;
+    ReplayFilesDouble() : InjectableBehaviour(), missing(IdList::New()) {}
+
+    MIREL_FIELD(Ref<IdList>, missing);
+
+    bool Exists(Ref<Game::ReplayEntry> entry) override;
+    MIREL_METHOD(Exists)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
 };
 
 std::vector<std::string>& RunLog();
