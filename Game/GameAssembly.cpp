@@ -45,6 +45,8 @@
 #include "Game/Levels/GameFlowGate.h"
 #include "Game/Levels/LevelService.h"
 #include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/LevelSetupRoutine.h"
+#include "Game/Vehicles/VehicleBridgeMass.h"
 // Vehicles: body, drive, air control and axles.
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/IDriveInput.h"
@@ -151,6 +153,12 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<StressColourBuffer>(image);
     Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
     Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
+    // The controller's scene services and the level set-up: the quality levels and the record
+    // search's predicate.
+    Mirel::ScriptRuntime::RegisterEnum<QualityLevel>(image);
+    Mirel::ScriptRuntime::RegisterClass<CapturedRecordMatch>(image);
+    // The test car's root marker (the least of the vehicle damage's bridge mass).
+    Mirel::ScriptRuntime::RegisterClass<VehicleBridgeMass>(image);
     // The building input: what it reads of the run evaluation, the input answers, the camera
     // view, the input itself, and the input settings with the driving input they hand out.
     Mirel::ScriptRuntime::RegisterClass<ILinkLimit>(image);

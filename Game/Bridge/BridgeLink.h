@@ -5,6 +5,7 @@
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/CanAffordMore.h"
 #include "Game/Bridge/StressDisplay.h"
+#include "Game/GameLayers.h"
 #include "Game/Persistence/SaveModel.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 
@@ -30,13 +31,13 @@ class BridgeLink : public BridgeElement
     // The audio id of a breaking link, and the layers of links by role and of debris.
     static constexpr const char* kBreakSound = "BridgeLinkBreak";
     static constexpr const char* kImpactSound = "BridgeLinkImpact";
-    static constexpr const char* kDeckLayer = "BridgeDeck";
-    static constexpr const char* kSupportLayer = "BridgeSupport";
-    static constexpr const char* kDebrisLayer = "Debris";
-    static constexpr const char* kLooseDebrisLayer = "LooseDebris";
+    static constexpr const char* kDeckLayer = GameLayers::kDeck;
+    static constexpr const char* kSupportLayer = GameLayers::kSupport;
+    static constexpr const char* kDebrisLayer = GameLayers::kDebris;
+    static constexpr const char* kLooseDebrisLayer = GameLayers::kDebris2;
     // The layers whose bodies hand their momentum to an intact link they hit.
-    static constexpr const char* kVehicleLayer = "Vehicle";
-    static constexpr const char* kImpactLayer = "ImpactBody";
+    static constexpr const char* kVehicleLayer = GameLayers::kVehicle;
+    static constexpr const char* kImpactLayer = GameLayers::kImpact;
 
     MIREL_FIELD(int32_t, linkId) = 0;
     MIREL_FIELD(bool, isBroken) = false;

@@ -9,6 +9,12 @@
 #include "Game/Bridge/StressColourBuffer.h"
 #include "Game/Utilities/DynamicFrameRate.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+// Scene services and level set-up.
+#include "Game/GameLayers.h"
+#include "Game/Framework/Components/GridPlane.h"
+#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Bridge/QualityLevel.h"
+#include "ScriptAPI/Math/Bounds.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -455,8 +461,8 @@ public:
     static constexpr float kDepthJitter = 0.05f;
     // Level geometry: blocking colliders carry the tag; colliders on the layer cover no point near
     // their edges.
-    static constexpr const char* kLevelTag = "Level";
-    static constexpr const char* kLevelLayer = "Level";
+    static constexpr const char* kLevelTag = GameLayers::kLevelTag;
+    static constexpr const char* kLevelLayer = GameLayers::kLevel;
 
     // Per material a clear, a crossing and a deck look, first plain, then painting vertex colours
     // (used once useVertexColours is set); Cable has one look of each kind.
@@ -544,8 +550,94 @@ public:
     MIREL_METHOD(get_roadSurfaceOffset)
     MIREL_METHOD(get_slopeExponent)
 
-    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    // The level set-up routine: the scene services' three dependencies, then the level's form.
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
+
+    // --- Scene services: the level set-up, the disable hook, quality, the camera, the frame-rate
+    // governor's inputs, the platform switch, the time scale and screen conversions ---
+    // Names of the scene objects the set-up looks for, and of the switched material property.
+    static constexpr const char* kGuideObjectName = "BuildAreaGuide";
+    static constexpr const char* kCameraGuideObjectName = "CameraBoundsGuide";
+    static constexpr const char* kPlatformMaterialObjectName = "PlatformMaterialSwitch";
+    static constexpr const char* kPlatformFlagProperty = "_FlipVertical";
+    static constexpr float kNearClipPlane = 1.5f;
+    // The transition handlers' priorities (lower runs first).
+    static constexpr int32_t kStopPriority = -5;
+    static constexpr int32_t kSnapshotPriority = -4;
+    static constexpr int32_t kRestoreEarlyPriority = 4;
+    static constexpr int32_t kRestorePriority = 5;
+    static constexpr int32_t kStartPriority = 5;
+
+    // The scene's level state machine, looked up once.
+    MIREL_FIELD(Ref<MirelEngine::Component>, cachedService);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, platformMaterialObject);
+    MIREL_FIELD(Ref<Tarnwell::GridPlane>, buildPlane);
+    MIREL_FIELD(Ref<LevelStateMachine>, levelState);
+    // The game's time scale, kept once; 0 until then.
+    MIREL_FIELD(float, savedTimeScale) = 0.0f;
+
+    // The start-up coroutine: waits for levelState, frameRateGovernor and buildPlane, then
+    // registers the transition handlers, keeps and restores the time scale, applies the quality
+    // tier, sets the engine's gravity to the world form of (0, -gravity) and the ambient intensity,
+    // hides the two guide objects' renderers and finds and deactivates the platform switch object.
+    Ref<System::Collections::IEnumerator> GetLevelSetupRoutine();
+    // Removes the four transition handlers, and the frame-rate governor returns to its high rate.
+    void OnDisableEx() override;
+    MIREL_METHOD(GetLevelSetupRoutine)
+    MIREL_METHOD(OnDisableEx)
+
+    // The position of the current quality level's name in the project's four names; 0 for any
+    // other name. A current index outside the names is an error (IndexOutOfRangeException).
+    static int32_t GetQualityTier();
+    // The first engine level of the value's name; none is logged as an error naming it.
+    static void SetQualityLevelByName(QualityLevel level);
+    // useVertexColours on; brokenPartMode 0 from tier 3, 1 at tier 2, 2 below.
+    void ApplyQualityTier();
+    // The main camera's near clip plane becomes 1.5; nothing without a main camera.
+    static void SetNearClipPlane();
+    // Takes the engine's time scale while none is kept.
+    void SaveTimeScale();
+    // A living object's renderer, when it has one, is disabled.
+    static void DisableRenderer(Ref<MirelEngine::GameObject> gameObject);
+    // The platform switch object's material property: 1 for a set flag, 0 otherwise; the flag is
+    // inverted on the macOS editor and players and the Linux player.
+    void SetPlatformMaterialFlag(bool flag);
+    // Every frame: the frame-rate governor's inputs with no time step, then the platform switch
+    // from the main camera's rendering path; without a main camera a message is logged instead.
+    void FrameUpdate();
+    void Update() { FrameUpdate(); }
+    // The scene's level state machine, looked up again when the kept one is gone.
+    Ref<MirelEngine::Component> GetCachedService();
+    // From the object's position with no size, grown over the world bounds of every collider of the
+    // object and its children.
+    static MirelEngine::Bounds GetCombinedColliderBounds(Ref<MirelEngine::GameObject> gameObject);
+    // The main camera's ray through the screen point met with the building plane's z, in grid units;
+    // without a main camera or building plane, NullReferenceException.
+    MirelEngine::Vector2 ScreenToGrid(float x, float y);
+    MIREL_METHOD(GetQualityTier)
+    MIREL_METHOD(SetQualityLevelByName)
+    MIREL_METHOD(ApplyQualityTier)
+    MIREL_METHOD(SetNearClipPlane)
+    MIREL_METHOD(SaveTimeScale)
+    MIREL_METHOD(DisableRenderer)
+    MIREL_METHOD(SetPlatformMaterialFlag)
+    MIREL_METHOD(FrameUpdate)
+    MIREL_METHOD(GetCachedService)
+    MIREL_METHOD(GetCombinedColliderBounds)
+    MIREL_METHOD(ScreenToGrid)
+
+    void SetBridgeIntact(bool value) { bridgeIntact = value; }
+    bool IsBridgeIntact() const { return bridgeIntact; }
+    void SetSimulating(bool value) { isSimulating = value; }
+    bool IsSimulating() const { return isSimulating; }
+    // BridgeStepped alone, without a step.
+    void RaiseBridgeStepped() { BridgeStepped.Raise(); }
+    MIREL_METHOD(SetBridgeIntact)
+    MIREL_METHOD(IsBridgeIntact)
+    MIREL_METHOD(SetSimulating)
+    MIREL_METHOD(IsSimulating)
+    MIREL_METHOD(RaiseBridgeStepped)
 
 private:
     // Step 2 of FindOrCreateJoint: the first joint of one list at the point, ignore skipped.

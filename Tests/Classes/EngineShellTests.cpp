@@ -13,6 +13,8 @@
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -208,7 +210,13 @@ TEST_F(EngineShell, PauseMessagesComeAtOnceOrWithTheNextFrameWhenActivityChanges
     controller.DidBecomeActive();
     Mirel::Host::DrainMainQueue();
     ASSERT_TRUE(IsEngineStarted());
-    const size_t objects = GetRuntimeSceneManager()->GetActiveScene()->CountRoots();
+    // Every active root hears each message once (the scene's inactive roots, such as the test
+    // car kept for copying, hear nothing).
+    size_t objects = 0;
+    for (const Transform::RootListNode* node = &GetRuntimeSceneManager()->GetActiveScene()->GetFirstRoot()->GetRootListNode();
+         node->owner != nullptr; node = node->next)
+        if (node->owner->GetGameObject().IsSelfActive())
+            ++objects;
     ASSERT_GT(objects, 0u);
     const int32_t pause = kOnApplicationPause.messageIndex;
     const int32_t focus = kOnApplicationFocus.messageIndex;

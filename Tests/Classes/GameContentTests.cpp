@@ -5,7 +5,24 @@
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/Framework/Utilities/LanguageTableLoader.h"
 #include "Game/GameAssembly.h"
+#include "Game/GameLayers.h"
+#include "Game/Vehicles/SpeedAnimatorParameter.h"
+#include "Game/Vehicles/VehicleAxle.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleBridgeMass.h"
+#include "Game/Vehicles/VehicleInputRelay.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "ScriptAPI/Assets/Resources.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Physics/BoxCollider.h"
+#include "ScriptAPI/Physics/CapsuleCollider.h"
+#include "ScriptAPI/Physics/HingeJoint.h"
+#include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -14,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -82,6 +100,118 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     EXPECT_EQ(CountOf(text, "Language table \"en\": white space around key \" Settings \""), 1u) << text;
     EXPECT_FALSE(Contains(text, "Failed to read the CSV table")) << text;
     EXPECT_FALSE(Contains(text, "Language table \"de\"")) << text;
+}
+
+TEST_F(GameContent, TheGamesLayersAndTagsAreListedAndCollideAsTheGameNeeds)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    namespace L = Game::GameLayers;
+    const std::pair<const char*, int32_t> layers[] = {
+        {L::kLevel, L::kLevelLayer},       {L::kJoint, L::kJointLayer},     {L::kDeck, L::kDeckLayer},
+        {L::kSupport, L::kSupportLayer},   {L::kDebris, L::kDebrisLayer},   {L::kDebris2, L::kDebris2Layer},
+        {L::kVehicle, L::kVehicleLayer},   {L::kWheel, L::kWheelLayer},     {L::kVehicleParts, L::kVehiclePartsLayer},
+        {L::kImpact, L::kImpactLayer},     {L::kZone, L::kZoneLayer},
+    };
+    TagManager* tags = GetTagManager();
+    ASSERT_NE(tags, nullptr);
+    for (const auto& [name, layer] : layers)
+        EXPECT_EQ(tags->LayerFromName(name), layer) << name;
+    for (const char* tag : {L::kLevelTag, L::kWheelTag, L::kVehicleTag, L::kDeckTag, L::kGoalTag})
+        EXPECT_NE(tags->TagFromName(tag), -1) << tag;
+
+    const PhysicsManager& physics = GetPhysicsManager();
+    auto collide = [&physics](int32_t a, int32_t b) { return !physics.GetIgnoreLayerCollision(a, b); };
+    struct Pair
+    {
+        int32_t a, b;
+        bool collides;
+    };
+    const Pair pairs[] = {
+        {L::kWheelLayer, L::kDeckLayer, false},       {L::kWheelLayer, L::kSupportLayer, true},
+        {L::kVehicleLayer, L::kDeckLayer, false},     {L::kVehicleLayer, L::kSupportLayer, false},
+        {L::kJointLayer, L::kDeckLayer, false},       {L::kJointLayer, L::kSupportLayer, false},
+        {L::kVehicleLayer, L::kLevelLayer, true},     {L::kWheelLayer, L::kLevelLayer, true},
+        {L::kDebris2Layer, L::kLevelLayer, true},     {L::kDebris2Layer, L::kDebris2Layer, false},
+        {L::kDebris2Layer, L::kDeckLayer, false},     {L::kDebris2Layer, 0, false},
+        {L::kZoneLayer, L::kVehicleLayer, true},      {L::kZoneLayer, L::kWheelLayer, true},
+        {L::kZoneLayer, L::kLevelLayer, false},       {L::kZoneLayer, L::kZoneLayer, false},
+        {L::kDebrisLayer, L::kDeckLayer, true},       {L::kImpactLayer, L::kDeckLayer, true},
+        {L::kVehiclePartsLayer, L::kSupportLayer, true}, {0, 0, true},
+    };
+    for (const Pair& pair : pairs)
+    {
+        EXPECT_EQ(collide(pair.a, pair.b), pair.collides) << pair.a << " " << pair.b;
+        EXPECT_EQ(collide(pair.b, pair.a), pair.collides) << pair.b << " " << pair.a;
+    }
+}
+
+// The test car is kept in the first scene inactive, so that its scripts never wake until a copy
+// of it is made.
+TEST_F(GameContent, TheTestCarHasItsBodyAndTwoHingedWheels)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    namespace ME = MirelEngine;
+    namespace L = Game::GameLayers;
+    auto markers = ME::Resources::FindObjectsOfTypeAll<Game::VehicleBridgeMass>();
+    ASSERT_EQ(markers->GetLength(), 1) << log.Text();
+    Ref<Game::VehicleBridgeMass> marker = (*markers)[0];
+    EXPECT_EQ(marker->mass, 300.0f);
+    Ref<ME::GameObject> root = marker->get_gameObject();
+    EXPECT_FALSE(root->get_activeSelf());
+    EXPECT_TRUE(root->GetComponent<ME::Rigidbody>().IsNull());
+
+    Ref<ME::Transform> body = root->get_transform()->Find(Ref<System::String>(System::String::New("Body")));
+    ASSERT_FALSE(body.IsNull());
+    Ref<ME::Rigidbody> bodyRigidbody = body->GetComponent<ME::Rigidbody>();
+    EXPECT_EQ(bodyRigidbody->get_mass(), 2.0f);
+    const ME::Vector3 size = body->GetComponent<ME::BoxCollider>()->get_size();
+    EXPECT_FLOAT_EQ(size.x, 2.4f);
+    EXPECT_FLOAT_EQ(size.y, 0.6f);
+    EXPECT_FLOAT_EQ(size.z, 1.0f);
+    Ref<Game::VehicleBody> vehicle = body->GetComponent<Game::VehicleBody>();
+    ASSERT_FALSE(vehicle.IsNull());
+    EXPECT_EQ(vehicle->acceleration, 4.0f);
+    EXPECT_FLOAT_EQ(vehicle->rollingResistance, 0.2f);
+    EXPECT_FALSE(body->GetComponent<Game::VehicleInputRelay>().IsNull());
+    EXPECT_EQ(body->get_gameObject()->get_layer(), L::kVehicleLayer);
+
+    for (const auto& [name, x, front] : {std::tuple{"FrontWheel", 0.9f, true}, std::tuple{"RearWheel", -0.9f, false}})
+    {
+        SCOPED_TRACE(name);
+        Ref<ME::Transform> wheel = root->get_transform()->Find(Ref<System::String>(System::String::New(name)));
+        ASSERT_FALSE(wheel.IsNull());
+        EXPECT_FLOAT_EQ(wheel->get_localPosition().x, x);
+        EXPECT_FLOAT_EQ(wheel->get_localPosition().y, -0.4f);
+        EXPECT_EQ(Utf8(wheel->get_gameObject()->get_tag()), L::kWheelTag);
+        EXPECT_EQ(wheel->get_gameObject()->get_layer(), L::kWheelLayer);
+        EXPECT_EQ(wheel->GetComponent<ME::Rigidbody>()->get_mass(), 0.5f);
+        Ref<ME::CapsuleCollider> capsule = wheel->GetComponent<ME::CapsuleCollider>();
+        EXPECT_EQ(capsule->get_radius(), 0.5f);
+        EXPECT_EQ(capsule->get_direction(), 2);
+        Ref<Game::VehicleWheel> vehicleWheel = wheel->GetComponent<Game::VehicleWheel>();
+        ASSERT_FALSE(vehicleWheel.IsNull());
+        EXPECT_EQ(vehicleWheel->isFront, front);
+        EXPECT_EQ(vehicleWheel->vehicle, vehicle);
+        EXPECT_FALSE(wheel->GetComponent<Game::VehicleAxle>().IsNull());
+        EXPECT_FALSE(wheel->GetComponent<ME::Animator>().IsNull());
+        EXPECT_FALSE(wheel->GetComponent<Game::SpeedAnimatorParameter>().IsNull());
+
+        Ref<ME::HingeJoint> hinge = wheel->GetComponent<ME::HingeJoint>();
+        ASSERT_FALSE(hinge.IsNull());
+        const auto* native = static_cast<const Mirel::HingeJoint*>(static_cast<::Object*>(hinge->EngineObjectGetNativePointer()));
+        EXPECT_EQ(native->GetConnectedBody().GetInstanceID(), bodyRigidbody->EngineObjectGetInstanceID());
+        EXPECT_EQ(native->GetAxis().z, 1.0f);
+        EXPECT_LT(native->GetBreakForce(), 1e30f);
+    }
+    EXPECT_FALSE(Contains(log.Text(), "VehicleBridgeMass belongs")) << log.Text();
 }
 
 } // namespace

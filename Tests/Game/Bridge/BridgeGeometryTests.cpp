@@ -302,8 +302,8 @@ protected:
         BridgeGeometryTest::SetUp();
         m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Tags->ResetToDefaults();
-        m_Tags->AddLayerName(kVehicleLayer, "Vehicle");
-        m_Tags->AddLayerName(kImpactLayer, "ImpactBody");
+        m_Tags->AddLayerName(kVehicleLayer, BridgeLink::kVehicleLayer);
+        m_Tags->AddLayerName(kImpactLayer, BridgeLink::kImpactLayer);
         SetGlobalManager(kManagerTagManager, m_Tags);
         m_Controller->jointGravity = 0.0f;
         // End 0 and end 1 weigh 1 + 1 each.

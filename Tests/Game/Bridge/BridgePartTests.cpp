@@ -451,10 +451,10 @@ TEST_F(BridgePartTest, LinksGoToTheLayerOfTheirRoleAndOnceBrokenToTheDebrisLayer
 {
     auto* tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     tags->ResetToDefaults();
-    tags->AddLayerName(8, "BridgeDeck");
-    tags->AddLayerName(9, "BridgeSupport");
-    tags->AddLayerName(10, "Debris");
-    tags->AddLayerName(11, "LooseDebris");
+    tags->AddLayerName(8, BridgeLink::kDeckLayer);
+    tags->AddLayerName(9, BridgeLink::kSupportLayer);
+    tags->AddLayerName(10, BridgeLink::kDebrisLayer);
+    tags->AddLayerName(11, BridgeLink::kLooseDebrisLayer);
     SetGlobalManager(kManagerTagManager, tags);
 
     Ref<BridgeLink> link = Link(Joint(0.0f, 0.0f, true), Joint(1.0f, 0.0f, true));

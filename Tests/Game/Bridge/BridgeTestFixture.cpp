@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptAPI/Assets/Resources.h"
@@ -19,6 +20,8 @@ namespace bridge_test
 namespace
 {
 namespace ME = MirelEngine;
+
+constexpr const char* kNoMainCameraReport = "BuildingController: no main camera\n";
 
 // Every root object, active or not.
 std::vector<Ref<ME::Transform>> Roots()
@@ -53,9 +56,24 @@ void BridgeTest::SetUp()
     }
     for (const Ref<ME::Transform>& root : Roots())
         m_RootsBefore.push_back(root->EngineObjectGetInstanceID());
-    m_Controller = AddScript<Game::BuildingController>(MakeGameObject("Controller"));
+    if (GetQualitySettingsIfLoaded() == nullptr)
+    {
+        m_QualitySettings = ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        static_cast<QualitySettings*>(m_QualitySettings)->ResetToDefaults();
+        SetGlobalManager(kManagerQualitySettings, m_QualitySettings);
+    }
+    Ref<ME::GameObject> services = AddSceneServices();
+    m_Controller = AddScript<Game::BuildingController>(MakeGameObject("Controller", services));
     // Started: its Start makes it the scene's singleton that every part's lookup finds.
     Frame();
+    if (services.IsNull())
+    {
+        // These suites test the bridge of a controller as constructed: the quality tier the set-up
+        // applied is taken back.
+        FrameworkTest::TakeLog();
+        m_Controller->useVertexColours = false;
+        m_Controller->brokenPartMode = 0;
+    }
 }
 
 void BridgeTest::UseJointPrefab()
@@ -65,6 +83,24 @@ void BridgeTest::UseJointPrefab()
     Ref<ME::GameObject> prefab = MakeGameObject("Joint", shelf);
     AddScript<Game::BridgeJoint>(prefab);
     m_Controller->jointPrefab = prefab;
+}
+
+std::string BridgeTest::TakeLog()
+{
+    const std::string text = FrameworkTest::TakeLog();
+    const std::string report = std::string(kNoMainCameraReport);
+    std::string kept;
+    // Each print ends with its file line and an empty line.
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find("\n\n", start);
+        end = end == std::string::npos ? text.size() : end + 2;
+        if (text.compare(start, report.size(), report) != 0)
+            kept += text.substr(start, end - start);
+        start = end;
+    }
+    return kept;
 }
 
 void BridgeTest::TearDown()
@@ -90,6 +126,12 @@ void BridgeTest::TearDown()
         SetGlobalManager(kManagerMonoManager, nullptr);
         DestroySingleObject(m_ScriptManager);
         m_ScriptManager = nullptr;
+    }
+    if (m_QualitySettings != nullptr)
+    {
+        SetGlobalManager(kManagerQualitySettings, nullptr);
+        DestroySingleObject(m_QualitySettings);
+        m_QualitySettings = nullptr;
     }
     m_World.Uninstall();
     m_Controller = nullptr;

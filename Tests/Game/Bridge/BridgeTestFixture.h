@@ -5,6 +5,7 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 class Object;
@@ -32,6 +33,15 @@ protected:
     // and registers itself.
     void UseJointPrefab();
 
+    // The controller's scene services (its level state machine, frame-rate governor and building
+    // plane), made before the controller on the object a suite returns, which becomes the
+    // controller's parent. Without them the controller's start reports each missing service, and
+    // the fixture drops those reports.
+    virtual Ref<MirelEngine::GameObject> AddSceneServices() { return nullptr; }
+    // The log since the last take, without the controller's per-frame report that the scene has
+    // no main camera (these suites' scenes have none).
+    std::string TakeLog();
+
     framework_test::PhysicsWorld m_World;
     Ref<Game::BuildingController> m_Controller;
 
@@ -39,6 +49,8 @@ private:
     std::vector<Mirel::ScriptRuntime::RuntimeClass*> m_ExtraScripts;
     std::vector<int32_t> m_RootsBefore;
     ::Object* m_ScriptManager = nullptr;
+    // The built-in quality levels, which the controller's start reads.
+    ::Object* m_QualitySettings = nullptr;
 };
 
 } // namespace bridge_test
