@@ -62,6 +62,8 @@
 #include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleSmallParts.h"
+// The vehicle registry's spawning.
+#include "Game/Vehicles/SelectedLevel.h"
 
 namespace Game
 {
@@ -227,6 +229,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);
+    // Vehicles: the registry's vehicle sets and what it reads of the selected level.
+    Mirel::ScriptRuntime::RegisterClass<VehicleSpawnEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<ISelectedLevel>(image);
 }
 } // namespace
 
