@@ -64,6 +64,8 @@
 #include "Game/Vehicles/VehicleSmallParts.h"
 // The vehicle registry's spawning.
 #include "Game/Vehicles/SelectedLevel.h"
+// The vehicle damage.
+#include "Game/Vehicles/VehicleDamage.h"
 
 namespace Game
 {
@@ -232,6 +234,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Vehicles: the registry's vehicle sets and what it reads of the selected level.
     Mirel::ScriptRuntime::RegisterClass<VehicleSpawnEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<ISelectedLevel>(image);
+    // Vehicles: the damage colour and the damage morpher.
+    Mirel::ScriptRuntime::RegisterClass<VehicleDamageColor>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleDamageMorpher>(image);
 }
 } // namespace
 
