@@ -140,7 +140,9 @@ void VehicleRegistry::OnDrivingStarted()
 
 void VehicleRegistry::OnDrivingStopped()
 {
-    if (spawnPending)
+    // Before the first run nothing is spawned; a stop while the first spawn still runs ends it,
+    // or its vehicles would appear after the run.
+    if (spawnPending && spawnRoutine.IsNull())
         return;
     if (!spawnRoutine.IsNull())
     {

@@ -236,8 +236,16 @@ TEST_F(VehicleRegistryTest, DrivingSpawnsOnceTheRoutineIsDoneAndARestartDespawns
     SetState(LevelState::Driving, LevelState::Building);
     EXPECT_TRUE(m_Registry->spawnPending);
 
+    // Driving left at once: the first spawn routine ends with it, and nothing appears.
     SetState(LevelState::Building, LevelState::Driving);
     ASSERT_FALSE(m_Registry->spawnRoutine.IsNull());
+    SetState(LevelState::Driving, LevelState::Building);
+    EXPECT_TRUE(m_Registry->spawnRoutine.IsNull());
+    Frames(10);
+    EXPECT_FALSE(m_Registry->HasVehicles());
+    EXPECT_TRUE(m_Raised.empty());
+
+    SetState(LevelState::Building, LevelState::Driving);
     Frames(10);
     // Raised once, after the second spawn, with the set.
     EXPECT_EQ(m_Raised, std::vector<int>{2});
