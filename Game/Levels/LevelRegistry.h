@@ -6,6 +6,7 @@
 #include "Game/Levels/LevelsBySceneName.h"
 #include "Game/Levels/WorldRecord.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/Vehicles/SelectedLevel.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
@@ -21,10 +22,11 @@
 namespace Game
 {
 
-class LevelRegistry final : public Tarnwell::InjectableBehaviour, public ILevelsBySceneName
+class LevelRegistry final : public Tarnwell::InjectableBehaviour, public ILevelsBySceneName, public ISelectedLevel
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(LevelRegistry, Tarnwell::InjectableBehaviour, "Game", "LevelRegistry")
     MIREL_IMPLEMENTS(ILevelsBySceneName)
+    MIREL_IMPLEMENTS(ISelectedLevel)
     LevelRegistry();
 
     using WorldList = System::Collections::Generic::List<Ref<WorldRecord>>;
@@ -83,7 +85,7 @@ class LevelRegistry final : public Tarnwell::InjectableBehaviour, public ILevels
     void set_SelectedLevel(Ref<LevelRecord> value) { selectedLevel = value; }
     Ref<WorldRecord> get_SelectedWorld() { return selectedWorld; }
     void set_SelectedWorld(Ref<WorldRecord> value) { selectedWorld = value; }
-    bool get_IsReady() { return isReady; }
+    bool get_IsReady() override { return isReady; }
     void set_IsReady(bool value) { isReady = value; }
     Ref<BridgeEntry> get_SelectedBridgeEntry() { return selectedBridgeEntry; }
     void set_SelectedBridgeEntry(Ref<BridgeEntry> value);
@@ -101,6 +103,14 @@ class LevelRegistry final : public Tarnwell::InjectableBehaviour, public ILevels
     MIREL_METHOD(get_SelectedBridgeEntry)
     MIREL_METHOD(set_SelectedBridgeEntry)
     MIREL_METHOD(get_SelectedReplayEntry)
+    // The selected level's id and theme for the vehicle registry; null without a selection.
+    Ref<System::String> get_SelectedLevelId() override { return selectedLevel.IsNull() ? nullptr : selectedLevel->get_Id(); }
+    Ref<System::String> get_SelectedThemeKey() override
+    {
+        return selectedLevel.IsNull() ? nullptr : selectedLevel->get_ThemeKey();
+    }
+    MIREL_METHOD(get_SelectedLevelId)
+    MIREL_METHOD(get_SelectedThemeKey)
     MIREL_METHOD(set_SelectedReplayEntry)
     MIREL_METHOD(get_Worlds)
     MIREL_METHOD(get_Levels)

@@ -431,6 +431,11 @@ TEST_F(LevelRegistryTest, ARebuildKeepsAPlayableSelectionAndOtherwiseSelectsTheF
     registry->SetSelected(WorldAt(registry, 0), LevelAt(registry, 1));
     registry->Build();
     EXPECT_EQ(Utf8(registry->get_SelectedLevel()->get_Id()), "B");
+    // What the vehicle registry reads of the selection.
+    Ref<Game::ISelectedLevel> selected = SR::RefCast<Game::ISelectedLevel>(registry);
+    EXPECT_TRUE(selected->get_IsReady());
+    EXPECT_EQ(Utf8(selected->get_SelectedLevelId()), "B");
+    EXPECT_EQ(Utf8(selected->get_SelectedThemeKey()), "test");
 
     WorldAt(registry, 1)->Unlock();
     registry->SetSelected(WorldAt(registry, 1), LevelAt(registry, 2));
