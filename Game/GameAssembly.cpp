@@ -65,6 +65,11 @@
 #include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleSmallParts.h"
+// The run's destruction score and stunt ledger.
+#include "Game/Bridge/DestructionScore.h"
+#include "Game/Bridge/VehiclesSpawnedSource.h"
+#include "Game/Levels/StuntLedger.h"
+#include "Game/Levels/Stunts.h"
 
 namespace Game
 {
@@ -240,6 +245,17 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);
+    // The run's destruction score and stunt ledger: what they read of the vehicle registry, the
+    // stunt records, the two components.
+    Mirel::ScriptRuntime::RegisterClass<IVehiclesSpawnedSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<DestructionScore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Stunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<AirTimeStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<FlipStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<FrontFlipStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<BackFlipStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<TriggerStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<StuntLedger>(image);
 }
 } // namespace
 
