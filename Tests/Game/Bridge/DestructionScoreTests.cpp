@@ -4,11 +4,9 @@
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
-#include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/RunScoreTestScripts.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +41,10 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
-        CreateRuntimeSceneManager();
-        if (GetSceneRootLists() == GetRuntimeSceneManager())
-            SetSceneRootLists(nullptr);
-        GetRuntimeSceneManager()->CreateAndActivateEmptyScene()->SetName("Canyon");
-        Ref<ME::GameObject> level = MakeGameObject("Level");
-        AddScript<level_test::PendingRequestDouble>(level);
-        AddScript<level_test::LevelsDouble>(level)->sceneName = Text("Canyon");
-        m_Machine = AddScript<Game::LevelStateMachine>(level);
-        m_Vehicles = AddScript<run_score_test::VehiclesSpawnedDouble>(level);
+        Ref<MirelEngine::GameObject> level = MakeGameObject("Level");
+        run_score_test::RunLevel run = run_score_test::MakeRunLevel(level);
+        m_Machine = run.machine;
+        m_Vehicles = run.vehicles;
         m_Score = AddScript<DestructionScore>(level);
         m_Parked = MakeGameObject("Parked");
         m_Parked->SetActive(false);

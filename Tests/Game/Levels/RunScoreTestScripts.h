@@ -2,6 +2,8 @@
 
 #include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Levels/LevelStateMachine.h"
+#include "ScriptAPI/Core/GameObject.h"
 
 namespace Mirel::ScriptRuntime
 {
@@ -36,6 +38,16 @@ class VehiclesSpawnedDouble final : public Tarnwell::InjectableBehaviour, public
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
 };
+
+// A level scene for the score keepers: the active scene "Canyon" and, on the object, the state
+// machine over the level suites' loader and registry doubles, with the vehicle registry's double.
+// The suite destroys the scene manager after its tear-down.
+struct RunLevel
+{
+    Ref<Game::LevelStateMachine> machine;
+    Ref<VehiclesSpawnedDouble> vehicles;
+};
+RunLevel MakeRunLevel(const Ref<MirelEngine::GameObject>& level);
 
 void RegisterRunScoreTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace run_score_test

@@ -2,9 +2,7 @@
 #include "Game/Levels/StuntLedger.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/SceneManager/SceneRecord.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
-#include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/RunScoreTestScripts.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +22,6 @@ using Game::StuntLedger;
 using Game::TriggerStunt;
 using SR::Ref;
 
-Ref<System::String> Text(const char* text)
-{
-    return Ref<System::String>(System::String::New(text));
-}
-
 // The ledger beside a state machine standing in Building and the registry's double; what the
 // ledger announces goes to one event log.
 class StuntLedgerTest : public framework_test::FrameworkTest
@@ -39,15 +32,10 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        CreateRuntimeSceneManager();
-        if (GetSceneRootLists() == GetRuntimeSceneManager())
-            SetSceneRootLists(nullptr);
-        GetRuntimeSceneManager()->CreateAndActivateEmptyScene()->SetName("Canyon");
         Ref<MirelEngine::GameObject> level = MakeGameObject("Level");
-        AddScript<level_test::PendingRequestDouble>(level);
-        AddScript<level_test::LevelsDouble>(level)->sceneName = Text("Canyon");
-        m_Machine = AddScript<Game::LevelStateMachine>(level);
-        m_Vehicles = AddScript<run_score_test::VehiclesSpawnedDouble>(level);
+        run_score_test::RunLevel run = run_score_test::MakeRunLevel(level);
+        m_Machine = run.machine;
+        m_Vehicles = run.vehicles;
         m_Ledger = AddScript<StuntLedger>(level);
         Frames(3);
         ASSERT_EQ(m_Machine->GetState(), int32_t(LevelState::Building)) << TakeLog();
