@@ -27,8 +27,7 @@ Ref<System::Collections::IEnumerator> DeclareScoreDependencies(Ref<DestructionSc
 }
 } // namespace
 
-DestructionScore::DestructionScore()
-    : InjectableBehaviour()
+DestructionScore::DestructionScore() : InjectableBehaviour()
 {
     Ref<DestructionScore> self(this);
     onLinkBroken = LinkBrokenHandler::Bind<&DestructionScore::OnLinkBroken>(self);
@@ -81,8 +80,8 @@ float DestructionScore::GetDistanceFactor(Ref<BridgeLink> link)
 {
     if (!IsAlive(Ref<ME::Object>(referenceVehicle.Get())))
         return 0.0f;
-    const float distance = ME::Vector3Distance(link->get_transform()->get_position(),
-                                               referenceVehicle->get_transform()->get_position());
+    const float distance =
+        ME::Vector3Distance(link->get_transform()->get_position(), referenceVehicle->get_transform()->get_position());
     const float t = ME::MathfInverseLerp(nearDistance, farDistance, distance);
     return ME::MathfLerp(nearFactor, farFactor, t);
 }

@@ -15,8 +15,7 @@ namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-using ObjectDestroyedHandler =
-    Mirel::ScriptRuntime::Delegate<void(Ref<System::String>, int32_t, MirelEngine::Vector3)>;
+using ObjectDestroyedHandler = Mirel::ScriptRuntime::Delegate<void(Ref<System::String>, int32_t, MirelEngine::Vector3)>;
 using ObjectDestroyedEvent = Mirel::ScriptRuntime::Event<void(Ref<System::String>, int32_t, MirelEngine::Vector3)>;
 using PointsHandler = Mirel::ScriptRuntime::Delegate<void(int32_t)>;
 using PointsEvent = Mirel::ScriptRuntime::Event<void(int32_t)>;

@@ -56,10 +56,7 @@ Ref<System::Collections::IEnumerator> DeclareLedgerDependencies(Ref<StuntLedger>
 }
 } // namespace
 
-StuntLedger::StuntLedger()
-    : InjectableBehaviour()
-    , committedStunts(StuntList::New())
-    , pendingStunts(StuntList::New())
+StuntLedger::StuntLedger() : InjectableBehaviour(), committedStunts(StuntList::New()), pendingStunts(StuntList::New())
 {
     Ref<StuntLedger> self(this);
     clearStuntsCallback = StateTransitionCallback::Bind<&StuntLedger::ClearStunts>(self);

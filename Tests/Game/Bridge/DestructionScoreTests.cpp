@@ -50,7 +50,8 @@ protected:
         m_Parked->SetActive(false);
         Frames(3);
         m_Gains.clear();
-        m_Score->add_PointsGained(Game::PointsHandler::FromLambda([this](int32_t amount) { m_Gains.push_back(amount); }));
+        m_Score->add_PointsGained(
+            Game::PointsHandler::FromLambda([this](int32_t amount) { m_Gains.push_back(amount); }));
         ASSERT_EQ(m_Machine->GetState(), int32_t(LevelState::Building)) << TakeLog();
         TakeLog();
     }
@@ -144,8 +145,8 @@ TEST_F(DestructionScoreTest, WithoutALivingVehicleABrokenLinkScoresNothingButIsS
 TEST_F(DestructionScoreTest, DestroyedObjectsScoreOnlyWhileDrivingAndBonusesCountApart)
 {
     std::vector<std::string> destroyed;
-    m_Score->add_ObjectDestroyed(Game::ObjectDestroyedHandler::FromLambda(
-        [&destroyed](Ref<System::String> id, int32_t points, ME::Vector3 at) {
+    m_Score->add_ObjectDestroyed(
+        Game::ObjectDestroyedHandler::FromLambda([&destroyed](Ref<System::String> id, int32_t points, ME::Vector3 at) {
             destroyed.push_back(id->ToUTF8() + " " + std::to_string(points) + " @" + std::to_string(int(at.x)));
         }));
     m_Score->AddDestroyedObject(Text("Crate"), 5, {1.0f, 0.0f, 0.0f});

@@ -58,8 +58,8 @@ protected:
         m_Ledger->add_PointsLanded(points("PointsLanded"));
         m_Ledger->add_FlipsLanded(points("FlipsLanded"));
         m_Ledger->add_PendingLost(points("PendingLost"));
-        m_Ledger->add_StuntQueued(
-            Game::StuntHandler::FromLambda([this](Ref<Stunt> stunt) { m_Events.push_back("Queued " + std::to_string(stunt->points)); }));
+        m_Ledger->add_StuntQueued(Game::StuntHandler::FromLambda(
+            [this](Ref<Stunt> stunt) { m_Events.push_back("Queued " + std::to_string(stunt->points)); }));
         m_Ledger->add_StuntAdded(Game::StuntAddedHandler::FromLambda([this] { m_Events.push_back("Added"); }));
         auto seconds = [this](const char* name) {
             return Game::StuntSecondsCallback::FromLambda(
@@ -91,7 +91,7 @@ TEST_F(StuntLedgerTest, LandingCommitsTheJumpInOrderAndAnnouncesFlipsThenPoints)
     EXPECT_EQ(m_Ledger->GetPendingPoints(), 5200);
     m_Ledger->LandPending();
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"Queued 3000", "Queued 2200", "Seconds 3.000000",
-                                                       "AirTime 3.400000", "FlipsLanded 1", "PointsLanded 5200"}));
+                                                      "AirTime 3.400000", "FlipsLanded 1", "PointsLanded 5200"}));
     EXPECT_FALSE(m_Ledger->HasPendingStunts());
     ASSERT_EQ(m_Ledger->committedStunts->Count(), 2);
     EXPECT_EQ((*m_Ledger->committedStunts)[0].Get(), airTime.Get());
