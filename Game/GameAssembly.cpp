@@ -69,6 +69,11 @@
 #include "Game/Vehicles/SelectedLevel.h"
 // The vehicle damage.
 #include "Game/Vehicles/VehicleDamage.h"
+// The run's destruction score and stunt ledger.
+#include "Game/Bridge/DestructionScore.h"
+#include "Game/Bridge/VehiclesSpawnedSource.h"
+#include "Game/Levels/StuntLedger.h"
+#include "Game/Levels/Stunts.h"
 
 namespace Game
 {
@@ -236,6 +241,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Vehicles: the wheels' contact and traction with the traction settings they read, the driving
     // input's relay and the small vehicle parts.
+    Mirel::ScriptRuntime::RegisterClass<IVehiclesSpawnedSource>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleInputRelay>(image);
@@ -250,6 +256,16 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Vehicles: the damage colour and the damage morpher.
     Mirel::ScriptRuntime::RegisterClass<VehicleDamageColor>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleDamageMorpher>(image);
+    // The run's destruction score and stunt ledger: what they read of the vehicle registry, the
+    // stunt records, the two components.
+    Mirel::ScriptRuntime::RegisterClass<DestructionScore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Stunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<AirTimeStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<FlipStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<FrontFlipStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<BackFlipStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<TriggerStunt>(image);
+    Mirel::ScriptRuntime::RegisterClass<StuntLedger>(image);
 }
 } // namespace
 

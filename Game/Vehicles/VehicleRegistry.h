@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Bridge/BridgeContactDamping.h"
+#include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Online/AnalyticsEventReporter.h"
@@ -40,10 +41,11 @@ using VehicleList = System::Collections::Generic::List<Ref<VehicleBody>>;
 using VehiclesSpawnedHandler = Mirel::ScriptRuntime::Delegate<void(Ref<VehicleList>)>;
 using VehiclesSpawnedEvent = Mirel::ScriptRuntime::Event<void(Ref<VehicleList>)>;
 
-class VehicleRegistry : public Tarnwell::InjectableBehaviour, public IBridgeContactDamping
+class VehicleRegistry : public Tarnwell::InjectableBehaviour, public IBridgeContactDamping, public IVehiclesSpawnedSource
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(VehicleRegistry, Tarnwell::InjectableBehaviour, "Game", "VehicleRegistry")
     MIREL_IMPLEMENTS(IBridgeContactDamping)
+    MIREL_IMPLEMENTS(IVehiclesSpawnedSource)
     VehicleRegistry();
 
     using EntryArray = System::TypeArrayOf<VehicleSpawnEntry>;
@@ -89,8 +91,8 @@ class VehicleRegistry : public Tarnwell::InjectableBehaviour, public IBridgeCont
     // The missing prefab is reported once.
     MIREL_FIELD_F(bool, noPrefabReported, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
-    void add_VehiclesSpawned(Ref<VehiclesSpawnedHandler> handler) { VehiclesSpawned += handler.Get(); }
-    void remove_VehiclesSpawned(Ref<VehiclesSpawnedHandler> handler) { VehiclesSpawned -= handler.Get(); }
+    void add_VehiclesSpawned(Ref<VehiclesSpawnedHandler> handler) override { VehiclesSpawned += handler.Get(); }
+    void remove_VehiclesSpawned(Ref<VehiclesSpawnedHandler> handler) override { VehiclesSpawned -= handler.Get(); }
     MIREL_METHOD(add_VehiclesSpawned)
     MIREL_METHOD(remove_VehiclesSpawned)
 

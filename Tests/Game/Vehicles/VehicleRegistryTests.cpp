@@ -101,9 +101,11 @@ protected:
         Ref<Game::VehicleSpawnEntry> entry = (*m_Registry->entries)[1];
         entry->name = Text("test");
         entry->prefab = MakeCarPrefab("Car");
-        m_Registry->add_VehiclesSpawned(Game::VehiclesSpawnedHandler::FromLambda([this](Ref<Game::VehicleList> list) {
-            m_Raised.push_back(list->Count());
-        }));
+        // Through the interface the run's score keepers subscribe by.
+        SR::RefCast<Game::IVehiclesSpawnedSource>(m_Registry)
+            ->add_VehiclesSpawned(Game::SpawnedVehiclesHandler::FromLambda([this](Ref<Game::SpawnedVehicleList> list) {
+                m_Raised.push_back(list->Count());
+            }));
         object->SetActive(true);
         Frames(2);
     }

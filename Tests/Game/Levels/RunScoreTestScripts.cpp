@@ -1,0 +1,42 @@
+#include "Tests/Game/Levels/RunScoreTestScripts.h"
+
+#include "Game/Vehicles/VehicleWheel.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
+#include "Tests/Game/Levels/LevelTestScripts.h"
+
+namespace run_score_test
+{
+namespace SR = Mirel::ScriptRuntime;
+
+namespace
+{
+template <class Script>
+Ref<Script> Add(const Ref<MirelEngine::GameObject>& gameObject)
+{
+    return SR::RefCast<Script>(gameObject->AddComponent(SR::TypeOf<Script>()));
+}
+} // namespace
+
+RunLevel MakeRunLevel(const Ref<MirelEngine::GameObject>& level)
+{
+    CreateRuntimeSceneManager();
+    // Only the active scene's name is read: the test's objects stay out of its root list.
+    if (GetSceneRootLists() == GetRuntimeSceneManager())
+        SetSceneRootLists(nullptr);
+    GetRuntimeSceneManager()->CreateAndActivateEmptyScene()->SetName("Canyon");
+    Add<level_test::PendingRequestDouble>(level);
+    Add<level_test::LevelsDouble>(level)->sceneName = Ref<System::String>(System::String::New("Canyon"));
+    RunLevel run;
+    run.machine = Add<Game::LevelStateMachine>(level);
+    run.vehicles = Add<VehiclesSpawnedDouble>(level);
+    return run;
+}
+
+void RegisterRunScoreTestClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    level_test::RegisterLevelTestClasses(image);
+    Mirel::ScriptRuntime::RegisterClass<VehiclesSpawnedDouble>(image);
+}
+} // namespace run_score_test
