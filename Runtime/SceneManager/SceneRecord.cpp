@@ -110,7 +110,12 @@ void SceneRecord::DestroySceneManagers()
     for (int index = 0; index < kManagerCount; ++index)
     {
         if (Object* manager = GetSceneManager(kFirstManagerSlot + index))
+        {
+            // No current manager may outlive its scene.
+            if (GetGlobalManager(kFirstManagerSlot + index) == manager)
+                SetGlobalManager(kFirstManagerSlot + index, nullptr);
             DestroyObjectHighLevel(manager);
+        }
         m_Managers[index] = 0;
     }
 }

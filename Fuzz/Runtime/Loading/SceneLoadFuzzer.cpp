@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         scene->DestroyRootObjects();
         fuzz::Require(!scene->HasRoots());
+        scene->DestroySceneManagers();
         scenes->RemoveScene(*scene);
     }
     GetPreloadManager().WaitForAllOperations();

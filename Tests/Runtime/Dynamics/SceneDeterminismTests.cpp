@@ -222,6 +222,7 @@ SceneRun RunScene(int workers)
         run.hash = hasher.Get();
         run.messages = PhysicsDeliveries().size();
         scene->DestroyRootObjects();
+        scene->DestroySceneManagers();
         scenes->RemoveScene(*scene);
     }
     GetPreloadManager().StopLoadingThread();

@@ -143,6 +143,7 @@ TEST(DamagedScene, ObjectsWithHugeCountsAreLeftOutAndTheirPartnersSeeThemMissing
         EXPECT_NE(capture.Text(), "") << "the damage is reported";
 
         scene->DestroyRootObjects();
+        scene->DestroySceneManagers();
         scenes->RemoveScene(*scene);
         GetPersistentManager().CloseFile(S(dataName), true);
     }

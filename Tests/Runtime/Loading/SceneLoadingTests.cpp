@@ -104,6 +104,7 @@ protected:
         for (SceneRecord* scene : std::vector<SceneRecord*>(m_Scenes->GetScenes().begin(), m_Scenes->GetScenes().end()))
         {
             scene->DestroyRootObjects();
+            scene->DestroySceneManagers();
             m_Scenes->RemoveScene(*scene);
         }
     }
@@ -404,6 +405,7 @@ TEST_F(SceneLoading, ASceneOfferedByTwoBundlesLoadsFromTheFirst)
     EXPECT_NE(capture.Text().find(collected), std::string::npos) << capture.Text();
 
     scene->DestroyRootObjects();
+    scene->DestroySceneManagers();
     m_Scenes->RemoveScene(*scene);
     for (AssetBundle* bundle : bundles)
     {
