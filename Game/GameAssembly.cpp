@@ -65,6 +65,8 @@
 #include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleSmallParts.h"
+// The bridge: wheel contact on deck links.
+#include "Game/Bridge/DeckWheelContact.h"
 
 namespace Game
 {
@@ -240,6 +242,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);
+
+    // The bridge: wheel contact on deck links.
+    Mirel::ScriptRuntime::RegisterClass<DeckWheelContact>(image);
 }
 } // namespace
 

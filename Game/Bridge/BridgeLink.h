@@ -4,6 +4,7 @@
 #include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/CanAffordMore.h"
+#include "Game/Bridge/DeckWheelContact.h"
 #include "Game/Bridge/StressDisplay.h"
 #include "Game/GameLayers.h"
 #include "Game/Persistence/SaveModel.h"
@@ -36,6 +37,27 @@ struct LinkStepRecord
     MirelEngine::Vector2 vector{};
     float squaredLength = 0.0f;
 };
+
+// What a deck link measures once per step for its wheel contacts: its world frame (origin end 0,
+// along and across unit world vectors), the normal in grid units, the ends' mean grid velocity
+// and the length.
+struct DeckFrame
+{
+    MirelEngine::Vector3 origin{};
+    MirelEngine::Vector3 along{};
+    MirelEngine::Vector3 across{};
+    MirelEngine::Vector2 normal{};
+    MirelEngine::Vector2 meanVelocity{};
+    float length = 0.0f;
+    // A world point in link coordinates, grid units: x from end 0 along the link, y across it.
+    MirelEngine::Vector2 ToLink(MirelEngine::Vector3 world) const
+    {
+        const MirelEngine::Vector3 d = world - origin;
+        return MirelEngine::Vector2{MirelEngine::Vector3Dot(d, along) * 0.5f, MirelEngine::Vector3Dot(d, across) * 0.5f};
+    }
+};
+
+class VehicleWheel;
 
 class BridgeLink : public BridgeElement
 {
@@ -303,6 +325,35 @@ public:
     bool MatchesRecord(Ref<Persistence::BridgePartRecord> record);
     MIREL_METHOD(ToRecord)
     MIREL_METHOD(MatchesRecord)
+
+    // --- Wheel contact on a deck (BridgeLinkWheelContact.cpp) ---
+    // The grid unit's world length: link coordinates are world coordinates in the link's frame,
+    // halved.
+    static constexpr float kWorldPerGrid = 2.0f;
+    // The clearance a wheel is left at beyond the contact margin's reach.
+    static constexpr float kPenetrationClearance = 0.01f;
+
+    // An intact deck link's contact with every wheel of the step (the controller's shared list):
+    // each wheel over the link that dips into the deck is pushed out along the normal, its normal
+    // speed relative to the link damped, its contact recorded, and the reaction shared between the
+    // ends by where it stands. Nothing for another link, without controller or at zero length.
+    void ApplyWheelContacts();
+    // The same over the given wheels and bodies (parallel lists, as the controller's query keeps
+    // them).
+    void ApplyWheelContacts(Ref<DeckWheelContact::WheelList> wheels, Ref<DeckWheelContact::BodyList> bodies);
+    // One wheel's contact with this link, in the frame measured for the step.
+    void ContactWheel(const DeckFrame& frame, VehicleWheel& wheel, MirelEngine::Rigidbody& body);
+    // Keeps a wheel from passing through the deck between two steps (a, b: its last and present
+    // body positions in link coordinates; reach r): true when the body was moved.
+    bool CorrectPenetration(const DeckFrame& frame, MirelEngine::Rigidbody& body, MirelEngine::Vector2 a,
+                            MirelEngine::Vector2 b, float reach);
+    // The body keeps its motion along the link and loses its motion along the normal (world)
+    // relative to the link's mean velocity m (grid units).
+    static void RemoveNormalVelocity(MirelEngine::Rigidbody& body, MirelEngine::Vector2 meanVelocity,
+                                     MirelEngine::Vector3 normal);
+    // This step's frame: the link's world frame, its grid normal, mean grid velocity and length.
+    bool MeasureDeckFrame(DeckFrame& frame);
+    MIREL_METHOD_SIG(ApplyWheelContacts, void (BridgeLink::*)())
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
