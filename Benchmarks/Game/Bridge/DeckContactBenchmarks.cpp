@@ -6,6 +6,7 @@
 // same order and carry every wheel. The run also counts the managed heap's growth per step of the
 // shared side. The engine is set up as the bridge step's benchmark sets it up.
 #include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/Game/Bridge/BridgeBenchmarkEngine.h"
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
@@ -25,7 +26,6 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -86,38 +86,18 @@ Fixture& GetFixture()
 {
     static Fixture fixture = [] {
         Fixture f;
-        StartScriptAPIBenchmarkProcess("Deck Contact Benchmarks");
-        Game::RegisterGameAssembly();
-        SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), Game::kGameAssemblyName);
-        RememberScriptingClassLookups();
-
+        bridge_benchmark::OpenGameAssembly("Deck Contact Benchmarks");
         // The scene has none of the controller's scene services and the car no driving input:
         // their reports are dropped.
         LogCapture log;
         f.frames.Start();
-        auto* physics = static_cast<PhysicsManager*>(
-            ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManager(kManagerPhysicsManager, physics);
-        physics->InitializeAfterLoad(0);
-        if (GetPhysicsModule() == nullptr)
-            InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
+        bridge_benchmark::InstallPhysicsAndScripts({BridgeJoint::StaticClass(), BridgeLink::StaticClass(),
+                                                    Game::VehicleWheel::StaticClass(),
+                                                    Game::VehicleBody::StaticClass()});
         auto* tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         tags->ResetToDefaults();
         tags->AddTagName(TagManager::kFirstUserTag, Game::GameLayers::kWheelTag);
         SetGlobalManager(kManagerTagManager, tags);
-        // The controller's level set-up reads the quality levels.
-        if (GetQualitySettingsIfLoaded() == nullptr)
-        {
-            ::Object* quality = ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            static_cast<QualitySettings*>(quality)->ResetToDefaults();
-            SetGlobalManager(kManagerQualitySettings, quality);
-        }
-        ::Object* scripts = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        SetGlobalManager(kManagerMonoManager, scripts);
-        static_cast<MonoManager*>(scripts)->RebuildClassIdTable();
-        for (SR::RuntimeClass* klass : {BridgeJoint::StaticClass(), BridgeLink::StaticClass(),
-                                        Game::VehicleWheel::StaticClass(), Game::VehicleBody::StaticClass()})
-            CreateMonoScriptForClass(klass)->Rebuild(klass);
 
         f.controller = Add<Game::BuildingController>(MakeObject("Controller"));
         Ref<Game::VehicleRegistry> registry = Add<Game::VehicleRegistry>(MakeObject("Vehicles"));
