@@ -39,22 +39,36 @@ struct LinkStepRecord
 };
 
 // What a deck link measures once per step for its wheel contacts: its world frame (origin end 0,
-// along and across unit world vectors), the normal in grid units, the ends' mean grid velocity
-// and the length.
+// along and across unit world vectors), the normal in grid units, the length and the ends.
 struct DeckFrame
 {
     MirelEngine::Vector3 origin{};
     MirelEngine::Vector3 along{};
     MirelEngine::Vector3 across{};
     MirelEngine::Vector2 normal{};
-    MirelEngine::Vector2 meanVelocity{};
     float length = 0.0f;
+    BridgeJoint* ends[2] = {nullptr, nullptr};
+    // The ends' mean grid velocity, read at the first wheel that needs it: most links of a step
+    // carry no wheel.
+    MirelEngine::Vector2 MeanVelocity()
+    {
+        if (!m_HasMeanVelocity)
+        {
+            m_MeanVelocity = (ends[0]->GetStepVelocity() + ends[1]->GetStepVelocity()) * 0.5f;
+            m_HasMeanVelocity = true;
+        }
+        return m_MeanVelocity;
+    }
     // A world point in link coordinates, grid units: x from end 0 along the link, y across it.
     MirelEngine::Vector2 ToLink(MirelEngine::Vector3 world) const
     {
         const MirelEngine::Vector3 d = world - origin;
         return MirelEngine::Vector2{MirelEngine::Vector3Dot(d, along) * 0.5f, MirelEngine::Vector3Dot(d, across) * 0.5f};
     }
+
+private:
+    MirelEngine::Vector2 m_MeanVelocity{};
+    bool m_HasMeanVelocity = false;
 };
 
 class VehicleWheel;
@@ -338,20 +352,21 @@ public:
     // speed relative to the link damped, its contact recorded, and the reaction shared between the
     // ends by where it stands. Nothing for another link, without controller or at zero length.
     void ApplyWheelContacts();
-    // The same over the given wheels and bodies (parallel lists, as the controller's query keeps
-    // them).
-    void ApplyWheelContacts(Ref<DeckWheelContact::WheelList> wheels, Ref<DeckWheelContact::BodyList> bodies);
-    // One wheel's contact with this link, in the frame measured for the step.
-    void ContactWheel(const DeckFrame& frame, VehicleWheel& wheel, MirelEngine::Rigidbody& body);
+    // The same over the wheels of the given query.
+    void ApplyWheelContacts(Ref<DeckWheelContact> found);
+    // One wheel's contact with this link, in the frame measured for the step; position is the
+    // body's, kept up to date when the contact moves the body.
+    void ContactWheel(DeckFrame& frame, VehicleWheel& wheel, MirelEngine::Rigidbody& body,
+                      MirelEngine::Vector3& position);
     // Keeps a wheel from passing through the deck between two steps (a, b: its last and present
     // body positions in link coordinates; reach r): true when the body was moved.
-    bool CorrectPenetration(const DeckFrame& frame, MirelEngine::Rigidbody& body, MirelEngine::Vector2 a,
-                            MirelEngine::Vector2 b, float reach);
+    bool CorrectPenetration(DeckFrame& frame, MirelEngine::Rigidbody& body, MirelEngine::Vector3& position,
+                            MirelEngine::Vector2 a, MirelEngine::Vector2 b, float reach);
     // The body keeps its motion along the link and loses its motion along the normal (world)
     // relative to the link's mean velocity m (grid units).
     static void RemoveNormalVelocity(MirelEngine::Rigidbody& body, MirelEngine::Vector2 meanVelocity,
                                      MirelEngine::Vector3 normal);
-    // This step's frame: the link's world frame, its grid normal, mean grid velocity and length.
+    // This step's frame: the link's world frame, its grid normal, length and ends.
     bool MeasureDeckFrame(DeckFrame& frame);
     MIREL_METHOD_SIG(ApplyWheelContacts, void (BridgeLink::*)())
 

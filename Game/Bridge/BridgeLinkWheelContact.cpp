@@ -5,6 +5,7 @@
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The link's side of a wheel on the deck: the wheels are not carried by the engine's collisions
@@ -52,7 +53,8 @@ bool BridgeLink::MeasureDeckFrame(DeckFrame& frame)
     frame.across = ME::Vector3Cross(frame.along, ME::Vector3{0.0f, 0.0f, 1.0f});
     frame.origin = GridMath::GridToWorld(start->GetStepGridPosition());
     frame.normal = GridMath::WorldToGrid(frame.across).Vector2Normalized();
-    frame.meanVelocity = (start->GetStepVelocity() + end->GetStepVelocity()) * 0.5f;
+    frame.ends[0] = start;
+    frame.ends[1] = end;
     return true;
 }
 
@@ -60,39 +62,39 @@ void BridgeLink::ApplyWheelContacts()
 {
     if (!isDeck || controller.IsNull())
         return;
-    Ref<DeckWheelContact> shared = controller->GetStepWheels();
-    ApplyWheelContacts(shared->wheels, shared->bodies);
+    ApplyWheelContacts(controller->GetStepWheels());
 }
 
-void BridgeLink::ApplyWheelContacts(Ref<DeckWheelContact::WheelList> wheels, Ref<DeckWheelContact::BodyList> bodies)
+void BridgeLink::ApplyWheelContacts(Ref<DeckWheelContact> found)
 {
-    if (!isDeck || wheels.IsNull() || bodies.IsNull() || wheels->Count() == 0)
+    if (!isDeck || found.IsNull() || found->Count() == 0 || found->positions.IsNull())
         return;
     DeckFrame frame;
     if (!MeasureDeckFrame(frame))
         return;
-    const int32_t count = wheels->Count() < bodies->Count() ? wheels->Count() : bodies->Count();
+    DeckWheelContact& lists = *found;
+    const int32_t count = std::min({lists.wheels->Count(), lists.bodies->Count(), lists.positions->GetLength()});
     for (int32_t i = 0; i < count; ++i)
     {
         // Only wheels are listed.
-        VehicleWheel* wheel = static_cast<VehicleWheel*>((*wheels)[i].Get());
-        ME::Rigidbody* body = (*bodies)[i].Get();
+        VehicleWheel* wheel = static_cast<VehicleWheel*>((*lists.wheels)[i].Get());
+        ME::Rigidbody* body = (*lists.bodies)[i].Get();
         // Destroyed since the step's query: skipped, as a missing component is.
         if (!IsAlive(wheel) || !IsAlive(body))
             continue;
-        ContactWheel(frame, *wheel, *body);
+        ContactWheel(frame, *wheel, *body, (*lists.positions)[i]);
     }
 }
 
-void BridgeLink::ContactWheel(const DeckFrame& frame, VehicleWheel& wheel, ME::Rigidbody& body)
+void BridgeLink::ContactWheel(DeckFrame& frame, VehicleWheel& wheel, ME::Rigidbody& body, ME::Vector3& position)
 {
     BuildingController& owner = *controller;
     const ME::Vector2 a = frame.ToLink(wheel.lastBodyPosition);
-    ME::Vector2 b = frame.ToLink(body.get_position());
+    ME::Vector2 b = frame.ToLink(position);
     if (b.x < 0.0f || b.x > frame.length)
         return;
-    if (owner.tunnellingCorrection && CorrectPenetration(frame, body, a, b, wheel.contactOffset))
-        b = frame.ToLink(body.get_position());
+    if (owner.tunnellingCorrection && CorrectPenetration(frame, body, position, a, b, wheel.contactOffset))
+        b = frame.ToLink(position);
     // The wheel's depth factor reads its own controller's road offset; a wheel not yet set up has
     // none and is not carried.
     if (wheel.building.IsNull())
@@ -102,7 +104,7 @@ void BridgeLink::ContactWheel(const DeckFrame& frame, VehicleWheel& wheel, ME::R
         return;
 
     const ME::Vector3 worldNormal = GridMath::GridToWorld(frame.normal);
-    const float speed = ME::Vector2Dot(GridMath::WorldToGrid(body.get_velocity()) - frame.meanVelocity, frame.normal);
+    const float speed = ME::Vector2Dot(GridMath::WorldToGrid(body.get_velocity()) - frame.MeanVelocity(), frame.normal);
     // Without a vehicle registry nothing damps the contact.
     const float damping = vehicleRegistry.IsNull() ? 0.0f : vehicleRegistry->get_bridgeContactDamping();
     const ME::Vector3 damper = worldNormal * (speed * -damping);
@@ -123,16 +125,17 @@ void BridgeLink::ContactWheel(const DeckFrame& frame, VehicleWheel& wheel, ME::R
     GetEnd(1)->AddWorldForce(reaction * t);
 }
 
-bool BridgeLink::CorrectPenetration(const DeckFrame& frame, ME::Rigidbody& body, ME::Vector2 a, ME::Vector2 b,
-                                    float reach)
+bool BridgeLink::CorrectPenetration(DeckFrame& frame, ME::Rigidbody& body, ME::Vector3& position, ME::Vector2 a,
+                                    ME::Vector2 b, float reach)
 {
     const ME::Vector3 worldNormal = GridMath::GridToWorld(frame.normal);
     if (SideOf(a.y) != SideOf(b.y))
     {
         // Passed through since the last step: back to the reach's distance on the side it came from.
         const float direction = SideOf(b.y - a.y);
-        body.set_position(body.get_position() + worldNormal * (-(direction * reach) - b.y));
-        RemoveNormalVelocity(body, frame.meanVelocity, worldNormal * direction);
+        position = position + worldNormal * (-(direction * reach) - b.y);
+        body.set_position(position);
+        RemoveNormalVelocity(body, frame.MeanVelocity(), worldNormal * direction);
         return true;
     }
     const float margin = (1.0f - controller->contactMargin) * reach;
@@ -140,8 +143,9 @@ bool BridgeLink::CorrectPenetration(const DeckFrame& frame, ME::Rigidbody& body,
     if (margin - distance > 0.0f)
     {
         const float side = SideOf(b.y);
-        body.set_position(body.get_position() + worldNormal * (side * (margin - distance + kPenetrationClearance)));
-        RemoveNormalVelocity(body, frame.meanVelocity, worldNormal * side);
+        position = position + worldNormal * (side * (margin - distance + kPenetrationClearance));
+        body.set_position(position);
+        RemoveNormalVelocity(body, frame.MeanVelocity(), worldNormal * side);
         return true;
     }
     return false;

@@ -41,6 +41,12 @@ void DeckWheelContact::Query()
         wheels->Add(Ref<Tarnwell::InjectableBehaviour>(wheel.Get()));
         bodies->Add(body);
     }
+    // Grown only: the array keeps its size while the wheels are as many as before.
+    const int32_t carried = bodies->Count();
+    if (positions.IsNull() || positions->GetLength() < carried)
+        positions = PositionArray::New(carried);
+    for (int32_t i = 0; i < carried; ++i)
+        (*positions)[i] = (*bodies)[i]->get_position();
 }
 
 } // namespace Game

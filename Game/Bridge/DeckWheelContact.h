@@ -3,6 +3,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/GameLayers.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
@@ -30,6 +31,9 @@ class DeckWheelContact final : public System::Object
     // Parallel: the wheel component and the rigid body of each carried object.
     MIREL_FIELD(Ref<WheelList>, wheels);
     MIREL_FIELD(Ref<BodyList>, bodies);
+    // Each body's position, read once by the query; a deck link that moves a body writes it back.
+    using PositionArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
+    MIREL_FIELD(Ref<PositionArray>, positions);
     // The bridge step whose wheels the lists hold; 0 for none.
     MIREL_FIELD(int32_t, stepStamp) = 0;
     // Made once: the query's tag.
@@ -38,7 +42,8 @@ class DeckWheelContact final : public System::Object
     // The lists for the step of that number, looked up when the lists hold another step's; a
     // stamp of 0 (outside a step) looks up every time.
     void Refresh(int32_t stamp);
-    // Every tagged object's wheel and body, skipping an object that lacks either, into the lists.
+    // Every tagged object's wheel, body and the body's position, skipping an object that lacks a
+    // wheel or a body, into the lists.
     void Query();
     int32_t Count() const { return wheels.IsNull() ? 0 : wheels->Count(); }
     MIREL_METHOD(Refresh)

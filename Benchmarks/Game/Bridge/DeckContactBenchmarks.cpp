@@ -174,7 +174,7 @@ void SharedStep(Fixture& f)
     f.stamp = f.stamp == INT32_MAX ? 1 : f.stamp + 1;
     f.shared->Refresh(f.stamp);
     for (int l = 0; l < kLinks; ++l)
-        (*f.links)[l]->ApplyWheelContacts(f.shared->wheels, f.shared->bodies);
+        (*f.links)[l]->ApplyWheelContacts(f.shared);
 }
 
 void PerLinkStep(Fixture& f)
@@ -182,7 +182,7 @@ void PerLinkStep(Fixture& f)
     for (int l = 0; l < kLinks; ++l)
     {
         f.perLink->Query();
-        (*f.links)[l]->ApplyWheelContacts(f.perLink->wheels, f.perLink->bodies);
+        (*f.links)[l]->ApplyWheelContacts(f.perLink);
     }
 }
 
