@@ -74,6 +74,8 @@
 #include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Levels/StuntLedger.h"
 #include "Game/Levels/Stunts.h"
+// The bridge: wheel contact on deck links.
+#include "Game/Bridge/DeckWheelContact.h"
 
 namespace Game
 {
@@ -266,6 +268,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BackFlipStunt>(image);
     Mirel::ScriptRuntime::RegisterClass<TriggerStunt>(image);
     Mirel::ScriptRuntime::RegisterClass<StuntLedger>(image);
+
+    // The bridge: wheel contact on deck links.
+    Mirel::ScriptRuntime::RegisterClass<DeckWheelContact>(image);
 }
 } // namespace
 

@@ -278,7 +278,11 @@ void BridgeLink::FixedStep()
     SmoothStress();
     RecordStep(controller->GetStepFixedTime());
     if (!isBroken)
+    {
+        if (isDeck)
+            ApplyWheelContacts();
         return;
+    }
     if (HasBody())
         body->AddForce(GridMath::GridToWorld(ME::Vector2{0.0f, -controller->gravity} * mass), ME::ForceMode::Force);
     if (ME::Time::get_fixedTime() - breakTime > kDebrisLifetime && controller->brokenPartMode == 2)

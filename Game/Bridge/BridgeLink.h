@@ -4,6 +4,7 @@
 #include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/CanAffordMore.h"
+#include "Game/Bridge/DeckWheelContact.h"
 #include "Game/Bridge/StressDisplay.h"
 #include "Game/GameLayers.h"
 #include "Game/Persistence/SaveModel.h"
@@ -36,6 +37,41 @@ struct LinkStepRecord
     MirelEngine::Vector2 vector{};
     float squaredLength = 0.0f;
 };
+
+// What a deck link measures once per step for its wheel contacts: its world frame (origin end 0,
+// along and across unit world vectors), the normal in grid units, the length and the ends.
+struct DeckFrame
+{
+    MirelEngine::Vector3 origin{};
+    MirelEngine::Vector3 along{};
+    MirelEngine::Vector3 across{};
+    MirelEngine::Vector2 normal{};
+    float length = 0.0f;
+    BridgeJoint* ends[2] = {nullptr, nullptr};
+    // The ends' mean grid velocity, read at the first wheel that needs it: most links of a step
+    // carry no wheel.
+    MirelEngine::Vector2 MeanVelocity()
+    {
+        if (!m_HasMeanVelocity)
+        {
+            m_MeanVelocity = (ends[0]->GetStepVelocity() + ends[1]->GetStepVelocity()) * 0.5f;
+            m_HasMeanVelocity = true;
+        }
+        return m_MeanVelocity;
+    }
+    // A world point in link coordinates, grid units: x from end 0 along the link, y across it.
+    MirelEngine::Vector2 ToLink(MirelEngine::Vector3 world) const
+    {
+        const MirelEngine::Vector3 d = world - origin;
+        return MirelEngine::Vector2{MirelEngine::Vector3Dot(d, along) * 0.5f, MirelEngine::Vector3Dot(d, across) * 0.5f};
+    }
+
+private:
+    MirelEngine::Vector2 m_MeanVelocity{};
+    bool m_HasMeanVelocity = false;
+};
+
+class VehicleWheel;
 
 class BridgeLink : public BridgeElement
 {
@@ -303,6 +339,36 @@ public:
     bool MatchesRecord(Ref<Persistence::BridgePartRecord> record);
     MIREL_METHOD(ToRecord)
     MIREL_METHOD(MatchesRecord)
+
+    // --- Wheel contact on a deck (BridgeLinkWheelContact.cpp) ---
+    // The grid unit's world length: link coordinates are world coordinates in the link's frame,
+    // halved.
+    static constexpr float kWorldPerGrid = 2.0f;
+    // The clearance a wheel is left at beyond the contact margin's reach.
+    static constexpr float kPenetrationClearance = 0.01f;
+
+    // An intact deck link's contact with every wheel of the step (the controller's shared list):
+    // each wheel over the link that dips into the deck is pushed out along the normal, its normal
+    // speed relative to the link damped, its contact recorded, and the reaction shared between the
+    // ends by where it stands. Nothing for another link, without controller or at zero length.
+    void ApplyWheelContacts();
+    // The same over the wheels of the given query.
+    void ApplyWheelContacts(Ref<DeckWheelContact> found);
+    // One wheel's contact with this link, in the frame measured for the step; position is the
+    // body's, kept up to date when the contact moves the body.
+    void ContactWheel(DeckFrame& frame, VehicleWheel& wheel, MirelEngine::Rigidbody& body,
+                      MirelEngine::Vector3& position);
+    // Keeps a wheel from passing through the deck between two steps (a, b: its last and present
+    // body positions in link coordinates; reach r): true when the body was moved.
+    bool CorrectPenetration(DeckFrame& frame, MirelEngine::Rigidbody& body, MirelEngine::Vector3& position,
+                            MirelEngine::Vector2 a, MirelEngine::Vector2 b, float reach);
+    // The body keeps its motion along the link and loses its motion along the normal (world)
+    // relative to the link's mean velocity m (grid units).
+    static void RemoveNormalVelocity(MirelEngine::Rigidbody& body, MirelEngine::Vector2 meanVelocity,
+                                     MirelEngine::Vector3 normal);
+    // This step's frame: the link's world frame, its grid normal, length and ends.
+    bool MeasureDeckFrame(DeckFrame& frame);
+    MIREL_METHOD_SIG(ApplyWheelContacts, void (BridgeLink::*)())
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)

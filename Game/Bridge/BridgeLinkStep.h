@@ -67,6 +67,8 @@ inline void BridgeLink::FinishIntact(BuildingController& owner)
         WriteStepRecord(ends->Data()[0].Get(), ends->Data()[1].Get());
     else
         m_Step.stamp = 0;
+    if (isDeck)
+        ApplyWheelContacts();
 }
 
 inline bool BridgeLink::StepIntact(BuildingController& owner)

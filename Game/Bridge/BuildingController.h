@@ -646,6 +646,13 @@ public:
     MIREL_METHOD(IsSimulating)
     MIREL_METHOD(RaiseBridgeStepped)
 
+    // --- Wheel contact on deck links ---
+    // The wheels every deck link of a step carries, looked up once per bridge step.
+    MIREL_FIELD(Ref<DeckWheelContact>, stepWheels);
+    // The step's wheels, looked up at the first ask of a bridge step; outside a step at every ask.
+    Ref<DeckWheelContact> GetStepWheels();
+    MIREL_METHOD(GetStepWheels)
+
 private:
     // Step 2 of FindOrCreateJoint: the first joint of one list at the point, ignore skipped.
     Ref<BridgeJoint> FindListedJointAt(bool preview, Ref<BridgeJoint> ignore, float x, float y);

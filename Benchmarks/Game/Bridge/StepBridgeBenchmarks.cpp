@@ -8,6 +8,7 @@
 // class table, the controller started before the parts, frames run as the player loop runs them),
 // and the building must log nothing.
 #include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/Game/Bridge/BridgeBenchmarkEngine.h"
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
@@ -237,27 +238,12 @@ Fixture& GetFixture()
 {
     static Fixture fixture = [] {
         Fixture f;
-        StartScriptAPIBenchmarkProcess("Bridge Benchmarks");
-        Game::RegisterGameAssembly();
-        SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), Game::kGameAssemblyName);
-        RememberScriptingClassLookups();
+        bridge_benchmark::OpenGameAssembly("Bridge Benchmarks");
 
         LogCapture log;
         f.frames.Start();
         f.time = f.frames.time;
-        auto* physics = static_cast<PhysicsManager*>(
-            ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManager(kManagerPhysicsManager, physics);
-        physics->InitializeAfterLoad(0);
-        if (GetPhysicsModule() == nullptr)
-            InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
-        // The script manager's class table gives the parts' collision messages their parameter
-        // kind; it is not started, so the parts' scripts are linked to their classes by hand.
-        ::Object* scripts = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        SetGlobalManager(kManagerMonoManager, scripts);
-        static_cast<MonoManager*>(scripts)->RebuildClassIdTable();
-        for (SR::RuntimeClass* klass : {BridgeJoint::StaticClass(), BridgeLink::StaticClass()})
-            CreateMonoScriptForClass(klass)->Rebuild(klass);
+        bridge_benchmark::InstallPhysicsAndScripts({BridgeJoint::StaticClass(), BridgeLink::StaticClass()});
 
         f.controller = SR::RefCast<Game::BuildingController>(
             MakeObject("Controller")->AddComponent(SR::TypeOf<Game::BuildingController>()));
