@@ -65,6 +65,10 @@
 #include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleSmallParts.h"
+// The vehicle registry's spawning.
+#include "Game/Vehicles/SelectedLevel.h"
+// The vehicle damage.
+#include "Game/Vehicles/VehicleDamage.h"
 
 namespace Game
 {
@@ -240,6 +244,12 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleButton>(image);
+    // Vehicles: the registry's vehicle sets and what it reads of the selected level.
+    Mirel::ScriptRuntime::RegisterClass<VehicleSpawnEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<ISelectedLevel>(image);
+    // Vehicles: the damage colour and the damage morpher.
+    Mirel::ScriptRuntime::RegisterClass<VehicleDamageColor>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleDamageMorpher>(image);
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Vehicles/IDriveInput.h"
+#include "Game/Vehicles/SelectedLevel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "ScriptAPI/Core/Component.h"
@@ -40,10 +42,32 @@ class PhysicsStep final : public MirelEngine::MonoBehaviour
     MIREL_METHOD(FixedUpdate)
 };
 
+// The registry suite's level registry: the selected level a test sets.
+class TestSelectedLevel final : public Tarnwell::InjectableBehaviour, public Game::ISelectedLevel
+{
+    MIREL_CLASS(TestSelectedLevel, Tarnwell::InjectableBehaviour, "VehicleTests", "TestSelectedLevel")
+    MIREL_IMPLEMENTS(Game::ISelectedLevel)
+
+    MIREL_FIELD(bool, ready) = true;
+    MIREL_FIELD(Mirel::ScriptRuntime::Ref<System::String>, levelId);
+    MIREL_FIELD(Mirel::ScriptRuntime::Ref<System::String>, themeKey);
+
+    bool get_IsReady() override { return ready; }
+    Mirel::ScriptRuntime::Ref<System::String> get_SelectedLevelId() override { return levelId; }
+    Mirel::ScriptRuntime::Ref<System::String> get_SelectedThemeKey() override { return themeKey; }
+    MIREL_METHOD(get_IsReady)
+    MIREL_METHOD(get_SelectedLevelId)
+    MIREL_METHOD(get_SelectedThemeKey)
+    Mirel::ScriptRuntime::Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
 inline void RegisterVehicleTestClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Mirel::ScriptRuntime::RegisterClass<TestDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<PhysicsStep>(image);
+    // The registry suite's.
+    Mirel::ScriptRuntime::RegisterClass<TestSelectedLevel>(image);
 }
 
 } // namespace vehicle_test
