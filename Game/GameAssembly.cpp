@@ -69,6 +69,11 @@
 #include "Game/Vehicles/SelectedLevel.h"
 // The vehicle damage.
 #include "Game/Vehicles/VehicleDamage.h"
+// Vehicle sound and trigger zones.
+#include "Game/Audio/GameSoundTrigger.h"
+#include "Game/Levels/TutorialFlagSource.h"
+#include "Game/Levels/VehicleTriggerZone.h"
+#include "Game/Vehicles/VehicleSound.h"
 
 namespace Game
 {
@@ -250,6 +255,17 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Vehicles: the damage colour and the damage morpher.
     Mirel::ScriptRuntime::RegisterClass<VehicleDamageColor>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleDamageMorpher>(image);
+    // Vehicle sound and trigger zones: the level's sound triggers, the vehicle sound, the zones
+    // with their views, list and clear-bridge action, and the tutorial flag the last view shows.
+    Mirel::ScriptRuntime::RegisterClass<GameSoundTrigger>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleSound>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTriggerZone>(image);
+    Mirel::ScriptRuntime::RegisterClass<ZoneReachedView>(image);
+    Mirel::ScriptRuntime::RegisterClass<ZoneCompleteView>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTriggerZoneList>(image);
+    Mirel::ScriptRuntime::RegisterClass<ClearBridgeAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
 }
 } // namespace
 
