@@ -1,5 +1,7 @@
 #include "Game/Levels/VehicleTriggerZone.h"
 
+#include "Game/Bridge/BridgeLink.h"
+
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +163,44 @@ TEST_F(VehicleTriggerZoneTest, TheListHoldsEveryZoneOfTheScene)
     EXPECT_EQ(list->Count(), 2);
 }
 
+} // namespace
+
+namespace
+{
+TEST_F(VehicleTriggerZoneTest, TheClearBridgeActionAndTheTutorialFlagView)
+{
+    UseJointPrefab();
+    // Every link look: one inactive link prefab.
+    Ref<ME::GameObject> shelf = MakeGameObject("LinkPrefabs");
+    shelf->SetActive(false);
+    Ref<ME::GameObject> prefab = MakeGameObject("Link", shelf);
+    AddScript<Game::BridgeLink>(prefab);
+    for (Ref<ME::GameObject>* slot : {&m_Controller->basicPrefab, &m_Controller->basicCrossingPrefab,
+                                      &m_Controller->basicDeckPrefab})
+        *slot = prefab;
+    m_Controller->CreateLinkBetween(Game::PartMaterial::Basic, Game::LinkRole::Deck, false, false, true, false,
+                                    {0, 0}, {2, 0});
+    m_Controller->CreateLinkBetween(Game::PartMaterial::Basic, Game::LinkRole::Deck, false, false, true, false,
+                                    {2, 0}, {4, 0});
+    ASSERT_EQ(m_Controller->GetBuiltLinkCount(), 2);
+    ASSERT_FALSE(m_Controller->CanUndo());
+    Ref<Game::ClearBridgeAction> clear = AddScript<Game::ClearBridgeAction>(MakeGameObject("Clear"));
+    Frames(2);
+    clear->Run();
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 0);
+    // One undo step brings both back.
+    m_Controller->Undo();
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 2);
+
+    Ref<Game::TutorialFlagSource> tutorial = AddScript<Game::TutorialFlagSource>(m_Level);
+    Ref<Game::TutorialFlagView> view = AddScript<Game::TutorialFlagView>(MakeGameObject("Hint", m_Level));
+    Frames(2);
+    EXPECT_FALSE(view->get_IsShown());
+    tutorial->set_Flag(true);
+    Frame();
+    EXPECT_TRUE(view->get_IsShown());
+    tutorial->set_Flag(false);
+    Frame();
+    EXPECT_FALSE(view->get_IsShown());
+}
 } // namespace
