@@ -74,9 +74,14 @@ TEST_F(VehicleSoundTest, PitchAndVolumeFollowSpeedAndThrottle)
     EXPECT_FLOAT_EQ(m_Sound->engineLoop->volume, 0.8f * 0.65f);
 }
 
-TEST_F(VehicleSoundTest, OnlyHitsOutsideVehiclesAndWheelsCrash)
+TEST_F(VehicleSoundTest, LandingSoundsAndOnlyHitsOutsideVehiclesAndWheelsCrash)
 {
     MakeCar();
+    // The wheels touch: the next fixed step lands the vehicle.
+    m_Vehicle->isGrounded = false;
+    Frames(3);
+    EXPECT_EQ(m_Sounds->Take(), "play VehicleLanding\n");
+
     HitColliderOn(Game::GameLayers::kVehicleLayer);
     HitColliderOn(Game::GameLayers::kWheelLayer);
     EXPECT_EQ(m_Sounds->Take(), "");
