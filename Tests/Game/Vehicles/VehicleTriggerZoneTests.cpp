@@ -93,17 +93,25 @@ TEST_F(VehicleTriggerZoneTest, TheVehicleIsFoundFromAnyOfItsColliders)
         EXPECT_EQ(VehicleTriggerZone::FindVehicle(c.collider).Get(), c.expected) << c.name;
 }
 
-TEST_F(VehicleTriggerZoneTest, AWreckedVehicleCountsOnlyWhenItStillCounts)
+TEST_F(VehicleTriggerZoneTest, AWreckedVehicleCountsOnlyWhenItStillCountsAndAnEntrySpawnsTheEffect)
 {
     MakeCar();
     Ref<VehicleTriggerZone> zone = MakeZone(0);
+    Ref<ME::GameObject> shelf = MakeGameObject("Effects");
+    shelf->SetActive(false);
+    zone->effectPrefab = MakeGameObject("Spark", shelf);
     m_Trigger->exploded = true;
     m_Vehicle->countsWhenWrecked = false;
     zone->OnTriggerEnter(m_WheelCollider);
     EXPECT_EQ(zone->PassedCount(), 0);
+    EXPECT_TRUE(ME::GameObject::Find(Text("Spark(Clone)")).IsNull());
     m_Vehicle->countsWhenWrecked = true;
     zone->OnTriggerEnter(m_WheelCollider);
     EXPECT_EQ(zone->PassedCount(), 1);
+    // The effect, at the zone.
+    Ref<ME::GameObject> spark = ME::GameObject::Find(Text("Spark(Clone)"));
+    ASSERT_FALSE(spark.IsNull());
+    EXPECT_FLOAT_EQ(spark->get_transform()->get_position().x, 5.0f);
 }
 
 // Every way into driving empties the zone, and the same vehicle registers anew.
