@@ -76,6 +76,11 @@
 #include "Game/Levels/Stunts.h"
 // The bridge: wheel contact on deck links.
 #include "Game/Bridge/DeckWheelContact.h"
+// Vehicle sound and trigger zones.
+#include "Game/Audio/GameSoundTrigger.h"
+#include "Game/Levels/TutorialFlagSource.h"
+#include "Game/Levels/VehicleTriggerZone.h"
+#include "Game/Vehicles/VehicleSound.h"
 
 namespace Game
 {
@@ -271,6 +276,17 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // The bridge: wheel contact on deck links.
     Mirel::ScriptRuntime::RegisterClass<DeckWheelContact>(image);
+    // Vehicle sound and trigger zones: the level's sound triggers, the vehicle sound, the zones
+    // with their views, list and clear-bridge action, and the tutorial flag the last view shows.
+    Mirel::ScriptRuntime::RegisterClass<GameSoundTrigger>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleSound>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTriggerZone>(image);
+    Mirel::ScriptRuntime::RegisterClass<ZoneReachedView>(image);
+    Mirel::ScriptRuntime::RegisterClass<ZoneCompleteView>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTriggerZoneList>(image);
+    Mirel::ScriptRuntime::RegisterClass<ClearBridgeAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
 }
 } // namespace
 

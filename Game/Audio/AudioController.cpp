@@ -59,4 +59,18 @@ Ref<AudioObject> AudioController::PlayAtTransform(Ref<System::String> audioId, R
     return nullptr;
 }
 
+void AudioController::Stop(Ref<System::String> audioId)
+{
+    if (audioId.IsNull())
+        return;
+    Ref<Tarnwell::TypeRegistry::ObjectArray> all = Tarnwell::TypeRegistry::GetAllOfType(SR::TypeOf<AudioObject>());
+    const int32_t count = all->GetLength();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<AudioObject> object = SR::RefCast<AudioObject>((*all)[i]);
+        if (!object.IsNull() && System::String::Equals(object->audioId, audioId))
+            object->Stop();
+    }
+}
+
 } // namespace Game

@@ -44,6 +44,9 @@ class AudioController : public Tarnwell::SingletonComponent<AudioController>
     static Ref<AudioObject> PlayAtTransform(Ref<System::String> audioId, Ref<MirelEngine::Transform> transform);
     MIREL_METHOD(Play)
     MIREL_METHOD(PlayAtTransform)
+    // Stops every live audio object of the audio id (an ordinal match); a null id stops nothing.
+    static void Stop(Ref<System::String> audioId);
+    MIREL_METHOD(Stop)
 
 private:
     // The singleton, or null after logging that there is none.

@@ -52,4 +52,13 @@ void AudioObject::PauseOnce()
     Pause();
 }
 
+void AudioObject::Stop()
+{
+    sourcePlaying = false;
+    sourceWasPlaying = false;
+    scheduledStart = 0.0;
+    pausedTimeLeft = 0.0;
+    isPaused = false;
+}
+
 } // namespace Game

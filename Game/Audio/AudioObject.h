@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Objects/TypeRegistry.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 
 // One sound of the audio toolkit: a scheduled or playing source the controller started. Every live
 // object is kept by the type registry, so the controller finds them all without a search. The
@@ -26,6 +27,20 @@ class AudioObject : public Tarnwell::TypeRegisteredBehaviour
     // Real time of a scheduled start, 0 for none; the time it had left when paused.
     MIREL_FIELD(double, scheduledStart) = 0.0;
     MIREL_FIELD_F(double, pausedTimeLeft, Mirel::ScriptRuntime::kFieldPrivate) = 0.0;
+    // The game's sound triggers: the audio id it plays, its volume and pitch factors.
+    MIREL_FIELD(Ref<System::String>, audioId);
+    MIREL_FIELD(float, volume) = 1.0f;
+    MIREL_FIELD(float, pitch) = 1.0f;
+
+    float get_volume() const { return volume; }
+    void set_volume(float value) { volume = value; }
+    void set_pitch(float value) { pitch = value; }
+    MIREL_METHOD(get_volume)
+    MIREL_METHOD(set_volume)
+    MIREL_METHOD(set_pitch)
+    // Stops the source and drops a scheduled start and the paused mark.
+    void Stop();
+    MIREL_METHOD(Stop)
 
     // Playing, or scheduled to start.
     bool IsPlaying();

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/SelectedLevel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "ScriptAPI/Core/Component.h"
+
+#include <string>
 
 // The vehicle suites' own scripts, in "VehicleTests.dll": a driving input the test sets, and the
 // player loop's physics step for suites that drive through engine frames.
@@ -62,12 +68,70 @@ class TestSelectedLevel final : public Tarnwell::InjectableBehaviour, public Gam
     MIREL_METHOD(DeclareDependencies)
 };
 
+// The sound and zone suites' sound triggers: what would start under the driving rule and every
+// stop, as "play <id>", "at <id>" and "stop <id>". A sound played at a transform gets an audio
+// object of volume 0.8 on that transform's object.
+class RecordingSoundTrigger final : public Game::GameSoundTrigger
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingSoundTrigger, Game::GameSoundTrigger, "VehicleTests",
+                                    "RecordingSoundTrigger")
+    RecordingSoundTrigger() : GameSoundTrigger() { calls = Calls::New(); }
+
+    using Calls = System::Collections::Generic::List<Mirel::ScriptRuntime::Ref<System::String>>;
+    MIREL_FIELD(Mirel::ScriptRuntime::Ref<Calls>, calls);
+
+    void Play(Mirel::ScriptRuntime::Ref<System::String> audioId) override
+    {
+        if (!audioId.IsNull() && IsPlayingAllowed())
+            Record("play ", audioId);
+    }
+    Mirel::ScriptRuntime::Ref<Game::AudioObject> PlayAtTransform(
+        Mirel::ScriptRuntime::Ref<System::String> audioId,
+        Mirel::ScriptRuntime::Ref<MirelEngine::Transform> transform) override
+    {
+        if (audioId.IsNull() || !IsPlayingAllowed())
+            return nullptr;
+        Record("at ", audioId);
+        Mirel::ScriptRuntime::Ref<Game::AudioObject> object = Mirel::ScriptRuntime::RefCast<Game::AudioObject>(
+            transform->get_gameObject()->AddComponent(Mirel::ScriptRuntime::TypeOf<Game::AudioObject>()));
+        object->audioId = audioId;
+        object->volume = 0.8f;
+        return object;
+    }
+    void Stop(Mirel::ScriptRuntime::Ref<System::String> audioId) override
+    {
+        if (!audioId.IsNull())
+            Record("stop ", audioId);
+    }
+    MIREL_METHOD(Play)
+    MIREL_METHOD(PlayAtTransform)
+    MIREL_METHOD(Stop)
+
+    // The calls so far, one a line, and forgets them.
+    std::string Take()
+    {
+        std::string text;
+        for (const Mirel::ScriptRuntime::Ref<System::String>& call : *calls)
+            text += call->ToUTF8() + "\n";
+        calls->Clear();
+        return text;
+    }
+
+private:
+    void Record(const char* what, Mirel::ScriptRuntime::Ref<System::String> audioId)
+    {
+        calls->Add(System::String::Concat(Mirel::ScriptRuntime::Ref<System::String>(System::String::New(what)), audioId));
+    }
+};
+
 inline void RegisterVehicleTestClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Mirel::ScriptRuntime::RegisterClass<TestDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<PhysicsStep>(image);
     // The registry suite's.
     Mirel::ScriptRuntime::RegisterClass<TestSelectedLevel>(image);
+    // The sound and zone suites'.
+    Mirel::ScriptRuntime::RegisterClass<RecordingSoundTrigger>(image);
 }
 
 } // namespace vehicle_test
