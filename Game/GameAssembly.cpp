@@ -233,9 +233,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlaybackToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<VariantChildValue>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::VariantPrefabSpawner>(image);
-    // Vehicles: the driving input, the destruction trigger's flag, the mass-exclusion marker, air
-    // control, the vehicle body, and the axle with the part it flings.
-    Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
+    // Vehicles (the driving input is registered with the building input above): the destruction
+    // trigger, the mass-exclusion marker, air control, the vehicle body, and the axle with the part
+    // it flings.
     Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMassExclusion>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleAirControl>(image);
