@@ -247,8 +247,13 @@ Fixture& GetFixture()
 
         f.controller = SR::RefCast<Game::BuildingController>(
             MakeObject("Controller")->AddComponent(SR::TypeOf<Game::BuildingController>()));
-        // Started: its Start makes it the scene's controller that every part's lookup finds.
+        // Started: its Start makes it the scene's controller that every part's lookup finds. This
+        // scene has none of the level's services the set-up reports missing, and the bridge is
+        // stepped as constructed, without the quality tier the set-up applied.
         f.frames.Frame(kFrameTime);
+        log.Clear();
+        f.controller->useVertexColours = false;
+        f.controller->brokenPartMode = 0;
         const Layout layout;
         f.joints = SR::ManagedArray<Ref<BridgeJoint>>::New(kJoints);
         SR::ManagedArray<Ref<BridgeJoint>>& joints = *f.joints;
@@ -323,7 +328,7 @@ Fixture& GetFixture()
             p.connections[size_t(link.b)].push_back({l, 1});
         }
         p.dt = ME::Time::get_fixedDeltaTime();
-        f.log = log.Text();
+        f.log = bridge_benchmark::WithoutCameraReports(log.Text());
         return f;
     }();
     return fixture;
