@@ -23,7 +23,7 @@ Ref<System::Collections::IEnumerator> DeclareScoreDependencies(Ref<DestructionSc
                                                                Ref<System::Object> dependencies)
 {
     co_yield dependencies;
-    score->Subscribe();
+    score->SubscribeToRun();
 }
 } // namespace
 
@@ -43,7 +43,7 @@ Ref<Tarnwell::DependencySet> DestructionScore::DeclareDependencies()
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&DeclareScoreDependencies>(self, set).GetObject());
 }
 
-void DestructionScore::Subscribe()
+void DestructionScore::SubscribeToRun()
 {
     // Required: a missing one is reported by the injection and leaves its subscription out.
     if (!buildingController.IsNull())

@@ -92,8 +92,8 @@ class DestructionScore : public Tarnwell::InjectableBehaviour
     // cleared counters.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
-    void Subscribe();
-    MIREL_METHOD(Subscribe)
+    void SubscribeToRun();
+    MIREL_METHOD(SubscribeToRun)
     void OnDisableEx() override;
 };
 

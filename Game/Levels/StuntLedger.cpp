@@ -52,7 +52,7 @@ Ref<System::Collections::IEnumerator> DeclareLedgerDependencies(Ref<StuntLedger>
                                                                 Ref<System::Object> dependencies)
 {
     co_yield dependencies;
-    ledger->Subscribe();
+    ledger->SubscribeToRun();
 }
 } // namespace
 
@@ -167,7 +167,7 @@ Ref<Tarnwell::DependencySet> StuntLedger::DeclareDependencies()
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&DeclareLedgerDependencies>(self, set).GetObject());
 }
 
-void StuntLedger::Subscribe()
+void StuntLedger::SubscribeToRun()
 {
     if (!vehicleRegistry.IsNull())
         vehicleRegistry->add_VehiclesSpawned(onVehiclesSpawned);

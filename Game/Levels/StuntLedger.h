@@ -118,8 +118,8 @@ class StuntLedger : public Tarnwell::InjectableBehaviour
     // every way into Driving.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
-    void Subscribe();
-    MIREL_METHOD(Subscribe)
+    void SubscribeToRun();
+    MIREL_METHOD(SubscribeToRun)
     void OnDisableEx() override;
 };
 
