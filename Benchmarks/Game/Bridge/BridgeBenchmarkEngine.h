@@ -15,8 +15,6 @@
 #include "Runtime/Mono/ScriptingApi.h"
 
 #include <initializer_list>
-#include <string>
-#include <string_view>
 
 // The engine of the bridge benchmarks, set up as the bridge suites set it up.
 namespace bridge_benchmark
@@ -54,24 +52,6 @@ inline void InstallPhysicsAndScripts(std::initializer_list<Mirel::ScriptRuntime:
     static_cast<MonoManager*>(scripts)->RebuildClassIdTable();
     for (Mirel::ScriptRuntime::RuntimeClass* klass : scriptClasses)
         CreateMonoScriptForClass(klass)->Rebuild(klass);
-}
-
-// The log without the controller's per-frame report that the scene has no main camera (these
-// scenes have none). Each print ends with its file line and an empty line.
-inline std::string WithoutCameraReports(const std::string& text)
-{
-    static constexpr std::string_view kReport = "BuildingController: no main camera\n";
-    std::string kept;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find("\n\n", start);
-        end = end == std::string::npos ? text.size() : end + 2;
-        if (text.compare(start, kReport.size(), kReport) != 0)
-            kept += text.substr(start, end - start);
-        start = end;
-    }
-    return kept;
 }
 
 } // namespace bridge_benchmark

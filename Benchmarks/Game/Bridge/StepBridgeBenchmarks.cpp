@@ -30,6 +30,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
+#include "Tests/Game/Bridge/ControllerReports.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -328,7 +329,7 @@ Fixture& GetFixture()
             p.connections[size_t(link.b)].push_back({l, 1});
         }
         p.dt = ME::Time::get_fixedDeltaTime();
-        f.log = bridge_benchmark::WithoutCameraReports(log.Text());
+        f.log = bridge_test::WithoutCameraReports(log.Text());
         return f;
     }();
     return fixture;

@@ -1,4 +1,5 @@
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Bridge/ControllerReports.h"
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
@@ -20,8 +21,6 @@ namespace bridge_test
 namespace
 {
 namespace ME = MirelEngine;
-
-constexpr const char* kNoMainCameraReport = "BuildingController: no main camera\n";
 
 // Every root object, active or not.
 std::vector<Ref<ME::Transform>> Roots()
@@ -87,20 +86,7 @@ void BridgeTest::UseJointPrefab()
 
 std::string BridgeTest::TakeLog()
 {
-    const std::string text = FrameworkTest::TakeLog();
-    const std::string report = std::string(kNoMainCameraReport);
-    std::string kept;
-    // Each print ends with its file line and an empty line.
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find("\n\n", start);
-        end = end == std::string::npos ? text.size() : end + 2;
-        if (text.compare(start, report.size(), report) != 0)
-            kept += text.substr(start, end - start);
-        start = end;
-    }
-    return kept;
+    return bridge_test::WithoutCameraReports(FrameworkTest::TakeLog());
 }
 
 void BridgeTest::TearDown()
