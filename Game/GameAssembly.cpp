@@ -86,6 +86,9 @@
 #include "Game/Levels/ScoreEvaluator.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/Utilities/DebugOverlay.h"
+// The vehicle-step base and air time and flips.
+#include "Game/Levels/AirTimeTracker.h"
+#include "Game/Levels/VehicleStepBehaviour.h"
 
 namespace Game
 {
@@ -299,6 +302,10 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
+
+    // The vehicle-step base and air time and flips.
+    Mirel::ScriptRuntime::RegisterGenericClass<VehicleStepBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<AirTimeTracker>(image);
 }
 } // namespace
 
