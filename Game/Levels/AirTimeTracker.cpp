@@ -1,10 +1,8 @@
 #include "Game/Levels/AirTimeTracker.h"
 
-#include "Game/GameLayers.h"
 #include "Game/Levels/Stunts.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
-#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/Math/Quaternion.h"
@@ -78,17 +76,8 @@ void AirTimeTracker::ResetRotation()
 
 void AirTimeTracker::OnCollided(Ref<ME::Collision> collision)
 {
-    if (collision.IsNull())
+    if (collision.IsNull() || VehicleBody::IsVehicleCollision(collision))
         return;
-    Ref<ME::GameObject> other;
-    if (!collision->get_rigidbody().IsNull() || !collision->get_collider().IsNull())
-        other = collision->get_gameObject();
-    if (IsAlive(other.Get()))
-    {
-        const int32_t layer = other->get_layer();
-        if (layer == GameLayers::kVehicleLayer || layer == GameLayers::kWheelLayer)
-            return;
-    }
     Ref<ME::ContactPointArray> contacts = collision->get_contacts();
     if (contacts.IsNull())
         return;
