@@ -283,6 +283,24 @@ TEST_F(ScoreEvaluatorTest, TheScoreSumsStuntsDestructionAndCollectedStars)
     EXPECT_EQ(m_Evaluator->get_Score(), m_Evaluator->GetScore());
 }
 
+// Score displays bound to the evaluator refresh when stunts or destruction change, not when its
+// other collaborators do.
+TEST_F(ScoreEvaluatorTest, StuntsAndDestructionTellTheEvaluatorsListeners)
+{
+    int notified = 0;
+    m_Evaluator->Subscribe(
+        Tarnwell::SourceChangedHandler::FromLambda([&notified](Ref<Tarnwell::IObservableSource>) { ++notified; }));
+    m_Ledger->AddStunt(SR::New<Game::BackFlipStunt>(2200));
+    Frame();
+    EXPECT_EQ(notified, 1);
+    m_Destruction->AddBonus();
+    Frame();
+    EXPECT_EQ(notified, 2);
+    m_Stars->NotifyChanged();
+    Frame();
+    EXPECT_EQ(notified, 2);
+}
+
 // The evaluation starts once every vehicle is in the goal; after the delay the run is won only if
 // every zone of kind 0 holds them too. Zones of kinds 1 and 3 are not asked.
 TEST_F(ScoreEvaluatorTest, AKindZeroZoneMustHoldEveryVehicleAfterTheDelay)
@@ -290,7 +308,11 @@ TEST_F(ScoreEvaluatorTest, AKindZeroZoneMustHoldEveryVehicleAfterTheDelay)
     Ref<VehicleTriggerZone> passage = MakeZone(0);
     MakeZone(1);
     MakeZone(3);
-    m_Evaluator->get_gameObject()->SetActive(false);
+    Ref<ScoreEvaluator> replaced = m_Evaluator;
+    const int32_t listeners = m_Machine->GetTransitionListenerCount();
+    replaced->get_gameObject()->SetActive(false);
+    // Disabled, it leaves the state machine and the zones.
+    EXPECT_EQ(m_Machine->GetTransitionListenerCount(), listeners - 5);
     m_Evaluator = StartEvaluator();
     ASSERT_EQ(m_Evaluator->goalZones->Count(), 4) << TakeLog();
     struct Case
@@ -315,6 +337,7 @@ TEST_F(ScoreEvaluatorTest, AKindZeroZoneMustHoldEveryVehicleAfterTheDelay)
         m_Machine->SetState(LevelState::Building);
     }
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"Failed", "Won"}));
+    EXPECT_FALSE(replaced->get_IsEvaluating());
     EXPECT_EQ(TakeLog(), "");
 }
 
