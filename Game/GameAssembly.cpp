@@ -81,6 +81,14 @@
 #include "Game/Levels/TutorialFlagSource.h"
 #include "Game/Levels/VehicleTriggerZone.h"
 #include "Game/Vehicles/VehicleSound.h"
+// The run evaluation.
+#include "Game/Levels/CollectCounter.h"
+#include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Persistence/ProfileAutoSaver.h"
+#include "Game/Utilities/DebugOverlay.h"
+// The vehicle-step base and air time and flips.
+#include "Game/Levels/AirTimeTracker.h"
+#include "Game/Levels/VehicleStepBehaviour.h"
 
 namespace Game
 {
@@ -287,6 +295,17 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ClearBridgeAction>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
+
+    // The run evaluation: the run's star counter, the profile's saver, the debug overlay, the
+    // evaluator.
+    Mirel::ScriptRuntime::RegisterClass<CollectCounter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
+    Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
+
+    // The vehicle-step base and air time and flips.
+    Mirel::ScriptRuntime::RegisterGenericClass<VehicleStepBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<AirTimeTracker>(image);
 }
 } // namespace
 
