@@ -5,9 +5,8 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/UI/Toggle.h"
 
-// The profile's saved switches on the screen. A switch that stores "off" flags (sound muted, hints
-// hidden) shows as a toggle of the inverse: a switch stored as true shows an unticked toggle, and
-// ticking the toggle stores false. The debug twin flips its switch from a button instead and says
+// The profile's saved switches on the screen. The toggle shows the inverse of its switch: a switch
+// stored as true shows an unticked toggle, and ticking the toggle stores false. The debug twin flips its switch from a button instead and says
 // what it set. Both need their setting; main thread.
 namespace Game
 {
