@@ -535,10 +535,8 @@ TEST_F(ScoreEvaluatorTest, TheStarCounterIsWorthItsItemsAndEveryRunStartsItAtZer
 TEST_F(ScoreEvaluatorTest, TheProfileSaverWritesNothingWhenSerializingOrWritingFails)
 {
     m_Profile->SetFlag(Text("saved"), true);
-    Game::Persistence::LocalFileStore::BeforeReplace =
-        Game::Persistence::LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String>) {
-            SR::Raise<System::IO::IOException>("disk full");
-        });
+    Game::Persistence::LocalFileStore::BeforeReplace = Game::Persistence::LocalFileStore::ReplaceHook::FromLambda(
+        [](Ref<System::String>) { SR::Raise<System::IO::IOException>("disk full"); });
     EXPECT_FALSE(m_Saver->SaveNow());
     EXPECT_EQ(TakeLog().rfind("The profile could not be saved: disk full\n", 0), 0u);
     EXPECT_EQ(ProfileFile(), m_SavedProfile);
