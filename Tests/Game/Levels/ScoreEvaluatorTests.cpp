@@ -458,6 +458,12 @@ TEST_F(ScoreEvaluatorTest, CanAffordMoreStopsAtTheLinkLimitAndBelowZeroRemaining
         EXPECT_EQ(m_Evaluator->get_RemainingBudgetWithPreview(), c.remaining) << c.name;
     }
 
+    // The building input finds the evaluator by the two interfaces.
+    Ref<Game::ICanAffordMore> found = Tarnwell::InjectableBehaviour::FindService<Game::ICanAffordMore>(
+        m_Evaluator->GetComponent<Game::VehicleTriggerZoneList>(), nullptr, false);
+    EXPECT_EQ(found.GetObject(), m_Evaluator.GetObject());
+    EXPECT_FALSE(SR::RefCast<Game::ILinkLimit>(found).IsNull());
+
     // A bridge change refreshes both figures; the display's spent figure takes the preview only
     // while building.
     m_Level->get_Definition()->budget = 5000;
@@ -535,10 +541,8 @@ TEST_F(ScoreEvaluatorTest, TheStarCounterIsWorthItsItemsAndEveryRunStartsItAtZer
 TEST_F(ScoreEvaluatorTest, TheProfileSaverWritesNothingWhenSerializingOrWritingFails)
 {
     m_Profile->SetFlag(Text("saved"), true);
-    Game::Persistence::LocalFileStore::BeforeReplace =
-        Game::Persistence::LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String>) {
-            SR::Raise<System::IO::IOException>("disk full");
-        });
+    Game::Persistence::LocalFileStore::BeforeReplace = Game::Persistence::LocalFileStore::ReplaceHook::FromLambda(
+        [](Ref<System::String>) { SR::Raise<System::IO::IOException>("disk full"); });
     EXPECT_FALSE(m_Saver->SaveNow());
     EXPECT_EQ(TakeLog().rfind("The profile could not be saved: disk full\n", 0), 0u);
     EXPECT_EQ(ProfileFile(), m_SavedProfile);
