@@ -8,8 +8,11 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/GameAssembly.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/ScoreEvaluator.h"
 #include "Game/Levels/VehicleTriggerZone.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleBody.h"
@@ -29,9 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace level_runs
@@ -91,12 +98,18 @@ std::vector<Segment> Truss()
 // What a run came to.
 struct RunOutcome
 {
+    Game::RunResult result = Game::RunResult::None;
+    int32_t score = -1;
     int32_t cost = -1;
     int32_t linksBroken = 0;
     int32_t destructionUnits = 0;
     int32_t vehiclesSpawned = 0;
     int32_t vehiclesAtGoal = 0;
     bool allAtGoal = false;
+    // The saved profile after the run: the level's progress as stored, and whether the file is
+    // byte for byte what it was when driving started.
+    bool savedCompleted = false;
+    bool savedUnchanged = false;
     double seconds = 0.0;
     std::string log;
 };
@@ -137,6 +150,7 @@ protected:
         m_Vehicles = nullptr;
         m_Registry = nullptr;
         m_Destruction = nullptr;
+        m_Evaluator = nullptr;
         m_Goal = nullptr;
         // Every run starts without a saved profile.
         std::error_code ignored;
@@ -161,8 +175,9 @@ protected:
         m_Vehicles = FindOne<Game::VehicleRegistry>();
         m_Registry = FindOne<Game::LevelRegistry>();
         m_Destruction = FindOne<Game::DestructionScore>();
+        m_Evaluator = FindOne<Game::ScoreEvaluator>();
         ASSERT_FALSE(m_Controller.IsNull() || m_Machine.IsNull() || m_Vehicles.IsNull() || m_Registry.IsNull() ||
-                     m_Destruction.IsNull())
+                     m_Destruction.IsNull() || m_Evaluator.IsNull())
             << m_Log.Text();
         Ref<System::TypeArrayOf<Game::VehicleTriggerZone>> zones = ME::Object::FindObjectsOfType<Game::VehicleTriggerZone>();
         for (int32_t i = 0; i < zones->GetLength(); ++i)
@@ -177,6 +192,7 @@ protected:
             if ((*m_Registry->get_Levels())[i]->get_Id()->ToUTF8() == name)
                 level = (*m_Registry->get_Levels())[i];
         ASSERT_FALSE(level.IsNull()) << name;
+        m_Level = name;
         m_Registry->SetSelected(level->get_World(), level);
         m_Machine->SetState(Game::LevelState::Building);
         PlayerLoop(true, true);
@@ -201,8 +217,8 @@ protected:
         return m_Controller->ComputeBuiltCost(nullptr);
     }
 
-    // Drives at full throttle until every vehicle is in the goal zone, or a link broke (when asked
-    // to stop there), or the time is up.
+    // Drives at full throttle until the run has a result, or a link broke (when asked to stop
+    // there), or the time is up.
     RunOutcome Drive(double seconds, bool stopAtBreak)
     {
         RunOutcome outcome;
@@ -210,6 +226,7 @@ protected:
         int32_t broken = 0;
         m_Controller->add_LinkBroken(Game::LinkBrokenHandler::FromLambda([&broken](Ref<Game::BridgeLink>) { ++broken; }));
         Ref<FullThrottle> driver(SR::New<FullThrottle>());
+        const std::string savedBefore = SavedProfile();
         m_Machine->SetState(Game::LevelState::Driving);
         const int frames = int(seconds * kCaptureRate);
         int frame = 0;
@@ -221,8 +238,12 @@ protected:
                     !relay.IsNull())
                     relay->source = Ref<Game::IDriveInput>(driver);
             PlayerLoop(true, true);
+            // The evaluation's delay runs on unscaled time, which is real time even under a
+            // capture rate: while it runs, frames are paced at the capture rate in real time too.
+            if (m_Evaluator->isEvaluating && !m_Evaluator->HasResult())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kCaptureRate));
             outcome.vehiclesSpawned = m_Vehicles->VehicleCount();
-            if (Game::VehicleTriggerZone::AllVehiclesPassed(m_Goal, m_Vehicles))
+            if (m_Evaluator->HasResult())
                 break;
             if (stopAtBreak && broken > 0)
                 break;
@@ -232,8 +253,37 @@ protected:
         outcome.destructionUnits = m_Destruction->destroyedUnits;
         outcome.vehiclesAtGoal = m_Goal->PassedCount();
         outcome.allAtGoal = Game::VehicleTriggerZone::AllVehiclesPassed(m_Goal, m_Vehicles);
+        outcome.result = m_Evaluator->result;
+        outcome.score = m_Evaluator->GetScore();
+        const std::string savedAfter = SavedProfile();
+        outcome.savedUnchanged = savedAfter == savedBefore;
+        outcome.savedCompleted = SavedCompletion(savedAfter);
         outcome.log = m_Log.Text();
         return outcome;
+    }
+
+    // The saved profile's bytes; empty without a file.
+    static std::string SavedProfile()
+    {
+        std::ifstream in(Game::Persistence::ProfileStore::GetProfilePath()->ToUTF8(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Whether the saved profile holds this level's progress marked completed.
+    bool SavedCompletion(const std::string& bytes)
+    {
+        Ref<Game::Persistence::ProfileModel> model;
+        Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(array->GetData()));
+        Ref<Game::Persistence::ProfileSerializer> serializer = FindOne<Game::Persistence::ProfileSerializer>();
+        if (bytes.empty() || serializer.IsNull() || !serializer->TryDeserialize(array, model) || model.IsNull())
+            return false;
+        for (int32_t i = 0; i < model->levels->Count(); ++i)
+        {
+            Ref<Game::Persistence::LevelRecord> level = (*model->levels)[i];
+            if (!level->secondaryId.IsNull() && level->secondaryId->ToUTF8() == m_Level)
+                return level->flag;
+        }
+        return false;
     }
 
     static inline std::string s_DataHome;
@@ -243,18 +293,51 @@ protected:
     Ref<Game::VehicleRegistry> m_Vehicles;
     Ref<Game::LevelRegistry> m_Registry;
     Ref<Game::DestructionScore> m_Destruction;
+    Ref<Game::ScoreEvaluator> m_Evaluator;
+    std::string m_Level;
     Ref<Game::VehicleTriggerZone> m_Goal;
 };
 
-// The truss carries both cars over the gap: they all reach the goal, and nothing breaks.
-TEST_F(LevelRuns, TestGapTrussHolds)
+// No bridge on flat ground: both cars reach the goal, the run is won with score 0, and the saved
+// profile lists the level completed.
+TEST_F(LevelRuns, TestFlatWithoutABridgeIsWon)
+{
+    LoadLevel("TestFlat");
+    const RunOutcome run = Drive(20.0, false);
+    EXPECT_EQ(run.cost, 0);
+    EXPECT_EQ(run.vehiclesSpawned, 2);
+    ASSERT_EQ(run.result, Game::RunResult::Won) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
+                                                << run.log;
+    EXPECT_EQ(run.score, 0);
+    EXPECT_TRUE(run.savedCompleted);
+}
+
+// The truss carries both cars over the gap within the budget: won, and nothing breaks.
+TEST_F(LevelRuns, TestGapTrussIsWon)
 {
     LoadLevel("TestGap");
     EXPECT_EQ(Build(Truss()), 2000);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.vehiclesSpawned, 2);
-    EXPECT_TRUE(run.allAtGoal) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n" << run.log;
-    EXPECT_EQ(run.linksBroken, 0) << run.log;
+    EXPECT_EQ(run.result, Game::RunResult::Won) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
+                                                << run.log;
+    EXPECT_EQ(run.linksBroken, 0);
+    EXPECT_TRUE(run.savedCompleted);
+}
+
+// The same truss one over the budget of 1999: the cars reach the goal, the run fails there, and the
+// saved profile is left as it was.
+TEST_F(LevelRuns, TestGapTightTrussFailsAtTheGoal)
+{
+    LoadLevel("TestGapTight");
+    EXPECT_EQ(Build(Truss()), 2000);
+    const RunOutcome run = Drive(20.0, false);
+    EXPECT_EQ(run.result, Game::RunResult::Failed) << run.vehiclesAtGoal << " at the goal after " << run.seconds
+                                                   << " s\n" << run.log;
+    EXPECT_TRUE(run.allAtGoal);
+    EXPECT_EQ(run.linksBroken, 0);
+    EXPECT_TRUE(run.savedUnchanged);
+    EXPECT_FALSE(run.savedCompleted);
 }
 
 // The three decks alone give way under the cars: a link breaks and the destruction scores units.
