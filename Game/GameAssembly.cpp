@@ -293,8 +293,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
 
-    // The run evaluation: the run's star counter, the profile's saver, the debug overlay, the
-    // evaluator.
+    // The run evaluation: its result, the run's star counter, the profile's saver, the debug overlay,
+    // the evaluator.
+    Mirel::ScriptRuntime::RegisterEnum<RunResult>(image);
     Mirel::ScriptRuntime::RegisterClass<CollectCounter>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
