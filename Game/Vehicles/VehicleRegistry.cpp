@@ -1,5 +1,7 @@
 #include "Game/Vehicles/VehicleRegistry.h"
 
+#include "Game/Levels/AirTimeTracker.h"
+
 #include "Game/Bridge/GridMath.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Game/GameLayers.h"
@@ -247,6 +249,9 @@ void VehicleRegistry::SpawnVehicle(Ref<VehicleSpawnEntry> entry, Vector3 positio
     Ref<VehicleBridgeMass> mass = spawned->GetComponent<VehicleBridgeMass>();
     if (IsAlive(mass.Get()))
         vehicle->bridgeInteractionMass = mass->mass / static_cast<float>(entries->GetLength()) * 2.0f;
+    // What every vehicle carries during a run. A pooled vehicle comes back with it already.
+    if (!IsAlive(vehicle->GetComponent<AirTimeTracker>().Get()))
+        vehicle->get_gameObject()->AddComponent(SR::TypeOf<AirTimeTracker>());
     vehicles->Add(vehicle);
 }
 

@@ -1,6 +1,8 @@
 #include "Game/GameLayers.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
+#include "Game/Levels/AirTimeTracker.h"
 #include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/StuntLedger.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleBridgeMass.h"
@@ -13,6 +15,7 @@
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/Game/Vehicles/VehicleStepTestScripts.h"
 #include "Tests/Game/Vehicles/VehicleTestParts.h"
 #include "Tests/Game/Vehicles/VehicleTestScripts.h"
 
@@ -49,7 +52,11 @@ protected:
     {
     }
 
-    static void SetUpTestSuite() { OpenAssemblies("VehicleTests.dll", &vehicle_test::RegisterVehicleTestClasses); }
+    static void SetUpTestSuite()
+    {
+        OpenAssemblies("VehicleTests.dll", &vehicle_test::RegisterVehicleTestClasses);
+        OpenAssemblies("VehicleStepTests.dll", &vehicle_test::RegisterVehicleStepTestClasses);
+    }
 
     void SetUp() override
     {
@@ -58,7 +65,14 @@ protected:
         m_Shelf->SetActive(false);
         m_LevelObject = MakeGameObject("Level");
         Ref<ME::GameObject> level = m_LevelObject;
+        // The services a spawned car's air-time tracker finds from the root of the scene, as a
+        // level's are.
+        level->SetActive(false);
         m_Machine = AddScript<Game::LevelStateMachine>(level);
+        m_Machine->isSingleton = true;
+        AddScript<Game::StuntLedger>(level)->isSingleton = true;
+        AddScript<vehicle_test::IdleScoreEvaluator>(level)->isSingleton = true;
+        level->SetActive(true);
         m_Level = AddScript<vehicle_test::TestSelectedLevel>(level);
         m_Level->themeKey = Text("test");
         Frames(2);
@@ -269,6 +283,9 @@ TEST_F(VehicleRegistryTest, DrivingSpawnsOnceTheRoutineIsDoneAndARestartDespawns
     Frames(10);
     EXPECT_EQ(m_Registry->VehicleCount(), 2);
     EXPECT_EQ(m_Raised.size(), 3u);
+    // Every spawned car carries one air-time tracker, also when it comes back from the pool.
+    for (int32_t i = 0; i < m_Registry->VehicleCount(); ++i)
+        EXPECT_EQ(m_Registry->vehicles->get_Item(i)->GetComponents(SR::TypeOf<Game::AirTimeTracker>())->GetLength(), 1);
     EXPECT_EQ(TakeLog(), "");
 
     // Gone with the registry, its callbacks leave the state machine.
