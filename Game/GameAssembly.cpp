@@ -81,6 +81,11 @@
 #include "Game/Levels/TutorialFlagSource.h"
 #include "Game/Levels/VehicleTriggerZone.h"
 #include "Game/Vehicles/VehicleSound.h"
+// Level loading and the level's own start.
+#include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/LevelSceneStart.h"
+#include "Game/Levels/MaterialSelection.h"
+#include "Game/Levels/ReplayStarter.h"
 
 namespace Game
 {
@@ -287,6 +292,16 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ClearBridgeAction>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
+
+    // Level loading and the level's own start: the loading screen's model, the load request and
+    // the loader, what the level start calls on the building input, the level start and the
+    // replay button.
+    Mirel::ScriptRuntime::RegisterClass<LoadingScreenModel>(image);
+    Mirel::ScriptRuntime::RegisterClass<LoadRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelLoader>(image);
+    Mirel::ScriptRuntime::RegisterClass<IMaterialSelection>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelSceneStart>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayStarter>(image);
 }
 } // namespace
 
