@@ -86,6 +86,21 @@
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/MaterialSelection.h"
 #include "Game/Levels/ReplayStarter.h"
+// Small game-flow components: the shared flag, the named state view, the saved switches, static
+// batching and the small pieces.
+#include "Game/Audio/SceneSoundTrigger.h"
+#include "Game/Levels/CurrentLevelSource.h"
+#include "Game/Levels/IdentifierPredicates.h"
+#include "Game/Levels/ResultNamePublisher.h"
+#include "Game/Levels/SavedSwitchToggle.h"
+#include "Game/Levels/SharedFlag.h"
+#include "Game/Levels/StateNameSource.h"
+#include "Game/Levels/StaticBatcher.h"
+#include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/Views/LevelFlagFader.h"
+#include "Game/Levels/Views/NamedStateView.h"
+#include "Game/Online/PluginValue.h"
+#include "Game/UI/CanvasGroupFader.h"
 
 namespace Game
 {
@@ -302,6 +317,25 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<IMaterialSelection>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelSceneStart>(image);
     Mirel::ScriptRuntime::RegisterClass<ReplayStarter>(image);
+    // Small game-flow components: the fader base with the tutorial state and the level source its
+    // level-flag fader reads, the result name, the saved switches, the shared flag, the named state
+    // view, static batching, the scene sound trigger, the id predicate and the plugin value.
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::CanvasGroupFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<CurrentLevelSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelFlagFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<ResultNamePublisher>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchDebugToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchDebugTexts>(image);
+    Mirel::ScriptRuntime::RegisterClass<SharedFlag>(image);
+    Mirel::ScriptRuntime::RegisterClass<IStateNameSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<NamedStateView>(image);
+    Mirel::ScriptRuntime::RegisterClass<StaticBatchingExclusion>(image);
+    Mirel::ScriptRuntime::RegisterClass<StaticBatcher>(image);
+    Mirel::ScriptRuntime::RegisterClass<SceneSoundTrigger>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<IdEquals>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PluginValue>(image);
 }
 } // namespace
 

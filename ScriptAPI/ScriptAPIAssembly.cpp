@@ -71,6 +71,10 @@
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Button.h"
+// The canvas UI's toggle and canvas group, and static batching.
+#include "ScriptAPI/Graphics/StaticBatchingUtility.h"
+#include "ScriptAPI/UI/CanvasGroup.h"
+#include "ScriptAPI/UI/Toggle.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/Text.h"
 
@@ -257,6 +261,11 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The scene's render settings and the animators' parameters.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);
+    // The canvas UI's toggle with its value-changed event and the canvas group; static batching.
+    RegisterClass<UI::ToggleEvent>(image);
+    RegisterClass<UI::Toggle>(image);
+    RegisterClass<UI::CanvasGroup>(image);
+    RegisterClass<StaticBatchingUtility>(image);
 }
 } // namespace
 

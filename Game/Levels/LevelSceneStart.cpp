@@ -3,6 +3,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Components/PreventSleeping.h"
 #include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/StaticBatcher.h"
 #include "Game/Levels/VehicleTriggerZone.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
@@ -39,7 +40,7 @@ void LevelSceneStart::OnEnableEx()
 {
     InjectableBehaviour::OnEnableEx();
     if (!startup.IsNull() && startup->staticBatching)
-        CombineStaticObjects();
+        StaticBatcher::CombineLightmapped();
     Tarnwell::PreventSleeping::set_IdleTimeout(kIdleTimeout);
 }
 
@@ -99,10 +100,6 @@ bool LevelSceneStart::AnyTriggerActive()
             return true;
     }
     return false;
-}
-
-void LevelSceneStart::CombineStaticObjects()
-{
 }
 
 } // namespace Game

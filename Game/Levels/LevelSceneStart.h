@@ -64,9 +64,6 @@ class LevelSceneStart : public Tarnwell::InjectableBehaviour
     // A hook for derived starts; this one answers false.
     virtual bool IsCustomStart() { return false; }
     MIREL_METHOD(IsCustomStart)
-
-private:
-    void CombineStaticObjects();
 };
 
 } // namespace Game

@@ -7,6 +7,7 @@
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/ReplayStarter.h"
+#include "Game/Levels/StaticBatcher.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Levels/VehicleTriggerZone.h"
@@ -180,7 +181,8 @@ protected:
     {
         m_Game = MakeGameObject("Game");
         // The level start finds it as a singleton.
-        AddScript<Game::Levels::GameStartup>(m_Game)->isSingleton = true;
+        m_Startup = AddScript<Game::Levels::GameStartup>(m_Game);
+        m_Startup->isSingleton = true;
         AddScript<Game::Persistence::ProfileStore>(m_Game);
         AddScript<Game::Persistence::ProfileSerializer>(m_Game);
         m_Profile = AddScript<PlayerProfile>(m_Game);
@@ -240,6 +242,7 @@ protected:
     static TempFolder* s_Folder;
     Ref<LoadingScreenModel> m_Screen;
     Ref<MirelEngine::GameObject> m_Game;
+    Ref<Game::Levels::GameStartup> m_Startup;
     Ref<PlayerProfile> m_Profile;
     Ref<LevelRegistry> m_Registry;
     Ref<Tarnwell::KeyedValues> m_Options;
@@ -349,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Profiles, LevelLoaderProfileTest,
                          testing::Values(ProfileCase::Absent, ProfileCase::Ready, ProfileCase::NotReady));
 
 // Each case: the active scene's name, then the level the start selects, its world, the material it
-// hands the building input, the start mode and the screen option.
+// hands the building input, the start mode and the screen option; every other case batches the
+// scene's static objects.
 TEST_F(LevelLoaderTest, TheSceneStartSelectsTheScenesLevelItsFirstMaterialAndItsStartMode)
 {
     struct Case
@@ -378,9 +382,16 @@ TEST_F(LevelLoaderTest, TheSceneStartSelectsTheScenesLevelItsFirstMaterialAndIts
         SCOPED_TRACE(c.scene);
         SetActiveSceneName(c.scene);
         MaterialSelectionDouble::Selected().clear();
+        const bool batching = (&c - cases) % 2 == 0;
+        m_Startup->staticBatching = batching;
         Ref<MirelEngine::GameObject> host = MakeGameObject("LevelStart");
         Ref<LevelSceneStart> start = AddScript<LevelSceneStart>(host);
         Frames(2);
+        EXPECT_EQ(CountOf(TakeLog(), "Static batching: "), batching ? 1u : 0u);
+        Ref<MirelEngine::GameObject> root = MirelEngine::GameObject::Find(Text(Game::StaticBatcher::kBatchRootName));
+        EXPECT_EQ(!root.IsNull(), batching);
+        if (!root.IsNull())
+            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(root.Get()), false);
         Ref<LevelRecord> selected = m_Registry->get_SelectedLevel();
         ASSERT_FALSE(selected.IsNull());
         EXPECT_EQ(start->get_State(), Tarnwell::OperationState::Completed) << TakeLog();
