@@ -279,6 +279,8 @@ TEST_F(LevelLoaderTest, TheMenuLoadsAfterOneFrameAndLeavesTheModeAndTheLoadingFl
     Ref<LevelLoader> loader = MakeLoader();
     m_Screen->SetMode(LoadingScreenModel::kNextWorldMode);
     loader->LoadMenu();
+    // A delay of 0 still waits for the next frame.
+    EXPECT_EQ(SceneNames(), "Start");
     // While the menu load waits, a level load is ignored.
     loader->LoadLevel(Level("A", "Canyon"));
     EXPECT_EQ(m_Screen->get_Mode(), LoadingScreenModel::kNextWorldMode);
