@@ -68,6 +68,7 @@
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Button.h"
@@ -252,6 +253,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Render materials and the renderer's material slots.
     RegisterClass<Material>(image);
     RegisterClass<Renderer>(image);
+    RegisterClass<SkinnedMeshRenderer>(image);
     // The mesh filter with its shared mesh and own instance.
     RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
