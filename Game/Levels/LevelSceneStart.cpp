@@ -5,6 +5,7 @@
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Levels/StaticBatcher.h"
 #include "Game/Levels/VehicleTriggerZone.h"
+#include "Game/Utilities/DebugOverlay.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleWheel.h"
@@ -88,6 +89,16 @@ PartMaterial LevelSceneStart::InitialMaterial()
     if (definition->cableEnabled)
         return PartMaterial::Cable;
     return PartMaterial::None;
+}
+
+Ref<System::String> LevelSceneStart::GetDebugLabelText()
+{
+    if (!DebugOverlay::IsOptionOn() || levelRegistry.IsNull())
+        return nullptr;
+    Ref<LevelRecord> current = levelRegistry->get_SelectedLevel();
+    if (current.IsNull() || current.Get() != levelRegistry->get_SpecialLevel().Get())
+        return nullptr;
+    return Ref<System::String>(System::String::New(kSpecialLevelLabel));
 }
 
 bool LevelSceneStart::AnyTriggerActive()

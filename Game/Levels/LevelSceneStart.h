@@ -32,6 +32,8 @@ class LevelSceneStart : public Tarnwell::InjectableBehaviour
     // The option a level that starts driving sets.
     static constexpr const char* kScreenKey = "Screen";
     static constexpr const char* kDrivingScreen = "Driving";
+    // The debug label of the special level, red at x 10, y 0, 200 by 50 once a GUI pass draws it.
+    static constexpr const char* kSpecialLevelLabel = "Special level";
 
     MIREL_FIELD(int32_t, startMode) = kAlternateStartMode;
     MIREL_FIELD_F(Ref<Levels::GameStartup>, startup, Mirel::ScriptRuntime::kFieldPrivate);
@@ -60,6 +62,11 @@ class LevelSceneStart : public Tarnwell::InjectableBehaviour
     // Whether a live trigger zone of kind 1 is in the scene.
     static bool AnyTriggerActive();
     MIREL_METHOD(AnyTriggerActive)
+
+    // The debug label's text while a debug option is on and the current level is the special one;
+    // else null. The script API draws no immediate-mode GUI yet: nothing shows it.
+    Ref<System::String> GetDebugLabelText();
+    MIREL_METHOD(GetDebugLabelText)
 
     // A hook for derived starts; this one answers false.
     virtual bool IsCustomStart() { return false; }

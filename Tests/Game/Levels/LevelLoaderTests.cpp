@@ -15,6 +15,7 @@
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/Utilities/DebugOverlay.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -406,6 +407,8 @@ TEST_F(LevelLoaderTest, TheSceneStartSelectsTheScenesLevelItsFirstMaterialAndIts
         EXPECT_EQ(static_cast<int>(start->InitialMaterial()), c.material);
         EXPECT_EQ(start->get_StartMode(), c.startMode);
         EXPECT_EQ(Screen(), c.screen);
+        // No overlay: no debug label.
+        EXPECT_TRUE(start->GetDebugLabelText().IsNull());
         // Awake while the level runs, back to the system's sleeping after.
         EXPECT_EQ(Tarnwell::PreventSleeping::get_IdleTimeout(), LevelSceneStart::kIdleTimeout);
         host->SetActive(false);
@@ -413,6 +416,27 @@ TEST_F(LevelLoaderTest, TheSceneStartSelectsTheScenesLevelItsFirstMaterialAndIts
         m_Options->SetValue(Text("Screen"), Text("Building"));
     }
     EXPECT_EQ(TakeLog(), "");
+}
+
+// The special level's debug label shows only while the overlay's debug option is on.
+TEST_F(LevelLoaderTest, TheSpecialLevelsDebugLabelNeedsTheDebugOption)
+{
+    StartRegistry();
+    AddScript<MaterialSelectionDouble>(MakeGameObject("BuildingInput"))->isSingleton = true;
+    Frame();
+    SetActiveSceneName("Nowhere");
+    Ref<LevelSceneStart> start = AddScript<LevelSceneStart>(MakeGameObject("LevelStart"));
+    Frames(2);
+    ASSERT_EQ(m_Registry->get_SelectedLevel().Get(), m_Registry->get_SpecialLevel().Get());
+    Ref<Game::DebugOverlay> overlay = AddScript<Game::DebugOverlay>(MakeGameObject("Debug"));
+    overlay->forceEnabled = true;
+    EXPECT_TRUE(start->GetDebugLabelText().IsNull()) << "the option is off";
+    overlay->debugInfoOn = true;
+    Ref<System::String> label = start->GetDebugLabelText();
+    ASSERT_FALSE(label.IsNull());
+    EXPECT_EQ(label->ToUTF8(), LevelSceneStart::kSpecialLevelLabel);
+    m_Registry->SetSelected(LevelWithId("A")->get_World(), LevelWithId("A"));
+    EXPECT_TRUE(start->GetDebugLabelText().IsNull()) << "a numbered level";
 }
 
 TEST_F(LevelLoaderTest, ATriggerIsActiveOnlyWithALiveZoneOfKindOne)
