@@ -145,11 +145,18 @@ protected:
     void TearDown() override
     {
         GetPreloadManager().WaitForAllOperations();
+        // The roots a level start's static batching made.
+        for (Ref<MirelEngine::GameObject> root = FindBatchRoot(); !root.IsNull(); root = FindBatchRoot())
+            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(root.Get()), false);
         FrameworkTest::TearDown();
         ReleaseScreenManager();
         DestroyRuntimeSceneManager();
     }
 
+    static Ref<MirelEngine::GameObject> FindBatchRoot()
+    {
+        return MirelEngine::GameObject::Find(Text(Game::StaticBatcher::kBatchRootName));
+    }
     static std::string ActiveSceneName() { return GetRuntimeSceneManager()->GetActiveScene()->GetName().c_str(); }
     static void SetActiveSceneName(const char* name) { GetRuntimeSceneManager()->GetActiveScene()->SetName(S(name)); }
     // The names of the scenes there are, loaded or being loaded, in order.
@@ -391,7 +398,7 @@ TEST_F(LevelLoaderTest, TheSceneStartSelectsTheScenesLevelItsFirstMaterialAndIts
         Ref<LevelSceneStart> start = AddScript<LevelSceneStart>(host);
         Frames(2);
         EXPECT_EQ(CountOf(TakeLog(), "Static batching: "), batching ? 1u : 0u);
-        Ref<MirelEngine::GameObject> root = MirelEngine::GameObject::Find(Text(Game::StaticBatcher::kBatchRootName));
+        Ref<MirelEngine::GameObject> root = FindBatchRoot();
         EXPECT_EQ(!root.IsNull(), batching);
         if (!root.IsNull())
             MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(root.Get()), false);
