@@ -89,6 +89,11 @@
 // The vehicle-step base and air time and flips.
 #include "Game/Levels/AirTimeTracker.h"
 #include "Game/Levels/VehicleStepBehaviour.h"
+// Level loading and the level's own start.
+#include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/LevelSceneStart.h"
+#include "Game/Levels/MaterialSelection.h"
+#include "Game/Levels/ReplayStarter.h"
 // Small game-flow components: the shared flag, the named state view, the saved switches, static
 // batching and the small pieces.
 #include "Game/Audio/SceneSoundTrigger.h"
@@ -104,6 +109,14 @@
 #include "Game/Levels/Views/NamedStateView.h"
 #include "Game/Online/PluginValue.h"
 #include "Game/UI/CanvasGroupFader.h"
+// The run evaluation.
+#include "Game/Levels/CollectCounter.h"
+#include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Persistence/ProfileAutoSaver.h"
+#include "Game/Utilities/DebugOverlay.h"
+// The vehicle-step base and air time and flips.
+#include "Game/Levels/AirTimeTracker.h"
+#include "Game/Levels/VehicleStepBehaviour.h"
 
 namespace Game
 {
@@ -323,6 +336,16 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<VehicleStepBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<AirTimeTracker>(image);
 
+    // Level loading and the level's own start: the loading screen's model, the load request and
+    // the loader, what the level start calls on the building input, the level start and the
+    // replay button.
+    Mirel::ScriptRuntime::RegisterClass<LoadingScreenModel>(image);
+    Mirel::ScriptRuntime::RegisterClass<LoadRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelLoader>(image);
+    Mirel::ScriptRuntime::RegisterClass<IMaterialSelection>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelSceneStart>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayStarter>(image);
+
     // Small game-flow components: the fader base with the tutorial state and the level source its
     // level-flag fader reads, the result name, the saved switches, the shared flag, the named state
     // view, static batching, the scene sound trigger, the id predicate and the plugin value.
@@ -342,6 +365,16 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SceneSoundTrigger>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<IdEquals>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PluginValue>(image);
+    // The run evaluation: the run's star counter, the profile's saver, the debug overlay, the
+    // evaluator.
+    Mirel::ScriptRuntime::RegisterClass<CollectCounter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
+    Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
+
+    // The vehicle-step base and air time and flips.
+    Mirel::ScriptRuntime::RegisterGenericClass<VehicleStepBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<AirTimeTracker>(image);
 }
 } // namespace
 

@@ -5,7 +5,8 @@
 
 // The game's start-up component, the one instance in the first scene. What stands here so far:
 // the start notification that the profile listens to, and the flag the advertisement providers
-// are handed, which the profile's first load reads for its start-up marker. Main thread.
+// are handed, which the profile's first load reads for its start-up marker, and the static batching
+// switch of the level scenes. Main thread.
 namespace Game::Levels
 {
 using Mirel::ScriptRuntime::Ref;
@@ -18,6 +19,8 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
 
     // The setting handed to the advertisement providers.
     MIREL_FIELD(bool, advertisementFlag) = false;
+    // Whether a level scene combines its lightmapped static objects for batching when it starts.
+    MIREL_FIELD(bool, staticBatching) = true;
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, StartNotification, Mirel::ScriptRuntime::kFieldPrivate);
 
     // True when the setting is off.

@@ -7,6 +7,7 @@
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/MaterialSelection.h"
 #include "Game/Presentation/CameraView.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Math/Ray.h"
@@ -30,9 +31,10 @@ using MaterialAction = Mirel::ScriptRuntime::Delegate<void(int32_t)>;
 using BuildInputHandler = Mirel::ScriptRuntime::Delegate<void()>;
 using BuildInputEvent = Mirel::ScriptRuntime::Event<void()>;
 
-class BuildingInput : public Tarnwell::InjectableBehaviour
+class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSelection
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(BuildingInput, Tarnwell::InjectableBehaviour, "Game", "BuildingInput")
+    MIREL_IMPLEMENTS(IMaterialSelection)
     BuildingInput();
 
     static constexpr int32_t kIdle = 0;
@@ -104,7 +106,7 @@ class BuildingInput : public Tarnwell::InjectableBehaviour
     // --- Selection and mode ---
     // Nothing when m is selected already; else the drag ends, m is selected, the change listeners
     // hear of it and materialChanged is called with m.
-    void SelectMaterial(PartMaterial m);
+    void SelectMaterial(PartMaterial m) override;
     // Ends a drag; a selected material is kept in previousMaterial and the selection cleared.
     void ClearSelection();
     // The same, the drag left running.
