@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Levels/CurrentLevelSource.h"
 #include "Game/Levels/LevelRecord.h"
 #include "Game/Levels/LevelsBySceneName.h"
 #include "Game/Levels/WorldRecord.h"
@@ -22,11 +23,15 @@
 namespace Game
 {
 
-class LevelRegistry final : public Tarnwell::InjectableBehaviour, public ILevelsBySceneName, public ISelectedLevel
+class LevelRegistry final : public Tarnwell::InjectableBehaviour,
+                            public ILevelsBySceneName,
+                            public ISelectedLevel,
+                            public CurrentLevelSource
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(LevelRegistry, Tarnwell::InjectableBehaviour, "Game", "LevelRegistry")
     MIREL_IMPLEMENTS(ILevelsBySceneName)
     MIREL_IMPLEMENTS(ISelectedLevel)
+    MIREL_IMPLEMENTS(CurrentLevelSource)
     LevelRegistry();
 
     using WorldList = System::Collections::Generic::List<Ref<WorldRecord>>;
@@ -111,6 +116,9 @@ class LevelRegistry final : public Tarnwell::InjectableBehaviour, public ILevels
     }
     MIREL_METHOD(get_SelectedLevelId)
     MIREL_METHOD(get_SelectedThemeKey)
+    // The level in play, for the level-bound components.
+    Ref<LevelRecord> GetCurrentLevel() override { return selectedLevel; }
+    MIREL_METHOD(GetCurrentLevel)
     MIREL_METHOD(set_SelectedReplayEntry)
     MIREL_METHOD(get_Worlds)
     MIREL_METHOD(get_Levels)

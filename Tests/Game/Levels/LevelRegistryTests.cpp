@@ -366,6 +366,7 @@ TEST_F(LevelRegistryTest, AFreshProfileGainsOneMessagePerWorldAndLevelThatASecon
     EXPECT_EQ(WorldAt(registry, 1)->get_PreviousWorld().Get(), WorldAt(registry, 0).Get());
     EXPECT_TRUE(registry->get_SpecialLevel()->get_World().IsNull());
     EXPECT_EQ(registry->get_SelectedLevel().Get(), a.Get());
+    EXPECT_EQ(SR::RefCast<Game::CurrentLevelSource>(registry)->GetCurrentLevel().Get(), a.Get());
     EXPECT_EQ(registry->get_SelectedWorld().Get(), WorldAt(registry, 0).Get());
     // Materials in ascending order; the scene lookup of the state machine.
     ASSERT_EQ(a->get_EnabledMaterials()->Count(), 2);
