@@ -35,6 +35,8 @@
 // Render settings and animators.
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
+// The tween kit (game start-up).
+#include "Runtime/Mono/InternalCalls/TweenBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -81,6 +83,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The render settings' ambient intensity and the animators' parameters.
     &RegisterRenderSettingsBindings,
     &RegisterAnimatorBindings,
+    // The tween kit (game start-up).
+    &RegisterTweenBindings,
 };
 } // namespace
 
