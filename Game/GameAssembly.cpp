@@ -92,6 +92,11 @@
 #include "Game/Levels/TutorialFlagSource.h"
 #include "Game/Levels/VehicleTriggerZone.h"
 #include "Game/Vehicles/VehicleSound.h"
+// The run evaluation.
+#include "Game/Levels/CollectCounter.h"
+#include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Persistence/ProfileAutoSaver.h"
+#include "Game/Utilities/DebugOverlay.h"
 
 namespace Game
 {
@@ -318,6 +323,13 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ClearBridgeAction>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
+
+    // The run evaluation: the run's star counter, the profile's saver, the debug overlay, the
+    // evaluator.
+    Mirel::ScriptRuntime::RegisterClass<CollectCounter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
+    Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
 }
 } // namespace
 

@@ -2,10 +2,12 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
+#include "Game/Levels/LevelRecord.h"
+
 #include <cstdint>
 
 // The game's analytics reporter: the component that turns game events into analytics events. What
-// stands here so far are the reward and run-start events, which send nothing yet. Main thread.
+// stands here so far are the reward, run-start and level events, which send nothing yet. Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -22,6 +24,19 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
     // A run of the level (its identifier, null when none is selected) has started.
     void ReportRunStart(Ref<System::String> levelId) { static_cast<void>(levelId); }
     MIREL_METHOD(ReportRunStart)
+
+    // The run evaluation's level events. A level (its identifier) was completed, with the
+    // registry's totals of earned stars and best scores after the run.
+    void ReportLevelCompleted(Ref<System::String> levelId, int32_t totalEarnedStars, int32_t totalBestScore)
+    {
+        static_cast<void>(levelId);
+        static_cast<void>(totalEarnedStars);
+        static_cast<void>(totalBestScore);
+    }
+    // The player progressed to a level (the next one after a first completion).
+    void ReportLevelProgress(Ref<Game::LevelRecord> level) { static_cast<void>(level); }
+    MIREL_METHOD(ReportLevelCompleted)
+    MIREL_METHOD(ReportLevelProgress)
 };
 
 } // namespace Game::Online

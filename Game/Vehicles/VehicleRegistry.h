@@ -28,6 +28,8 @@ using Mirel::ScriptRuntime::Ref;
 class VehicleSpawnEntry final : public System::Object
 {
     MIREL_CLASS(VehicleSpawnEntry, System::Object, "Game", "VehicleSpawnEntry")
+    // Stored with the scene: the sets are filled in the level's content.
+    MIREL_TYPE_FLAGS(Mirel::ScriptRuntime::kTypeSerializable)
 
     MIREL_FIELD_F(Ref<System::String>, name, Mirel::ScriptRuntime::kFieldPublic,
                   MirelEngine::Tooltip<"If no name is given, the prefab's name will be used.">);

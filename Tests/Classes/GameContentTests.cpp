@@ -84,8 +84,11 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     Ref<Tarnwell::CsvTableLoader> tables = MirelEngine::Object::FindObjectOfType<Tarnwell::CsvTableLoader>();
     ASSERT_FALSE(tables.IsNull());
     ASSERT_FALSE(tables->levelRowsA.IsNull());
-    EXPECT_EQ(tables->levelRowsA->Count(), 3);
-    ASSERT_EQ(tables->levelRowsB->Count(), 2);
+    // The three worlds and two levels of the game, then the test levels' world and its three levels.
+    EXPECT_EQ(tables->levelRowsA->Count(), 4);
+    ASSERT_EQ(tables->levelRowsB->Count(), 5);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[4]->sceneName), "TestGapTight");
+    EXPECT_EQ((*tables->levelRowsB)[4]->budget, 1999);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->sceneName), "level1");
     EXPECT_TRUE((*tables->levelRowsB)[1]->reinforcedEnabled);
     EXPECT_EQ(tables->vehicleDamageRows->Count(), 2);
