@@ -108,9 +108,8 @@ Ref<Tarnwell::DependencySet> GameStartup::DeclareDependencies()
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&SetUpRoutine>(self, baseSet).GetObject());
 }
 
-void GameStartup::Awake()
+void GameStartup::KeepAcrossLoads()
 {
-    Tarnwell::InjectableBehaviour::Awake();
     Ref<ME::Transform> root = get_transform()->get_root();
     ME::Object::DontDestroyOnLoad(Ref<ME::Object>(root->get_gameObject().Get()));
 }
@@ -143,6 +142,7 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
         Online::AdProviderRegistry::StartAdvertising();
         co_return;
     }
+    startup->KeepAcrossLoads();
     co_yield Injectable::WaitUntilInjected(Ref<Injectable>(startup.Get()));
     Ref<Persistence::PlayerProfile> found;
     co_yield Injectable::AsRoutineStep(

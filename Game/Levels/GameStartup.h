@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-// The game's start-up component, the one instance in the first scene, kept with its object across
-// scene loads for the whole run. Its set-up fixes the frame pacing and the push-notification
+// The game's start-up component, the one instance in the first scene, kept with its root object
+// (and the services there) across scene loads for the whole run once it finds itself in the entry
+// scene. Its set-up fixes the frame pacing and the push-notification
 // settings, then its main routine waits for the profile, starts the advertisements, runs the
 // background set-up and replaces the start scene by the menu; started from a scene without the
 // release configuration's marker it only starts the advertisements, and the scene stays. It also
@@ -58,9 +59,6 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     // then the frame pacing, the push-notification settings and the start of the main routine.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
-    // Keeps the start-up's whole object across scene loads.
-    void Awake();
-    MIREL_METHOD(Awake)
 
     Ref<System::String> get_InfoText() { return infoText; }
     bool get_AdFree() { return !adsEnabled; }
@@ -122,6 +120,8 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
 
     // The set-up's steps after the dependencies, and the main routine.
     void ApplySettings();
+    // The entry scene's start-up keeps its whole object, with the services on it, across loads.
+    void KeepAcrossLoads();
     static Routine MainRoutine(Ref<GameStartup> startup);
     bool IsProfileAbsentOrReady();
 };
