@@ -28,8 +28,8 @@
 #include "Game/Framework/RewardService.h"
 #include "Game/Levels/GameStartup.h"
 // Game start-up: the advertisement set-up and registry with its providers, the game-services
-// binding, the push-notification settings, the store's purchase event, the background set-up and
-// the release configuration's marker.
+// binding, the push-notification settings, the store's purchase event, the background set-up, the
+// side scene's views and the release configuration's marker.
 #include "Game/Levels/AdProviderSetup.h"
 #include "Game/Levels/GameServicesBinding.h"
 #include "Game/Online/AdProviderRegistry.h"
@@ -37,6 +37,7 @@
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Presentation/BackgroundSetup.h"
 #include "Game/Store/InAppStore.h"
+#include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Game/Levels/PlayerStatistics.h"
 #include "Game/Online/AdReward.h"
@@ -137,6 +138,9 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::Ludovane>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameServicesBinding>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::InAppStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameStartup>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::PlayerStatistics>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AdReward>(image);

@@ -4,6 +4,7 @@
 #include "Game/Online/AdProviderRegistry.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Application.h"
@@ -17,6 +18,7 @@
 #include "ScriptAPI/Tween/TweenKit.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Game::Levels
 {
@@ -36,6 +38,7 @@ constexpr const char* kRestartRunningLine = "GameStartup: a restart is already r
 constexpr const char* kInfoPrefix = "GameStartup info: ";
 constexpr const char* kDevicePrefix = "GameStartup device: ";
 constexpr const char* kDeviceSeparator = " / ";
+constexpr const char* kLaterSceneLine = "GameStartup: the game has started already; this scene's start-up does nothing";
 
 Ref<String> Text(const char* text)
 {
@@ -99,6 +102,22 @@ Ref<System::Collections::IEnumerator> MenuAsyncSteps()
     co_yield Ref<System::Object>(ME::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(
         Text(GameStartup::kMenuSceneName), -1, false, false));
 }
+// Loads the side scene, hands the view of kind T a new completion (and the argument to a dialog),
+// and yields frames until the view completes it.
+template <class T>
+Ref<System::Collections::IEnumerator> SideSceneSteps(Ref<System::Object> argument)
+{
+    ME::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(Text(GameStartup::kSideSceneName), -1, false,
+                                                                       true);
+    Ref<T> view = ME::Object::FindObjectOfType<T>();
+    Ref<Tarnwell::ManualOperation> completion = SR::New<Tarnwell::ManualOperation>();
+    view->opened = true;
+    if constexpr (std::is_same_v<T, UI::SideSceneDialog>)
+        view->argument = argument;
+    view->completion = completion;
+    while (!Tarnwell::IsFinished(Ref<Tarnwell::IOperation>(completion.Get())))
+        co_yield nullptr;
+}
 } // namespace
 
 Ref<Tarnwell::DependencySet> GameStartup::DeclareDependencies()
@@ -135,6 +154,11 @@ bool GameStartup::IsProfileAbsentOrReady()
 
 GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
 {
+    if (IsLive(entryStartup.Get()) && entryStartup.Get() != startup.Get())
+    {
+        Log(Text(kLaterSceneLine));
+        co_return;
+    }
     Log(Text(kStartedLine));
     Log(Text(kEntrySceneLine));
     if (!ReleaseConfiguration::Exists())
@@ -142,6 +166,7 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
         Online::AdProviderRegistry::StartAdvertising();
         co_return;
     }
+    entryStartup = startup;
     startup->KeepAcrossLoads();
     co_yield Injectable::WaitUntilInjected(Ref<Injectable>(startup.Get()));
     Ref<Persistence::PlayerProfile> found;
@@ -198,5 +223,15 @@ GameStartup::Routine GameStartup::LoadMenu()
 GameStartup::Routine GameStartup::LoadMenuAsync()
 {
     return MenuAsyncSteps();
+}
+
+GameStartup::Routine GameStartup::ShowSideScene(Ref<System::Object> argument)
+{
+    return SideSceneSteps<UI::SideSceneDialog>(argument);
+}
+
+GameStartup::Routine GameStartup::ShowSidePanel()
+{
+    return SideSceneSteps<UI::SideScenePanel>(nullptr);
 }
 } // namespace Game::Levels

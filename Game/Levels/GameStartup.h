@@ -29,6 +29,7 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     using Routine = Ref<System::Collections::IEnumerator>;
 
     static constexpr const char* kMenuSceneName = "Menu";
+    static constexpr const char* kSideSceneName = "Side";
     // The target frame rate is the screen's refresh rate within these.
     static constexpr int32_t kMinFrameRate = 50;
     static constexpr int32_t kMaxFrameRate = 100;
@@ -54,6 +55,9 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, Continued, Mirel::ScriptRuntime::kFieldPrivate);
     // The information line is logged once per process.
     MIREL_STATIC_FIELD_F(bool, infoLogged, Mirel::ScriptRuntime::kFieldPrivate);
+    // The start-up that went on from the entry scene, kept across loads; while it lives, a start-up
+    // component that a later scene brings does nothing.
+    MIREL_STATIC_FIELD_F(Ref<GameStartup>, entryStartup, Mirel::ScriptRuntime::kFieldPrivate);
 
     // The set-up routine: the base's dependencies and the background set-up (when there is one),
     // then the frame pacing, the push-notification settings and the start of the main routine.
@@ -107,10 +111,17 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     static Routine LoadMenu();
     // A routine that starts the asynchronous load of the menu scene and resumes once it has loaded.
     static Routine LoadMenuAsync();
+    // Routines that replace the current scene by the side scene, open its dialog (with the argument)
+    // or its panel, and resume once that is closed. The side scene's component must be there when
+    // the load is asked for: without one the routine fails with NullReferenceException.
+    static Routine ShowSideScene(Ref<System::Object> argument);
+    static Routine ShowSidePanel();
     // The target frame rate for a screen's refresh rate.
     static int32_t FrameRateFor(int32_t refreshRate);
     MIREL_METHOD(LoadMenu)
     MIREL_METHOD(LoadMenuAsync)
+    MIREL_METHOD(ShowSideScene)
+    MIREL_METHOD(ShowSidePanel)
     MIREL_METHOD(FrameRateFor)
 
     void BeforeQuit() override {}

@@ -6,10 +6,12 @@
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Presentation/BackgroundSetup.h"
+#include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/Host/HostScreen.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Platform/Tween/TweenRegistry.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
@@ -172,6 +174,14 @@ TEST_F(GameStartupTest, InTheEntrySceneWaitsForTheProfileThenLoadsTheMenu)
         }
         const std::vector<std::string> journal = Mirel::Services::TakeJournal();
         EXPECT_EQ(std::count(journal.begin(), journal.end(), "Advertising.Start()"), 1);
+
+        // A later scene's start-up component, while the entry scene's lives, does nothing.
+        Ref<ME::GameObject> later = MakeGameObject("Level");
+        AddScript<GameStartup>(later);
+        Frames(3);
+        EXPECT_EQ(Messages(TakeLog()), "GameStartup: the game has started already; this scene's start-up does nothing\n");
+        EXPECT_EQ(Mirel::Services::TakeJournal().size(), 3u);
+        ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(later.Get()));
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(object.Get()));
         Frame();
         TakeLog();
@@ -311,5 +321,37 @@ TEST_F(GameStartupTest, TheGameServicesBindingTakesItsSiblingBackEnd)
         }
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(object.Get()));
     }
+}
+// The side-scene routines hand the side scene's view a completion (a dialog also the argument) and
+// resume once it is closed; without the view the routine fails on the missing object.
+TEST_F(GameStartupTest, TheSideSceneRoutinesWaitForTheViewToClose)
+{
+    Ref<GameStartup> startup = AddScript<GameStartup>(MakeGameObject("Start"));
+    Frames(2);
+    Ref<ME::GameObject> side = MakeGameObject("Side");
+    Ref<Game::UI::SideSceneDialog> dialog = AddScript<Game::UI::SideSceneDialog>(side);
+    Ref<Game::UI::SideScenePanel> panel = AddScript<Game::UI::SideScenePanel>(side);
+    Ref<System::Object> argument(profile_test::Text("level 3").Get());
+
+    Ref<Tarnwell::RoutineRunner> withArgument = startup->StartOwnedRoutine(GameStartup::ShowSideScene(argument));
+    Ref<Tarnwell::RoutineRunner> without = startup->StartOwnedRoutine(GameStartup::ShowSidePanel());
+    Frames(2);
+    EXPECT_TRUE(dialog->opened);
+    EXPECT_EQ(dialog->argument.Get(), argument.Get());
+    EXPECT_TRUE(panel->opened);
+    EXPECT_EQ(withArgument->get_State(), Tarnwell::OperationState::Running);
+    dialog->Close();
+    Frames(2);
+    EXPECT_EQ(withArgument->get_State(), Tarnwell::OperationState::Completed);
+    EXPECT_EQ(without->get_State(), Tarnwell::OperationState::Running);
+    panel->Close();
+    Frames(2);
+    EXPECT_EQ(without->get_State(), Tarnwell::OperationState::Completed);
+
+    ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(panel.Get()));
+    Ref<Tarnwell::RoutineRunner> missing = startup->StartOwnedRoutine(GameStartup::ShowSidePanel());
+    Frames(2);
+    EXPECT_EQ(missing->get_State(), Tarnwell::OperationState::Failed);
+    TakeLog();
 }
 } // namespace
