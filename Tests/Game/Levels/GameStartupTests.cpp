@@ -6,6 +6,7 @@
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Presentation/BackgroundSetup.h"
+#include "Game/Store/InAppStore.h"
 #include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/Host/HostScreen.h"
@@ -38,6 +39,14 @@ constexpr const char* kStartLines = "GameStartup: started\nGameStartup: looking 
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 
 // Whether the lines occur in the log in this order, each as a whole line.
@@ -353,5 +362,60 @@ TEST_F(GameStartupTest, TheSideSceneRoutinesWaitForTheViewToClose)
     Frames(2);
     EXPECT_EQ(missing->get_State(), Tarnwell::OperationState::Failed);
     TakeLog();
+}
+// A profile with advertisements removed, at awake or by a later purchase, suppresses them for good:
+// switched off at the back end and remembered for the next start. A destroyed set-up hears no more
+// purchases.
+TEST_F(GameStartupTest, AnAdFreeProfileSuppressesTheAdvertisementsPermanently)
+{
+    Ref<ME::GameObject> game = MakeGameObject("Game");
+    AddScript<GameStartup>(game);
+    AddScript<Game::Persistence::ProfileStore>(game);
+    AddScript<Game::Persistence::ProfileSerializer>(game);
+    Ref<Game::Persistence::PlayerProfile> profile = AddScript<Game::Persistence::PlayerProfile>(game);
+    for (int i = 0; i < 10 && !profile->get_IsLoaded(); ++i)
+        Frame();
+    ASSERT_TRUE(profile->get_IsLoaded());
+    const Ref<System::String> key = profile_test::Text(AdProviderSetup::kAdFreeKey);
+    const Ref<System::String> product = profile_test::Text("remove_ads");
+
+    for (const bool atAwake : {true, false})
+    {
+        SCOPED_TRACE(atAwake ? "at awake" : "by a purchase");
+        profile->set_AdFree(atAwake);
+        Mirel::Services::TakeJournal();
+        Ref<AdProviderSetup> setup = AddScript<AdProviderSetup>(MakeGameObject("Ads"));
+        EXPECT_EQ(setup->get_AdsSuppressed(), atAwake);
+        if (!atAwake)
+        {
+            Game::Store::InAppStore::RaisePurchased(product);
+            EXPECT_FALSE(setup->get_AdsSuppressed());
+            profile->set_AdFree(true);
+            Game::Store::InAppStore::RaisePurchased(product);
+        }
+        EXPECT_TRUE(setup->get_AdsSuppressed());
+        EXPECT_EQ(ME::PlayerPrefs::GetInt(key, 0), 1);
+        EXPECT_EQ(Mirel::Services::TakeJournal(), Lines({"Advertising.SwitchOff()"}));
+        ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(setup->get_gameObject().Get()));
+        Game::Store::InAppStore::RaisePurchased(product);
+        EXPECT_TRUE(Mirel::Services::TakeJournal().empty());
+        ME::PlayerPrefs::SetInt(key, 0);
+    }
+    TakeLog();
+}
+
+// The information line is logged once per process; the device line each time.
+TEST_F(GameStartupTest, TheInformationLineIsLoggedOnce)
+{
+    Ref<ME::GameObject> object = MakeInactive("Start");
+    Ref<GameStartup> startup = AddScript<GameStartup>(object);
+    startup->infoText = profile_test::Text("build 7");
+    startup->adsEnabled = true;
+    startup->LogDeviceInfo();
+    startup->LogDeviceInfo();
+    const std::string log = Messages(TakeLog());
+    EXPECT_EQ(CountOf(log, "GameStartup info: build 7 True\n"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "GameStartup device: "), 2u) << log;
+    EXPECT_FALSE(startup->get_AdFree());
 }
 } // namespace
