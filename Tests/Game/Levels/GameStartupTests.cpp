@@ -17,6 +17,7 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +36,6 @@ using SR::Ref;
 
 constexpr const char* kMenuLine = "GameStartup: loading the scene Menu";
 constexpr const char* kStartLines = "GameStartup: started\nGameStartup: looking for the entry scene's marker\n";
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 // Whether the lines occur in the log in this order, each as a whole line.
 bool InOrder(const std::string& log, std::initializer_list<const char*> lines)
