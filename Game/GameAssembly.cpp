@@ -98,6 +98,24 @@
 #include "Game/Levels/ScoreEvaluator.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/Utilities/DebugOverlay.h"
+// The vehicle-step base and air time and flips.
+#include "Game/Levels/AirTimeTracker.h"
+#include "Game/Levels/VehicleStepBehaviour.h"
+// Small game-flow components: the shared flag, the named state view, the saved switches, static
+// batching and the small pieces.
+#include "Game/Audio/SceneSoundTrigger.h"
+#include "Game/Levels/CurrentLevelSource.h"
+#include "Game/Levels/IdentifierPredicates.h"
+#include "Game/Levels/ResultNamePublisher.h"
+#include "Game/Levels/SavedSwitchToggle.h"
+#include "Game/Levels/SharedFlag.h"
+#include "Game/Levels/StateNameSource.h"
+#include "Game/Levels/StaticBatcher.h"
+#include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/Views/LevelFlagFader.h"
+#include "Game/Levels/Views/NamedStateView.h"
+#include "Game/Online/PluginValue.h"
+#include "Game/UI/CanvasGroupFader.h"
 
 namespace Game
 {
@@ -328,12 +346,37 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
 
-    // The run evaluation: the run's star counter, the profile's saver, the debug overlay, the
-    // evaluator.
+    // The run evaluation: its result, the run's star counter, the profile's saver, the debug overlay,
+    // the evaluator.
+    Mirel::ScriptRuntime::RegisterEnum<RunResult>(image);
     Mirel::ScriptRuntime::RegisterClass<CollectCounter>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
+
+    // The vehicle-step base and air time and flips.
+    Mirel::ScriptRuntime::RegisterGenericClass<VehicleStepBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<AirTimeTracker>(image);
+
+    // Small game-flow components: the fader base with the tutorial state and the level source its
+    // level-flag fader reads, the result name, the saved switches, the shared flag, the named state
+    // view, static batching, the scene sound trigger, the id predicate and the plugin value.
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::CanvasGroupFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<CurrentLevelSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelFlagFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<ResultNamePublisher>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchDebugToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchDebugTexts>(image);
+    Mirel::ScriptRuntime::RegisterClass<SharedFlag>(image);
+    Mirel::ScriptRuntime::RegisterClass<IStateNameSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<NamedStateView>(image);
+    Mirel::ScriptRuntime::RegisterClass<StaticBatchingExclusion>(image);
+    Mirel::ScriptRuntime::RegisterClass<StaticBatcher>(image);
+    Mirel::ScriptRuntime::RegisterClass<SceneSoundTrigger>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<IdEquals>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PluginValue>(image);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Kits/Gestures/FrameworkGesture.h"
 #include "Kits/Gestures/Gesture.h"
+#include "Kits/Gestures/GestureToolboxSettings.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -14,5 +15,7 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Gestures: the kit's gesture and the framework's gesture over it.
     RegisterClass<Gestures::Gesture>(image);
     RegisterClass<Tarnwell::FrameworkGesture>(image);
+    // Gestures: the toolbox's settings component.
+    RegisterClass<Gestures::GestureToolboxSettings>(image);
 }
 } // namespace Kits

@@ -70,9 +70,14 @@
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Button.h"
+// The canvas UI's toggle and canvas group, and static batching.
+#include "ScriptAPI/Graphics/StaticBatchingUtility.h"
+#include "ScriptAPI/UI/CanvasGroup.h"
+#include "ScriptAPI/UI/Toggle.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/Text.h"
 
@@ -250,6 +255,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Render materials and the renderer's material slots.
     RegisterClass<Material>(image);
     RegisterClass<Renderer>(image);
+    RegisterClass<SkinnedMeshRenderer>(image);
     // The mesh filter with its shared mesh and own instance.
     RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
@@ -261,6 +267,11 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Animator>(image);
     // The tween kit (game start-up).
     RegisterClass<MirelTween::TweenKit>(image);
+    // The canvas UI's toggle with its value-changed event and the canvas group; static batching.
+    RegisterClass<UI::ToggleEvent>(image);
+    RegisterClass<UI::Toggle>(image);
+    RegisterClass<UI::CanvasGroup>(image);
+    RegisterClass<StaticBatchingUtility>(image);
 }
 } // namespace
 

@@ -7,6 +7,13 @@ if(MIREL_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${MIREL_CCACHE})
 endif()
 
+# Linked with lld where it is installed: every test, fuzz and benchmark program links the whole
+# engine statically, and lld does that about nine times as fast as the default linker.
+find_program(MIREL_LLD ld.lld)
+if(MIREL_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # 16-byte compare-and-swap for the lock-free containers.
 add_compile_options(-mcx16)
 

@@ -24,10 +24,12 @@ void DeckWheelContact::Query()
         bodies = BodyList::New();
     if (tag.IsNull())
         tag = Ref<System::String>(System::String::New(kWheelTag));
+    if (found.IsNull())
+        found = ME::GameObject::GameObjectList::New();
     wheels->Clear();
     bodies->Clear();
-    Ref<System::TypeArrayOf<ME::GameObject>> found = ME::GameObject::FindGameObjectsWithTag(tag);
-    const int32_t count = found.IsNull() ? 0 : found->GetLength();
+    ME::GameObject::FindGameObjectsWithTag(tag, found);
+    const int32_t count = found->Count();
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<ME::GameObject> object = (*found)[i];
@@ -41,6 +43,8 @@ void DeckWheelContact::Query()
         wheels->Add(Ref<Tarnwell::InjectableBehaviour>(wheel.Get()));
         bodies->Add(body);
     }
+    // Its storage stays for the next query; the objects go.
+    found->Clear();
     // Grown only: the array keeps its size while the wheels are as many as before.
     const int32_t carried = bodies->Count();
     if (positions.IsNull() || positions->GetLength() < carried)

@@ -6,12 +6,14 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 
 // The wheels that the deck links of one controller carry in a bridge step: the scene's objects
 // with the wheel tag that have both a wheel component and a rigid body, in the order the engine
 // returns them. Looked up once per bridge step and read by every deck link of that step, so that
-// all of them see the same wheels in the same order. Main thread.
+// all of them see the same wheels in the same order; a query allocates nothing once its lists
+// have grown to the wheels' count. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -38,6 +40,8 @@ class DeckWheelContact final : public System::Object
     MIREL_FIELD(int32_t, stepStamp) = 0;
     // Made once: the query's tag.
     MIREL_FIELD(Ref<System::String>, tag);
+    // The query's results, kept and filled again by every query.
+    MIREL_FIELD(Ref<MirelEngine::GameObject::GameObjectList>, found);
 
     // The lists for the step of that number, looked up when the lists hold another step's; a
     // stamp of 0 (outside a step) looks up every time.

@@ -31,8 +31,7 @@ bool IsDriving(const Ref<LevelStateMachine>& stateMachine)
     return stateMachine->GetState() == static_cast<int32_t>(LevelState::Driving);
 }
 
-Ref<System::Collections::IEnumerator> EvaluatorSetUp(Ref<ScoreEvaluator> evaluator,
-                                                     Ref<System::Object> dependencies)
+Ref<System::Collections::IEnumerator> EvaluatorSetUp(Ref<ScoreEvaluator> evaluator, Ref<System::Object> dependencies)
 {
     co_yield dependencies;
     evaluator->SubscribeToRun();
@@ -53,10 +52,8 @@ Ref<System::Collections::IEnumerator> Evaluate(Ref<ScoreEvaluator> evaluator, fl
 } // namespace
 
 ScoreEvaluator::ScoreEvaluator()
-    : InjectableBehaviour()
-    , builtCostCounts(SR::New<MaterialCountTable>())
-    , previewCostCounts(SR::New<MaterialCountTable>())
-    , subscribedZones(ZoneList::New())
+    : InjectableBehaviour(), builtCostCounts(SR::New<MaterialCountTable>()),
+      previewCostCounts(SR::New<MaterialCountTable>()), subscribedZones(ZoneList::New())
 {
     Ref<ScoreEvaluator> self(this);
     resetRunCallback = StateTransitionCallback::Bind<&ScoreEvaluator::ResetRun>(self);
@@ -241,7 +238,8 @@ Ref<System::String> ScoreEvaluator::GetDebugLabelText()
 {
     if (!DebugOverlay::IsOptionOn() || remainingBudget == remainingBudgetWithPreview)
         return nullptr;
-    const std::string text = std::string(kDebugLabelText) + std::to_string(remainingBudget - remainingBudgetWithPreview);
+    const std::string text =
+        std::string(kDebugLabelText) + std::to_string(remainingBudget - remainingBudgetWithPreview);
     return Ref<System::String>(System::String::New(text.c_str(), text.size()));
 }
 
@@ -263,9 +261,9 @@ Ref<Tarnwell::DependencySet> ScoreEvaluator::DeclareDependencies()
     Ref<ScoreEvaluator> self(this);
     Set scores = Combine3(Inject<DestructionScore>(self, destructionScore), Inject<StuntLedger>(self, stuntLedger),
                           Inject<VehicleTriggerZoneList>(self, goalZones));
-    Set level = Combine4(Inject<VehicleRegistry>(self, vehicleRegistry), Inject<LevelRegistry>(self, levelRegistry),
-                         Inject<BuildingController>(self, buildingController),
-                         Inject<CollectCounter>(self, starCounter));
+    Set level =
+        Combine4(Inject<VehicleRegistry>(self, vehicleRegistry), Inject<LevelRegistry>(self, levelRegistry),
+                 Inject<BuildingController>(self, buildingController), Inject<CollectCounter>(self, starCounter));
     Set flow = Combine3(Inject<LevelStateMachine>(self, stateMachine),
                         Inject<Persistence::ProfileAutoSaver>(self, profileSaver),
                         Inject<Online::AnalyticsEventReporter>(self, analytics));

@@ -29,11 +29,10 @@ bool ProfileAutoSaver::SaveNow()
     catch (const SR::ManagedException& failure)
     {
         Ref<System::String> message = failure.GetException()->get_Message();
-        std::string text = std::string(kWriteFailedPrefix) +
-                           (message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name)
-                                             : message->ToUTF8());
-        MirelEngine::Debug::DebugLogErrorMessage(
-            Ref<System::Object>(System::String::New(text.c_str(), text.size())));
+        std::string text =
+            std::string(kWriteFailedPrefix) +
+            (message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8());
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(System::String::New(text.c_str(), text.size())));
         return false;
     }
     return true;

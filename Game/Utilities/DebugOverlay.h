@@ -12,7 +12,9 @@ namespace Game
 class DebugOverlay : public Tarnwell::SingletonBehaviour<DebugOverlay>
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(DebugOverlay, Tarnwell::SingletonBehaviour<DebugOverlay>, "Game", "DebugOverlay")
-    DebugOverlay() : SingletonBehaviour() {}
+    // The base is default-initialised, not value-initialised: zeroing it would clear the engine
+    // binding the twin already holds.
+    DebugOverlay() {}
 
     // The one switch that enables the debug tools.
     MIREL_FIELD(bool, forceEnabled) = false;

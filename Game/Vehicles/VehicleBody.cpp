@@ -4,6 +4,7 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/GameLayers.h"
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleMassExclusion.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
@@ -126,6 +127,17 @@ bool VehicleBody::IsWrecked()
 void VehicleBody::RaiseCollided(Ref<ME::Collision> collision)
 {
     Collided.Raise(collision);
+}
+
+bool VehicleBody::IsVehicleCollision(Ref<ME::Collision> collision)
+{
+    Ref<ME::GameObject> other;
+    if (!collision->get_rigidbody().IsNull() || !collision->get_collider().IsNull())
+        other = collision->get_gameObject();
+    if (!IsAlive(other.Get()))
+        return false;
+    const int32_t layer = other->get_layer();
+    return layer == GameLayers::kVehicleLayer || layer == GameLayers::kWheelLayer;
 }
 
 bool VehicleBody::AnyWheelInContact()

@@ -184,12 +184,16 @@ class VehicleBody : public Tarnwell::InjectableBehaviour, public IBridgeInteract
     bool IsWrecked();
     void RaiseCollided(Ref<MirelEngine::Collision> collision);
     bool AnyWheelInContact();
+    // Whether a collision's other object is a vehicle's body or wheel (on the vehicle or the wheel
+    // layer): hits that are not the world's.
+    static bool IsVehicleCollision(Ref<MirelEngine::Collision> collision);
     // -(the transform's right axis) in grid space, normalised: the vehicle's forward direction.
     MirelEngine::Vector2 ForwardDirection();
     MIREL_METHOD(GetLocalVelocity)
     MIREL_METHOD(IsWrecked)
     MIREL_METHOD(RaiseCollided)
     MIREL_METHOD(AnyWheelInContact)
+    MIREL_METHOD(IsVehicleCollision)
     MIREL_METHOD(ForwardDirection)
 
     // --- Drive (VehicleDrive.cpp) ---

@@ -87,6 +87,17 @@ void VehicleDamageMorpher::Start()
     // Records the material's current colour.
     if (IsAlive(damageColor.Get()))
         damageColor->AddColor(ME::Color{0.0f, 0.0f, 0.0f, 0.0f});
+    if (IsAlive(damageMesh.Get()) && useMorph)
+    {
+        skinnedMesh = damageMesh->GetComponent<ME::SkinnedMeshRenderer>();
+        if (CanMorph())
+            skinnedMesh->SetBlendShapeWeight(morphChannel, 0.1f);
+    }
+}
+
+bool VehicleDamageMorpher::CanMorph()
+{
+    return useMorph && IsAlive(skinnedMesh.Get());
 }
 
 void VehicleDamageMorpher::SpawnContactEffect(ME::ContactPoint contact, Ref<ME::GameObject> prefab)
@@ -124,15 +135,30 @@ void VehicleDamageMorpher::HeavyDamage(Ref<ME::Collision> collision)
     Ref<ME::ContactPointArray> contacts = collision->get_contacts();
     if (!contacts.IsNull() && contacts->GetLength() > 0)
         SpawnContactEffect((*contacts)[0], heavyEffect);
-    if (IsAlive(damageMesh.Get()) && IsAlive(damageColor.Get()))
-        damageColor->AddColor(ChannelColor(morphChannel));
+    if (IsAlive(damageMesh.Get()))
+    {
+        if (CanMorph())
+            skinnedMesh->SetBlendShapeWeight(morphChannel, 100.0f);
+        if (IsAlive(damageColor.Get()))
+            damageColor->AddColor(ChannelColor(morphChannel));
+    }
     DetachParts();
 }
 
 void VehicleDamageMorpher::OnExploded()
 {
-    if (IsAlive(damageMesh.Get()) && IsAlive(damageColor.Get()))
-        damageColor->AddColor(ME::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    if (IsAlive(damageMesh.Get()))
+    {
+        if (CanMorph())
+        {
+            Ref<ME::Mesh> mesh = skinnedMesh->get_sharedMesh();
+            const int32_t count = IsAlive(mesh.Get()) ? mesh->get_blendShapeCount() : 0;
+            for (int32_t channel = 0; channel < count; ++channel)
+                skinnedMesh->SetBlendShapeWeight(channel, 100.0f);
+        }
+        if (IsAlive(damageColor.Get()))
+            damageColor->AddColor(ME::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    }
     DetachParts();
 }
 

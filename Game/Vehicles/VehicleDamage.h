@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Physics/Collision.h"
 
@@ -60,6 +61,8 @@ class VehicleDamageMorpher : public MirelEngine::MonoBehaviour
     MIREL_FIELD(Ref<MirelEngine::GameObject>, heavyEffect);
     // Parts whose joints heavy damage and the explosion destroy.
     MIREL_FIELD(Ref<ComponentArray>, detachables);
+    // Found at start on the damage mesh's object, when morphing is on.
+    MIREL_FIELD(Ref<MirelEngine::SkinnedMeshRenderer>, skinnedMesh);
     MIREL_FIELD(Ref<DestructionTrigger>, destruction);
     MIREL_FIELD(Ref<VehicleDamageColor>, damageColor);
 
@@ -89,6 +92,7 @@ class VehicleDamageMorpher : public MirelEngine::MonoBehaviour
 
 private:
     void FindDestruction();
+    bool CanMorph();
     void DetachParts();
 };
 

@@ -1,6 +1,5 @@
 #include "Game/Vehicles/VehicleSound.h"
 
-#include "Game/GameLayers.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
@@ -112,17 +111,8 @@ void VehicleSound::OnLanded()
 
 void VehicleSound::OnCollided(Ref<ME::Collision> collision)
 {
-    if (collision.IsNull())
+    if (collision.IsNull() || VehicleBody::IsVehicleCollision(collision))
         return;
-    Ref<ME::GameObject> other;
-    if (!collision->get_rigidbody().IsNull() || !collision->get_collider().IsNull())
-        other = collision->get_gameObject();
-    if (IsAlive(other.Get()))
-    {
-        const int32_t layer = other->get_layer();
-        if (layer == GameLayers::kVehicleLayer || layer == GameLayers::kWheelLayer)
-            return;
-    }
     if (IsAlive(sounds.Get()))
         sounds->Play(Text(kCrashSound));
 }

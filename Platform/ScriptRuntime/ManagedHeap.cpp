@@ -25,6 +25,8 @@ namespace
 {
 thread_local RuntimeClass* t_ConstructionClass = nullptr;
 thread_local RuntimeThread* t_CurrentThread = nullptr;
+// Objects, arrays, strings and raw blocks allocated on this thread, successful or not.
+thread_local int64_t t_AllocationCount = 0;
 bool s_CollectorStarted = false;
 } // namespace
 
@@ -79,6 +81,7 @@ bool IsCollectorStarted()
 
 void* AllocateObjectMemory(RuntimeClass* klass, size_t size)
 {
+    ++t_AllocationCount;
 #if MIREL_GC_STRESS
     GC_gcollect();
 #endif
@@ -92,6 +95,7 @@ void* AllocateObjectMemory(RuntimeClass* klass, size_t size)
 
 void* TryAllocateObjectMemory(RuntimeClass* klass, size_t size)
 {
+    ++t_AllocationCount;
 #if MIREL_GC_STRESS
     GC_gcollect();
 #endif
@@ -103,6 +107,7 @@ void* TryAllocateObjectMemory(RuntimeClass* klass, size_t size)
 
 void* AllocateRawBlock(size_t size)
 {
+    ++t_AllocationCount;
 #if MIREL_GC_STRESS
     GC_gcollect();
 #endif
@@ -191,6 +196,11 @@ int64_t RuntimeApiGetHeapSize()
 int64_t RuntimeApiGetUsedHeapSize()
 {
     return static_cast<int64_t>(GC_get_heap_size() - GC_get_free_bytes());
+}
+
+int64_t RuntimeApiGetThreadAllocationCount()
+{
+    return t_AllocationCount;
 }
 
 // --- GC handles ---------------------------------------------------------------------------------

@@ -239,6 +239,10 @@ void RuntimeApiCollect();
 int32_t RuntimeApiRunPendingFinalizers();
 int64_t RuntimeApiGetHeapSize();
 int64_t RuntimeApiGetUsedHeapSize();
+// The managed allocations (objects, arrays, strings, routine frames) asked for on the calling
+// thread so far: what a step allocates is the difference across it, however the collector batches
+// its heap.
+int64_t RuntimeApiGetThreadAllocationCount();
 
 // --- Threads ----------------------------------------------------------------------------------
 

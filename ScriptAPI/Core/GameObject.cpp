@@ -123,6 +123,11 @@ Ref<System::TypeArrayOf<GameObject>> GameObject::FindGameObjectsWithTag(Ref<Syst
     return CastArray<System::TypeArrayOf<GameObject>>([&] { return s_FindGameObjectsWithTag(tag.Get()); });
 }
 
+void GameObject::FindGameObjectsWithTag(Ref<System::String> tag, Ref<GameObjectList> results)
+{
+    s_FindGameObjectsWithTagForList(tag.Get(), results.GetObject());
+}
+
 Ref<GameObject> GameObject::Find(Ref<System::String> name)
 {
     return Ref<GameObject>::FromObject(s_Find(name.Get()));

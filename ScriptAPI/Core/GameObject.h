@@ -132,6 +132,10 @@ class GameObject : public Object
     bool CompareTag(Ref<System::String> tag) { return s_CompareTag(this, tag.Get()) != 0; }
     static Ref<GameObject> FindGameObjectWithTag(Ref<System::String> tag);
     static Ref<System::TypeArrayOf<GameObject>> FindGameObjectsWithTag(Ref<System::String> tag);
+    // The same objects in the same order, into the list: cleared, then filled, its storage kept
+    // while it is large enough. A null list raises ArgumentException.
+    using GameObjectList = System::Collections::Generic::List<Ref<GameObject>>;
+    static void FindGameObjectsWithTag(Ref<System::String> tag, Ref<GameObjectList> results);
     // By name, or by a path of names joined with "/".
     static Ref<GameObject> Find(Ref<System::String> name);
 
@@ -175,6 +179,8 @@ class GameObject : public Object
                        "MirelEngine.GameObject::FindGameObjectWithTag(System.String)");
     MIREL_BOUND_MEMBER(s_FindGameObjectsWithTag, System::Array*(System::String*),
                        "MirelEngine.GameObject::FindGameObjectsWithTag(System.String)");
+    MIREL_BOUND_MEMBER(s_FindGameObjectsWithTagForList, void(System::String*, System::Object*),
+                       "MirelEngine.GameObject::FindGameObjectsWithTagForListInternal(System.String,System.Object)");
     MIREL_BOUND_MEMBER(s_Find, System::Object*(System::String*), "MirelEngine.GameObject::Find(System.String)");
     MIREL_BOUND_MEMBER(s_SendMessage, void(System::Object*, System::String*, System::Object*, int32_t),
                        "MirelEngine.GameObject::SendMessage(System.String,System.Object,MirelEngine.SendMessageOptions)");

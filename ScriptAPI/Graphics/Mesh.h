@@ -20,12 +20,14 @@ class Mesh : public Object
     using ColorArray = Mirel::ScriptRuntime::ManagedArray<Color>;
 
     int32_t get_vertexCount() { return s_GetVertexCount(this); }
+    int32_t get_blendShapeCount() { return s_GetBlendShapeCount(this); }
     // A new array with a copy of every vertex position.
     Ref<VertexArray> get_vertices();
     // One colour per vertex; an array of another length is logged and changes nothing, an empty
     // or null one removes the colours.
     void set_colors(Ref<ColorArray> value) { s_SetColors(this, value.Get()); }
     MIREL_METHOD(get_vertexCount)
+    MIREL_METHOD(get_blendShapeCount)
     MIREL_METHOD(get_vertices)
     MIREL_METHOD(set_colors)
 
@@ -34,6 +36,7 @@ private:
 
 public:
     MIREL_BOUND_MEMBER(s_GetVertexCount, int32_t(O*), "MirelEngine.Mesh::get_vertexCount()");
+    MIREL_BOUND_MEMBER(s_GetBlendShapeCount, int32_t(O*), "MirelEngine.Mesh::get_blendShapeCount()");
     MIREL_BOUND_MEMBER(s_GetVertices, void(O*, System::Array*), "MirelEngine.Mesh::Internal_GetVertices(MirelEngine.Vector3[])");
     MIREL_BOUND_MEMBER(s_SetColors, void(O*, System::Array*), "MirelEngine.Mesh::set_colors(MirelEngine.Color[])");
 };

@@ -25,6 +25,9 @@ class Renderer : public MonoBehaviour
     MIREL_FIELD_F(Ref<MaterialArray>, m_Materials, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     // The copy material made, while it is still in the first slot.
     MIREL_FIELD_F(Ref<Material>, m_OwnMaterial, Mirel::ScriptRuntime::kFieldPrivate);
+    // The lightmap the renderer is baked into: -1 for none, 0..253 a baked lightmap, 254 and up
+    // the engine's own marks (not baked, or lit another way).
+    MIREL_FIELD_F(int32_t, m_LightmapIndex, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = -1;
 
     // Copies of the slots; an empty array for a renderer without any.
     Ref<MaterialArray> get_sharedMaterials() { return CopyOf(m_Materials); }
@@ -41,6 +44,11 @@ class Renderer : public MonoBehaviour
     MIREL_METHOD(set_materials)
     MIREL_METHOD(get_material)
     MIREL_METHOD(set_material)
+
+    int32_t get_lightmapIndex() const { return m_LightmapIndex; }
+    void set_lightmapIndex(int32_t value) { m_LightmapIndex = value; }
+    MIREL_METHOD(get_lightmapIndex)
+    MIREL_METHOD(set_lightmapIndex)
 
     // The own instance goes with the renderer.
     void OnDestroy();

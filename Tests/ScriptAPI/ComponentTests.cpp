@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -343,6 +345,72 @@ TEST_F(ScriptComponentTest, AComponentWithoutAGameObjectAnswersNullFalseOrNothin
     EXPECT_EQ(Raised([&] { component->get_transform(); }),
               (std::pair<std::string, std::string>{"MirelException", "The component is not attached to any game object!"}));
     EXPECT_EQ(Raised([&] { component->GetComponent(TypeOf<Mover>()); }).first, "NullReferenceException");
+}
+
+// The list form of the tag query finds what the array form finds, in its order, into the caller's
+// list: cleared first, its storage kept, so that a query into a grown list allocates nothing.
+TEST_F(ScriptComponentTest, TagQueryIntoAListMatchesTheArrayFormAndKeepsItsStorage)
+{
+    using GameObjectList = MirelEngine::GameObject::GameObjectList;
+    auto* tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    tags->ResetToDefaults();
+    tags->AddTagName(TagManager::kFirstUserTag, "Wheel");
+    SetGlobalManager(kManagerTagManager, tags);
+    Ref<System::String> wheel = Text("Wheel");
+    Ref<MirelEngine::GameObject> made[5];
+    const char* tagOf[5] = {"Wheel", "Untagged", "Wheel", "Player", "Wheel"};
+    for (int i = 0; i < 5; ++i)
+    {
+        made[i] = MakeGameObject("Tagged");
+        made[i]->set_tag(Text(tagOf[i]));
+    }
+
+    // A list holding more than the query finds, and a foreign object: only the found ones stay.
+    Ref<GameObjectList> list = GameObjectList::New();
+    for (int i = 0; i < 6; ++i)
+        list->Add(made[1]);
+    MirelEngine::GameObject::FindGameObjectsWithTag(wheel, list);
+    Ref<System::TypeArrayOf<MirelEngine::GameObject>> array = MirelEngine::GameObject::FindGameObjectsWithTag(wheel);
+    ASSERT_EQ(array->GetLength(), 3);
+    ASSERT_EQ(list->Count(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ((*list)[i].Get(), (*array)[i].Get()) << i;
+    std::vector<MirelEngine::GameObject*> found{(*list)[0].Get(), (*list)[1].Get(), (*list)[2].Get()};
+    std::sort(found.begin(), found.end());
+    std::vector<MirelEngine::GameObject*> wheels{made[0].Get(), made[2].Get(), made[4].Get()};
+    std::sort(wheels.begin(), wheels.end());
+    EXPECT_EQ(found, wheels);
+
+    // Again into the grown list: no managed allocation, where the array form makes its array.
+    const int64_t before = SR::RuntimeApiGetThreadAllocationCount();
+    MirelEngine::GameObject::FindGameObjectsWithTag(wheel, list);
+    EXPECT_EQ(SR::RuntimeApiGetThreadAllocationCount() - before, 0);
+    EXPECT_EQ(list->Count(), 3);
+    const int64_t arrayBefore = SR::RuntimeApiGetThreadAllocationCount();
+    MirelEngine::GameObject::FindGameObjectsWithTag(wheel);
+    EXPECT_GT(SR::RuntimeApiGetThreadAllocationCount() - arrayBefore, 0);
+
+    // A tag nobody carries empties the list.
+    MirelEngine::GameObject::FindGameObjectsWithTag(Text("Respawn"), list);
+    EXPECT_EQ(list->Count(), 0);
+
+    // An unknown or null tag raises as the array form does, and the list stays as it was; a null
+    // list raises.
+    list->Add(made[3]);
+    using Outcome = std::pair<std::string, std::string>;
+    EXPECT_EQ(Raised([&] { MirelEngine::GameObject::FindGameObjectsWithTag(Text("Boss"), list); }),
+              (Outcome{"MirelException", "Tag: Boss is not defined."}));
+    EXPECT_EQ(Raised([&] { MirelEngine::GameObject::FindGameObjectsWithTag(Text("Boss")); }),
+              (Outcome{"MirelException", "Tag: Boss is not defined."}));
+    EXPECT_EQ(Raised([&] { MirelEngine::GameObject::FindGameObjectsWithTag(nullptr, list); }).first,
+              "NullReferenceException");
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ((*list)[0].Get(), made[3].Get());
+    EXPECT_EQ(Raised([&] { MirelEngine::GameObject::FindGameObjectsWithTag(wheel, nullptr); }).first,
+              "ArgumentException");
+
+    SetGlobalManager(kManagerTagManager, nullptr);
+    DestroySingleObject(tags);
 }
 
 TEST_F(ScriptComponentTest, SetupCoroutineStepsEnumeratorsAndCallsMembersByName)

@@ -8,11 +8,11 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Tests/TestSupport/QualityLevels.h"
 
 #include <initializer_list>
 
@@ -41,12 +41,10 @@ inline void InstallPhysicsAndScripts(std::initializer_list<Mirel::ScriptRuntime:
     physics->InitializeAfterLoad(0);
     if (GetPhysicsModule() == nullptr)
         InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
-    if (GetQualitySettingsIfLoaded() == nullptr)
-    {
-        ::Object* quality = ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        static_cast<QualitySettings*>(quality)->ResetToDefaults();
-        SetGlobalManager(kManagerQualitySettings, quality);
-    }
+    // Kept for the process, like the rest of this engine.
+    QualityLevelsInstalled quality;
+    quality.Install();
+    quality.Keep();
     ::Object* scripts = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     SetGlobalManager(kManagerMonoManager, scripts);
     static_cast<MonoManager*>(scripts)->RebuildClassIdTable();

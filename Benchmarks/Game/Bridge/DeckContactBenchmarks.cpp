@@ -3,8 +3,8 @@
 // query, shared by every deck link (DeckWheelContact.Refresh once, then each link's contact over
 // its lists); reference: every deck link making its own query (DeckWheelContact.Query per link),
 // then the same contact. Ratio = shared / per link. Both sides must find the same wheels in the
-// same order and carry every wheel. The run also counts the managed heap's growth per step of the
-// shared side. The engine is set up as the bridge step's benchmark sets it up.
+// same order and carry every wheel. The run also counts, per step of each side, the managed
+// allocations asked for and the managed heap's growth. The engine is set up as the bridge step's benchmark sets it up.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Game/Bridge/BridgeBenchmarkEngine.h"
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
@@ -212,6 +212,8 @@ void BM_DeckContact(benchmark::State& state)
 
     int64_t managedGrowth = 0;
     int64_t referenceGrowth = 0;
+    int64_t allocations = 0;
+    int64_t referenceAllocations = 0;
     BenchmarkComparison comparison(state, {.ours = "shared_query",
                                            .reference = "query_per_link",
                                            .unitsPerRound = kStepsPerRound,
@@ -221,10 +223,14 @@ void BM_DeckContact(benchmark::State& state)
         for (int i = 0; i < kStepsPerRound; ++i)
         {
             int64_t before = SR::RuntimeApiGetUsedHeapSize();
+            int64_t allocationsBefore = SR::RuntimeApiGetThreadAllocationCount();
             comparison.TimeOurs([&f] { SharedStep(f); });
+            allocations += SR::RuntimeApiGetThreadAllocationCount() - allocationsBefore;
             managedGrowth += std::max<int64_t>(0, SR::RuntimeApiGetUsedHeapSize() - before);
             before = SR::RuntimeApiGetUsedHeapSize();
+            allocationsBefore = SR::RuntimeApiGetThreadAllocationCount();
             comparison.TimeReference([&f] { PerLinkStep(f); });
+            referenceAllocations += SR::RuntimeApiGetThreadAllocationCount() - allocationsBefore;
             referenceGrowth += std::max<int64_t>(0, SR::RuntimeApiGetUsedHeapSize() - before);
         }
     }
@@ -232,6 +238,8 @@ void BM_DeckContact(benchmark::State& state)
     const double steps = double(state.iterations()) * kStepsPerRound;
     state.counters["managed_bytes_per_step"] = double(managedGrowth) / steps;
     state.counters["reference_managed_bytes_per_step"] = double(referenceGrowth) / steps;
+    state.counters["managed_allocations_per_step"] = double(allocations) / steps;
+    state.counters["reference_managed_allocations_per_step"] = double(referenceAllocations) / steps;
 }
 BENCHMARK(BM_DeckContact)->Iterations(300);
 } // namespace

@@ -15,13 +15,13 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
+#include "Tests/TestSupport/QualityLevels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,7 +44,7 @@ HandDrivenFrames s_Frames;
 Ref<Game::BuildingController> s_Controller;
 ::Object* s_ScriptManager = nullptr;
 // The quality levels the controller's set-up reads.
-::Object* s_QualitySettings = nullptr;
+QualityLevelsInstalled s_QualityLevels;
 // The scene's roots, taken down at the end with the framework's own objects and the scripts.
 std::vector<InstanceID> s_Roots;
 
@@ -77,9 +77,7 @@ void TakeDownScene(void*)
     SetGlobalManager(kManagerMonoManager, nullptr);
     DestroySingleObject(s_ScriptManager);
     s_ScriptManager = nullptr;
-    SetGlobalManager(kManagerQualitySettings, nullptr);
-    DestroySingleObject(s_QualitySettings);
-    s_QualitySettings = nullptr;
+    s_QualityLevels.Uninstall();
     s_Frames.Stop();
 }
 
@@ -140,9 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_ScriptManager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     SetGlobalManager(kManagerMonoManager, s_ScriptManager);
     static_cast<MonoManager*>(s_ScriptManager)->RebuildClassIdTable();
-    s_QualitySettings = ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    static_cast<QualitySettings*>(s_QualitySettings)->ResetToDefaults();
-    SetGlobalManager(kManagerQualitySettings, s_QualitySettings);
+    s_QualityLevels.Install();
     // Order 1: its clean-up runs before the modules' own.
     GetRuntimeCallbackRegistry().Register(nullptr, &TakeDownScene, 1, nullptr);
     for (SR::RuntimeClass* klass : {Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(),

@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 
@@ -208,6 +209,10 @@ void InjectionManager::PerformInjection(Ref<IInjectable> behaviour)
     Ref<MirelEngine::Object> owner = SR::RefCast<MirelEngine::Behaviour>(Ref<System::Object>(behaviour.GetObject()));
     if (set.IsNull())
         set = InjectableBehaviour::Empty();
+    // One lookup's result handed back alone (a behaviour or an operation) is no sequence: it is
+    // made a set of its own, as combining it would make it.
+    else if (!SR::IsEnumerableObject(set.GetObject()))
+        set = InjectableBehaviour::Combine1(set);
     Ref<RoutineRunner> routine = RoutineRunner::Start(owner, set, host);
     behaviour->set_injectionRoutine(routine);
     WhenFinished(behaviour->get_injectionRoutine(), onInjectionFinished);

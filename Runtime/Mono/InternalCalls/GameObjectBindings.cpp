@@ -438,6 +438,17 @@ ScriptingArray* GameObject_FindGameObjectsWithTag(ManagedString* tagName)
                                          int32_t(found.size()));
 }
 
+// The list form: the same objects in the same order, into the caller's list, whose item array is
+// kept while it is long enough. The tag is checked before the list.
+void GameObject_FindGameObjectsWithTagForListInternal(ManagedString* tagName, ManagedObject* list)
+{
+    const uint16_t tag = TagFromScriptingString(tagName);
+    dynamic_array<GameObject*> found(kMemTempAlloc);
+    FindGameObjectsWithTag(tag, found);
+    FillScriptingResultsList(list, GetScriptingClassForClassID(GameObject::kClassID), int32_t(found.size()),
+                             [&found](int32_t i) { return ObjectToScriptingObject(found[size_t(i)]); });
+}
+
 void GameObject_SendMessage(ManagedObject* self, ManagedString* methodName, ManagedObject* value, int32_t)
 {
     SendToGameObject(ScriptingObjectToGameObject(&self), &SendScriptMessage, methodName, value);
@@ -488,6 +499,8 @@ void RegisterGameObjectBindings()
     RegisterInternalCall("MirelEngine.GameObject::CompareTag", &GameObject_CompareTag);
     RegisterInternalCall("MirelEngine.GameObject::FindGameObjectWithTag", &GameObject_FindGameObjectWithTag);
     RegisterInternalCall("MirelEngine.GameObject::FindGameObjectsWithTag", &GameObject_FindGameObjectsWithTag);
+    RegisterInternalCall("MirelEngine.GameObject::FindGameObjectsWithTagForListInternal",
+                         &GameObject_FindGameObjectsWithTagForListInternal);
     RegisterInternalCall("MirelEngine.GameObject::SendMessage", &GameObject_SendMessage);
     RegisterInternalCall("MirelEngine.GameObject::BroadcastMessage", &GameObject_BroadcastMessage);
     RegisterInternalCall("MirelEngine.GameObject::Find", &GameObject_Find);

@@ -26,6 +26,11 @@ int32_t Mesh_get_vertexCount(ManagedObject* self)
     return int32_t(Self<Mesh>(self)->GetVertexCount());
 }
 
+int32_t Mesh_get_blendShapeCount(ManagedObject* self)
+{
+    return int32_t(Self<Mesh>(self)->GetBlendShapeData().channels.size());
+}
+
 // The managed side sizes the array from the vertex count; one of another length is refused.
 void Mesh_Internal_GetVertices(ManagedObject* self, ScriptingArray* vertices)
 {
@@ -68,6 +73,7 @@ void MeshFilter_set_sharedMesh(ManagedObject* self, ManagedObject* mesh)
 void RegisterMeshBindings()
 {
     RegisterInternalCall("MirelEngine.Mesh::get_vertexCount", &Mesh_get_vertexCount);
+    RegisterInternalCall("MirelEngine.Mesh::get_blendShapeCount", &Mesh_get_blendShapeCount);
     RegisterInternalCall("MirelEngine.Mesh::Internal_GetVertices", &Mesh_Internal_GetVertices);
     RegisterInternalCall("MirelEngine.Mesh::set_colors", &Mesh_set_colors);
     RegisterInternalCall("MirelEngine.MeshFilter::get_mesh", &MeshFilter_get_mesh);

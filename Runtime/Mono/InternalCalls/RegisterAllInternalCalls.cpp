@@ -37,6 +37,8 @@
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 // The tween kit (game start-up).
 #include "Runtime/Mono/InternalCalls/TweenBindings.h"
+// Static batching.
+#include "Runtime/Mono/InternalCalls/StaticBatchingBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -85,6 +87,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterAnimatorBindings,
     // The tween kit (game start-up).
     &RegisterTweenBindings,
+    // Static batching: the combine's hierarchy part.
+    &RegisterStaticBatchingBindings,
 };
 } // namespace
 

@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptAPI/Assets/Resources.h"
@@ -55,12 +54,7 @@ void BridgeTest::SetUp()
     }
     for (const Ref<ME::Transform>& root : Roots())
         m_RootsBefore.push_back(root->EngineObjectGetInstanceID());
-    if (GetQualitySettingsIfLoaded() == nullptr)
-    {
-        m_QualitySettings = ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        static_cast<QualitySettings*>(m_QualitySettings)->ResetToDefaults();
-        SetGlobalManager(kManagerQualitySettings, m_QualitySettings);
-    }
+    m_QualityLevels.Install();
     Ref<ME::GameObject> services = AddSceneServices();
     m_Controller = AddScript<Game::BuildingController>(MakeGameObject("Controller", services));
     // Started: its Start makes it the scene's singleton that every part's lookup finds.
@@ -113,12 +107,7 @@ void BridgeTest::TearDown()
         DestroySingleObject(m_ScriptManager);
         m_ScriptManager = nullptr;
     }
-    if (m_QualitySettings != nullptr)
-    {
-        SetGlobalManager(kManagerQualitySettings, nullptr);
-        DestroySingleObject(m_QualitySettings);
-        m_QualitySettings = nullptr;
-    }
+    m_QualityLevels.Uninstall();
     m_World.Uninstall();
     m_Controller = nullptr;
 }

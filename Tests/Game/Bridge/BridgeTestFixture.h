@@ -3,6 +3,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/TestSupport/QualityLevels.h"
 
 #include <initializer_list>
 #include <string>
@@ -50,7 +51,7 @@ private:
     std::vector<int32_t> m_RootsBefore;
     ::Object* m_ScriptManager = nullptr;
     // The built-in quality levels, which the controller's start reads.
-    ::Object* m_QualitySettings = nullptr;
+    QualityLevelsInstalled m_QualityLevels;
 };
 
 } // namespace bridge_test

@@ -8,10 +8,8 @@
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/TestSupport/QualityLevels.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -193,30 +191,10 @@ TEST_F(ColliderUtilityTest, FindChildSearchesDepthFirstOnlyWhenRecursive)
     EXPECT_TRUE(Game::GameUtility::FindChild(root, Text("target"), true).IsNull());
 }
 
-// The quality levels a building controller's start-up reads, for the test's lifetime.
-class QualityLevelsInstalled
-{
-public:
-    QualityLevelsInstalled()
-        : m_Settings(static_cast<QualitySettings*>(
-              ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault)))
-    {
-        m_Settings->ResetToDefaults();
-        SetGlobalManager(kManagerQualitySettings, m_Settings);
-    }
-    ~QualityLevelsInstalled()
-    {
-        SetGlobalManager(kManagerQualitySettings, nullptr);
-        DestroySingleObject(m_Settings);
-    }
-
-private:
-    QualitySettings* m_Settings;
-};
-
 TEST_F(ColliderUtilityTest, UndoRevertsTheNewestGroupAndTheActionForwardsIt)
 {
     QualityLevelsInstalled qualityLevels;
+    qualityLevels.Install();
     Ref<ME::GameObject> host = MakeGameObject("Editor");
     Ref<Game::BuildingController> editor = AddScript<Game::BuildingController>(host);
     Ref<ME::GameObject> button = MakeGameObject("Undo", host);

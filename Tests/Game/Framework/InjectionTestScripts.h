@@ -59,6 +59,17 @@ class Dependant final : public InjectableBehaviour
     MIREL_FIELD(Ref<Waiter>, waiter);
 };
 
+// Waits for the Waiter it finds up its hierarchy, declared as that one lookup's result alone; the
+// Waiter is optional.
+class LoneDependant final : public InjectableBehaviour
+{
+    MIREL_CLASS(LoneDependant, InjectableBehaviour, "InjectionTests", "LoneDependant")
+    Ref<DependencySet> DeclareDependencies() override { return Inject<Waiter>(this, waiter, nullptr, false, false); }
+    void OnEnableEx() override { Hear(this, "enable"); }
+
+    MIREL_FIELD(Ref<Waiter>, waiter);
+};
+
 // Injects a Service and an OtherService, and reports which changed at each refresh.
 class Client final : public InjectableBehaviour
 {

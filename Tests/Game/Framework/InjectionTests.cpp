@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ void RegisterInjectionTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<Waiter>(image);
     SR::RegisterClass<Client>(image);
     SR::RegisterClass<Dependant>(image);
+    SR::RegisterClass<LoneDependant>(image);
     SR::RegisterClass<Observer>(image);
     SR::RegisterClass<WideObserver>(image);
     SR::RegisterClass<OptionalService>(image);
@@ -235,6 +237,33 @@ TEST_F(InjectionTest, DependantsOfABehaviourThatFailsFailWithItAndNameIt)
     for (size_t at = log.find("Root"); at != std::string::npos; at = log.find("Root", at + 1))
         ++naming;
     EXPECT_GE(naming, 2u) << log;
+}
+
+// A declaration may hand back one lookup's result as it stands, not combined with anything: a
+// found behaviour still running is waited for, and nothing found (optional) waits for nothing.
+TEST_F(InjectionTest, ASingleLookupResultIsAWholeDependencySet)
+{
+    for (const bool withWaiter : {true, false})
+    {
+        SCOPED_TRACE(withWaiter ? "running waiter" : "no waiter");
+        Heard().clear();
+        Ref<routine_test::ManualOperation> operation = routine_test::ManualOperation::Make();
+        Waiter::s_Next = Ref<Tarnwell::IOperation>(operation.Get());
+        Ref<MirelEngine::GameObject> root = MakeGameObject("Root");
+        Ref<Waiter> waiter = withWaiter ? AddScript<Waiter>(root) : nullptr;
+        Ref<LoneDependant> dependant = Add<LoneDependant>("Lone", root);
+        EXPECT_EQ(dependant->waiter.Get(), waiter.Get());
+        if (withWaiter)
+        {
+            EXPECT_EQ(dependant->get_State(), OperationState::Running);
+            EXPECT_FALSE(dependant->get_enabled());
+            operation->End(OperationState::Completed);
+        }
+        EXPECT_EQ(dependant->get_State(), OperationState::Completed);
+        EXPECT_TRUE(dependant->get_enabled());
+        EXPECT_EQ(std::count(Heard().begin(), Heard().end(), "LoneDependant enable"), 1);
+        EXPECT_EQ(TakeLog(), "");
+    }
 }
 
 TEST_F(InjectionTest, ADeclarationThatThrowsFailsTheBehaviourAndTellsItsListeners)

@@ -84,8 +84,9 @@ struct Segment
     Game::LinkRole role;
 };
 
-const std::vector<Segment> kDecks = {
-    {0, 0, 2, 0, Game::LinkRole::Deck}, {2, 0, 4, 0, Game::LinkRole::Deck}, {4, 0, 6, 0, Game::LinkRole::Deck}};
+const std::vector<Segment> kDecks = {{0, 0, 2, 0, Game::LinkRole::Deck},
+                                     {2, 0, 4, 0, Game::LinkRole::Deck},
+                                     {4, 0, 6, 0, Game::LinkRole::Deck}};
 const std::vector<Segment> kSupports = {{0, -2, 2, 0, Game::LinkRole::Support}, {4, 0, 6, -2, Game::LinkRole::Support}};
 
 std::vector<Segment> Truss()
@@ -110,6 +111,7 @@ struct RunOutcome
     // byte for byte what it was when driving started.
     bool savedCompleted = false;
     bool savedUnchanged = false;
+    bool savedBeforeDriving = false;
     double seconds = 0.0;
     std::string log;
 };
@@ -158,8 +160,8 @@ protected:
             std::filesystem::remove_all(entry.path(), ignored);
     }
 
-    // The level's scene loaded as the first scene, its services found, and frames run until the
-    // level registry is built and the level selected.
+    // The level's scene loaded as a single scene, its services found, frames run until the level
+    // registry is built, the level selected and the state Building.
     void LoadLevel(const char* name)
     {
         RuntimeSceneManager* scenes = GetRuntimeSceneManager();
@@ -179,7 +181,8 @@ protected:
         ASSERT_FALSE(m_Controller.IsNull() || m_Machine.IsNull() || m_Vehicles.IsNull() || m_Registry.IsNull() ||
                      m_Destruction.IsNull() || m_Evaluator.IsNull())
             << m_Log.Text();
-        Ref<System::TypeArrayOf<Game::VehicleTriggerZone>> zones = ME::Object::FindObjectsOfType<Game::VehicleTriggerZone>();
+        Ref<System::TypeArrayOf<Game::VehicleTriggerZone>> zones =
+            ME::Object::FindObjectsOfType<Game::VehicleTriggerZone>();
         for (int32_t i = 0; i < zones->GetLength(); ++i)
             if ((*zones)[i]->IsGoal())
                 m_Goal = (*zones)[i];
@@ -210,8 +213,9 @@ protected:
             }
             catch (...)
             {
+                // A link the controller refuses raises; the failure below shows its report.
             }
-            EXPECT_FALSE(link.IsNull()) << m_Log.Text();
+            EXPECT_FALSE(link.IsNull()) << s.ax << "," << s.ay << " - " << s.bx << "," << s.by << "\n" << m_Log.Text();
         }
         PlayerLoop(true, true);
         return m_Controller->ComputeBuiltCost(nullptr);
@@ -224,7 +228,8 @@ protected:
         RunOutcome outcome;
         outcome.cost = m_Controller->ComputeBuiltCost(nullptr);
         int32_t broken = 0;
-        m_Controller->add_LinkBroken(Game::LinkBrokenHandler::FromLambda([&broken](Ref<Game::BridgeLink>) { ++broken; }));
+        m_Controller->add_LinkBroken(
+            Game::LinkBrokenHandler::FromLambda([&broken](Ref<Game::BridgeLink>) { ++broken; }));
         Ref<FullThrottle> driver(SR::New<FullThrottle>());
         const std::string savedBefore = SavedProfile();
         m_Machine->SetState(Game::LevelState::Driving);
@@ -256,6 +261,7 @@ protected:
         outcome.result = m_Evaluator->result;
         outcome.score = m_Evaluator->GetScore();
         const std::string savedAfter = SavedProfile();
+        outcome.savedBeforeDriving = !savedBefore.empty();
         outcome.savedUnchanged = savedAfter == savedBefore;
         outcome.savedCompleted = SavedCompletion(savedAfter);
         outcome.log = m_Log.Text();
@@ -332,10 +338,12 @@ TEST_F(LevelRuns, TestGapTightTrussFailsAtTheGoal)
     LoadLevel("TestGapTight");
     EXPECT_EQ(Build(Truss()), 2000);
     const RunOutcome run = Drive(20.0, false);
-    EXPECT_EQ(run.result, Game::RunResult::Failed) << run.vehiclesAtGoal << " at the goal after " << run.seconds
-                                                   << " s\n" << run.log;
+    EXPECT_EQ(run.result, Game::RunResult::Failed)
+        << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
+        << run.log;
     EXPECT_TRUE(run.allAtGoal);
     EXPECT_EQ(run.linksBroken, 0);
+    ASSERT_TRUE(run.savedBeforeDriving);
     EXPECT_TRUE(run.savedUnchanged);
     EXPECT_FALSE(run.savedCompleted);
 }

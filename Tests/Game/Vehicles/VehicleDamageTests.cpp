@@ -2,11 +2,17 @@
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleDamage.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
@@ -14,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 // A vehicle's damage: the effect at an impact's contact, the damage colour on the body's material,
@@ -55,12 +62,17 @@ protected:
                 ME::Object::DestroyImmediate(Ref<ME::Object>(material.Get()), true);
         m_Materials.clear();
         BridgeTest::TearDown();
+        for (InstanceID id : m_Meshes)
+            if (::Object* mesh = FindObjectInInstanceIDMap(id))
+                DestroySingleObject(mesh);
+        m_Meshes.clear();
     }
 
     // Root with the destruction trigger; a body with a renderer whose material has the damage
     // colour (0.1, 0, 0, 0), the damage colour and the morpher (channel 1, the spark for heavy
     // impacts); a wheel on a hinge to the body, with its axle, as the loose part.
-    void MakeVehicle(bool withDamageMesh)
+    // With a skin, the body also has a skinned mesh renderer whose mesh has three blend shapes.
+    void MakeVehicle(bool withDamageMesh, bool withSkin = false)
     {
         Ref<ME::GameObject> root = MakeGameObject("Car");
         m_Trigger = AddScript<Game::DestructionTrigger>(root);
@@ -71,10 +83,16 @@ protected:
         m_Materials.push_back(ME::ScriptableObject::CreateInstance<ME::Material>());
         m_Materials.back()->SetColor(Text(VehicleDamageColor::kColorProperty), Color{0.1f, 0.0f, 0.0f, 0.0f});
         renderer->set_material(m_Materials.back());
+        if (withSkin)
+        {
+            m_Skin = AddScript<ME::SkinnedMeshRenderer>(body);
+            m_Skin->set_sharedMesh(MeshWithBlendShapes(3));
+        }
         m_Color = AddScript<VehicleDamageColor>(body);
         m_Color->rendererHost = renderer;
         m_Morpher = AddScript<VehicleDamageMorpher>(body);
-        m_Morpher->morphChannel = 1;
+        m_Morpher->morphChannel = m_MorphChannel;
+        m_Morpher->useMorph = withSkin;
         m_Morpher->heavyEffect = m_Spark;
         if (withDamageMesh)
             m_Morpher->damageMesh = body->get_transform();
@@ -87,6 +105,41 @@ protected:
         body->SetActive(true);
         Frame();
         m_Materials.push_back(m_Color->material);
+    }
+
+    // A mesh of one vertex and the given number of blend shapes, each moving that vertex.
+    Ref<ME::Mesh> MeshWithBlendShapes(int count)
+    {
+        auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Meshes.push_back(mesh->GetInstanceID());
+        const Vector3f vertex(0, 0, 0);
+        mesh->SetVertices(&vertex, 1);
+        BlendShapeData shapes;
+        for (int i = 0; i < count; ++i)
+        {
+            BlendShapeVertex moved;
+            moved.vertex = Vector3f(0, 0, float(i + 1));
+            shapes.vertices.push_back(moved);
+            MeshBlendShape frame;
+            frame.firstVertex = uint32_t(i);
+            frame.vertexCount = 1;
+            shapes.shapes.push_back(frame);
+            MeshBlendShapeChannel channel;
+            channel.frameIndex = i;
+            channel.frameCount = 1;
+            shapes.channels.push_back(channel);
+            shapes.fullWeights.push_back(100.0f);
+        }
+        EXPECT_TRUE(mesh->SetBlendShapeData(shapes));
+        return Ref<ME::Mesh>::FromObject(ObjectToScriptingObject(mesh));
+    }
+
+    std::vector<float> Weights()
+    {
+        std::vector<float> weights;
+        for (int32_t i = 0; i < 4; ++i)
+            weights.push_back(m_Skin->GetBlendShapeWeight(i));
+        return weights;
     }
 
     // A collision whose first contact is at (2, 1, 0) with the normal +x.
@@ -121,7 +174,10 @@ protected:
     Ref<VehicleDamageColor> m_Color;
     Ref<VehicleDamageMorpher> m_Morpher;
     Ref<ME::GameObject> m_Wheel;
+    Ref<ME::SkinnedMeshRenderer> m_Skin;
+    int32_t m_MorphChannel = 1;
     std::vector<Ref<ME::Material>> m_Materials;
+    std::vector<InstanceID> m_Meshes;
 };
 
 TEST_F(VehicleDamageTest, HeavyImpactsAddTheChannelsColourEachTimeSpawnTheEffectAndBreakThePartsOff)
@@ -176,6 +232,35 @@ TEST_F(VehicleDamageTest, TheExplosionAddsWhiteAndBreaksThePartsOffOnlyWhileTheM
     ExpectColor(MaterialColor(), Color{1.1f, 1.0f, 1.0f, 1.0f});
     Frame();
     EXPECT_TRUE(WheelIsLoose());
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(VehicleDamageTest, TheSkinShowsTheChannelSlightlyAtStartFullyAfterAHeavyImpactAndEveryShapeAfterTheExplosion)
+{
+    MakeVehicle(true, true);
+    EXPECT_EQ(m_Morpher->skinnedMesh.Get(), m_Skin.Get());
+    // Past the mesh's three shapes a weight reads 0.
+    EXPECT_EQ(Weights(), (std::vector<float>{0.0f, 0.1f, 0.0f, 0.0f}));
+    m_Morpher->HeavyDamage(Impact());
+    EXPECT_EQ(Weights(), (std::vector<float>{0.0f, 100.0f, 0.0f, 0.0f}));
+    m_Trigger->Exploded.Raise();
+    EXPECT_EQ(Weights(), (std::vector<float>{100.0f, 100.0f, 100.0f, 0.0f}));
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(VehicleDamageTest, AChannelPastTheMeshsShapesIsLoggedAndMorphsNothing)
+{
+    m_MorphChannel = 3;
+    MakeVehicle(true, true);
+    const std::string outOfBounds = "Array index (3) is out of bounds (size=3)";
+    EXPECT_NE(TakeLog().find(outOfBounds), std::string::npos);
+    m_Morpher->HeavyDamage(Impact());
+    EXPECT_EQ(Weights(), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_NE(TakeLog().find(outOfBounds), std::string::npos);
+    // Without morphing the skin is not even looked up.
+    MakeVehicle(true, false);
+    EXPECT_TRUE(m_Morpher->skinnedMesh.IsNull());
+    m_Morpher->HeavyDamage(Impact());
     EXPECT_EQ(TakeLog(), "");
 }
 

@@ -156,6 +156,26 @@ TEST_F(ScriptRuntimeHeap, HandleKeepsObjectsAliveAndUnreferencedOnesAreFinalized
     EXPECT_LE(RuntimeApiGetUsedHeapSize(), RuntimeApiGetHeapSize());
 }
 
+// The allocation count moves by one for each object, array and string asked for on this thread,
+// and not for what another thread allocates.
+TEST_F(ScriptRuntimeHeap, AllocationCountIsPerThreadAndOnePerAllocation)
+{
+    const int64_t before = RuntimeApiGetThreadAllocationCount();
+    New<TestGame::Finalizable>();
+    ManagedArray<float>::New(3);
+    System::String::New("counted");
+    EXPECT_EQ(RuntimeApiGetThreadAllocationCount() - before, 3);
+
+    const int64_t idle = RuntimeApiGetThreadAllocationCount();
+    std::thread worker([] {
+        RuntimeThread* attached = RuntimeApiThreadAttach(RuntimeApiGetDomain());
+        New<TestGame::Finalizable>();
+        RuntimeApiThreadDetach(attached);
+    });
+    worker.join();
+    EXPECT_EQ(RuntimeApiGetThreadAllocationCount(), idle);
+}
+
 TEST_F(ScriptRuntimeHeap, ObjectGraphsSurviveThroughFieldsStaticsAndAttachedThreads)
 {
     // A chain reachable only from a static field of a script class.

@@ -1,0 +1,4 @@
+#pragma once
+
+// The internal calls of the managed StaticBatchingUtility ("MirelEngine.StaticBatchingUtility::...").
+void RegisterStaticBatchingBindings();
