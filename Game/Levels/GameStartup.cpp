@@ -38,6 +38,7 @@ constexpr const char* kRestartRunningLine = "GameStartup: a restart is already r
 constexpr const char* kInfoPrefix = "GameStartup info: ";
 constexpr const char* kDevicePrefix = "GameStartup device: ";
 constexpr const char* kDeviceSeparator = " / ";
+constexpr const char* kProfileNotReadyLine = "GameStartup: the profile is not ready; the menu is not loaded";
 constexpr const char* kLaterSceneLine = "GameStartup: the game has started already; this scene's start-up does nothing";
 
 Ref<String> Text(const char* text)
@@ -80,13 +81,22 @@ Ref<System::Collections::IEnumerator> RestartRoutine(Ref<GameStartup> startup)
     co_yield nullptr;
 }
 
+// The menu, unless the profile is there but not ready: then one warning, so that a start that
+// stays in its scene is explained.
+Ref<System::Collections::IEnumerator> MenuIfProfileReady(Ref<GameStartup> startup)
+{
+    if (startup->IsProfileAbsentOrReady())
+        co_yield GameStartup::LoadMenu();
+    else
+        ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(kProfileNotReadyLine)));
+}
+
 Ref<System::Collections::IEnumerator> ContinueSteps(Ref<GameStartup> startup)
 {
     startup->RaiseStartNotification();
     if (IsLive(startup->backgroundSetter.Get()))
         co_yield startup->backgroundSetter->Run();
-    if (startup->IsProfileAbsentOrReady())
-        co_yield GameStartup::LoadMenu();
+    co_yield MenuIfProfileReady(startup);
 }
 
 Ref<System::Collections::IEnumerator> MenuSteps()
@@ -180,8 +190,7 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
     Online::AdProviderRegistry::StartAdvertising();
     if (IsLive(startup->backgroundSetter.Get()))
         co_yield startup->backgroundSetter->Run();
-    if (startup->IsProfileAbsentOrReady())
-        co_yield LoadMenu();
+    co_yield MenuIfProfileReady(startup);
 }
 
 GameStartup::Routine GameStartup::Restart()

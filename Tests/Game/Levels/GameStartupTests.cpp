@@ -406,4 +406,23 @@ TEST_F(GameStartupTest, TheInformationLineIsLoggedOnce)
     EXPECT_EQ(CountOf(log, "GameStartup device: "), 2u) << log;
     EXPECT_FALSE(startup->get_AdFree());
 }
+// The continue routine loads the menu only when the profile is absent or
+// ready; a profile that is not ready is reported once and the scene stays.
+TEST_F(GameStartupTest, TheContinueRoutineLoadsTheMenuOnlyForAReadyOrAbsentProfile)
+{
+    Ref<GameStartup> startup = AddScript<GameStartup>(MakeGameObject("Start"));
+    Frames(2);
+    TakeLog();
+    startup->StartOwnedRoutine(startup->ContinueRoutine());
+    Frames(2);
+    EXPECT_TRUE(InOrder(Messages(TakeLog()), {kMenuLine}));
+
+    // Never injected: its object stays inactive.
+    Ref<ME::GameObject> waiting = MakeInactive("Profile");
+    Ref<Game::Persistence::PlayerProfile> profile = AddScript<Game::Persistence::PlayerProfile>(waiting);
+    startup->profile = Ref<Tarnwell::InjectableBehaviour>(profile.Get());
+    startup->StartOwnedRoutine(startup->ContinueRoutine());
+    Frames(2);
+    EXPECT_EQ(Messages(TakeLog()), "GameStartup: the profile is not ready; the menu is not loaded\n");
+}
 } // namespace
