@@ -24,6 +24,8 @@
 #include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Core/SetupCoroutine.h"
 #include "ScriptAPI/Core/SystemInfo.h"
+// The tween kit (game start-up).
+#include "ScriptAPI/Tween/TweenKit.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/UnhandledExceptionHandler.h"
@@ -263,6 +265,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The scene's render settings and the animators' parameters.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);
+    // The tween kit (game start-up).
+    RegisterClass<MirelTween::TweenKit>(image);
     // The canvas UI's toggle with its value-changed event and the canvas group; static batching.
     RegisterClass<UI::ToggleEvent>(image);
     RegisterClass<UI::Toggle>(image);

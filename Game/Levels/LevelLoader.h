@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
+#include "Game/Levels/GameStartup.h"
 #include "Game/Levels/LevelRecord.h"
 #include "Game/Levels/PendingRequestSource.h"
 #include "Game/Levels/Replay/ReplayEntry.h"
@@ -66,7 +67,7 @@ class LevelLoader : public Tarnwell::InjectableBehaviour, public IPendingRequest
     LevelLoader() : InjectableBehaviour() {}
 
     // The scene the game returns to, the one the start-up loads last.
-    static constexpr const char* kMenuSceneName = "Menu";
+    static constexpr const char* kMenuSceneName = Levels::GameStartup::kMenuSceneName;
     // The wait before a level or replay load, in scaled seconds; the menu loads after one frame.
     static constexpr float kLevelLoadDelay = 0.5f;
     // Logged, before the scene's name, when a load is skipped because the profile is not ready.

@@ -48,6 +48,7 @@ constexpr ScreenCallbacks kHeadlessCallbacks = {
 };
 
 ScreenCallbacks g_Callbacks = kHeadlessCallbacks;
+int32_t g_RefreshRate = kHeadlessScreenRefreshRate;
 } // namespace
 
 void SetScreenCallbacks(const ScreenCallbacks* callbacks)
@@ -108,6 +109,16 @@ void RequestHostInterfaceOrientation(int32_t orientation)
 void AttemptHostRotationToDeviceOrientation()
 {
     g_Callbacks.attemptRotationToDeviceOrientation(g_Callbacks.userData);
+}
+
+int32_t GetHostScreenRefreshRate()
+{
+    return g_RefreshRate;
+}
+
+void SetHostScreenRefreshRate(int32_t hertz)
+{
+    g_RefreshRate = hertz;
 }
 
 } // namespace Mirel::Host

@@ -49,6 +49,12 @@ int32_t GetHostInterfaceOrientation();
 void RequestHostInterfaceOrientation(int32_t orientation);
 void AttemptHostRotationToDeviceOrientation();
 
+// The screen's refresh rate in Hz, whichever screen is installed: kHeadlessScreenRefreshRate until
+// someone who knows the display's rate (the shell, a test standing in for a device) sets another.
+constexpr int32_t kHeadlessScreenRefreshRate = 60;
+int32_t GetHostScreenRefreshRate();
+void SetHostScreenRefreshRate(int32_t hertz);
+
 // The system idle timer, which lets the display dim and sleep after a while without input: the
 // engine's switch for it (a script's sleep timeout). It goes to the installed screen, so the
 // windowed shell also switches the window system's screen saver with it; the headless screen only

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int32_t kRefreshRate = 60;
 // What the idle timer amounts to, in seconds, while it runs.
 constexpr int32_t kIdleTimerSleepTimeout = 15;
 constexpr int32_t kNeverSleep = -1;
@@ -93,7 +92,7 @@ bool ScreenManagerLinux::SetResolutionImmediate(int32_t, int32_t, bool, int32_t)
 
 Resolution ScreenManagerLinux::GetCurrentResolution() const
 {
-    return {GetWidth(), GetHeight(), kRefreshRate};
+    return {GetWidth(), GetHeight(), Mirel::Host::GetHostScreenRefreshRate()};
 }
 
 int32_t ScreenManagerLinux::GetSleepTimeout() const

@@ -24,7 +24,7 @@ public:
     void RequestResolution(int32_t width, int32_t height, int32_t fullscreen, int32_t refreshRate) override;
     // The host already has the size from RequestResolution; nothing more to do.
     bool SetResolutionImmediate(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate) override;
-    // The host screen's size at 60 Hz.
+    // The host screen's size and refresh rate.
     Resolution GetCurrentResolution() const override;
     // 15 while the host's idle timer runs, -1 while it is off.
     int32_t GetSleepTimeout() const override;

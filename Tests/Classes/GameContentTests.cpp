@@ -6,6 +6,8 @@
 #include "Game/Framework/Utilities/LanguageTableLoader.h"
 #include "Game/GameAssembly.h"
 #include "Game/GameLayers.h"
+#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/LevelRegistry.h"
 #include "Game/Vehicles/SpeedAnimatorParameter.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
@@ -16,6 +18,8 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -30,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <tuple>
 
@@ -56,8 +62,21 @@ class GameContent : public EngineShell
 protected:
     static void SetUpTestSuite()
     {
+        // The start scene's profile and preferences go to a folder of the suite's own, named
+        // before the engine first asks for its data folder.
+        static std::string dataHome = (std::filesystem::temp_directory_path() / "GameContentXXXXXX").string();
+        if (mkdtemp(dataHome.data()) != nullptr)
+            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         MirelEngine::RegisterScriptAPIAssembly();
         Game::RegisterGameAssembly();
+    }
+    static void TearDownTestSuite()
+    {
+        if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome != nullptr)
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(dataHome, ignored);
+        }
     }
 };
 
@@ -217,4 +236,26 @@ TEST_F(GameContent, TheTestCarHasItsBodyAndTwoHingedWheels)
     EXPECT_FALSE(Contains(log.Text(), "VehicleBridgeMass belongs")) << log.Text();
 }
 
+// Game start-up: the start scene's services wait for the profile, start the advertisements and
+// replace the start scene by the menu; the object that holds them is kept across the load.
+TEST_F(GameContent, TheStartSceneBootsIntoTheMenuWithItsServicesKept)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    for (int i = 0; i < 30 && GetRuntimeSceneManager()->GetActiveScene()->GetName() != "Menu"; ++i)
+        controller.mirelDisplayLink()->Fire();
+    const std::string text = log.Text();
+    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << text;
+    EXPECT_EQ(CountOf(text, "GameStartup: loading the scene Menu"), 1u) << text;
+    EXPECT_FALSE(MirelEngine::Object::FindObjectOfType<Game::Levels::GameStartup>().IsNull());
+    auto registries = MirelEngine::Resources::FindObjectsOfTypeAll<Game::LevelRegistry>();
+    ASSERT_EQ(registries->GetLength(), 1) << text;
+    Ref<Game::LevelRegistry> registry = (*registries)[0];
+    EXPECT_TRUE(registry->get_enabled()) << text;
+    EXPECT_TRUE(registry->get_gameObject()->get_activeInHierarchy()) << text;
+    EXPECT_TRUE(MirelEngine::GameObject::Find(Ref<System::String>(System::String::New("Ground"))).IsNull());
+}
 } // namespace

@@ -15,7 +15,11 @@ set -u
 mode="$1"
 player="$2"
 out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
+# The game's profile and preferences go to a folder of the run's own, never the user's (the FIFO
+# runs name their own below).
+userdata="$(mktemp -d)"
+export XDG_DATA_HOME="$userdata"
+trap 'rm -f "$out"; rm -rf "$userdata"' EXIT
 
 status_expected=0
 exact=()

@@ -35,6 +35,8 @@
 // Render settings and animators.
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
+// The tween kit (game start-up).
+#include "Runtime/Mono/InternalCalls/TweenBindings.h"
 // Static batching.
 #include "Runtime/Mono/InternalCalls/StaticBatchingBindings.h"
 
@@ -83,6 +85,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The render settings' ambient intensity and the animators' parameters.
     &RegisterRenderSettingsBindings,
     &RegisterAnimatorBindings,
+    // The tween kit (game start-up).
+    &RegisterTweenBindings,
     // Static batching: the combine's hierarchy part.
     &RegisterStaticBatchingBindings,
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
+#include "Platform/Services/OnlineStandIns.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/VideoCapture.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -101,6 +102,43 @@ void AnalyticsSink_ReportCount(int32_t number)
 {
     Services::JournalAnalyticsCount(number);
 }
+
+// --- The advertising, push-notification and game-services stand-ins (game start-up) -------------
+
+void Advertising_Start()
+{
+    Services::JournalAdvertisingStart();
+}
+
+void Advertising_SwitchOff()
+{
+    Services::JournalAdvertisingSwitchOff();
+}
+
+void Advertising_SetSuppressed(ManagedString* provider, int32_t suppressed)
+{
+    Services::JournalAdProviderSuppressed(ScriptingStringToUTF8(provider), suppressed != 0);
+}
+
+void Advertising_Refresh(ManagedString* provider)
+{
+    Services::JournalAdProviderRefresh(ScriptingStringToUTF8(provider));
+}
+
+void PushNotifications_SetDisabled(int32_t disabled)
+{
+    Services::JournalPushDisabled(disabled != 0);
+}
+
+void PushNotifications_SetValue(ManagedString* name, ManagedString* value)
+{
+    Services::JournalPushValue(ScriptingStringToUTF8(name), ScriptingStringToUTF8(value));
+}
+
+void GameServices_SetImplementation(ManagedString* implementation)
+{
+    Services::JournalGameServicesImplementation(ScriptingStringToUTF8(implementation));
+}
 } // namespace
 
 void RegisterServiceBindings()
@@ -118,4 +156,12 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportProductPurchase", &AnalyticsSink_ReportProductPurchase);
     RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportItemPurchase", &AnalyticsSink_ReportItemPurchase);
     RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportCount", &AnalyticsSink_ReportCount);
+    // The advertising, push-notification and game-services stand-ins (game start-up).
+    RegisterInternalCall("Mirel.Services.Advertising::Start", &Advertising_Start);
+    RegisterInternalCall("Mirel.Services.Advertising::SwitchOff", &Advertising_SwitchOff);
+    RegisterInternalCall("Mirel.Services.Advertising::SetSuppressed", &Advertising_SetSuppressed);
+    RegisterInternalCall("Mirel.Services.Advertising::Refresh", &Advertising_Refresh);
+    RegisterInternalCall("Mirel.Services.PushNotifications::SetDisabled", &PushNotifications_SetDisabled);
+    RegisterInternalCall("Mirel.Services.PushNotifications::SetValue", &PushNotifications_SetValue);
+    RegisterInternalCall("Mirel.Services.GameServices::SetImplementation", &GameServices_SetImplementation);
 }

@@ -11,5 +11,9 @@
 //   ArgumentException), "::ReportAmountPurchase", "::ReportProductPurchase",
 //   "::ReportItemPurchase", "::ReportCount": the analytics sinks' journal, one line per report,
 //   receipts redacted.
+// - "Mirel.Services.Advertising::Start", "::SwitchOff", "::SetSuppressed" (provider, flag),
+//   "::Refresh" (provider), "Mirel.Services.PushNotifications::SetDisabled" (flag) and
+//   "::SetValue" (name, value: the value redacted), and "Mirel.Services.GameServices::SetImplementation" (name): the online stand-ins'
+//   journal lines; null texts are journalled as empty ones.
 // Main thread.
 void RegisterServiceBindings();

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -50,6 +51,10 @@ void FrameworkTest::SetUp()
     m_Preferences = std::make_unique<Mirel::Host::DefaultsStore>(m_PreferencesFile);
     PlayerPrefs::SetStoreForTesting(m_Preferences.get());
     Tarnwell::FrameworkSwitches::initialized = false;
+    // The player's screen, which the game's start-up reads its refresh rate from; a suite that
+    // makes its own keeps it.
+    m_OwnsScreen = GetScreenManager() == nullptr;
+    CreateScreenManager();
     m_Frames.Start();
     m_Time = m_Frames.time;
     m_Delayed = m_Frames.delayed;
@@ -74,6 +79,8 @@ void FrameworkTest::TearDown()
     SR::RuntimeApiCollect();
     SR::RuntimeApiRunPendingFinalizers();
     m_Frames.Stop();
+    if (m_OwnsScreen && GetScreenManager() != nullptr)
+        ReleaseScreenManager();
     Tarnwell::FrameworkSwitches::initialized = false;
     PlayerPrefs::SetStoreForTesting(nullptr);
     m_Preferences.reset();

@@ -74,6 +74,8 @@ protected:
     std::string m_PreferencesFolder;
     std::string m_PreferencesFile;
     std::unique_ptr<Mirel::Host::DefaultsStore> m_Preferences;
+    // The screen manager was made by SetUp, and goes with TearDown.
+    bool m_OwnsScreen = false;
 };
 
 // The physics manager and module (the module installed only when none is), and with a layer name

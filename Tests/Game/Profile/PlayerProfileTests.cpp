@@ -62,7 +62,7 @@ protected:
     {
         m_Object = MakeGameObject("Profile");
         m_Startup = AddScript<GameStartup>(m_Object);
-        m_Startup->advertisementFlag = startupFlag;
+        m_Startup->adsEnabled = startupFlag;
         m_Store = AddScript<ProfileStore>(m_Object);
         m_Serializer = AddScript<ProfileSerializer>(m_Object);
         Ref<PlayerProfile> profile = AddScript<PlayerProfile>(m_Object);

@@ -258,7 +258,7 @@ TEST(PlayerStartup, StartsFromThePlayerDataArchiveAloneAsFromTheLooseFiles)
         EXPECT_EQ(scene->GetBuildIndex(), 0);
         EXPECT_EQ(scene->CountRoots(), 4u);
         EXPECT_EQ(GameObjectNames(),
-                  (std::vector<std::string>{"Body", "FrontWheel", "Ground", "RearWheel", "Tables", "TestCar", "Vehicle"}));
+                  (std::vector<std::string>{"Body", "FrontWheel", "Game", "Ground", "RearWheel", "TestCar", "Vehicle"}));
         ASSERT_NE(GetTimeManager(), nullptr);
         const int32_t firstFrame = GetTimeManager()->GetFrameCount();
         for (int frame = 0; frame < 3; ++frame)
