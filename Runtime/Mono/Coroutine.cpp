@@ -245,8 +245,37 @@ void ScheduleNextFrameContinuation(Coroutine& record)
     return nullptr;
 }
 
+// The finished records that wait for their managed Coroutine's finalisation; main thread.
+Coroutine* s_UncollectedHead = nullptr;
+
+void AddUncollected(Coroutine& record)
+{
+    record.uncollected = true;
+    record.previousUncollected = nullptr;
+    record.nextUncollected = s_UncollectedHead;
+    if (s_UncollectedHead != nullptr)
+        s_UncollectedHead->previousUncollected = &record;
+    s_UncollectedHead = &record;
+}
+
+void RemoveUncollected(Coroutine& record)
+{
+    if (!record.uncollected)
+        return;
+    if (record.previousUncollected != nullptr)
+        record.previousUncollected->nextUncollected = record.nextUncollected;
+    else
+        s_UncollectedHead = record.nextUncollected;
+    if (record.nextUncollected != nullptr)
+        record.nextUncollected->previousUncollected = record.previousUncollected;
+    record.nextUncollected = nullptr;
+    record.previousUncollected = nullptr;
+    record.uncollected = false;
+}
+
 void DeleteRecord(Coroutine* record)
 {
+    RemoveUncollected(*record);
     MIREL_DELETE(record, kMemScriptManager);
 }
 
@@ -479,12 +508,15 @@ void Coroutine::Release(Coroutine* record)
     record->coroutineFrame = nullptr;
     if (record->isReferencedByMono == 0)
         DeleteRecord(record);
+    else if (!record->uncollected)
+        AddUncollected(*record);
 }
 
 void Coroutine::Finalize(Coroutine* record)
 {
     if (record == nullptr || record->isReferencedByMono == 0)
         return;
+    record->wrapper = nullptr;
     if (record->refCount > 0)
     {
         record->isReferencedByMono = 0;
@@ -544,8 +576,19 @@ ManagedObject* WrapCoroutine(Coroutine* record)
     if (managed == nullptr)
         return nullptr;
     record->isReferencedByMono = 1;
+    record->wrapper = managed;
     FirstField<Coroutine*>(managed) = record;
     return managed;
+}
+
+void FreeUncollectedCoroutineRecords()
+{
+    while (Coroutine* record = s_UncollectedHead)
+    {
+        if (record->wrapper != nullptr)
+            FirstField<Coroutine*>(record->wrapper) = nullptr;
+        DeleteRecord(record);
+    }
 }
 
 Coroutine* CoroutineFromManaged(ManagedObject* coroutine)

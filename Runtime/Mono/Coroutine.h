@@ -38,6 +38,13 @@ struct Coroutine
     MethodRecord* moveNext = nullptr;
     Coroutine* awaited = nullptr;
     void* asyncOperation = nullptr;
+    // The managed MirelEngine.Coroutine that holds the record, while one does.
+    ManagedObject* wrapper = nullptr;
+    // A finished record that waits for its managed Coroutine to be collected is on one list, so
+    // that the shut-down can free the records whose Coroutine is never collected.
+    Coroutine* nextUncollected = nullptr;
+    Coroutine* previousUncollected = nullptr;
+    bool uncollected = false;
 
     bool IsInList() const { return inList; }
     // One step: MoveNext, then the yielded value decides when the next step runs.
@@ -76,6 +83,10 @@ void SetCoroutineWaitHooks(const CoroutineWaitHooks* hooks);
 // Creates the record, links it and runs its first step. Null when the enumerator's class lacks
 // MoveNext or Current, or when nothing will continue it (it finished or was dropped in that step).
 Coroutine* CreateCoroutine(MonoBehaviour* behaviour, ManagedObject* enumerator, MethodRecord* method);
+// At shut-down, once no behaviour is left: frees the finished records whose managed Coroutine was
+// not collected, and detaches each from its Coroutine, whose later finalisation then finds none.
+void FreeUncollectedCoroutineRecords();
+
 // The managed MirelEngine.Coroutine for a record; null for null.
 ManagedObject* WrapCoroutine(Coroutine* record);
 // The record a managed MirelEngine.Coroutine holds, or null.

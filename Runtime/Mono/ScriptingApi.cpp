@@ -583,6 +583,12 @@ bool ScriptingRuntimeIsRunning()
     return SR::RuntimeApiIsInitialized();
 }
 
+void ScriptingCollectGarbage()
+{
+    if (SR::RuntimeApiIsInitialized())
+        SR::RuntimeApiCollect();
+}
+
 int32_t ScriptingRunPendingFinalizers()
 {
     if (!SR::RuntimeApiIsInitialized())

@@ -252,3 +252,5 @@ bool ScriptingRuntimeIsRunning();
 // Runs the finalisers of the managed objects the collector found unreachable and returns how many
 // ran; none while the runtime is down. Main thread, once a frame: finalisers are script code.
 int32_t ScriptingRunPendingFinalizers();
+// A full collection of the managed heap; its finalisers wait for ScriptingRunPendingFinalizers.
+void ScriptingCollectGarbage();

@@ -25,6 +25,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -218,6 +219,13 @@ bool PlayerCleanup(bool forceQuit)
     PlayerPrefs::Sync();
 
     CleanupAllObjects();
+    // No behaviour is left to run a coroutine: the records only their managed Coroutines held go
+    // now, since no collection will come for those.
+    FreeUncollectedCoroutineRecords();
+    // What the scripts dropped since the last frame's finalisers (an operation they did not keep,
+    // say) is finalised now, while the natives those finalisers release still exist.
+    ScriptingCollectGarbage();
+    ScriptingRunPendingFinalizers();
     if (s_GraphicsStarted)
         GetResourceManagerBuiltins().UnloadBuiltinResources();
     RunClassCleanupCallbacks();

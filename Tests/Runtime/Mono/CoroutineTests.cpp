@@ -147,6 +147,20 @@ TEST_F(CoroutineTest, DestroyingTheComponentWhileACoroutineWaitsReleasesIt)
     EXPECT_EQ(Count(TakeCalls(), "WaitLong done"), 0u);
 }
 
+TEST_F(CoroutineTest, AStoppedRecordWhoseCoroutineIsNeverCollectedIsFreedAtShutDownAndLeftByItsCoroutine)
+{
+    ManagedObject* coroutine = Start("WaitLong");
+    ASSERT_NE(CoroutineFromManaged(coroutine), nullptr);
+    // Stopped, the record only waits for its managed Coroutine's collection.
+    StopAllCoroutines(*m_Behaviour);
+    ASSERT_NE(CoroutineFromManaged(coroutine), nullptr);
+    FreeUncollectedCoroutineRecords();
+    EXPECT_EQ(CoroutineFromManaged(coroutine), nullptr);
+    // A second shut-down finds nothing, and the Coroutine's finalisation hands nothing over.
+    FreeUncollectedCoroutineRecords();
+    Coroutine::Finalize(CoroutineFromManaged(coroutine));
+}
+
 TEST_F(CoroutineTest, FinalizingALinkedRecordUnlinksItFirst)
 {
     Coroutine* record = MIREL_NEW(Coroutine, kMemScriptManager);
