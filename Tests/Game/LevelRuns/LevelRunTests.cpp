@@ -1,19 +1,28 @@
-// The golden level runs: the test levels the content builder writes, each loaded as the player loads
-// a scene, on the engine started the player's way with the engine's and the game's assemblies. A
-// bridge is built by code through the building controller, driving starts, every vehicle is held at
-// full throttle, and frames of 1/50 s (capture rate 50, one fixed step each) run until the run has
-// its outcome or the time limit. These runs are fixed: the content's figures are never re-tuned to
-// make them pass.
+// The golden level runs: the test levels the content builder writes, entered the way the player
+// enters them. The engine starts the player's way with the engine's and the game's assemblies, its
+// start scene boots into the menu, and each level is loaded from the menu by the level loader with
+// its record; the level's scene start selects it. A bridge is built by code through the building
+// controller, driving starts, every vehicle is held at full throttle, and frames of 1/50 s (capture
+// rate 50, one fixed step each) run until the run has its outcome or the time limit. These runs are
+// fixed: the content's figures are never re-tuned to make them pass.
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/DestructionScore.h"
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/GameAssembly.h"
-#include "Game/Persistence/ProfileSerializer.h"
-#include "Game/Persistence/ProfileStore.h"
+#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/LevelLoader.h"
 #include "Game/Levels/LevelRegistry.h"
+#include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Levels/ScoreEvaluator.h"
 #include "Game/Levels/VehicleTriggerZone.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileAutoSaver.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
@@ -21,11 +30,12 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
-#include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
+#include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -116,9 +126,23 @@ struct RunOutcome
     std::string log;
 };
 
-// The engine is started once for the suite on the built data; every run loads its level as a single
-// scene, which takes the previous one with it, and starts without a saved profile in the suite's
-// persistent folder.
+std::string ActiveSceneName()
+{
+    SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
+    return scene == nullptr ? std::string() : std::string(scene->GetName().c_str());
+}
+
+// How many of T there are, in every scene and kept across loads.
+template <class T>
+int32_t CountOf()
+{
+    return ME::Resources::FindObjectsOfTypeAll<T>()->GetLength();
+}
+
+// The engine is started once for the suite on the built data and its start scene runs until the
+// start-up has replaced it by the menu. Every run enters its level from the menu through the level
+// loader, which replaces the scene; the services of the start scene, the profile among them, are
+// kept for the whole suite, as for a player who plays the levels one after the other.
 class LevelRuns : public testing::Test
 {
 protected:
@@ -131,12 +155,27 @@ protected:
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         ME::RegisterScriptAPIAssembly();
         Game::RegisterGameAssembly();
-        LogCapture quiet;
-        ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR)) << quiet.Text();
+        LogCapture boot;
+        ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR)) << boot.Text();
         SR::RuntimeApiRegisterAssembly(kTestAssembly, &RegisterLevelRunClasses);
         ASSERT_NE(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), kTestAssembly), nullptr);
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR)) << quiet.Text();
-        ASSERT_TRUE(PlayerInitEngineGraphics()) << quiet.Text();
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR)) << boot.Text();
+        ASSERT_TRUE(PlayerInitEngineGraphics()) << boot.Text();
+        PlayerLoadFirstScene();
+        // The first scene's load resets the clock; from here every frame is 1/50 s of game time.
+        GetTimeManager()->SetCaptureFramerate(kCaptureRate);
+        // The loader counts the profile ready once it is loaded, the start-up once its injection
+        // has finished: the boot notes every frame on which the two disagree.
+        for (int frame = 0; frame < 200 && ActiveSceneName() != Game::Levels::GameStartup::kMenuSceneName; ++frame)
+        {
+            PlayerLoop(true, true);
+            Ref<Game::Persistence::PlayerProfile> profile = FindOne<Game::Persistence::PlayerProfile>();
+            if (!profile.IsNull() &&
+                profile->get_IsLoaded() != (profile->get_State() == Tarnwell::OperationState::Completed))
+                ++s_ProfileReadinessDisagreements;
+        }
+        s_BootScene = ActiveSceneName();
+        s_BootLog = boot.Text();
     }
     static void TearDownTestSuite()
     {
@@ -144,6 +183,8 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(s_DataHome, ignored);
     }
+
+    void SetUp() override { ASSERT_EQ(s_BootScene, Game::Levels::GameStartup::kMenuSceneName) << s_BootLog; }
 
     void TearDown() override
     {
@@ -154,32 +195,54 @@ protected:
         m_Destruction = nullptr;
         m_Evaluator = nullptr;
         m_Goal = nullptr;
-        // Every run starts without a saved profile.
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(s_DataHome, ignored))
-            std::filesystem::remove_all(entry.path(), ignored);
+        m_SceneStart = nullptr;
+        m_Input = nullptr;
+        m_Record = nullptr;
     }
 
-    // The level's scene loaded as a single scene, its services found, frames run until the level
-    // registry is built, the level selected and the state Building.
+    // Frames until the condition holds, at most the given number.
+    template <class Condition>
+    static bool RunFramesUntil(int frames, Condition condition)
+    {
+        for (int frame = 0; frame < frames && !condition(); ++frame)
+            PlayerLoop(true, true);
+        return condition();
+    }
+
+    // Back to the menu when a run left its level, then the level's record loaded by the loader;
+    // frames run until the level's scene is active, its scene start has selected the level and the
+    // state machine has moved into Building.
     void LoadLevel(const char* name)
     {
-        RuntimeSceneManager* scenes = GetRuntimeSceneManager();
-        ASSERT_NE(scenes, nullptr);
-        SceneLoadPaths paths;
-        ASSERT_TRUE(ResolveSceneLoadPaths(name, -1, paths)) << name;
-        ASSERT_NE(scenes->LoadSceneBlocking(paths.scenePath, paths.levelPath, paths.sharedAssetsPath, GUIDBytes{},
-                                            paths.buildIndex, kSceneLoadSingle),
-                  nullptr);
-        GetTimeManager()->SetCaptureFramerate(kCaptureRate);
+        Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
+        ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
+        if (ActiveSceneName() != Game::LevelLoader::kMenuSceneName)
+        {
+            loader->LoadMenu();
+            ASSERT_TRUE(RunFramesUntil(10, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }))
+                << m_Log.Text();
+        }
+        m_Registry = FindOne<Game::LevelRegistry>();
+        ASSERT_FALSE(m_Registry.IsNull());
+        ASSERT_TRUE(m_Registry->get_IsReady()) << m_Log.Text();
+        for (const Ref<Game::LevelRecord>& level : *m_Registry->get_Levels())
+            if (level->get_Id()->ToUTF8() == name)
+                m_Record = level;
+        ASSERT_FALSE(m_Record.IsNull()) << name;
+        m_Level = name;
+        loader->LoadLevel(m_Record);
+        // The loader waits half a second of game time, 25 frames at the capture rate.
+        ASSERT_TRUE(RunFramesUntil(40, [name] { return ActiveSceneName() == name; }))
+            << ActiveSceneName() << "\n" << m_Log.Text();
         m_Controller = FindOne<Game::BuildingController>();
         m_Machine = FindOne<Game::LevelStateMachine>();
         m_Vehicles = FindOne<Game::VehicleRegistry>();
-        m_Registry = FindOne<Game::LevelRegistry>();
         m_Destruction = FindOne<Game::DestructionScore>();
         m_Evaluator = FindOne<Game::ScoreEvaluator>();
-        ASSERT_FALSE(m_Controller.IsNull() || m_Machine.IsNull() || m_Vehicles.IsNull() || m_Registry.IsNull() ||
-                     m_Destruction.IsNull() || m_Evaluator.IsNull())
+        m_SceneStart = FindOne<Game::LevelSceneStart>();
+        m_Input = FindOne<Game::BuildingInput>();
+        ASSERT_FALSE(m_Controller.IsNull() || m_Machine.IsNull() || m_Vehicles.IsNull() || m_Destruction.IsNull() ||
+                     m_Evaluator.IsNull() || m_SceneStart.IsNull() || m_Input.IsNull())
             << m_Log.Text();
         Ref<System::TypeArrayOf<Game::VehicleTriggerZone>> zones =
             ME::Object::FindObjectsOfType<Game::VehicleTriggerZone>();
@@ -187,18 +250,12 @@ protected:
             if ((*zones)[i]->IsGoal())
                 m_Goal = (*zones)[i];
         ASSERT_FALSE(m_Goal.IsNull());
-        for (int frame = 0; frame < 10 && !m_Registry->get_IsReady(); ++frame)
-            PlayerLoop(true, true);
-        ASSERT_TRUE(m_Registry->get_IsReady()) << m_Log.Text();
-        Ref<Game::LevelRecord> level;
-        for (int32_t i = 0; i < m_Registry->get_Levels()->Count(); ++i)
-            if ((*m_Registry->get_Levels())[i]->get_Id()->ToUTF8() == name)
-                level = (*m_Registry->get_Levels())[i];
-        ASSERT_FALSE(level.IsNull()) << name;
-        m_Level = name;
-        m_Registry->SetSelected(level->get_World(), level);
-        m_Machine->SetState(Game::LevelState::Building);
-        PlayerLoop(true, true);
+        ASSERT_TRUE(RunFramesUntil(20, [this] {
+            return m_Registry->get_SelectedLevel().Get() == m_Record.Get() &&
+                   m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
+                   m_Evaluator->get_State() == Tarnwell::OperationState::Completed;
+        })) << "state " << m_Machine->GetState() << "\n"
+            << m_Log.Text();
     }
 
     int32_t Build(const std::vector<Segment>& bridge)
@@ -293,6 +350,9 @@ protected:
     }
 
     static inline std::string s_DataHome;
+    static inline std::string s_BootScene;
+    static inline std::string s_BootLog;
+    static inline int s_ProfileReadinessDisagreements = 0;
     LogCapture m_Log;
     Ref<Game::BuildingController> m_Controller;
     Ref<Game::LevelStateMachine> m_Machine;
@@ -300,15 +360,47 @@ protected:
     Ref<Game::LevelRegistry> m_Registry;
     Ref<Game::DestructionScore> m_Destruction;
     Ref<Game::ScoreEvaluator> m_Evaluator;
+    Ref<Game::LevelSceneStart> m_SceneStart;
+    Ref<Game::BuildingInput> m_Input;
+    Ref<Game::LevelRecord> m_Record;
     std::string m_Level;
     Ref<Game::VehicleTriggerZone> m_Goal;
 };
+
+// The player's way in: the start scene boots into the menu, and TestGap loaded from there by the
+// loader with its record starts as itself, with the first material of its level selected and the
+// state machine in Building. Its scene brings only the level's own services: the long-lived ones are
+// the start scene's, one of each, and the start-up and the loader agreed on the profile's readiness
+// on every frame of the boot.
+TEST_F(LevelRuns, TheMenuLoadsTestGapReadyForBuilding)
+{
+    EXPECT_EQ(s_ProfileReadinessDisagreements, 0);
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    EXPECT_EQ(m_Registry->get_SelectedLevel()->get_Id()->ToUTF8(), "TestGap");
+    EXPECT_EQ(m_Input->GetSelectedMaterial(), Game::PartMaterial::Basic);
+    EXPECT_EQ(m_SceneStart->get_StartMode(), Game::LevelSceneStart::kDefaultStartMode);
+    EXPECT_EQ(m_Machine->GetState(), int32_t(Game::LevelState::Building));
+    EXPECT_EQ(CountOf<Game::Levels::GameStartup>(), 1);
+    EXPECT_EQ(CountOf<Game::Persistence::PlayerProfile>(), 1);
+    EXPECT_EQ(CountOf<Game::Persistence::ProfileStore>(), 1);
+    EXPECT_EQ(CountOf<Game::Persistence::ProfileSerializer>(), 1);
+    EXPECT_EQ(CountOf<Game::Persistence::ProfileAutoSaver>(), 1);
+    EXPECT_EQ(CountOf<Tarnwell::CsvTableLoader>(), 1);
+    EXPECT_EQ(CountOf<Game::LevelRegistry>(), 1);
+    EXPECT_EQ(CountOf<Game::LevelLoader>(), 1);
+    EXPECT_EQ(CountOf<Game::LoadingScreenModel>(), 1);
+    EXPECT_EQ(CountOf<Game::Online::AnalyticsEventReporter>(), 1);
+    EXPECT_EQ(CountOf<Game::LevelStateMachine>(), 1);
+    const std::string log = m_Log.Text();
+    EXPECT_EQ(log.find("is already registered on"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Missing dependency"), std::string::npos) << log;
+}
 
 // No bridge on flat ground: both cars reach the goal, the run is won with score 0, and the saved
 // profile lists the level completed.
 TEST_F(LevelRuns, TestFlatWithoutABridgeIsWon)
 {
-    LoadLevel("TestFlat");
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestFlat"));
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.cost, 0);
     EXPECT_EQ(run.vehiclesSpawned, 2);
@@ -321,7 +413,7 @@ TEST_F(LevelRuns, TestFlatWithoutABridgeIsWon)
 // The truss carries both cars over the gap within the budget: won, and nothing breaks.
 TEST_F(LevelRuns, TestGapTrussIsWon)
 {
-    LoadLevel("TestGap");
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
     EXPECT_EQ(Build(Truss()), 2000);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.vehiclesSpawned, 2);
@@ -335,7 +427,7 @@ TEST_F(LevelRuns, TestGapTrussIsWon)
 // saved profile is left as it was.
 TEST_F(LevelRuns, TestGapTightTrussFailsAtTheGoal)
 {
-    LoadLevel("TestGapTight");
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGapTight"));
     EXPECT_EQ(Build(Truss()), 2000);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.result, Game::RunResult::Failed)
@@ -351,7 +443,7 @@ TEST_F(LevelRuns, TestGapTightTrussFailsAtTheGoal)
 // The three decks alone give way under the cars: a link breaks and the destruction scores units.
 TEST_F(LevelRuns, TestGapDeckOnlyBreaks)
 {
-    LoadLevel("TestGap");
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
     EXPECT_EQ(Build(kDecks), 1300);
     const RunOutcome run = Drive(20.0, true);
     EXPECT_GT(run.linksBroken, 0) << run.seconds << " s\n" << run.log;
