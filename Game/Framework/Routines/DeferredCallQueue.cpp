@@ -192,17 +192,19 @@ void DeferredCallQueue::NameSample(const Ref<DeferredCall>& callback)
 
 void DeferredCallQueue::RunCall(const Ref<DeferredCall>& callback)
 {
-    if (callback.IsNull())
+    // Its own copy: a call of a running group that cancels itself empties the slot it came from.
+    const Ref<DeferredCall> call = callback;
+    if (call.IsNull())
         return;
     if (FrameworkSwitches::get_RoutineDiagnostics())
-        NameSample(callback);
+        NameSample(call);
     try
     {
-        callback->Invoke();
+        call->Invoke();
     }
     catch (const SR::ManagedException& raised)
     {
-        Ref<MirelEngine::Object> context = SR::RefCast<MirelEngine::Object>(Ref<System::Object>(callback->GetTarget()));
+        Ref<MirelEngine::Object> context = SR::RefCast<MirelEngine::Object>(Ref<System::Object>(call->GetTarget()));
         MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), context);
     }
 }

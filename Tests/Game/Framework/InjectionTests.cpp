@@ -755,6 +755,21 @@ TEST_F(DeferredCallQueueTest, SharedCallsAreCancelledOneByOneAndAHandleKeptAfter
     EXPECT_EQ(m_Ran, (std::vector<int32_t>{2, 4, 7}));
 }
 
+TEST_F(DeferredCallQueueTest, ASharedCallThatCancelsItselfAndFailsIsLoggedAndTheNextOneRuns)
+{
+    Tarnwell::SortedQueueHandle own;
+    Tarnwell::SortedQueueHandle* ownHandle = &own;
+    own = DeferredCallQueue::ScheduleShared(DeferredCall::FromLambda([ownHandle] {
+                                                DeferredCallQueue::Cancel(*ownHandle);
+                                                SR::Raise<System::ArgumentException>("cancelled itself");
+                                            }),
+                                            0, 4, 0);
+    DeferredCallQueue::ScheduleShared(Record(2), 0, 4, 0);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, std::vector<int32_t>{2});
+    EXPECT_NE(TakeLog().find("cancelled itself"), std::string::npos);
+}
+
 TEST_F(DeferredCallQueueTest, AFailingCallIsLoggedAndTheUpdaterDrainsEachFrameAndComesBack)
 {
     DeferredCallQueue::Schedule(DeferredCall::FromLambda([] { SR::Raise<System::ArgumentException>("call broke"); }), 0,
