@@ -503,6 +503,23 @@ TEST_F(InjectionTest, EveryOneOfManyObservedSourcesIsToldApartInTheRefreshThatIt
     services[2]->NotifyChanged();
     Frame();
     EXPECT_EQ(Heard(), (std::vector<std::string>{"WideObserver releasing --2---", "WideObserver changed --2---"}));
+
+    // Two of the first places swapped after their changes were heard: each source is still told
+    // apart at its new place.
+    auto& observed = *observer->GetObservedSources();
+    Ref<Tarnwell::IObservableSource> firstPlace = observed[0];
+    observed[0] = observed[1];
+    observed[1] = firstPlace;
+    for (int source : {0, 1})
+    {
+        Heard().clear();
+        services[source]->NotifyChanged();
+        Frame();
+        std::string expected(6, '-');
+        expected[source] = char('0' + source);
+        EXPECT_EQ(Heard(),
+                  (std::vector<std::string>{"WideObserver releasing " + expected, "WideObserver changed " + expected}));
+    }
 }
 
 TEST_F(InjectionTest, VersionsMoveOnlyForwardAndAnOptionalValueCountsOnlyWhileItHasOneAndChanged)
