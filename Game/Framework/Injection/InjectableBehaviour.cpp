@@ -497,7 +497,19 @@ void InjectableBehaviour::OnSourceChanged(Ref<IObservableSource> source)
     if (!HasFlags(kEnableStepDone))
         return;
     System::Object* object = source.GetObject();
-    const int32_t index = TrackedIndexOf(object);
+    // The place as the tracked parts remember it, confirmed in the list, else the list's first: a
+    // source's changes then wait on the list's storage only to confirm, not to find, the place.
+    // Any place that holds the source serves, as the change tracking compares the objects there.
+    int32_t index = -1;
+    for (int32_t i = 0; i < kTrackedSources; ++i)
+        if (m_Tracked[i].object == object)
+        {
+            index = i;
+            break;
+        }
+    if (index < 0 || object == nullptr || observedSources.IsNull() || index >= observedSources->Count() ||
+        observedSources->begin()[index].GetObject() != object) [[unlikely]]
+        index = TrackedIndexOf(object);
     if (index < 0)
     {
         OnUntrackedSourceChanged(source);

@@ -14,6 +14,20 @@ namespace
 {
 constexpr const char* kSampleSeparator = ".";
 constexpr const char* kSampleSuffix = " (deferred)";
+
+// The open group of the place among the few open ones, or null; inline, as every shared call
+// looks here first.
+inline DeferredCallGroup* FindOpenGroup(DeferredCallQueue::GroupList& open, int32_t generation, int32_t order)
+{
+    Ref<DeferredCallGroup>* groups = open.begin();
+    for (int32_t i = 0, count = open.Count(); i < count; ++i)
+    {
+        DeferredCallGroup* group = groups[i].Get();
+        if (group->generation == generation && group->order == order)
+            return group;
+    }
+    return nullptr;
+}
 } // namespace
 
 DeferredCallQueue::Queue& DeferredCallQueue::Entries()
@@ -67,14 +81,7 @@ DeferredCallGroup* DeferredCallQueue::OpenGroupAt(int32_t generation, int32_t or
 {
     if (openGroups.IsNull())
         return nullptr;
-    Ref<DeferredCallGroup>* open = openGroups->begin();
-    for (int32_t i = 0, count = openGroups->Count(); i < count; ++i)
-    {
-        DeferredCallGroup* group = open[i].Get();
-        if (group->generation == generation && group->order == order)
-            return group;
-    }
-    return nullptr;
+    return FindOpenGroup(*openGroups, generation, order);
 }
 
 void DeferredCallQueue::CloseGroupAt(int32_t generation, int32_t order)
@@ -96,43 +103,46 @@ SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, 
 {
     const auto generation =
         static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
-    DeferredCallGroup* group = OpenGroupAt(generation, order);
-    if (group != nullptr && group->calls->Count() < DeferredCallGroup::kMaxCalls &&
-        (group->cancelled <= DeferredCallGroup::kCancelledLimit ||
-         group->cancelled <= group->calls->Count() - group->cancelled))
+    DeferredCallGroup* group = openGroups.IsNull() ? nullptr : FindOpenGroup(*openGroups, generation, order);
+    if (group != nullptr && group->TakesMoreCalls()) [[likely]]
         EnsureInstalled();
     else
-    {
-        if (group != nullptr)
-            CloseGroupAt(generation, order);
-        if (freeGroups.IsNull())
-        {
-            freeGroups = GroupList::New();
-            openGroups = GroupList::New();
-        }
-        const int32_t free = freeGroups->Count();
-        Ref<DeferredCallGroup> fresh;
-        if (free > 0)
-        {
-            fresh = (*freeGroups)[free - 1];
-            freeGroups->RemoveAt(free - 1);
-        }
-        else
-            fresh = SR::New<DeferredCallGroup>();
-        group = fresh.Get();
-        group->generation = generation;
-        group->order = order;
-        group->waiting = true;
-        group->entry = Insert(group->run, generationOffset, order, level);
-        // The place least recently opened gives way.
-        if (openGroups->Count() >= kOpenGroups)
-            openGroups->RemoveAt(0);
-        openGroups->Add(fresh);
-    }
+        group = StartGroup(group, generation, generationOffset, order, level);
     SortedQueueHandle handle;
     handle.Node = Ref<System::Object>(group);
     handle.Generation = group->AddCall(callback);
     return handle;
+}
+
+DeferredCallGroup* DeferredCallQueue::StartGroup(DeferredCallGroup* full, int32_t generation, int32_t generationOffset,
+                                                 int32_t order, int32_t level)
+{
+    if (full != nullptr)
+        CloseGroupAt(generation, order);
+    if (freeGroups.IsNull())
+    {
+        freeGroups = GroupList::New();
+        openGroups = GroupList::New();
+    }
+    const int32_t free = freeGroups->Count();
+    Ref<DeferredCallGroup> fresh;
+    if (free > 0)
+    {
+        fresh = (*freeGroups)[free - 1];
+        freeGroups->RemoveAt(free - 1);
+    }
+    else
+        fresh = SR::New<DeferredCallGroup>();
+    DeferredCallGroup* group = fresh.Get();
+    group->generation = generation;
+    group->order = order;
+    group->waiting = true;
+    group->entry = Insert(group->run, generationOffset, order, level);
+    // The place least recently opened gives way.
+    if (openGroups->Count() >= kOpenGroups)
+        openGroups->RemoveAt(0);
+    openGroups->Add(fresh);
+    return group;
 }
 
 void DeferredCallQueue::ReturnGroup(DeferredCallGroup* group)
@@ -182,17 +192,19 @@ void DeferredCallQueue::NameSample(const Ref<DeferredCall>& callback)
 
 void DeferredCallQueue::RunCall(const Ref<DeferredCall>& callback)
 {
-    if (callback.IsNull())
+    // Its own copy: a call of a running group that cancels itself empties the slot it came from.
+    const Ref<DeferredCall> call = callback;
+    if (call.IsNull())
         return;
     if (FrameworkSwitches::get_RoutineDiagnostics())
-        NameSample(callback);
+        NameSample(call);
     try
     {
-        callback->Invoke();
+        call->Invoke();
     }
     catch (const SR::ManagedException& raised)
     {
-        Ref<MirelEngine::Object> context = SR::RefCast<MirelEngine::Object>(Ref<System::Object>(callback->GetTarget()));
+        Ref<MirelEngine::Object> context = SR::RefCast<MirelEngine::Object>(Ref<System::Object>(call->GetTarget()));
         MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), context);
     }
 }

@@ -86,6 +86,12 @@ class DeferredCallGroup final : public System::Object
     // Drops the call of the token unless the group moved on or the call was dropped already. True
     // when the token named a call.
     bool CancelCall(int32_t token);
+    // Below the call limit, and not mostly cancelled calls.
+    bool TakesMoreCalls() const
+    {
+        const int32_t count = calls->Count();
+        return count < kMaxCalls && (cancelled <= kCancelledLimit || cancelled <= count - cancelled);
+    }
     MIREL_METHOD(Run)
 };
 
@@ -151,6 +157,10 @@ private:
     // The open group of the place, or null; CloseGroupAt stops it taking calls.
     static DeferredCallGroup* OpenGroupAt(int32_t generation, int32_t order);
     static void CloseGroupAt(int32_t generation, int32_t order);
+    // A group from the pool opened at the place, in the queue and the open groups; the full group
+    // of the place, if any, closed first.
+    [[gnu::noinline]] static DeferredCallGroup* StartGroup(DeferredCallGroup* full, int32_t generation,
+                                                           int32_t generationOffset, int32_t order, int32_t level);
 };
 
 } // namespace Tarnwell

@@ -97,9 +97,9 @@ class ComputedValue : public InjectableBehaviour, public IOptionalValue, public 
     // The latest value, or the pass's starting value for a reader the read filter holds back.
     T get_Value() override
     {
-        if (!DependencyReadFilter::ReadsCurrent(Ref<System::Object>(static_cast<System::Object*>(this))))
-            return previous;
-        return current;
+        if (DependencyReadFilter::get_Current().IsNull()) [[likely]]
+            return current;
+        return FilteredValue();
     }
     // A value type always has a value: no read needed.
     bool get_HasValue() override
@@ -236,6 +236,14 @@ class ComputedValue : public InjectableBehaviour, public IOptionalValue, public 
     MIREL_METHOD(OnHeldValueChanged)
 
 protected:
+    // A read while a filter is installed, kept out of get_Value's path without one.
+    [[gnu::noinline]] T FilteredValue()
+    {
+        if (!DependencyReadFilter::ReadsCurrent(Ref<System::Object>(static_cast<System::Object*>(this))))
+            return previous;
+        return current;
+    }
+
     // The computation with every read seeing latest values; the default of T while an observed
     // optional dependency has no value.
     T ComputeGuarded()

@@ -503,6 +503,23 @@ TEST_F(InjectionTest, EveryOneOfManyObservedSourcesIsToldApartInTheRefreshThatIt
     services[2]->NotifyChanged();
     Frame();
     EXPECT_EQ(Heard(), (std::vector<std::string>{"WideObserver releasing --2---", "WideObserver changed --2---"}));
+
+    // Two of the first places swapped after their changes were heard: each source is still told
+    // apart at its new place.
+    auto& observed = *observer->GetObservedSources();
+    Ref<Tarnwell::IObservableSource> firstPlace = observed[0];
+    observed[0] = observed[1];
+    observed[1] = firstPlace;
+    for (int source : {0, 1})
+    {
+        Heard().clear();
+        services[source]->NotifyChanged();
+        Frame();
+        std::string expected(6, '-');
+        expected[source] = char('0' + source);
+        EXPECT_EQ(Heard(),
+                  (std::vector<std::string>{"WideObserver releasing " + expected, "WideObserver changed " + expected}));
+    }
 }
 
 TEST_F(InjectionTest, VersionsMoveOnlyForwardAndAnOptionalValueCountsOnlyWhileItHasOneAndChanged)
@@ -753,6 +770,21 @@ TEST_F(DeferredCallQueueTest, SharedCallsAreCancelledOneByOneAndAHandleKeptAfter
     DeferredCallQueue::ScheduleShared(Record(7), 0, 4, 0);
     DeferredCallQueue::Drain();
     EXPECT_EQ(m_Ran, (std::vector<int32_t>{2, 4, 7}));
+}
+
+TEST_F(DeferredCallQueueTest, ASharedCallThatCancelsItselfAndFailsIsLoggedAndTheNextOneRuns)
+{
+    Tarnwell::SortedQueueHandle own;
+    Tarnwell::SortedQueueHandle* ownHandle = &own;
+    own = DeferredCallQueue::ScheduleShared(DeferredCall::FromLambda([ownHandle] {
+                                                DeferredCallQueue::Cancel(*ownHandle);
+                                                SR::Raise<System::ArgumentException>("cancelled itself");
+                                            }),
+                                            0, 4, 0);
+    DeferredCallQueue::ScheduleShared(Record(2), 0, 4, 0);
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(m_Ran, std::vector<int32_t>{2});
+    EXPECT_NE(TakeLog().find("cancelled itself"), std::string::npos);
 }
 
 TEST_F(DeferredCallQueueTest, AFailingCallIsLoggedAndTheUpdaterDrainsEachFrameAndComesBack)
