@@ -121,14 +121,6 @@
 #include "Game/Levels/Views/NamedStateView.h"
 #include "Game/Online/PluginValue.h"
 #include "Game/UI/CanvasGroupFader.h"
-// The run evaluation.
-#include "Game/Levels/CollectCounter.h"
-#include "Game/Levels/ScoreEvaluator.h"
-#include "Game/Persistence/ProfileAutoSaver.h"
-#include "Game/Utilities/DebugOverlay.h"
-// The vehicle-step base and air time and flips.
-#include "Game/Levels/AirTimeTracker.h"
-#include "Game/Levels/VehicleStepBehaviour.h"
 
 namespace Game
 {
@@ -400,16 +392,6 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SceneSoundTrigger>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<IdEquals>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PluginValue>(image);
-    // The run evaluation: the run's star counter, the profile's saver, the debug overlay, the
-    // evaluator.
-    Mirel::ScriptRuntime::RegisterClass<CollectCounter>(image);
-    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
-    Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
-    Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
-
-    // The vehicle-step base and air time and flips.
-    Mirel::ScriptRuntime::RegisterGenericClass<VehicleStepBehaviour>(image);
-    Mirel::ScriptRuntime::RegisterClass<AirTimeTracker>(image);
 }
 } // namespace
 
