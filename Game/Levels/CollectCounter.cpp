@@ -10,10 +10,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-// Every way into Driving.
-constexpr LevelState kIntoDriving[] = {LevelState::Driving, LevelState::Building, LevelState::StartDriving,
-                                       LevelState::Paused, LevelState::Result};
-
 Ref<System::Collections::IEnumerator> CounterSetUp(Ref<CollectCounter> counter, Ref<System::Object> dependencies)
 {
     co_yield dependencies;
@@ -41,8 +37,7 @@ Ref<Tarnwell::DependencySet> CollectCounter::DeclareDependencies()
 
 void CollectCounter::RegisterReset()
 {
-    for (LevelState from : kIntoDriving)
-        levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(from, LevelState::Driving, resetCallback, 0));
+    levelFlow->AddRunStartListener(resetCallback);
 }
 
 void CollectCounter::OnDisableEx()

@@ -121,6 +121,14 @@ void LevelStateMachine::SetState(int32_t newState)
     NotifyChanged();
 }
 
+void LevelStateMachine::AddRunStartListener(Ref<StateTransitionCallback> callback)
+{
+    constexpr LevelState kWaysIntoDriving[] = {LevelState::Driving, LevelState::Building, LevelState::StartDriving,
+                                               LevelState::Paused, LevelState::Result};
+    for (LevelState from : kWaysIntoDriving)
+        AddTransitionListener(SR::New<StateTransitionListener>(from, LevelState::Driving, callback, 0));
+}
+
 void LevelStateMachine::AddTransitionListener(Ref<StateTransitionListener> listener)
 {
     if (listener.IsNull())

@@ -94,12 +94,16 @@ class LevelStateMachine : public Tarnwell::InjectableBehaviour
     void AddTransitionListener(Ref<StateTransitionListener> listener);
     // Removes every listener with an equal callback, whatever its states.
     void RemoveTransitionListener(Ref<StateTransitionCallback> callback);
+    // What the components that start afresh with every run register: the callback at priority 0
+    // on each way into Driving (4 -> 4, 2 -> 4, 8 -> 4, 5 -> 4 and 6 -> 4).
+    void AddRunStartListener(Ref<StateTransitionCallback> callback);
     int32_t GetTransitionListenerCount() const { return transitionListeners->Count(); }
     MIREL_METHOD(GetState)
     MIREL_METHOD_SIG(SetState, void (LevelStateMachine::*)(int32_t))
     MIREL_METHOD(IsValidTransition)
     MIREL_METHOD(AddTransitionListener)
     MIREL_METHOD(RemoveTransitionListener)
+    MIREL_METHOD(AddRunStartListener)
     MIREL_METHOD(GetTransitionListenerCount)
 
     // The first real transition out of an initial state: 0 into Building, 1 into Paused, 8 into

@@ -17,10 +17,6 @@ namespace
 {
 using Behaviour = Tarnwell::InjectableBehaviour;
 
-// Every way into Driving.
-constexpr LevelState kIntoDriving[] = {LevelState::Driving, LevelState::Building, LevelState::StartDriving,
-                                       LevelState::Paused, LevelState::Result};
-
 bool IsAlive(System::Object* object)
 {
     return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
@@ -274,9 +270,7 @@ Ref<Tarnwell::DependencySet> ScoreEvaluator::DeclareDependencies()
 void ScoreEvaluator::SubscribeToRun()
 {
     buildingController->add_BridgeChanged(onBridgeChanged);
-    for (LevelState from : kIntoDriving)
-        stateMachine->AddTransitionListener(
-            SR::New<StateTransitionListener>(from, LevelState::Driving, resetRunCallback, 0));
+    stateMachine->AddRunStartListener(resetRunCallback);
     Ref<VehicleTriggerZoneList::ZoneArray> zones = goalZones->get_Zones();
     for (int32_t i = 0; !zones.IsNull() && i < zones->GetLength(); ++i)
     {

@@ -10,10 +10,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-// Every way into Driving.
-constexpr LevelState kIntoDriving[] = {LevelState::Driving, LevelState::Building, LevelState::StartDriving,
-                                       LevelState::Paused, LevelState::Result};
-
 template <class Kind>
 bool IsKind(const Ref<Stunt>& stunt)
 {
@@ -173,9 +169,7 @@ void StuntLedger::SubscribeToRun()
         vehicleRegistry->add_VehiclesSpawned(onVehiclesSpawned);
     if (stateMachine.IsNull())
         return;
-    for (LevelState from : kIntoDriving)
-        stateMachine->AddTransitionListener(
-            SR::New<StateTransitionListener>(from, LevelState::Driving, clearStuntsCallback, 0));
+    stateMachine->AddRunStartListener(clearStuntsCallback);
 }
 
 void StuntLedger::OnDisableEx()

@@ -25,20 +25,6 @@ bool IsAlive(ME::Object* object)
     return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
 }
 
-struct Transition
-{
-    LevelState from;
-    LevelState to;
-};
-
-// Every way into driving starts a new run: a restart, the start from building, the first start,
-// the end of a pause and a new run from the result.
-constexpr Transition kRunStarts[] = {
-    {LevelState::Driving, LevelState::Driving}, {LevelState::StartDriving, LevelState::Driving},
-    {LevelState::Building, LevelState::Driving}, {LevelState::Result, LevelState::Driving},
-    {LevelState::Paused, LevelState::Driving},
-};
-
 Ref<StateTransitionCallback> ResetCallback(VehicleTriggerZone* zone)
 {
     return StateTransitionCallback::Bind<&VehicleTriggerZone::ResetPassed>(Ref<VehicleTriggerZone>(zone));
@@ -71,8 +57,7 @@ void VehicleTriggerZone::RegisterCallbacks()
     if (!IsAlive(stateMachine.Get()))
         return;
     // The state machine ignores an equal listener it already holds.
-    for (const Transition& t : kRunStarts)
-        stateMachine->AddTransitionListener(SR::New<StateTransitionListener>(t.from, t.to, ResetCallback(this), 0));
+    stateMachine->AddRunStartListener(ResetCallback(this));
 }
 
 void VehicleTriggerZone::OnDestroyEx()
