@@ -1,7 +1,6 @@
 #include "Game/Persistence/LocalFileStore.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedGuid.h"
 #include "Platform/ScriptRuntime/ManagedRegex.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -11,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include <cstdio>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Game::Persistence
@@ -170,6 +172,50 @@ int OpenFolder(const std::string& folder, const Ref<String>& target)
                                                           target->ToUTF8().c_str());
     SR::RaiseFileSystemError(errno, target.Get());
 }
+
+// The hidden file beside a target that each write fills and then exchanges with the target, so
+// that it keeps the content the write replaced until the next write of that name.
+std::string KeptCopyName(const std::string& leaf)
+{
+    return "." + leaf + LocalFileStore::kTemporarySuffix;
+}
+
+bool IsOwnPlainFile(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+bool IsOwnPlainFile(int folder, const std::string& name)
+{
+    struct stat status;
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnPlainFile(status);
+}
+
+// The hidden file of a write, opened for writing over: the kept copy when it is a plain file of its
+// own (heldBytes its length), else a new file in its place; -1 with errno on failure. A link there
+// is never followed, and a file with further names is never written into.
+int OpenTemporary(int folder, const std::string& name, off_t& heldBytes)
+{
+    heldBytes = 0;
+    const int kept =
+        Retry([&] { return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666); });
+    if (kept >= 0)
+    {
+        struct stat status;
+        if (::fstat(kept, &status) == 0 && IsOwnPlainFile(status))
+        {
+            heldBytes = status.st_size;
+            return kept;
+        }
+        ::close(kept);
+    }
+    else if (errno != ELOOP)
+        return -1;
+    ::unlinkat(folder, name.c_str(), 0);
+    return Retry([&] {
+        return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
+}
 } // namespace
 
 Ref<String> LocalFileStore::Normalize(Ref<String> path)
@@ -249,34 +295,44 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
     Descriptor folder(OpenFolder(folderText, targetPath));
     if (leaf.empty())
         SR::RaiseFileSystemError(EISDIR, targetPath.Get());
-    const std::string temporary = "." + leaf + "." + System::Guid::NewGuid().ToString()->ToUTF8() + kTemporarySuffix;
+    const std::string temporary = KeptCopyName(leaf);
     const auto temporaryPath = [&] { return Utf8(folderText + "/" + temporary); };
     {
-        Descriptor file(Retry([&] {
-            return ::openat(folder.value, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        }));
+        off_t heldBytes = 0;
+        Descriptor file(OpenTemporary(folder.value, temporary, heldBytes));
         if (file.value < 0)
             RaiseLastError(temporaryPath);
         try
         {
-            // One call for the whole buffer unless the system takes less.
+            // One call for the whole buffer unless the system takes less; a longer earlier copy is
+            // cut to the new length.
             const uint8_t* data = bytes->Data();
-            size_t left = static_cast<size_t>(bytes->GetLength());
-            while (left > 0)
+            const auto length = static_cast<size_t>(bytes->GetLength());
+            for (size_t done = 0; done < length;)
             {
-                const ssize_t put = Retry([&] { return ::write(file.value, data, left); });
+                const ssize_t put = Retry(
+                    [&] { return ::pwrite(file.value, data + done, length - done, static_cast<off_t>(done)); });
                 if (put < 0)
                     RaiseLastError(temporaryPath);
-                data += put;
-                left -= static_cast<size_t>(put);
+                done += static_cast<size_t>(put);
             }
+            if (heldBytes > static_cast<off_t>(length) &&
+                Retry([&] { return ::ftruncate(file.value, static_cast<off_t>(length)); }) != 0)
+                RaiseLastError(temporaryPath);
             if (::fsync(file.value) != 0 || (::close(file.Release()) != 0 && errno != EINTR))
                 RaiseLastError(temporaryPath);
             Ref<ReplaceHook> hook = BeforeReplace;
             if (!hook.IsNull())
                 hook->Invoke(temporaryPath());
-            if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
-                RaiseLastError([&] { return targetPath; });
+            // Exchanged with a plain target of its own, which so becomes the kept copy; anything
+            // else at the target's name (nothing yet, a link, a folder, a file with further names)
+            // is renamed over, as is any target where the system cannot exchange.
+            if (!IsOwnPlainFile(folder.value, leaf) ||
+                ::renameat2(folder.value, temporary.c_str(), folder.value, leaf.c_str(), RENAME_EXCHANGE) != 0)
+            {
+                if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
+                    RaiseLastError([&] { return targetPath; });
+            }
         }
         catch (...)
         {
@@ -292,7 +348,15 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
 
 void LocalFileStore::Delete(Ref<String> name)
 {
-    File::Delete(GetContainedPath(name));
+    const Ref<String> path = GetContainedPath(name);
+    File::Delete(path);
+    // The content the last write replaced goes with the file.
+    std::string folder;
+    std::string leaf;
+    SplitFolder(path->ToUTF8(), folder, leaf);
+    const std::string keptCopy = folder + "/" + KeptCopyName(leaf);
+    if (::unlink(keptCopy.c_str()) != 0 && errno != ENOENT)
+        RaiseLastError([&] { return Utf8(keptCopy); });
 }
 
 void LocalFileStore::CreateDirectory(Ref<String> path)

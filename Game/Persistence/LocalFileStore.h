@@ -19,9 +19,12 @@
 // Write replaces a file atomically: the bytes go to a hidden temporary file beside the target (its
 // name starts with "."; cloud listings skip such names), are flushed to the disk, renamed over the
 // target and the folder is flushed, so a crash at any point leaves either the old or the new
-// content. Delete and DeleteDirectory take names from lists that other devices wrote: they act only
-// strictly inside the persistent data path, after resolving "..", other rooted paths and links.
-// File-system failures reach the caller as the core library's exceptions. Main thread.
+// content. The rename exchanges the two files, so the hidden one keeps the replaced content and the
+// next write of that name writes over it: a save then allocates and frees nothing on the disk.
+// Delete removes that kept copy with the file. Delete and DeleteDirectory take names from lists
+// that other devices wrote: they act only strictly inside the persistent data path, after
+// resolving "..", other rooted paths and links. File-system failures reach the caller as the core
+// library's exceptions. Main thread.
 namespace Game::Persistence
 {
 using Mirel::ScriptRuntime::Ref;
@@ -40,7 +43,7 @@ class LocalFileStore final : public System::Object
     static constexpr const char16_t* kDirectoryPattern = u"^.*[/\\\\]";
     // The path up to and including the full stop of its last part's extension.
     static constexpr const char16_t* kExtensionPattern = u"^.*\\.(?=[^./\\\\]*$)";
-    // The temporary file of a write: "." + the target's name + "." + a GUID + this suffix.
+    // The temporary file of a write, kept between writes: "." + the target's name + this suffix.
     static constexpr const char* kTemporarySuffix = ".tmp";
     static constexpr int32_t kCopyBufferSize = 1024;
     // What a network-share URI gets after its first five characters ("file:"), so that the

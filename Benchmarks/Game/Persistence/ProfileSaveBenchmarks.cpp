@@ -1,6 +1,6 @@
 // Saving a profile of 300 levels as the game saves it (the profile's serializer, then the store's
-// atomic replace: a hidden temporary file written and flushed to the disk, renamed over the
-// profile and the folder flushed) against writing the same bytes over the file in place with
+// atomic replace: the hidden copy beside the profile written and flushed to the disk, exchanged
+// with the profile and the folder flushed) against writing the same bytes over the file in place with
 // write and fsync. Both write into the same folder of the persistent data path.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -173,10 +174,11 @@ void BM_ProfileSave(benchmark::State& state)
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The atomic replace's floor, step by step, in plain calls on ready bytes beside the same
-// reference: creating and writing the hidden temporary, its fsync, the rename over the target
-// (which frees the old file's blocks) and the folder's fsync, each timed on its own, and the store's
-// replace in the same iterations. What the store costs above the four steps is its own overhead;
-// the four steps above the reference are the price of the atomic replace on this file system.
+// reference: writing over the kept hidden copy, its fsync, the exchange with the target and the
+// folder's fsync, each timed on its own, and the store's replace in the same iterations. What the
+// store costs above the four steps is its own overhead. The same steps with a new temporary file
+// each time, renamed over the target (which frees the old file's blocks), show what keeping the
+// copy saves on this file system.
 void BM_ProfileSaveSteps(benchmark::State& state)
 {
     Fixture& f = GetFixture();
@@ -187,47 +189,61 @@ void BM_ProfileSaveSteps(benchmark::State& state)
     const std::string target = ProfileStore::GetProfilePath()->ToUTF8() + ".steps";
     const std::string folder = std::filesystem::path(target).parent_path().string();
     const std::string temporary = folder + "/." + std::filesystem::path(target).filename().string() + ".tmp";
+    const std::string freshTarget = target + ".fresh";
+    const std::string freshTemporary = temporary + ".fresh";
     using Clock = std::chrono::steady_clock;
-    double createWrite = 0;
+    double openWrite = 0;
     double fsyncFile = 0;
-    double rename = 0;
+    double exchange = 0;
     double fsyncFolder = 0;
     bool failed = false;
+    // The four steps: the hidden file is opened (made on the first round) or made new, written,
+    // flushed, swapped with or renamed over the target, and the folder flushed.
+    const auto replace = [&](const std::string& hidden, const std::string& into, int openFlags, bool swap,
+                             bool timed) {
+        const Clock::time_point start = Clock::now();
+        const int file = ::open(hidden.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | openFlags, 0666);
+        failed |= file < 0 || ::pwrite(file, reference.data(), reference.size(), 0) != ssize_t(reference.size());
+        const Clock::time_point written = Clock::now();
+        failed |= file < 0 || ::fsync(file) != 0;
+        if (file >= 0)
+            ::close(file);
+        const Clock::time_point flushed = Clock::now();
+        if (!swap || ::renameat2(AT_FDCWD, hidden.c_str(), AT_FDCWD, into.c_str(), RENAME_EXCHANGE) != 0)
+            failed |= ::rename(hidden.c_str(), into.c_str()) != 0;
+        const Clock::time_point renamed = Clock::now();
+        const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        failed |= directory < 0 || ::fsync(directory) != 0;
+        if (directory >= 0)
+            ::close(directory);
+        const Clock::time_point done = Clock::now();
+        if (!timed)
+            return;
+        openWrite += std::chrono::duration<double>(written - start).count();
+        fsyncFile += std::chrono::duration<double>(flushed - written).count();
+        exchange += std::chrono::duration<double>(renamed - flushed).count();
+        fsyncFolder += std::chrono::duration<double>(done - renamed).count();
+    };
+    // The first two rounds make the target and the kept copy.
+    replace(temporary, target, 0, true, false);
+    replace(temporary, target, 0, true, false);
     BenchmarkComparison comparison(state, {.ours = "four_steps", .reference = "write_fsync", .unitsPerRound = 1,
                                            .unit = BenchmarkUnit::kMicroseconds});
-    // The store's replace of the same bytes, for its overhead above the plain calls.
     const int storeWrite = comparison.AddReference("store_write");
+    const int freshRename = comparison.AddReference("four_steps_new_file");
     for (auto _ : state)
     {
-        comparison.TimeOurs([&] {
-            const Clock::time_point start = Clock::now();
-            const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            failed |= file < 0 || ::write(file, reference.data(), reference.size()) != ssize_t(reference.size());
-            const Clock::time_point written = Clock::now();
-            failed |= file < 0 || ::fsync(file) != 0;
-            if (file >= 0)
-                ::close(file);
-            const Clock::time_point flushed = Clock::now();
-            failed |= ::rename(temporary.c_str(), target.c_str()) != 0;
-            const Clock::time_point renamed = Clock::now();
-            const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            failed |= directory < 0 || ::fsync(directory) != 0;
-            if (directory >= 0)
-                ::close(directory);
-            const Clock::time_point done = Clock::now();
-            createWrite += std::chrono::duration<double>(written - start).count();
-            fsyncFile += std::chrono::duration<double>(flushed - written).count();
-            rename += std::chrono::duration<double>(renamed - flushed).count();
-            fsyncFolder += std::chrono::duration<double>(done - renamed).count();
-        });
+        comparison.TimeOurs([&] { replace(temporary, target, 0, true, true); });
         comparison.TimeReference([&] { failed |= !WriteInPlace(f.referencePath, reference); });
         comparison.TimeReference([&] { f.store->Write(bytes); }, storeWrite);
+        comparison.TimeReference([&] { replace(freshTemporary, freshTarget, O_EXCL | O_TRUNC, false, false); },
+                                 freshRename);
     }
     comparison.Report();
     const double perRound = 1e6 / double(state.iterations());
-    state.counters["step_create_write_us"] = createWrite * perRound;
+    state.counters["step_open_write_us"] = openWrite * perRound;
     state.counters["step_fsync_file_us"] = fsyncFile * perRound;
-    state.counters["step_rename_us"] = rename * perRound;
+    state.counters["step_exchange_us"] = exchange * perRound;
     state.counters["step_fsync_folder_us"] = fsyncFolder * perRound;
     if (failed)
         state.SkipWithError("a step failed");

@@ -142,11 +142,11 @@ TEST_F(LocalFiles, TextIsUtf16LowByteFirstAndLinesRoundTrip)
 TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeepsTheOldContent)
 {
     LocalFileStore::Write(Text("save.bin"), Bytes("old"));
-    std::string seen;
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
     LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String> temporary) {
         const std::string path = temporary->ToUTF8();
         // Beside the target, hidden, and already holding the new bytes.
-        EXPECT_EQ(std::filesystem::path(path).filename().string().rfind(".save.bin.", 0), 0u) << path;
+        EXPECT_EQ(std::filesystem::path(path).filename().string(), ".save.bin.tmp") << path;
         EXPECT_EQ(FileText(path), "new");
         SR::Raise<System::IO::IOException>("stopped before the rename");
     });
@@ -154,13 +154,22 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "old");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
 
+    // The hidden file keeps what each write replaced, and the next write of the name writes over
+    // it, cut to the new length.
     LocalFileStore::BeforeReplace = nullptr;
     LocalFileStore::Write(Text(m_Root + "/save.bin"), Bytes("new"));
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "new");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
+    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), "old");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{".save.bin.tmp", "save.bin"}));
+    LocalFileStore::Write(Text("save.bin"), Bytes("a longer text"));
+    LocalFileStore::Write(Text("save.bin"), Bytes("s"));
+    EXPECT_EQ(FileText(m_Root + "/save.bin"), "s");
+    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), "a longer text");
     EXPECT_TRUE(LocalFileStore::Exists(Text("save.bin")));
     const Ref<ByteArray> read = LocalFileStore::Read(Text("save.bin"));
-    EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), "new");
+    EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), "s");
+    LocalFileStore::Delete(Text("save.bin"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{});
 
     // No folder is made for a write, and nothing is left behind by a failed one.
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("missing/x.bin"), Bytes("x")); }), "DirectoryNotFoundException");
@@ -168,7 +177,42 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("x.bin"), nullptr); }), "ArgumentNullException");
     std::filesystem::create_directory(m_Root + "/folder");
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("folder"), Bytes("x")); }), "UnauthorizedAccessException");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "save.bin"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder"}));
+}
+
+// What the write finds at the two names beside its own files is replaced, never written into:
+// a link is not followed, and a file with a further name keeps its content under that name.
+TEST_F(LocalFiles, WriteNeverWritesIntoALinkOrAFileWithFurtherNames)
+{
+    const std::string other = m_Root + "-other";
+    struct Case
+    {
+        const char* what;
+        const char* atName;
+        bool symbolic;
+    };
+    for (const Case& c : {Case{"the hidden file links elsewhere", ".save.bin.tmp", true},
+                          Case{"the hidden file has another name", ".save.bin.tmp", false},
+                          Case{"the target has another name", "save.bin", false},
+                          Case{"the target links elsewhere", "save.bin", true}})
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_Root);
+        std::filesystem::create_directories(m_Root);
+        std::filesystem::remove(other);
+        std::ofstream(other) << "keep";
+        if (c.symbolic)
+            std::filesystem::create_symlink(other, m_Root + "/" + c.atName);
+        else
+            std::filesystem::create_hard_link(other, m_Root + "/" + c.atName);
+        LocalFileStore::Write(Text("save.bin"), Bytes("first"));
+        LocalFileStore::Write(Text("save.bin"), Bytes("second"));
+        LocalFileStore::Write(Text("save.bin"), Bytes("third"));
+        EXPECT_EQ(FileText(other), "keep");
+        EXPECT_EQ(FileText(m_Root + "/save.bin"), "third");
+        EXPECT_FALSE(std::filesystem::is_symlink(m_Root + "/save.bin"));
+    }
+    std::filesystem::remove(other);
 }
 
 TEST_F(LocalFiles, DeletesActOnlyStrictlyInsideThePersistentDataPath)
