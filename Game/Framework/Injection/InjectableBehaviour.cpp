@@ -411,26 +411,38 @@ void InjectableBehaviour::UpdateVersionFrom(Ref<IObservableSource> source, bool 
     TakeVersionOf(source.IsNull() ? nullptr : source.Get(), notify);
 }
 
-void InjectableBehaviour::TakeVersionOf(IObservableSource* source, bool notify)
+bool InjectableBehaviour::TakeVersionOf(IObservableSource* source, bool notify)
 {
     if (source == nullptr)
-        return;
+        return false;
     const int32_t sourceVersion = source->get_Version();
     if (version > sourceVersion)
-        return;
+        return false;
     version = sourceVersion + 1;
     if (notify)
         NotifyChanged();
+    return notify;
 }
 
 bool InjectableBehaviour::IsObservedValuesPresent()
 {
     if (observedSources.IsNull())
         return true;
-    for (int32_t i = 0; i < observedSources->Count(); ++i)
+    const int32_t count = observedSources->Count();
+    const int32_t tracked = std::min(count, kTrackedSources);
+    const Ref<IObservableSource>* sources = observedSources->begin();
+    for (int32_t i = 0; i < tracked; ++i)
     {
-        IOptionalValue* value =
-            i < kTrackedSources ? TrackedPart(i).optional : OptionalPart((*observedSources)[i].GetObject());
+        System::Object* object = sources[i].GetObject();
+        ObservedPart& part = m_Tracked[i];
+        if (part.object != object || object == nullptr || object->GetRuntimeClass() != part.klass) [[unlikely]]
+            BindTrackedPart(part, object);
+        if (part.optional != nullptr && !part.optional->get_HasValue())
+            return false;
+    }
+    for (int32_t i = tracked; i < observedSources->Count(); ++i)
+    {
+        IOptionalValue* value = OptionalPart((*observedSources)[i].GetObject());
         if (value != nullptr && !value->get_HasValue())
             return false;
     }
@@ -497,29 +509,30 @@ void InjectableBehaviour::OnSourceChanged(Ref<IObservableSource> source)
     if (!HasFlags(kEnableStepDone))
         return;
     System::Object* object = source.GetObject();
-    // The place as the tracked parts remember it, confirmed in the list, else the list's first: a
-    // source's changes then wait on the list's storage only to confirm, not to find, the place.
-    // Any place that holds the source serves, as the change tracking compares the objects there.
-    int32_t index = -1;
-    for (int32_t i = 0; i < kTrackedSources; ++i)
-        if (m_Tracked[i].object == object)
-        {
-            index = i;
-            break;
-        }
-    if (index < 0 || object == nullptr || observedSources.IsNull() || index >= observedSources->Count() ||
-        observedSources->begin()[index].GetObject() != object) [[unlikely]]
-        index = TrackedIndexOf(object);
-    if (index < 0)
+    // The place as the tracked parts remember it, confirmed in the list: a source's changes then
+    // wait on the list's storage only to confirm, not to find, the place. Any place that holds the
+    // source serves, as the change tracking compares the objects there.
+    int32_t index = 0;
+    while (index < kTrackedSources && m_Tracked[index].object != object)
+        ++index;
+    if (index == kTrackedSources || object == nullptr || observedSources.IsNull() ||
+        index >= observedSources->Count() || observedSources->begin()[index].GetObject() != object ||
+        object->GetRuntimeClass() != m_Tracked[index].klass) [[unlikely]]
     {
-        OnUntrackedSourceChanged(source);
-        return;
+        index = TrackedIndexOf(object);
+        if (index < 0)
+        {
+            OnUntrackedSourceChanged(source);
+            return;
+        }
+        TrackedPart(index);
     }
-    TakeVersionOf(TrackedPart(index).observable, true);
+    // The version bump tells this behaviour's listeners, which may change the observed list.
+    const bool told = TakeVersionOf(m_Tracked[index].observable, true);
     if (injectionState != static_cast<int32_t>(OperationState::Completed))
         return;
-    // The listeners that the version bump reached may have changed the observed list.
-    if (index >= observedSources->Count() || observedSources->begin()[index].GetObject() != object) [[unlikely]]
+    if (told && (index >= observedSources->Count() || observedSources->begin()[index].GetObject() != object))
+        [[unlikely]]
     {
         AddPendingChange(object, TrackedIndexOf(object));
         return;

@@ -438,7 +438,8 @@ private:
         return part;
     }
     static void BindTrackedPart(ObservedPart& part, System::Object* object);
-    void TakeVersionOf(IObservableSource* source, bool notify);
+    // True when it told the listeners of a bump.
+    bool TakeVersionOf(IObservableSource* source, bool notify);
     void OnUntrackedSourceChanged(Ref<IObservableSource> source);
     // Records a change (by place when the place is not -1) and schedules the refresh.
     void AddPendingChange(System::Object* object, int32_t index);

@@ -92,26 +92,25 @@ void DeferredCallQueue::CloseGroupAt(int32_t generation, int32_t order)
         DeferredCallGroup* group = open[i].Get();
         if (group->generation == generation && group->order == order)
         {
+            group->open = false;
             openGroups->RemoveAt(i);
             return;
         }
     }
 }
 
-SortedQueueHandle DeferredCallQueue::ScheduleShared(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
-                                                    int32_t level)
+DeferredCallGroup* DeferredCallQueue::JoinGroup(int32_t generation, int32_t generationOffset, int32_t order,
+                                                int32_t level)
 {
-    const auto generation =
-        static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
     DeferredCallGroup* group = openGroups.IsNull() ? nullptr : FindOpenGroup(*openGroups, generation, order);
-    if (group != nullptr && group->TakesMoreCalls()) [[likely]]
+    if (group != nullptr && group->TakesMoreCalls())
         EnsureInstalled();
     else
         group = StartGroup(group, generation, generationOffset, order, level);
-    SortedQueueHandle handle;
-    handle.Node = Ref<System::Object>(group);
-    handle.Generation = group->AddCall(callback);
-    return handle;
+    if (joinedGroups.IsNull())
+        joinedGroups = GroupArray::New(kJoinedGroups);
+    (*joinedGroups)[static_cast<uint32_t>(order) % kJoinedGroups] = Ref<DeferredCallGroup>(group);
+    return group;
 }
 
 DeferredCallGroup* DeferredCallQueue::StartGroup(DeferredCallGroup* full, int32_t generation, int32_t generationOffset,
@@ -140,7 +139,11 @@ DeferredCallGroup* DeferredCallQueue::StartGroup(DeferredCallGroup* full, int32_
     group->entry = Insert(group->run, generationOffset, order, level);
     // The place least recently opened gives way.
     if (openGroups->Count() >= kOpenGroups)
+    {
+        (*openGroups)[0]->open = false;
         openGroups->RemoveAt(0);
+    }
+    group->open = true;
     openGroups->Add(fresh);
     return group;
 }
@@ -196,7 +199,7 @@ void DeferredCallQueue::RunCall(const Ref<DeferredCall>& callback)
     const Ref<DeferredCall> call = callback;
     if (call.IsNull())
         return;
-    if (FrameworkSwitches::get_RoutineDiagnostics())
+    if (s_NameSamples)
         NameSample(call);
     try
     {
@@ -212,6 +215,8 @@ void DeferredCallQueue::RunCall(const Ref<DeferredCall>& callback)
 void DeferredCallQueue::Drain()
 {
     Queue& entries = Entries();
+    // Read once a drain: the switch is a saved setting, and a call reads it no faster.
+    s_NameSamples = FrameworkSwitches::get_RoutineDiagnostics();
     try
     {
         while (!entries.IsEmpty())
@@ -292,13 +297,6 @@ void DeferredCallGroup::Run()
         throw;
     }
     DeferredCallQueue::ReturnGroup(this);
-}
-
-int32_t DeferredCallGroup::AddCall(const Ref<DeferredCall>& callback)
-{
-    const auto place = static_cast<uint32_t>(calls->Count());
-    calls->Add(callback);
-    return static_cast<int32_t>((static_cast<uint32_t>(uses) << kPlaceBits) | place);
 }
 
 bool DeferredCallGroup::CancelCall(int32_t token)

@@ -79,10 +79,17 @@ class DeferredCallGroup final : public System::Object
     MIREL_FIELD_F(int32_t, cancelled, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     // In the queue and not yet started.
     MIREL_FIELD_F(bool, waiting, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    // Among the queue's open groups: calls of its place may join it.
+    MIREL_FIELD_F(bool, open, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     void Run();
     // Appends the call and returns its token.
-    int32_t AddCall(const Ref<DeferredCall>& callback);
+    int32_t AddCall(const Ref<DeferredCall>& callback)
+    {
+        const auto place = static_cast<uint32_t>(calls->Count());
+        calls->Add(callback);
+        return static_cast<int32_t>((static_cast<uint32_t>(uses) << kPlaceBits) | place);
+    }
     // Drops the call of the token unless the group moved on or the call was dropped already. True
     // when the token named a call.
     bool CancelCall(int32_t token);
@@ -107,10 +114,25 @@ class DeferredCallQueue : public InjectableBehaviour
                                       int32_t level);
     // As Schedule: the call runs where its own entry would, but may share one entry of the queue
     // with other calls of its place. Its handle is cancelled as any other.
-    static SortedQueueHandle ScheduleShared(Ref<DeferredCall> callback, int32_t generationOffset, int32_t order,
-                                            int32_t level);
+    [[gnu::always_inline]] static SortedQueueHandle ScheduleShared(const Ref<DeferredCall>& callback,
+                                                                   int32_t generationOffset, int32_t order,
+                                                                   int32_t level)
+    {
+        const auto generation =
+            static_cast<int32_t>(static_cast<uint32_t>(generationOffset) + static_cast<uint32_t>(currentGeneration));
+        // Most shared calls join the group the last call of their order joined.
+        DeferredCallGroup* group =
+            joinedGroups.IsNull() ? nullptr : (*joinedGroups)[static_cast<uint32_t>(order) % kJoinedGroups].Get();
+        if (group == nullptr || !group->open || group->generation != generation || group->order != order ||
+            !group->TakesMoreCalls() || !installed) [[unlikely]]
+            group = JoinGroup(generation, generationOffset, order, level);
+        SortedQueueHandle handle;
+        handle.Node = Ref<System::Object>(group);
+        handle.Generation = group->AddCall(callback);
+        return handle;
+    }
     // ScheduleShared with offset 0, order and level 2147483647: the end of the running pass.
-    static void ScheduleAtPassEnd(Ref<DeferredCall> callback) { ScheduleShared(callback, 0, kLast, kLast); }
+    static void ScheduleAtPassEnd(const Ref<DeferredCall>& callback) { ScheduleShared(callback, 0, kLast, kLast); }
     // NullReferenceException for a null handle; a handle whose entry has left does nothing.
     static void Cancel(const SortedQueueHandle& handle);
     static void Drain();
@@ -138,6 +160,10 @@ class DeferredCallQueue : public InjectableBehaviour
     static constexpr int32_t kOpenGroups = 4;
     MIREL_STATIC_FIELD_F(Ref<GroupList>, openGroups, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<GroupList>, freeGroups, Mirel::ScriptRuntime::kFieldPrivate);
+    // The group the last shared call of each order joined, by the order's remainder.
+    using GroupArray = Mirel::ScriptRuntime::ManagedArray<Ref<DeferredCallGroup>>;
+    static constexpr uint32_t kJoinedGroups = 8;
+    MIREL_STATIC_FIELD_F(Ref<GroupArray>, joinedGroups, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(int64_t, scheduled, Mirel::ScriptRuntime::kFieldPrivate);
 
 private:
@@ -150,6 +176,8 @@ private:
     // One call as the drain runs it: named for profiling when asked, its failure logged.
     static void RunCall(const Ref<DeferredCall>& callback);
     static void ReturnGroup(DeferredCallGroup* group);
+    // The routine diagnostics switch as the running drain read it.
+    static inline bool s_NameSamples = false;
     static void RunEntry(const DeferredCallEntry& entry);
     // Between two calls of a running group: what the call scheduled ends its batch, as the
     // removal of a separate entry would, and what comes before the group's place runs first.
@@ -157,6 +185,10 @@ private:
     // The open group of the place, or null; CloseGroupAt stops it taking calls.
     static DeferredCallGroup* OpenGroupAt(int32_t generation, int32_t order);
     static void CloseGroupAt(int32_t generation, int32_t order);
+    // The open group of the place that takes more calls, else a new one, kept as its order's last
+    // joined; the queue installed.
+    [[gnu::noinline]] static DeferredCallGroup* JoinGroup(int32_t generation, int32_t generationOffset,
+                                                          int32_t order, int32_t level);
     // A group from the pool opened at the place, in the queue and the open groups; the full group
     // of the place, if any, closed first.
     [[gnu::noinline]] static DeferredCallGroup* StartGroup(DeferredCallGroup* full, int32_t generation,
