@@ -192,8 +192,8 @@ bool IsOwnPlainFile(int folder, const std::string& name)
 }
 
 // The hidden file of a write, opened for writing over: the kept copy when it is a plain file of its
-// own (heldBytes its length), else a new file in its place; -1 with errno on failure. A link there
-// is never followed, and a file with further names is never written into.
+// own that opens for writing (heldBytes its length), else a new file in its place; -1 with errno
+// on failure. A link there is never followed, and a file with further names is never written into.
 int OpenTemporary(int folder, const std::string& name, off_t& heldBytes)
 {
     heldBytes = 0;
@@ -209,8 +209,8 @@ int OpenTemporary(int folder, const std::string& name, off_t& heldBytes)
         }
         ::close(kept);
     }
-    else if (errno != ELOOP)
-        return -1;
+    // Whatever holds the name (a link, a file with further names, a copy left read-only) makes way;
+    // what cannot, such as a folder, fails the new file's creation.
     ::unlinkat(folder, name.c_str(), 0);
     return Retry([&] {
         return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
