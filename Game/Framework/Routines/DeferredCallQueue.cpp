@@ -193,23 +193,10 @@ void DeferredCallQueue::NameSample(const Ref<DeferredCall>& callback)
                                                  Ref<System::String>(System::String::New(kSampleSuffix))));
 }
 
-void DeferredCallQueue::RunCall(const Ref<DeferredCall>& callback)
+void DeferredCallQueue::LogCallFailure(const Ref<DeferredCall>& call, const SR::ManagedException& raised)
 {
-    // Its own copy: a call of a running group that cancels itself empties the slot it came from.
-    const Ref<DeferredCall> call = callback;
-    if (call.IsNull())
-        return;
-    if (s_NameSamples)
-        NameSample(call);
-    try
-    {
-        call->Invoke();
-    }
-    catch (const SR::ManagedException& raised)
-    {
-        Ref<MirelEngine::Object> context = SR::RefCast<MirelEngine::Object>(Ref<System::Object>(call->GetTarget()));
-        MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), context);
-    }
+    Ref<MirelEngine::Object> context = SR::RefCast<MirelEngine::Object>(Ref<System::Object>(call->GetTarget()));
+    MirelEngine::Debug::DebugLogExceptionWithContext(raised.GetException(), context);
 }
 
 void DeferredCallQueue::Drain()

@@ -3,6 +3,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/SortedQueue.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 
 // Callbacks run later in the frame, by generation and then by order, drained by a persistent
 // updater object made on first use. Work scheduled while the queue runs is placed relative to the
@@ -174,7 +175,25 @@ private:
                                     int32_t level);
     static void NameSample(const Ref<DeferredCall>& callback);
     // One call as the drain runs it: named for profiling when asked, its failure logged.
-    static void RunCall(const Ref<DeferredCall>& callback);
+    static void RunCall(const Ref<DeferredCall>& callback)
+    {
+        // Its own copy: a call of a running group that cancels itself empties the slot it came from.
+        const Ref<DeferredCall> call = callback;
+        if (call.IsNull())
+            return;
+        if (s_NameSamples) [[unlikely]]
+            NameSample(call);
+        try
+        {
+            call->Invoke();
+        }
+        catch (const Mirel::ScriptRuntime::ManagedException& raised)
+        {
+            LogCallFailure(call, raised);
+        }
+    }
+    [[gnu::cold]] static void LogCallFailure(const Ref<DeferredCall>& call,
+                                             const Mirel::ScriptRuntime::ManagedException& raised);
     static void ReturnGroup(DeferredCallGroup* group);
     // The routine diagnostics switch as the running drain read it.
     static inline bool s_NameSamples = false;
