@@ -6,11 +6,10 @@
 #include "ScriptAPI/Core/Debug.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -525,6 +525,7 @@ void InjectableBehaviour::OnSourceChanged(Ref<IObservableSource> source)
             OnUntrackedSourceChanged(source);
             return;
         }
+        // Binds the part of that place.
         TrackedPart(index);
     }
     // The version bump tells this behaviour's listeners, which may change the observed list.

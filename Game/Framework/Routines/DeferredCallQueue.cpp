@@ -77,13 +77,6 @@ SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_
     return Insert(callback, generationOffset, order, level);
 }
 
-DeferredCallGroup* DeferredCallQueue::OpenGroupAt(int32_t generation, int32_t order)
-{
-    if (openGroups.IsNull())
-        return nullptr;
-    return FindOpenGroup(*openGroups, generation, order);
-}
-
 void DeferredCallQueue::CloseGroupAt(int32_t generation, int32_t order)
 {
     Ref<DeferredCallGroup>* open = openGroups->begin();
@@ -168,7 +161,7 @@ void DeferredCallQueue::Cancel(const SortedQueueHandle& handle)
         {
             Entries().Remove(group->entry);
             group->waiting = false;
-            if (OpenGroupAt(group->generation, group->order) == group)
+            if (group->open)
                 CloseGroupAt(group->generation, group->order);
             ReturnGroup(group);
         }
@@ -266,7 +259,7 @@ void DeferredCallGroup::Run()
     if (!waiting)
         return;
     waiting = false;
-    if (DeferredCallQueue::OpenGroupAt(generation, order) == this)
+    if (open)
         DeferredCallQueue::CloseGroupAt(generation, order);
     try
     {

@@ -201,8 +201,7 @@ private:
     // Between two calls of a running group: what the call scheduled ends its batch, as the
     // removal of a separate entry would, and what comes before the group's place runs first.
     static void AfterGroupCall(int32_t generation, int32_t order);
-    // The open group of the place, or null; CloseGroupAt stops it taking calls.
-    static DeferredCallGroup* OpenGroupAt(int32_t generation, int32_t order);
+    // Stops the open group of the place, if any, taking calls.
     static void CloseGroupAt(int32_t generation, int32_t order);
     // The open group of the place that takes more calls, else a new one, kept as its order's last
     // joined; the queue installed.
