@@ -1,6 +1,9 @@
 // Streaming vertex data every frame: through the buffer pool (a buffer handed back once its
 // frame's fence has signalled) against a GL buffer created, filled and deleted each frame, on a
-// headless OpenGL ES 3 context.
+// headless OpenGL ES 3 context. The vertices start on a cache line, as a streaming source does: the
+// C library's string copy on some processors runs many times slower when the destination lies 1 to
+// 31 bytes past the source within a page, which a heap block just before the driver's buffers can
+// give one side and not the other.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkContext.h"
 #include "Runtime/GfxDevice/GLES/DataBufferGLES.h"
@@ -8,9 +11,9 @@
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace
 {
@@ -30,7 +33,9 @@ void StreamVertices(benchmark::State& state)
         }
         layer->ResetGLState({});
         const GLEntryPointsGLES& gl = layer->gl;
-        std::vector<uint8_t> vertices(kFrameBytes, 0x5A);
+        const std::unique_ptr<uint8_t, decltype(&std::free)> vertices(
+            static_cast<uint8_t*>(std::aligned_alloc(64, kFrameBytes)), &std::free);
+        std::memset(vertices.get(), 0x5A, kFrameBytes);
         auto pool = std::make_unique<BufferPoolGLES>();
 
         CompareWithReference(
@@ -41,7 +46,7 @@ void StreamVertices(benchmark::State& state)
                 for (int frame = 0; frame < kFrames; ++frame)
                 {
                     DataBufferGLES* buffer = pool->AcquireBuffer(kFrameBytes, kDataBufferVertexStream, false);
-                    buffer->Upload(0, kFrameBytes, vertices.data());
+                    buffer->Upload(0, kFrameBytes, vertices.get());
                     buffer->RecordUse();
                     buffer->Release();
                     pool->AdvanceFrame();
@@ -54,7 +59,7 @@ void StreamVertices(benchmark::State& state)
                     GLuint buffer = 0;
                     gl.GenBuffers(1, &buffer);
                     gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-                    gl.BufferData(GL_ARRAY_BUFFER, kFrameBytes, vertices.data(), GL_STREAM_DRAW);
+                    gl.BufferData(GL_ARRAY_BUFFER, kFrameBytes, vertices.get(), GL_STREAM_DRAW);
                     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
                     gl.DeleteBuffers(1, &buffer);
                 }
