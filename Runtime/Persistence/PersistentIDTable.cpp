@@ -68,8 +68,15 @@ void PersistentIDTable::ForgetFile(int32_t serializedFileIndex, dynamic_array<In
 
 InstanceID PersistentIDTable::BeginRange(int32_t serializedFileIndex, int64_t largestLocalIdentifier)
 {
-    m_RangeStart = InstanceID(uint32_t(m_HighestID) + 2u);
-    m_RangeEnd = InstanceID(uint32_t(m_RangeStart) + 2u * uint32_t(largestLocalIdentifier));
+    // The range's ids are handed out for good and stay positive, the run-time ids being the
+    // negative ones: a range that would pass the largest id would wrap onto ids in use, so it is
+    // refused and hands out nothing.
+    const int64_t start = int64_t(m_HighestID) + 2;
+    if (largestLocalIdentifier < 0 || largestLocalIdentifier > int64_t(INT32_MAX) / 2 ||
+        start + 2 * largestLocalIdentifier > int64_t(INT32_MAX))
+        return 0;
+    m_RangeStart = InstanceID(start);
+    m_RangeEnd = InstanceID(start + 2 * largestLocalIdentifier);
     m_HighestID = m_RangeEnd;
     m_RangeFileIndex = serializedFileIndex;
     return m_RangeStart;

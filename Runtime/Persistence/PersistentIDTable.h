@@ -42,7 +42,7 @@ public:
     }
 
     // Starts the range for the file covering local identifiers up to largestLocalIdentifier and
-    // returns its start id.
+    // returns its start id; 0, and no range, when the ids that remain cannot hold it.
     InstanceID BeginRange(int32_t serializedFileIndex, int64_t largestLocalIdentifier);
     // The range's ids stay handed out but belong to no file any more.
     void EndRange();

@@ -894,6 +894,13 @@ int32_t PersistentManager::ReadWholeFile(const core::string& path, dynamic_array
         for (int32_t i = 0; i < count; ++i)
             largest = std::max(largest, localIdentifiers[size_t(i)]);
         const InstanceID start = m_IDTable->BeginRange(index, largest);
+        if (start == 0)
+        {
+            LogFormatted(kLogError, __FILE__, __LINE__,
+                         "Could not load '%s': its local identifier %lld needs more instance ids than remain.",
+                         path.c_str(), static_cast<long long>(largest));
+            return 1;
+        }
         for (int32_t i = 0; i < count; ++i)
             instanceIDs[size_t(i)] = InstanceID(uint32_t(start) + 2u * uint32_t(localIdentifiers[size_t(i)]));
     }

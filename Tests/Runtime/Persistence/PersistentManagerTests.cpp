@@ -236,6 +236,33 @@ TEST(PersistentIDTable, RangeIdsComeFromLocalIdentifiers)
     EXPECT_EQ(table.GetOrCreateInstanceID({0, 2}), start + 26);
 }
 
+TEST(PersistentIDTable, ARangeThatWouldPassTheLargestIdIsRefused)
+{
+    for (const int64_t largest : {int64_t(-1), int64_t(INT32_MAX / 2), INT64_MAX})
+    {
+        PersistentIDTable table;
+        EXPECT_EQ(table.BeginRange(3, largest), 0) << largest;
+        EXPECT_FALSE(table.IsRangeActive()) << largest;
+        EXPECT_EQ(table.GetHighestID(), 0) << largest;
+    }
+
+    // A file whose range takes over half of the ids, loaded twice: the second range would wrap.
+    PersistentIDTable table;
+    EXPECT_EQ(table.BeginRange(3, 587202561), 2);
+    table.EndRange();
+    const InstanceID highest = table.GetHighestID();
+    EXPECT_EQ(table.BeginRange(3, 587202561), 0);
+    EXPECT_EQ(table.GetHighestID(), highest);
+    EXPECT_EQ(table.GetOrCreateInstanceID({3, 7}), highest + 2);
+    // What remains is handed out to the last even id, and no further.
+    const int64_t rest = (int64_t(INT32_MAX) - highest - 4) / 2;
+    EXPECT_EQ(table.BeginRange(3, rest), highest + 4);
+    EXPECT_EQ(table.GetRangeEnd(), INT32_MAX - 1);
+    EXPECT_EQ(table.GetOrCreateInstanceID({3, rest}), INT32_MAX - 1);
+    table.EndRange();
+    EXPECT_EQ(table.BeginRange(3, 0), 0);
+}
+
 TEST(PersistentIDTable, StartupReservationRaisesTheHighestId)
 {
     struct Case { int handedOut; InstanceID next; };
