@@ -596,6 +596,12 @@ void Write(W& w, CheckedIntValue& object)
 
 void Read(R& r, CheckedIntValue& object)
 {
+    // The writer leaves out a word that is 0, so a word the message does not give is 0, not what
+    // the object held: a new value holds the words of 0, none of which is 0, and a stored value
+    // with a word of 0 would read back as words that disagree.
+    object.word1 = 0;
+    object.word2 = 0;
+    object.word3 = 0;
     while (const uint32_t tag = r.ReadTag())
     {
         switch (TagField(tag))

@@ -124,6 +124,32 @@ TEST(SerializerProfileTest, ANewProfileWritesItsCheckedValuesAndAnEmptyStatistic
     EXPECT_EQ(currency, 0);
 }
 
+TEST(SerializerProfileTest, CheckedValuesWithAWordOfZeroReadBackWhole)
+{
+    // The values whose first and whose second word is 0: the writer leaves that word out. Read
+    // into the profile's own checked value and into a map entry's new one.
+    const int32_t values[] = {1513920225, -2131515238};
+    for (const int32_t value : values)
+    {
+        Ref<ProfileModel> profile = New<ProfileModel>();
+        profile->currency->Set(value);
+        ASSERT_TRUE(profile->currency->word1 == 0 || profile->currency->word2 == 0) << value;
+        profile->deviceRewardTotals->Set(String::New("device"), New<CheckedIntValue>(value));
+        const Bytes bytes = WriteMessage(SaveModelTypeKey::ProfileModel, profile.Get());
+        Ref<ProfileModel> read = ReadProfile(bytes);
+        int32_t currency = 0;
+        EXPECT_TRUE(read->currency->TryGet(currency)) << value;
+        EXPECT_EQ(currency, value);
+        ASSERT_EQ(read->deviceRewardTotals->Count(), 1);
+        read->deviceRewardTotals->ForEach([value](const Ref<String>&, const Ref<CheckedIntValue>& total) {
+            int32_t stored = 0;
+            EXPECT_TRUE(total->TryGet(stored)) << value;
+            EXPECT_EQ(stored, value);
+        });
+        EXPECT_EQ(Hex(WriteMessage(SaveModelTypeKey::ProfileModel, read.Get())), Hex(bytes)) << value;
+    }
+}
+
 TEST(SerializerProfileTest, UnknownFieldsAreSkippedByWireTypeAndBadOnesFail)
 {
     const Bytes known = Field(9, Field(1, B({'k'})) + B({0x10, 0x01}));
