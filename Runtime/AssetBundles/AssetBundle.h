@@ -25,6 +25,9 @@ class ArchiveStorageReader;
 struct AssetInfo
 {
     MIREL_DECLARE_SERIALIZE(AssetInfo)
+    // The fewest stored bytes of one: two ints and a reference. A stored count is checked against
+    // it before the container is filled.
+    static constexpr uint64_t kMinimumStoredSize = 20;
 
     int32_t preloadIndex = 0;
     int32_t preloadSize = 0;

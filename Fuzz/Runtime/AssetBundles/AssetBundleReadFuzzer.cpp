@@ -11,21 +11,29 @@
 
 namespace
 {
-void Check(const AssetBundle& bundle, size_t size)
+// An entry of the container takes at least entryBytes of the input.
+void Check(const AssetBundle& bundle, size_t size, size_t entryBytes)
 {
     fuzz::RequireFits(bundle.m_PreloadTable.size(), 12, size);
-    fuzz::RequireFits(bundle.m_Container.size(), 24, size);
+    fuzz::RequireFits(bundle.m_Container.size(), entryBytes, size);
     fuzz::Require(bundle.m_AssetsByFileName.size() == bundle.m_Container.size());
     fuzz::Require(bundle.m_AssetLookup.size() <= bundle.m_Container.size());
     for (const AssetBundle::Container::value_type& entry : bundle.m_Container)
     {
         const InstanceID asset = entry.second.asset.GetInstanceID();
-        for (InstanceID id : {asset, asset + 1, asset - 1})
+        // The stored id may be any value: its neighbours wrap.
+        for (InstanceID id : {asset, InstanceID(uint32_t(asset) + 1u), InstanceID(uint32_t(asset) - 1u)})
         {
             dynamic_array<InstanceID> ids;
             const bool found = bundle.GetPreloadData(id, ids);
             const AssetInfo* info = bundle.FindAsset(id);
-            fuzz::Require(found == (info != nullptr && ids.size() == size_t(info->preloadSize)));
+            // Found exactly when the asset is listed and its run lies inside the table: an empty run
+            // that starts past the end is refused too.
+            const bool inside =
+                info != nullptr && info->preloadIndex >= 0 && info->preloadSize >= 0 &&
+                int64_t(info->preloadIndex) + info->preloadSize <= int64_t(bundle.m_PreloadTable.size());
+            fuzz::Require(found == inside);
+            fuzz::Require(!found || ids.size() == size_t(info->preloadSize));
             fuzz::Require(found || ids.empty());
             fuzz::Require(ids.size() <= bundle.m_PreloadTable.size());
         }
@@ -68,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         fuzz::ReadStored(bundle, input, fuzz::kConvertingRead, tree);
     }
-    Check(bundle, size);
+    // Version 1 stores an entry as a name and a reference; the later ones add the preload run.
+    Check(bundle, size, mode == 2 ? 16 : 24);
     return 0;
 }

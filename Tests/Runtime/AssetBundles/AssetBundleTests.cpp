@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -131,6 +132,29 @@ TEST(AssetBundle, PreloadDataOnlyForRunsInsideTheTable)
         EXPECT_EQ(Preload(*bundle, c.asset, found), c.ids) << c.asset;
         EXPECT_EQ(found, c.found) << c.asset;
     }
+}
+
+TEST(AssetBundle, AContainerCountTheBytesCannotHoldIsRefused)
+{
+    // One entry stored, its count raised to 8: the bytes after the count hold the entry (24 bytes
+    // with its empty name) and the fields after the container, far less than eight entries.
+    BundlePtr source = NewBundle();
+    source->m_Container.emplace("", Info(0, 0, 2));
+    dynamic_array<uint8_t> data = ObjectTransferTesting::Write(*source);
+    constexpr size_t kCountAt = 8; // after the empty name and the empty preload table
+    uint32_t count = 0;
+    std::memcpy(&count, data.data() + kCountAt, sizeof(count));
+    ASSERT_EQ(count, 1u);
+    count = 8;
+    std::memcpy(data.data() + kCountAt, &count, sizeof(count));
+
+    BundlePtr read = NewBundle();
+    MemoryCacheReader reader(data);
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(reader, 0, data.size());
+    read->TransferRead(transfer);
+    EXPECT_TRUE(transfer.IsCorrupted());
+    EXPECT_TRUE(read->m_Container.empty());
 }
 
 TEST(AssetBundle, StoredVersionsReadInBothKinds)
