@@ -23,10 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t positionBytes = std::min(size, size_t(vertexCount) * 12) / 12 * 12;
     dynamic_array<Vector3f> positions;
     positions.resize(positionBytes / 12);
-    std::memcpy(positions.data(), data, positionBytes);
+    // An empty array holds no storage: its data is null, which memcpy may not take even for 0 bytes.
+    if (!positions.empty())
+        std::memcpy(positions.data(), data, positionBytes);
     dynamic_array<uint16_t> indices;
     indices.resize((size - positionBytes) / 2);
-    std::memcpy(indices.data(), data + positionBytes, indices.size() * 2);
+    if (!indices.empty())
+        std::memcpy(indices.data(), data + positionBytes, indices.size() * 2);
 
     const int triangles = CountStripTriangles(indices.data(), uint32_t(indices.size()));
     dynamic_array<uint32_t> list;
@@ -43,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dynamic_array<int> remap;
     if (!WeldVertices(positions, indices, remap))
     {
-        fuzz::Require(positions.size() == before.size() && std::memcmp(indices.data(), indicesBefore.data(), indices.size() * 2) == 0);
+        fuzz::Require(positions.size() == before.size() &&
+                      (indices.empty() || std::memcmp(indices.data(), indicesBefore.data(), indices.size() * 2) == 0));
         return 0;
     }
     fuzz::Require(positions.size() < before.size());

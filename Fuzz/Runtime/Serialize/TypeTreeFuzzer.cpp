@@ -43,13 +43,14 @@ void CheckStructure(const TypeTree& tree)
     }
 
     // Down the chain of first children each segment matches the first child tried, so the path
-    // of names finds exactly that node. Names holding the separator cannot be found by path.
+    // of names finds exactly that node. Names holding the separator cannot be found by path, nor
+    // a node whose name refers to no text (offset 0 of an empty buffer).
     std::string path;
     TypeTreeIterator deepest;
     for (TypeTreeIterator node = tree.Root().FirstChild(); node; node = node.FirstChild())
     {
         const std::string name = node.GetName();
-        if (name.find('.') != std::string::npos)
+        if (name.find('.') != std::string::npos || tree.ResolveString(node.GetNode().m_Name) == nullptr)
             break;
         path = deepest ? path + "." + name : name;
         deepest = node;

@@ -187,6 +187,7 @@ Signature SignatureOf(TargetKind kind, const std::string& method)
         Signature signature;
     } methods[] = {{"OnPlain", kVoid},   {"OnInt", kInt},       {"OnFloat", kFloat}, {"OnString", kString},
                    {"OnBool", kBool},    {"OnObject", kObject}, {"OnBar", kBarArgument}, {"OnPair", kPair}};
+    // Compared whole: a name with a null inside is none of these, as it names no method record.
     for (const auto& entry : methods)
     {
         if (method == entry.name)
@@ -291,9 +292,6 @@ Expectation Expect(const ListenerInput& input, EventKind event)
 {
     Expectation expected;
     if (!IsAlive(input.target) || input.method.empty() || input.mode < 0 || input.mode > 6)
-        return expected;
-    // A name with a null inside names no method record.
-    if (input.method.find('\0') != std::string::npos)
         return expected;
     if (input.state == 0)
         return expected;
