@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ReportHandler.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -442,6 +443,20 @@ static void Visit(LivenessState* state, const void* candidate)
     state->pending.push_back(block);
 }
 
+// Whether a block the walk reached is an object: its first two words are its virtual table and its
+// class record, both outside the managed heap. The walk reads words that may hold anything (value
+// types, the padding of value-type statics), so it reaches other blocks as well: the handle tables
+// (references, or hidden ones with the top bits set), free blocks (a link into the heap, or none)
+// and the collector's own records, none of which starts that way.
+static bool IsObjectBlock(void* const* words)
+{
+    const auto isOutsideHeap = [](void* word) {
+        constexpr uintptr_t kUserSpaceEnd = uintptr_t(1) << 47;
+        return word != nullptr && reinterpret_cast<uintptr_t>(word) < kUserSpaceEnd && GC_base(word) == nullptr;
+    };
+    return isOutsideHeap(words[0]) && isOutsideHeap(words[1]);
+}
+
 static void Drain(LivenessState* state)
 {
     while (!state->pending.empty())
@@ -453,7 +468,7 @@ static void Drain(LivenessState* state)
         auto* words = static_cast<void**>(block);
         const bool isRaw = words[0] == nullptr && size >= sizeof(RawBlockHeader) && words[1] == &kRawBlockMarker;
         size_t first = 0;
-        if (!isRaw && words[0] != nullptr)
+        if (!isRaw && size >= 2 * sizeof(void*) && IsObjectBlock(words))
         {
             auto* object = static_cast<System::Object*>(block);
             RuntimeClass* klass = object->GetRuntimeClass();

@@ -2,8 +2,11 @@
 
 #include "Platform/ScriptRuntime/ReportHandler.h"
 
+#include <gc/gc.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -254,6 +257,53 @@ TEST_F(ScriptRuntimeHeap, ObjectGraphsSurviveThroughFieldsStaticsAndAttachedThre
     RuntimeApiLivenessEnd(state);
     EXPECT_EQ(fromRoot.movers, kObjectCount / 10);
     TestGame::Mover::s_Last = nullptr;
+}
+
+TEST_F(ScriptRuntimeHeap, TheReachabilityWalkTakesOnlyObjectsForObjects)
+{
+    // A word that only looks like a reference (a value type's padding) can lead the walk to any
+    // block: here two laid out as the handle tables are, one of references and one of hidden
+    // references. The first is scanned for the two movers it holds; neither is reported itself.
+    auto* first = New<TestGame::Mover>();
+    auto* second = New<TestGame::Mover>();
+    auto** references = static_cast<void**>(GC_MALLOC(4 * sizeof(void*)));
+    ASSERT_NE(references, nullptr);
+    references[0] = first;
+    references[1] = second;
+    auto* hidden = static_cast<GC_hidden_pointer*>(GC_MALLOC_ATOMIC(4 * sizeof(GC_hidden_pointer)));
+    ASSERT_NE(hidden, nullptr);
+    hidden[0] = GC_HIDE_POINTER(first);
+    hidden[1] = GC_HIDE_POINTER(second);
+
+    struct Case
+    {
+        void* block;
+        std::vector<System::Object*> reported;
+    } cases[] = {{references, {first, second}}, {hidden, {}}};
+    for (const Case& c : cases)
+    {
+        std::vector<System::Object*> reported;
+        LivenessState* state = RuntimeApiLivenessBegin(
+            nullptr, 1000,
+            [](System::Object** objects, int32_t count, void* user) {
+                static_cast<std::vector<System::Object*>*>(user)->insert(
+                    static_cast<std::vector<System::Object*>*>(user)->end(), objects, objects + count);
+            },
+            &reported, nullptr, nullptr);
+        RuntimeApiLivenessFromRoot(state, static_cast<System::Object*>(c.block));
+        RuntimeApiLivenessEnd(state);
+        std::vector<System::Object*> movers;
+        for (System::Object* object : reported)
+        {
+            EXPECT_NE(static_cast<void*>(object), c.block);
+            if (object->GetRuntimeClass() == TestGame::Mover::StaticClass())
+                movers.push_back(object);
+        }
+        std::sort(movers.begin(), movers.end());
+        std::vector<System::Object*> expected = c.reported;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(movers, expected);
+    }
 }
 
 TEST_F(ScriptRuntimeHeap, ArraysListsAndBoxes)
