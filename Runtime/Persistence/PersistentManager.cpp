@@ -891,8 +891,20 @@ int32_t PersistentManager::ReadWholeFile(const core::string& path, dynamic_array
     if (nonPersistent)
     {
         int64_t largest = 0;
+        int64_t smallest = 0;
         for (int32_t i = 0; i < count; ++i)
+        {
             largest = std::max(largest, localIdentifiers[size_t(i)]);
+            smallest = std::min(smallest, localIdentifiers[size_t(i)]);
+        }
+        // A negative local identifier would place its id below the range, on ids already handed out.
+        if (smallest < 0)
+        {
+            LogFormatted(kLogError, __FILE__, __LINE__,
+                         "Could not load '%s': its local identifier %lld lies below the instance id range.",
+                         path.c_str(), static_cast<long long>(smallest));
+            return 1;
+        }
         const InstanceID start = m_IDTable->BeginRange(index, largest);
         if (start == 0)
         {

@@ -699,6 +699,23 @@ TEST_F(ObjectLoading, NonPersistentLoadWhoseIdsWouldPassTheLargestIdIsRefused)
     EXPECT_EQ(m_Manager.InstanceIDForPathObject(S("other.assets"), 1), before + 2);
 }
 
+TEST_F(ObjectLoading, NonPersistentLoadWithANegativeLocalIdentifierIsRefused)
+{
+    // Its id would lie below the range, on ids already handed out.
+    Write("level.scene", ProbeFile({{-3, LoadProbe::kClassID, 1}, {2, LoadProbe::kClassID, 2}}));
+    LoadProgress progress;
+    dynamic_array<int64_t> localIDs;
+    dynamic_array<InstanceID> ids;
+    const InstanceID before = m_Manager.GetIDTable().GetHighestID();
+    LogCapture log;
+    EXPECT_EQ(m_Manager.ReadWholeFile(S("level.scene"), localIDs, ids, -1, true, progress), 1);
+    EXPECT_NE(log.Text().find("local identifier -3"), std::string::npos) << log.Text();
+    EXPECT_EQ(std::vector<InstanceID>(ids.begin(), ids.end()), (std::vector<InstanceID>{0, 0}));
+    EXPECT_EQ(m_Manager.GetPendingObjectCount(), 0u);
+    EXPECT_FALSE(m_Manager.GetIDTable().IsRangeActive());
+    EXPECT_EQ(m_Manager.InstanceIDForPathObject(S("other.assets"), 1), before + 2);
+}
+
 TEST_F(ObjectLoading, FilteringAndCollectingSeePendingAndAliveIds)
 {
     Write("a.assets", ProbeFile({{1}, {2}, {3}}));
