@@ -17,16 +17,17 @@ constexpr const char* kSampleSuffix = " (deferred)";
 
 // The open group of the place among the few open ones, or null; inline, as every shared call
 // looks here first.
-inline DeferredCallGroup* FindOpenGroup(DeferredCallQueue::GroupList& open, int32_t generation, int32_t order)
+// The place of the place's group among the open groups, or -1.
+inline int32_t OpenGroupIndex(DeferredCallQueue::GroupList& open, int32_t generation, int32_t order)
 {
     Ref<DeferredCallGroup>* groups = open.begin();
     for (int32_t i = 0, count = open.Count(); i < count; ++i)
     {
         DeferredCallGroup* group = groups[i].Get();
         if (group->generation == generation && group->order == order)
-            return group;
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 } // namespace
 
@@ -79,23 +80,22 @@ SortedQueueHandle DeferredCallQueue::Schedule(Ref<DeferredCall> callback, int32_
 
 void DeferredCallQueue::CloseGroupAt(int32_t generation, int32_t order)
 {
-    Ref<DeferredCallGroup>* open = openGroups->begin();
-    for (int32_t i = 0, count = openGroups->Count(); i < count; ++i)
-    {
-        DeferredCallGroup* group = open[i].Get();
-        if (group->generation == generation && group->order == order)
-        {
-            group->open = false;
-            openGroups->RemoveAt(i);
-            return;
-        }
-    }
+    const int32_t index = OpenGroupIndex(*openGroups, generation, order);
+    if (index >= 0)
+        CloseOpenGroup(index);
+}
+
+void DeferredCallQueue::CloseOpenGroup(int32_t index)
+{
+    (*openGroups)[index]->open = false;
+    openGroups->RemoveAt(index);
 }
 
 DeferredCallGroup* DeferredCallQueue::JoinGroup(int32_t generation, int32_t generationOffset, int32_t order,
                                                 int32_t level)
 {
-    DeferredCallGroup* group = openGroups.IsNull() ? nullptr : FindOpenGroup(*openGroups, generation, order);
+    const int32_t index = openGroups.IsNull() ? -1 : OpenGroupIndex(*openGroups, generation, order);
+    DeferredCallGroup* group = index < 0 ? nullptr : (*openGroups)[index].Get();
     if (group != nullptr && group->TakesMoreCalls())
         EnsureInstalled();
     else
@@ -132,10 +132,7 @@ DeferredCallGroup* DeferredCallQueue::StartGroup(DeferredCallGroup* full, int32_
     group->entry = Insert(group->run, generationOffset, order, level);
     // The place least recently opened gives way.
     if (openGroups->Count() >= kOpenGroups)
-    {
-        (*openGroups)[0]->open = false;
-        openGroups->RemoveAt(0);
-    }
+        CloseOpenGroup(0);
     group->open = true;
     openGroups->Add(fresh);
     return group;

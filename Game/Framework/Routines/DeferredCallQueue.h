@@ -203,6 +203,8 @@ private:
     static void AfterGroupCall(int32_t generation, int32_t order);
     // Stops the open group of the place, if any, taking calls.
     static void CloseGroupAt(int32_t generation, int32_t order);
+    // Stops the open group at that index among the open groups taking calls.
+    static void CloseOpenGroup(int32_t index);
     // The open group of the place that takes more calls, else a new one, kept as its order's last
     // joined; the queue installed.
     [[gnu::noinline]] static DeferredCallGroup* JoinGroup(int32_t generation, int32_t generationOffset,

@@ -682,38 +682,36 @@ TEST_F(ObjectLoading, NonPersistentLoadGivesFreshIdsTiedToNoFile)
     EXPECT_EQ(SetUpCalls()[2].instanceID, ids[2]);
 }
 
-TEST_F(ObjectLoading, NonPersistentLoadWhoseIdsWouldPassTheLargestIdIsRefused)
+TEST_F(ObjectLoading, NonPersistentLoadWhoseIdsWouldLeaveTheRangeIsRefused)
 {
-    // Its range would take 2.2 billion ids: they would wrap onto the run-time objects' ids.
-    Write("level.scene", ProbeFile({{1, LoadProbe::kClassID, 1}, {1100000000, LoadProbe::kClassID, 2}}));
-    LoadProgress progress;
-    dynamic_array<int64_t> localIDs;
-    dynamic_array<InstanceID> ids;
-    const InstanceID before = m_Manager.GetIDTable().GetHighestID();
-    LogCapture log;
-    EXPECT_EQ(m_Manager.ReadWholeFile(S("level.scene"), localIDs, ids, -1, true, progress), 1);
-    EXPECT_NE(log.Text().find("needs more instance ids than remain"), std::string::npos) << log.Text();
-    EXPECT_EQ(std::vector<InstanceID>(ids.begin(), ids.end()), (std::vector<InstanceID>{0, 0}));
-    EXPECT_EQ(m_Manager.GetPendingObjectCount(), 0u);
-    EXPECT_FALSE(m_Manager.GetIDTable().IsRangeActive());
-    EXPECT_EQ(m_Manager.InstanceIDForPathObject(S("other.assets"), 1), before + 2);
-}
-
-TEST_F(ObjectLoading, NonPersistentLoadWithANegativeLocalIdentifierIsRefused)
-{
-    // Its id would lie below the range, on ids already handed out.
-    Write("level.scene", ProbeFile({{-3, LoadProbe::kClassID, 1}, {2, LoadProbe::kClassID, 2}}));
-    LoadProgress progress;
-    dynamic_array<int64_t> localIDs;
-    dynamic_array<InstanceID> ids;
-    const InstanceID before = m_Manager.GetIDTable().GetHighestID();
-    LogCapture log;
-    EXPECT_EQ(m_Manager.ReadWholeFile(S("level.scene"), localIDs, ids, -1, true, progress), 1);
-    EXPECT_NE(log.Text().find("local identifier -3"), std::string::npos) << log.Text();
-    EXPECT_EQ(std::vector<InstanceID>(ids.begin(), ids.end()), (std::vector<InstanceID>{0, 0}));
-    EXPECT_EQ(m_Manager.GetPendingObjectCount(), 0u);
-    EXPECT_FALSE(m_Manager.GetIDTable().IsRangeActive());
-    EXPECT_EQ(m_Manager.InstanceIDForPathObject(S("other.assets"), 1), before + 2);
+    struct Case
+    {
+        const char* path;
+        int64_t first;
+        int64_t second;
+        const char* error;
+    } cases[] = {
+        // A range of 2.2 billion ids would wrap onto the run-time objects' ids.
+        {"large.scene", 1, 1100000000, "local identifier 1100000000 needs more instance ids than remain"},
+        // An id below the range lies on ids already handed out.
+        {"negative.scene", -3, 2, "local identifier -3 lies below the instance id range"},
+    };
+    for (const Case& c : cases)
+    {
+        Write(c.path, ProbeFile({{c.first, LoadProbe::kClassID, 1}, {c.second, LoadProbe::kClassID, 2}}));
+        LoadProgress progress;
+        dynamic_array<int64_t> localIDs;
+        dynamic_array<InstanceID> ids;
+        const InstanceID before = m_Manager.GetIDTable().GetHighestID();
+        LogCapture log;
+        EXPECT_EQ(m_Manager.ReadWholeFile(S(c.path), localIDs, ids, -1, true, progress), 1) << c.error;
+        EXPECT_NE(log.Text().find(c.error), std::string::npos) << log.Text();
+        EXPECT_EQ(std::vector<InstanceID>(ids.begin(), ids.end()), (std::vector<InstanceID>{0, 0})) << c.error;
+        EXPECT_EQ(m_Manager.GetPendingObjectCount(), 0u) << c.error;
+        EXPECT_FALSE(m_Manager.GetIDTable().IsRangeActive()) << c.error;
+        // No id was used up.
+        EXPECT_EQ(m_Manager.InstanceIDForPathObject(S("other.assets"), c.second), before + 2) << c.error;
+    }
 }
 
 TEST_F(ObjectLoading, FilteringAndCollectingSeePendingAndAliveIds)
