@@ -336,30 +336,34 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& transform, const void* vertic
         normalMatrix.Transpose();
     else
         normalMatrix = transform;
-    // Every channel as it is in one copy, then positions, normals and tangents moved in place.
+    // Every channel as it is in one copy, then positions, normals and tangents written over it from
+    // the source, so the batch's memory is only written, never read back.
     if (vertexCount > 0)
         std::memcpy(destination, source, size_t(vertexCount) * size_t(stride));
     const float* m = transform.GetPtr();
     const float* n = normalMatrix.GetPtr();
-    auto apply = [stride, vertexCount](uint8_t* base, const float* c, bool point) {
-        for (int32_t v = 0; v < vertexCount; ++v, base += stride)
+    auto apply = [stride, vertexCount](const uint8_t* from, uint8_t* to, const float* c, bool point) {
+        const float tx = point ? c[12] : 0.0f;
+        const float ty = point ? c[13] : 0.0f;
+        const float tz = point ? c[14] : 0.0f;
+        for (int32_t v = 0; v < vertexCount; ++v, from += stride, to += stride)
         {
             float p[3];
-            std::memcpy(p, base, sizeof(p));
-            const float out[3] = {
-                c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + (point ? c[12] : 0.0f),
-                c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + (point ? c[13] : 0.0f),
-                c[2] * p[0] + c[6] * p[1] + c[10] * p[2] + (point ? c[14] : 0.0f),
-            };
-            std::memcpy(base, out, sizeof(out));
+            std::memcpy(p, from, sizeof(p));
+            const float x = c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + tx;
+            const float y = c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + ty;
+            const float z = c[2] * p[0] + c[6] * p[1] + c[10] * p[2] + tz;
+            std::memcpy(to, &x, sizeof(x));
+            std::memcpy(to + 4, &y, sizeof(y));
+            std::memcpy(to + 8, &z, sizeof(z));
         }
     };
     if (hasPosition)
-        apply(destination + position.offset, m, true);
+        apply(source + position.offset, destination + position.offset, m, true);
     if (hasNormal)
-        apply(destination + normal.offset, n, false);
+        apply(source + normal.offset, destination + normal.offset, n, false);
     if (hasTangent)
-        apply(destination + tangent.offset, m, false);
+        apply(source + tangent.offset, destination + tangent.offset, m, false);
     destination += size_t(vertexCount) * size_t(stride);
     b.indexCursor = out;
     b.vertexCursor = destination;

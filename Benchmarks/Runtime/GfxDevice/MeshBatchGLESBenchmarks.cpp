@@ -5,8 +5,8 @@
 // batch list, then the wait for the GPU; both sides are timed on the calling thread's CPU clock, so
 // the rasteriser threads' work is left out but the driver's vertex processing on this thread is
 // in, alike for both. Before timing, both frames are read back and must be the same pixels.
-// "ratio" = batched / per-item. llvmpipe wakes one rasteriser thread per core for every flush, so
-// LP_NUM_THREADS changes the part both frames share.
+// "ratio" = batched / per-item. llvmpipe wakes one rasteriser thread per processor the process may
+// use ("cpus") for every flush, so the affinity and LP_NUM_THREADS change the part both frames share.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkDevice.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sched.h>
 #include <vector>
 
 namespace
@@ -95,9 +96,6 @@ void RunFrames(benchmark::State& state, GfxDeviceGLES& device)
         return pixels;
     };
 
-    if (getenv("BATCH_ONLY"))
-        for (int r = 0; r < 3000; ++r)
-            drawFrame(batched);
     device.ResetFrameStats();
     drawFrame(batched);
     const int32_t batchedDraws = device.GetFrameStats().drawCalls;
@@ -112,6 +110,11 @@ void RunFrames(benchmark::State& state, GfxDeviceGLES& device)
     state.counters["batched_draws"] = double(batchedDraws);
     state.counters["per_item_draws"] = double(perItemDraws);
     state.counters["lit_pixels"] = double(lit);
+    // llvmpipe runs one rasteriser thread per processor this process may use.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof(cpus), &cpus) == 0)
+        state.counters["cpus"] = double(CPU_COUNT(&cpus));
     if (batchedPixels != perItemPixels || lit == 0)
         state.SkipWithError("the batched frame's pixels differ from the per-item frame's");
     else
