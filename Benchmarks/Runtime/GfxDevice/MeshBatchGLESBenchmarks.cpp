@@ -139,4 +139,4 @@ void DynamicBatchFrame(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(DynamicBatchFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(DynamicBatchFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
