@@ -41,6 +41,15 @@ float AtLeast(float value, float floor)
     return value >= floor ? value : floor;
 }
 
+// A wheel size as it enters the vehicle: |value × scale|, at least the floor. One that is not finite
+// takes the floor as a NaN does: an infinite suspension distance would make the travel limits
+// infinity × 0, a NaN the solver then spreads through the body.
+float ScaledSize(float value, float scale)
+{
+    const float size = std::fabs(value * scale);
+    return std::isfinite(size) ? AtLeast(size, kMinSize) : kMinSize;
+}
+
 PhysicsKit::Vec3 Add(const PhysicsKit::Vec3& a, const PhysicsKit::Vec3& b, float scale)
 {
     return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale};
@@ -469,14 +478,12 @@ void WheelCollider::InitializeAfterLoad(int awakeMode)
 
 float WheelCollider::ScaledRadius() const
 {
-    const float s = std::fabs(GetScale().y);
-    return AtLeast(std::fabs(m_Radius * s), kMinSize);
+    return ScaledSize(m_Radius, GetScale().y);
 }
 
 float WheelCollider::ScaledSuspensionDistance() const
 {
-    const float s = std::fabs(GetScale().y);
-    return AtLeast(std::fabs(m_SuspensionDistance * s), kMinSize);
+    return ScaledSize(m_SuspensionDistance, GetScale().y);
 }
 
 float WheelCollider::ScaledForceAppPointDistance() const

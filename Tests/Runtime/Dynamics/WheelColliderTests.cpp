@@ -170,3 +170,47 @@ TEST_F(WheelColliderTests, ABodyOnFourWheelsSettlesAtTheSuspensionsRest)
     EXPECT_NEAR(position.z, 0.0f, 0.01f);
     EXPECT_LT(std::fabs(body.GetVelocity().y), 0.05f);
 }
+
+TEST_F(WheelColliderTests, SizesThatAreNotFiniteEnterTheVehicleAtTheFloor)
+{
+    constexpr float kFloor = 0.00001f;
+    const float inf = INFINITY;
+    struct Case
+    {
+        float distance;
+        float radius;
+        float target;
+    };
+    // An infinite distance with the target at either end made one travel limit infinity × 0.
+    const Case cases[] = {{inf, 0.5f, 0.0f}, {inf, 0.5f, 1.0f}, {-inf, 0.5f, 0.5f}, {NAN, 0.5f, 0.0f},
+                          {0.3f, inf, 0.5f}, {0.3f, -inf, 0.5f}};
+    Rigidbody& body = NewBody("car", Vector3f(0.0f, 5.0f, 0.0f));
+    WheelCollider& wheel = NewWheel(body.GetGameObject(), kCorners[0]);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "distance " << c.distance << ", radius " << c.radius << ", target "
+                                        << c.target);
+        JointSpring spring = wheel.GetSuspensionSpring();
+        spring.targetPosition = c.target;
+        wheel.SetSuspensionSpring(spring);
+        wheel.SetSuspensionDistance(c.distance);
+        wheel.SetRadius(c.radius);
+        const PhysicsKit::VehicleWheelSettings& settings = body.GetVehicle()->wheel(uint32_t(wheel.GetSlot()));
+        const float distance = std::isfinite(c.distance) ? std::fabs(c.distance) : kFloor;
+        EXPECT_FLOAT_EQ(settings.suspension.maxCompression, distance * (1.0f - c.target));
+        EXPECT_FLOAT_EQ(settings.suspension.maxDroop, distance * c.target);
+        EXPECT_FLOAT_EQ(settings.wheel.radius, std::isfinite(c.radius) ? std::fabs(c.radius) : kFloor);
+        EXPECT_TRUE(std::isfinite(settings.wheel.moi));
+        EXPECT_TRUE(std::isfinite(settings.wheelCentreOffset.y));
+        // The stored values stay as they were set.
+        if (!std::isnan(c.distance))
+        {
+            EXPECT_EQ(wheel.GetSuspensionDistance(), c.distance);
+        }
+        EXPECT_EQ(wheel.GetRadius(), c.radius);
+    }
+    for (int step = 0; step < 5; ++step)
+        manager->FixedUpdate();
+    const Vector3f position = body.GetGameObject().GetTransform().GetPosition();
+    EXPECT_TRUE(std::isfinite(position.y));
+}
