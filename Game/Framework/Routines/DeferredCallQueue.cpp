@@ -15,9 +15,8 @@ namespace
 constexpr const char* kSampleSeparator = ".";
 constexpr const char* kSampleSuffix = " (deferred)";
 
-// The open group of the place among the few open ones, or null; inline, as every shared call
-// looks here first.
-// The place of the place's group among the open groups, or -1.
+// Where the open group of the place stands among the few open ones, or -1; inline, as every shared
+// call looks here first.
 inline int32_t OpenGroupIndex(DeferredCallQueue::GroupList& open, int32_t generation, int32_t order)
 {
     Ref<DeferredCallGroup>* groups = open.begin();

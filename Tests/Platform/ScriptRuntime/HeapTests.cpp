@@ -275,24 +275,25 @@ TEST_F(ScriptRuntimeHeap, TheReachabilityWalkTakesOnlyObjectsForObjects)
     hidden[0] = GC_HIDE_POINTER(first);
     hidden[1] = GC_HIDE_POINTER(second);
 
+    using Objects = std::vector<System::Object*>;
     struct Case
     {
         void* block;
-        std::vector<System::Object*> reported;
+        Objects movers;
     } cases[] = {{references, {first, second}}, {hidden, {}}};
     for (const Case& c : cases)
     {
-        std::vector<System::Object*> reported;
+        Objects reported;
         LivenessState* state = RuntimeApiLivenessBegin(
             nullptr, 1000,
             [](System::Object** objects, int32_t count, void* user) {
-                static_cast<std::vector<System::Object*>*>(user)->insert(
-                    static_cast<std::vector<System::Object*>*>(user)->end(), objects, objects + count);
+                auto* into = static_cast<Objects*>(user);
+                into->insert(into->end(), objects, objects + count);
             },
             &reported, nullptr, nullptr);
         RuntimeApiLivenessFromRoot(state, static_cast<System::Object*>(c.block));
         RuntimeApiLivenessEnd(state);
-        std::vector<System::Object*> movers;
+        Objects movers;
         for (System::Object* object : reported)
         {
             EXPECT_NE(static_cast<void*>(object), c.block);
@@ -300,7 +301,7 @@ TEST_F(ScriptRuntimeHeap, TheReachabilityWalkTakesOnlyObjectsForObjects)
                 movers.push_back(object);
         }
         std::sort(movers.begin(), movers.end());
-        std::vector<System::Object*> expected = c.reported;
+        Objects expected = c.movers;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(movers, expected);
     }
