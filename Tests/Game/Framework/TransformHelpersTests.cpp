@@ -103,8 +103,7 @@ TEST_F(TransformHelpersTest, TheNamePathRunsFromTheRoot)
     Ref<Transform> root = Make("Bridge");
     Ref<Transform> deck = Make("Deck", root);
     Ref<Transform> beam = Make("Beam", deck);
-    const std::string separator = TransformHelpers::kNamePathSeparator;
-    EXPECT_EQ(TransformHelpers::NamePath(beam)->ToUTF8(), "Bridge" + separator + "Deck" + separator + "Beam");
+    EXPECT_EQ(TransformHelpers::NamePath(beam)->ToUTF8(), "Bridge > Deck > Beam");
     EXPECT_EQ(TransformHelpers::NamePath(root)->ToUTF8(), "Bridge");
 }
 
