@@ -14,6 +14,13 @@ if(MIREL_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
+# Static libraries are thin archives: they name their objects instead of holding a second copy of
+# each, which the build folder would otherwise store twice.
+foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # 16-byte compare-and-swap for the lock-free containers.
 add_compile_options(-mcx16)
 
@@ -140,18 +147,24 @@ endfunction()
 
 # A fuzz target: SOURCES define LLVMFuzzerTestOneInput. With MIREL_BUILD_FUZZERS (clang) it is a
 # libFuzzer program; in every test build a replay program runs each file of its CORPUS folder
-# through the same entry, as an ordinary test.
+# through the same entry, as an ordinary test. The target's sources are compiled once, for both
+# programs; LIBS may name test support object libraries, which reach only the programs that link
+# them directly.
 function(mirel_add_fuzzer target)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_library(${target}Objects OBJECT ${ARG_SOURCES})
+    mirel_target_defaults(${target}Objects)
+    mirel_test_target_defaults(${target}Objects)
+    target_link_libraries(${target}Objects PUBLIC MirelEngine ${ARG_LIBS})
     if(MIREL_BUILD_FUZZERS)
-        mirel_add_executable(${target} ${ARG_SOURCES})
+        mirel_add_executable(${target})
         target_link_options(${target} PRIVATE -fsanitize=fuzzer ${MIREL_TEST_LINK_OPTIONS})
-        target_link_libraries(${target} PRIVATE MirelEngine ${ARG_LIBS})
+        target_link_libraries(${target} PRIVATE ${target}Objects ${ARG_LIBS})
     endif()
     if(MIREL_BUILD_TESTS)
-        mirel_add_executable(${target}Replay ${ARG_SOURCES})
+        mirel_add_executable(${target}Replay)
         mirel_test_target_defaults(${target}Replay)
-        target_link_libraries(${target}Replay PRIVATE MirelFuzzReplayMain MirelEngine ${ARG_LIBS})
+        target_link_libraries(${target}Replay PRIVATE MirelFuzzReplayMain ${target}Objects ${ARG_LIBS})
         add_test(NAME ${target}Replay COMMAND ${target}Replay ${ARG_CORPUS})
         set_tests_properties(${target}Replay PROPERTIES LABELS "${MIREL_TEST_LABEL}" TIMEOUT 300)
     endif()
