@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 
 // A playlist of the audio toolkit: its name and the names of the audio items it plays in turn.
 // Plain data; main thread.

@@ -1,0 +1,35 @@
+#include "Game/Framework/FrameworkClassAreas.h"
+
+#include "Game/Audio/AudioController.h"
+#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Components/ApplicationPauseHandler.h"
+#include "Game/Framework/Components/ApplicationRestarter.h"
+#include "Game/Framework/Components/GridPlane.h"
+#include "Game/Framework/Utilities/ColliderUtilities.h"
+#include "Game/Framework/Values/OrValue.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/GameObject.h"
+
+namespace Tarnwell
+{
+using Mirel::ScriptRuntime::RegisterClass;
+
+void RegisterFrameworkComponentClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // The application's pause and restart, and the audio toolkit's controller and objects that the
+    // pause acts on.
+    RegisterClass<Game::AudioObject>(image);
+    RegisterClass<Game::AudioController>(image);
+    RegisterClass<ApplicationPauseHandler>(image);
+    RegisterClass<ApplicationRestarter>(image);
+
+    // Collider overlaps, layer masks and platform tests, and the or of two values.
+    RegisterClass<ColliderOverlap>(image);
+    RegisterClass<LayerMaskHelpers>(image);
+    RegisterClass<PlatformChecks>(image);
+    RegisterClass<OrValue>(image);
+
+    // The building plane.
+    RegisterClass<GridPlane>(image);
+}
+} // namespace Tarnwell

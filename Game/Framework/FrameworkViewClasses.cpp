@@ -1,0 +1,98 @@
+#include "Game/Framework/FrameworkClassAreas.h"
+
+#include "Game/Framework/Components/ClipNamePair.h"
+#include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "Game/Framework/Injection/KeyedInstanceList.h"
+#include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
+#include "Game/Framework/Injection/ServiceBoundBehaviour.h"
+#include "Game/Framework/Injection/ServiceResetTrigger.h"
+#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Framework/Utilities/DataRecords.h"
+#include "Game/Framework/Utilities/LanguageTableLoader.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Framework/Values/KindKeyedValueSetter.h"
+#include "Game/Framework/Values/LocalizedTokenText.h"
+#include "Game/Framework/Values/TokenReplace.h"
+#include "Game/Framework/Values/UITextBindings.h"
+#include "Game/Framework/Values/ValueBinding.h"
+#include "Game/Framework/Values/ValueVisibilityView.h"
+#include "Game/Levels/LanguageTable.h"
+#include "Game/Levels/LevelTableRows.h"
+#include "Game/Levels/LocalizedText.h"
+#include "Game/UI/InterfaceKindSource.h"
+#include "Game/UI/LocalizationBase.h"
+#include "Game/UI/UIView.h"
+#include "Game/UI/UiTextRow.h"
+#include "Game/Utilities/PriceRow.h"
+#include "Game/Vehicles/VehicleDamageRow.h"
+#include "Platform/ScriptRuntime/GenericClasses.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/GameObject.h"
+
+namespace Tarnwell
+{
+using Mirel::ScriptRuntime::RegisterClass;
+
+void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // Value views and the derived bases: the game's view base, the value-driven views, the
+    // cached-button base, keyed instance lists, required references and value bindings; keyed
+    // values with their setters and view; the UI text and colour bindings; the service-bound bases,
+    // the variant selector and the plain data records.
+    RegisterClass<UIView>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ValueVisibilityView>(image);
+    RegisterClass<IntRangeVisibilityView>(image);
+    RegisterClass<InvertedBoolVisibilityView>(image);
+    RegisterClass<CachedComponentBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceResetTrigger>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<IKeyedTemplateSource>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KeyedInstanceEntry>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KeyedInstanceList>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<RequiredReferenceBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<ValueBinding>(image);
+    RegisterClass<ClipNamePair>(image);
+    RegisterClass<KeyedValueEntry>(image);
+    RegisterClass<KeyedValues>(image);
+    RegisterClass<KeyedValueSetter>(image);
+    RegisterClass<KeyedValueView>(image);
+    RegisterClass<ClipNamePairSetter>(image);
+    RegisterClass<InterfaceKindSource>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<KindKeyedValueSetter>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding2>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding3>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UIColorBinding>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UIColorBinding2>(image);
+    RegisterClass<TokenReplace>(image);
+    // The service-bound bases, the variant selector and the plain data records.
+    Mirel::ScriptRuntime::RegisterGenericClass<ServiceBoundBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<BehaviourVariantSelector>(image);
+    RegisterClass<IntPair>(image);
+    RegisterClass<IntQuad>(image);
+    RegisterClass<TenIntRecord>(image);
+    RegisterClass<FlagValueRecord>(image);
+    RegisterClass<FloatPair>(image);
+    RegisterClass<LongPair>(image);
+    RegisterClass<FourSlotValues>(image);
+    // The localization base that the language loader fills, the localized text and its token
+    // texts, and the user interface's text rows.
+    RegisterClass<Game::LocalizationBase>(image);
+    RegisterClass<Game::LocalizedText>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText2>(image);
+    RegisterClass<Game::UiTextRow>(image);
+    // Data tables from text assets: the CSV reader, the rows and language tables of the game's
+    // subsystems that the loaders build, and the two loaders.
+    RegisterClass<CsvReader>(image);
+    RegisterClass<Game::LevelRowA>(image);
+    RegisterClass<Game::LevelRowB>(image);
+    RegisterClass<Game::VehicleDamageRow>(image);
+    RegisterClass<Game::PriceRow>(image);
+    RegisterClass<Game::GameFlowPriceRow>(image);
+    RegisterClass<Game::LanguageTable>(image);
+    RegisterClass<LanguageTableEntry>(image);
+    RegisterClass<LanguageTableLoader>(image);
+    RegisterClass<CsvTableLoader>(image);
+}
+} // namespace Tarnwell

@@ -1,0 +1,21 @@
+#pragma once
+
+// The game's own script classes by area, for the game assembly's registration only, which calls
+// them in this order after the framework's, the kits' and the save model's: a class's bases are
+// registered in its own area or an earlier one. Each area is a unit of its own, so that the
+// registrations' template instances compile in parallel.
+namespace Mirel::ScriptRuntime
+{
+struct AssemblyImage;
+}
+
+namespace Game
+{
+void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameBaseClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameVehicleClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+} // namespace Game

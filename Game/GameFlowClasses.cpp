@@ -1,0 +1,57 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/Audio/SceneSoundTrigger.h"
+#include "Game/Levels/CurrentLevelSource.h"
+#include "Game/Levels/IdentifierPredicates.h"
+#include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/LevelSceneStart.h"
+#include "Game/Levels/MaterialSelection.h"
+#include "Game/Levels/ReplayStarter.h"
+#include "Game/Levels/ResultNamePublisher.h"
+#include "Game/Levels/SavedSwitchToggle.h"
+#include "Game/Levels/SharedFlag.h"
+#include "Game/Levels/StateNameSource.h"
+#include "Game/Levels/StaticBatcher.h"
+#include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/Views/LevelFlagFader.h"
+#include "Game/Levels/Views/NamedStateView.h"
+#include "Game/Online/PluginValue.h"
+#include "Game/UI/CanvasGroupFader.h"
+#include "Platform/ScriptRuntime/GenericClasses.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // Level loading and the level's own start: the loading screen's model, the load request and
+    // the loader, what the level start calls on the building input, the level start and the
+    // replay button.
+    Mirel::ScriptRuntime::RegisterClass<LoadingScreenModel>(image);
+    Mirel::ScriptRuntime::RegisterClass<LoadRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelLoader>(image);
+    Mirel::ScriptRuntime::RegisterClass<IMaterialSelection>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelSceneStart>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayStarter>(image);
+
+    // Small game-flow components: the fader base with the tutorial state and the level source its
+    // level-flag fader reads, the result name, the saved switches, the shared flag, the named state
+    // view, static batching, the scene sound trigger, the id predicate and the plugin value.
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::CanvasGroupFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<CurrentLevelSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelFlagFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<ResultNamePublisher>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchDebugToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedSwitchDebugTexts>(image);
+    Mirel::ScriptRuntime::RegisterClass<SharedFlag>(image);
+    Mirel::ScriptRuntime::RegisterClass<IStateNameSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<NamedStateView>(image);
+    Mirel::ScriptRuntime::RegisterClass<StaticBatchingExclusion>(image);
+    Mirel::ScriptRuntime::RegisterClass<StaticBatcher>(image);
+    Mirel::ScriptRuntime::RegisterClass<SceneSoundTrigger>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<IdEquals>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PluginValue>(image);
+}
+} // namespace Game

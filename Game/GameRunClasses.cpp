@@ -1,0 +1,47 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/Audio/GameSoundTrigger.h"
+#include "Game/Bridge/DeckWheelContact.h"
+#include "Game/Levels/AirTimeTracker.h"
+#include "Game/Levels/CollectCounter.h"
+#include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Levels/TutorialFlagSource.h"
+#include "Game/Levels/VehicleStepBehaviour.h"
+#include "Game/Levels/VehicleTriggerZone.h"
+#include "Game/Persistence/ProfileAutoSaver.h"
+#include "Game/Utilities/DebugOverlay.h"
+#include "Game/Vehicles/VehicleSound.h"
+#include "Platform/ScriptRuntime/GenericClasses.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // The bridge: wheel contact on deck links.
+    Mirel::ScriptRuntime::RegisterClass<DeckWheelContact>(image);
+    // Vehicle sound and trigger zones: the level's sound triggers, the vehicle sound, the zones
+    // with their views, list and clear-bridge action, and the tutorial flag the last view shows.
+    Mirel::ScriptRuntime::RegisterClass<GameSoundTrigger>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleSound>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTriggerZone>(image);
+    Mirel::ScriptRuntime::RegisterClass<ZoneReachedView>(image);
+    Mirel::ScriptRuntime::RegisterClass<ZoneCompleteView>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleTriggerZoneList>(image);
+    Mirel::ScriptRuntime::RegisterClass<ClearBridgeAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
+
+    // The run evaluation: its result, the run's star counter, the profile's saver, the debug overlay,
+    // the evaluator.
+    Mirel::ScriptRuntime::RegisterEnum<RunResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<CollectCounter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
+    Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
+
+    // The vehicle-step base and air time and flips.
+    Mirel::ScriptRuntime::RegisterGenericClass<VehicleStepBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<AirTimeTracker>(image);
+}
+} // namespace Game

@@ -1,0 +1,65 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/Framework/RewardService.h"
+#include "Game/Levels/AdProviderSetup.h"
+#include "Game/Levels/GameServicesBinding.h"
+#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/PlayerStatistics.h"
+#include "Game/Online/AdProviderRegistry.h"
+#include "Game/Online/AdReward.h"
+#include "Game/Online/AdScheduler.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/Ludovane.h"
+#include "Game/Online/PushNotificationSettings.h"
+#include "Game/Persistence/LocalFileStore.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
+#include "Game/Presentation/BackgroundSetup.h"
+#include "Game/Store/InAppStore.h"
+#include "Game/UI/SideScene.h"
+#include "Game/Utilities/ReleaseConfiguration.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // Local save files and the player profile.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LocalFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::TextLoader>(image);
+    // Game start-up: what the start-up component's fields and routines name, then the advertisement
+    // set-up and registry with its providers, the game-services binding, the store's purchase event
+    // and the release configuration's marker.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::BackgroundSetup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PushNotificationSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReleaseConfiguration>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NetworkAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::MediationAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AlternateMediationAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::VideoAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PromotionAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::AdProviderSetup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::JournalGameServicesBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::Ludovane>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::GameServicesBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::InAppStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::GameStartup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::PlayerStatistics>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdReward>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdScheduler>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsEventReporter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::PlayerProfile>(image);
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::RewardService>(image);
+}
+} // namespace Game
