@@ -39,10 +39,11 @@ elseif(NOT MIREL_SANITIZE STREQUAL "")
     message(FATAL_ERROR "Unknown MIREL_SANITIZE value '${MIREL_SANITIZE}'")
 endif()
 
-# Fuzz builds instrument all of our code for coverage, under ASan+UBSan. Without the check of
-# calls through function pointers of the wrong type: with coverage instrumentation, clang 14 writes
-# that check's prologue data for some delegate trampolines as a difference its assembler cannot
-# encode, and the file does not compile.
+# Fuzz builds (the asan preset) instrument all of our code for coverage, under ASan+UBSan; in the
+# programs that are not fuzzers the sanitizer runtime answers the coverage calls. Without the check
+# of calls through function pointers of the wrong type: with coverage instrumentation, clang 14
+# writes that check's prologue data for some delegate trampolines as a difference its assembler
+# cannot encode, and the file does not compile.
 if(MIREL_BUILD_FUZZERS)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
@@ -75,6 +76,12 @@ add_custom_target(MirelGcStressSuites)
 # build time) and -O1, which takes about a quarter more off a test unit. The engine code
 # under test keeps the build type's flags. A Debug build keeps its full debug records everywhere.
 set(MIREL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
+# Test code under clang as under GCC: sized deallocation, which GCC has on from C++14 and clang 14
+# off (the memory suites call the sized global operators themselves); and no report of an unused
+# constant, which GCC's -Wall does not make either: the class declaration macros give every class
+# constants that a test's class in an unnamed namespace leaves unused.
+list(APPEND MIREL_TEST_COMPILE_OPTIONS
+    "$<$<CXX_COMPILER_ID:Clang>:-fsized-deallocation;-Wno-unused-const-variable>")
 
 # Every test, fuzz replay and benchmark program links the whole engine statically, debug records
 # and all, so a build holds well over a hundred copies of them: they are stored compressed, which

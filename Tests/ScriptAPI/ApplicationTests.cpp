@@ -146,7 +146,8 @@ TEST_F(ScriptGlobalsTest, ExternalCallTexts)
     };
     const std::pair<const char*, const char*> evals[] = {{"a()", "a();"}, {"b();", "b();"}, {"", ""}};
     for (const auto& [script, sent] : evals)
-        EXPECT_EQ(called([&] { Script::Application::ApplicationExternalEval(System::String::New(script)); }), sent) << script;
+        EXPECT_EQ(called([text = script] { Script::Application::ApplicationExternalEval(System::String::New(text)); }), sent)
+            << script;
     EXPECT_EQ(Raised([] { Script::Application::ApplicationExternalEval(nullptr); }).first, "NullReferenceException");
 
     auto* args = ManagedArray<Ref<System::Object>>::New(3);

@@ -23,7 +23,17 @@
 #include <sched.h>
 #include <unistd.h>
 
+// GCC names an address-sanitized build with __SANITIZE_ADDRESS__; clang 14 only answers
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define MIREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(MIREL_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -331,7 +341,7 @@ void MemoryManager::CleanupThread()
 
 void MemoryManager::CheckLeaksBeforeAbandoningAllocators()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MIREL_ADDRESS_SANITIZER)
     // Frees made after the final clean-up are ignored by design, so the blocks that static objects
     // still hold would look leaked at exit. Check now, while every live block is still reachable
     // from its owner; the check at exit then no longer runs.

@@ -8,7 +8,7 @@
 // them, and prefabs hang under an inactive holder, where they stay asleep as prefab assets do.
 // Also a scene manager with one active scene, so that keeping objects across scene loads and
 // unloading a scene are real.
-class SceneRecord;
+struct SceneRecord;
 
 namespace activation_test
 {

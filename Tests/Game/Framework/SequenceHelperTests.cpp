@@ -71,12 +71,16 @@ TEST_F(SequenceHelperTest, AreEqualPicksTheComparisonOfItsKind)
     EXPECT_FALSE(EqualityStrategies::AreEqual(Point{1, 2}, Point{2, 1}));
     // Optional values: two empty ones are equal, one empty one is not. (GCC's sanitizer builds
     // take an empty optional's unread payload for an uninitialised read.)
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     EXPECT_TRUE(EqualityStrategies::AreEqual(std::optional<Small>(), std::optional<Small>()));
     EXPECT_FALSE(EqualityStrategies::AreEqual(std::optional<Small>(Small::A), std::optional<Small>()));
     EXPECT_TRUE(EqualityStrategies::AreEqual(std::optional<Small>(Small::A), std::optional<Small>(Small::A)));
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
     // References by their own Equals; null and null are equal.
     EXPECT_TRUE(EqualityStrategies::AreEqual(Text("deck"), Text("deck")));
     EXPECT_FALSE(EqualityStrategies::AreEqual(Text("deck"), Text("pier")));

@@ -56,8 +56,10 @@ public:
     Ref<String> Text() { return OneIn(6) ? nullptr : SomeText(); }
     Ref<String> SomeText()
     {
-        static const char* const kTexts[] = {"", "car", "Wheel (Left)", "brücke", "橋", "a longer name of a recorded object that needs more than one length byte, "
-                                                                                          "since it goes past one hundred and twenty-seven bytes of text"};
+        static const char* const kTexts[] = {"", "car", "Wheel (Left)", "brücke", "橋",
+                                             // One text in two pieces, the parentheses say so.
+                                             ("a longer name of a recorded object that needs more than one length byte, "
+                                              "since it goes past one hundred and twenty-seven bytes of text")};
         return String::New(kTexts[Below(6)]);
     }
 

@@ -27,7 +27,7 @@ protected:
     }
 
     // The vector must outlive the queries: the command line keeps the pointers.
-    void Setup(std::vector<const char*> arguments)
+    void SetArguments(std::vector<const char*> arguments)
     {
         m_Arguments = std::move(arguments);
         SetStackTraceLogType(kStackTraceLogScriptOnly);
@@ -72,7 +72,7 @@ TEST_F(CommandLine, EvaluatesTheStartUpOptions)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.arguments.back());
-        Setup(c.arguments);
+        SetArguments(c.arguments);
         EXPECT_EQ(IsInteractiveRun(), c.interactive);
         EXPECT_EQ(IsRunningNativeTests(), c.nativeTests);
         EXPECT_EQ(GetStackTraceLogType(), c.stackTraceType);
@@ -102,7 +102,7 @@ TEST_F(CommandLine, ValuesFollowTheFirstOccurrenceUpToADash)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.option);
-        Setup(c.arguments);
+        SetArguments(c.arguments);
         EXPECT_EQ(HasCommandLineArgument(c.option), c.present);
         EXPECT_EQ(GetCommandLineValues(c.option), c.values);
         EXPECT_EQ(GetFirstCommandLineValue(c.option), c.values.empty() ? std::string() : c.values.front());

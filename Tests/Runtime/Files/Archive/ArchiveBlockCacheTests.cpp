@@ -48,7 +48,7 @@ public:
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Changed.wait(lock, [&] { return m_Held > 0; });
     }
-    void Open()
+    void OpenGate()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Open = true;
@@ -224,7 +224,7 @@ TEST_F(ArchiveBlockCacheTest, ReaderWaitingForAWholeBlockReadStraightToItsCaller
         // block itself, its raw read would be held here too.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(local.Held(), 1) << c.what;
-        local.Open();
+        local.OpenGate();
         whole.join();
         other.join();
 
@@ -266,7 +266,7 @@ TEST_F(ArchiveBlockCacheTest, AReaderWaitingForABlockBeingFilledSleepsUntilItIsL
             switches = VoluntarySwitchesOfThisThread() - before;
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        local.Open();
+        local.OpenGate();
         filling.join();
         waiting.join();
 
@@ -314,7 +314,7 @@ TEST_F(ArchiveBlockCacheTest, AMissReusesTheLeastRecentlyUsedEntry)
     // Time for the second reader to take an entry of its own beside the one being filled.
     std::thread beside([&] { readPart(1); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    local.Open();
+    local.OpenGate();
     holding.join();
     beside.join();
     EXPECT_EQ(reader->GetBytesRead() - before, stored[0].size() + stored[1].size());
