@@ -21,6 +21,14 @@ foreach(lang C CXX)
     set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endforeach()
 
+# An unsanitized RelWithDebInfo build keeps its full debug records, for stepping through, in a .dwo
+# beside each object: the programs, each of which links the whole engine, then hold only a skeleton
+# that points at them, not over a hundred copies of the records. (The sanitizer presets keep line
+# tables only, which their reports need, in the objects.)
+if(MIREL_SANITIZE STREQUAL "")
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-gsplit-dwarf>)
+endif()
+
 # 16-byte compare-and-swap for the lock-free containers.
 add_compile_options(-mcx16)
 
