@@ -51,7 +51,7 @@ struct Compiled
     std::string output;
 };
 
-Compiled Run(const std::string& command)
+Compiled CompileProbe(const std::string& command)
 {
     Compiled result;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -94,7 +94,7 @@ TEST(IncludeRoots, AUnitFindsOnlyTheHeadersItsLayerMayInclude)
         std::ofstream(probe) << "#include \"" << c.included << "\"\n";
         const std::string command = ProbeCommand(c.unit, probe);
         ASSERT_FALSE(command.empty()) << "no compile command for the unit";
-        const Compiled compiled = Run(command);
+        const Compiled compiled = CompileProbe(command);
         if (c.found)
         {
             EXPECT_EQ(compiled.status, 0) << compiled.output;
