@@ -122,8 +122,8 @@ function(mirel_mirror_path tree path layer)
     set(links ${collected} PARENT_SCOPE)
 endfunction()
 
-# Lays out `tree` as links to `paths` (each a folder or file of the source tree, as `layer` owns
-# them), and removes the links a former layout left that the table no longer gives.
+# Lays out `tree` anew as links to `paths` (each a folder or file of the source tree, as `layer`
+# owns them). Removing the old tree never reaches the source tree: links are removed, not followed.
 function(mirel_lay_out_tree tree layer paths)
     set(links "")
     foreach(path IN LISTS paths)
@@ -136,14 +136,7 @@ function(mirel_lay_out_tree tree layer paths)
             list(APPEND links ${path})
         endif()
     endforeach()
-
-    # Symbolic links are listed, never followed (CMP0009), so only the tree's own entries show.
-    file(GLOB_RECURSE existing LIST_DIRECTORIES false RELATIVE ${tree} ${tree}/*)
-    foreach(entry IN LISTS existing)
-        if(IS_SYMLINK ${tree}/${entry} AND NOT entry IN_LIST links)
-            file(REMOVE ${tree}/${entry})
-        endif()
-    endforeach()
+    file(REMOVE_RECURSE ${tree})
     foreach(link IN LISTS links)
         get_filename_component(parent ${tree}/${link} DIRECTORY)
         file(MAKE_DIRECTORY ${parent})
