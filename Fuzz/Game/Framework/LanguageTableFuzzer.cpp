@@ -2,7 +2,7 @@
 // nothing crashes or throws, every stored key is trimmed and lower-cased, and there are no more
 // entries than CR LF-separated rows.
 #include "Fuzz/Game/Framework/GameScriptsStart.h"
-#include "Game/Levels/LanguageTable.h"
+#include "Game/Framework/Localization/LanguageTable.h"
 
 #include <cstdint>
 #include <string>

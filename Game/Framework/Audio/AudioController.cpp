@@ -1,4 +1,4 @@
-#include "Game/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioController.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"

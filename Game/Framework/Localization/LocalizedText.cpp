@@ -1,4 +1,4 @@
-#include "Game/Levels/LocalizedText.h"
+#include "Game/Framework/Localization/LocalizedText.h"
 
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

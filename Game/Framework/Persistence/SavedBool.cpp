@@ -1,4 +1,4 @@
-#include "Game/Persistence/SavedBool.h"
+#include "Game/Framework/Persistence/SavedBool.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Application.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/UI/LocalizationBase.h"
+#include "Game/Framework/Localization/LocalizationBase.h"
 #include "ScriptAPI/UI/Text.h"
 
 // A localized text of the user interface: shows the translation of its key on the label beside

@@ -1,4 +1,4 @@
-#include "Game/UI/LocalizationBase.h"
+#include "Game/Framework/Localization/LocalizationBase.h"
 
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -1,4 +1,4 @@
-#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Audio/AudioObject.h"
 
 #include "ScriptAPI/Core/Time.h"
 

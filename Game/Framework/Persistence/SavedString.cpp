@@ -1,4 +1,4 @@
-#include "Game/Persistence/SavedString.h"
+#include "Game/Framework/Persistence/SavedString.h"
 
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"

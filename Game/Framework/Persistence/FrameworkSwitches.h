@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Persistence/SavedBool.h"
-#include "Game/Persistence/SavedString.h"
+#include "Game/Framework/Persistence/SavedBool.h"
+#include "Game/Framework/Persistence/SavedString.h"
 
 // The framework's five saved settings, each read from the player preferences once and written
 // through when it changes (SavedBool, SavedString). The framework reads two of them: the pooling

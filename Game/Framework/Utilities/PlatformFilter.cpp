@@ -1,4 +1,4 @@
-#include "Game/Utilities/PlatformFilter.h"
+#include "Game/Framework/Utilities/PlatformFilter.h"
 
 namespace Game
 {

@@ -1,4 +1,4 @@
-#include "Game/Levels/LanguageTable.h"
+#include "Game/Framework/Localization/LanguageTable.h"
 
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/LanguageTable.h"
+#include "Game/Framework/Localization/LanguageTable.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 
 // The game's localization: the language tables by their lower-cased language key, the current

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Injection/Singleton.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"

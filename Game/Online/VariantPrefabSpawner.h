@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/RewardService.h"
+#include "Game/Online/RewardService.h"
 #include "ScriptAPI/Core/Component.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Game/Framework/RewardService.h"
+#include "Game/Online/RewardService.h"
 
 #include "Game/Online/AdScheduler.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

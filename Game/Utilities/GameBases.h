@@ -2,9 +2,9 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Utilities/InputStateProviderBase.h"
 #include "Game/Framework/Values/SettableValues.h"
-#include "Game/UI/UIView.h"
 #include "ScriptAPI/Core/Component.h"
 
 // The game's own bases over the framework's and the engine's: each adds nothing but a place in

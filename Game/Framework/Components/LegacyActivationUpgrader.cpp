@@ -1,4 +1,4 @@
-#include "Game/Utilities/LegacyActivationUpgrader.h"
+#include "Game/Framework/Components/LegacyActivationUpgrader.h"
 
 #include "Game/Framework/Components/PlatformActivator.h"
 #include "Platform/ScriptRuntime/ManagedString.h"

@@ -1,4 +1,4 @@
-#include "Game/Persistence/FrameworkSwitches.h"
+#include "Game/Framework/Persistence/FrameworkSwitches.h"
 
 namespace Tarnwell
 {

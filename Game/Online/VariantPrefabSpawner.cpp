@@ -1,4 +1,4 @@
-#include "Game/Framework/Components/VariantPrefabSpawner.h"
+#include "Game/Online/VariantPrefabSpawner.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

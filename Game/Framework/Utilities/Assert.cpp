@@ -1,4 +1,4 @@
-#include "Game/Utilities/Assert.h"
+#include "Game/Framework/Utilities/Assert.h"
 
 namespace Game
 {
