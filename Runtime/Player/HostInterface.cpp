@@ -26,6 +26,7 @@
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/RenderSurfaces.h"
 #include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/Player/ScriptingHostServices.h"
 #include "Runtime/Player/ShellInterface.h"
@@ -136,6 +137,8 @@ int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
 
 void HostStartupGraphics()
 {
+    // The device reaches the shell's contexts and present through the player's platform.
+    InstallPlayerGLESPlatform();
     if (CreateClientGfxDevice(MirelSelectedRenderingAPI(), 0) == nullptr)
         StartupFailed("gfx device intialization failed");
     // The rest of the device's creation that belongs to the layers above it: the colour space,
