@@ -5,7 +5,7 @@
 // What the OpenGL ES device needs from the platform it runs on: the shell's contexts, its
 // present, and the blit helper the platform layer keeps for its own copies. The device sits below
 // the platform, so the platform hands these in as a table, set once at start-up before the device
-// is created: the player's platform layer at graphics start-up (Runtime/Player/RenderSurfaces.h),
+// is created: the player's platform layer at graphics start-up (Runtime/PlayerHost/RenderSurfaces.h),
 // the device's tests and benchmarks from their headless platform. The device's thread only.
 struct GLESPlatformFunctions
 {

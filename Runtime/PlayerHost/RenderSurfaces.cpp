@@ -1,15 +1,15 @@
 // The engine's side of the shell's drawing surfaces: the shell's GL objects wrapped as engine
 // surfaces, the back buffer, the copy of a display's image into the screen buffers, the displays
 // handed to the engine, and the platform functions the OpenGL ES device calls. Main thread.
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/RenderSurfaces.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/RenderSurfaces.h"
 
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"

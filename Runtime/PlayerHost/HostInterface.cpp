@@ -1,6 +1,6 @@
 // The engine's side of the host interface: the lifecycle the shell drives and the queries it asks.
 // Surfaces, present and displays are in RenderSurfaces.cpp.
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -26,11 +26,11 @@
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/PlayerStartup.h"
-#include "Runtime/Player/RenderSurfaces.h"
 #include "Runtime/Player/RuntimeModules.h"
-#include "Runtime/Player/ScriptingHostServices.h"
-#include "Runtime/Player/ShellInterface.h"
-#include "Runtime/Player/TouchScreenKeyboard.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/RenderSurfaces.h"
+#include "Runtime/PlayerHost/ScriptingHostServices.h"
+#include "Runtime/PlayerHost/TouchScreenKeyboard.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
