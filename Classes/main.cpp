@@ -7,7 +7,7 @@
 #include "Classes/MirelAppController.h"
 #include "Classes/ShellReport.h"
 
-#include "Game/PlayerAssemblies.h"
+#include "Game/PlayerEntry/PlayerAssemblies.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
