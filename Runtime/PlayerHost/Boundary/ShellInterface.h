@@ -1,7 +1,7 @@
 #pragma once
 
 // The shell's functions that the engine calls (all on the main thread).
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGraphics.h"

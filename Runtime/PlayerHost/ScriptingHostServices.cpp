@@ -1,4 +1,4 @@
-#include "Runtime/Player/ScriptingHostServices.h"
+#include "Runtime/PlayerHost/ScriptingHostServices.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
@@ -6,8 +6,8 @@
 #include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/ShellInterface.h"
-#include "Runtime/Player/TouchScreenKeyboard.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/TouchScreenKeyboard.h"
 
 #include <cstring>
 

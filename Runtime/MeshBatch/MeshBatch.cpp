@@ -1,6 +1,5 @@
-#include "Runtime/GfxDevice/MeshBatch.h"
+#include "Runtime/MeshBatch/MeshBatch.h"
 
-#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -9,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Lighting/DrawPreparedSubMesh.h"
+#include "Runtime/MeshBatch/RenderNodeQueue.h"
 
 #include <algorithm>
 #include <bit>

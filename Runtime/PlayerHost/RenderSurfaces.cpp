@@ -1,14 +1,15 @@
 // The engine's side of the shell's drawing surfaces: the shell's GL objects wrapped as engine
 // surfaces, the back buffer, the copy of a display's image into the screen buffers, the displays
 // handed to the engine, and the platform functions the OpenGL ES device calls. Main thread.
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/RenderSurfaces.h"
 
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
@@ -245,18 +246,30 @@ const int32_t* HostGetDisplayRenderingSize(int32_t display)
     return record;
 }
 
-bool AcquireMainGLContext(int32_t /*api*/)
+// The platform functions the OpenGL ES device calls, handed to it by InstallPlayerGLESPlatform.
+namespace
+{
+bool MakeShellMainContextCurrent()
+{
+    if (s_MainContext == nullptr)
+        s_MainContext = ShellMainContext();
+    if (Mirel::Host::GLContext* display = ShellMainDisplayContext())
+        Mirel::Host::SetCurrentGLContext(display);
+    return true;
+}
+
+bool AcquireShellMainContext(int32_t /*api*/)
 {
     s_MainContext = ShellMainContext();
     if (s_MainContext == nullptr)
         return false;
     ShellInitMainScreenRendering();
-    MakeMainGLContextCurrent();
+    MakeShellMainContextCurrent();
     ReleaseDisplayCopies();
     return true;
 }
 
-void DestroyShellBlitHelper()
+void DestroyShellBlitter()
 {
     if (s_ShellBlitter != nullptr)
     {
@@ -269,38 +282,29 @@ void DestroyShellBlitHelper()
     s_MainContext = nullptr;
 }
 
-bool MakeMainGLContextCurrent()
-{
-    if (s_MainContext == nullptr)
-        s_MainContext = ShellMainContext();
-    if (Mirel::Host::GLContext* display = ShellMainDisplayContext())
-        Mirel::Host::SetCurrentGLContext(display);
-    return true;
-}
-
-void ClearCurrentGLContext()
+void ClearShellCurrentContext()
 {
     Mirel::Host::SetCurrentGLContext(nullptr);
 }
 
-void* GetCurrentPlatformGLContext()
+void* ShellCurrentContext()
 {
     return Mirel::Host::GetCurrentGLContext();
 }
 
-bool IsGLContextLost(bool* lost)
+bool IsShellContextLost(bool* lost)
 {
     if (lost != nullptr)
         *lost = false;
     return true;
 }
 
-int32_t GetRequestedGraphicsAPI()
+int32_t ShellRequestedGraphicsAPI()
 {
     return HostGetRenderingAPI();
 }
 
-void PresentDisplayFrame()
+void PresentShellFrame()
 {
     const FrameTimingCounters& counters = GetFrameTimingCounters();
     MirelFrameStats stats;
@@ -330,4 +334,19 @@ void PresentDisplayFrame()
         std::copy(std::begin(values), std::end(values), stats.deviceValues);
     }
     ShellPresent(&stats);
+}
+} // namespace
+
+void InstallPlayerGLESPlatform()
+{
+    GLESPlatformFunctions platform;
+    platform.acquireMainContext = &AcquireShellMainContext;
+    platform.makeMainContextCurrent = &MakeShellMainContextCurrent;
+    platform.clearCurrentContext = &ClearShellCurrentContext;
+    platform.currentContext = &ShellCurrentContext;
+    platform.isContextLost = &IsShellContextLost;
+    platform.requestedGraphicsAPI = &ShellRequestedGraphicsAPI;
+    platform.presentFrame = &PresentShellFrame;
+    platform.destroyBlitHelper = &DestroyShellBlitter;
+    SetGLESPlatform(platform);
 }

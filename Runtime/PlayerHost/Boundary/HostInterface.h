@@ -1,8 +1,9 @@
 #pragma once
 
 // The host interface: the shell's only road into the engine, plain functions all called on the
-// main thread. The engine implements them (HostInterface.cpp, RenderSurfaces.cpp) and calls the
-// shell back through ShellInterface.h.
+// main thread. The engine implements them (Runtime/PlayerHost, with the sensor and controller
+// entries in Runtime/Player/HostInputServices.cpp) and calls the shell back through
+// ShellInterface.h. This folder is the boundary: the shell includes nothing else of the engine.
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/ReportHandler.h"
 

@@ -1,7 +1,7 @@
-#include "Runtime/Player/TouchScreenKeyboard.h"
+#include "Runtime/PlayerHost/TouchScreenKeyboard.h"
 
-#include "Runtime/Player/HostInterface.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 

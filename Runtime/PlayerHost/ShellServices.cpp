@@ -1,8 +1,8 @@
-#include "Runtime/Player/ShellServices.h"
+#include "Runtime/PlayerHost/ShellServices.h"
 
 #include "Runtime/Misc/PlatformServices.h"
-#include "Runtime/Player/HostInterface.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/Md5.h"

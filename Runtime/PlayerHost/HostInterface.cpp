@@ -1,6 +1,6 @@
 // The engine's side of the host interface: the lifecycle the shell drives and the queries it asks.
 // Surfaces, present and displays are in RenderSurfaces.cpp.
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -27,9 +27,10 @@
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/RuntimeModules.h"
-#include "Runtime/Player/ScriptingHostServices.h"
-#include "Runtime/Player/ShellInterface.h"
-#include "Runtime/Player/TouchScreenKeyboard.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/RenderSurfaces.h"
+#include "Runtime/PlayerHost/ScriptingHostServices.h"
+#include "Runtime/PlayerHost/TouchScreenKeyboard.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -136,6 +137,8 @@ int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
 
 void HostStartupGraphics()
 {
+    // The device reaches the shell's contexts and present through the player's platform.
+    InstallPlayerGLESPlatform();
     if (CreateClientGfxDevice(MirelSelectedRenderingAPI(), 0) == nullptr)
         StartupFailed("gfx device intialization failed");
     // The rest of the device's creation that belongs to the layers above it: the colour space,

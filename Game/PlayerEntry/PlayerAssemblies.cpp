@@ -1,4 +1,4 @@
-#include "Game/PlayerAssemblies.h"
+#include "Game/PlayerEntry/PlayerAssemblies.h"
 
 #include "Game/GameAssembly.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
