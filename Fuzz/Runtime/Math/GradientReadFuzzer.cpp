@@ -3,11 +3,10 @@
 // ascending times; and a read that was not flagged gives a gradient whose written form reads back
 // to the same bytes.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/StoredWrite.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
@@ -17,17 +16,6 @@
 
 namespace
 {
-dynamic_array<uint8_t> Write(Gradient& gradient)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer;
-    transfer.Begin(sink);
-    transfer.TransferRoot(gradient, "Gradient");
-    fuzz::Require(transfer.Finish());
-    return data;
-}
-
 template <bool kSwap>
 bool Read(const dynamic_array<uint8_t>& data, Gradient& gradient)
 {
@@ -66,10 +54,10 @@ void CheckGradient(Gradient& gradient, bool readCleanly)
 
     if (!readCleanly)
         return;
-    const dynamic_array<uint8_t> written = Write(gradient);
+    const dynamic_array<uint8_t> written = fuzz::WriteStored(gradient, "Gradient");
     Gradient again;
     fuzz::Require(Read<false>(written, again));
-    const dynamic_array<uint8_t> rewritten = Write(again);
+    const dynamic_array<uint8_t> rewritten = fuzz::WriteStored(again, "Gradient");
     fuzz::Require(rewritten.size() == written.size());
     fuzz::Require(std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
 }

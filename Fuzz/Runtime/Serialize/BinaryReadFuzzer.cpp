@@ -3,10 +3,9 @@
 // nothing was sized beyond the input, and a read that was not flagged gives a value whose written
 // form reads back without a flag, consumes exactly what was written and writes the same bytes.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/StoredWrite.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>
 #include <cstring>
@@ -76,17 +75,6 @@ struct Sample
     }
 };
 
-dynamic_array<uint8_t> Write(Sample& sample)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer;
-    transfer.Begin(sink);
-    transfer.TransferRoot(sample, "Sample");
-    fuzz::Require(transfer.Finish());
-    return data;
-}
-
 struct ReadResult
 {
     uint64_t consumed;
@@ -128,11 +116,11 @@ void CheckRead(const dynamic_array<uint8_t>& input)
 
     // The write is native order, so the copy is read back natively. Written bytes are compared
     // rather than fields: a stored NaN never equals itself.
-    dynamic_array<uint8_t> written = Write(first);
+    dynamic_array<uint8_t> written = fuzz::WriteStored(first, "Sample");
     Sample second;
     const ReadResult again = Read<false>(written, second);
     fuzz::Require(!again.corrupted && again.consumed == written.size());
-    const dynamic_array<uint8_t> rewritten = Write(second);
+    const dynamic_array<uint8_t> rewritten = fuzz::WriteStored(second, "Sample");
     fuzz::Require(rewritten.size() == written.size());
     fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
 }
