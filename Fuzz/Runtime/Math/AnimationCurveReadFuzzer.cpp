@@ -9,7 +9,6 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -71,14 +70,10 @@ void CheckRead(const dynamic_array<uint8_t>& input)
         return;
     fuzz::Require(result.consumed <= input.size());
 
-    // Bytes are compared rather than keys: a stored NaN never equals itself.
-    const dynamic_array<uint8_t> written = fuzz::WriteStored(first, "AnimationCurve");
-    Curve second;
-    const ReadResult again = Read<false>(written, second);
-    fuzz::Require(!again.corrupted && again.consumed == written.size());
-    const dynamic_array<uint8_t> rewritten = fuzz::WriteStored(second, "AnimationCurve");
-    fuzz::Require(rewritten.size() == written.size());
-    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::RequireRewritesSame(first, "AnimationCurve", [](const dynamic_array<uint8_t>& written, Curve& second) {
+        const ReadResult again = Read<false>(written, second);
+        fuzz::Require(!again.corrupted && again.consumed == written.size());
+    });
 }
 
 template <bool kSwap>

@@ -11,7 +11,6 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 namespace
@@ -54,12 +53,9 @@ void CheckGradient(Gradient& gradient, bool readCleanly)
 
     if (!readCleanly)
         return;
-    const dynamic_array<uint8_t> written = fuzz::WriteStored(gradient, "Gradient");
-    Gradient again;
-    fuzz::Require(Read<false>(written, again));
-    const dynamic_array<uint8_t> rewritten = fuzz::WriteStored(again, "Gradient");
-    fuzz::Require(rewritten.size() == written.size());
-    fuzz::Require(std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::RequireRewritesSame(gradient, "Gradient", [](const dynamic_array<uint8_t>& written, Gradient& again) {
+        fuzz::Require(Read<false>(written, again));
+    });
 }
 } // namespace
 

@@ -8,7 +8,6 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -114,15 +113,11 @@ void CheckRead(const dynamic_array<uint8_t>& input)
         return;
     fuzz::Require(result.consumed <= input.size());
 
-    // The write is native order, so the copy is read back natively. Written bytes are compared
-    // rather than fields: a stored NaN never equals itself.
-    dynamic_array<uint8_t> written = fuzz::WriteStored(first, "Sample");
-    Sample second;
-    const ReadResult again = Read<false>(written, second);
-    fuzz::Require(!again.corrupted && again.consumed == written.size());
-    const dynamic_array<uint8_t> rewritten = fuzz::WriteStored(second, "Sample");
-    fuzz::Require(rewritten.size() == written.size());
-    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    // The write is native order, so the copy is read back natively.
+    fuzz::RequireRewritesSame(first, "Sample", [](const dynamic_array<uint8_t>& written, Sample& second) {
+        const ReadResult again = Read<false>(written, second);
+        fuzz::Require(!again.corrupted && again.consumed == written.size());
+    });
 }
 } // namespace
 
