@@ -11,6 +11,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +61,6 @@ void RegisterBridgePartTestClasses(SR::AssemblyImage* image)
 {
     SR::RegisterClass<BudgetDouble>(image);
     SR::RegisterClass<DampingDouble>(image);
-}
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 class BridgePartTest : public bridge_test::BridgeTest
