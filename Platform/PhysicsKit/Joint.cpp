@@ -438,6 +438,9 @@ void JointSyncWorld(JointCore& joint)
     if (wanted && joint.worldScene == nullptr)
     {
         SceneImpl* scene = joint.Scene();
+        // A joint enters the world whole: one Bullet disabled when it broke is kept for a joint
+        // between two bodies, and its broken flag has been cleared to get here.
+        joint.constraint->setEnabled(true);
         scene->AddConstraint(*joint.constraint, (joint.flags & kConstraintCollisionEnabled) == 0);
         scene->joints.push_back(&joint);
         joint.worldScene = scene;

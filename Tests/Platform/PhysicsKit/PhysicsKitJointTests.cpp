@@ -168,3 +168,34 @@ TEST_F(PhysicsKitJointTests, InvalidJointParametersAreRefused)
     EXPECT_EQ(force, FLT_MAX);
     hinge->release();
 }
+
+TEST_F(PhysicsKitJointTests, ClearingTheBrokenFlagRepairsAJointBetweenTwoBodies)
+{
+    // The lower box hangs from the upper one by a weak weld: its weight breaks it.
+    PhysicsKit::RigidDynamic* top = Hanging(0.0f);
+    PhysicsKit::CreateFixedJoint(*physics, top, Up(), nullptr, WorldAt(0.0f));
+    PhysicsKit::RigidDynamic* bottom = physics->createRigidDynamic({{}, {0.0f, 4.0f, 0.0f}});
+    bottom->createShape(PhysicsKit::Geometry::Box({0.25f, 0.25f, 0.25f}), nullptr);
+    scene->addActor(*bottom);
+    PhysicsKit::FixedJoint* weld = PhysicsKit::CreateFixedJoint(*physics, top, {{}, {0, -0.5f, 0}}, bottom, {{}, {0, 0.5f, 0}});
+    weld->setBreakForce(5.0f, FLT_MAX);
+    Step(2);
+    ASSERT_EQ(events.broken.size(), 1u);
+    EXPECT_EQ(events.broken[0], weld);
+    // Put back without its load and repaired: it holds and stays whole.
+    events.broken.clear();
+    bottom->setActorFlag(PhysicsKit::kActorDisableGravity, true);
+    bottom->setGlobalPose({{}, {0.0f, 4.0f, 0.0f}});
+    bottom->setLinearVelocity({0, 0, 0});
+    bottom->setAngularVelocity({0, 0, 0});
+    weld->setConstraintFlag(PhysicsKit::kConstraintBroken, false);
+    Step(10);
+    EXPECT_TRUE(events.broken.empty());
+    EXPECT_EQ(weld->getConstraintFlags() & PhysicsKit::kConstraintBroken, 0u);
+    // Made strong enough for the weight, the repaired weld carries it again.
+    weld->setBreakForce(FLT_MAX, FLT_MAX);
+    bottom->setActorFlag(PhysicsKit::kActorDisableGravity, false);
+    Step(30);
+    EXPECT_TRUE(events.broken.empty());
+    EXPECT_NEAR(bottom->getGlobalPose().p.y, 4.0f, 0.02f);
+}
