@@ -282,6 +282,10 @@ void JointCore::Build()
         break;
     }
     constraint->setUserConstraintPtr(this);
+    // The kit decides breaking from the whole force and the torque after the step
+    // (CollectBrokenJoints); Bullet's own threshold applies to every row alone, the angular rows
+    // against the force included, so it never breaks a joint.
+    constraint->setBreakingImpulseThreshold(SIMD_INFINITY);
     constraint->enableFeedback(true);
     constraint->setJointFeedback(&feedback);
     ApplySettings();
@@ -369,7 +373,6 @@ void JointCore::ApplySettings()
 
 void JointCore::ApplyStepSettings(float dt)
 {
-    constraint->setBreakingImpulseThreshold(breakForce >= FLT_MAX ? SIMD_INFINITY : breakForce * dt);
     if (kind == JointKind::Revolute)
     {
         btHingeConstraint& hinge = *static_cast<btHingeConstraint*>(constraint);
@@ -438,8 +441,8 @@ void JointSyncWorld(JointCore& joint)
     if (wanted && joint.worldScene == nullptr)
     {
         SceneImpl* scene = joint.Scene();
-        // A joint enters the world whole: one Bullet disabled when it broke is kept for a joint
-        // between two bodies, and its broken flag has been cleared to get here.
+        // A joint enters the world enabled: a joint between two bodies keeps its constraint while
+        // it is broken, and its broken flag has been cleared to get here.
         joint.constraint->setEnabled(true);
         scene->AddConstraint(*joint.constraint, (joint.flags & kConstraintCollisionEnabled) == 0);
         scene->joints.push_back(&joint);
@@ -511,8 +514,6 @@ void CollectBrokenJoints(SceneImpl& scene)
         bool broken = !joint.constraint->isEnabled();
         if (!broken)
         {
-            // Bullet breaks a joint by the impulse of one row; the kit by the whole force and
-            // torque, which it checks here.
             broken = joint.breakForce < FLT_MAX && joint.Force().length2() > joint.breakForce * joint.breakForce;
             if (!broken && joint.breakTorque < FLT_MAX)
             {

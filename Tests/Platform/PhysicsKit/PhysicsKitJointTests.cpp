@@ -199,3 +199,35 @@ TEST_F(PhysicsKitJointTests, ClearingTheBrokenFlagRepairsAJointBetweenTwoBodies)
     EXPECT_TRUE(events.broken.empty());
     EXPECT_NEAR(bottom->getGlobalPose().p.y, 4.0f, 0.02f);
 }
+
+TEST_F(PhysicsKitJointTests, AJointBreaksOnlyPastItsForceOrItsTorque)
+{
+    // Welded at its centre under a pure twist: the weld's force limit does not apply to the
+    // torque it carries.
+    PhysicsKit::RigidDynamic* twisted = Hanging(0.0f);
+    PhysicsKit::FixedJoint* twist = PhysicsKit::CreateFixedJoint(*physics, twisted, {}, nullptr, {{}, {0.0f, 5.0f, 0.0f}});
+    twist->setBreakForce(100.0f, FLT_MAX);
+    // A break force of 0 with no load at all.
+    PhysicsKit::RigidDynamic* idle = Hanging(3.0f);
+    idle->setActorFlag(PhysicsKit::kActorDisableGravity, true);
+    PhysicsKit::FixedJoint* unloaded = PhysicsKit::CreateFixedJoint(*physics, idle, {}, nullptr, {{}, {3.0f, 5.0f, 0.0f}});
+    unloaded->setBreakForce(0.0f, FLT_MAX);
+    for (int i = 0; i < 30; ++i)
+    {
+        twisted->addTorque({0.0f, 0.0f, 500.0f});
+        Step(1);
+    }
+    EXPECT_TRUE(events.broken.empty());
+    Vec3 force, torque;
+    twist->getForce(force, torque);
+    EXPECT_NEAR(Length(force), 9.81f, 0.5f);
+    EXPECT_NEAR(Length(torque), 500.0f, 25.0f);
+    EXPECT_NEAR(twisted->getGlobalPose().p.y, 5.0f, 0.02f);
+    // Past its torque limit the same twist breaks it.
+    twist->setBreakForce(100.0f, 400.0f);
+    twisted->addTorque({0.0f, 0.0f, 500.0f});
+    Step(1);
+    ASSERT_EQ(events.broken.size(), 1u);
+    EXPECT_EQ(events.broken[0], twist);
+    EXPECT_EQ(unloaded->getConstraintFlags() & PhysicsKit::kConstraintBroken, 0u);
+}
