@@ -40,6 +40,8 @@ struct JointCore
     Transform frames[2];
     btTypedConstraint* constraint = nullptr;
     SceneImpl* worldScene = nullptr;
+    // The scene whose fixed body the constraint holds as its world side.
+    SceneImpl* fixedBodyScene = nullptr;
     btJointFeedback feedback;
     uint32_t flags = 0;
     float breakForce = FLT_MAX;
@@ -253,6 +255,7 @@ void JointCore::Build()
 {
     delete constraint;
     constraint = nullptr;
+    fixedBodyScene = nullptr;
     dirty = false;
     if (actorReleased || (actors[0] == nullptr && actors[1] == nullptr))
         return;
@@ -262,6 +265,8 @@ void JointCore::Build()
         dirty = true;
         return;
     }
+    if (UsesWorld())
+        fixedBodyScene = Scene();
     btRigidBody& a = Body(0);
     btRigidBody& b = Body(1);
     const btTransform frameA = BodyFrame(0);
@@ -432,7 +437,10 @@ void JointCore::Project()
 
 void JointSyncWorld(JointCore& joint)
 {
-    if (joint.dirty || joint.constraint == nullptr)
+    // A joint to the world built while its actor was in another scene holds that scene's fixed
+    // body, which goes with that scene: it is built again for the scene it is in now.
+    const bool otherFixedBody = joint.UsesWorld() && joint.fixedBodyScene != joint.Scene();
+    if (joint.dirty || joint.constraint == nullptr || otherFixedBody)
     {
         JointLeaveWorld(joint);
         joint.Build();

@@ -231,3 +231,25 @@ TEST_F(PhysicsKitJointTests, AJointBreaksOnlyPastItsForceOrItsTorque)
     EXPECT_EQ(events.broken[0], twist);
     EXPECT_EQ(unloaded->getConstraintFlags() & PhysicsKit::kConstraintBroken, 0u);
 }
+
+TEST_F(PhysicsKitJointTests, AWorldJointHoldsInTheSceneItsBodyIsSimulatedIn)
+{
+    // Joined to the world while in a first scene with no shape yet, so never simulated there;
+    // that scene goes, and the body is simulated in the fixture's scene.
+    allocator.poisonFreed = true;
+    PhysicsKit::Scene* first = CreateScene(inlineDispatcher);
+    PhysicsKit::RigidDynamic* box = physics->createRigidDynamic({{}, {0.0f, 5.0f, 0.0f}});
+    first->addActor(*box);
+    PhysicsKit::FixedJoint* weld = PhysicsKit::CreateFixedJoint(*physics, box, Up(), nullptr, WorldAt(0.0f));
+    first->release();
+    box->createShape(PhysicsKit::Geometry::Box({0.25f, 0.25f, 0.25f}), nullptr);
+    scene->addActor(*box);
+    Step(30);
+    const Vec3 position = box->getGlobalPose().p;
+    EXPECT_NEAR(position.x, 0.0f, 0.02f);
+    EXPECT_NEAR(position.y, 5.0f, 0.02f);
+    Vec3 force, torque;
+    weld->getForce(force, torque);
+    EXPECT_NEAR(Length(force), 9.81f, 0.5f);
+    EXPECT_TRUE(events.broken.empty());
+}
