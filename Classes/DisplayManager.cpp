@@ -4,7 +4,7 @@
 #include "Classes/MirelView.h"
 #include "Classes/ShellReport.h"
 
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include <cmath>
 

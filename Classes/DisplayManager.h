@@ -8,7 +8,7 @@
 #include "Classes/RenderingSurfaceParams.h"
 
 #include "Platform/Host/HostApplication.h"
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include <functional>
 #include <memory>

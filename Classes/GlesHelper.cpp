@@ -3,7 +3,7 @@
 #include "Classes/MirelAppController.h"
 #include "Classes/ShellReport.h"
 
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 using Mirel::Host::GLContext;
 

@@ -5,7 +5,7 @@
 // colour buffer, and one depth buffer shared by whichever framebuffer the engine draws into. The
 // engine sees them only through its own surface handles. Main thread; every operation runs with
 // the surface's context current.
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"

@@ -13,7 +13,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostControls.h"
 #include "Platform/Host/InfoPlist.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // The application delegate of the player: launch, activation, resign, background, foreground and
 // termination, the engine start on first activation, the display link that drives frames, and the
 // rendering-API choice. It reaches the engine only through HostInterface.h. Main thread only.
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Platform/Host/HostApplication.h"
 

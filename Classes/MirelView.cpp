@@ -4,8 +4,8 @@
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelAppController.h"
 
-#include "Runtime/Player/HostInterface.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 using Mirel::Host::Size;
 

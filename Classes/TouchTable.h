@@ -3,7 +3,7 @@
 // The touch table: 128 slots that keep each finger's state between engine frames, filled from
 // the main view's touch callbacks and published once a frame to the engine's input. The slot
 // index is the finger id the engine sees. Main thread only; fixed arrays in static storage.
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 constexpr int kTouchSlotCount = 128;
 

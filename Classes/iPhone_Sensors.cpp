@@ -3,7 +3,7 @@
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
 #include "Classes/ShellReport.h"
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Platform/Host/HostControllers.h"
 #include "Platform/Host/HostSensors.h"

@@ -4,7 +4,7 @@
 // every reading turned to the orientation the content is shown in. MotionSensorsStart, Stop and
 // Update are the engine's (ShellInterface.h); the touch table's publication runs JoysticksUpdate.
 // Main thread, except the accelerometer samples, which arrive on their queue's thread.
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include <cstdint>
 

@@ -7,10 +7,10 @@
 #include "Classes/MirelAppController.h"
 #include "Classes/ShellReport.h"
 
-#include "Game/PlayerAssemblies.h"
+#include "Game/PlayerEntry/PlayerAssemblies.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include <csignal>
 #include <cstdio>

@@ -21,7 +21,7 @@
 #include "Game/Bridge/QualityLevel.h"
 #include "Game/Bridge/StressColourBuffer.h"
 #include "Game/Bridge/StressDisplay.h"
-#include "Game/Framework/Components/UndoAction.h"
+#include "Game/Bridge/UndoAction.h"
 #include "Game/Levels/LevelSetupRoutine.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/Replay/RendererUtility.h"

@@ -1,6 +1,5 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Framework/RewardService.h"
 #include "Game/Levels/AdProviderSetup.h"
 #include "Game/Levels/GameServicesBinding.h"
 #include "Game/Levels/GameStartup.h"
@@ -11,6 +10,7 @@
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Online/Ludovane.h"
 #include "Game/Online/PushNotificationSettings.h"
+#include "Game/Online/RewardService.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"

@@ -59,10 +59,23 @@ endif()
 
 set(MIREL_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
-# Our own code: warnings are errors. Third-party code only ever comes in as system headers.
+include(${CMAKE_CURRENT_LIST_DIR}/MirelIncludeRoots.cmake)
+
+# Our own code: warnings are errors. Third-party code only ever comes in as system headers. A target
+# sees the include roots of its layer (cmake/MirelIncludeRoots.cmake): the layer of its name, else
+# of its folder, else the one LAYER names.
 function(mirel_target_defaults target)
+    cmake_parse_arguments(ARG "" "LAYER" "" ${ARGN})
     target_compile_options(${target} PRIVATE ${MIREL_WARNINGS})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(ARG_LAYER)
+        set(layer ${ARG_LAYER})
+    else()
+        mirel_layer_of_target(${target} layer)
+    endif()
+    if(NOT layer)
+        message(FATAL_ERROR "${target}: its folder is no layer's (docs/architecture.md, \"Include rules\"); name one with LAYER")
+    endif()
+    mirel_use_layer_roots(${target} ${layer})
 endfunction()
 
 # Every executable links the replaced global new/delete, so that plain object allocations are

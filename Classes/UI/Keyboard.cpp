@@ -1,8 +1,8 @@
 #include "Classes/UI/Keyboard.h"
 
 #include "Classes/ShellReport.h"
-#include "Runtime/Player/HostInterface.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include "Platform/Host/HostScreen.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Audio/GameSoundTrigger.h"
 
-#include "Game/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioController.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Transform.h"

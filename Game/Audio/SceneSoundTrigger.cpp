@@ -1,6 +1,6 @@
 #include "Game/Audio/SceneSoundTrigger.h"
 
-#include "Game/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioController.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

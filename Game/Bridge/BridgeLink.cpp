@@ -1,7 +1,7 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BridgeLinkStep.h"
 
-#include "Game/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioController.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/GridMath.h"

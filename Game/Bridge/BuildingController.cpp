@@ -1,7 +1,7 @@
 #include "Game/Bridge/BuildingController.h"
 
-#include "Game/Audio/AudioController.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "ScriptAPI/Core/Debug.h"

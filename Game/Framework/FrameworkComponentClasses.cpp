@@ -1,7 +1,7 @@
 #include "Game/Framework/FrameworkClassAreas.h"
 
-#include "Game/Audio/AudioController.h"
-#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/ApplicationRestarter.h"
 #include "Game/Framework/Components/GridPlane.h"

@@ -1,6 +1,9 @@
 #include "Game/Framework/FrameworkClassAreas.h"
 
 #include "Game/Framework/Objects/GameObjectHelpers.h"
+#include "Game/Framework/Persistence/FrameworkSwitches.h"
+#include "Game/Framework/Persistence/SavedBool.h"
+#include "Game/Framework/Persistence/SavedString.h"
 #include "Game/Framework/Routines/Operation.h"
 #include "Game/Framework/Routines/OperationCombinators.h"
 #include "Game/Framework/Routines/PooledCompositeList.h"
@@ -10,7 +13,6 @@
 #include "Game/Framework/Utilities/MemberAttributes.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
-#include "Game/Persistence/FrameworkSwitches.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"

@@ -2,8 +2,8 @@
 
 #include "Game/Bridge/BridgeEntry.h"
 #include "Game/Bridge/BridgeTypes.h"
+#include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Values/ObservableSource.h"
-#include "Game/Levels/LevelTableRows.h"
 #include "Game/Levels/Replay/ReplayEntry.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"

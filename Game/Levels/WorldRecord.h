@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Game/Framework/Localization/LocalizationBase.h"
+#include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Levels/LevelRecord.h"
-#include "Game/Levels/LevelTableRows.h"
 #include "Game/Persistence/ProfileMessages.h"
-#include "Game/UI/LocalizationBase.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
 // A world's record: its definition, the player's world progress message (its unlocked flag, which

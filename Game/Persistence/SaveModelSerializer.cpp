@@ -690,81 +690,42 @@ void Read(R& r, BoolKeyframe& value)
     }
 }
 
-void Write(W& w, const FloatKeyframe& value)
+// The keyframes whose time and value are both nested values, in fields 1 and 2.
+template <class Keyframe>
+void WriteTimeAndValue(W& w, const Keyframe& keyframe)
 {
-    WriteValue(w, 1, value.time);
-    WriteValue(w, 2, value.value);
+    WriteValue(w, 1, keyframe.time);
+    WriteValue(w, 2, keyframe.value);
 }
 
-void Read(R& r, FloatKeyframe& value)
+template <class Keyframe>
+void ReadTimeAndValue(R& r, Keyframe& keyframe)
 {
     while (const uint32_t tag = r.ReadTag())
     {
         switch (TagField(tag))
         {
-        case 1: ReadValue(r, tag, value.time); break;
-        case 2: ReadValue(r, tag, value.value); break;
+        case 1: ReadValue(r, tag, keyframe.time); break;
+        case 2: ReadValue(r, tag, keyframe.value); break;
         default: r.SkipField(tag);
         }
     }
 }
 
-void Write(W& w, const ColorKeyframe& value)
-{
-    WriteValue(w, 1, value.time);
-    WriteValue(w, 2, value.value);
-}
-
-void Read(R& r, ColorKeyframe& value)
-{
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
-        {
-        case 1: ReadValue(r, tag, value.time); break;
-        case 2: ReadValue(r, tag, value.value); break;
-        default: r.SkipField(tag);
-        }
+#define MIREL_TIME_AND_VALUE_KEYFRAME_(Type)                                                                 \
+    void Write(W& w, const Type& value)                                                                      \
+    {                                                                                                        \
+        WriteTimeAndValue(w, value);                                                                         \
+    }                                                                                                        \
+    void Read(R& r, Type& value)                                                                             \
+    {                                                                                                        \
+        ReadTimeAndValue(r, value);                                                                          \
     }
-}
-
-void Write(W& w, const RotationKeyframe& value)
-{
-    WriteValue(w, 1, value.time);
-    WriteValue(w, 2, value.value);
-}
-
-void Read(R& r, RotationKeyframe& value)
-{
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
-        {
-        case 1: ReadValue(r, tag, value.time); break;
-        case 2: ReadValue(r, tag, value.value); break;
-        default: r.SkipField(tag);
-        }
-    }
-}
-
-void Write(W& w, const ScaleKeyframe& value)
-{
-    WriteValue(w, 1, value.time);
-    WriteValue(w, 2, value.value);
-}
-
-void Read(R& r, ScaleKeyframe& value)
-{
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
-        {
-        case 1: ReadValue(r, tag, value.time); break;
-        case 2: ReadValue(r, tag, value.value); break;
-        default: r.SkipField(tag);
-        }
-    }
-}
+MIREL_TIME_AND_VALUE_KEYFRAME_(FloatKeyframe)
+MIREL_TIME_AND_VALUE_KEYFRAME_(ColorKeyframe)
+MIREL_TIME_AND_VALUE_KEYFRAME_(RotationKeyframe)
+MIREL_TIME_AND_VALUE_KEYFRAME_(ScaleKeyframe)
+#undef MIREL_TIME_AND_VALUE_KEYFRAME_
 
 void Write(W& w, const StringKeyframe& value)
 {

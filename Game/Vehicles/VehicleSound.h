@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Audio/AudioObject.h"
 #include "Game/Audio/GameSoundTrigger.h"
+#include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/IDriveInput.h"

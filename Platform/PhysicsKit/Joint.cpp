@@ -40,6 +40,8 @@ struct JointCore
     Transform frames[2];
     btTypedConstraint* constraint = nullptr;
     SceneImpl* worldScene = nullptr;
+    // The scene whose fixed body the constraint holds as its world side.
+    SceneImpl* fixedBodyScene = nullptr;
     btJointFeedback feedback;
     uint32_t flags = 0;
     float breakForce = FLT_MAX;
@@ -253,6 +255,7 @@ void JointCore::Build()
 {
     delete constraint;
     constraint = nullptr;
+    fixedBodyScene = nullptr;
     dirty = false;
     if (actorReleased || (actors[0] == nullptr && actors[1] == nullptr))
         return;
@@ -262,6 +265,8 @@ void JointCore::Build()
         dirty = true;
         return;
     }
+    if (UsesWorld())
+        fixedBodyScene = Scene();
     btRigidBody& a = Body(0);
     btRigidBody& b = Body(1);
     const btTransform frameA = BodyFrame(0);
@@ -282,6 +287,10 @@ void JointCore::Build()
         break;
     }
     constraint->setUserConstraintPtr(this);
+    // The kit decides breaking from the whole force and the torque after the step
+    // (CollectBrokenJoints); Bullet's own threshold applies to every row alone, the angular rows
+    // against the force included, so it never breaks a joint.
+    constraint->setBreakingImpulseThreshold(SIMD_INFINITY);
     constraint->enableFeedback(true);
     constraint->setJointFeedback(&feedback);
     ApplySettings();
@@ -369,7 +378,6 @@ void JointCore::ApplySettings()
 
 void JointCore::ApplyStepSettings(float dt)
 {
-    constraint->setBreakingImpulseThreshold(breakForce >= FLT_MAX ? SIMD_INFINITY : breakForce * dt);
     if (kind == JointKind::Revolute)
     {
         btHingeConstraint& hinge = *static_cast<btHingeConstraint*>(constraint);
@@ -429,7 +437,10 @@ void JointCore::Project()
 
 void JointSyncWorld(JointCore& joint)
 {
-    if (joint.dirty || joint.constraint == nullptr)
+    // A joint to the world built while its actor was in another scene holds that scene's fixed
+    // body, which goes with that scene: it is built again for the scene it is in now.
+    const bool otherFixedBody = joint.UsesWorld() && joint.fixedBodyScene != joint.Scene();
+    if (joint.dirty || joint.constraint == nullptr || otherFixedBody)
     {
         JointLeaveWorld(joint);
         joint.Build();
@@ -438,6 +449,9 @@ void JointSyncWorld(JointCore& joint)
     if (wanted && joint.worldScene == nullptr)
     {
         SceneImpl* scene = joint.Scene();
+        // A joint enters the world enabled: a joint between two bodies keeps its constraint while
+        // it is broken, and its broken flag has been cleared to get here.
+        joint.constraint->setEnabled(true);
         scene->AddConstraint(*joint.constraint, (joint.flags & kConstraintCollisionEnabled) == 0);
         scene->joints.push_back(&joint);
         joint.worldScene = scene;
@@ -508,8 +522,6 @@ void CollectBrokenJoints(SceneImpl& scene)
         bool broken = !joint.constraint->isEnabled();
         if (!broken)
         {
-            // Bullet breaks a joint by the impulse of one row; the kit by the whole force and
-            // torque, which it checks here.
             broken = joint.breakForce < FLT_MAX && joint.Force().length2() > joint.breakForce * joint.breakForce;
             if (!broken && joint.breakTorque < FLT_MAX)
             {

@@ -653,6 +653,10 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         self.actors[i] = self.actors[i + 1];
     self.actors.pop_back();
     core.scene = nullptr;
+    // A joint to the world made while the actor was here but out of the world still holds this
+    // scene's fixed body; it lets go of it with the actor.
+    for (int i = 0; i < core.joints.size(); ++i)
+        JointSyncWorld(*core.joints[i]);
 }
 
 uint32_t Scene::getNbActors(uint32_t selection) const

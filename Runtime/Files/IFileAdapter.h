@@ -1,15 +1,13 @@
 #pragma once
 
 #include "Runtime/Core/Memory/MemoryLabel.h"
-#include "Runtime/Files/FileSystemHandler.h"
-
-class IFile;
+#include "Runtime/Files/IFileForwardingHandler.h"
 
 // Presents one already open IFile as the accessor of an entry that no handler serves, so code
 // written against entries can read memory buffers and streams. Allocated under its label (with
 // the file, when it owns it); closing the entry destroys the adapter, and the file if owned. Used
 // by one thread at a time, like the entry.
-class IFileAdapter : public FileAccessorHandler
+class IFileAdapter : public IFileForwardingHandler<FileAccessorHandler>
 {
 public:
     IFileAdapter(MemoryLabel label, IFile* file, bool ownsFile);
@@ -19,16 +17,8 @@ public:
 
     // Makes the wrapped file the entry's open file.
     bool Open(FileEntry& entry, FileMode mode, uint32_t options) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count) override;
     // Frees the owned file and this adapter and unbinds the entry: the adapter is gone afterwards.
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
-    uint64_t Position(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t length) override;
-    uint64_t Size(FileEntry& entry) override;
 
 private:
     IFile* m_File;

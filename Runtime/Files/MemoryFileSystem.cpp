@@ -33,7 +33,7 @@ constexpr uint32_t kSkipTemporaryFiles = 0x40;
 
 MemoryFile* FileOf(const FileEntry& entry)
 {
-    return static_cast<MemoryFile*>(entry.file);
+    return static_cast<MemoryFile*>(static_cast<IFile*>(entry.file));
 }
 
 char LowerAscii(char c)
@@ -192,33 +192,8 @@ bool MemoryFileSystem::Open(FileEntry& entry, FileMode mode, uint32_t)
         return false;
     }
     BindEntry(entry);
-    entry.file = file;
+    entry.file = static_cast<IFile*>(file);
     return true;
-}
-
-bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->ReadAt(position, size, buffer, count);
-}
-
-bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Read(size, buffer, count);
-}
-
-bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data,
-                               uint64_t* count)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->WriteAt(position, size, data, count);
-}
-
-bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Write(size, data, count);
 }
 
 bool MemoryFileSystem::Close(FileEntry& entry)
@@ -238,24 +213,6 @@ bool MemoryFileSystem::Close(FileEntry& entry)
             found->state = MemoryFileEntry::kClosed;
     }
     return true;
-}
-
-bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Seek(uint64_t(offset), origin);
-}
-
-uint64_t MemoryFileSystem::Position(FileEntry& entry)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr ? file->Position() : 0;
-}
-
-bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t length)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->SetLength(length);
 }
 
 uint64_t MemoryFileSystem::Size(FileEntry& entry)

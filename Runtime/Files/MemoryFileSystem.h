@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/IFileForwardingHandler.h"
 
 #include <map>
 
@@ -13,7 +13,7 @@ class MemoryFileData;
 // Any thread: the entry table is guarded by the handler's mutex, each file's bytes by their own,
 // so open files read and write without the handler's mutex. Operations it does not support answer
 // false without recording a status.
-class MemoryFileSystem : public FileSystemHandler
+class MemoryFileSystem : public IFileForwardingHandler<FileSystemHandler>
 {
 public:
     // root keeps at most one trailing '/' removed: "mem:/" gives "mem:".
@@ -23,14 +23,7 @@ public:
     MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
     bool Open(FileEntry& entry, FileMode mode, uint32_t options) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
-    uint64_t Position(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(FileEntry& entry) override;
 
     bool IsHandled(const char* path) override;

@@ -326,10 +326,10 @@ void LoadSceneOperation::CompleteOnMainThread()
     SetProgress(1.0f);
 }
 
-LoadSceneOperation* QueueSceneLoad(SceneRecord& scene, const core::string& scenePath, int32_t loadMode,
+LoadSceneOperation* QueueSceneLoad(SceneRecord& scene, const core::string& levelPath, int32_t loadMode,
                                    bool mustCompleteNextFrame)
 {
-    auto* operation = new LoadSceneOperation(scene, scenePath, loadMode, mustCompleteNextFrame);
+    auto* operation = new LoadSceneOperation(scene, levelPath, loadMode, mustCompleteNextFrame);
     scene.SetLoadState(kSceneLoading);
     GetPreloadManager().QueueOperation(*operation);
     if (loadMode == kSceneLoadSingle || loadMode == kSceneLoadNoCompletion)

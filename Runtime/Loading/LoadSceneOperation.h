@@ -67,6 +67,6 @@ private:
 // Creates the load of a scene whose record the scene manager made, sets the record to loading and
 // queues it; modes 0 and 3 also queue an unload of unused assets behind it. Returns the operation
 // with the caller's reference.
-LoadSceneOperation* QueueSceneLoad(SceneRecord& scene, const core::string& scenePath, int32_t loadMode,
+LoadSceneOperation* QueueSceneLoad(SceneRecord& scene, const core::string& levelPath, int32_t loadMode,
                                    bool mustCompleteNextFrame);
 

@@ -1,7 +1,7 @@
 // The host interface's input entries: the sensors' readings and the game controllers, forwarded
 // to the engine's stores and input manager. Part of the engine library (no shell call), so the
 // shell's tests reach the real stores through them.
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/SensorReadings.h"

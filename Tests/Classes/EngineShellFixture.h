@@ -3,7 +3,7 @@
 #include "Tests/Classes/HeadlessShellFixture.h"
 
 #include "Platform/Host/DeviceInfoTesting.h"
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 // The shell over the real engine, headless, on the player data the build made (MIREL_BUILD_DIR/Data,
 // found as the bundle's Data/ folder). Each test starts the engine and takes it down again, the

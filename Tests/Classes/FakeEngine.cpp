@@ -1,8 +1,8 @@
 // The fake engine of the shell tests: every host-interface function, over a few test settings.
 #include "Tests/Classes/FakeEngine.h"
 
-#include "Runtime/Player/HostInterface.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"

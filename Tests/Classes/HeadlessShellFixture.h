@@ -7,7 +7,7 @@
 #include "Classes/TouchTable.h"
 
 #include "Platform/Host/HostApplication.h"
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Classes/UI/Keyboard.h"
 
 #include "Classes/ShellReport.h"
-#include "Runtime/Player/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 #include "Tests/Classes/FakeEngine.h"
 
 #include <gtest/gtest.h>

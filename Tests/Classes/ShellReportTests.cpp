@@ -1,6 +1,6 @@
 #include "Classes/ShellReport.h"
 
-#include "Runtime/Player/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>

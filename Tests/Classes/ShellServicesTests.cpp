@@ -2,11 +2,11 @@
 // keyboard, the web view, opening URLs and the device facts.
 #include "Classes/UI/Keyboard.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Player/HostInterface.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/ShellServices.h"
-#include "Runtime/Player/TouchScreenKeyboard.h"
 #include "Runtime/Player/WebViewController.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/ShellServices.h"
+#include "Runtime/PlayerHost/TouchScreenKeyboard.h"
 
 #include "Platform/Host/OpenURL.h"
 

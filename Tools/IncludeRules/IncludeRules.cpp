@@ -16,6 +16,7 @@ namespace
 {
 constexpr const char kSectionTitle[] = "## Include rules";
 constexpr const char kAnything[] = "*";
+constexpr const char kGameFolder[] = "Game";
 
 std::vector<std::string> BacktickedNames(const std::string& cell)
 {
@@ -85,6 +86,14 @@ bool IsSourceFile(const fs::path& path)
 {
     static const std::set<std::string> kExtensions = {".h", ".hpp", ".inl", ".c", ".cc", ".cpp"};
     return kExtensions.count(path.extension().string()) != 0;
+}
+
+// The game's layers are told by folder alone: a row's folders and inherited includes name folders
+// under Game/, never a single file there, so that a game file's folder always tells its layer. A
+// layer's own includes may still name one boundary header (the shell's).
+bool NamesGameFile(const std::string& entry)
+{
+    return IsUnder(entry, kGameFolder) && IsSourceFile(fs::path(entry));
 }
 
 class Rules
@@ -246,6 +255,17 @@ bool ParseLayerTable(const std::string& markdown, std::vector<Layer>& layers, st
         known.insert(layer.name);
     for (const Layer& layer : layers)
     {
+        for (const std::vector<std::string>* entries : {&layer.folders, &layer.mayInclude})
+        {
+            for (const std::string& entry : *entries)
+            {
+                if (NamesGameFile(entry))
+                {
+                    error = "layer " + layer.name + " names the file " + entry + ": the Game layers are folders";
+                    return false;
+                }
+            }
+        }
         for (const std::string& entry : layer.mayInclude)
         {
             // Anything that is not a path must be a layer of the table.

@@ -1,9 +1,11 @@
 #pragma once
 
-// A headless host with a current OpenGL ES 3 context for one benchmark run, gone with the object.
-// When either cannot be had the run is skipped with the reason and Ready() is false.
+// A headless host with a current OpenGL ES 3 context for one benchmark run, gone with the object;
+// a device made meanwhile takes it as its platform's context. When either cannot be had the run is
+// skipped with the reason and Ready() is false.
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGraphics.h"
+#include "Tests/Runtime/GfxDevice/GLES/HeadlessGLESPlatform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@ public:
             state.SkipWithError("no ES 3 context");
         else
             m_Ready = true;
+        InstallHeadlessGLESPlatform();
     }
     ~HeadlessGLESBenchmarkContext()
     {

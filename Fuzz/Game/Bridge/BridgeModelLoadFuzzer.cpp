@@ -4,7 +4,7 @@
 // Whatever the records, loading raises nothing, builds no more links than maxLinkCount, every built
 // link joins two different living joints whose grid cells are finite, matches some record of the
 // model (one without a role as a support), and clearing the bridge afterwards leaves no joint but the anchor.
-#include "Fuzz/Game/Framework/GameScriptsStart.h"
+#include "Fuzz/GameFuzzTarget.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"

@@ -1,8 +1,8 @@
 // Parses the input, as UTF-8 text, as a language table (LanguageTable.Parse). Whatever the bytes,
 // nothing crashes or throws, every stored key is trimmed and lower-cased, and there are no more
 // entries than CR LF-separated rows.
-#include "Fuzz/Game/Framework/GameScriptsStart.h"
-#include "Game/Levels/LanguageTable.h"
+#include "Fuzz/GameFuzzTarget.h"
+#include "Game/Framework/Localization/LanguageTable.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // object, and parses the same text with ParseInteger. Whatever the bytes, nothing crashes or
 // throws, the relay leaves its busy state, and a number is raised exactly when the text is a
 // decimal 32-bit integer by an independent reading of its bytes, with that value.
-#include "Fuzz/Game/Framework/GameScriptsStart.h"
+#include "Fuzz/GameFuzzTarget.h"
 #include "Game/Framework/Components/PluginEventRelay.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/Services/PluginRelaySender.h"

@@ -2,7 +2,7 @@
 // profile over what it read. Whatever the bytes, nothing throws out of TryDeserialize, a refused
 // read gives no model, every getter answers, and a model that was read serializes again into bytes
 // that read back to the same bytes.
-#include "Fuzz/Game/Persistence/GameFuzzRuntime.h"
+#include "Fuzz/GameFuzzTarget.h"
 #include "Game/Persistence/PlayerProfile.h"
 
 #include <cstring>
@@ -54,7 +54,7 @@ using namespace profile_fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    game_fuzz::StartGameRuntime(argc, argv, "ProfileLoadFuzz");
+    fuzz::StartGameScripts(argc, argv, "ProfileLoadFuzz", fuzz::kTemporaryDataPath);
     // Script objects without an engine object: nothing wakes, injects or loads them, and the
     // getters need no more than the model and the device id.
     s_Serializer = SR::New<ProfileSerializer>();

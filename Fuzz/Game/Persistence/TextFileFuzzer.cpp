@@ -2,7 +2,7 @@
 // refused with ArgumentException and nothing else is raised; the text has one unit per two bytes,
 // low byte first; the lines hold no carriage return or line feed, joined by line feeds they are
 // the text without its carriage returns, and written as lines they read back the same.
-#include "Fuzz/Game/Persistence/GameFuzzRuntime.h"
+#include "Fuzz/GameFuzzTarget.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
@@ -32,7 +32,7 @@ using namespace text_fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    game_fuzz::StartGameRuntime(argc, argv, "TextFileFuzz");
+    fuzz::StartGameScripts(argc, argv, "TextFileFuzz", fuzz::kTemporaryDataPath);
     return 0;
 }
 

@@ -3,30 +3,16 @@
 // path (both caches, every wrap mode the stored data names) without reading outside its keys, and,
 // when the read was not flagged, write bytes that read back to the same bytes.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/StoredWrite.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace
 {
-template <class Curve>
-dynamic_array<uint8_t> Write(Curve& curve)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer;
-    transfer.Begin(sink);
-    transfer.TransferRoot(curve, "AnimationCurve");
-    fuzz::Require(transfer.Finish());
-    return data;
-}
-
 struct ReadResult
 {
     uint64_t consumed;
@@ -84,14 +70,10 @@ void CheckRead(const dynamic_array<uint8_t>& input)
         return;
     fuzz::Require(result.consumed <= input.size());
 
-    // Bytes are compared rather than keys: a stored NaN never equals itself.
-    const dynamic_array<uint8_t> written = Write(first);
-    Curve second;
-    const ReadResult again = Read<false>(written, second);
-    fuzz::Require(!again.corrupted && again.consumed == written.size());
-    const dynamic_array<uint8_t> rewritten = Write(second);
-    fuzz::Require(rewritten.size() == written.size());
-    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::RequireRewritesSame(first, "AnimationCurve", [](const dynamic_array<uint8_t>& written, Curve& second) {
+        const ReadResult again = Read<false>(written, second);
+        fuzz::Require(!again.corrupted && again.consumed == written.size());
+    });
 }
 
 template <bool kSwap>

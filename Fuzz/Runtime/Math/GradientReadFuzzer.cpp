@@ -3,31 +3,18 @@
 // ascending times; and a read that was not flagged gives a gradient whose written form reads back
 // to the same bytes.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/StoredWrite.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 namespace
 {
-dynamic_array<uint8_t> Write(Gradient& gradient)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer;
-    transfer.Begin(sink);
-    transfer.TransferRoot(gradient, "Gradient");
-    fuzz::Require(transfer.Finish());
-    return data;
-}
-
 template <bool kSwap>
 bool Read(const dynamic_array<uint8_t>& data, Gradient& gradient)
 {
@@ -66,12 +53,9 @@ void CheckGradient(Gradient& gradient, bool readCleanly)
 
     if (!readCleanly)
         return;
-    const dynamic_array<uint8_t> written = Write(gradient);
-    Gradient again;
-    fuzz::Require(Read<false>(written, again));
-    const dynamic_array<uint8_t> rewritten = Write(again);
-    fuzz::Require(rewritten.size() == written.size());
-    fuzz::Require(std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::RequireRewritesSame(gradient, "Gradient", [](const dynamic_array<uint8_t>& written, Gradient& again) {
+        fuzz::Require(Read<false>(written, again));
+    });
 }
 } // namespace
 

@@ -3,13 +3,11 @@
 // nothing was sized beyond the input, and a read that was not flagged gives a value whose written
 // form reads back without a flag, consumes exactly what was written and writes the same bytes.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/StoredWrite.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -76,17 +74,6 @@ struct Sample
     }
 };
 
-dynamic_array<uint8_t> Write(Sample& sample)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer;
-    transfer.Begin(sink);
-    transfer.TransferRoot(sample, "Sample");
-    fuzz::Require(transfer.Finish());
-    return data;
-}
-
 struct ReadResult
 {
     uint64_t consumed;
@@ -126,15 +113,11 @@ void CheckRead(const dynamic_array<uint8_t>& input)
         return;
     fuzz::Require(result.consumed <= input.size());
 
-    // The write is native order, so the copy is read back natively. Written bytes are compared
-    // rather than fields: a stored NaN never equals itself.
-    dynamic_array<uint8_t> written = Write(first);
-    Sample second;
-    const ReadResult again = Read<false>(written, second);
-    fuzz::Require(!again.corrupted && again.consumed == written.size());
-    const dynamic_array<uint8_t> rewritten = Write(second);
-    fuzz::Require(rewritten.size() == written.size());
-    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    // The write is native order, so the copy is read back natively.
+    fuzz::RequireRewritesSame(first, "Sample", [](const dynamic_array<uint8_t>& written, Sample& second) {
+        const ReadResult again = Read<false>(written, second);
+        fuzz::Require(!again.corrupted && again.consumed == written.size());
+    });
 }
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "Game/Bridge/Input/BuildingInput.h"
 
-#include "Game/Audio/AudioController.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Framework/Audio/AudioController.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/UI/InputHelpers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioController.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Graphics/Camera.h"
 

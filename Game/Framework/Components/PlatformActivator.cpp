@@ -1,10 +1,10 @@
 #include "Game/Framework/Components/PlatformActivator.h"
 
+#include "Game/Framework/Components/LegacyActivationUpgrader.h"
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Routines/RoutineTask.h"
-#include "Game/Utilities/LegacyActivationUpgrader.h"
-#include "Game/Utilities/PlatformFilter.h"
+#include "Game/Framework/Utilities/PlatformFilter.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"

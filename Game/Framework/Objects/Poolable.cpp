@@ -2,8 +2,8 @@
 
 #include "Game/Framework/FrameworkNames.h"
 #include "Game/Framework/Objects/NamedMethodCalls.h"
+#include "Game/Framework/Persistence/FrameworkSwitches.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
-#include "Game/Persistence/FrameworkSwitches.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"

@@ -1,7 +1,7 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 
 #include "Game/Framework/Objects/GameObjectHelpers.h"
-#include "Game/Persistence/FrameworkSwitches.h"
+#include "Game/Framework/Persistence/FrameworkSwitches.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/UI/ButtonHelperBase.h"
+#include "Game/Framework/UI/ButtonHelperBase.h"
 
 // The plain button helper: the game's button helper base as it stands, for buttons that need
 // nothing more. Main thread only.

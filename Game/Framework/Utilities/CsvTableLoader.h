@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Tables/LevelTableRows.h"
+#include "Game/Framework/Tables/PriceRow.h"
+#include "Game/Framework/Tables/UiTextRow.h"
+#include "Game/Framework/Tables/VehicleDamageRow.h"
 #include "Game/Framework/Utilities/CsvReader.h"
-#include "Game/Levels/LevelTableRows.h"
-#include "Game/UI/UiTextRow.h"
-#include "Game/Utilities/PriceRow.h"
-#include "Game/Vehicles/VehicleDamageRow.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Assets/TextAsset.h"

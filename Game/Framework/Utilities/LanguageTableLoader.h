@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Levels/LanguageTable.h"
-#include "Game/UI/LocalizationBase.h"
+#include "Game/Framework/Localization/LanguageTable.h"
+#include "Game/Framework/Localization/LocalizationBase.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Assets/TextAsset.h"
 

@@ -3,7 +3,7 @@
 #include "Game/Framework/Components/ClipNamePair.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/UI/UIView.h"
+#include "Game/Framework/UI/UIView.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 

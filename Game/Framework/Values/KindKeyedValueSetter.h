@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Game/Framework/UI/InterfaceKindSource.h"
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/UI/InterfaceKindSource.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Values/ComputedValue.h"
 #include "Game/Framework/Values/TokenReplace.h"
-#include "Game/Levels/LocalizedText.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 
 // Localized texts with tokens: the translation of the key with each token replaced by a value

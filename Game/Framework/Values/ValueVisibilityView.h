@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Game/Framework/Values/ComputedValue.h"
-#include "Game/Persistence/SavedBool.h"
+#include "Game/Framework/Persistence/SavedBool.h"
 #include "Game/Framework/Values/SourceValues.h"
-#include "Game/UI/UIView.h"
+#include "Game/Framework/UI/UIView.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 
 #include <cstdint>

@@ -14,7 +14,7 @@ namespace
 {
 ArchiveReadFile* FileOf(const FileEntry& entry)
 {
-    return static_cast<ArchiveReadFile*>(entry.file);
+    return static_cast<ArchiveReadFile*>(static_cast<IFile*>(entry.file));
 }
 
 core::string NodeKey(const ArchiveStorageReader& reader, const ArchiveNode& node)
@@ -148,32 +148,8 @@ bool ArchiveFileSystem::Open(FileEntry& entry, FileMode mode, uint32_t)
         return false;
     }
     BindEntry(entry);
-    entry.file = file;
+    entry.file = static_cast<IFile*>(file);
     return true;
-}
-
-bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->ReadAt(position, size, buffer, count);
-}
-
-bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->Read(size, buffer, count);
-}
-
-bool ArchiveFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->WriteAt(position, size, data, count);
-}
-
-bool ArchiveFileSystem::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->Write(size, data, count);
 }
 
 bool ArchiveFileSystem::Close(FileEntry& entry)
@@ -185,23 +161,6 @@ bool ArchiveFileSystem::Close(FileEntry& entry)
     entry.status = kFileStatusOk;
     entry.file = nullptr;
     return true;
-}
-
-bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr && file->Seek(uint64_t(offset), origin);
-}
-
-uint64_t ArchiveFileSystem::Position(FileEntry& entry)
-{
-    ArchiveReadFile* file = FileOf(entry);
-    return file != nullptr ? file->Position() : 0;
-}
-
-bool ArchiveFileSystem::SetLength(FileEntry&, uint64_t)
-{
-    return false;
 }
 
 uint64_t ArchiveFileSystem::Size(FileEntry& entry)

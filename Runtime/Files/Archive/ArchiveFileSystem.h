@@ -3,7 +3,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/IFileForwardingHandler.h"
 
 #include <map>
 #include <string_view>
@@ -21,7 +21,7 @@ struct ArchiveNode;
 // Owns the readers MountArchive created (one reference each, released when it is destroyed); the
 // readers given to AddStorage stay the caller's and must outlive their removal. Any thread: one
 // mutex guards the readers, the mounted archives and the node map; open files read without it.
-class ArchiveFileSystem : public FileSystemHandler
+class ArchiveFileSystem : public IFileForwardingHandler<FileSystemHandler>
 {
 public:
     // What a node key resolves to; node points into the reader's directory.
@@ -55,14 +55,7 @@ public:
 
     // Read only (mode 0); other modes answer false without a status.
     bool Open(FileEntry& entry, FileMode mode, uint32_t options) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
-    uint64_t Position(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t length) override;
     // The open file's size, else the node's, else 0.
     uint64_t Size(FileEntry& entry) override;
 

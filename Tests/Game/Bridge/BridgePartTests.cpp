@@ -2,7 +2,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
-#include "Game/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioController.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -11,6 +11,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +61,6 @@ void RegisterBridgePartTestClasses(SR::AssemblyImage* image)
 {
     SR::RegisterClass<BudgetDouble>(image);
     SR::RegisterClass<DampingDouble>(image);
-}
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 class BridgePartTest : public bridge_test::BridgeTest

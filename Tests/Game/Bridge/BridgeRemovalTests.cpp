@@ -3,6 +3,7 @@
 #include "Game/Bridge/PartRecordComparer.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,6 @@ using Game::PartMaterial;
 using Game::PartRecordComparer;
 using ME::Vector2;
 using SR::Ref;
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 Ref<GP::BridgePartRecord> Record(int32_t material, int32_t role, float ax, float ay, float bx, float by)
 {

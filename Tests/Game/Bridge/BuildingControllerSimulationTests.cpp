@@ -17,6 +17,7 @@
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,6 @@ using Game::BridgeLink;
 using Game::LinkRole;
 using Game::PartMaterial;
 using SR::Ref;
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 ::Rigidbody& NativeBody(const Ref<ME::Rigidbody>& body)
 {

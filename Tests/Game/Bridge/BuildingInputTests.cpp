@@ -18,6 +18,7 @@
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/Game/Bridge/PlacementTestFixture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +105,6 @@ void RegisterBuildingInputTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<BuildBudgetDouble>(image);
     SR::RegisterClass<LevelSourcesDouble>(image);
     SR::RegisterClass<DriveSourceDouble>(image);
-}
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 // A level scene's building side: the placement suites' scene (drags start at anchors, which undo

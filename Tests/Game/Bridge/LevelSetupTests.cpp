@@ -25,6 +25,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,6 @@ using SR::Ref;
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));
-}
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 // A level scene: its state machine, frame-rate governor and building plane beside the controller,

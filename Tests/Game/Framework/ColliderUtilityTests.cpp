@@ -1,5 +1,5 @@
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Framework/Components/UndoAction.h"
+#include "Game/Bridge/UndoAction.h"
 #include "ScriptAPI/UI/Button.h"
 #include "Game/Framework/Utilities/ColliderUtilities.h"
 #include "Game/Utilities/GameUtility.h"

@@ -1,7 +1,7 @@
 #include "Game/Framework/Components/PlatformInfo.h"
 #include "Game/Framework/Components/PreventSleeping.h"
+#include "Game/Framework/Utilities/PlatformFilter.h"
 #include "Game/Utilities/LogConsole.h"
-#include "Game/Utilities/PlatformFilter.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/InternalCalls/InputBindings.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
-#include "Game/Persistence/FrameworkSwitches.h"
+#include "Game/Framework/Persistence/FrameworkSwitches.h"
 #include "Game/GameAssembly.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/GameObject.h"

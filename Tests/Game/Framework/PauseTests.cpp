@@ -1,5 +1,5 @@
-#include "Game/Audio/AudioController.h"
-#include "Game/Audio/AudioObject.h"
+#include "Game/Framework/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/ApplicationRestarter.h"
 #include "ScriptAPI/Audio/AudioListener.h"

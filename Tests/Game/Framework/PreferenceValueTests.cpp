@@ -1,4 +1,4 @@
-#include "Game/Persistence/FrameworkSwitches.h"
+#include "Game/Framework/Persistence/FrameworkSwitches.h"
 #include "Game/Persistence/GamePlatformMapping.h"
 #include "Game/Persistence/PrefsValue.h"
 #include "Runtime/Utilities/PlayerPrefs.h"

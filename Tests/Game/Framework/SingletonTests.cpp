@@ -1,7 +1,7 @@
 #include "Game/Framework/Injection/PersistentSingleton.h"
 #include "Game/Framework/Injection/Singleton.h"
 #include "Game/Framework/Utilities/ApplicationBehaviour.h"
-#include "Game/Utilities/Assert.h"
+#include "Game/Framework/Utilities/Assert.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"

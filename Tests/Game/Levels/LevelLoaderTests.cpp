@@ -29,6 +29,7 @@
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/Runtime/Files/TempFolder.h"
+#include "Tests/TestSupport/TestHelpers.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
 #include <gtest/gtest.h>
@@ -55,19 +56,6 @@ using SR::Ref;
 core::string S(const std::string& text)
 {
     return core::string(text.c_str());
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 constexpr const char* kWorlds = "Id,World,Index,Budget\nW1,1,1,0\nW2,2,1,0\n";

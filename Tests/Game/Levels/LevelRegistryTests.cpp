@@ -6,6 +6,7 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,6 @@ using SR::Ref;
 std::string Utf8(const Ref<System::String>& text)
 {
     return text.IsNull() ? std::string("<null>") : SR::ToUTF8(text.Get());
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 // Counts the notifications of a source.

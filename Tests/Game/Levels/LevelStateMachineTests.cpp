@@ -4,6 +4,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,6 @@ constexpr const char* kSceneName = "Canyon";
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 // A callback that writes its tag and the state it saw to the run log.

@@ -25,6 +25,7 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/SmallFlowTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,6 @@ constexpr const char* kBatchTag = "Scenery";
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 class SmallFlowTest : public framework_test::FrameworkTest

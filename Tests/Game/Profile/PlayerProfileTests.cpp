@@ -1,7 +1,7 @@
-#include "Game/Framework/RewardService.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/RewardService.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

@@ -1,13 +1,16 @@
 #pragma once
 
 // A stand-alone host for the physics kit, for its tests and benchmarks: aligned heap memory with a
-// count, an error callback that records every report, and dispatchers that run tasks at once or
-// on a thread of their own.
+// count (and, when asked, freed blocks poisoned and kept), an error callback that records every
+// report, and dispatchers that run tasks at once or on a thread of their own.
 #include "Platform/PhysicsKit/Foundation.h"
 #include "Platform/PhysicsKit/Tasks.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,13 +22,36 @@ namespace kittest
 class CountingAllocator final : public PhysicsKit::AllocatorCallback
 {
 public:
+    ~CountingAllocator() override
+    {
+        for (void* pointer : m_Kept)
+            std::free(pointer);
+    }
     void* allocate(size_t size, const char*, const char*, int) override
     {
         ++allocations;
         return std::aligned_alloc(16, (size + 15) & ~size_t(15));
     }
-    void deallocate(void* pointer) override { std::free(pointer); }
+    void deallocate(void* pointer) override
+    {
+        if (pointer == nullptr || !poisonFreed)
+        {
+            std::free(pointer);
+            return;
+        }
+        // Filled with NaNs and never handed out again, so a read after the free shows in the
+        // results rather than depending on what reused the block.
+        std::memset(pointer, 0xff, malloc_usable_size(pointer));
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Kept.push_back(pointer);
+    }
     std::atomic<int64_t> allocations{0};
+    // Freed blocks are poisoned and kept until the allocator goes.
+    std::atomic<bool> poisonFreed{false};
+
+private:
+    std::mutex m_Mutex;
+    std::vector<void*> m_Kept;
 };
 
 struct Report

@@ -168,3 +168,88 @@ TEST_F(PhysicsKitJointTests, InvalidJointParametersAreRefused)
     EXPECT_EQ(force, FLT_MAX);
     hinge->release();
 }
+
+TEST_F(PhysicsKitJointTests, ClearingTheBrokenFlagRepairsAJointBetweenTwoBodies)
+{
+    // The lower box hangs from the upper one by a weak weld: its weight breaks it.
+    PhysicsKit::RigidDynamic* top = Hanging(0.0f);
+    PhysicsKit::CreateFixedJoint(*physics, top, Up(), nullptr, WorldAt(0.0f));
+    PhysicsKit::RigidDynamic* bottom = physics->createRigidDynamic({{}, {0.0f, 4.0f, 0.0f}});
+    bottom->createShape(PhysicsKit::Geometry::Box({0.25f, 0.25f, 0.25f}), nullptr);
+    scene->addActor(*bottom);
+    PhysicsKit::FixedJoint* weld = PhysicsKit::CreateFixedJoint(*physics, top, {{}, {0, -0.5f, 0}}, bottom, {{}, {0, 0.5f, 0}});
+    weld->setBreakForce(5.0f, FLT_MAX);
+    Step(2);
+    ASSERT_EQ(events.broken.size(), 1u);
+    EXPECT_EQ(events.broken[0], weld);
+    // Put back without its load and repaired: it holds and stays whole.
+    events.broken.clear();
+    bottom->setActorFlag(PhysicsKit::kActorDisableGravity, true);
+    bottom->setGlobalPose({{}, {0.0f, 4.0f, 0.0f}});
+    bottom->setLinearVelocity({0, 0, 0});
+    bottom->setAngularVelocity({0, 0, 0});
+    weld->setConstraintFlag(PhysicsKit::kConstraintBroken, false);
+    Step(10);
+    EXPECT_TRUE(events.broken.empty());
+    EXPECT_EQ(weld->getConstraintFlags() & PhysicsKit::kConstraintBroken, 0u);
+    // Made strong enough for the weight, the repaired weld carries it again.
+    weld->setBreakForce(FLT_MAX, FLT_MAX);
+    bottom->setActorFlag(PhysicsKit::kActorDisableGravity, false);
+    Step(30);
+    EXPECT_TRUE(events.broken.empty());
+    EXPECT_NEAR(bottom->getGlobalPose().p.y, 4.0f, 0.02f);
+}
+
+TEST_F(PhysicsKitJointTests, AJointBreaksOnlyPastItsForceOrItsTorque)
+{
+    // Welded at its centre under a pure twist: the weld's force limit does not apply to the
+    // torque it carries.
+    PhysicsKit::RigidDynamic* twisted = Hanging(0.0f);
+    PhysicsKit::FixedJoint* twist = PhysicsKit::CreateFixedJoint(*physics, twisted, {}, nullptr, {{}, {0.0f, 5.0f, 0.0f}});
+    twist->setBreakForce(100.0f, FLT_MAX);
+    // A break force of 0 with no load at all.
+    PhysicsKit::RigidDynamic* idle = Hanging(3.0f);
+    idle->setActorFlag(PhysicsKit::kActorDisableGravity, true);
+    PhysicsKit::FixedJoint* unloaded = PhysicsKit::CreateFixedJoint(*physics, idle, {}, nullptr, {{}, {3.0f, 5.0f, 0.0f}});
+    unloaded->setBreakForce(0.0f, FLT_MAX);
+    for (int i = 0; i < 30; ++i)
+    {
+        twisted->addTorque({0.0f, 0.0f, 500.0f});
+        Step(1);
+    }
+    EXPECT_TRUE(events.broken.empty());
+    Vec3 force, torque;
+    twist->getForce(force, torque);
+    EXPECT_NEAR(Length(force), 9.81f, 0.5f);
+    EXPECT_NEAR(Length(torque), 500.0f, 25.0f);
+    EXPECT_NEAR(twisted->getGlobalPose().p.y, 5.0f, 0.02f);
+    // Past its torque limit the same twist breaks it.
+    twist->setBreakForce(100.0f, 400.0f);
+    twisted->addTorque({0.0f, 0.0f, 500.0f});
+    Step(1);
+    ASSERT_EQ(events.broken.size(), 1u);
+    EXPECT_EQ(events.broken[0], twist);
+    EXPECT_EQ(unloaded->getConstraintFlags() & PhysicsKit::kConstraintBroken, 0u);
+}
+
+TEST_F(PhysicsKitJointTests, AWorldJointHoldsInTheSceneItsBodyIsSimulatedIn)
+{
+    // Joined to the world while in a first scene with no shape yet, so never simulated there;
+    // that scene goes, and the body is simulated in the fixture's scene.
+    allocator.poisonFreed = true;
+    PhysicsKit::Scene* first = CreateScene(inlineDispatcher);
+    PhysicsKit::RigidDynamic* box = physics->createRigidDynamic({{}, {0.0f, 5.0f, 0.0f}});
+    first->addActor(*box);
+    PhysicsKit::FixedJoint* weld = PhysicsKit::CreateFixedJoint(*physics, box, Up(), nullptr, WorldAt(0.0f));
+    first->release();
+    box->createShape(PhysicsKit::Geometry::Box({0.25f, 0.25f, 0.25f}), nullptr);
+    scene->addActor(*box);
+    Step(30);
+    const Vec3 position = box->getGlobalPose().p;
+    EXPECT_NEAR(position.x, 0.0f, 0.02f);
+    EXPECT_NEAR(position.y, 5.0f, 0.02f);
+    Vec3 force, torque;
+    weld->getForce(force, torque);
+    EXPECT_NEAR(Length(force), 9.81f, 0.5f);
+    EXPECT_TRUE(events.broken.empty());
+}

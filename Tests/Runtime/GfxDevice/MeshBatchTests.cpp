@@ -1,10 +1,10 @@
-#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BatchIndexCopy.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/MeshBatch.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/MeshBatch/MeshBatch.h"
+#include "Runtime/MeshBatch/RenderNodeQueue.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 

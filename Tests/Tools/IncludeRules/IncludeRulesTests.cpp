@@ -134,3 +134,31 @@ TEST(IncludeRulesTable, RefusesTablesItCannotTrust)
                                  layers, error));
     EXPECT_NE(error.find("unknown layer Missing"), std::string::npos) << error;
 }
+
+TEST(IncludeRulesTable, GameLayersAreFoldersOnly)
+{
+    struct Case
+    {
+        const char* row;
+        const char* expected; // Empty when the table is accepted.
+    };
+    const Case cases[] = {
+        {"| `Framework` | `Game/Framework` | | |\n| `Top` | `Game`, `Game/Framework/Reward.cpp` | `Framework` | |\n",
+         "layer Top names the file Game/Framework/Reward.cpp"},
+        {"| `Framework` | `Game/Framework` | `Game/UI/View.h` | |\n", "layer Framework names the file Game/UI/View.h"},
+        // Folders are what the Game rows name; a boundary header of a layer's own stays a file, and
+        // other layers may still own single files.
+        {"| `Framework` | `Game/Framework` | `Game/Levels/Tables` | |\n| `Shell` | `Classes` | | `Game/Boundary.h` |\n"
+         "| `Image` | `Runtime/Graphics/Image.h` | | |\n",
+         ""},
+    };
+    const std::string head = "## Include rules\n\n| layer | folders | may include | own |\n|---|---|---|---|\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        std::vector<Layer> layers;
+        std::string error;
+        EXPECT_EQ(ParseLayerTable(head + c.row, layers, error), *c.expected == '\0') << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}

@@ -3,11 +3,11 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/MeshBatch.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ImageBuffer.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/MeshBatch/MeshBatch.h"
 
 #include "GLESTestSupport.h"
 #include "MeshBatchCube.h"

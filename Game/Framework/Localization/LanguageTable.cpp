@@ -1,0 +1,129 @@
+#include "Game/Framework/Localization/LanguageTable.h"
+
+#include "Game/Framework/Utilities/StringHelpers.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include <string>
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+using Tarnwell::StringHelpers;
+
+namespace
+{
+constexpr char16_t kQuote = u'"';
+
+Ref<System::String> Literal(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+void LogError(Ref<System::String> text)
+{
+    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(text.Get()));
+}
+
+// A cell's text after the quoting rules, into out; false for a cell that is one double quote alone.
+bool DecodeCell(const char16_t* units, int32_t length, std::u16string& out)
+{
+    out.clear();
+    if (length > 0 && units[0] == kQuote)
+    {
+        if (length < 2)
+            return false;
+        ++units;
+        length -= 2;
+    }
+    for (int32_t i = 0; i < length; ++i)
+    {
+        out.push_back(units[i]);
+        if (units[i] == kQuote && i + 1 < length && units[i + 1] == kQuote)
+            ++i;
+    }
+    return true;
+}
+} // namespace
+
+LanguageTable::LanguageTable(Ref<Tarnwell::InjectableBehaviour> ownerLoader, Ref<System::String> key)
+    : entries(EntryMap::New())
+    , languageKey(key)
+    , owner(ownerLoader)
+{
+}
+
+void LanguageTable::Parse(Ref<System::String> text)
+{
+    if (text.IsNull())
+        return;
+    const int32_t length = text->m_Length;
+    if (length > kMaxTextLength)
+    {
+        LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(languageKey),
+                                        Literal(" is too long to read")));
+        return;
+    }
+    std::u16string key;
+    std::u16string value;
+    int32_t rowStart = 0;
+    int32_t row = 0;
+    while (rowStart <= length)
+    {
+        // The text is read from the string's units each row: Add may run the collector, which
+        // does not move strings, but the pointer is taken afresh all the same.
+        const char16_t* units = &text->m_FirstChar;
+        int32_t rowEnd = rowStart;
+        while (rowEnd < length && !(units[rowEnd] == u'\r' && rowEnd + 1 < length && units[rowEnd + 1] == u'\n'))
+            ++rowEnd;
+        ++row;
+        int32_t firstTab = rowStart;
+        while (firstTab < rowEnd && units[firstTab] != u'\t')
+            ++firstTab;
+        if (firstTab < rowEnd)
+        {
+            int32_t secondTab = firstTab + 1;
+            while (secondTab < rowEnd && units[secondTab] != u'\t')
+                ++secondTab;
+            if (DecodeCell(units + rowStart, firstTab - rowStart, key) &&
+                DecodeCell(units + firstTab + 1, secondTab - firstTab - 1, value))
+            {
+                Add(Ref<System::String>(System::String::NewUTF16(key.data(), static_cast<int32_t>(key.size()))),
+                    Ref<System::String>(System::String::NewUTF16(value.data(), static_cast<int32_t>(value.size()))));
+            }
+            else
+            {
+                const std::string line = std::to_string(row);
+                LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(languageKey),
+                                                Literal(": a cell of one double quote on line "),
+                                                Literal(line.c_str())));
+            }
+        }
+        if (rowEnd >= length)
+            break;
+        rowStart = rowEnd + 2;
+    }
+}
+
+void LanguageTable::Add(Ref<System::String> key, Ref<System::String> value)
+{
+    if (System::String::IsNullOrEmpty(key))
+        return;
+    Ref<System::String> trimmed = key->Trim();
+    if (trimmed->m_Length != key->m_Length)
+    {
+        MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(
+            System::String::Concat(Literal("Language table "), StringHelpers::Quote(languageKey),
+                                   Literal(": white space around key "), StringHelpers::Quote(key))
+                .Get()));
+    }
+    Ref<System::String> stored = trimmed->ToLowerInvariant();
+    if (entries->ContainsKey(stored))
+    {
+        LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(languageKey),
+                                        Literal(": duplicate key "), StringHelpers::Quote(key)));
+        return;
+    }
+    entries->Add(stored, value);
+}
+
+} // namespace Game

@@ -1,0 +1,433 @@
+// The engine's side of the host interface: the lifecycle the shell drives and the queries it asks.
+// Surfaces, present and displays are in RenderSurfaces.cpp.
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
+#include "Runtime/Core/Initialization/RuntimeInitialize.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/AssetCatalogFileSystemHandler.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadQueue.h"
+#include "Runtime/Graphics/RenderSurfaceIdMap.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
+#include "Runtime/Input/SensorReadings.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ColorSpace.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Player/PlatformReports.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerPause.h"
+#include "Runtime/Player/PlayerRendering.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/RuntimeModules.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/RenderSurfaces.h"
+#include "Runtime/PlayerHost/ScriptingHostServices.h"
+#include "Runtime/PlayerHost/TouchScreenKeyboard.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
+
+#include "Platform/Host/HostGraphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
+// The next HostSetPaused comes from the application losing or regaining activity: its message
+// is the queued one.
+bool s_ResignActivateMark = false;
+bool s_EngineUp = false;
+
+[[noreturn]] void ExitAfterFailedStart()
+{
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+[[noreturn]] void StartupFailed(const char* message)
+{
+    LogPrintf("   %s\n", message);
+    ExitAfterFailedStart();
+}
+
+ScreenManagerLinux* GetLinuxScreen()
+{
+    return static_cast<ScreenManagerLinux*>(GetScreenManager());
+}
+
+int32_t MapGraphicsAPICode(int32_t code)
+{
+    switch (code)
+    {
+    case 16: return apiMetal;
+    case 11: return apiOpenGLES3;
+    case 8: return apiOpenGLES2;
+    default: return apiNone;
+    }
+}
+} // namespace
+
+int SelectRenderingAPIsFromCodes(const int32_t* codes, int codeCount, int maxCount, int32_t* apis)
+{
+    int written = 0;
+    const int n = std::min(maxCount, codeCount);
+    for (int i = 0; i < n; ++i)
+    {
+        const int32_t api = MapGraphicsAPICode(codes[i]);
+        if (api != apiNone)
+            apis[written++] = api;
+    }
+    if (written > 0)
+        return written;
+    apis[0] = apiOpenGLES2;
+    return 1;
+}
+
+void HostInitialize(int argc, const char* const* argv)
+{
+    // The command line first: the memory manager reads its options when the runtime starts.
+    SetupCommandLine(argc, argv);
+    RegisterRuntimeModules();
+    RuntimeInitialize();
+    InstallScriptingHostServices();
+    // From here the script runtime's and the host layer's messages are lines of the log.
+    InstallPlatformReportHandlers();
+}
+
+void HostStartupCore(const char* bundleRoot)
+{
+    const core::string dataFolder = AppendPathName(bundleRoot, "Data");
+    // The script runtime comes first: it prints its own failure line.
+    if (!PlayerInitScriptingRuntime(dataFolder.c_str()))
+        ExitAfterFailedStart();
+
+    if (GetFileSystemPtr() == nullptr)
+        CreateFileSystem();
+    // The application's named data assets are the files below the data folder.
+    s_AssetCatalog = MIREL_NEW(AssetCatalogFileSystemHandler, kMemPermanent, "res:", dataFolder.c_str());
+    GetFileSystem().AddHandler(s_AssetCatalog);
+
+    if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundleRoot))
+        StartupFailed("engine intialization failed");
+    s_EngineUp = true;
+    // The allowed orientations, then the default orientation as the request.
+    ApplyPlayerSettingsToScreen();
+}
+
+int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
+{
+    if (apis == nullptr)
+        return 0;
+    const BuildSettings* build = GetBuildSettings();
+    if (build == nullptr || maxCount <= 0)
+        return SelectRenderingAPIsFromCodes(nullptr, 0, 0, apis);
+    const dynamic_array<int32_t>& codes = build->GetGraphicsAPIs();
+    return SelectRenderingAPIsFromCodes(codes.data(), static_cast<int>(codes.size()), maxCount, apis);
+}
+
+void HostStartupGraphics()
+{
+    // The device reaches the shell's contexts and present through the player's platform.
+    InstallPlayerGLESPlatform();
+    if (CreateClientGfxDevice(MirelSelectedRenderingAPI(), 0) == nullptr)
+        StartupFailed("gfx device intialization failed");
+    // The rest of the device's creation that belongs to the layers above it: the colour space,
+    // the render surfaces by identifier and the back buffer as the target.
+    GetActiveColorSpace();
+    CreateRenderSurfaceIdMap();
+    InstallAsyncUploadQueue();
+    InstallDeviceResourceReloads();
+    InstallRenderTextureLookups();
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+    SetDisplayCountQuery(&ShellDisplayCount);
+    ShellGfxInited();
+    if (!PlayerInitEngineGraphics())
+        StartupFailed("gfx intialization failed");
+    // The touch table starts its frames; the acceleration queue counts them from the sensor thread.
+    AccelerationQueueClear();
+    SetAccelerationFrameQuery(&GetTouchFrame);
+    TouchTableStart();
+    MotionSensorsStart();
+    InstallKeyboardLevelLoadHide(true);
+}
+
+void HostLoadFirstScene()
+{
+    PlayerLoadFirstScene();
+}
+
+void HostRunFrame()
+{
+    PlayerLoop(false, true);
+    const InputManager* input = GetInputManager();
+    if (input != nullptr && input->GetQuitRequested())
+    {
+        HostShutdown();
+        ShellQuitApplication();
+    }
+}
+
+void HostUpdateInput()
+{
+    if (GetPlayerPause() == kPlayerRunning)
+    {
+        MotionSensorsUpdate();
+        TouchTablePublish();
+    }
+}
+
+void TouchMouseEmulation()
+{
+    InputManager* input = GetInputManager();
+    if (input == nullptr || !input->GetMouseFromTouches())
+        return;
+    // The first finger is the mouse: its position, its movement and button 0 while it is down.
+    TouchRecord touch;
+    if (!GetPublishedTouch(0, &touch))
+    {
+        if (input->GetMouseButton(0))
+            input->SetKeyState(kKeyMouseButton0, false);
+        input->SetMouseDelta({0.0f, 0.0f});
+        return;
+    }
+    input->SetMousePosition({touch.screenPos[0], touch.screenPos[1]});
+    input->SetMouseDelta({touch.screenDelta[0], touch.screenDelta[1]});
+    const bool down = touch.phase != 3 && touch.phase != 4;
+    if (down != input->GetMouseButton(0))
+        input->SetKeyState(kKeyMouseButton0, down);
+}
+
+void HostSetFocus(bool focused)
+{
+    SetPlayerFocus(focused);
+}
+
+void HostSetPaused(int paused)
+{
+    if (!s_ResignActivateMark)
+    {
+        MessagePayload payload = MessagePayload::Bool(paused == 1);
+        SendMessageToAllGameObjects(kOnApplicationPause, payload);
+    }
+    s_ResignActivateMark = false;
+    SetPlayerPause(paused != 0 ? kPlayerPaused : kPlayerRunning, true);
+    PlayerPrefs::Sync();
+}
+
+bool HostIsPaused()
+{
+    return GetPlayerPause() == kPlayerPaused;
+}
+
+void HostWillResignActive()
+{
+    s_ResignActivateMark = true;
+    QueueApplicationPauseEvent(true);
+}
+
+void HostDidBecomeActive()
+{
+    s_ResignActivateMark = true;
+    QueueApplicationPauseEvent(false);
+}
+
+namespace
+{
+void ShutdownEngine()
+{
+    if (s_AssetCatalog != nullptr)
+    {
+        if (FileSystem* files = GetFileSystemPtr())
+            files->RemoveHandler(s_AssetCatalog);
+        MIREL_DELETE(s_AssetCatalog, kMemPermanent);
+        s_AssetCatalog = nullptr;
+    }
+    // Termination after a quit has shut the engine down already.
+    if (s_EngineUp)
+    {
+        s_EngineUp = false;
+        PlayerCleanup(true);
+        InstallKeyboardLevelLoadHide(false);
+        TouchTableStop();
+        AccelerationQueueClear();
+        SetDisplayCountQuery(nullptr);
+        // The device goes last: the clean-up lets it finish its rendering first.
+        DestroyGfxDevice();
+        DestroyRenderSurfaceIdMap();
+    }
+}
+} // namespace
+
+void HostShutdown()
+{
+    ShutdownEngine();
+    RuntimeCleanup();
+}
+
+void HostShutdownEngineForTesting()
+{
+    ShutdownEngine();
+}
+
+void HostSetLogPrintHook(HostLogPrintHook hook)
+{
+    SetLogPrintHook(hook);
+}
+
+void HostReport(Mirel::Host::ReportSeverity severity, const char* text)
+{
+    LogHostReport(severity, text);
+}
+
+int32_t HostGetRenderingAPI()
+{
+    return MirelSelectedRenderingAPI();
+}
+
+bool HostHasGLExtension(const char* name)
+{
+    return Mirel::Host::CurrentContextHasGLExtension(name);
+}
+
+void HostFinishRendering()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->FinishRendering();
+}
+
+void HostGetScreenSize(int32_t* width, int32_t* height)
+{
+    int32_t w = 0, h = 0;
+    if (const ScreenManagerLinux* screen = GetLinuxScreen())
+        screen->GetSizeForShell(&w, &h);
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+}
+
+bool HostIsOrientationAllowed(int32_t orientation)
+{
+    const ScreenManager* screen = GetScreenManager();
+    return screen != nullptr && screen->IsOrientationAllowed(orientation);
+}
+
+int32_t HostGetRequestedOrientation()
+{
+    const ScreenManagerLinux* screen = GetLinuxScreen();
+    return screen != nullptr ? screen->GetRequestedOrientationForShell() : kOrientationUnknown;
+}
+
+bool HostIsAutoRotation()
+{
+    const ScreenManagerLinux* screen = GetLinuxScreen();
+    return screen != nullptr && screen->IsAutoRotationRequested();
+}
+
+int32_t HostSetScreenSize(int32_t width, int32_t height, int32_t orientation)
+{
+    ScreenManagerLinux* screen = GetLinuxScreen();
+    return screen != nullptr ? screen->SetScreenSizeFromShell(width, height, orientation) : orientation;
+}
+
+bool HostIsDisplayActive(int32_t display)
+{
+    return IsDisplayActive(display);
+}
+
+int32_t HostGetTargetFrameRate()
+{
+    const int32_t rate = GetTargetFrameRate();
+    return rate <= 0 ? 30 : std::min(rate, 60);
+}
+
+int32_t HostGetMSAASamples(int32_t defaultSamples)
+{
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    const int32_t samples = quality != nullptr ? quality->GetCurrent().antiAliasing : defaultSamples;
+    return std::clamp(samples, 0, 4);
+}
+
+bool HostIsLinearColorSpace()
+{
+    return GetActiveColorSpace() == 1;
+}
+
+bool HostDisableDepthAndStencil()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->GetDisableDepthAndStencilBuffers();
+}
+
+bool HostUseOSAutorotation()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->GetUseOSAutorotation();
+}
+
+int32_t HostGetAccelerometerFrequency()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->GetAccelerometerFrequency() : 0;
+}
+
+int32_t HostGetBackgroundBehavior()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->GetIOSAppInBackgroundBehavior() : 0;
+}
+
+void HostQueueBannerClicked()
+{
+    QueueAdvertisementEvent(kAdBannerWasClicked);
+}
+
+void HostQueueBannerLoaded()
+{
+    QueueAdvertisementEvent(kAdBannerWasLoaded);
+}
+
+void HostQueueBannerFailed()
+{
+    QueueAdvertisementEvent(kAdBannerFailedToLoad);
+}
+
+void HostQueueInterstitialLoaded()
+{
+    QueueAdvertisementEvent(kAdInterstitialWasLoaded);
+}
+
+void HostQueueInterstitialViewed()
+{
+    QueueAdvertisementEvent(kAdInterstitialWasViewed);
+}
+
+void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    TouchTableUpdate(changed, all);
+}
+
+void HostTouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    TouchTableUpdate(changed, all);
+}
+
+void HostTouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    TouchTableUpdate(changed, all);
+}
+
+void HostTouchesCancelled(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+{
+    TouchTableUpdate(changed, all);
+}

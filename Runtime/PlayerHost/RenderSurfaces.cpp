@@ -1,0 +1,352 @@
+// The engine's side of the shell's drawing surfaces: the shell's GL objects wrapped as engine
+// surfaces, the back buffer, the copy of a display's image into the screen buffers, the displays
+// handed to the engine, and the platform functions the OpenGL ES device calls. Main thread.
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GLES/GLESPlatform.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/RenderSurfaces.h"
+
+#include "Platform/Host/HostGLES.h"
+#include "Platform/Host/HostGraphics.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace
+{
+constexpr int32_t kMaxDisplays = 8;
+constexpr int32_t kDisplaySizeValues = 22;
+// The seventh and eighth values of a display's size record.
+constexpr int32_t kRenderingWidthIndex = 6;
+constexpr int32_t kRenderingHeightIndex = 7;
+
+int32_t s_DisplaySizes[kMaxDisplays][kDisplaySizeValues];
+
+// The display copy map: for each display, the native texture its last image was copied from.
+struct DisplayCopyEntry
+{
+    uint64_t nativeTexture;
+    int32_t width;
+    int32_t height;
+    uint64_t reserved;
+};
+static_assert(sizeof(DisplayCopyEntry) == 24);
+DisplayCopyEntry* s_DisplayCopies[kMaxDisplays] = {};
+
+Mirel::Host::GLContext* s_MainContext = nullptr;
+// The platform layer's own blitter, for copying a display's off-screen image onto the screen.
+TextureBlitterGLES* s_ShellBlitter = nullptr;
+
+SurfaceDescGLES DescOf(const RenderSurfaceDesc& desc)
+{
+    SurfaceDescGLES out;
+    out.width = desc.width;
+    out.height = desc.height;
+    out.depth = desc.depth;
+    out.samples = desc.samples;
+    return out;
+}
+
+// A multisampled engine colour has no texture: its image was resolved into the framebuffer bound
+// for drawing just before the copy, and is read from that framebuffer's colour texture.
+TextureId ResolvedTextureOf(GfxDeviceGLES& device, RenderSurfaceBase* color)
+{
+    if (color->textureID != 0 && device.GetNativeTexturePointer(color->textureID) != nullptr)
+        return color->textureID;
+    GLCallLayerGLES& layer = device.GetCallLayer();
+    const uint32_t framebuffer = layer.GetBoundFramebuffer(0);
+    if (framebuffer == 0)
+        return 0;
+    GLint type = GL_NONE, name = 0;
+    layer.gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_TEXTURE)
+        return 0;
+    layer.gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    return device.RegisterNativeSurfaceTexture(nullptr, static_cast<uint32_t>(name));
+}
+
+int32_t SurfaceDimension(const RenderSurfaceDesc& desc)
+{
+    return desc.dim2D != 0 ? kTexDim2D : kTexDimNone;
+}
+
+void ReleaseDisplayCopies()
+{
+    for (DisplayCopyEntry*& entry : s_DisplayCopies)
+    {
+        MIREL_DELETE(entry, kMemGfxDevice);
+        entry = nullptr;
+    }
+}
+} // namespace
+
+RenderSurfaceBase* HostCreateSurfaceGLES(RenderSurfaceBase* existing, int32_t color, uint32_t texture,
+                                         uint32_t renderbuffer, uint32_t internalFormat, const RenderSurfaceDesc& desc)
+{
+    GfxDeviceGLES* device = GetGfxDeviceGLES();
+    if (device == nullptr)
+        return existing;
+    return device->CreateSurfaceRecord(existing, color != 0, SurfaceDimension(desc), texture, renderbuffer,
+                                       internalFormat, 0, DescOf(desc));
+}
+
+void HostBindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    if (GfxDeviceGLES* device = GetGfxDeviceGLES())
+        device->RegisterFramebuffer(color, depth, framebuffer);
+}
+
+void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer)
+{
+    if (GfxDeviceGLES* device = GetGfxDeviceGLES())
+        device->BindFramebuffer(target, framebuffer);
+    else
+        glBindFramebuffer(target != 0 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
+}
+
+RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color,
+                                                const RenderSurfaceDesc& desc)
+{
+    GfxDeviceGLES* device = GetGfxDeviceGLES();
+    if (device == nullptr)
+        return existing;
+    return device->CreateSurfaceRecord(existing, color != 0, SurfaceDimension(desc), 0, 0, 0, kSurfacePlaceholder,
+                                       DescOf(desc));
+}
+
+void HostDestroySurface(RenderSurfaceBase* surface)
+{
+    // After the device is gone its surfaces went with it.
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->DestroyRenderSurface(surface);
+}
+
+void HostSurfacesWillBeDestroyed(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+    // No camera can target a surface yet, so only the GL work is finished.
+    if (GfxDeviceGLES* device = GetGfxDeviceGLES())
+        device->FinishRendering();
+}
+
+void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = GetGfxDeviceGLES();
+    if (device == nullptr)
+        return;
+    device->SetBackBufferColorDepthSurface(color, depth);
+    // The shell draws into the back buffer from here on: its framebuffer is bound now.
+    device->SetBackBufferActive();
+    device->GetFramebufferManager().ApplyPendingRenderTargets();
+    ShellStartFrameRendering();
+}
+
+void HostCommitFrame()
+{
+    // Only Metal has a command buffer to commit.
+}
+
+void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    device->SetBackBufferColorDepthSurface(color, depth);
+    if (color != nullptr)
+    {
+        if (auto* screen = static_cast<ScreenManagerLinux*>(GetScreenManager()))
+            screen->SetCurrentSize(color->width, color->height);
+        // The screen's memory estimate follows the new size; the per-pixel sizes stay.
+        device->GetFrameStats().SetScreenParams(color->width, color->height, -1, -1, -1, color->samples);
+    }
+    device->SetBackBufferActive();
+}
+
+void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase* systemColor,
+                             RenderSurfaceBase* systemDepth)
+{
+    GfxDeviceGLES* device = GetGfxDeviceGLES();
+    if (device == nullptr || record == nullptr || record->engineColor == nullptr)
+        return;
+    // The screen manager has one display here: the copy is always for display 0.
+    const int32_t display = 0;
+    DisplayCopyEntry*& entry = s_DisplayCopies[display];
+    if (entry == nullptr)
+        entry = MIREL_NEW(DisplayCopyEntry, kMemGfxDevice, DisplayCopyEntry{});
+    const TextureId texture = ResolvedTextureOf(*device, record->engineColor);
+    entry->nativeTexture = reinterpret_cast<uintptr_t>(device->GetNativeTexturePointer(texture));
+    entry->width = static_cast<int32_t>(record->renderWidth);
+    entry->height = static_cast<int32_t>(record->renderHeight);
+    if (texture == 0)
+        return;
+
+    // The shell's own GL work ran since the device last bound anything: bind and size afresh.
+    device->GetFramebufferManager().MarkMustRebind();
+    device->SetRenderTarget(systemColor, systemDepth);
+    device->SetViewport({0, 0, systemColor->width, systemColor->height});
+    device->DisableScissor();
+    device->BeforeDrawCall();
+    if (s_ShellBlitter == nullptr)
+        s_ShellBlitter = MIREL_NEW(TextureBlitterGLES, kMemGfxDevice);
+    if (s_ShellBlitter->InitBlitter(device->GetCallLayer(), *device, false, false))
+        s_ShellBlitter->BlitTexture(device->GetCallLayer(), *device, texture);
+    // The blit bound its own texture to unit 0 behind the device's back.
+    device->GetDeviceState().textureUnits[0] = DeviceStateGLES::TextureUnit();
+}
+
+bool HostIsScreenshotPending()
+{
+    // No screen capture can be requested yet.
+    return false;
+}
+
+void HostCaptureScreenshot()
+{
+}
+
+void HostInvalidateGraphicsState()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    const Matrix4x4f world = device->GetWorldMatrix();
+    const Matrix4x4f view = device->GetViewMatrix();
+    const Matrix4x4f projection = device->GetProjectionMatrix();
+    device->InvalidateState();
+    device->SetWorldMatrix(world);
+    device->SetViewMatrix(view);
+    device->SetProjectionMatrix(projection);
+}
+
+void HostUpdateDisplayList()
+{
+    // The player has one screen, the main one; it is listed while the shell reports it available.
+    void* screens[1] = {};
+    int32_t count = 0;
+    if (Mirel::Host::Screen* main = Mirel::Host::GetMainScreen(); main != nullptr && ShellIsDisplayAvailable(main))
+        screens[count++] = main;
+    UpdateScriptDisplayList(screens, count);
+}
+
+const int32_t* HostGetDisplayRenderingSize(int32_t display)
+{
+    // The player has one screen: the main one.
+    if (display < 0 || display >= kMaxDisplays || display >= ShellDisplayCount())
+        return nullptr;
+    int32_t* record = s_DisplaySizes[display];
+    ShellGetDisplayRenderingSize(Mirel::Host::GetMainScreen(), &record[kRenderingWidthIndex],
+                                 &record[kRenderingHeightIndex]);
+    return record;
+}
+
+// The platform functions the OpenGL ES device calls, handed to it by InstallPlayerGLESPlatform.
+namespace
+{
+bool MakeShellMainContextCurrent()
+{
+    if (s_MainContext == nullptr)
+        s_MainContext = ShellMainContext();
+    if (Mirel::Host::GLContext* display = ShellMainDisplayContext())
+        Mirel::Host::SetCurrentGLContext(display);
+    return true;
+}
+
+bool AcquireShellMainContext(int32_t /*api*/)
+{
+    s_MainContext = ShellMainContext();
+    if (s_MainContext == nullptr)
+        return false;
+    ShellInitMainScreenRendering();
+    MakeShellMainContextCurrent();
+    ReleaseDisplayCopies();
+    return true;
+}
+
+void DestroyShellBlitter()
+{
+    if (s_ShellBlitter != nullptr)
+    {
+        if (GLCallLayerGLES* layer = GetCurrentGLCallLayer())
+            s_ShellBlitter->DestroyBlitter(*layer);
+        MIREL_DELETE(s_ShellBlitter, kMemGfxDevice);
+        s_ShellBlitter = nullptr;
+    }
+    ReleaseDisplayCopies();
+    s_MainContext = nullptr;
+}
+
+void ClearShellCurrentContext()
+{
+    Mirel::Host::SetCurrentGLContext(nullptr);
+}
+
+void* ShellCurrentContext()
+{
+    return Mirel::Host::GetCurrentGLContext();
+}
+
+bool IsShellContextLost(bool* lost)
+{
+    if (lost != nullptr)
+        *lost = false;
+    return true;
+}
+
+int32_t ShellRequestedGraphicsAPI()
+{
+    return HostGetRenderingAPI();
+}
+
+void PresentShellFrame()
+{
+    const FrameTimingCounters& counters = GetFrameTimingCounters();
+    MirelFrameStats stats;
+    const uint64_t timing[7] = {counters.fixedUpdateNs, counters.physicsNs,  counters.behaviourUpdateNs,
+                                counters.delayedCallNs, counters.skinningNs, counters.animationNs,
+                                counters.renderingNs};
+    for (int i = 0; i < 7; ++i)
+        stats.timing[i] = timing[i];
+    stats.fixedStepCount = static_cast<int32_t>(counters.fixedStepCount);
+    if (const GfxDevice* device = GetGfxDevicePtr())
+    {
+        const GfxDeviceStats& frame = device->GetFrameStats();
+        stats.drawCalls = frame.drawCalls;
+        stats.batches = frame.batches;
+        stats.triangles = frame.triangles;
+        stats.vertices = frame.vertices;
+        for (const auto& [to, from] :
+             {std::pair{stats.dynamicBatch, &frame.dynamicBatch}, std::pair{stats.staticBatch, &frame.staticBatch}})
+        {
+            to[0] = from->draws;
+            to[1] = from->objects;
+            to[2] = from->triangles;
+            to[3] = from->vertices;
+        }
+        const uint64_t values[4] = {frame.frameCounterA, frame.dynamicBatchTime, frame.frameCounterB,
+                                    frame.frameCounterC};
+        std::copy(std::begin(values), std::end(values), stats.deviceValues);
+    }
+    ShellPresent(&stats);
+}
+} // namespace
+
+void InstallPlayerGLESPlatform()
+{
+    GLESPlatformFunctions platform;
+    platform.acquireMainContext = &AcquireShellMainContext;
+    platform.makeMainContextCurrent = &MakeShellMainContextCurrent;
+    platform.clearCurrentContext = &ClearShellCurrentContext;
+    platform.currentContext = &ShellCurrentContext;
+    platform.isContextLost = &IsShellContextLost;
+    platform.requestedGraphicsAPI = &ShellRequestedGraphicsAPI;
+    platform.presentFrame = &PresentShellFrame;
+    platform.destroyBlitHelper = &DestroyShellBlitter;
+    SetGLESPlatform(platform);
+}
