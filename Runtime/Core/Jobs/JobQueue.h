@@ -197,7 +197,7 @@ private:
     int32_t GetPendingJobs() const;
     // Runs one ready job if there is one.
     bool RunReadyJob();
-    // Polls for a while; true when work showed up (or the queue is stopping) before it ran out.
+    // Polls for a few microseconds; true when work showed up (or the queue is stopping) meanwhile.
     bool SpinForWork();
 
     LockFreeStack* m_ReadyStack = nullptr;
