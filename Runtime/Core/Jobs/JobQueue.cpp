@@ -66,6 +66,9 @@ constexpr uint32_t kWorkerRecordBatch = 128;
 // processor, so the look is timed (a pause lasts from a few cycles to over a hundred, by processor)
 // and short enough that it needs no yield to leave the core to others.
 constexpr std::chrono::nanoseconds kIdleSpinTime = std::chrono::microseconds(5);
+// While some thread waits for a group, its last jobs are running and the waiter usually schedules
+// the next group as soon as they end: the look goes on that long, up to this cap.
+constexpr std::chrono::nanoseconds kIdleSpinTimeWhileWaited = std::chrono::microseconds(200);
 // Pauses between two looks at the ready stack.
 constexpr int kIdleSpinPauses = 16;
 // The pending-group queue is looked at less often: its emptiness test is a swap on its head.
@@ -864,15 +867,21 @@ bool JobQueue::RunReadyJob()
 
 bool JobQueue::SpinForWork()
 {
-    const auto until = std::chrono::steady_clock::now() + kIdleSpinTime;
+    const auto start = std::chrono::steady_clock::now();
+    auto until = start + kIdleSpinTime;
     for (int round = 0;; ++round)
     {
         if (m_Quit.load(std::memory_order_relaxed) == 1 || RunReadyJob())
             return true;
         if ((round & kIdleSpinPendingCheckMask) == kIdleSpinPendingCheckMask && !m_PendingGroups->IsEmpty())
             return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+        {
+            if (m_Waiters.load(std::memory_order_relaxed) == 0 || now - start >= kIdleSpinTimeWhileWaited)
+                return false;
+            until = now + kIdleSpinTime;
+        }
         for (int i = 0; i < kIdleSpinPauses; ++i)
             CpuYield();
     }
@@ -949,7 +958,11 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t generation, bool helpMainT
             if (Generation(value.tag) == generation - 2)
                 done = StartGroup(group, value.list, value.tag, 1, true) >= 1;
             if (!done)
+            {
+                m_Waiters.fetch_add(1, std::memory_order_relaxed);
                 WaitForStartedGroup(group, generation, mainThread, helpMainThreadQueue);
+                m_Waiters.fetch_sub(1, std::memory_order_relaxed);
+            }
         }
     }
 
