@@ -35,8 +35,8 @@ bool HasExtension(const char* list, const char* name)
 class HeadlessBackend final : public Backend
 {
 public:
-    HeadlessBackend(EGLDisplay display, EGLConfig config, const HostScript* script, bool realTime)
-        : m_Display(display), m_Config(config), m_Script(script), m_RealTime(realTime),
+    HeadlessBackend(EGLDisplay display, EGLConfig config, const HostScript* script, bool realTime, bool readBack)
+        : m_Display(display), m_Config(config), m_Script(script), m_RealTime(realTime), m_ReadBack(readBack),
           m_Start(std::chrono::steady_clock::now())
     {
         SetRecordedMotionSource(script != nullptr && script->hasMotion);
@@ -89,6 +89,13 @@ public:
 
     bool Present(uint32_t width, uint32_t height, std::vector<uint8_t>& readBack) override
     {
+        // Reading back waits for the frame to be drawn and copies it, a cost no run pays unless
+        // something reads the pixels.
+        if (!m_ReadBack)
+        {
+            glFlush();
+            return glGetError() == GL_NO_ERROR;
+        }
         readBack.resize(static_cast<size_t>(width) * height * 4);
         GLint packAlignment = 4;
         glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
@@ -160,6 +167,7 @@ private:
     EGLConfig m_Config;
     const HostScript* m_Script;
     bool m_RealTime;
+    bool m_ReadBack;
     std::chrono::steady_clock::time_point m_Start;
     size_t m_Next = 0;
 };
@@ -228,7 +236,8 @@ void DeliverServiceEvent(const ScriptEvent& e, double now)
     }
 }
 
-std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, std::string& error)
+std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, bool readBack,
+                                               std::string& error)
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
@@ -269,7 +278,7 @@ std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool re
             return nullptr;
         }
     }
-    return std::make_unique<HeadlessBackend>(display, config, script, realTime);
+    return std::make_unique<HeadlessBackend>(display, config, script, realTime, readBack);
 }
 
 } // namespace Mirel::Host::Detail

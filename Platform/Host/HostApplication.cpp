@@ -141,7 +141,8 @@ bool StartApplicationHost(const ApplicationOptions& options, std::string& error)
     if (!options.headless)
         g_App.backend = Detail::CreateWindowedBackend(windowError);
     if (g_App.backend == nullptr)
-        g_App.backend = Detail::CreateHeadlessBackend(options.script, options.script == nullptr && options.frameLimit == 0, error);
+        g_App.backend = Detail::CreateHeadlessBackend(options.script, options.script == nullptr && options.frameLimit == 0,
+                                                      options.readBackFrames, error);
     if (g_App.backend == nullptr)
     {
         if (!windowError.empty())

@@ -170,6 +170,7 @@ struct ApplicationOptions
     bool headless = false;          // never try a window
     const HostScript* script = nullptr; // headless input; none: no events
     uint64_t frameLimit = 0;        // terminate after this many display-link frames (0: none)
+    bool readBackFrames = false;    // headless: keep each presented image as pixels (a test that reads them)
 };
 
 // The backend chosen by StartApplicationHost: "windowed" or "headless" (null before).

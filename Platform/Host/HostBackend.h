@@ -66,8 +66,10 @@ private:
 };
 
 // realTime paces the virtual display to the wall clock (a run without a script or frame limit);
-// otherwise refreshes follow each other at once.
-std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, std::string& error);
+// otherwise refreshes follow each other at once. readBack keeps each presented image as pixels;
+// without it a present only hands the frame's commands to the driver.
+std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, bool readBack,
+                                               std::string& error);
 // Null (with the reason) when there is no display or SDL's video or window cannot start.
 std::unique_ptr<Backend> CreateWindowedBackend(std::string& error);
 

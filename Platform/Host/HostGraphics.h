@@ -34,7 +34,8 @@ GLContext* GetCurrentGLContext();
 
 // The drawable layer of a view: what the screen sees. Its pixel size follows the view's size
 // times its scale; the storage of the screen renderbuffer comes from it, and presenting shows
-// that renderbuffer's image (in the window, or kept as read-back pixels when headless).
+// that renderbuffer's image (in the window; headless, kept as read-back pixels when the host was
+// started to read frames back).
 class Layer
 {
 public:
@@ -49,7 +50,8 @@ public:
     bool opaque = false;
     bool retainedBacking = false;
 
-    // The last presented image, RGBA8 rows from the bottom up, and how many presents there were.
+    // The last presented image, RGBA8 rows from the bottom up (empty unless frames are read back),
+    // its size, and how many presents there were.
     const std::vector<uint8_t>& PresentedPixels() const { return m_Presented; }
     uint32_t PresentedWidth() const { return m_PresentedWidth; }
     uint32_t PresentedHeight() const { return m_PresentedHeight; }
@@ -73,7 +75,7 @@ private:
 bool RenderbufferStorageFromDrawable(GLContext* context, Layer* layer);
 
 // Shows the image of the given colour renderbuffer: blitted into the window and swapped, or read
-// back into the layer when headless. The GL framebuffer bindings are left as they were.
+// back into the layer when headless and frames are read back. The GL framebuffer bindings are left as they were.
 bool PresentRenderbuffer(GLContext* context, Layer* layer, uint32_t renderbuffer);
 
 // An OpenGL ES or extension entry point by name (null when there is none).

@@ -40,6 +40,7 @@ void ClearAndPresent(DisplayConnection* display, float r, float g, float b)
 // screen held before is gone after one frame.
 TEST_F(EngineShell, AFrameClearsTheBackBufferAndPresentsIt)
 {
+    m_ReadBackFrames = true;
     Launch();
     if (!m_HostStarted)
         return;
@@ -52,6 +53,19 @@ TEST_F(EngineShell, AFrameClearsTheBackBufferAndPresentsIt)
     ShellFrame();
     EXPECT_EQ(ScreenLayer()->PresentCount(), presents + 1);
     ExpectUniform(*ScreenLayer(), 640, 480, {0, 0, 0, 255});
+}
+
+// Nothing reads a frame's pixels unless the test asks: the presents go on, none is read back.
+TEST_F(EngineShell, FramesAreReadBackOnlyWhenAsked)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    const uint64_t presents = ScreenLayer()->PresentCount();
+    ShellFrame();
+    EXPECT_EQ(ScreenLayer()->PresentCount(), presents + 1);
+    EXPECT_EQ(ScreenLayer()->PresentedWidth(), 640u);
+    EXPECT_TRUE(ScreenLayer()->PresentedPixels().empty());
 }
 
 TEST_F(EngineShell, ScreenAtItsOwnSizeHasNoTargetAndADepthBuffer)
@@ -79,6 +93,7 @@ TEST_F(EngineShell, ScreenAtItsOwnSizeHasNoTargetAndADepthBuffer)
 // into the screen buffer before present; without depth the engine gets a placeholder.
 TEST_F(EngineShell, RenderTargetsResolveAndCopyIntoTheScreen)
 {
+    m_ReadBackFrames = true;
     Launch();
     if (!m_HostStarted)
         return;
@@ -142,6 +157,7 @@ TEST_F(EngineShell, OnlyTheColourSpaceChangedRebuildsNothing)
 
 TEST_F(EngineShell, WithoutMultisampleSupportSamplesAreStoredAsZero)
 {
+    m_ReadBackFrames = true;
     Launch();
     if (!m_HostStarted)
         return;

@@ -254,6 +254,7 @@ TEST_F(EngineShell, PauseMessagesComeAtOnceOrWithTheNextFrameWhenActivityChanges
 // its surface at on the next repaint; the engine then renders at that size.
 TEST_F(EngineShell, RequestedResolutionRebuildsTheSurfaceAtTheNextRepaint)
 {
+    m_ReadBackFrames = true;
     Launch();
     if (!m_HostStarted)
         return;

@@ -27,6 +27,7 @@ protected:
         Mirel::Host::ApplicationOptions options;
         options.headless = true;
         options.script = script;
+        options.readBackFrames = m_ReadBackFrames;
         std::string error;
         if (!Mirel::Host::StartApplicationHost(options, error))
             GTEST_SKIP() << "EGL surfaceless is unavailable: " << error;
@@ -64,5 +65,7 @@ protected:
 
     MirelAppController controller;
     const Mirel::Host::HostScript* m_Script = nullptr;
+    // Set before the launch by a test that reads the presented pixels.
+    bool m_ReadBackFrames = false;
     bool m_HostStarted = false;
 };

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -119,6 +120,13 @@ bool ExecuteOneMainThreadJob()
 
 uint32_t GetProcessorCount()
 {
+    // A process pinned to a few processors gets no more workers than it can run at once. The set
+    // is a fixed size: on a machine with more processors than it holds the call fails, and the
+    // online count stands in.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return uint32_t(CPU_COUNT(&allowed));
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count < 1 ? 1u : uint32_t(count);
 }

@@ -41,7 +41,7 @@ bool HelpExecuteOneJob();
 // Runs one main-thread group; the player loop calls it once per frame.
 bool ExecuteOneMainThreadJob();
 
-// min(processors - 1, 128) workers; none on a single processor.
+// min(processors - 1, 128) workers (GetProcessorCount); none on a single processor.
 void CreateJobSystem(const char* groupName, const char* threadName);
 // For tests and benchmarks that compare worker counts: the same with a chosen count.
 void CreateJobSystemWithWorkerCount(uint32_t workerCount, const char* groupName, const char* threadName);
@@ -49,5 +49,5 @@ void DestroyJobSystem();
 // Null before CreateJobSystem and after DestroyJobSystem.
 JobQueue* GetJobSystem();
 
-// The number of processors the device reports.
+// The number of processors the calling thread may run on (its affinity), at least 1.
 uint32_t GetProcessorCount();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <dirent.h>
 #include <fstream>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -452,6 +453,39 @@ TEST(JobSystemDeathTest, JobsBehindAMainThreadGroupWaitParkedOnIt)
         ExpectFinishesInAChild(&MainThreadTakesWorkBesideAJobBehindAMainThreadGroup, how);
     }
     ExpectFinishesInAChild(&ManyJobsWaitBehindAMainThreadGroup, 3);
+}
+
+namespace
+{
+// As a player started under taskset: the process may run on two processors of many.
+void PinnedToTwoProcessorsStartsOneWorker(uint32_t)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+    {
+        if (CPU_ISSET(cpu, &allowed))
+        {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+    EXPECT_EQ(GetProcessorCount(), 2u);
+    CreateJobSystem("Mirel Job System", "Worker Thread");
+    EXPECT_EQ(GetJobQueueWorkerCount(), 1u);
+    DestroyJobSystem();
+}
+}
+
+TEST(JobSystemDeathTest, TheWorkerCountFollowsTheProcessorsTheProcessMayRunOn)
+{
+    if (GetProcessorCount() < 3)
+        GTEST_SKIP() << "needs three processors or more to pin the process to two";
+    ExpectFinishesInAChild(&PinnedToTwoProcessorsStartsOneWorker, 0);
 }
 
 namespace
