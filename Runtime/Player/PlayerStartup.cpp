@@ -46,6 +46,7 @@ namespace
 constexpr const char* kGlobalManagersFile = "globalgamemanagers";
 constexpr const char* kGlobalManagersAssets = "globalgamemanagers.assets";
 constexpr const char* kPlayerDataArchive = "data.mirel3d";
+constexpr const char* kEngineScriptAssembly = "MirelEngine.dll";
 
 bool s_EngineStarted = false;
 bool s_ScriptingStarted = false;
@@ -181,6 +182,17 @@ bool PlayerInitEngineGraphics()
     {
         LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
+    }
+    // The script manager has opened its assemblies now. Every script builds on the engine's own:
+    // without them the player has no script to run.
+    if (s_ScriptingStarted)
+    {
+        const MonoManager* scripts = GetMonoManager();
+        if (scripts == nullptr || !scripts->IsAssemblyOpen(kEngineScriptAssembly))
+        {
+            LogPrintf("The engine's script assembly '%s' could not be opened, quitting player!\n", kEngineScriptAssembly);
+            return false;
+        }
     }
     const std::string unsupported = CheckMinimumGraphicsAPI(GetGraphicsCaps());
     if (!unsupported.empty())

@@ -16,7 +16,8 @@ bool PlayerInitScriptingRuntime(const char* dataFolder);
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot);
 
 // The job system, the class post-init callbacks, the message tables, the built-in resources and
-// the remaining global managers. False, after one printed line, when the managers fail to load.
+// the remaining global managers. False, after one printed line, when the managers fail to load or,
+// with the script runtime started, the script manager did not open "MirelEngine.dll".
 bool PlayerInitEngineGraphics();
 
 // An empty active scene, then the first scene of the build ("level0" with
