@@ -21,8 +21,9 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot);
 bool PlayerInitEngineGraphics();
 
 // An empty active scene, then the first scene of the build ("level0" with
-// "sharedassets0.assets") loaded and waited for.
-void PlayerLoadFirstScene();
+// "sharedassets0.assets") loaded and waited for. False, after an error naming "level0", when that
+// file is missing or cannot be opened; the player cannot go on without its first scene.
+bool PlayerLoadFirstScene();
 
 // Quits: "OnApplicationQuit" to every game object, then the engine goes down. Without force a
 // script that clears the quit request keeps the player running, and false is returned.
