@@ -107,7 +107,8 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
         # The game's scripts have nothing to build on: the start-up stops before any frame.
         exact=("The engine's script assembly 'MirelEngine.dll' could not be opened, quitting player!"
             "   gfx intialization failed")
-        forbidden=("frames run")
+        # The exit status is the start-up's own, so a leak shows only in what the leak check prints.
+        forbidden=("frames run" "detected memory leaks")
     elif [ "$mode" = fifoprefs ]; then
         status_expected=0
         expected+=("Cannot read the preferences file")
