@@ -453,6 +453,8 @@ MethodRecord* AddMethodRecord(RuntimeClass* klass, const char* name, uint32_t fl
 bool ClassHasOwnMethod(const RuntimeClass* klass, const char* name);
 RuntimeClass* NewClassRecord(AssemblyImage* image, const char* nameSpace, const char* name, RuntimeClass* parent,
                              RuntimeClass* declaringClass);
+// Frees a record from NewClassRecord that was never published: nothing else may name it.
+void DiscardClassRecord(RuntimeClass* klass);
 void PublishClass(RuntimeClass* klass, int32_t typeCode);
 void ReportRegistrationError(const char* className, const char* message);
 
@@ -762,8 +764,14 @@ struct ClassRegistrar
                         Self::s_MirelClass = early;
                         parent = Self::MirelBase::StaticClass();
                         if (parent == nullptr)
+                        {
+                            // Never published, and a base that failed made no class over it.
                             Self::s_MirelClass = nullptr;
-                        early->parent = parent;
+                            DiscardClassRecord(early);
+                            early = nullptr;
+                        }
+                        else
+                            early->parent = parent;
                     }
                 }
             }

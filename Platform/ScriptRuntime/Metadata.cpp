@@ -136,6 +136,11 @@ RuntimeClass* NewClassRecord(AssemblyImage* image, const char* nameSpace, const 
     return klass;
 }
 
+void DiscardClassRecord(RuntimeClass* klass)
+{
+    delete klass;
+}
+
 void PublishClass(RuntimeClass* klass, int32_t typeCode)
 {
     klass->byValType = RuntimeType{typeCode, false, klass};

@@ -403,6 +403,16 @@ int32_t MonoManager::GetAssemblyIndex(const AssemblyImage* image) const
     return -1;
 }
 
+bool MonoManager::IsAssemblyOpen(const char* fileName) const
+{
+    for (size_t i = 0; i < m_AssemblyNames.size() && i < m_AssemblyImages.size(); ++i)
+    {
+        if (m_AssemblyImages[i] != nullptr && m_AssemblyNames[i] == fileName)
+            return true;
+    }
+    return false;
+}
+
 MonoManager::AssemblyImage* MonoManager::GetAssemblyImage(int32_t index) const
 {
     return index >= 0 && size_t(index) < m_AssemblyImages.size() ? m_AssemblyImages[size_t(index)] : nullptr;

@@ -146,6 +146,8 @@ public:
     int32_t GetAssemblyIndex(const AssemblyImage* image) const;
     AssemblyImage* GetAssemblyImage(int32_t index) const;
     int32_t GetAssemblyCount() const { return int32_t(m_AssemblyImages.size()); }
+    // True when the list names the assembly and its start opened it.
+    bool IsAssemblyOpen(const char* fileName) const;
 
     // The core library first, then every open image in list order; the first hit wins.
     RuntimeClass* FindClassInAssemblies(const char* nameSpace, const char* name) const;

@@ -46,6 +46,8 @@ namespace
 constexpr const char* kGlobalManagersFile = "globalgamemanagers";
 constexpr const char* kGlobalManagersAssets = "globalgamemanagers.assets";
 constexpr const char* kPlayerDataArchive = "data.mirel3d";
+constexpr const char* kFirstSceneFile = "level0";
+constexpr const char* kEngineScriptAssembly = "MirelEngine.dll";
 
 bool s_EngineStarted = false;
 bool s_ScriptingStarted = false;
@@ -182,6 +184,17 @@ bool PlayerInitEngineGraphics()
         LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // The script manager has opened its assemblies now. Every script builds on the engine's own:
+    // without them the player has no script to run.
+    if (s_ScriptingStarted)
+    {
+        const MonoManager* scripts = GetMonoManager();
+        if (scripts == nullptr || !scripts->IsAssemblyOpen(kEngineScriptAssembly))
+        {
+            LogPrintf("The engine's script assembly '%s' could not be opened, quitting player!\n", kEngineScriptAssembly);
+            return false;
+        }
+    }
     const std::string unsupported = CheckMinimumGraphicsAPI(GetGraphicsCaps());
     if (!unsupported.empty())
     {
@@ -191,17 +204,25 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-void PlayerLoadFirstScene()
+bool PlayerLoadFirstScene()
 {
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     if (scenes == nullptr)
-        return;
+        return false;
     scenes->CreateAndActivateEmptyScene();
     if (TimeManager* time = GetTimeManager())
         time->ResetTime(true);
     const BuildSettings* build = GetBuildSettings();
     const core::string scenePath = build != nullptr && !build->GetScenes().empty() ? build->GetScenes()[0] : core::string();
-    scenes->LoadSceneBlocking(scenePath, "level0", "sharedassets0.assets", GUIDBytes{}, 0, 2);
+    scenes->LoadSceneBlocking(scenePath, kFirstSceneFile, "sharedassets0.assets", GUIDBytes{}, 0, 2);
+    // A file that could not be opened the load has named already; a missing one it passes over in
+    // silence, as it does for any scene file.
+    if (!FileExists(PathToAbsolutePath(kFirstSceneFile)))
+    {
+        LogMessage("The first scene 'level0' was not found in the player data.", 0, "", 0, kLogError, 0, 0, 0);
+        return false;
+    }
+    return GetPersistentManager().DescribeOpenFailure(kFirstSceneFile).empty();
 }
 
 bool PlayerCleanup(bool forceQuit)

@@ -16,12 +16,14 @@ bool PlayerInitScriptingRuntime(const char* dataFolder);
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot);
 
 // The job system, the class post-init callbacks, the message tables, the built-in resources and
-// the remaining global managers. False, after one printed line, when the managers fail to load.
+// the remaining global managers. False, after one printed line, when the managers fail to load or,
+// with the script runtime started, the script manager did not open "MirelEngine.dll".
 bool PlayerInitEngineGraphics();
 
 // An empty active scene, then the first scene of the build ("level0" with
-// "sharedassets0.assets") loaded and waited for.
-void PlayerLoadFirstScene();
+// "sharedassets0.assets") loaded and waited for. False, after an error naming "level0", when that
+// file is missing or cannot be opened; the player cannot go on without its first scene.
+bool PlayerLoadFirstScene();
 
 // Quits: "OnApplicationQuit" to every game object, then the engine goes down. Without force a
 // script that clears the quit request keeps the player running, and false is returned.

@@ -163,7 +163,8 @@ void HostStartupGraphics()
 
 void HostLoadFirstScene()
 {
-    PlayerLoadFirstScene();
+    if (!PlayerLoadFirstScene())
+        StartupFailed("first scene loading failed");
 }
 
 void HostRunFrame()

@@ -9,6 +9,10 @@
 #   PlayerRun.sh fifomanagers|fifolevel|fifoprefs <player> <folder> - the same beside the loose data
 #                                                with a FIFO in place of globalgamemanagers, level0
 #                                                or the preferences store: refused at once, 5 frames
+#   PlayerRun.sh damagedengine|missingengine <player> <folder> - the same beside the built data with
+#                                                the engine's script assembly damaged or gone
+#   PlayerRun.sh damagedlevel|missinglevel <player> <folder> - the same beside the loose data with
+#                                                the first scene damaged or gone
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
 # Exit 77 (skipped) when the machine lacks what the run needs.
 set -u
@@ -38,7 +42,7 @@ if [ "$mode" = headless ]; then
         'Language table "en": white space around key " Settings "')
     forbidden=("is missing!" "has a different serialization layout")
 elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ] || [ "$mode" = archiveonly ] ||
-    [ "${mode#fifo}" != "$mode" ]; then
+    [ "${mode#fifo}" != "$mode" ] || [ "${mode%engine}" != "$mode" ] || [ "${mode%level}" != "$mode" ]; then
     # The player finds its data beside itself: a copy of it next to a Data/ folder with the managed
     # folder and nothing else, with the global managers too, with the player data archive too (which
     # holds every file the start needs), or with everything but the managed folder.
@@ -50,7 +54,9 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
     if [ "$mode" = noscripts ]; then
         cp -R "$data/." "$bundle/Data/"
         rm -rf "$bundle/Data/Managed"
-    elif [ "${mode#fifo}" != "$mode" ]; then
+    elif [ "${mode%engine}" != "$mode" ]; then
+        cp -R "$data/." "$bundle/Data/"
+    elif [ "${mode#fifo}" != "$mode" ] || [ "${mode%level}" != "$mode" ]; then
         # The loose files alone, so that the FIFO is what the start-up reads.
         cp -R "$data/." "$bundle/Data/"
         rm -f "$bundle/Data/data.mirel3d"
@@ -69,6 +75,11 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
         fifolevel) rm "$bundle/Data/level0"; mkfifo "$bundle/Data/level0" ;;
         fifoprefs) mkdir -p "$XDG_DATA_HOME/Mirel/Library/Preferences"
             mkfifo "$XDG_DATA_HOME/Mirel/Library/Preferences/PlayerPrefs.dat" ;;
+        # A marker cut short; the first scene cut inside its header.
+        damagedengine) head -c 8 "$data/Managed/MirelEngine.dll" >"$bundle/Data/Managed/MirelEngine.dll" ;;
+        missingengine) rm "$bundle/Data/Managed/MirelEngine.dll" ;;
+        damagedlevel) head -c 20 "$data/level0" >"$bundle/Data/level0" ;;
+        missinglevel) rm "$bundle/Data/level0" ;;
     esac
     # A blocking open of a FIFO would never return: the time limit turns that into a failure.
     timeout 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
@@ -85,10 +96,19 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
         exact=("Mirel player: 5 frames run")
     elif [ "$mode" = fifomanagers ]; then
         exact=("Unknown error occurred while loading 'globalgamemanagers'." "   engine intialization failed")
-    elif [ "$mode" = fifolevel ]; then
-        # The start-up goes on with the empty scene it made before the load.
-        status_expected=0
-        exact=("Unknown error occurred while loading 'level0'." "Mirel player: 5 frames run")
+    elif [ "$mode" = fifolevel ] || [ "$mode" = damagedlevel ]; then
+        # Without its first scene the player has nothing to run: the start-up stops.
+        exact=("Unknown error occurred while loading 'level0'." "   first scene loading failed")
+        forbidden=("frames run")
+    elif [ "$mode" = missinglevel ]; then
+        exact=("The first scene 'level0' was not found in the player data." "   first scene loading failed")
+        forbidden=("frames run")
+    elif [ "${mode%engine}" != "$mode" ]; then
+        # The game's scripts have nothing to build on: the start-up stops before any frame.
+        exact=("The engine's script assembly 'MirelEngine.dll' could not be opened, quitting player!"
+            "   gfx intialization failed")
+        # The exit status is the start-up's own, so a leak shows only in what the leak check prints.
+        forbidden=("frames run" "detected memory leaks")
     elif [ "$mode" = fifoprefs ]; then
         status_expected=0
         expected+=("Cannot read the preferences file")

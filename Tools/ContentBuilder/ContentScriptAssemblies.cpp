@@ -4,12 +4,16 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tools/ContentBuilder/BuiltContent.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -18,6 +22,8 @@
 namespace
 {
 constexpr const char* kEngineAssemblyName = "MirelEngine.dll";
+// How the scripting layer's class and method lookups begin their report of a miss.
+constexpr const char* kLookupReportStart = "Unable to find ";
 
 MonoManager* s_Manager = nullptr;
 bool s_Started = false;
@@ -27,6 +33,23 @@ bool WriteMarker(const std::filesystem::path& folder, const char* name)
     std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
     out << MakeAssemblyMarkerText(name);
     return static_cast<bool>(out.flush());
+}
+
+LogPrintHook s_PreviousPrintHook = nullptr;
+
+// The script manager's start looks up the engine classes and methods the scripts may lack and
+// reports each miss; the player reports the same misses at its own start, so the build keeps them
+// off its output. Every other text goes on as before.
+int DropScriptLookupReports(int level, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char start[32];
+    std::vsnprintf(start, sizeof(start), format, copy);
+    va_end(copy);
+    if (std::strncmp(start, kLookupReportStart, std::strlen(kLookupReportStart)) == 0)
+        return 0;
+    return s_PreviousPrintHook != nullptr ? s_PreviousPrintHook(level, format, args) : 1;
 }
 } // namespace
 
@@ -65,7 +88,9 @@ bool StartContentScriptRuntime(std::string& error)
         s_Manager =
             static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         s_Manager->SetAssemblyNames({core::string(kEngineAssemblyName), core::string(Game::kGameAssemblyName)});
+        s_PreviousPrintHook = SetLogPrintHook(&DropScriptLookupReports);
         s_Manager->InitializeAfterLoad(0);
+        SetLogPrintHook(s_PreviousPrintHook);
         SetGlobalManager(kManagerMonoManager, s_Manager);
     }
     std::filesystem::remove_all(folder, ignored);
