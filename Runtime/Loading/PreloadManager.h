@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Diagnostics/Sanitizers.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -32,7 +33,7 @@ public:
 
     static constexpr int32_t kUnlimitedBudgetMs = 2147483647;
     // What the loading thread's stack must hold; sanitizer builds need far more for the same code.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(MIREL_ADDRESS_SANITIZER) || defined(MIREL_THREAD_SANITIZER)
     static constexpr uint32_t kStackSize = 4 * 1024 * 1024;
 #else
     static constexpr uint32_t kStackSize = 131072;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Diagnostics/Sanitizers.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Memory/DebugAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
@@ -22,16 +23,6 @@
 
 #include <sched.h>
 #include <unistd.h>
-
-// GCC names an address-sanitized build with __SANITIZE_ADDRESS__; clang 14 only answers
-// __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define MIREL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIREL_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #if defined(MIREL_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
