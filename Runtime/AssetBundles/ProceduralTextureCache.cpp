@@ -8,7 +8,7 @@
 #include "Runtime/Files/Compression/Compressor.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Utilities/FileUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtility.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 
 #include <unordered_map>
 

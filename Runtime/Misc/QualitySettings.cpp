@@ -5,8 +5,8 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/MathTransfers.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
 #include <algorithm>

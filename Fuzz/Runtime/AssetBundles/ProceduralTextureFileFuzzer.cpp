@@ -3,7 +3,7 @@
 // chain it describes, so a success always holds exactly that chain.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/AssetBundles/ProceduralTextureCache.h"
-#include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Image/ImageSize.h"
 
 #include <cstdint>
 #include <cstdio>

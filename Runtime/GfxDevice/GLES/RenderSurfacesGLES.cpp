@@ -8,9 +8,9 @@
 #include "Runtime/GfxDevice/GLES/FramebufferGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Graphics/ImageBuffer.h"
-#include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Graphics/TextureStorageProvider.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Image/TextureStorageProvider.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GLES/TextureUploadPlanGLES.h"
 
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <limits>

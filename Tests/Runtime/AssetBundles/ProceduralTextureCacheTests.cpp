@@ -2,7 +2,7 @@
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/AssetBundles/ProceduralTextureCache.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Utilities/FileUtility.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 

@@ -3,8 +3,8 @@
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Graphics/ImageBuffer.h"
-#include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 #include "GLESLevel3Device.h"

@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/Graphics/ImageBuffer.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
 
 #include "GLESTestSupport.h"

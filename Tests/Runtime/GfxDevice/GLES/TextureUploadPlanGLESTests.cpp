@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/GLES/TextureUploadPlanGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/TextureStorageProvider.h"
+#include "Runtime/Image/TextureStorageProvider.h"
 
 namespace
 {

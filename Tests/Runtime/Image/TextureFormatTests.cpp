@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Graphics/ImageBuffer.h"
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/TextureDecompression.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // What the texture formats are made of: bytes per pixel or per block, the block edges, and which
 // formats are block-compressed. Pure tables; any thread. Sizes are 64-bit so that no width and
 // height a caller passes can wrap them.
-#include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Image/ImageSize.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/ImageSize.h"
+#include "Runtime/Image/ImageSize.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "Runtime/Graphics/ImageBuffer.h"
+#include "Runtime/Image/ImageBuffer.h"
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <cmath>

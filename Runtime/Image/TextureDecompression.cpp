@@ -1,8 +1,8 @@
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Image/TextureDecompression.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <cstring>
