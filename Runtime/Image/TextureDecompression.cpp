@@ -96,17 +96,17 @@ void WarnTextureFormatDecompressed(int32_t format)
     const char* family = nullptr;
     if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
         family = "DXT";
-    else if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+    else if (format >= kTexFormatPVRTC_2BPP_RGB && format <= kTexFormatPVRTC_4BPP_RGBA)
         family = "PVRTC";
-    else if (format == kTexFormatETC_RGB4)
+    else if (format == kTexFormatETC1_RGB8)
         family = "ETC";
-    else if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
+    else if (format == kTexFormatATC_RGB || format == kTexFormatATC_RGBA)
         family = "ATC";
-    else if (format >= kTexFormatEAC_R && format <= kTexFormatEAC_RG_SIGNED)
+    else if (format >= kTexFormatEAC_R11 && format <= kTexFormatEAC_RG11_SIGNED)
         family = "EAC";
-    else if (format >= kTexFormatETC2_RGB && format <= kTexFormatETC2_RGBA8)
+    else if (format >= kTexFormatETC2_RGB8 && format <= kTexFormatETC2_RGBA8)
         family = "ETC2";
-    else if (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGBA_12x12)
+    else if (format >= kTexFormatASTC_4x4_RGB && format <= kTexFormatASTC_12x12_RGBA)
         family = "ASTC";
     else if (format == kTexFormatDXT1Crunched || format == kTexFormatDXT5Crunched)
         family = "Crunch";

@@ -28,34 +28,34 @@ BlockLayout GetBlockLayout(int32_t format)
     {
     case kTexFormatDXT1:
     case kTexFormatDXT1Crunched:
-    case kTexFormatETC_RGB4:
-    case kTexFormatATC_RGB4:
-    case kTexFormatEAC_R:
-    case kTexFormatEAC_R_SIGNED:
-    case kTexFormatETC2_RGB:
-    case kTexFormatETC2_RGBA1:
+    case kTexFormatETC1_RGB8:
+    case kTexFormatATC_RGB:
+    case kTexFormatEAC_R11:
+    case kTexFormatEAC_R11_SIGNED:
+    case kTexFormatETC2_RGB8:
+    case kTexFormatETC2_RGB8A1:
         return {4, 4, 8};
     case kTexFormatDXT3:
     case kTexFormatDXT5:
     case kTexFormatDXT5Crunched:
-    case kTexFormatATC_RGBA8:
-    case kTexFormatEAC_RG:
-    case kTexFormatEAC_RG_SIGNED:
+    case kTexFormatATC_RGBA:
+    case kTexFormatEAC_RG11:
+    case kTexFormatEAC_RG11_SIGNED:
     case kTexFormatETC2_RGBA8:
         return {4, 4, 16};
-    case kTexFormatPVRTC_RGB2:
-    case kTexFormatPVRTC_RGBA2:
+    case kTexFormatPVRTC_2BPP_RGB:
+    case kTexFormatPVRTC_2BPP_RGBA:
         return {8, 4, 8};
-    case kTexFormatPVRTC_RGB4:
-    case kTexFormatPVRTC_RGBA4:
+    case kTexFormatPVRTC_4BPP_RGB:
+    case kTexFormatPVRTC_4BPP_RGBA:
         return {4, 4, 8};
     default:
         break;
     }
-    if (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGBA_12x12)
+    if (format >= kTexFormatASTC_4x4_RGB && format <= kTexFormatASTC_12x12_RGBA)
     {
         constexpr int32_t kEdges[6] = {4, 5, 6, 8, 10, 12};
-        const int32_t edge = kEdges[(format - kTexFormatASTC_RGB_4x4) % 6];
+        const int32_t edge = kEdges[(format - kTexFormatASTC_4x4_RGB) % 6];
         return {edge, edge, 16};
     }
     return {0, 0, 0};
@@ -107,7 +107,7 @@ uint64_t GetTextureFormatImageSize(int32_t width, int32_t height, int32_t format
     if (block.bytes == 0)
         return SaturatingProduct(uint64_t(width), uint64_t(height), uint64_t(GetTextureFormatBytesPerPixel(format)));
     const int32_t minimum = GetTextureFormatMinBlockSize(format);
-    const bool pvrtc = format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
+    const bool pvrtc = format >= kTexFormatPVRTC_2BPP_RGB && format <= kTexFormatPVRTC_4BPP_RGBA;
     if (pvrtc)
     {
         // PVRTC stores at least 16 x 8 (2-bit) or 8 x 8 (4-bit) pixels.
@@ -131,9 +131,9 @@ uint64_t GetTextureFormatRowBytes(int32_t width, int32_t format)
 
 int32_t GetTextureFormatMinBlockSize(int32_t format)
 {
-    if (format == kTexFormatPVRTC_RGB2 || format == kTexFormatPVRTC_RGBA2)
+    if (format == kTexFormatPVRTC_2BPP_RGB || format == kTexFormatPVRTC_2BPP_RGBA)
         return 16;
-    if (format == kTexFormatPVRTC_RGB4 || format == kTexFormatPVRTC_RGBA4)
+    if (format == kTexFormatPVRTC_4BPP_RGB || format == kTexFormatPVRTC_4BPP_RGBA)
         return 8;
     return IsCompressedTextureFormat(format) ? 4 : 1;
 }

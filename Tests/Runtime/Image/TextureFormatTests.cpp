@@ -30,8 +30,8 @@ TEST(TextureFormat, ImageSizesCountWholeBlocks)
     };
     const Case cases[] = {
         {3, 5, kTexFormatRGB24, 45},          {2, 2, kTexFormatARGBFloat, 64},   {1, 1, kTexFormatDXT1, 8},
-        {5, 4, kTexFormatDXT5, 32},           {8, 8, kTexFormatPVRTC_RGB2, 32},  {8, 8, kTexFormatPVRTC_RGB4, 32},
-        {13, 13, kTexFormatASTC_RGBA_12x12, 64}, {4, 4, 99, 0},                  {0, 4, kTexFormatRGBA32, 0},
+        {5, 4, kTexFormatDXT5, 32},           {8, 8, kTexFormatPVRTC_2BPP_RGB, 32},  {8, 8, kTexFormatPVRTC_4BPP_RGB, 32},
+        {13, 13, kTexFormatASTC_12x12_RGBA, 64}, {4, 4, 99, 0},                  {0, 4, kTexFormatRGBA32, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetTextureFormatImageSize(c.width, c.height, c.format), c.bytes) << c.format;
@@ -39,9 +39,9 @@ TEST(TextureFormat, ImageSizesCountWholeBlocks)
     EXPECT_EQ(GetTextureFormatImageSize(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
                                         kTexFormatRGBAFloat),
               std::numeric_limits<uint64_t>::max());
-    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatPVRTC_RGBA2), 16);
-    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatPVRTC_RGBA4), 8);
-    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatETC2_RGB), 4);
+    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatPVRTC_2BPP_RGBA), 16);
+    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatPVRTC_4BPP_RGBA), 8);
+    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatETC2_RGB8), 4);
     EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatAlpha8), 1);
 }
 
@@ -113,16 +113,16 @@ TEST(TextureDecompression, DecodesDXTBlocksAsRGBA)
     std::vector<uint8_t> small(2 * 2 * 4 + 4, 0xEE);
     ASSERT_TRUE(DecompressTextureImage(kTexFormatDXT1, 2, 2, colour, 2, 2, small.data()));
     EXPECT_EQ(small[16], 0xEE);
-    EXPECT_FALSE(DecompressTextureImage(kTexFormatETC_RGB4, 4, 4, colour, 4, 4, pixels.data()));
+    EXPECT_FALSE(DecompressTextureImage(kTexFormatETC1_RGB8, 4, 4, colour, 4, 4, pixels.data()));
 }
 
 TEST(TextureDecompression, WarnsPerFamilyForUnsupportedBlockFormats)
 {
     GraphicsCapabilities saved = GetGraphicsCaps();
     GetGraphicsCaps().textureFormatSupport[kTexFormatDXT5] = false;
-    GetGraphicsCaps().textureFormatSupport[kTexFormatETC_RGB4] = true;
+    GetGraphicsCaps().textureFormatSupport[kTexFormatETC1_RGB8] = true;
     EXPECT_TRUE(TextureFormatNeedsDecompression(kTexFormatDXT5));
-    EXPECT_FALSE(TextureFormatNeedsDecompression(kTexFormatETC_RGB4));
+    EXPECT_FALSE(TextureFormatNeedsDecompression(kTexFormatETC1_RGB8));
     EXPECT_FALSE(TextureFormatNeedsDecompression(kTexFormatRGBA32));
     GetGraphicsCaps() = saved;
 

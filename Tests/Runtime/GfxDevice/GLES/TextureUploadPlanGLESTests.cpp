@@ -24,7 +24,7 @@ TEST(TextureUploadPlan, FallbackFormatFollowsTheCapabilities)
     };
     const Case cases[] = {
         {kTexFormatDXT5, false, 0, kTexFormatRGBA32},      {kTexFormatDXT1, false, 0, kTexFormatDXT1},
-        {kTexFormatETC2_RGB, false, 2, kTexFormatRGBA32},  {kTexFormatAlpha8, true, 0, kTexFormatRGBA32},
+        {kTexFormatETC2_RGB8, false, 2, kTexFormatRGBA32},  {kTexFormatAlpha8, true, 0, kTexFormatRGBA32},
         {kTexFormatAlpha8, true, 2, kTexFormatAlpha8},     {kTexFormatAlpha8, false, 0, kTexFormatAlpha8},
         {kTexFormatARGB4444, false, 0, kTexFormatRGBA4444}, {kTexFormatARGB32, false, 2, kTexFormatRGBA32},
         {kTexFormatARGBFloat, false, 0, kTexFormatRGBAFloat}, {kTexFormatBGR24, false, 0, kTexFormatRGB24},
