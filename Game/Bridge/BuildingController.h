@@ -423,7 +423,9 @@ public:
     MIREL_METHOD(RaiseBridgeChanged)
 
     using PartRecord = Persistence::BridgePartRecord;
-    // One part record per built link, in registry order.
+    // One part record per built link, in registry order. While broken links lie about, the bridge
+    // as built is the kept model (the run's snapshot), copied; without one the broken links are
+    // left out. IsBridgeEmpty and ContainsRecord answer from this model.
     Ref<Persistence::BridgeRecord> BuildBridgeModel();
     // While simulated the bridge as it was built; otherwise a fresh model, which is kept.
     Ref<Persistence::BridgeRecord> GetBridgeModel();

@@ -41,14 +41,60 @@ void LogRefusal(BuildingController* controller, const char* text)
 {
     ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(System::String::New(text)), Ref<ME::Object>(controller));
 }
+
+bool HasBothEnds(const Ref<BridgeLink>& link)
+{
+    return !link->isBroken && !link->GetEnd(0).IsNull() && !link->GetEnd(1).IsNull();
+}
+
+Ref<Persistence::Vector2Record> CopyOf(const Ref<Persistence::Vector2Record>& point)
+{
+    return point.IsNull() ? nullptr : SR::New<Persistence::Vector2Record>(point->x, point->y);
+}
+
+// A model that shares no record with the one kept: callers may change what they are given.
+Ref<BridgeRecord> CopyOf(const Ref<BridgeRecord>& kept)
+{
+    Ref<BridgeRecord> model = SR::New<BridgeRecord>();
+    Ref<BridgeRecord::Parts> parts = kept->parts;
+    const int32_t count = parts.IsNull() ? 0 : parts->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Ref<Persistence::BridgePartRecord> record = (*parts)[i];
+        Ref<Persistence::BridgePartRecord> copy;
+        if (!record.IsNull())
+        {
+            copy = SR::New<Persistence::BridgePartRecord>();
+            copy->kind = record->kind;
+            copy->flag = record->flag;
+            copy->start = CopyOf(record->start);
+            copy->end = CopyOf(record->end);
+        }
+        model->parts->Add(copy);
+    }
+    return model;
+}
 } // namespace
 
 Ref<BridgeRecord> BuildingController::BuildBridgeModel()
 {
     Ref<BridgeRecord> model = SR::New<BridgeRecord>();
     Ref<LinkList> built = GetLinks(false);
+    bool debris = false;
     for (int32_t i = 0; i < built->Count(); ++i)
-        model->parts->Add((*built)[i]->ToRecord());
+    {
+        Ref<BridgeLink> link = (*built)[i];
+        if (!HasBothEnds(link))
+        {
+            debris = true;
+            continue;
+        }
+        model->parts->Add(link->ToRecord());
+    }
+    // A broken link has left its joints, so the bridge as built is the one kept when the run began;
+    // without a kept model only the links still whole describe it.
+    if (debris && !bridgeModel.IsNull())
+        return CopyOf(bridgeModel);
     return model;
 }
 

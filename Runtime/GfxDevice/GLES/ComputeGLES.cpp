@@ -698,6 +698,8 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, int32_t identifie
         return;
     m_Compute.barriers.mask = kBarrierMaskIndirectDraw;
     BeforeDrawCall();
+    if (!GetFramebufferManager().CanDrawIntoBound())
+        return;
     m_Layer.BindDrawIndirectBuffer(buffer->buffer->GetBuffer());
     m_Layer.DrawArraysIndirect(topology, offset);
 }

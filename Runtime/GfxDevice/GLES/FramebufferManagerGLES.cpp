@@ -148,6 +148,8 @@ GLuint FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES&
     layer.BindFramebuffer(0, framebuffer);
     const GLenum target = gles.framebufferBindTarget != 0 ? GLenum(gles.framebufferBindTarget) : GLenum(GL_FRAMEBUFFER);
 
+    // Whether any GL object was attached.
+    bool attached = false;
     const int32_t count = int32_t(key.colorCount);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -156,12 +158,18 @@ GLuint FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES&
             continue;
         const GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + i);
         const GLuint texture = FindGLTexture(color->textureID);
-        if (texture == 0 || color->formatRow == 0)
+        const bool renderToTexture =
+            color->samples > 1 && caps.hasMSAARenderToTexture && gl.FramebufferTexture2DMultisampleEXT != nullptr;
+        // A multisampled texture surface draws into its renderbuffer of those samples.
+        const bool multisampledRenderbuffer = color->samples > 1 && color->renderbuffer != 0 && !renderToTexture;
+        if (texture == 0 || color->formatRow == 0 || multisampledRenderbuffer)
         {
             gl.FramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, color->renderbuffer);
+            attached = attached || color->renderbuffer != 0;
             continue;
         }
-        if (color->samples > 1 && caps.hasMSAARenderToTexture && gl.FramebufferTexture2DMultisampleEXT != nullptr)
+        attached = true;
+        if (renderToTexture)
         {
             gl.FramebufferTexture2DMultisampleEXT(target, attachment, GL_TEXTURE_2D, texture, set.mipLevel,
                                                   color->samples);
@@ -178,6 +186,7 @@ GLuint FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES&
     {
         const GLuint texture = FindGLTexture(depth->textureID);
         const bool depthStencil = HasDepthAndStencil(layer, *depth);
+        attached = attached || texture != 0 || depth->renderbuffer != 0;
         if (texture != 0)
         {
             gl.FramebufferTexture2D(target, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
@@ -248,9 +257,25 @@ GLuint FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES&
             layer.SetObjectLabel(10, framebuffer, GLsizei(common.size()), common.c_str());
     }
 
+    // Checked once, when made: an incomplete framebuffer is reported with its attachments and never
+    // drawn into, where every draw and clear would only raise an invalid-operation error. One with
+    // nothing attached (the default surfaces before the platform gives them storage) is left as it
+    // was.
+    if (attached && !layer.CheckFramebufferComplete(framebuffer, true))
+        m_Incomplete.push_back(framebuffer);
     layer.BindFramebuffer(0, remembered);
     m_Cache.emplace(key, framebuffer);
     return framebuffer;
+}
+
+bool FramebufferManagerGLES::IsIncomplete(GLuint framebuffer) const
+{
+    return std::find(m_Incomplete.begin(), m_Incomplete.end(), framebuffer) != m_Incomplete.end();
+}
+
+void FramebufferManagerGLES::ForgetIncomplete(GLuint framebuffer)
+{
+    m_Incomplete.erase(std::remove(m_Incomplete.begin(), m_Incomplete.end(), framebuffer), m_Incomplete.end());
 }
 
 GLuint FramebufferManagerGLES::GetFramebufferForColor(RenderSurfaceGLES* color)
@@ -272,6 +297,8 @@ void FramebufferManagerGLES::RegisterFramebuffer(const RenderTargetSetGLES& set,
                                                  bool ownedByMaker)
 {
     m_Cache[MakeFramebufferKey(set)] = framebuffer;
+    // Its maker answers for it; a name once checked here may have been deleted and reused.
+    ForgetIncomplete(framebuffer);
     const auto owned = std::find(m_MakerOwned.begin(), m_MakerOwned.end(), framebuffer);
     if (ownedByMaker && owned == m_MakerOwned.end())
         m_MakerOwned.push_back(framebuffer);
@@ -436,7 +463,7 @@ void FramebufferManagerGLES::RequestScissor(const Rect& rect)
 
 void FramebufferManagerGLES::DeviceClear(uint32_t flags, const float color[4], float depth, int32_t stencil)
 {
-    if (flags == 0)
+    if (flags == 0 || !CanDrawIntoBound())
         return;
     if (m_Hooks.clear != nullptr)
     {
@@ -634,6 +661,7 @@ bool FramebufferManagerGLES::PurgeFramebuffers(uint32_t textureID, uint32_t rend
             layer.gl.FramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         }
         boundDeleted = boundDeleted || framebuffer == before;
+        ForgetIncomplete(framebuffer);
         layer.DeleteFramebuffer(framebuffer, m_DefaultFramebuffer);
     }
     if (!boundDeleted)
@@ -671,15 +699,10 @@ void FramebufferManagerGLES::OnSurfaceDestroyed(RenderSurfaceGLES* surface, Fram
 
     if (!deleteStorage)
         return;
-    if (surface->textureID != 0)
-    {
-        if (m_Hooks.deleteTexture != nullptr)
-            m_Hooks.deleteTexture(m_Hooks.device, surface->textureID);
-    }
-    else
-    {
-        m_Layer->DeleteRenderbuffer(surface->renderbuffer);
-    }
+    if (surface->textureID != 0 && m_Hooks.deleteTexture != nullptr)
+        m_Hooks.deleteTexture(m_Hooks.device, surface->textureID);
+    // A multisampled texture surface has the renderbuffer it draws into as well.
+    m_Layer->DeleteRenderbuffer(surface->renderbuffer);
 }
 
 void FramebufferManagerGLES::RestoreAfterSurfaceLoss()

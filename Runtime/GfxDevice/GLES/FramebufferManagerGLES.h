@@ -75,7 +75,11 @@ public:
     {
         m_Cache.clear();
         m_MakerOwned.clear();
+        m_Incomplete.clear();
     }
+    // A framebuffer this cache made incomplete (reported when it was made); draws and clears skip it.
+    bool IsIncomplete(uint32_t framebuffer) const;
+    bool CanDrawIntoBound() const { return !IsIncomplete(m_BoundFramebuffer); }
 
     // --- Default framebuffer ---
     // -1 makes a framebuffer for the default surfaces.
@@ -133,10 +137,13 @@ private:
     // true when the bound one was among them.
     bool PurgeFramebuffers(uint32_t textureID, uint32_t renderbuffer, uint32_t stencilRenderbuffer);
     void DeviceClear(uint32_t flags, const float color[4], float depth, int32_t stencil);
+    void ForgetIncomplete(uint32_t framebuffer);
 
     Cache m_Cache;
     // Framebuffers in the cache that their maker deletes.
     std::vector<uint32_t> m_MakerOwned;
+    // Framebuffers in the cache found incomplete when made.
+    std::vector<uint32_t> m_Incomplete;
     RenderTargetSetGLES m_Default;
     RenderTargetSetGLES m_Bound;
     RenderTargetSetGLES m_Requested;

@@ -1034,6 +1034,8 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     if (baseVertexDraws)
         SetupAttributes(vertexStreams, streamCount, declaration, 0);
     BeforeDrawCall();
+    if (!GetFramebufferManager().CanDrawIntoBound())
+        return;
     int32_t previousBase = -1;
     GfxDeviceStats& stats = m_Stats;
     ++stats.drawCalls;
@@ -1090,7 +1092,8 @@ void GfxDeviceGLES::DrawRange(GfxBuffer* indexBuffer, const DrawBuffersRange& ra
 void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
 {
     BeforeDrawCall();
-    m_Layer.DrawArrays(topology, 0, vertexCount, instanceCount);
+    if (GetFramebufferManager().CanDrawIntoBound())
+        m_Layer.DrawArrays(topology, 0, vertexCount, instanceCount);
 }
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()

@@ -212,6 +212,14 @@ void GfxDeviceGLES::AllocateSurfaceStorage(RenderSurfaceGLES& surface)
         SetDeviceTexture(m_State, record->texture, kTexDim2D, 0, 4);
         m_Layer.ApplyTextureSamplerSettings(kTexDim2D, 1, 1, 0, false, 2, 0.0f, 0);
     }
+    // The texture holds one sample: a multisampled colour surface draws into a renderbuffer of its
+    // samples, as its depth does, and is resolved into a texture to be read. With multisampled
+    // render-to-texture the texture itself is attached with the samples instead.
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (surface.colorSurface != 0 && surface.samples > 1 && surface.dim == kTexDim2D && surface.renderbuffer == 0 &&
+        caps.hasMSAA && !caps.hasMSAARenderToTexture)
+        surface.renderbuffer =
+            m_Layer.CreateRenderbuffer(surface.samples, surface.formatRow, surface.width, surface.height);
 }
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)

@@ -572,6 +572,58 @@ TEST_F(BridgeRemovalTest, TheSnapshotKeepsTheBridgeAndItsHistoryThroughARun)
     EXPECT_EQ(m_Controller->undoSnapshot->get_Count(), 2);
 }
 
+// A broken link has left its joints. The queries answer from the bridge as built: without a kept
+// model from the links still whole, in a run from its snapshot while the debris lies there, also
+// after the stop.
+TEST_F(BridgeRemovalTest, QueriesAfterABreakAnswerFromTheBridgeAsBuilt)
+{
+    UseLinkPrefabs();
+    Joint(0, 0, true);
+    Ref<BridgeLink> deck =
+        m_Controller->CreateLinkBetween(PartMaterial::Basic, LinkRole::Deck, false, false, true, false, {0, 0}, {2, 0});
+    Ref<BridgeLink> cable = m_Controller->CreateLinkBetween(PartMaterial::Cable, LinkRole::Support, false, false, true,
+                                                            false, {2, 0}, {2, 3});
+    const Ref<GP::BridgePartRecord> deckRecord = deck->ToRecord();
+    const Ref<GP::BridgePartRecord> cableRecord = cable->ToRecord();
+    ASSERT_TRUE(m_Controller->bridgeModel.IsNull());
+
+    cable->Break();
+    ASSERT_TRUE(cable->isBroken);
+    Ref<GP::BridgeRecord> whole = m_Controller->BuildBridgeModel();
+    ASSERT_EQ(whole->parts->Count(), 1);
+    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*whole->parts)[0], deckRecord));
+    EXPECT_FALSE(m_Controller->ContainsRecord(cableRecord));
+    EXPECT_TRUE(m_Controller->ContainsRecord(deckRecord));
+    EXPECT_FALSE(m_Controller->IsBridgeEmpty());
+    deck->Break();
+    EXPECT_TRUE(m_Controller->IsBridgeEmpty());
+    EXPECT_EQ(m_Controller->GetBridgeModel()->parts->Count(), 0);
+
+    // A run of the bridge loaded again, both links broken in it.
+    m_Controller->LoadBridgeModel(Model({deckRecord, cableRecord}));
+    ASSERT_EQ(m_Controller->GetBuiltLinkCount(), 2);
+    m_Controller->TakeSnapshot();
+    const Ref<GP::BridgeRecord> snapshot = m_Controller->bridgeModel;
+    m_Controller->StartSimulation();
+    Ref<Game::BuildingController::LinkList> built = m_Controller->GetLinks(false);
+    for (int32_t i = 0; i < built->Count(); ++i)
+        (*built)[i]->Break();
+    for (int32_t stopped = 0; stopped < 2; ++stopped)
+    {
+        SCOPED_TRACE(stopped ? "after the stop" : "in the run");
+        const Ref<GP::BridgeRecord> asBuilt = m_Controller->BuildBridgeModel();
+        EXPECT_NE(asBuilt.Get(), snapshot.Get()) << "a new model every time";
+        EXPECT_TRUE(PartRecordComparer::ContainsAllParts(asBuilt, snapshot));
+        EXPECT_TRUE(PartRecordComparer::ContainsAllParts(snapshot, asBuilt));
+        EXPECT_NE((*asBuilt->parts)[0].Get(), (*snapshot->parts)[0].Get()) << "the kept records stay the run's";
+        EXPECT_TRUE(m_Controller->ContainsRecord(cableRecord));
+        EXPECT_FALSE(m_Controller->IsBridgeEmpty());
+        EXPECT_EQ(m_Controller->GetBridgeModel()->parts->Count(), 2);
+        m_Controller->StopSimulation();
+    }
+    TakeLog();
+}
+
 TEST_F(BridgeRemovalTest, RecordTestsOfTheBaseLineAndTheBeamMaterials)
 {
     using Controller = Game::BuildingController;

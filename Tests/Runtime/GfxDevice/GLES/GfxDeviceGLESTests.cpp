@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/FramebufferGLES.h"
+#include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -383,6 +384,89 @@ TEST_P(GfxDeviceGLESAtLevel, GrabCopiesTheTargetAndNullResolvesAreReported)
         EXPECT_NE(capture.Text().find(resolve.message), std::string::npos) << capture.Text();
     }
     m_Device->DestroyRenderSurface(unbacked);
+}
+
+// A 4-sample target draws: its colour takes the samples its depth has, a clear fills it without a
+// GL error, and a resolve into a single-sample target reads it back. A target whose colour and
+// depth differ in samples is reported once, with its attachments, and nothing is drawn into it.
+TEST_F(GfxDeviceGLESDevice, MultisampledTargetsDrawAndIncompleteOnesAreReported)
+{
+    START_DEVICE();
+    if (!GetGraphicsCaps().hasMSAA || GetGLESCaps().maxAASamples < 4)
+        GTEST_SKIP() << "no 4-sample render targets";
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    const auto errors = [&layer] {
+        std::vector<GLenum> raised;
+        for (GLenum error = layer.gl.GetError(); error != GL_NO_ERROR && raised.size() < 8;
+             error = layer.gl.GetError())
+            raised.push_back(error);
+        return raised;
+    };
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    errors();
+
+    RenderSurfaceBase* color =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 64, 64, 1, 4, kTexDim2D, kRenderTextureARGB32, 0);
+    RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(0, 64, 64, 4, kTexDim2D, 2, 0);
+    {
+        LogCapture capture;
+        m_Device->SetRenderTarget(color, depth);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(errors(), std::vector<GLenum>{});
+        m_Device->ResolveColorSurface(color, m_Color);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        EXPECT_EQ(Pixel(Read(64, 64), 64, 32, 32), (std::vector<uint8_t>{255, 0, 0, 255}));
+        EXPECT_EQ(errors(), std::vector<GLenum>{});
+        EXPECT_EQ(capture.Text(), "");
+    }
+
+    // One sample of colour over the 4-sample depth.
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+    UseGreenProgram();
+    const float vertices[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    GfxBuffer* vertexBuffer = Buffer(false, vertices, sizeof(vertices));
+    const VertexStreamSource stream = {vertexBuffer, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    {
+        LogCapture capture;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            m_Device->SetRenderTarget(m_Color, depth);
+            m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+            m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, PositionDeclaration(), 1);
+            EXPECT_EQ(errors(), std::vector<GLenum>{}) << "pass " << pass;
+        }
+        const std::string text = capture.Text();
+        const std::string heading = "OPENGL ERROR, framebuffer fail: GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
+        const size_t first = text.find(heading);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(heading, first + 1), std::string::npos) << "reported once\n" << text;
+        EXPECT_NE(text.find("GL_COLOR_ATTACHMENT0 Type:GL_TEXTURE"), std::string::npos) << text;
+        EXPECT_NE(text.find("GL_DEPTH_ATTACHMENT Type:GL_RENDERBUFFER"), std::string::npos) << text;
+    }
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    EXPECT_EQ(Pixel(Read(64, 64), 64, 32, 32), (std::vector<uint8_t>{255, 0, 0, 255})) << "nothing drawn";
+
+    // Surfaces without storage attach nothing, and their framebuffer is not reported.
+    RenderSurfaceBase* noColor =
+        m_Device->CreateRenderColorSurface(0, 64, 64, 1, 1, kTexDim2D, kRenderTextureARGB32, kSurfacePlaceholder);
+    RenderSurfaceBase* noDepth = m_Device->CreateRenderDepthSurface(0, 64, 64, 1, kTexDim2D, 2, kSurfacePlaceholder);
+    {
+        LogCapture capture;
+        m_Device->SetRenderTarget(noColor, noDepth);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(capture.Text(), "");
+    }
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    m_Device->DestroyRenderSurface(noColor);
+    m_Device->DestroyRenderSurface(noDepth);
+    m_Device->DeleteBuffer(vertexBuffer);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    EXPECT_EQ(errors(), std::vector<GLenum>{});
 }
 
 // Clamped to its level, the device cannot sample DXT5: such a texture is decompressed to RGBA with
