@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Debug.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -107,6 +108,22 @@ bool IsStrictlyInside(const std::vector<std::string>& inner, const std::vector<s
 {
     SR::Raise<System::ArgumentException>("The path '%s' is not inside the persistent data path.",
                                          name.IsNull() ? "" : name->ToUTF8().c_str());
+}
+
+// The persistent data path, normalised; empty when there is none (its folder could not be made,
+// which the engine has reported): then nothing is saved, read or found.
+std::string RootText()
+{
+    Ref<String> root = MirelEngine::Application::get_persistentDataPath();
+    if (root.IsNull() || root->get_Length() == 0)
+        return std::string();
+    return LocalFileStore::Normalize(root)->ToUTF8();
+}
+
+[[noreturn]] void RefuseWithoutRoot(const Ref<String>& name)
+{
+    SR::Raise<System::IO::IOException>("There is no persistent data path, so '%s' is neither saved nor read.",
+                                       name.IsNull() ? "" : name->ToUTF8().c_str());
 }
 
 // The folder that holds a full path ("." for a bare name), and the name in it.
@@ -241,48 +258,53 @@ Ref<String> LocalFileStore::GetPath(Ref<String> name)
 
 Ref<String> LocalFileStore::GetContainedPath(Ref<String> name)
 {
+    const std::string rootText = RootText();
+    if (rootText.empty())
+        RefuseWithoutRoot(name);
     const std::string full = GetPath(name)->ToUTF8();
-    const std::string rootText = Normalize(MirelEngine::Application::get_persistentDataPath())->ToUTF8();
     std::vector<std::string> candidate;
     std::vector<std::string> root;
     if (!ResolveSegments(full, candidate) || !ResolveSegments(rootText, root) || !IsStrictlyInside(candidate, root))
         RefuseOutside(name);
-    const std::string resolved = JoinSegments(candidate, candidate.size());
-    // Links: the folder that holds the entry, followed to its end, must still lie inside the root
-    // followed to its end. The entry itself is not followed, so a link inside is removed as a link.
-    std::string folder;
-    std::string leaf;
-    SplitFolder(resolved, folder, leaf);
-    Ref<String> realFolder = SR::RealPath(Utf8(folder));
-    if (realFolder.IsNull())
-        return Utf8(resolved);
+    // Links: the deepest folder on the way to the entry that exists, followed to its end, must
+    // still lie inside the root followed to its end (a folder yet to be made may be reached
+    // through a link). The entry itself is not followed, so a link inside is removed as a link.
     Ref<String> realRoot = SR::RealPath(Utf8(rootText));
-    std::vector<std::string> folderSegments;
     std::vector<std::string> realRootSegments;
-    if (realRoot.IsNull() || !ResolveSegments(realFolder->ToUTF8(), folderSegments) ||
-        !ResolveSegments(realRoot->ToUTF8(), realRootSegments))
+    if (realRoot.IsNull())
+        return Utf8(JoinSegments(candidate, candidate.size()));
+    if (!ResolveSegments(realRoot->ToUTF8(), realRootSegments))
         RefuseOutside(name);
-    if (folderSegments != realRootSegments && !IsStrictlyInside(folderSegments, realRootSegments))
-        RefuseOutside(name);
-    folderSegments.push_back(leaf);
-    return Utf8(JoinSegments(folderSegments, folderSegments.size()));
+    for (size_t depth = candidate.size(); depth-- > root.size();)
+    {
+        Ref<String> realFolder = SR::RealPath(Utf8(JoinSegments(candidate, depth)));
+        if (realFolder.IsNull())
+            continue;
+        std::vector<std::string> segments;
+        if (!ResolveSegments(realFolder->ToUTF8(), segments) ||
+            (segments != realRootSegments && !IsStrictlyInside(segments, realRootSegments)))
+            RefuseOutside(name);
+        segments.insert(segments.end(), candidate.begin() + static_cast<std::ptrdiff_t>(depth), candidate.end());
+        return Utf8(JoinSegments(segments, segments.size()));
+    }
+    return Utf8(JoinSegments(candidate, candidate.size()));
 }
 
 bool LocalFileStore::Exists(Ref<String> name)
 {
-    return File::Exists(GetPath(name));
+    return !RootText().empty() && File::Exists(GetContainedPath(name));
 }
 
 Ref<ByteArray> LocalFileStore::Read(Ref<String> name)
 {
-    return File::ReadAllBytes(GetPath(name));
+    return File::ReadAllBytes(GetContainedPath(name));
 }
 
 void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
 {
     if (bytes.IsNull())
         SR::Raise<System::ArgumentNullException>("bytes");
-    const Ref<String> targetPath = GetPath(name);
+    const Ref<String> targetPath = GetContainedPath(name);
     const std::string target = targetPath->ToUTF8();
     if (target.find('\0') != std::string::npos)
         SR::Raise<System::ArgumentException>("Illegal characters in path.");
@@ -360,7 +382,7 @@ void LocalFileStore::Delete(Ref<String> name)
 
 void LocalFileStore::CreateDirectory(Ref<String> path)
 {
-    System::IO::Directory::CreateDirectory(path);
+    System::IO::Directory::CreateDirectory(GetContainedPath(path));
 }
 
 void LocalFileStore::DeleteDirectory(Ref<String> path)
@@ -370,7 +392,7 @@ void LocalFileStore::DeleteDirectory(Ref<String> path)
 
 bool LocalFileStore::DirectoryExists(Ref<String> path)
 {
-    return System::IO::Directory::Exists(path);
+    return !RootText().empty() && System::IO::Directory::Exists(GetContainedPath(path));
 }
 
 void LocalFileStore::WriteText(Ref<String> name, Ref<String> text)

@@ -21,10 +21,11 @@
 // target and the folder is flushed, so a crash at any point leaves either the old or the new
 // content. The rename exchanges the two files, so the hidden one keeps the replaced content and the
 // next write of that name writes over it: a save then allocates and frees nothing on the disk.
-// Delete removes that kept copy with the file. Delete and DeleteDirectory take names from lists
-// that other devices wrote: they act only strictly inside the persistent data path, after
-// resolving "..", other rooted paths and links. File-system failures reach the caller as the core
-// library's exceptions. Main thread.
+// Delete removes that kept copy with the file. Names may come from lists that other devices
+// wrote: every call that touches the disk acts only strictly inside the persistent data path, after
+// resolving "..", other rooted paths and links, and raises ArgumentException for any other name.
+// Without a persistent data path nothing exists and every other call raises IOException.
+// File-system failures reach the caller as the core library's exceptions. Main thread.
 namespace Game::Persistence
 {
 using Mirel::ScriptRuntime::Ref;
@@ -117,9 +118,10 @@ class LocalFileStore final : public System::Object
     MIREL_METHOD(ExclusiveOr)
     MIREL_METHOD(FileUriRequest)
 
-    // The full path of a name for removal: GetPath's, refused with ArgumentException unless it
-    // lies strictly inside the persistent data path once "." and ".." are applied and the links
-    // of its folder are followed.
+    // The full path of a name for every call that touches the disk: GetPath's, refused with
+    // ArgumentException unless it lies strictly inside the persistent data path once "." and ".."
+    // are applied and the links of its existing folders are followed; IOException when there is no
+    // persistent data path.
     static Ref<String> GetContainedPath(Ref<String> name);
 };
 

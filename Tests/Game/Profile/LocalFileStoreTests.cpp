@@ -1,4 +1,5 @@
 #include "Game/Persistence/LocalFileStore.h"
+#include "ScriptAPI/Core/Application.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/CoroutineWaits.h"
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -251,6 +254,71 @@ TEST_F(LocalFiles, DeletesActOnlyStrictlyInsideThePersistentDataPath)
     EXPECT_TRUE(LocalFileStore::DirectoryExists(Text(m_Root + "/made/deeper")));
     EXPECT_FALSE(LocalFileStore::DirectoryExists(Text(m_Root + "/none")));
     std::filesystem::remove_all(outside);
+}
+
+// Every call that touches the disk goes through the one containment check: names that climb out,
+// rooted names elsewhere and links out are refused as Delete refuses them, and a relative folder
+// is made in the save folder, not the working folder.
+TEST_F(LocalFiles, EveryCallActsOnlyInsideThePersistentDataPath)
+{
+    const std::string outside = m_Root + "-outside";
+    const std::string beside = std::filesystem::path(m_Root).parent_path().string();
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/file") << "keep";
+    std::filesystem::create_directory_symlink(outside, m_Root + "/out");
+    const std::string refused[] = {"../" + std::filesystem::path(outside).filename().string() + "/file",
+                                   "../x", outside + "/file", m_Root + "/sub/../../x", "out/file",
+                                   "out/new/deeper", "/tmp/x", m_Root, "."};
+    for (const std::string& name : refused)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Raised([&] { LocalFileStore::Exists(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::Read(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::ReadText(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::Write(Text(name), Bytes("x")); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::WriteText(Text(name), Text("x")); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::CreateDirectory(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::DirectoryExists(Text(name)); }), "ArgumentException");
+    }
+    EXPECT_EQ(FileText(outside + "/file"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(beside + "/x"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/x.tmp") || std::filesystem::exists(outside + "/new"));
+
+    const std::string made = "made-" + std::to_string(::getpid());
+    LocalFileStore::CreateDirectory(Text(made + "/deeper"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_Root + "/" + made + "/deeper"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / made));
+    EXPECT_TRUE(LocalFileStore::DirectoryExists(Text(made)));
+    LocalFileStore::Write(Text(made + "/deeper/../f.bin"), Bytes("in"));
+    EXPECT_EQ(FileText(m_Root + "/" + made + "/f.bin"), "in");
+    EXPECT_TRUE(LocalFileStore::Exists(Text(made + "/f.bin")));
+    std::filesystem::remove_all(outside);
+}
+
+// No save folder (a file where it goes): nothing is found and nothing is written, neither at the
+// root of the disk nor in the working folder.
+TEST_F(LocalFiles, WithoutAPersistentDataPathNothingIsSaved)
+{
+    std::filesystem::remove_all(m_Root);
+    std::ofstream(m_Root) << "in the way";
+    EXPECT_FALSE(LocalFileStore::Exists(Text(m_Root + "/profile.dat")));
+    EXPECT_FALSE(LocalFileStore::DirectoryExists(Text("made")));
+    for (const std::string& name : {m_Root + "/profile.dat", std::string("profile.dat")})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Raised([&] { LocalFileStore::Write(Text(name), Bytes("x")); }), "IOException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::Read(Text(name)); }), "IOException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::Delete(Text(name)); }), "IOException");
+    }
+    EXPECT_EQ(Raised([] { LocalFileStore::CreateDirectory(Text("made")); }), "IOException");
+    EXPECT_FALSE(std::filesystem::exists("/profile.dat"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "profile.dat"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "made"));
+    EXPECT_EQ(FileText(m_Root), "in the way");
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("The save folder '" + m_Root + "' could not be made"), std::string::npos) << log;
+    std::filesystem::remove(m_Root);
+    EXPECT_EQ(Utf8(MirelEngine::Application::get_persistentDataPath()), m_Root);
 }
 
 TEST_F(LocalFiles, CopyStreamToMemoryTakesEverythingAndRewinds)
