@@ -6,12 +6,16 @@
 #include "ScriptAPI/Core/Debug.h"
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +113,22 @@ bool IsStrictlyInside(const std::vector<std::string>& inner, const std::vector<s
                                          name.IsNull() ? "" : name->ToUTF8().c_str());
 }
 
+// The persistent data path, normalised; empty when there is none (its folder could not be made,
+// which the engine has reported): then nothing is saved, read or found.
+std::string RootText()
+{
+    Ref<String> root = MirelEngine::Application::get_persistentDataPath();
+    if (root.IsNull() || root->get_Length() == 0)
+        return std::string();
+    return LocalFileStore::Normalize(root)->ToUTF8();
+}
+
+[[noreturn]] void RefuseWithoutRoot(const Ref<String>& name)
+{
+    SR::Raise<System::IO::IOException>("There is no persistent data path, so '%s' is neither saved nor read.",
+                                       name.IsNull() ? "" : name->ToUTF8().c_str());
+}
+
 // The folder that holds a full path ("." for a bare name), and the name in it.
 void SplitFolder(const std::string& path, std::string& folder, std::string& leaf)
 {
@@ -172,11 +192,30 @@ int OpenFolder(const std::string& folder, const Ref<String>& target)
     SR::RaiseFileSystemError(errno, target.Get());
 }
 
-// The hidden file beside a target that each write fills and then exchanges with the target, so
-// that it keeps the content the write replaced until the next write of that name.
+// A hidden name beside a target: "." + the target's name + the suffix, within the file system's
+// limit on a name. A long name keeps as much of its start as fits (cut at a character's start),
+// then "~" and a hash of the whole name, so that two long names that share a start get names of
+// their own; the hash never changes, since a later run must find the kept copy it names.
+std::string HiddenName(const std::string& leaf, const std::string& suffix)
+{
+    std::string name = "." + leaf + suffix;
+    if (name.size() <= NAME_MAX)
+        return name;
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : leaf)
+        hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    char mark[18];
+    std::snprintf(mark, sizeof(mark), "~%016llx", static_cast<unsigned long long>(hash));
+    size_t kept = NAME_MAX - 1 - suffix.size() - (sizeof(mark) - 1);
+    while (kept > 0 && (static_cast<uint8_t>(leaf[kept]) & 0xC0) == 0x80)
+        --kept;
+    return "." + leaf.substr(0, kept) + mark + suffix;
+}
+
+// The hidden file beside a target that holds the content the last write of that name replaced.
 std::string KeptCopyName(const std::string& leaf)
 {
-    return "." + leaf + LocalFileStore::kTemporarySuffix;
+    return HiddenName(leaf, LocalFileStore::kTemporarySuffix);
 }
 
 bool IsOwnPlainFile(const struct stat& status)
@@ -190,31 +229,78 @@ bool IsOwnPlainFile(int folder, const std::string& name)
     return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnPlainFile(status);
 }
 
-// The hidden file of a write, opened for writing over: the kept copy when it is a plain file of its
-// own that opens for writing (heldBytes its length), else a new file in its place; -1 with errno
-// on failure. A link there is never followed, and a file with further names is never written into.
-int OpenTemporary(int folder, const std::string& name, off_t& heldBytes)
+// A new file of a write's own beside the target, never there before (so never a file that a reader
+// holds): its name goes to name; -1 with errno on failure.
+int CreateWriteFile(int folder, const std::string& leaf, std::string& name)
 {
-    heldBytes = 0;
-    const int kept =
-        Retry([&] { return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666); });
-    if (kept >= 0)
+    static uint64_t s_Count = 0;
+    for (int attempt = 0; attempt < 100; ++attempt)
     {
-        struct stat status;
-        if (::fstat(kept, &status) == 0 && IsOwnPlainFile(status))
-        {
-            heldBytes = status.st_size;
-            return kept;
-        }
-        ::close(kept);
+        const uint64_t seed = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                              static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (++s_Count << 40);
+        char unique[24];
+        std::snprintf(unique, sizeof(unique), ".%08x", static_cast<unsigned>((seed ^ (seed >> 29)) & 0xFFFFFFFFu));
+        name = HiddenName(leaf, unique + std::string(LocalFileStore::kWriteSuffix));
+        const int file = Retry([&] {
+            return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        });
+        if (file >= 0 || errno != EEXIST)
+            return file;
     }
-    // Whatever holds the name (a link, a file with further names, a copy left read-only) makes way;
-    // what cannot, such as a folder, fails the new file's creation.
-    ::unlinkat(folder, name.c_str(), 0);
-    return Retry([&] {
-        return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    });
+    errno = EEXIST;
+    return -1;
 }
+
+// The save lock of one name: an exclusive advisory lock on a hidden lock file beside it, held for
+// one write, so that processes saving the name take turns. The lock file goes when the lock is
+// given back, so a waiter that then holds a file no longer at the name opens the name again.
+class NameLock
+{
+public:
+    NameLock(int folder, std::string name) : m_Folder(folder), m_Name(std::move(name)) {}
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
+    ~NameLock()
+    {
+        if (m_Descriptor < 0)
+            return;
+        ::unlinkat(m_Folder, m_Name.c_str(), 0);
+        ::close(m_Descriptor); // Gives the lock back.
+    }
+    // False with errno when the lock file cannot be made or locked.
+    bool Take()
+    {
+        for (;;)
+        {
+            const int file =
+                Retry([&] { return ::openat(m_Folder, m_Name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); });
+            if (file < 0)
+                return false;
+            struct stat held;
+            struct stat named;
+            if (Retry([&] { return ::flock(file, LOCK_EX); }) != 0 || ::fstat(file, &held) != 0)
+            {
+                const int error = errno;
+                ::close(file);
+                errno = error;
+                return false;
+            }
+            if (::fstatat(m_Folder, m_Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+                named.st_ino == held.st_ino)
+            {
+                m_Descriptor = file;
+                return true;
+            }
+            ::close(file);
+        }
+    }
+
+private:
+    int m_Folder;
+    std::string m_Name;
+    int m_Descriptor = -1;
+};
 } // namespace
 
 Ref<String> LocalFileStore::Normalize(Ref<String> path)
@@ -241,48 +327,53 @@ Ref<String> LocalFileStore::GetPath(Ref<String> name)
 
 Ref<String> LocalFileStore::GetContainedPath(Ref<String> name)
 {
+    const std::string rootText = RootText();
+    if (rootText.empty())
+        RefuseWithoutRoot(name);
     const std::string full = GetPath(name)->ToUTF8();
-    const std::string rootText = Normalize(MirelEngine::Application::get_persistentDataPath())->ToUTF8();
     std::vector<std::string> candidate;
     std::vector<std::string> root;
     if (!ResolveSegments(full, candidate) || !ResolveSegments(rootText, root) || !IsStrictlyInside(candidate, root))
         RefuseOutside(name);
-    const std::string resolved = JoinSegments(candidate, candidate.size());
-    // Links: the folder that holds the entry, followed to its end, must still lie inside the root
-    // followed to its end. The entry itself is not followed, so a link inside is removed as a link.
-    std::string folder;
-    std::string leaf;
-    SplitFolder(resolved, folder, leaf);
-    Ref<String> realFolder = SR::RealPath(Utf8(folder));
-    if (realFolder.IsNull())
-        return Utf8(resolved);
+    // Links: the deepest folder on the way to the entry that exists, followed to its end, must
+    // still lie inside the root followed to its end (a folder yet to be made may be reached
+    // through a link). The entry itself is not followed, so a link inside is removed as a link.
     Ref<String> realRoot = SR::RealPath(Utf8(rootText));
-    std::vector<std::string> folderSegments;
     std::vector<std::string> realRootSegments;
-    if (realRoot.IsNull() || !ResolveSegments(realFolder->ToUTF8(), folderSegments) ||
-        !ResolveSegments(realRoot->ToUTF8(), realRootSegments))
+    if (realRoot.IsNull())
+        return Utf8(JoinSegments(candidate, candidate.size()));
+    if (!ResolveSegments(realRoot->ToUTF8(), realRootSegments))
         RefuseOutside(name);
-    if (folderSegments != realRootSegments && !IsStrictlyInside(folderSegments, realRootSegments))
-        RefuseOutside(name);
-    folderSegments.push_back(leaf);
-    return Utf8(JoinSegments(folderSegments, folderSegments.size()));
+    for (size_t depth = candidate.size(); depth-- > root.size();)
+    {
+        Ref<String> realFolder = SR::RealPath(Utf8(JoinSegments(candidate, depth)));
+        if (realFolder.IsNull())
+            continue;
+        std::vector<std::string> segments;
+        if (!ResolveSegments(realFolder->ToUTF8(), segments) ||
+            (segments != realRootSegments && !IsStrictlyInside(segments, realRootSegments)))
+            RefuseOutside(name);
+        segments.insert(segments.end(), candidate.begin() + static_cast<std::ptrdiff_t>(depth), candidate.end());
+        return Utf8(JoinSegments(segments, segments.size()));
+    }
+    return Utf8(JoinSegments(candidate, candidate.size()));
 }
 
 bool LocalFileStore::Exists(Ref<String> name)
 {
-    return File::Exists(GetPath(name));
+    return !RootText().empty() && File::Exists(GetContainedPath(name));
 }
 
 Ref<ByteArray> LocalFileStore::Read(Ref<String> name)
 {
-    return File::ReadAllBytes(GetPath(name));
+    return File::ReadAllBytes(GetContainedPath(name));
 }
 
 void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
 {
     if (bytes.IsNull())
         SR::Raise<System::ArgumentNullException>("bytes");
-    const Ref<String> targetPath = GetPath(name);
+    const Ref<String> targetPath = GetContainedPath(name);
     const std::string target = targetPath->ToUTF8();
     if (target.find('\0') != std::string::npos)
         SR::Raise<System::ArgumentException>("Illegal characters in path.");
@@ -294,17 +385,20 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
     Descriptor folder(OpenFolder(folderText, targetPath));
     if (leaf.empty())
         SR::RaiseFileSystemError(EISDIR, targetPath.Get());
-    const std::string temporary = KeptCopyName(leaf);
+    // Processes saving this name take turns; each write fills a new file of its own, so a file
+    // once published (or kept aside) is never written again and no reader sees it change.
+    NameLock lock(folder.value, HiddenName(leaf, kLockSuffix));
+    if (!lock.Take())
+        RaiseLastError([&] { return Utf8(folderText + "/" + HiddenName(leaf, kLockSuffix)); });
+    std::string temporary;
     const auto temporaryPath = [&] { return Utf8(folderText + "/" + temporary); };
     {
-        off_t heldBytes = 0;
-        Descriptor file(OpenTemporary(folder.value, temporary, heldBytes));
+        Descriptor file(CreateWriteFile(folder.value, leaf, temporary));
         if (file.value < 0)
             RaiseLastError(temporaryPath);
         try
         {
-            // One call for the whole buffer unless the system takes less; a longer earlier copy is
-            // cut to the new length.
+            // One call for the whole buffer unless the system takes less.
             const uint8_t* data = bytes->Data();
             const auto length = static_cast<size_t>(bytes->GetLength());
             for (size_t done = 0; done < length;)
@@ -315,23 +409,24 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
                     RaiseLastError(temporaryPath);
                 done += static_cast<size_t>(put);
             }
-            if (heldBytes > static_cast<off_t>(length) &&
-                Retry([&] { return ::ftruncate(file.value, static_cast<off_t>(length)); }) != 0)
-                RaiseLastError(temporaryPath);
             if (::fsync(file.value) != 0 || (::close(file.Release()) != 0 && errno != EINTR))
                 RaiseLastError(temporaryPath);
             Ref<ReplaceHook> hook = BeforeReplace;
             if (!hook.IsNull())
                 hook->Invoke(temporaryPath());
-            // Exchanged with a plain target of its own, which so becomes the kept copy; anything
-            // else at the target's name (nothing yet, a link, a folder, a file with further names)
-            // is renamed over, as is any target where the system cannot exchange.
-            if (!IsOwnPlainFile(folder.value, leaf) ||
-                ::renameat2(folder.value, temporary.c_str(), folder.value, leaf.c_str(), RENAME_EXCHANGE) != 0)
+            // Exchanged with a plain target of its own, which so becomes the kept copy under the
+            // kept copy's name (the one it replaces goes); anything else at the target's name
+            // (nothing yet, a link, a folder, a file with further names) is renamed over, as is any
+            // target where the system cannot exchange.
+            if (IsOwnPlainFile(folder.value, leaf) &&
+                ::renameat2(folder.value, temporary.c_str(), folder.value, leaf.c_str(), RENAME_EXCHANGE) == 0)
             {
-                if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
-                    RaiseLastError([&] { return targetPath; });
+                // The new content is in place: a kept copy that cannot take the name is dropped.
+                if (::renameat(folder.value, temporary.c_str(), folder.value, KeptCopyName(leaf).c_str()) != 0)
+                    ::unlinkat(folder.value, temporary.c_str(), 0);
             }
+            else if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
+                RaiseLastError([&] { return targetPath; });
         }
         catch (...)
         {
@@ -360,7 +455,7 @@ void LocalFileStore::Delete(Ref<String> name)
 
 void LocalFileStore::CreateDirectory(Ref<String> path)
 {
-    System::IO::Directory::CreateDirectory(path);
+    System::IO::Directory::CreateDirectory(GetContainedPath(path));
 }
 
 void LocalFileStore::DeleteDirectory(Ref<String> path)
@@ -370,7 +465,7 @@ void LocalFileStore::DeleteDirectory(Ref<String> path)
 
 bool LocalFileStore::DirectoryExists(Ref<String> path)
 {
-    return System::IO::Directory::Exists(path);
+    return !RootText().empty() && System::IO::Directory::Exists(GetContainedPath(path));
 }
 
 void LocalFileStore::WriteText(Ref<String> name, Ref<String> text)

@@ -16,15 +16,18 @@
 // bytes, UTF-16 text and line lists, folders, and the path-splitting operations; beside it the
 // text loader. The separator is the slash.
 //
-// Write replaces a file atomically: the bytes go to a hidden temporary file beside the target (its
-// name starts with "."; cloud listings skip such names), are flushed to the disk, renamed over the
-// target and the folder is flushed, so a crash at any point leaves either the old or the new
-// content. The rename exchanges the two files, so the hidden one keeps the replaced content and the
-// next write of that name writes over it: a save then allocates and frees nothing on the disk.
-// Delete removes that kept copy with the file. Delete and DeleteDirectory take names from lists
-// that other devices wrote: they act only strictly inside the persistent data path, after
-// resolving "..", other rooted paths and links. File-system failures reach the caller as the core
-// library's exceptions. Main thread.
+// Write replaces a file atomically: the bytes go to a new hidden file of the write's own beside the
+// target (its name starts with "."; cloud listings skip such names), are flushed to the disk,
+// renamed over the target and the folder is flushed, so a crash at any point leaves either the old
+// or the new content. Processes saving one name take turns on a hidden lock file beside it, and no
+// file is written once it holds a name of the store's, so a reader never sees a file change. The
+// rename exchanges the two files, and the replaced content is kept under a hidden name until the
+// next write of that name replaces it; hidden names of long names stay within the name limit.
+// Delete removes that kept copy with the file. Names may come from lists that other devices
+// wrote: every call that touches the disk acts only strictly inside the persistent data path, after
+// resolving "..", other rooted paths and links, and raises ArgumentException for any other name.
+// Without a persistent data path nothing exists and every other call raises IOException.
+// File-system failures reach the caller as the core library's exceptions. Main thread.
 namespace Game::Persistence
 {
 using Mirel::ScriptRuntime::Ref;
@@ -43,16 +46,21 @@ class LocalFileStore final : public System::Object
     static constexpr const char16_t* kDirectoryPattern = u"^.*[/\\\\]";
     // The path up to and including the full stop of its last part's extension.
     static constexpr const char16_t* kExtensionPattern = u"^.*\\.(?=[^./\\\\]*$)";
-    // The temporary file of a write, kept between writes: "." + the target's name + this suffix.
+    // The kept copy of the content the last write replaced: "." + the target's name + this suffix
+    // (the name's start and a hash of it when that passes the name limit).
     static constexpr const char* kTemporarySuffix = ".tmp";
+    // A write's own new file: "." + the target's name + "." + eight hexadecimal digits + this.
+    static constexpr const char* kWriteSuffix = ".new";
+    // The lock file of a name's writes, there only while one runs.
+    static constexpr const char* kLockSuffix = ".lock";
     static constexpr int32_t kCopyBufferSize = 1024;
     // What a network-share URI gets after its first five characters ("file:"), so that the
     // request reads the share's path ("file:////host/share/...").
     static constexpr const char16_t* kShareUriInsert = u"//";
 
-    // Called with the temporary file's path after its bytes are on the disk and before it is
-    // renamed over the target; tests stop a writer here. A hook that throws ends the write: the
-    // temporary file is removed and the target keeps its content.
+    // Called with the write's own file's path after its bytes are on the disk and before it is
+    // renamed over the target, with the name's lock held; tests stop a writer here. A hook that
+    // throws ends the write: that file is removed and the target keeps its content.
     using ReplaceHook = Mirel::ScriptRuntime::Delegate<void(Ref<String>)>;
     MIREL_STATIC_FIELD(Ref<ReplaceHook>, BeforeReplace);
 
@@ -117,9 +125,10 @@ class LocalFileStore final : public System::Object
     MIREL_METHOD(ExclusiveOr)
     MIREL_METHOD(FileUriRequest)
 
-    // The full path of a name for removal: GetPath's, refused with ArgumentException unless it
-    // lies strictly inside the persistent data path once "." and ".." are applied and the links
-    // of its folder are followed.
+    // The full path of a name for every call that touches the disk: GetPath's, refused with
+    // ArgumentException unless it lies strictly inside the persistent data path once "." and ".."
+    // are applied and the links of its existing folders are followed; IOException when there is no
+    // persistent data path.
     static Ref<String> GetContainedPath(Ref<String> name);
 };
 

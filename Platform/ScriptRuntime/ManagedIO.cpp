@@ -47,8 +47,9 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Reads the whole descriptor; the size is only a hint, so files that change meanwhile are read to
-// their real end.
+// Reads the whole descriptor of a plain file; the size is only a hint, so files that change
+// meanwhile are read to their real end. Anything else is refused before a byte is read: a device
+// may never end, and a FIFO holds no file's content.
 Ref<ByteArray> ReadAll(int descriptor, const String* path)
 {
     struct stat info;
@@ -56,6 +57,8 @@ Ref<ByteArray> ReadAll(int descriptor, const String* path)
         SR::RaiseFileSystemError(errno, path);
     if (S_ISDIR(info.st_mode))
         SR::RaiseFileSystemError(EISDIR, path);
+    if (!S_ISREG(info.st_mode))
+        SR::Raise<IOException>("The file '%s' is not a regular file.", path == nullptr ? "" : path->ToUTF8().c_str());
     if (info.st_size > INT32_MAX)
         SR::Raise<IOException>("The file is too long. This operation is currently limited to supporting files less than 2 gigabytes in size.");
     std::string bytes;
@@ -447,8 +450,10 @@ Ref<ByteArray> File::ReadAllBytes(Ref<String> path)
 {
     const std::string text = PathText(path, "path");
     Descriptor file;
+    // Without blocking: a FIFO's open would wait for a writer; the type is checked once it is open.
+    // The flag changes nothing for the plain file that is then read.
     do
-        file.value = ::open(text.c_str(), O_RDONLY | O_CLOEXEC);
+        file.value = ::open(text.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     while (file.value < 0 && errno == EINTR);
     if (file.value < 0)
         SR::RaiseFileSystemError(errno, path.Get());

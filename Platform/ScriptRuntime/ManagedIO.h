@@ -225,6 +225,8 @@ class File final : public Object
 
     // False for null, empty, missing paths and folders; never raises.
     static bool Exists(Ref<String> path);
+    // Only a plain file is read: anything else (a FIFO, a device) raises IOException naming it,
+    // without waiting for a FIFO's writer; a folder raises UnauthorizedAccessException.
     static Ref<ByteArray> ReadAllBytes(Ref<String> path);
     // Creates or truncates the file; a null array raises ArgumentNullException.
     static void WriteAllBytes(Ref<String> path, Ref<ByteArray> bytes);

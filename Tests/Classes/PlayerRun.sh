@@ -6,9 +6,12 @@
 #   PlayerRun.sh noscripts <player> <folder> - the same beside a Data/ with everything but Managed/
 #   PlayerRun.sh archiveonly <player> <folder> - the same beside a Data/ with only Managed/ and the
 #                                                player data archive, 5 frames
-#   PlayerRun.sh fifomanagers|fifolevel|fifoprefs <player> <folder> - the same beside the loose data
-#                                                with a FIFO in place of globalgamemanagers, level0
-#                                                or the preferences store: refused at once, 5 frames
+#   PlayerRun.sh fifomanagers|fifolevel|fifoprefs|fifoprofile <player> <folder> - the same beside the
+#                                                loose data with a FIFO in place of globalgamemanagers,
+#                                                level0, the preferences store or the profile: refused
+#                                                at once, 5 frames
+#   PlayerRun.sh nosavefolder <player> <folder> - the same beside the built data with a file where the
+#                                                save folder goes: nothing is saved, one error names it
 #   PlayerRun.sh damagedengine|missingengine <player> <folder> - the same beside the built data with
 #                                                the engine's script assembly damaged or gone
 #   PlayerRun.sh damagedlevel|missinglevel <player> <folder> - the same beside the loose data with
@@ -42,7 +45,8 @@ if [ "$mode" = headless ]; then
         'Language table "en": white space around key " Settings "')
     forbidden=("is missing!" "has a different serialization layout")
 elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ] || [ "$mode" = archiveonly ] ||
-    [ "${mode#fifo}" != "$mode" ] || [ "${mode%engine}" != "$mode" ] || [ "${mode%level}" != "$mode" ]; then
+    [ "${mode#fifo}" != "$mode" ] || [ "${mode%engine}" != "$mode" ] || [ "${mode%level}" != "$mode" ] ||
+    [ "$mode" = nosavefolder ]; then
     # The player finds its data beside itself: a copy of it next to a Data/ folder with the managed
     # folder and nothing else, with the global managers too, with the player data archive too (which
     # holds every file the start needs), or with everything but the managed folder.
@@ -54,7 +58,7 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
     if [ "$mode" = noscripts ]; then
         cp -R "$data/." "$bundle/Data/"
         rm -rf "$bundle/Data/Managed"
-    elif [ "${mode%engine}" != "$mode" ]; then
+    elif [ "${mode%engine}" != "$mode" ] || [ "$mode" = nosavefolder ]; then
         cp -R "$data/." "$bundle/Data/"
     elif [ "${mode#fifo}" != "$mode" ] || [ "${mode%level}" != "$mode" ]; then
         # The loose files alone, so that the FIFO is what the start-up reads.
@@ -75,14 +79,17 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
         fifolevel) rm "$bundle/Data/level0"; mkfifo "$bundle/Data/level0" ;;
         fifoprefs) mkdir -p "$XDG_DATA_HOME/Mirel/Library/Preferences"
             mkfifo "$XDG_DATA_HOME/Mirel/Library/Preferences/PlayerPrefs.dat" ;;
+        fifoprofile) mkdir -p "$XDG_DATA_HOME/Mirel/Documents"; mkfifo "$XDG_DATA_HOME/Mirel/Documents/profile.dat" ;;
+        nosavefolder) mkdir -p "$XDG_DATA_HOME/Mirel"; : >"$XDG_DATA_HOME/Mirel/Documents" ;;
         # A marker cut short; the first scene cut inside its header.
         damagedengine) head -c 8 "$data/Managed/MirelEngine.dll" >"$bundle/Data/Managed/MirelEngine.dll" ;;
         missingengine) rm "$bundle/Data/Managed/MirelEngine.dll" ;;
         damagedlevel) head -c 20 "$data/level0" >"$bundle/Data/level0" ;;
         missinglevel) rm "$bundle/Data/level0" ;;
     esac
-    # A blocking open of a FIFO would never return: the time limit turns that into a failure.
-    timeout 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
+    # A blocking open of a FIFO would never return: the time limit turns that into a failure, and a
+    # player that ignores the end signal is killed.
+    timeout -k 5 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 >"$out" 2>&1
     status=$?
     rm -rf "$bundle"
     if grep -q "no host graphics" "$out"; then
@@ -113,6 +120,17 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
         status_expected=0
         expected+=("Cannot read the preferences file")
         exact=("Mirel player: 5 frames run")
+    elif [ "$mode" = fifoprofile ]; then
+        # Set aside as an unreadable profile; a new one is made and the frames run.
+        status_expected=0
+        expected+=("The profile file could not be read: The file '$XDG_DATA_HOME/Mirel/Documents/profile.dat' is not a regular file."
+            "The profile file is unreadable; a new profile is made.")
+        exact=("Mirel player: 5 frames run")
+    elif [ "$mode" = nosavefolder ]; then
+        status_expected=0
+        expected+=("The save folder '$XDG_DATA_HOME/Mirel/Documents' could not be made")
+        exact=("Mirel player: 5 frames run")
+        forbidden=("Reading the profile from")
     elif [ "$mode" = nodata ]; then
         exact=("No GlobalGameManagers file was found, quitting player!" "   engine intialization failed")
     elif [ "$mode" = noscripts ]; then

@@ -1,7 +1,8 @@
 // Saving a profile of 300 levels as the game saves it (the profile's serializer, then the store's
-// atomic replace: the hidden copy beside the profile written and flushed to the disk, exchanged
-// with the profile and the folder flushed) against writing the same bytes over the file in place with
-// write and fsync. Both write into the same folder of the persistent data path.
+// atomic replace under the name's lock: a new hidden file beside the profile written and flushed to
+// the disk, exchanged with the profile, the replaced one renamed to the kept copy and the folder
+// flushed) against writing the same bytes over the file in place with write and fsync. Both write
+// into the same folder of the persistent data path.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Game/GameAssembly.h"
@@ -174,11 +175,11 @@ void BM_ProfileSave(benchmark::State& state)
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The atomic replace's floor, step by step, in plain calls on ready bytes beside the same
-// reference: writing over the kept hidden copy, its fsync, the exchange with the target and the
-// folder's fsync, each timed on its own, and the store's replace in the same iterations. What the
-// store costs above the four steps is its own overhead. The same steps with a new temporary file
-// each time, renamed over the target (which frees the old file's blocks), show what keeping the
-// copy saves on this file system.
+// reference: writing over a kept hidden copy, its fsync, the exchange with the target and the
+// folder's fsync, each timed on its own, and the store's replace in the same iterations. The same
+// steps with a new temporary file each time, renamed over the target (which frees the old file's
+// blocks), are the floor of the store's way, which never writes a file a reader may hold; what the
+// store costs above them is its lock and its own overhead.
 void BM_ProfileSaveSteps(benchmark::State& state)
 {
     Fixture& f = GetFixture();

@@ -1,4 +1,6 @@
 #include "Game/Persistence/LocalFileStore.h"
+#include "Runtime/Core/Diagnostics/Sanitizers.h"
+#include "ScriptAPI/Core/Application.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/CoroutineWaits.h"
@@ -10,11 +12,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -145,8 +156,13 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
     EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
     LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String> temporary) {
         const std::string path = temporary->ToUTF8();
-        // Beside the target, hidden, and already holding the new bytes.
-        EXPECT_EQ(std::filesystem::path(path).filename().string(), ".save.bin.tmp") << path;
+        // Beside the target, hidden, a new file of the write's own (never the kept copy), already
+        // holding the new bytes, while the name's lock file is there.
+        const std::string name = std::filesystem::path(path).filename().string();
+        EXPECT_EQ(name.rfind(".save.bin.", 0), 0u) << path;
+        EXPECT_EQ(name.size(), std::string(".save.bin.12345678.new").size()) << path;
+        EXPECT_EQ(name.substr(name.size() - 4), ".new") << path;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(path).parent_path() / ".save.bin.lock"));
         EXPECT_EQ(FileText(path), "new");
         SR::Raise<System::IO::IOException>("stopped before the rename");
     });
@@ -178,6 +194,230 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
     std::filesystem::create_directory(m_Root + "/folder");
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("folder"), Bytes("x")); }), "UnauthorizedAccessException");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"folder"}));
+}
+
+// A file once published is never written again: a reader that opened the save before the next
+// two writes still reads it whole, and each write fills a file of its own.
+TEST_F(LocalFiles, AFileAReaderHoldsIsNeverWrittenAgain)
+{
+    const auto content = [](char fill) { return std::string(4096, fill); };
+    LocalFileStore::Write(Text("save.bin"), Bytes(content('a')));
+    std::ifstream held(m_Root + "/save.bin", std::ios::binary);
+    ASSERT_TRUE(held.is_open());
+    static std::vector<std::string> written;
+    written.clear();
+    LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda(
+        [](Ref<System::String> temporary) { written.push_back(temporary->ToUTF8()); });
+    for (char fill : {'b', 'c', 'd'})
+        LocalFileStore::Write(Text("save.bin"), Bytes(content(fill)));
+    const std::string heldText(std::istreambuf_iterator<char>(held), {});
+    EXPECT_TRUE(heldText == content('a')) << "the held file reads " << heldText.substr(0, 8) << "...";
+    EXPECT_EQ(FileText(m_Root + "/save.bin"), content('d'));
+    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), content('c'));
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_NE(written[0], written[1]);
+    EXPECT_NE(written[1], written[2]);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{".save.bin.tmp", "save.bin"}));
+}
+
+// A name up to the limit saves, reads and deletes: its hidden names stay within the limit and
+// differ for long names that share their start.
+TEST_F(LocalFiles, NamesUpToTheLimitAreSavedWithHiddenNamesWithinIt)
+{
+    for (size_t length : {250u, 251u, 253u, 255u})
+    {
+        SCOPED_TRACE(length);
+        for (const char last : {'x', 'y'})
+        {
+            const std::string name = std::string(length - 1, 'n') + last;
+            LocalFileStore::Write(Text(name), Bytes("first"));
+            LocalFileStore::Write(Text(name), Bytes(std::string("second ") + last));
+            EXPECT_TRUE(LocalFileStore::Exists(Text(name)));
+            const Ref<ByteArray> read = LocalFileStore::Read(Text(name));
+            EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), std::string("second ") + last);
+        }
+        // Each name with its own kept copy.
+        const std::vector<std::string> names = Entries();
+        ASSERT_EQ(names.size(), 4u);
+        for (const std::string& entry : names)
+        {
+            EXPECT_LE(entry.size(), 255u) << entry;
+            if (entry[0] == '.')
+            {
+                EXPECT_EQ(FileText(m_Root + "/" + entry), "first") << entry;
+            }
+        }
+        for (const char last : {'x', 'y'})
+            LocalFileStore::Delete(Text(std::string(length - 1, 'n') + last));
+        EXPECT_EQ(Entries(), std::vector<std::string>{});
+    }
+}
+
+// --- Two savers and a reader, each a process of its own, on one name ---
+
+// Set in a saver's environment: "<saver>:<saves>". The saver is this program run again with only
+// SaveRace.DISABLED_Saver, so it starts the engine as these suites do.
+constexpr const char* kSaverVariable = "MIREL_SAVE_RACE_SAVER";
+constexpr const char* kRaceName = "race.bin";
+#if MIREL_GC_STRESS
+constexpr uint32_t kRaceSaves = 150; // a collection at every managed allocation
+#elif MIREL_ADDRESS_SANITIZER || MIREL_THREAD_SANITIZER
+constexpr uint32_t kRaceSaves = 1000;
+#else
+constexpr uint32_t kRaceSaves = 3000;
+#endif
+
+// One save's bytes: the saver and save numbers, then bytes that follow from them, of a length of
+// their own, so that any mixture of two saves or a cut one is told from a whole save.
+std::string RaceContent(uint32_t saver, uint32_t save)
+{
+    const size_t size = 8 + (saver * 7919u + save * 104729u) % 12288u;
+    std::string bytes(size, '\0');
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes[i] = static_cast<char>(saver >> (8 * i));
+        bytes[4 + i] = static_cast<char>(save >> (8 * i));
+    }
+    for (size_t i = 8; i < size; ++i)
+        bytes[i] = static_cast<char>(saver * 31u + save * 17u + i);
+    return bytes;
+}
+
+// The save the bytes are whole, or false.
+bool IsWholeSave(const std::string& bytes, uint32_t& saver, uint32_t& save)
+{
+    if (bytes.size() < 8)
+        return false;
+    saver = 0;
+    save = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        saver |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << (8 * i);
+        save |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 + i])) << (8 * i);
+    }
+    return saver <= 2 && save <= kRaceSaves && bytes == RaceContent(saver, save);
+}
+
+class SaveRace : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
+};
+
+// A saver of the race below; it is started there, in a process of its own, and skipped otherwise.
+// Its persistent data path is the race's folder, named by the environment it is given.
+TEST_F(SaveRace, DISABLED_Saver)
+{
+    const char* role = std::getenv(kSaverVariable);
+    ASSERT_NE(role, nullptr);
+    unsigned saver = 0;
+    unsigned saves = 0;
+    ASSERT_EQ(std::sscanf(role, "%u:%u", &saver, &saves), 2) << role;
+    for (uint32_t save = 1; save <= saves; ++save)
+        LocalFileStore::Write(Text(kRaceName), Bytes(RaceContent(saver, save)));
+}
+
+// The reader (this process) opens and reads the name in a loop while two savers replace it: every
+// read is one whole save, and the last save of the one that ended last is what stays. The savers'
+// data path is in memory where the system has such a folder: on the disk the flushes of 6,000
+// saves take half a minute.
+TEST_F(LocalFiles, TwoSaversAndAReaderInProcessesOfTheirOwnNeverSeeATornFile)
+{
+    char pattern[] = "/dev/shm/mirel-race-XXXXXX";
+    char fallback[] = "/tmp/mirel-race-XXXXXX";
+    const char* made = std::filesystem::is_directory("/dev/shm") ? mkdtemp(pattern) : nullptr;
+    const std::string dataHome = made != nullptr ? made : mkdtemp(fallback);
+    const std::string folder = dataHome + "/Mirel/Documents";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + kRaceName, std::ios::binary) << RaceContent(0, 0);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        if (text.rfind(std::string(kSaverVariable) + "=", 0) != 0 && text.rfind("XDG_DATA_HOME=", 0) != 0)
+            environment.push_back(text);
+    }
+    environment.push_back("XDG_DATA_HOME=" + dataHome);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> savers;
+    for (unsigned saver = 1; saver <= 2; ++saver)
+    {
+        std::vector<std::string> own = environment;
+        own.push_back(std::string(kSaverVariable) + "=" + std::to_string(saver) + ":" + std::to_string(kRaceSaves));
+        std::vector<char*> envp;
+        for (std::string& entry : own)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = self;
+        std::string filter = "--gtest_filter=SaveRace.DISABLED_Saver";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        std::string brief = "--gtest_brief=1";
+        char* argv[] = {program.data(), filter.data(), disabled.data(), brief.data(), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        savers.push_back(pid);
+    }
+
+    // Bounded: savers still running after the limit are ended and the test fails.
+    const auto limit = start + std::chrono::seconds(120);
+    const std::string path = folder + "/" + kRaceName;
+    uint64_t reads = 0;
+    uint64_t torn = 0;
+    std::string firstTorn;
+    std::vector<int> statuses(savers.size(), 0);
+    std::vector<bool> ended(savers.size(), false);
+    size_t running = savers.size();
+    std::string bytes(1 << 15, '\0');
+    while (running > 0 && std::chrono::steady_clock::now() < limit)
+    {
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(file, 0) << "the saved file went missing after " << reads << " reads";
+        size_t used = 0;
+        for (ssize_t got; (got = ::read(file, bytes.data() + used, bytes.size() - used)) > 0;)
+            used += static_cast<size_t>(got);
+        ::close(file);
+        ++reads;
+        uint32_t saver = 0;
+        uint32_t save = 0;
+        if (!IsWholeSave(bytes.substr(0, used), saver, save) && torn++ == 0)
+            firstTorn = std::to_string(used) + " bytes, headed saver " + std::to_string(saver) + " save " +
+                        std::to_string(save);
+        for (size_t i = 0; i < savers.size(); ++i)
+        {
+            if (!ended[i] && ::waitpid(savers[i], &statuses[i], WNOHANG) == savers[i])
+            {
+                ended[i] = true;
+                --running;
+            }
+        }
+    }
+    for (size_t i = 0; i < savers.size(); ++i)
+    {
+        if (ended[i])
+            continue;
+        ::kill(savers[i], SIGKILL);
+        ::waitpid(savers[i], &statuses[i], 0);
+        ADD_FAILURE() << "saver " << i + 1 << " did not end within the time limit";
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("Two savers of %u saves each and a reader: %llu reads, %llu torn, %.1f s\n", kRaceSaves,
+                static_cast<unsigned long long>(reads), static_cast<unsigned long long>(torn), seconds);
+    for (size_t i = 0; i < savers.size(); ++i)
+        EXPECT_TRUE(WIFEXITED(statuses[i]) && WEXITSTATUS(statuses[i]) == 0) << "saver " << i + 1 << ": " << statuses[i];
+    EXPECT_EQ(torn, 0u) << "first torn read: " << firstTorn;
+    EXPECT_GT(reads, 0u);
+    uint32_t saver = 0;
+    uint32_t save = 0;
+    EXPECT_TRUE(IsWholeSave(FileText(path), saver, save));
+    EXPECT_EQ(save, kRaceSaves) << "saver " << saver;
+    // Nothing of the writes is left beside the save but the kept copy.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".race.bin.tmp", "race.bin"}));
+    std::filesystem::remove_all(dataHome);
 }
 
 // What the write finds at the two names beside its own files is replaced, never written into:
@@ -251,6 +491,71 @@ TEST_F(LocalFiles, DeletesActOnlyStrictlyInsideThePersistentDataPath)
     EXPECT_TRUE(LocalFileStore::DirectoryExists(Text(m_Root + "/made/deeper")));
     EXPECT_FALSE(LocalFileStore::DirectoryExists(Text(m_Root + "/none")));
     std::filesystem::remove_all(outside);
+}
+
+// Every call that touches the disk goes through the one containment check: names that climb out,
+// rooted names elsewhere and links out are refused as Delete refuses them, and a relative folder
+// is made in the save folder, not the working folder.
+TEST_F(LocalFiles, EveryCallActsOnlyInsideThePersistentDataPath)
+{
+    const std::string outside = m_Root + "-outside";
+    const std::string beside = std::filesystem::path(m_Root).parent_path().string();
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/file") << "keep";
+    std::filesystem::create_directory_symlink(outside, m_Root + "/out");
+    const std::string refused[] = {"../" + std::filesystem::path(outside).filename().string() + "/file",
+                                   "../x", outside + "/file", m_Root + "/sub/../../x", "out/file",
+                                   "out/new/deeper", "/tmp/x", m_Root, "."};
+    for (const std::string& name : refused)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Raised([&] { LocalFileStore::Exists(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::Read(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::ReadText(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::Write(Text(name), Bytes("x")); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::WriteText(Text(name), Text("x")); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::CreateDirectory(Text(name)); }), "ArgumentException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::DirectoryExists(Text(name)); }), "ArgumentException");
+    }
+    EXPECT_EQ(FileText(outside + "/file"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(beside + "/x"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/x.tmp") || std::filesystem::exists(outside + "/new"));
+
+    const std::string made = "made-" + std::to_string(::getpid());
+    LocalFileStore::CreateDirectory(Text(made + "/deeper"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_Root + "/" + made + "/deeper"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / made));
+    EXPECT_TRUE(LocalFileStore::DirectoryExists(Text(made)));
+    LocalFileStore::Write(Text(made + "/deeper/../f.bin"), Bytes("in"));
+    EXPECT_EQ(FileText(m_Root + "/" + made + "/f.bin"), "in");
+    EXPECT_TRUE(LocalFileStore::Exists(Text(made + "/f.bin")));
+    std::filesystem::remove_all(outside);
+}
+
+// No save folder (a file where it goes): nothing is found and nothing is written, neither at the
+// root of the disk nor in the working folder.
+TEST_F(LocalFiles, WithoutAPersistentDataPathNothingIsSaved)
+{
+    std::filesystem::remove_all(m_Root);
+    std::ofstream(m_Root) << "in the way";
+    EXPECT_FALSE(LocalFileStore::Exists(Text(m_Root + "/profile.dat")));
+    EXPECT_FALSE(LocalFileStore::DirectoryExists(Text("made")));
+    for (const std::string& name : {m_Root + "/profile.dat", std::string("profile.dat")})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Raised([&] { LocalFileStore::Write(Text(name), Bytes("x")); }), "IOException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::Read(Text(name)); }), "IOException");
+        EXPECT_EQ(Raised([&] { LocalFileStore::Delete(Text(name)); }), "IOException");
+    }
+    EXPECT_EQ(Raised([] { LocalFileStore::CreateDirectory(Text("made")); }), "IOException");
+    EXPECT_FALSE(std::filesystem::exists("/profile.dat"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "profile.dat"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "made"));
+    EXPECT_EQ(FileText(m_Root), "in the way");
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("The save folder '" + m_Root + "' could not be made"), std::string::npos) << log;
+    std::filesystem::remove(m_Root);
+    EXPECT_EQ(Utf8(MirelEngine::Application::get_persistentDataPath()), m_Root);
 }
 
 TEST_F(LocalFiles, CopyStreamToMemoryTakesEverythingAndRewinds)

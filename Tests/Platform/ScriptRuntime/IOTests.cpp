@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +136,51 @@ TEST_F(CoreIO, FilesAndFoldersRoundTripAndReportMissingPaths)
     Directory::Delete(folder);
     EXPECT_FALSE(Directory::Exists(folder));
     EXPECT_EQ(RaisedClass([&] { Directory::Delete(folder); }), "DirectoryNotFoundException");
+}
+
+// What is not a plain file is refused at once, named in the error: a FIFO without a writer would
+// block the open for ever, and a device reads without end. A reader stuck on the FIFO is let go
+// after two seconds by opening its other end, so the fault fails the test instead of hanging it.
+TEST_F(CoreIO, ReadsRefuseWhatIsNotAPlainFileWithoutWaiting)
+{
+    using System::IO::File;
+    const std::string fifo = At("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zeroLink = At("zero");
+    std::filesystem::create_symlink("/dev/zero", zeroLink);
+    for (const std::string& path : {fifo, zeroLink})
+    {
+        for (bool asText : {false, true})
+        {
+            SCOPED_TRACE(path + (asText ? " as text" : " as bytes"));
+            std::atomic<bool> done{false};
+            std::thread release([&] {
+                for (int waited = 0; waited < 200 && !done; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                const int writer = done ? -1 : ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            });
+            std::string raised;
+            std::string message;
+            try
+            {
+                if (asText)
+                    File::ReadAllText(Text(path));
+                else
+                    File::ReadAllBytes(Text(path));
+            }
+            catch (const ManagedException& failure)
+            {
+                raised = failure.GetException()->GetRuntimeClass()->name;
+                message = ToUTF8(failure.GetException()->get_Message().Get());
+            }
+            done = true;
+            release.join();
+            EXPECT_EQ(raised, "IOException");
+            EXPECT_EQ(message, "The file '" + path + "' is not a regular file.");
+        }
+    }
 }
 
 TEST_F(CoreIO, FileStreamModesAndTheDurableFlush)

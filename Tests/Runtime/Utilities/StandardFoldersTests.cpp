@@ -3,6 +3,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/DeviceInfoTesting.h"
 #include "Runtime/Utilities/FileUtility.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +65,31 @@ TEST_F(StandardFoldersTest, PersistentDataPathIsTheDocumentsFolderAndIsRecreated
     EXPECT_TRUE(IsDirectoryCreated(path));
 }
 
-TEST_F(StandardFoldersTest, PersistentDataPathIsEmptyWhenAFileBlocksIt)
+// No save path means no save: the folder that could not be made is named in one error, however
+// often the path is asked for, and again once it has been made in between.
+TEST_F(StandardFoldersTest, PersistentDataPathIsEmptyWhenAFileBlocksItAndTheFolderIsNamedOnce)
 {
     const core::string path = GetPersistentDataPath();
     ASSERT_FALSE(path.empty());
-    std::filesystem::remove_all(m_Root + "/Mirel");
-    FILE* blocker = std::fopen((m_Root + "/Mirel").c_str(), "w");
-    ASSERT_NE(blocker, nullptr);
-    std::fclose(blocker);
-    EXPECT_TRUE(GetPersistentDataPath().empty());
+    const auto block = [&] {
+        std::filesystem::remove_all(m_Root + "/Mirel");
+        FILE* blocker = std::fopen((m_Root + "/Mirel").c_str(), "w");
+        ASSERT_NE(blocker, nullptr);
+        std::fclose(blocker);
+    };
+    const std::string error = "The save folder '" + std::string(path.c_str()) + "' could not be made";
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        block();
+        LogCapture capture;
+        EXPECT_TRUE(GetPersistentDataPath().empty());
+        EXPECT_TRUE(GetPersistentDataPath().empty());
+        const std::string log = capture.Text();
+        const size_t at = log.find(error);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("could not be made", at + error.size()), std::string::npos) << log;
+        std::filesystem::remove(m_Root + "/Mirel");
+        EXPECT_EQ(GetPersistentDataPath(), path);
+    }
 }
