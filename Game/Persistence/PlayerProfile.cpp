@@ -11,6 +11,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace Game::Persistence
@@ -68,6 +69,40 @@ bool IsSameKey(const Ref<NamedFlagRecord>& entry, const Ref<String>& key)
     return !entry.IsNull() && String::Equals(entry->key, key, System::StringComparison::Ordinal);
 }
 
+// No member of the enumeration, so a header read into it still holds it when it gave no version.
+constexpr ProfileFormatVersion kNoVersion = static_cast<ProfileFormatVersion>(0);
+
+// The values every written profile carries (a new profile's constructor makes them, and a set
+// makes a missing one), so a stored model without any of them was never written as a profile.
+void ClearAlwaysSaved(ProfileModel& model)
+{
+    model.currency = nullptr;
+    model.purchaseCount = nullptr;
+    model.purchasedCurrency = nullptr;
+    model.startupMarker = nullptr;
+    model.statistics = nullptr;
+    model.rewardGrantCount = nullptr;
+    model.ratingDialogDone = nullptr;
+}
+
+bool HoldsAnyAlwaysSaved(const ProfileModel& model)
+{
+    return !model.currency.IsNull() || !model.purchaseCount.IsNull() || !model.purchasedCurrency.IsNull() ||
+           !model.startupMarker.IsNull() || !model.statistics.IsNull() || !model.rewardGrantCount.IsNull() ||
+           !model.ratingDialogDone.IsNull();
+}
+
+// The constructor's values for those the stream left out, as a read into a new model gives.
+void FillAlwaysSaved(ProfileModel& model)
+{
+    for (Ref<CheckedIntValue>* value : {&model.currency, &model.purchaseCount, &model.purchasedCurrency,
+                                        &model.startupMarker, &model.rewardGrantCount, &model.ratingDialogDone})
+        if (value->IsNull())
+            *value = SR::New<CheckedIntValue>();
+    if (model.statistics.IsNull())
+        model.statistics = SR::New<StatisticsRecord>();
+}
+
 // Calls Load, then yields once.
 Ref<System::Collections::IEnumerator> LoadOnce(Ref<PlayerProfile> profile)
 {
@@ -102,12 +137,30 @@ bool ProfileSerializer::TryDeserialize(Ref<ByteArray> bytes, Ref<ProfileModel>& 
         if (bytes.IsNull())
             SR::Raise<System::ArgumentNullException>("bytes");
         Ref<Mirel::ProtoWire::ProtoReader> reader = SR::New<Mirel::ProtoWire::ProtoReader>(bytes);
-        GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileFileHeader);
-        Ref<System::Object> root = GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileModel);
-        if (root.IsNull())
+        // Zeros frame as an empty header and an empty model, which the wire reads without error:
+        // a header without its version and a model without any of the values every saved profile
+        // holds are not a profile, so the fields are read into records that tell what was there.
+        Ref<ProfileFileHeader> header = SR::New<ProfileFileHeader>();
+        header->version = kNoVersion;
+        if (GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileFileHeader, header.Get()).IsNull())
             return false;
-        model = SR::RefCast<ProfileModel>(root);
-        return !model.IsNull();
+        if (header->version == kNoVersion)
+        {
+            LogError(std::string(kReadFailedPrefix) + "The header carries no format version.");
+            return false;
+        }
+        Ref<ProfileModel> read = SR::New<ProfileModel>();
+        ClearAlwaysSaved(*read);
+        if (GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileModel, read.Get()).IsNull())
+            return false;
+        if (!HoldsAnyAlwaysSaved(*read))
+        {
+            LogError(std::string(kReadFailedPrefix) + "The model carries none of the values a saved profile holds.");
+            return false;
+        }
+        FillAlwaysSaved(*read);
+        model = read;
+        return true;
     }
     catch (const SR::ManagedException& failure)
     {

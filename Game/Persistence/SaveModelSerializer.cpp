@@ -1575,7 +1575,7 @@ void SaveModelSerializer::WriteRoot(ProtoWriter* stream, System::Object* value, 
     stream->ResetReferences();
 }
 
-Ref<System::Object> SaveModelSerializer::ReadRoot(ProtoReader* stream, SaveModelTypeKey key)
+Ref<System::Object> SaveModelSerializer::ReadRoot(ProtoReader* stream, SaveModelTypeKey key, System::Object* existing)
 {
     if (stream == nullptr)
         Mirel::ScriptRuntime::ThrowArgumentNullParameter("stream");
@@ -1583,7 +1583,7 @@ Ref<System::Object> SaveModelSerializer::ReadRoot(ProtoReader* stream, SaveModel
     ProtoReader::In::Limit limit;
     if (!stream->BeginFixed32Length(limit))
         return nullptr;
-    Ref<System::Object> object = DeserializeByKey(static_cast<int32_t>(key), nullptr, *stream);
+    Ref<System::Object> object = DeserializeByKey(static_cast<int32_t>(key), existing, *stream);
     stream->EndFixed32Length(limit);
     stream->ResetReferences();
     return object;

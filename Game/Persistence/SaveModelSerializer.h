@@ -105,8 +105,10 @@ class SaveModelSerializer final : public System::Object
     MIREL_METHOD(SerializeWithLengthPrefix)
     MIREL_METHOD(DeserializeWithLengthPrefix)
 
-    // The same by key, for native callers.
+    // The same by key, for native callers; a read fills in the existing object when one is given
+    // (a message only), so that a caller can tell the fields the stream carries.
     void WriteRoot(Mirel::ProtoWire::ProtoWriter* stream, System::Object* value, SaveModelTypeKey key);
-    Ref<System::Object> ReadRoot(Mirel::ProtoWire::ProtoReader* stream, SaveModelTypeKey key);
+    Ref<System::Object> ReadRoot(Mirel::ProtoWire::ProtoReader* stream, SaveModelTypeKey key,
+                                 System::Object* existing = nullptr);
 };
 } // namespace Game::Persistence
