@@ -471,9 +471,10 @@ bool PlayerProfile::TrySerialize(Ref<ProfileSerializer> with, Ref<ByteArray>& by
     return with->TrySerialize(model, bytes);
 }
 
-Ref<String> PlayerProfile::GetCorruptPath()
+Ref<String> PlayerProfile::GetCorruptPath(int32_t index)
 {
-    return String::Concat(ProfileStore::GetProfilePath(), Text(kCorruptSuffix));
+    Ref<String> first = String::Concat(ProfileStore::GetProfilePath(), Text(kCorruptSuffix));
+    return index == 0 ? first : String::Concat(first, Text("." + std::to_string(index)));
 }
 
 void PlayerProfile::CreateNew()
@@ -517,20 +518,30 @@ void PlayerProfile::Save()
 }
 
 // The copy that did not read is kept for inspection and repair instead of being overwritten by
-// the new profile: an older or newer format, or a file damaged in part, still holds progress.
+// the new profile: an older or newer format, or a file damaged in part, still holds progress. An
+// earlier kept copy is never replaced: the fresh profile saved in its place may itself become
+// unreadable, and its remains must not take the place of the progress kept before.
 bool PlayerProfile::MoveAsideUnreadable()
 {
-    try
+    const std::string refusal = "The unreadable profile could not be kept aside, so this load does not save over it: ";
+    for (int32_t index = 0; index < kKeptAsideLimit; ++index)
     {
-        System::IO::File::Move(ProfileStore::GetProfilePath(), GetCorruptPath(), true);
-        return true;
+        Ref<String> target = GetCorruptPath(index);
+        if (System::IO::File::Exists(target) || System::IO::Directory::Exists(target))
+            continue;
+        try
+        {
+            System::IO::File::Move(ProfileStore::GetProfilePath(), target, false);
+            return true;
+        }
+        catch (const SR::ManagedException& failure)
+        {
+            LogError(refusal + MessageOf(failure));
+            return false;
+        }
     }
-    catch (const SR::ManagedException& failure)
-    {
-        LogError("The unreadable profile could not be kept aside, so this load does not save over it: " +
-                 MessageOf(failure));
-        return false;
-    }
+    LogError(refusal + "the " + std::to_string(kKeptAsideLimit) + " names for kept copies beside it are taken.");
+    return false;
 }
 
 void PlayerProfile::Load()

@@ -226,11 +226,27 @@ TEST_F(Profile, ZerosInPlaceOfAProfileAreUnreadable)
     EXPECT_EQ(currency, 0);
 }
 
+// A second unreadable file (the fresh profile saved in place of the first, damaged in its turn)
+// goes to the next free name: the progress kept the first time stays.
+TEST_F(Profile, AnEarlierKeptCopyIsNeverWrittenOver)
+{
+    WriteProfileFile("progress of an older format");
+    StartProfile();
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(m_Object.Get()), false);
+    WriteProfileFile(FileText(m_ProfilePath).substr(0, 3));
+    StartProfile();
+    EXPECT_EQ(FileText(m_ProfilePath + ".corrupt"), "progress of an older format");
+    EXPECT_EQ(FileText(m_ProfilePath + ".corrupt.1"), std::string("\x02\x00\x00", 3));
+    EXPECT_EQ(Hex(FileText(m_ProfilePath), 6), "02 00 00 00 08 01");
+    EXPECT_EQ(PlayerProfile::GetCorruptPath(9)->ToUTF8(), m_ProfilePath + ".corrupt.9");
+}
+
 TEST_F(Profile, AnUnreadableFileThatCannotBeKeptAsideIsNotSavedOver)
 {
     WriteProfileFile("not a profile");
-    // A folder in the way of the kept copy.
-    std::filesystem::create_directories(m_ProfilePath + ".corrupt/inside");
+    // Folders in the way of every kept copy's name.
+    for (int32_t i = 0; i < PlayerProfile::kKeptAsideLimit; ++i)
+        std::filesystem::create_directories(PlayerProfile::GetCorruptPath(i)->ToUTF8() + "/inside");
     Ref<PlayerProfile> profile = StartProfile();
     EXPECT_EQ(profile->get_Currency(), 100);
     EXPECT_EQ(FileText(m_ProfilePath), "not a profile");
