@@ -36,6 +36,11 @@ void LogInfo(const std::string& text)
     MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(text).GetObject()));
 }
 
+void LogWarning(const std::string& text)
+{
+    MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(text).GetObject()));
+}
+
 void LogError(const std::string& text)
 {
     MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text).GetObject()));
@@ -54,6 +59,29 @@ int32_t ReadGuarded(const Ref<CheckedIntValue>& value)
     if (value.IsNull() || !value->TryGet(result))
         return 0;
     return result;
+}
+
+// A guarded value whose words disagree reads as 0, and the next save stores what it reads: a
+// damaged file would lose the value without a word, so each one found at the load is named.
+void WarnIfCheckFails(const Ref<CheckedIntValue>& value, const std::string& name)
+{
+    int32_t ignored = 0;
+    if (!value.IsNull() && !value->TryGet(ignored))
+        LogWarning("The profile's " + name + " fails its check and reads as 0.");
+}
+
+void WarnOfFailedChecks(const ProfileModel& model)
+{
+    WarnIfCheckFails(model.currency, "currency");
+    WarnIfCheckFails(model.purchaseCount, "purchase count");
+    WarnIfCheckFails(model.purchasedCurrency, "purchased currency");
+    WarnIfCheckFails(model.startupMarker, "start-up marker");
+    WarnIfCheckFails(model.rewardGrantCount, "reward grant count");
+    WarnIfCheckFails(model.ratingDialogDone, "rating dialog marker");
+    if (!model.deviceRewardTotals.IsNull())
+        model.deviceRewardTotals->ForEach([](const Ref<String>& device, const Ref<CheckedIntValue>& total) {
+            WarnIfCheckFails(total, "reward total of device \"" + device->ToUTF8() + "\"");
+        });
 }
 
 void WriteGuarded(Ref<CheckedIntValue>& field, int32_t value)
@@ -566,7 +594,10 @@ void PlayerProfile::Load()
         }
         Ref<ProfileModel> loadedModel;
         if (read && serializer->TryDeserialize(bytes, loadedModel))
+        {
             model = loadedModel;
+            WarnOfFailedChecks(*model);
+        }
         else
         {
             LogError("The profile file is unreadable; a new profile is made.");

@@ -14,9 +14,10 @@
 // records, named flags, statistics and the markers) behind typed operations. It loads itself once
 // its store, serializer and start-up component are injected; a missing file, or one that does not
 // read, gives a new profile with the initial currency that is saved at once, and an unreadable
-// file is first moved aside as "<file>.corrupt" (or the next free kept-aside name). After the load, whoever changes the profile saves
-// it (TrySerialize, then ProfileStore.Write); no other operation saves. A guarded integer whose
-// check fails reads as 0, a marker as not set. Value operations before the first load raise
+// file is first moved aside as "<file>.corrupt" (or the next free kept-aside name). After the
+// load, whoever changes the profile saves it (TrySerialize, then ProfileStore.Write); no other
+// operation saves. A guarded integer whose check fails reads as 0, a marker as not set; the load
+// names each such value of the file in a warning. Value operations before the first load raise
 // InvalidOperationException. Main thread.
 namespace Game::Persistence
 {

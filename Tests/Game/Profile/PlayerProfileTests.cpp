@@ -294,6 +294,30 @@ TEST_F(Profile, ASavedProfileLoadsWithItsLevelsAndFlagsWithoutBeingWrittenAgain)
     EXPECT_EQ(entries, 1);
 }
 
+// A damaged guarded value reads as 0, as designed, and the load names it once in a warning.
+TEST_F(Profile, AGuardedValueThatFailsItsCheckAtTheLoadIsNamedOnce)
+{
+    {
+        Ref<PlayerProfile> first = StartProfile();
+        first->set_PurchaseCount(3);
+        // One bit of the stored currency's words flipped, as a damaged file holds it.
+        first->model->currency->word2 ^= 4;
+        Save(first);
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(m_Object.Get()), false);
+    }
+    TakeLog();
+    Ref<PlayerProfile> profile = StartProfile();
+    EXPECT_EQ(profile->get_Currency(), 0);
+    EXPECT_EQ(profile->get_Currency(), 0);
+    EXPECT_EQ(profile->get_PurchaseCount(), 3);
+    const std::string log = TakeLog();
+    size_t warnings = 0;
+    for (size_t at = log.find("fails its check"); at != std::string::npos; at = log.find("fails its check", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << log;
+    EXPECT_NE(log.find("The profile's currency fails its check and reads as 0."), std::string::npos) << log;
+}
+
 TEST_F(Profile, AWriterStoppedBeforeTheRenameLeavesThePreviousProfileReadable)
 {
     Ref<PlayerProfile> profile = StartProfile();
