@@ -406,9 +406,9 @@ int32_t BridgeLink::GetCost()
 {
     if (controller.IsNull())
         return 0;
-    int32_t pricePerLength = 0;
-    if (material == PartMaterial::Basic || material == PartMaterial::Reinforced || material == PartMaterial::Cable)
-        pricePerLength = controller->GetMaterialSettings(material)->pricePerLength;
+    // The price of the block whose strength and mass the link has: Basic's for a material outside
+    // 1-3, so a link loaded without one is not a free beam.
+    const int32_t pricePerLength = controller->GetMaterialSettings(material)->pricePerLength;
     const int32_t rounded = ME::MathfRoundToInt(static_cast<float>(pricePerLength) * (restLength + 1.0f));
     return rounded / 50 * 50;
 }

@@ -126,7 +126,20 @@ void BuildingController::LoadBridgeModel(Ref<BridgeRecord> model)
         else if (loaded->Count() >= maxLinkCount)
             ++pastLimit;
         else
+        {
+            // Built all the same, with the block of Basic, which also prices it: a record without
+            // a material (a foreign or edited save) carries no beam that costs nothing.
+            if (record->kind == Persistence::BridgePartKind::Kind0)
+            {
+                char message[128];
+                std::snprintf(message, sizeof message,
+                              "LoadBridgeModel: part record %d has no material; it is built with Basic's strength and cost.",
+                              int(i));
+                ME::Debug::DebugLogWarningWithContext(Ref<System::Object>(System::String::New(message)),
+                                                      Ref<ME::Object>(this));
+            }
             loaded->Add(record);
+        }
     }
     if (pastLimit > 0)
     {

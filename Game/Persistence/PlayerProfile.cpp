@@ -11,6 +11,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace Game::Persistence
@@ -35,6 +36,11 @@ void LogInfo(const std::string& text)
     MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(text).GetObject()));
 }
 
+void LogWarning(const std::string& text)
+{
+    MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(text).GetObject()));
+}
+
 void LogError(const std::string& text)
 {
     MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text).GetObject()));
@@ -55,6 +61,29 @@ int32_t ReadGuarded(const Ref<CheckedIntValue>& value)
     return result;
 }
 
+// A guarded value whose words disagree reads as 0, and the next save stores what it reads: a
+// damaged file would lose the value without a word, so each one found at the load is named.
+void WarnIfCheckFails(const Ref<CheckedIntValue>& value, const std::string& name)
+{
+    int32_t ignored = 0;
+    if (!value.IsNull() && !value->TryGet(ignored))
+        LogWarning("The profile's " + name + " fails its check and reads as 0.");
+}
+
+void WarnOfFailedChecks(const ProfileModel& model)
+{
+    WarnIfCheckFails(model.currency, "currency");
+    WarnIfCheckFails(model.purchaseCount, "purchase count");
+    WarnIfCheckFails(model.purchasedCurrency, "purchased currency");
+    WarnIfCheckFails(model.startupMarker, "start-up marker");
+    WarnIfCheckFails(model.rewardGrantCount, "reward grant count");
+    WarnIfCheckFails(model.ratingDialogDone, "rating dialog marker");
+    if (!model.deviceRewardTotals.IsNull())
+        model.deviceRewardTotals->ForEach([](const Ref<String>& device, const Ref<CheckedIntValue>& total) {
+            WarnIfCheckFails(total, "reward total of device \"" + device->ToUTF8() + "\"");
+        });
+}
+
 void WriteGuarded(Ref<CheckedIntValue>& field, int32_t value)
 {
     if (field.IsNull())
@@ -66,6 +95,40 @@ void WriteGuarded(Ref<CheckedIntValue>& field, int32_t value)
 bool IsSameKey(const Ref<NamedFlagRecord>& entry, const Ref<String>& key)
 {
     return !entry.IsNull() && String::Equals(entry->key, key, System::StringComparison::Ordinal);
+}
+
+// No member of the enumeration, so a header read into it still holds it when it gave no version.
+constexpr ProfileFormatVersion kNoVersion = static_cast<ProfileFormatVersion>(0);
+
+// The values every written profile carries (a new profile's constructor makes them, and a set
+// makes a missing one), so a stored model without any of them was never written as a profile.
+void ClearAlwaysSaved(ProfileModel& model)
+{
+    model.currency = nullptr;
+    model.purchaseCount = nullptr;
+    model.purchasedCurrency = nullptr;
+    model.startupMarker = nullptr;
+    model.statistics = nullptr;
+    model.rewardGrantCount = nullptr;
+    model.ratingDialogDone = nullptr;
+}
+
+bool HoldsAnyAlwaysSaved(const ProfileModel& model)
+{
+    return !model.currency.IsNull() || !model.purchaseCount.IsNull() || !model.purchasedCurrency.IsNull() ||
+           !model.startupMarker.IsNull() || !model.statistics.IsNull() || !model.rewardGrantCount.IsNull() ||
+           !model.ratingDialogDone.IsNull();
+}
+
+// The constructor's values for those the stream left out, as a read into a new model gives.
+void FillAlwaysSaved(ProfileModel& model)
+{
+    for (Ref<CheckedIntValue>* value : {&model.currency, &model.purchaseCount, &model.purchasedCurrency,
+                                        &model.startupMarker, &model.rewardGrantCount, &model.ratingDialogDone})
+        if (value->IsNull())
+            *value = SR::New<CheckedIntValue>();
+    if (model.statistics.IsNull())
+        model.statistics = SR::New<StatisticsRecord>();
 }
 
 // Calls Load, then yields once.
@@ -102,12 +165,30 @@ bool ProfileSerializer::TryDeserialize(Ref<ByteArray> bytes, Ref<ProfileModel>& 
         if (bytes.IsNull())
             SR::Raise<System::ArgumentNullException>("bytes");
         Ref<Mirel::ProtoWire::ProtoReader> reader = SR::New<Mirel::ProtoWire::ProtoReader>(bytes);
-        GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileFileHeader);
-        Ref<System::Object> root = GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileModel);
-        if (root.IsNull())
+        // Zeros frame as an empty header and an empty model, which the wire reads without error:
+        // a header without its version and a model without any of the values every saved profile
+        // holds are not a profile, so the fields are read into records that tell what was there.
+        Ref<ProfileFileHeader> header = SR::New<ProfileFileHeader>();
+        header->version = kNoVersion;
+        if (GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileFileHeader, header.Get()).IsNull())
             return false;
-        model = SR::RefCast<ProfileModel>(root);
-        return !model.IsNull();
+        if (header->version == kNoVersion)
+        {
+            LogError(std::string(kReadFailedPrefix) + "The header carries no format version.");
+            return false;
+        }
+        Ref<ProfileModel> read = SR::New<ProfileModel>();
+        ClearAlwaysSaved(*read);
+        if (GetWire()->ReadRoot(reader.Get(), SaveModelTypeKey::ProfileModel, read.Get()).IsNull())
+            return false;
+        if (!HoldsAnyAlwaysSaved(*read))
+        {
+            LogError(std::string(kReadFailedPrefix) + "The model carries none of the values a saved profile holds.");
+            return false;
+        }
+        FillAlwaysSaved(*read);
+        model = read;
+        return true;
     }
     catch (const SR::ManagedException& failure)
     {
@@ -418,9 +499,10 @@ bool PlayerProfile::TrySerialize(Ref<ProfileSerializer> with, Ref<ByteArray>& by
     return with->TrySerialize(model, bytes);
 }
 
-Ref<String> PlayerProfile::GetCorruptPath()
+Ref<String> PlayerProfile::GetCorruptPath(int32_t index)
 {
-    return String::Concat(ProfileStore::GetProfilePath(), Text(kCorruptSuffix));
+    Ref<String> first = String::Concat(ProfileStore::GetProfilePath(), Text(kCorruptSuffix));
+    return index == 0 ? first : String::Concat(first, Text("." + std::to_string(index)));
 }
 
 void PlayerProfile::CreateNew()
@@ -464,20 +546,30 @@ void PlayerProfile::Save()
 }
 
 // The copy that did not read is kept for inspection and repair instead of being overwritten by
-// the new profile: an older or newer format, or a file damaged in part, still holds progress.
+// the new profile: an older or newer format, or a file damaged in part, still holds progress. An
+// earlier kept copy is never replaced: the fresh profile saved in its place may itself become
+// unreadable, and its remains must not take the place of the progress kept before.
 bool PlayerProfile::MoveAsideUnreadable()
 {
-    try
+    const std::string refusal = "The unreadable profile could not be kept aside, so this load does not save over it: ";
+    for (int32_t index = 0; index < kKeptAsideLimit; ++index)
     {
-        System::IO::File::Move(ProfileStore::GetProfilePath(), GetCorruptPath(), true);
-        return true;
+        Ref<String> target = GetCorruptPath(index);
+        if (System::IO::File::Exists(target) || System::IO::Directory::Exists(target))
+            continue;
+        try
+        {
+            System::IO::File::Move(ProfileStore::GetProfilePath(), target, false);
+            return true;
+        }
+        catch (const SR::ManagedException& failure)
+        {
+            LogError(refusal + MessageOf(failure));
+            return false;
+        }
     }
-    catch (const SR::ManagedException& failure)
-    {
-        LogError("The unreadable profile could not be kept aside, so this load does not save over it: " +
-                 MessageOf(failure));
-        return false;
-    }
+    LogError(refusal + "the " + std::to_string(kKeptAsideLimit) + " names for kept copies beside it are taken.");
+    return false;
 }
 
 void PlayerProfile::Load()
@@ -502,7 +594,10 @@ void PlayerProfile::Load()
         }
         Ref<ProfileModel> loadedModel;
         if (read && serializer->TryDeserialize(bytes, loadedModel))
+        {
             model = loadedModel;
+            WarnOfFailedChecks(*model);
+        }
         else
         {
             LogError("The profile file is unreadable; a new profile is made.");

@@ -14,9 +14,10 @@
 // records, named flags, statistics and the markers) behind typed operations. It loads itself once
 // its store, serializer and start-up component are injected; a missing file, or one that does not
 // read, gives a new profile with the initial currency that is saved at once, and an unreadable
-// file is first moved aside as "<file>.corrupt". After the load, whoever changes the profile saves
-// it (TrySerialize, then ProfileStore.Write); no other operation saves. A guarded integer whose
-// check fails reads as 0, a marker as not set. Value operations before the first load raise
+// file is first moved aside as "<file>.corrupt" (or the next free kept-aside name). After the
+// load, whoever changes the profile saves it (TrySerialize, then ProfileStore.Write); no other
+// operation saves. A guarded integer whose check fails reads as 0, a marker as not set; the load
+// names each such value of the file in a warning. Value operations before the first load raise
 // InvalidOperationException. Main thread.
 namespace Game::Persistence
 {
@@ -31,6 +32,9 @@ class PlayerProfile final : public Tarnwell::SingletonBehaviour<PlayerProfile>
     using StartHandler = Levels::GameStartup::StartHandler;
 
     static constexpr const char* kCorruptSuffix = ".corrupt";
+    // Kept-aside copies are never written over: each takes the first free name, "<file>.corrupt"
+    // and then "<file>.corrupt.1" to ".9"; with all of them taken the unreadable file stays.
+    static constexpr int32_t kKeptAsideLimit = 10;
 
     MIREL_FIELD_F(Ref<ProfileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<Levels::GameStartup>, startup, Mirel::ScriptRuntime::kFieldPrivate);
@@ -122,8 +126,8 @@ class PlayerProfile final : public Tarnwell::SingletonBehaviour<PlayerProfile>
     MIREL_METHOD(add_Loaded)
     MIREL_METHOD(remove_Loaded)
 
-    // The profile file's path for the unreadable copy.
-    static Ref<System::String> GetCorruptPath();
+    // The profile file's path for the index-th kept-aside unreadable copy (0 to kKeptAsideLimit - 1).
+    static Ref<System::String> GetCorruptPath(int32_t index = 0);
 
 private:
     Ref<ProfileModel> RequireModel();

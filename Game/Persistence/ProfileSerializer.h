@@ -24,7 +24,8 @@ class ProfileSerializer final : public Tarnwell::InjectableBehaviour
     static constexpr const char* kMissingModel = "There is no profile to write.";
 
     // True with the model read; false (model null) for bytes without a profile, also for a
-    // stream that simply ends (an empty file), which logs nothing.
+    // stream that simply ends (an empty file), which logs nothing. A header without its version,
+    // and a model without any of the values a saved profile always holds, are no profile.
     bool TryDeserialize(Ref<ByteArray> bytes, Ref<ProfileModel>& model);
     // True with the file's bytes; false (bytes null) for a null model or a refused write.
     bool TrySerialize(Ref<ProfileModel> model, Ref<ByteArray>& bytes);

@@ -1531,7 +1531,16 @@ void SaveModelSerializer::Serialize(int32_t key, Ref<System::Object> value, Ref<
         return;
     if (value.IsNull())
         Mirel::ScriptRuntime::ThrowArgumentNullParameter("value");
-    SerializeByKey(key, value.Get(), *writer);
+    const ProtoWriter::Mark mark = writer->GetMark(false);
+    try
+    {
+        SerializeByKey(key, value.Get(), *writer);
+    }
+    catch (...)
+    {
+        writer->RewindTo(mark);
+        throw;
+    }
 }
 
 Ref<System::Object> SaveModelSerializer::Deserialize(int32_t key, Ref<System::Object> existing, Ref<ProtoReader> reader)
@@ -1549,14 +1558,24 @@ void SaveModelSerializer::WriteRoot(ProtoWriter* stream, System::Object* value, 
         Mirel::ScriptRuntime::ThrowArgumentNullParameter("stream");
     if (value == nullptr)
         Mirel::ScriptRuntime::ThrowArgumentNullParameter("value");
-    stream->ResetReferences();
-    const int32_t start = stream->BeginFixed32Length();
-    SerializeByKey(static_cast<int32_t>(key), value, *stream);
-    stream->EndFixed32Length(start);
+    // A failed root leaves no prefix and no bytes of it behind, so the stream's records before it
+    // still read and the next root follows them directly.
+    const ProtoWriter::Mark mark = stream->GetMark(true);
+    try
+    {
+        const int32_t start = stream->BeginFixed32Length();
+        SerializeByKey(static_cast<int32_t>(key), value, *stream);
+        stream->EndFixed32Length(start);
+    }
+    catch (...)
+    {
+        stream->RewindTo(mark);
+        throw;
+    }
     stream->ResetReferences();
 }
 
-Ref<System::Object> SaveModelSerializer::ReadRoot(ProtoReader* stream, SaveModelTypeKey key)
+Ref<System::Object> SaveModelSerializer::ReadRoot(ProtoReader* stream, SaveModelTypeKey key, System::Object* existing)
 {
     if (stream == nullptr)
         Mirel::ScriptRuntime::ThrowArgumentNullParameter("stream");
@@ -1564,7 +1583,7 @@ Ref<System::Object> SaveModelSerializer::ReadRoot(ProtoReader* stream, SaveModel
     ProtoReader::In::Limit limit;
     if (!stream->BeginFixed32Length(limit))
         return nullptr;
-    Ref<System::Object> object = DeserializeByKey(static_cast<int32_t>(key), nullptr, *stream);
+    Ref<System::Object> object = DeserializeByKey(static_cast<int32_t>(key), existing, *stream);
     stream->EndFixed32Length(limit);
     stream->ResetReferences();
     return object;

@@ -10,7 +10,8 @@
 // chosen by the type's key, over the protocol-buffer writer and reader of the wire layer. No
 // reflection and no schema at run time. Every failure raises a managed exception out of the call
 // (ProtoException for bad data and values, InvalidCastException for an object of another type);
-// callers catch it and treat the bytes as unreadable or the write as failed.
+// callers catch it and treat the bytes as unreadable or the write as failed. A failed write leaves
+// the writer's length, nesting and reference numbering as it found them.
 //
 // The stored streams are two length-prefixed calls in a row, header then root; each numbers its
 // object references from 1 again.
@@ -104,8 +105,10 @@ class SaveModelSerializer final : public System::Object
     MIREL_METHOD(SerializeWithLengthPrefix)
     MIREL_METHOD(DeserializeWithLengthPrefix)
 
-    // The same by key, for native callers.
+    // The same by key, for native callers; a read fills in the existing object when one is given
+    // (a message only), so that a caller can tell the fields the stream carries.
     void WriteRoot(Mirel::ProtoWire::ProtoWriter* stream, System::Object* value, SaveModelTypeKey key);
-    Ref<System::Object> ReadRoot(Mirel::ProtoWire::ProtoReader* stream, SaveModelTypeKey key);
+    Ref<System::Object> ReadRoot(Mirel::ProtoWire::ProtoReader* stream, SaveModelTypeKey key,
+                                 System::Object* existing = nullptr);
 };
 } // namespace Game::Persistence

@@ -158,6 +158,11 @@ void ProtoWriter::GrowReferences()
     const int32_t capacity = m_ReferenceKeys.IsNull() ? 64 : m_ReferenceKeys->GetLength() * 2;
     if (capacity <= 0 || capacity > (1 << 30))
         Fail("Too many object references.");
+    RehashReferences(capacity, INT32_MAX);
+}
+
+void ProtoWriter::RehashReferences(int32_t capacity, int32_t keepThrough)
+{
     Ref<ReferenceKeys> oldKeys = m_ReferenceKeys;
     Ref<ReferenceNumbers> oldNumbers = m_ReferenceNumbers;
     m_ReferenceKeys = ReferenceKeys::New(capacity);
@@ -166,11 +171,50 @@ void ProtoWriter::GrowReferences()
         return;
     for (int32_t i = 0; i < oldKeys->GetLength(); ++i)
     {
-        if (oldKeys->Data()[i].IsNull())
+        if (oldKeys->Data()[i].IsNull() || oldNumbers->Data()[i] > keepThrough)
             continue;
         const int32_t slot = ReferenceSlot(oldKeys->Data()[i].GetObject());
         m_ReferenceKeys->Data()[slot] = oldKeys->Data()[i];
         m_ReferenceNumbers->Data()[slot] = oldNumbers->Data()[i];
+    }
+}
+
+ProtoWriter::Mark ProtoWriter::GetMark(bool newNumbering)
+{
+    Mark mark{m_Length, m_Depth, m_ReferenceCount, nullptr, nullptr};
+    if (newNumbering && m_ReferenceCount > 0)
+    {
+        // Only a root written after a bare message finds references: their tables go aside whole,
+        // and the root numbers from 1 in tables of its own.
+        mark.keys = m_ReferenceKeys;
+        mark.numbers = m_ReferenceNumbers;
+        m_ReferenceKeys = nullptr;
+        m_ReferenceNumbers = nullptr;
+        m_ReferenceCount = 0;
+    }
+    return mark;
+}
+
+void ProtoWriter::RewindTo(const Mark& mark)
+{
+    m_Length = mark.length;
+    m_Depth = mark.depth;
+    if (!mark.keys.IsNull())
+    {
+        m_ReferenceKeys = mark.keys;
+        m_ReferenceNumbers = mark.numbers;
+        m_ReferenceCount = mark.referenceCount;
+        return;
+    }
+    if (m_ReferenceCount <= mark.referenceCount)
+        return;
+    if (mark.referenceCount == 0)
+        ResetReferences();
+    else
+    {
+        // Open addressing cannot drop entries in place without breaking the probe runs of the rest.
+        RehashReferences(m_ReferenceKeys->GetLength(), mark.referenceCount);
+        m_ReferenceCount = mark.referenceCount;
     }
 }
 

@@ -164,6 +164,21 @@ class ProtoWriter final : public System::Object
         Out::WriteLittleEndian32ToArray(static_cast<uint32_t>(m_Length - start - 4), m_Buffer->Data() + start);
     }
 
+    // Where the writer stands, so that a failed write can be taken back whole (RewindTo): the
+    // length, the nesting and the references numbered so far. A mark that starts a new numbering
+    // sets aside the references it finds, which a rewind gives back.
+    struct Mark
+    {
+        int32_t length;
+        int32_t depth;
+        int32_t referenceCount;
+        Ref<ReferenceKeys> keys;
+        Ref<ReferenceNumbers> numbers;
+    };
+    Mark GetMark(bool newNumbering);
+    // Forgets the bytes, the nesting and the references since the mark.
+    void RewindTo(const Mark& mark);
+
     // The object's reference number, 0 when it has none yet.
     int32_t FindReference(System::Object* object);
     // Gives the object the next number and returns it.
@@ -188,6 +203,8 @@ private:
     void WidenLength(int32_t start, uint32_t length);
     int32_t ReferenceSlot(System::Object* object) const;
     void GrowReferences();
+    // The table anew at the given size with the references numbered up to keepThrough.
+    void RehashReferences(int32_t capacity, int32_t keepThrough);
 };
 
 class ProtoReader final : public System::Object

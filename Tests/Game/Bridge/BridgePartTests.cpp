@@ -313,7 +313,8 @@ TEST_F(BridgePartTest, PricesRoundToWholeFiftiesAndAnchorsCostNothing)
     const Case cases[] = {
         {PartMaterial::Basic, 10, 5.4f, 50},   {PartMaterial::Basic, 10, 3.94f, 0},
         {PartMaterial::Basic, 100, 2.0f, 300}, {PartMaterial::Basic, 100, 1.2f, 200},
-        {PartMaterial::None, 100, 2.0f, 0},
+        // No material: Basic's price, as its strength is Basic's.
+        {PartMaterial::None, 100, 2.0f, 300},
     };
     Ref<BridgeJoint> a = Joint(0.0f, 0.0f, true);
     for (const Case& c : cases)

@@ -534,6 +534,31 @@ TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
     EXPECT_TRUE(HasLink({0, 0}, {1, 0}) && HasLink({1, 0}, {2, 0}) && HasLink({3, 3}, {3.01f, 3.5f}));
 }
 
+// A stored link without a material is built all the same, with Basic's strength, mass and price,
+// and named in a warning.
+TEST_F(BridgeRemovalTest, ARecordWithoutAMaterialLoadsAsBasicAtBasicsCost)
+{
+    UseLinkPrefabs();
+    m_Controller->basicSettings->pricePerLength = 100;
+    Ref<GP::BridgePartRecord> bare = SR::New<GP::BridgePartRecord>();
+    bare->start = SR::New<GP::Vector2Record>(0.0f, 0.0f);
+    bare->end = SR::New<GP::Vector2Record>(3.0f, 0.0f);
+    TakeLog();
+    m_Controller->LoadBridgeModel(Model({Record(1, 2, 0, 1, 3, 1), bare}));
+    const std::string log = TakeLog();
+    EXPECT_TRUE(Contains(log, "part record 1 has no material")) << log;
+    EXPECT_FALSE(Contains(log, "part record 0 ")) << log;
+    const Ref<BridgeLink> basic = m_Controller->FindLinkBetween(Vector2{0, 1}, Vector2{3, 1});
+    const Ref<BridgeLink> none = m_Controller->FindLinkBetween(Vector2{0, 0}, Vector2{3, 0});
+    ASSERT_FALSE(basic.IsNull());
+    ASSERT_FALSE(none.IsNull());
+    EXPECT_EQ(none->material, PartMaterial::None);
+    EXPECT_EQ(basic->GetCost(), 400);
+    EXPECT_EQ(none->GetCost(), basic->GetCost());
+    EXPECT_EQ(none->mass, basic->mass);
+    EXPECT_EQ(m_Controller->GetBreakForce(none->material), m_Controller->GetBreakForce(basic->material));
+}
+
 TEST_F(BridgeRemovalTest, TheSnapshotKeepsTheBridgeAndItsHistoryThroughARun)
 {
     UseLinkPrefabs();

@@ -35,7 +35,9 @@ TEST(HalfFloatTest, FromFloatRoundsHalfAwayFromZeroAndSaturatesOnlyByRounding)
         {65535.0f, 0x7BFF},
         {65536.0f, 0x7C00},
         {3.4e38f, 0x7C00},
-        {std::numeric_limits<float>::max(), 0x7C00}, // within 4096 units of the largest float: infinite, not NaN
+        // The largest floats of either sign are infinite, not the NaN pattern 0x7FFF.
+        {std::numeric_limits<float>::max(), 0x7C00},
+        {std::numeric_limits<float>::lowest(), 0xFC00},
         {std::numeric_limits<float>::infinity(), 0x7C00},
         {-std::numeric_limits<float>::infinity(), 0xFC00},
         {-0.0f, 0x8000},
@@ -48,6 +50,17 @@ TEST(HalfFloatTest, FromFloatRoundsHalfAwayFromZeroAndSaturatesOnlyByRounding)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Tarnwell::HalfFloat::FromFloat(c.value), c.bits) << c.value;
+
+    // As stored: field 1 holds the infinities' bits, which read back as infinities.
+    for (const float value : {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()})
+    {
+        const HalfFloat half = HalfFloat::FromFloat(value);
+        const Bytes bytes = WriteMessage(SaveModelTypeKey::HalfFloat, Mirel::ScriptRuntime::RuntimeApiObjectBox(HalfFloat::StaticClass(), &half));
+        EXPECT_EQ(Hex(bytes), value > 0 ? "08 80 F8 01" : "08 80 F8 03");
+        const Ref<System::Object> read = ReadMessage(SaveModelTypeKey::HalfFloat, bytes);
+        const HalfFloat& back = *static_cast<HalfFloat*>(Mirel::ScriptRuntime::RuntimeApiObjectUnbox(read.Get()));
+        EXPECT_EQ(back.ToFloat(), value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+    }
 }
 
 TEST(HalfFloatTest, ToFloatIsExactAndInvertsFromFloatOnEveryFiniteHalf)

@@ -380,6 +380,97 @@ TEST(SerializerEntryTest, KeysTypesAndStreamsAreChecked)
                   "ProtoException")
             << Hex(bytes);
 }
+
+// A replay whose second object fails inside its own message, two levels down, after the first
+// object took reference number 1 and the second number 2.
+Ref<ReplayRecord> ReplayFailingInside()
+{
+    Ref<ReplayRecord> replay = New<ReplayRecord>();
+    replay->objects->Add(New<RecordedObject>(String::New("car"), RecordedObjectKind::Kind1));
+    replay->objects->Add(New<RecordedObject>(String::New("bad"), static_cast<RecordedObjectKind>(7)));
+    return replay;
+}
+
+Ref<ReplayRecord> ReplaySharingAnObject()
+{
+    Ref<RecordedObject> object = New<RecordedObject>(String::New("car"), RecordedObjectKind::Kind1);
+    Ref<ReplayRecord> replay = New<ReplayRecord>();
+    replay->objects->Add(object);
+    replay->objects->Add(object);
+    return replay;
+}
+
+// A failed write takes back its bytes, its nesting and the reference numbers it gave out: more
+// failures than the nesting limit leave a writer that writes a nested message as a new one does.
+TEST(SerializerEntryTest, AFailedWriteLeavesTheWriterAsItFoundIt)
+{
+    Ref<SaveModelSerializer> serializer = New<SaveModelSerializer>();
+    const int32_t replayKey = static_cast<int32_t>(SaveModelTypeKey::ReplayRecord);
+    const Bytes expected = WriteMessage(SaveModelTypeKey::ReplayRecord, ReplaySharingAnObject().Get());
+
+    Ref<Mirel::ProtoWire::ProtoWriter> writer = New<Mirel::ProtoWire::ProtoWriter>();
+    for (int i = 0; i <= Mirel::ProtoWire::kRecursionLimit; ++i)
+        ASSERT_EQ(FailureOf([&] { serializer->Serialize(replayKey, ReplayFailingInside(), writer); }), "ProtoException") << i;
+    EXPECT_EQ(writer->get_Length(), 0);
+    // The objects of a failed write have no numbers: written again, they are written in full and
+    // fail again, not stood in for by references to bytes that are gone.
+    Ref<ReplayRecord> failing = ReplayFailingInside();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(FailureOf([&] { serializer->Serialize(replayKey, failing, writer); }), "ProtoException") << i;
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), writer);
+    EXPECT_EQ(Hex(BytesOf(*writer)), Hex(expected));
+
+    // After bytes of its own, the writer keeps them and the numbers they gave out: the shared
+    // object of the next write is number 2, as on a writer that never failed.
+    Ref<Mirel::ProtoWire::ProtoWriter> steady = New<Mirel::ProtoWire::ProtoWriter>();
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), steady);
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), steady);
+    Ref<Mirel::ProtoWire::ProtoWriter> failed = New<Mirel::ProtoWire::ProtoWriter>();
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), failed);
+    EXPECT_EQ(FailureOf([&] { serializer->Serialize(replayKey, failing, failed); }), "ProtoException");
+    EXPECT_EQ(failed->get_Length(), static_cast<int32_t>(expected.size()));
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), failed);
+    EXPECT_EQ(Hex(BytesOf(*failed)), Hex(BytesOf(*steady)));
+}
+
+// A failed length-prefixed write leaves neither its prefix nor its bytes: the records before and
+// after it read back in a row and the stream then ends.
+TEST(SerializerEntryTest, AFailedLengthPrefixedWriteLeavesTheStreamReadable)
+{
+    using Mirel::ScriptRuntime::TypeOf;
+    Ref<SaveModelSerializer> serializer = New<SaveModelSerializer>();
+    Ref<Mirel::ProtoWire::ProtoWriter> writer = New<Mirel::ProtoWire::ProtoWriter>();
+    serializer->SerializeWithLengthPrefix(writer, ReplaySharingAnObject(), TypeOf<ReplayRecord>());
+    const int32_t good = writer->get_Length();
+    EXPECT_EQ(FailureOf([&] { serializer->SerializeWithLengthPrefix(writer, ReplayFailingInside(), TypeOf<ReplayRecord>()); }),
+              "ProtoException");
+    EXPECT_EQ(writer->get_Length(), good);
+    serializer->SerializeWithLengthPrefix(writer, ReplaySharingAnObject(), TypeOf<ReplayRecord>());
+    EXPECT_EQ(writer->get_Length(), 2 * good);
+
+    Ref<Mirel::ProtoWire::ProtoReader> reader = New<Mirel::ProtoWire::ProtoReader>(writer->ToArray());
+    for (int record = 0; record < 2; ++record)
+    {
+        Ref<ReplayRecord> read = Mirel::ScriptRuntime::RefCast<ReplayRecord>(
+            serializer->DeserializeWithLengthPrefix(reader, TypeOf<ReplayRecord>()));
+        ASSERT_FALSE(read.IsNull()) << record;
+        ASSERT_EQ(read->objects->Count(), 2) << record;
+        EXPECT_EQ((*read->objects)[0].Get(), (*read->objects)[1].Get()) << record;
+    }
+    EXPECT_TRUE(serializer->DeserializeWithLengthPrefix(reader, TypeOf<ReplayRecord>()).IsNull());
+
+    // A root after a bare message numbers from 1; when it fails, the bare message's numbers stay.
+    Ref<Mirel::ProtoWire::ProtoWriter> mixed = New<Mirel::ProtoWire::ProtoWriter>();
+    const int32_t replayKey = static_cast<int32_t>(SaveModelTypeKey::ReplayRecord);
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), mixed);
+    Ref<Mirel::ProtoWire::ProtoWriter> reference = New<Mirel::ProtoWire::ProtoWriter>();
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), reference);
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), reference);
+    EXPECT_EQ(FailureOf([&] { serializer->WriteRoot(mixed.Get(), ReplayFailingInside().Get(), SaveModelTypeKey::ReplayRecord); }),
+              "ProtoException");
+    serializer->Serialize(replayKey, ReplaySharingAnObject(), mixed);
+    EXPECT_EQ(Hex(BytesOf(*mixed)), Hex(BytesOf(*reference)));
+}
 } // namespace
 
 namespace

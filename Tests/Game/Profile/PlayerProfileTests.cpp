@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -153,11 +154,99 @@ TEST_F(Profile, AnUnreadableFileIsKeptAsideAndReplacedByANewProfile)
     }
 }
 
+// Zeros frame as an empty header and an empty model, which the wire reads without error: what a
+// crash can leave of a saved profile is unreadable, not an empty profile with currency 0.
+TEST_F(Profile, ZerosInPlaceOfAProfileAreUnreadable)
+{
+    {
+        Ref<PlayerProfile> first = StartProfile();
+        first->set_Currency(740);
+        Save(first);
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(m_Object.Get()), false);
+    }
+    const std::string saved = FileText(m_ProfilePath);
+    ASSERT_GT(saved.size(), 16u);
+    std::string firstZeroed = saved;
+    std::fill(firstZeroed.begin(), firstZeroed.begin() + 16, '\0');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"eight zeros", std::string(8, '\0')},
+        {"zero-filled", std::string(saved.size(), '\0')},
+        {"first 16 bytes zeroed", firstZeroed},
+        {"model length 0", saved.substr(0, 6) + std::string(4, '\0')},
+        // A header whose version is given, around a model of unknown fields only.
+        {"no saved value", saved.substr(0, 6) + std::string("\x02\x00\x00\x00\x78\x01", 6)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        profile_test::ClearPersistentFolder();
+        WriteProfileFile(c.bytes);
+        TakeLog();
+        Ref<PlayerProfile> profile = StartProfile();
+        EXPECT_EQ(profile->get_Currency(), 100);
+        EXPECT_EQ(FileText(m_ProfilePath + ".corrupt"), c.bytes);
+        const std::string log = TakeLog();
+        EXPECT_NE(log.find(ProfileSerializer::kReadFailedPrefix), std::string::npos) << log;
+        EXPECT_NE(log.find("unreadable"), std::string::npos) << log;
+        Ref<ProfileModel> stored = ReadProfileFile();
+        ASSERT_FALSE(stored.IsNull());
+        int32_t currency = 0;
+        ASSERT_TRUE(stored->currency->TryGet(currency));
+        EXPECT_EQ(currency, 100);
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(m_Object.Get()), false);
+    }
+
+    // A model that carries one saved value reads, the others as a new profile's.
+    profile_test::ClearPersistentFolder();
+    WriteProfileFile(saved);
+    EXPECT_EQ(StartProfile()->get_Currency(), 740);
+    Ref<ProfileModel> full = ReadProfileFile();
+    ASSERT_FALSE(full.IsNull());
+    Ref<ProfileModel> model;
+    Ref<ByteArray> bytes;
+    full->purchaseCount = nullptr;
+    full->purchasedCurrency = nullptr;
+    full->startupMarker = nullptr;
+    full->statistics = nullptr;
+    full->rewardGrantCount = nullptr;
+    full->ratingDialogDone = nullptr;
+    ASSERT_TRUE(m_Serializer->TrySerialize(full, bytes));
+    ASSERT_TRUE(m_Serializer->TryDeserialize(bytes, model));
+    int32_t currency = 0;
+    ASSERT_TRUE(model->currency->TryGet(currency));
+    EXPECT_EQ(currency, 740);
+    ASSERT_FALSE(model->purchaseCount.IsNull());
+    ASSERT_FALSE(model->statistics.IsNull());
+    EXPECT_TRUE(model->ratingDialogDone->TryGet(currency));
+    EXPECT_EQ(currency, 0);
+}
+
+// A second unreadable file (the fresh profile saved in place of the first, damaged in its turn)
+// goes to the next free name: the progress kept the first time stays.
+TEST_F(Profile, AnEarlierKeptCopyIsNeverWrittenOver)
+{
+    WriteProfileFile("progress of an older format");
+    StartProfile();
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(m_Object.Get()), false);
+    WriteProfileFile(FileText(m_ProfilePath).substr(0, 3));
+    StartProfile();
+    EXPECT_EQ(FileText(m_ProfilePath + ".corrupt"), "progress of an older format");
+    EXPECT_EQ(FileText(m_ProfilePath + ".corrupt.1"), std::string("\x02\x00\x00", 3));
+    EXPECT_EQ(Hex(FileText(m_ProfilePath), 6), "02 00 00 00 08 01");
+    EXPECT_EQ(PlayerProfile::GetCorruptPath(9)->ToUTF8(), m_ProfilePath + ".corrupt.9");
+}
+
 TEST_F(Profile, AnUnreadableFileThatCannotBeKeptAsideIsNotSavedOver)
 {
     WriteProfileFile("not a profile");
-    // A folder in the way of the kept copy.
-    std::filesystem::create_directories(m_ProfilePath + ".corrupt/inside");
+    // Folders in the way of every kept copy's name.
+    for (int32_t i = 0; i < PlayerProfile::kKeptAsideLimit; ++i)
+        std::filesystem::create_directories(PlayerProfile::GetCorruptPath(i)->ToUTF8() + "/inside");
     Ref<PlayerProfile> profile = StartProfile();
     EXPECT_EQ(profile->get_Currency(), 100);
     EXPECT_EQ(FileText(m_ProfilePath), "not a profile");
@@ -203,6 +292,30 @@ TEST_F(Profile, ASavedProfileLoadsWithItsLevelsAndFlagsWithoutBeingWrittenAgain)
     for (int32_t i = 0; i < profile->model->namedFlags->get_Count(); ++i)
         entries += (*profile->model->namedFlags)[i]->key->ToUTF8() == "hint";
     EXPECT_EQ(entries, 1);
+}
+
+// A damaged guarded value reads as 0, as designed, and the load names it once in a warning.
+TEST_F(Profile, AGuardedValueThatFailsItsCheckAtTheLoadIsNamedOnce)
+{
+    {
+        Ref<PlayerProfile> first = StartProfile();
+        first->set_PurchaseCount(3);
+        // One bit of the stored currency's words flipped, as a damaged file holds it.
+        first->model->currency->word2 ^= 4;
+        Save(first);
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(m_Object.Get()), false);
+    }
+    TakeLog();
+    Ref<PlayerProfile> profile = StartProfile();
+    EXPECT_EQ(profile->get_Currency(), 0);
+    EXPECT_EQ(profile->get_Currency(), 0);
+    EXPECT_EQ(profile->get_PurchaseCount(), 3);
+    const std::string log = TakeLog();
+    size_t warnings = 0;
+    for (size_t at = log.find("fails its check"); at != std::string::npos; at = log.find("fails its check", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << log;
+    EXPECT_NE(log.find("The profile's currency fails its check and reads as 0."), std::string::npos) << log;
 }
 
 TEST_F(Profile, AWriterStoppedBeforeTheRenameLeavesThePreviousProfileReadable)
