@@ -363,7 +363,13 @@ void Poolable::ReturnToPool(Ref<Poolable> poolable)
     if (victim != poolable)
         pooled->get_transform()->SetParent(parent, true);
     if (victim)
+    {
+        // A parked victim leaves the pool object now, under the hidden root: the engine destroys
+        // it only at the frame's end, and a spawn before then must not hand it out.
+        if (victim != poolable)
+            victim->get_transform()->SetParent(parent->get_parent(), true);
         MirelEngine::Object::Destroy(Ref<MirelEngine::Object>(victim->get_gameObject().Get()), 0.0f);
+    }
 }
 
 void Poolable::InvokeOnBehavioursInChildren(Ref<GameObject> object, const char* methodName)

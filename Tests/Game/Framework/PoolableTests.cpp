@@ -143,6 +143,40 @@ TEST_F(PoolableTest, AtMaxPooledAReturnDestroysTheNewestOfTheParkedAndTheReturni
     }
 }
 
+TEST_F(PoolableTest, AParkedInstanceChosenForDestructionLeavesThePoolAtOnce)
+{
+    Ref<Poolable> prefab = MakePrefab("Bolt");
+    prefab->maxPooled = 1;
+    Ref<GameObject> older = Spawn(prefab);
+    Ref<GameObject> newer = Spawn(prefab);
+    Ref<Transform> pool = PoolOf(prefab);
+    Poolable::Destroy(newer);
+    // The parked one is the newest: it is doomed, the returning one takes its place.
+    Poolable::Destroy(older);
+    EXPECT_EQ(pool->get_childCount(), 1);
+    EXPECT_FALSE(newer->get_transform()->get_parent() == pool);
+
+    // Two spawns in the same frame: the parked one, then a fresh copy, never the doomed one.
+    Ref<GameObject> first = Spawn(prefab);
+    Ref<GameObject> second = Spawn(prefab);
+    EXPECT_TRUE(first == older);
+    EXPECT_FALSE(second == newer);
+    Ref<GameObject> holder = MakeGameObject("Holder");
+    first->get_transform()->SetParent(holder->get_transform(), true);
+    second->get_transform()->SetParent(holder->get_transform(), true);
+    Frame();
+    EXPECT_FALSE(static_cast<bool>(newer));
+    ASSERT_TRUE(static_cast<bool>(first));
+    ASSERT_TRUE(static_cast<bool>(second));
+    EXPECT_EQ(holder->get_transform()->get_childCount(), 2);
+    EXPECT_TRUE(second->get_activeSelf());
+
+    // Returns past the limit in one frame keep the pool at the limit.
+    Poolable::Destroy(first);
+    Poolable::Destroy(second);
+    EXPECT_EQ(pool->get_childCount(), 1);
+}
+
 TEST_F(PoolableTest, AForeignChildUnderThePoolObjectIsSkippedWithOneWarning)
 {
     Ref<Poolable> prefab = MakePrefab("Bolt");
