@@ -417,8 +417,16 @@ void Poolable::DestroyDeferred(Ref<GameObject> object)
     if (!object)
         return;
     object->SetActive(false);
-    DeferredCallQueue::Schedule(DeferredCall::FromLambda([object] { Destroy(object); }), DeferredCallQueue::kLast, 0,
-                                0);
+    // The destroy ends the use it was asked for: an instance returned by another path (and perhaps
+    // spawned again) before the queue runs has moved on a generation and is left alone.
+    Ref<Poolable> pooled = GetPooledInstance(object);
+    const int32_t generationAtStart = pooled ? pooled->generation : 0;
+    DeferredCallQueue::Schedule(DeferredCall::FromLambda([object, pooled, generationAtStart] {
+                                    if (pooled && pooled->generation != generationAtStart)
+                                        return;
+                                    Destroy(object);
+                                }),
+                                DeferredCallQueue::kLast, 0, 0);
 }
 
 } // namespace Tarnwell

@@ -284,6 +284,33 @@ TEST_F(PoolableTest, DestroyDeferredDeactivatesAtOnceAndReturnsWhenTheQueueRuns)
     EXPECT_TRUE(flare->get_transform()->get_parent() == PoolOf(prefab));
 }
 
+TEST_F(PoolableTest, ADeferredDestroyEndsOnlyTheUseItWasAskedFor)
+{
+    Ref<Poolable> prefab = MakePrefab("Flare");
+    Ref<GameObject> flare = Spawn(prefab);
+    Poolable::DestroyDeferred(flare);
+    // Returned by another path and spawned again before the queue runs.
+    Poolable::Destroy(flare);
+    Ref<GameObject> again = Spawn(prefab);
+    ASSERT_TRUE(again == flare);
+    const int32_t generation = again->GetComponent<Poolable>()->get_generation();
+    Ref<GameObject> holder = MakeGameObject("Holder");
+    again->get_transform()->SetParent(holder->get_transform(), true);
+
+    Tarnwell::DeferredCallQueue::Drain();
+    EXPECT_TRUE(again->get_activeSelf());
+    EXPECT_TRUE(again->get_transform()->get_parent() == holder->get_transform());
+    EXPECT_EQ(again->GetComponent<Poolable>()->get_generation(), generation);
+
+    // A plain copy is still destroyed when the queue runs.
+    Tarnwell::FrameworkSwitches::set_PoolingEnabled(false);
+    Ref<GameObject> plain = Spawn(prefab);
+    Tarnwell::FrameworkSwitches::set_PoolingEnabled(true);
+    Poolable::DestroyDeferred(plain);
+    Tarnwell::DeferredCallQueue::Drain();
+    EXPECT_FALSE(static_cast<bool>(plain));
+}
+
 TEST_F(PoolableTest, APoolableRefLapsesOnceItsObjectIsReturnedAndSpawnedAgain)
 {
     Ref<Poolable> prefab = MakePrefab("Target");
