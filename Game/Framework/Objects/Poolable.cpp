@@ -363,7 +363,13 @@ void Poolable::ReturnToPool(Ref<Poolable> poolable)
     if (victim != poolable)
         pooled->get_transform()->SetParent(parent, true);
     if (victim)
+    {
+        // A parked victim leaves the pool object now, under the hidden root: the engine destroys
+        // it only at the frame's end, and a spawn before then must not hand it out.
+        if (victim != poolable)
+            victim->get_transform()->SetParent(parent->get_parent(), true);
         MirelEngine::Object::Destroy(Ref<MirelEngine::Object>(victim->get_gameObject().Get()), 0.0f);
+    }
 }
 
 void Poolable::InvokeOnBehavioursInChildren(Ref<GameObject> object, const char* methodName)
@@ -411,8 +417,16 @@ void Poolable::DestroyDeferred(Ref<GameObject> object)
     if (!object)
         return;
     object->SetActive(false);
-    DeferredCallQueue::Schedule(DeferredCall::FromLambda([object] { Destroy(object); }), DeferredCallQueue::kLast, 0,
-                                0);
+    // The destroy ends the use it was asked for: an instance returned by another path (and perhaps
+    // spawned again) before the queue runs has moved on a generation and is left alone.
+    Ref<Poolable> pooled = GetPooledInstance(object);
+    const int32_t generationAtStart = pooled ? pooled->generation : 0;
+    DeferredCallQueue::Schedule(DeferredCall::FromLambda([object, pooled, generationAtStart] {
+                                    if (pooled && pooled->generation != generationAtStart)
+                                        return;
+                                    Destroy(object);
+                                }),
+                                DeferredCallQueue::kLast, 0, 0);
 }
 
 } // namespace Tarnwell

@@ -88,7 +88,8 @@ class Poolable : public MirelEngine::MonoBehaviour
                                                     const MirelEngine::Quaternion& rotation);
     // Pool-aware destroy of a whole hierarchy; nothing for a null or destroyed object.
     static void Destroy(Ref<MirelEngine::GameObject> object);
-    // Deactivates now; Destroy runs when the deferred call queue next runs, after every other call.
+    // Deactivates now; Destroy runs when the deferred call queue next runs, after every other call,
+    // unless a pooled instance went back to its pool in between.
     static void DestroyDeferred(Ref<MirelEngine::GameObject> object);
     static void Preload(Ref<MirelEngine::GameObject> prefab);
     static bool get_PoolingEnabled();

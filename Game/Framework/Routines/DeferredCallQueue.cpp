@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Persistence/FrameworkSwitches.h"
+#include "Game/Framework/Routines/RoutineRunner.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -221,6 +222,12 @@ void DeferredCallQueue::RunEntry(const DeferredCallEntry& entry)
         RunCall(entry.Callback);
 }
 
+void DeferredCallQueue::Update()
+{
+    RoutineRunner::EndUncarried();
+    Drain();
+}
+
 void DeferredCallQueue::OnDestroyEx()
 {
     InjectableBehaviour::OnDestroyEx();
@@ -228,6 +235,8 @@ void DeferredCallQueue::OnDestroyEx()
     {
         installed = false;
         updater = nullptr;
+        // Nothing looks at the carried routines any more; the next updater starts a new watch.
+        RoutineRunner::ForgetCarried();
     }
 }
 

@@ -138,6 +138,8 @@ class DeferredCallQueue : public InjectableBehaviour
     static void Cancel(const SortedQueueHandle& handle);
     static void Drain();
     static bool IsInstalled() { return installed; }
+    // Makes the updater object unless it is there.
+    static void EnsureInstalled();
     static int32_t GetCurrentGeneration() { return currentGeneration; }
     MIREL_METHOD(Schedule)
     MIREL_METHOD(Cancel)
@@ -145,8 +147,9 @@ class DeferredCallQueue : public InjectableBehaviour
 
     Ref<DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
-    // Both drain, so what a frame's updates change is refreshed in that frame.
-    void Update() { Drain(); }
+    // Both drain, so what a frame's updates change is refreshed in that frame. Update also ends
+    // the routines whose host could no longer carry them (RoutineRunner::EndUncarried).
+    void Update();
     void LateUpdate() { Drain(); }
     void OnDestroyEx() override;
 
@@ -170,7 +173,6 @@ class DeferredCallQueue : public InjectableBehaviour
 private:
     friend class DeferredCallGroup;
     static Queue& Entries();
-    static void EnsureInstalled();
     static SortedQueueHandle Insert(const Ref<DeferredCall>& callback, int32_t generationOffset, int32_t order,
                                     int32_t level);
     static void NameSample(const Ref<DeferredCall>& callback);

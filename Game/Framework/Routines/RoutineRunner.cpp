@@ -1,5 +1,6 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 
+#include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Framework/Routines/PooledCompositeList.h"
 #include "Game/Framework/Utilities/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -322,8 +323,18 @@ void RoutineRunner::Resume(bool stepEnumerator)
         Ref<RoutineStepper> stepper = SR::New<RoutineStepper>();
         stepper->runner = this;
         host->StartCoroutine(Ref<IEnumerator>(stepper));
+        if (!carried)
+        {
+            // The engine stops the stepper with its host without a word: the queue's update looks.
+            DeferredCallQueue::EnsureInstalled();
+            if (carriedRunners.IsNull())
+                carriedRunners = RunnerList::New();
+            carriedRunners->Add(Ref<RoutineRunner>(this));
+            carried = true;
+        }
         return;
     }
+    carried = false;
     if (IOperation* operation = InterfaceOf<IOperation>(value.GetObject()))
     {
         // A failed operation raises Finished no more: waiting for it would never end.
@@ -362,6 +373,7 @@ void RoutineRunner::OnNestedFinished(Ref<IOperation> finished)
 void RoutineRunner::End(OperationState state)
 {
     State = state;
+    carried = false;
     // Nothing resumes an ended routine, so the pooled lists it was walking go back now.
     enumerator->Abandon();
     if (Ref<IRoutineHost> routineHost = SR::RefCast<IRoutineHost>(host); !routineHost.IsNull())
@@ -385,6 +397,46 @@ void RoutineRunner::Fail(Ref<System::Exception> error)
         return;
     Error = error;
     End(OperationState::Failed);
+}
+
+void RoutineRunner::EndUncarried()
+{
+    if (carriedRunners.IsNull())
+        return;
+    RunnerList& runners = *carriedRunners;
+    // Kept ones move to the front; a listener told here may start routines, appended behind.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < runners.Count(); ++i)
+    {
+        Ref<RoutineRunner> runner = runners[i];
+        if (!runner->carried || runner->State != OperationState::Running)
+            continue;
+        if (runner->host != nullptr && runner->hostObject != nullptr && runner->hostObject->get_activeInHierarchy())
+        {
+            runners[kept++] = runner;
+            continue;
+        }
+        try
+        {
+            runner->Stop();
+        }
+        catch (const SR::ManagedException& raised)
+        {
+            MirelEngine::Debug::DebugLogExceptionWithContext(Ref<System::Exception>(raised.GetException()),
+                                                             runner->Owner);
+        }
+    }
+    while (runners.Count() > kept)
+        runners.RemoveAt(runners.Count() - 1);
+}
+
+void RoutineRunner::ForgetCarried()
+{
+    if (carriedRunners.IsNull())
+        return;
+    for (int32_t i = 0; i < carriedRunners->Count(); ++i)
+        (*carriedRunners)[i]->carried = false;
+    carriedRunners->Clear();
 }
 
 // --- RoutineStepper ---

@@ -3,6 +3,7 @@
 #include "Game/Framework/Routines/Operation.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedStack.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -109,6 +110,12 @@ class RoutineRunner final : public System::Object, public IOperation
     static bool IsEngineYieldable(const Ref<System::Object>& value);
     static bool IsCompletedOperation(const Ref<System::Object>& value);
 
+    // Once a frame (the deferred call queue's update): ends Completed the routines waiting for the
+    // engine whose host was destroyed or deactivated, as the engine stopped their stepper with it.
+    static void EndUncarried();
+    // Drops the watch without ending anything, for when the queue's updater goes.
+    static void ForgetCarried();
+
     void add_Finished(Ref<FinishedHandler> handler) override { Finished += handler.Get(); }
     void remove_Finished(Ref<FinishedHandler> handler) override { Finished -= handler.Get(); }
     OperationState get_State() override { return State; }
@@ -145,6 +152,11 @@ class RoutineRunner final : public System::Object, public IOperation
     // The runner's two handlers, made once so that waiting allocates nothing after the first wait.
     MIREL_FIELD_F(Ref<FinishedHandler>, nestedFinished, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<RoutineHostHandler>, hostHandler, Mirel::ScriptRuntime::kFieldPrivate);
+    // Waiting for the engine in a stepper on its host, and so among the carried runners.
+    MIREL_FIELD_F(bool, carried, Mirel::ScriptRuntime::kFieldPrivate);
+
+    using RunnerList = System::Collections::Generic::List<Ref<RoutineRunner>>;
+    MIREL_STATIC_FIELD_F(Ref<RunnerList>, carriedRunners, Mirel::ScriptRuntime::kFieldPrivate);
 
 private:
     void Construct(Ref<MirelEngine::Object> owner, Ref<System::Collections::IEnumerator> routine,

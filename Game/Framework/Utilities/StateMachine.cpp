@@ -120,6 +120,8 @@ int32_t State::Tick(StateUpdateHandler* handler, float deltaTime)
             }
         }
     }
+    // Exit clears this: a handler that made the machine leave ends the tick with the state left.
+    ticking = true;
     if (entering)
     {
         nextState = nullptr;
@@ -129,12 +131,20 @@ int32_t State::Tick(StateUpdateHandler* handler, float deltaTime)
     }
     else if (handler != nullptr)
         handler->Invoke(Ref<State>(this), deltaTime);
+    if (!ticking)
+    {
+        // Left as a transition leaves it; on its first tick Reset had nothing to forget yet.
+        entering = true;
+        return 0;
+    }
+    ticking = false;
     active = true;
     return 0;
 }
 
 void State::Exit()
 {
+    ticking = false;
     if (!onExit.IsNull())
         onExit->Invoke(Ref<State>(this));
     Reset();

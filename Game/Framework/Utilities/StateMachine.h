@@ -75,6 +75,8 @@ class State : public System::Object
     MIREL_FIELD_F(float, stepInterval, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(bool, active, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(double, stepAccumulator, Mirel::ScriptRuntime::kFieldPrivate);
+    // Set while a handler of the state's own tick runs, until the state is left.
+    MIREL_FIELD_F(bool, ticking, Mirel::ScriptRuntime::kFieldPrivate);
 
     // One tick each: 1 when a transition fired, else 0. FixedUpdate advances the clock first.
     int32_t Update(float deltaTime);

@@ -210,6 +210,13 @@ class ComputedValue : public InjectableBehaviour, public IOptionalValue, public 
     }
     void OnDisableEx() override
     {
+        // Out of the pending pass: a refresh still queued would compute for a disabled value. With
+        // a change already made in this pass the reset itself waits for the next pass.
+        if (!pendingRefresh.Node.IsNull())
+        {
+            DeferredCallQueue::Cancel(pendingRefresh);
+            pendingRefresh = SortedQueueHandle();
+        }
         SetValue(T());
         OnUnavailable();
         InjectableBehaviour::OnDisableEx();
@@ -225,9 +232,16 @@ class ComputedValue : public InjectableBehaviour, public IOptionalValue, public 
         previous = current;
         changedThisPass = false;
     }
+    // Disabled or destroyed since it was queued, the refresh is the deferred reset: it computes
+    // nothing until the value is enabled again.
     void OnRefreshDue()
     {
         pendingRefresh = SortedQueueHandle();
+        if (!this->IsEnableStepDone())
+        {
+            SetValue(T());
+            return;
+        }
         Refresh();
     }
     void OnHeldValueChanged(Ref<IObservableSource> /*source*/) { NotifyChanged(); }

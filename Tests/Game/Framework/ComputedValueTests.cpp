@@ -177,6 +177,35 @@ TEST_F(ComputedValueTest, DisablingWithAChangePendingDefersTheResetButTellsAtOnc
     EXPECT_FALSE(label->get_HasValue());
 }
 
+TEST_F(ComputedValueTest, ADisabledOrDestroyedValueComputesNothingUntilEnabledAgain)
+{
+    // Disabled with a change pending: the deferred reset leaves it with none.
+    Label::s_Next = Text("one");
+    Ref<Label> label = AddScript<Label>(MakeGameObject("Label"));
+    DeferredCallQueue::Drain();
+    label->SetValue(Text("two"));
+    label->set_enabled(false);
+    DeferredCallQueue::Drain();
+    EXPECT_FALSE(label->get_HasValue());
+    label->set_enabled(true);
+    DeferredCallQueue::Drain();
+    ASSERT_TRUE(label->get_HasValue());
+    EXPECT_EQ(label->get_Value()->ToUTF8(), "one");
+
+    // Destroyed with a change pending: its computation never runs again.
+    Flag::s_Next = false;
+    Ref<Flag> flag = AddScript<Flag>(MakeGameObject("Flag"));
+    DeferredCallQueue::Drain();
+    flag->SetValue(true);
+    const int computes = flag->computes;
+    Flag::s_Next = true;
+    MirelEngine::Object::ObjectDestroyImmediateOneArg(flag->get_gameObject());
+    DeferredCallQueue::Drain();
+    DeferredCallQueue::Drain();
+    EXPECT_EQ(flag->computes, computes);
+    EXPECT_FALSE(flag->get_Value());
+}
+
 TEST_F(ComputedValueTest, SelectGivesTheFallbackWithoutCallingTheSelector)
 {
     Ref<Label> label = AddScript<Label>(MakeGameObject("Label"));

@@ -143,6 +143,40 @@ TEST_F(PoolableTest, AtMaxPooledAReturnDestroysTheNewestOfTheParkedAndTheReturni
     }
 }
 
+TEST_F(PoolableTest, AParkedInstanceChosenForDestructionLeavesThePoolAtOnce)
+{
+    Ref<Poolable> prefab = MakePrefab("Bolt");
+    prefab->maxPooled = 1;
+    Ref<GameObject> older = Spawn(prefab);
+    Ref<GameObject> newer = Spawn(prefab);
+    Ref<Transform> pool = PoolOf(prefab);
+    Poolable::Destroy(newer);
+    // The parked one is the newest: it is doomed, the returning one takes its place.
+    Poolable::Destroy(older);
+    EXPECT_EQ(pool->get_childCount(), 1);
+    EXPECT_FALSE(newer->get_transform()->get_parent() == pool);
+
+    // Two spawns in the same frame: the parked one, then a fresh copy, never the doomed one.
+    Ref<GameObject> first = Spawn(prefab);
+    Ref<GameObject> second = Spawn(prefab);
+    EXPECT_TRUE(first == older);
+    EXPECT_FALSE(second == newer);
+    Ref<GameObject> holder = MakeGameObject("Holder");
+    first->get_transform()->SetParent(holder->get_transform(), true);
+    second->get_transform()->SetParent(holder->get_transform(), true);
+    Frame();
+    EXPECT_FALSE(static_cast<bool>(newer));
+    ASSERT_TRUE(static_cast<bool>(first));
+    ASSERT_TRUE(static_cast<bool>(second));
+    EXPECT_EQ(holder->get_transform()->get_childCount(), 2);
+    EXPECT_TRUE(second->get_activeSelf());
+
+    // Returns past the limit in one frame keep the pool at the limit.
+    Poolable::Destroy(first);
+    Poolable::Destroy(second);
+    EXPECT_EQ(pool->get_childCount(), 1);
+}
+
 TEST_F(PoolableTest, AForeignChildUnderThePoolObjectIsSkippedWithOneWarning)
 {
     Ref<Poolable> prefab = MakePrefab("Bolt");
@@ -248,6 +282,33 @@ TEST_F(PoolableTest, DestroyDeferredDeactivatesAtOnceAndReturnsWhenTheQueueRuns)
     EXPECT_TRUE(flare->get_transform()->get_parent().IsNull());
     Tarnwell::DeferredCallQueue::Drain();
     EXPECT_TRUE(flare->get_transform()->get_parent() == PoolOf(prefab));
+}
+
+TEST_F(PoolableTest, ADeferredDestroyEndsOnlyTheUseItWasAskedFor)
+{
+    Ref<Poolable> prefab = MakePrefab("Flare");
+    Ref<GameObject> flare = Spawn(prefab);
+    Poolable::DestroyDeferred(flare);
+    // Returned by another path and spawned again before the queue runs.
+    Poolable::Destroy(flare);
+    Ref<GameObject> again = Spawn(prefab);
+    ASSERT_TRUE(again == flare);
+    const int32_t generation = again->GetComponent<Poolable>()->get_generation();
+    Ref<GameObject> holder = MakeGameObject("Holder");
+    again->get_transform()->SetParent(holder->get_transform(), true);
+
+    Tarnwell::DeferredCallQueue::Drain();
+    EXPECT_TRUE(again->get_activeSelf());
+    EXPECT_TRUE(again->get_transform()->get_parent() == holder->get_transform());
+    EXPECT_EQ(again->GetComponent<Poolable>()->get_generation(), generation);
+
+    // A plain copy is still destroyed when the queue runs.
+    Tarnwell::FrameworkSwitches::set_PoolingEnabled(false);
+    Ref<GameObject> plain = Spawn(prefab);
+    Tarnwell::FrameworkSwitches::set_PoolingEnabled(true);
+    Poolable::DestroyDeferred(plain);
+    Tarnwell::DeferredCallQueue::Drain();
+    EXPECT_FALSE(static_cast<bool>(plain));
 }
 
 TEST_F(PoolableTest, APoolableRefLapsesOnceItsObjectIsReturnedAndSpawnedAgain)

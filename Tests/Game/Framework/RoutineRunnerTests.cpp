@@ -1,4 +1,5 @@
 #include "Game/Framework/Routines/OperationCombinators.h"
+#include "Game/Framework/Routines/PooledCompositeList.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -180,6 +181,45 @@ TEST_F(RoutineRunnerTest, ADisabledHostEndsTheRoutineCompletedAtItsNextStep)
     m_Host->set_enabled(false);
     Frames(2);
     EXPECT_EQ(runner->get_State(), OperationState::Completed);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(RoutineRunnerTest, AHostThatCanNoLongerCarryTheRoutineEndsItCompletedByTheNextFrame)
+{
+    for (const bool destroy : {false, true})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "deactivated");
+        Steps().clear();
+        Ref<Host> carrier = AddScript<Host>(MakeGameObject("Carrier"));
+        // Waiting for the engine inside a pooled list, with a routine and a listener waiting for it.
+        Ref<Tarnwell::PooledCompositeList> list = Tarnwell::PooledCompositeList::Get();
+        list->Add(Ref<System::Object>(YieldsForever().GetObject()));
+        Ref<RoutineRunner> runner = RoutineRunner::Start(carrier, Ref<System::Object>(list.Get()));
+        Ref<RoutineRunner> waiting = RoutineRunner::Start(m_Host, YieldsThenRecords(Ref<System::Object>(runner.Get())));
+        int told = 0;
+        runner->add_Finished(Tarnwell::FinishedHandler::FromLambda([&told](Ref<Tarnwell::IOperation>) { ++told; }));
+        Frames(2);
+        ASSERT_EQ(runner->get_State(), OperationState::Running);
+
+        Ref<MirelEngine::GameObject> object = carrier->get_gameObject();
+        if (destroy)
+            MirelEngine::Object::ObjectDestroyImmediateOneArg(object);
+        else
+            object->SetActive(false);
+        Frame();
+        EXPECT_EQ(runner->get_State(), OperationState::Completed);
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(list->IsPooled());
+        EXPECT_EQ(waiting->get_State(), OperationState::Completed);
+        EXPECT_EQ(Steps(), (std::vector<std::string>{"before", "after"}));
+        if (!destroy)
+        {
+            object->SetActive(true);
+            Frames(2);
+            EXPECT_EQ(runner->get_State(), OperationState::Completed);
+            EXPECT_EQ(told, 1);
+        }
+    }
     EXPECT_EQ(TakeLog(), "");
 }
 

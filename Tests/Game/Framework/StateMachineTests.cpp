@@ -217,6 +217,51 @@ TEST_F(StateMachineTest, EventTransitionsFireOnlyForEventsRaisedWhileTheirStateR
     EXPECT_FALSE(silent->Rung.HasSubscribers());
 }
 
+TEST_F(StateMachineTest, AStateLeftFromItsOwnHandlerEndsItsTickInactive)
+{
+    // Left from its enter handler on its first visit, and from its update handler on its second.
+    Ref<StateMachine> machine;
+    Ref<StateMachine>* holder = &machine;
+    int visits = 0;
+    int* count = &visits;
+    Ref<State> hasty = SR::New<State>(
+        Text("hasty"), StateHandler::FromLambda([holder, count](Ref<State> state) {
+            Entered(state);
+            if (++*count == 1)
+                (*holder)->GoTo(Text("elsewhere"));
+        }),
+        StateUpdateHandler::FromLambda([holder](Ref<State> state, float) {
+            Ticked(state, 0.0f);
+            (*holder)->GoTo(Text("elsewhere"));
+        }),
+        nullptr, nullptr, StateHandler::Bind<&Exited>(), 0.1f);
+    Ref<State> elsewhere = Plain("elsewhere");
+    Ref<State> answered = Plain("answered");
+    Ref<Doorbell> bell = SR::New<Doorbell>();
+    bell->Rung += Action::Bind<&Doorbell::OnDoorbell>(bell);
+    StateExtensions::AddEventTransition(hasty, answered, bell->Rung);
+    machine = SR::New<StateMachine>(States({hasty, elsewhere, answered}));
+
+    machine->Update(0.1f);
+    EXPECT_EQ(machine->get_CurrentStateName()->ToUTF8(), "elsewhere");
+    EXPECT_FALSE(hasty->get_Active());
+    machine->GoTo(hasty);
+    machine->Update(0.1f);
+    EXPECT_EQ(Trace(), "enter hasty;exit hasty;exit elsewhere;enter hasty;") << "the second visit enters";
+    EXPECT_EQ(machine->get_CurrentStateName()->ToUTF8(), "hasty");
+    machine->Update(0.1f);
+    EXPECT_EQ(machine->get_CurrentStateName()->ToUTF8(), "elsewhere");
+    EXPECT_FALSE(hasty->get_Active());
+
+    // Rung while the machine was elsewhere: lost.
+    bell->Rung.Raise();
+    Trace().clear();
+    machine->GoTo(hasty);
+    machine->Update(0.1f);
+    EXPECT_EQ(machine->get_CurrentStateName()->ToUTF8(), "hasty");
+    EXPECT_EQ(Trace(), "exit elsewhere;enter hasty;");
+}
+
 TEST_F(StateMachineTest, AnAutoStartMachineEntersAtOnceAndRaiseAndAdvanceMovesOnInTwoSteps)
 {
     EXPECT_EQ(RaisedClass([] { SR::New<AutoStartStateMachine>(StateArray::New(0)); }), "ArgumentException");
