@@ -227,8 +227,11 @@ private:
 
 // Zeroed memory for one object of the class; out of memory is fatal.
 void* AllocateObjectMemory(RuntimeClass* klass, size_t size);
-// Registers the finaliser of a constructed object whose class has one.
+// Registers the finaliser of a constructed object whose class has one, then runs the actions its
+// constructors left for the end of the construction (RuntimeApiObjectWhenConstructed).
 void FinishObject(System::Object* object);
+// A construction that threw: the actions its constructors left are dropped.
+void AbandonConstruction(void* memory);
 
 // Allocates and constructs a managed object with the given constructor arguments.
 template <class T, class... A>
@@ -239,9 +242,15 @@ T* New(A&&... arguments)
         ThrowNullReference();
     void* memory = AllocateObjectMemory(klass, klass->instanceSize);
     T* object;
+    try
     {
         ConstructionScope scope(klass);
         object = new (memory) T(std::forward<A>(arguments)...);
+    }
+    catch (...)
+    {
+        AbandonConstruction(memory);
+        throw;
     }
     FinishObject(object);
     return object;

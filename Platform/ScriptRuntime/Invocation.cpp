@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/InlineInvocation.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
 #include <atomic>
@@ -245,9 +246,17 @@ void RuntimeApiObjectRunDefaultConstructor(System::Object* object, System::Objec
     }
     catch (const ManagedException& managed)
     {
+        AbandonConstruction(object);
         if (exception != nullptr)
             *exception = managed.GetException();
+        return;
     }
+    catch (...)
+    {
+        AbandonConstruction(object);
+        throw;
+    }
+    CompleteConstruction(object);
 }
 
 void RuntimeApiObjectInit(System::Object* object)

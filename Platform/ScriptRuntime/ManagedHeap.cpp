@@ -29,6 +29,30 @@ thread_local RuntimeThread* t_CurrentThread = nullptr;
 // Objects, arrays, strings and raw blocks allocated on this thread, successful or not.
 thread_local int64_t t_AllocationCount = 0;
 bool s_CollectorStarted = false;
+
+// What constructors left for the end of their object's construction on this thread; empty but
+// for the few constructions under way that asked.
+struct ConstructionAction
+{
+    const void* object;
+    void (*action)(System::Object*);
+};
+thread_local std::vector<ConstructionAction> t_ConstructionActions;
+
+// Takes the object's first waiting action out of the list, or null.
+void (*TakeConstructionAction(const void* object))(System::Object*)
+{
+    for (auto it = t_ConstructionActions.begin(); it != t_ConstructionActions.end(); ++it)
+    {
+        if (it->object == object)
+        {
+            void (*action)(System::Object*) = it->action;
+            t_ConstructionActions.erase(it);
+            return action;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 struct RuntimeThread
@@ -155,6 +179,40 @@ void FinishObject(System::Object* object)
 {
     if (object->GetRuntimeClass()->hasFinalizer)
         GC_register_finalizer_no_order(object, &RunFinalizer, nullptr, nullptr, nullptr);
+    CompleteConstruction(object);
+}
+
+void CompleteConstruction(System::Object* object)
+{
+    // One at a time, each taken out before it runs: an action may construct objects of its own.
+    while (!t_ConstructionActions.empty())
+    {
+        void (*action)(System::Object*) = TakeConstructionAction(object);
+        if (action == nullptr)
+            return;
+        action(object);
+    }
+}
+
+void AbandonConstruction(void* memory)
+{
+    while (TakeConstructionAction(memory) != nullptr)
+    {
+    }
+}
+
+void RuntimeApiObjectWhenConstructed(System::Object* object, void (*action)(System::Object*))
+{
+    if (object == nullptr || action == nullptr)
+        return;
+    // The innermost construction on this thread is the object's own while its constructors run:
+    // one they start has ended before their body goes on.
+    if (CurrentConstructionClass() != object->GetRuntimeClass())
+    {
+        action(object);
+        return;
+    }
+    t_ConstructionActions.push_back({object, action});
 }
 
 System::Object* RuntimeApiObjectNew(RuntimeClass* klass)

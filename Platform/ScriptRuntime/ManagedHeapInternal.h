@@ -22,6 +22,10 @@ struct RawBlockHeader
 void* AllocateRawBlock(size_t size);
 void* TryAllocateObjectMemory(RuntimeClass* klass, size_t size);
 
+// Runs the actions the object's constructors left for the end of its construction (FinishObject
+// does it for New; the parameterless constructor the runtime runs for an allocated object, here).
+void CompleteConstruction(System::Object* object);
+
 void StartCollector();
 bool IsCollectorStarted();
 

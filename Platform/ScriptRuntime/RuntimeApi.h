@@ -184,6 +184,11 @@ System::Object* RuntimeApiObjectNew(RuntimeClass* klass);
 void RuntimeApiObjectInit(System::Object* object);
 // Runs the parameterless constructor; a managed exception goes into the out value.
 void RuntimeApiObjectRunDefaultConstructor(System::Object* object, System::Object** exception);
+// Runs the action on the object once its construction ends (after New's constructor or the
+// parameterless one above), or at once when the object is not being constructed on this thread.
+// For a base class's constructor body, which runs before the derived classes' field initialisers
+// and while the object's C++ type is still the base's. A construction that throws drops it.
+void RuntimeApiObjectWhenConstructed(System::Object* object, void (*action)(System::Object*));
 RuntimeClass* RuntimeApiObjectGetClass(const System::Object* object);
 System::Object* RuntimeApiObjectBox(RuntimeClass* klass, const void* value);
 void* RuntimeApiObjectUnbox(System::Object* boxed);

@@ -133,6 +133,15 @@ ManagedObject* FinishScriptableObject(MonoBehaviour* behaviour, bool awake)
     return twin;
 }
 
+// A scriptable object made with new, once its construction has ended; a constructor that
+// destroyed it leaves nothing to wake.
+void AwakeConstructedScriptableObject(ManagedObject* object)
+{
+    auto* native = static_cast<Object*>(ScriptingObjectGetNativePointer(object));
+    if (native != nullptr && IsDerivedFrom(*native, MonoBehaviour::kClassID))
+        ResetAndAwakeNewObject(*native, true);
+}
+
 bool SkippedInSceneMode(Object& object)
 {
     if (object.IsPersistent())
@@ -294,7 +303,9 @@ void CreateScriptableObjectForManagedObject(ManagedObject* object)
     if (behaviour == nullptr)
         return;
     behaviour->SetScriptClass(klass, object);
-    ResetAndAwakeNewObject(*behaviour, true);
+    // Bound at once, so the rest of the construction sees its native object; the messages wait
+    // for the derived classes' initialisers and their own C++ type, as CreateInstance's do.
+    ScriptingObjectWhenConstructed(object, &AwakeConstructedScriptableObject);
 }
 
 ManagedObject* GetComponentByTypeName(GameObject& gameObject, const char* typeName)

@@ -35,7 +35,8 @@ ScriptingArray* FindAllObjectsOfType(ManagedObject* type, int32_t mode);
 
 ManagedObject* CreateScriptableObjectFromType(ManagedObject* type, bool awake);
 ManagedObject* CreateScriptableObjectFromName(const char* className);
-// Called by the managed ScriptableObject constructor.
+// Called by the managed ScriptableObject constructor: binds the object to a new native object at
+// once; Reset, Awake and OnEnable follow when the object's construction ends.
 void CreateScriptableObjectForManagedObject(ManagedObject* object);
 
 // An engine component class's first component, or the first script component whose class is the

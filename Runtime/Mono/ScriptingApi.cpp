@@ -115,6 +115,11 @@ void ScriptingObjectRunDefaultConstructor(ManagedObject* object, ManagedObject**
     SR::RuntimeApiObjectRunDefaultConstructor(object, exception);
 }
 
+void ScriptingObjectWhenConstructed(ManagedObject* object, void (*action)(ManagedObject*))
+{
+    SR::RuntimeApiObjectWhenConstructed(object, action);
+}
+
 RuntimeClass* ScriptingObjectGetClass(const ManagedObject* object)
 {
     return object ? SR::RuntimeApiObjectGetClass(object) : nullptr;

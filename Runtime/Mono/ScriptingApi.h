@@ -96,6 +96,9 @@ void ScriptingObjectInit(ManagedObject* object);
 void ScriptingObjectRunDefaultConstructor(ManagedObject* object, ManagedObject** exception);
 // Runs the parameterless constructor; an exception is logged as a script exception.
 void ScriptingObjectConstructLogged(ManagedObject* object);
+// Runs the action on the object once its construction ends, at once when it is not being
+// constructed; for a base class's constructor, whose derived part is not there yet.
+void ScriptingObjectWhenConstructed(ManagedObject* object, void (*action)(ManagedObject*));
 RuntimeClass* ScriptingObjectGetClass(const ManagedObject* object);
 ManagedObject* ScriptingObjectBox(RuntimeClass* klass, const void* value);
 void* ScriptingObjectUnbox(ManagedObject* boxed);

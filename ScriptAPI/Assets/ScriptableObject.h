@@ -11,7 +11,8 @@ namespace MirelEngine
 class ScriptableObject : public Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ScriptableObject, Object, "MirelEngine", "ScriptableObject")
-    // Asks the engine for the native object of this instance; the engine's own instances arrive
+    // Asks the engine for the native object of this instance, whose messages (Awake and the rest)
+    // wait until the derived classes are constructed too; the engine's own instances arrive
     // already bound and are left alone.
     ScriptableObject() { s_CreateScriptableObject(this); }
 

@@ -44,9 +44,25 @@ class Settings : public MirelEngine::ScriptableObject
     MIREL_FIELD(int32_t, m_Level) = 3;
 };
 
+// Awake reads the field's initial value and changes it; OnEnable follows.
+class AwakeSettings : public MirelEngine::ScriptableObject
+{
+    MIREL_CLASS(AwakeSettings, MirelEngine::ScriptableObject, "Game", "AwakeSettings")
+    MIREL_FIELD(int32_t, m_Level) = 3;
+    // Outside the object, so that no initialiser of its own overwrites what the messages saw.
+    static inline std::vector<std::string> s_Seen;
+    void Awake()
+    {
+        s_Seen.push_back("Awake " + std::to_string(m_Level));
+        m_Level = 7;
+    }
+    void OnEnable() { s_Seen.push_back("OnEnable " + std::to_string(m_Level)); }
+};
+
 void RegisterAssetTestAssembly(SR::AssemblyImage* image)
 {
     SR::RegisterClass<Settings>(image);
+    SR::RegisterClass<AwakeSettings>(image);
 }
 
 Ref<System::String> Text(const char* text)
@@ -340,6 +356,32 @@ TEST_F(ScriptAssetTest, ScriptableObjectsComeFromTheirClassAndUnknownNamesAreLog
     EXPECT_TRUE(bool(plain));
     EXPECT_TRUE(Contains(TakeLog(), "Game.Settings must be instantiated using the ScriptableObject.CreateInstance "
                                     "method instead of new Settings."));
+}
+
+// Made with new, the object gets its messages only once it is complete, as CreateInstance does:
+// Awake sees the initialised field and what it stores stays.
+TEST_F(ScriptAssetTest, ScriptableObjectsAwakeOnceConstructedWhetherCreatedOrNew)
+{
+    struct Case
+    {
+        const char* how;
+        Ref<AwakeSettings> (*make)();
+    };
+    const Case cases[] = {
+        {"CreateInstance", [] { return MirelEngine::ScriptableObject::CreateInstance<AwakeSettings>(); }},
+        {"new", [] { return Ref<AwakeSettings>(SR::New<AwakeSettings>()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        AwakeSettings::s_Seen.clear();
+        Ref<AwakeSettings> made = c.make();
+        Track(made);
+        ASSERT_TRUE(bool(made));
+        EXPECT_EQ(AwakeSettings::s_Seen, std::vector<std::string>({"Awake 3", "OnEnable 7"}));
+        EXPECT_EQ(made->m_Level, 7);
+    }
+    TakeLog();
 }
 
 } // namespace

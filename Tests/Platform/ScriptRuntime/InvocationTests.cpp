@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Mirel::ScriptRuntime;
 
@@ -33,6 +34,49 @@ int32_t NativeGetCountV2(System::Object*)
 float NativeGetScale(System::Object*)
 {
     return 0.5f;
+}
+
+// A base whose constructor leaves an action for the end of the construction, as the engine's
+// scriptable object does; the action notes the derived class's field and C++ type it finds.
+class AwaitingBase : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(AwaitingBase, System::Object, "TestConstruction", "AwaitingBase")
+    AwaitingBase() { RuntimeApiObjectWhenConstructed(this, &Note); }
+    virtual std::string Kind() const { return "base"; }
+    static void Note(System::Object* object);
+    static inline std::vector<std::string> s_Noted;
+};
+
+class AwaitingDerived : public AwaitingBase
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(AwaitingDerived, AwaitingBase, "TestConstruction", "AwaitingDerived")
+    AwaitingDerived()
+    {
+        if (s_Throw)
+            Raise<System::InvalidOperationException>("constructor failed");
+    }
+    std::string Kind() const override { return "derived"; }
+    MIREL_FIELD(int32_t, m_Level) = 3;
+    static inline bool s_Throw = false;
+};
+
+void AwaitingBase::Note(System::Object* object)
+{
+    const auto* awaiting = static_cast<AwaitingBase*>(object);
+    s_Noted.push_back(awaiting->Kind() + " " + std::to_string(static_cast<const AwaitingDerived*>(awaiting)->m_Level));
+}
+
+void RegisterConstructionAssembly(AssemblyImage* image)
+{
+    RegisterClass<AwaitingBase>(image);
+    RegisterClass<AwaitingDerived>(image);
+}
+
+std::vector<std::string> TakeNoted()
+{
+    std::vector<std::string> noted;
+    noted.swap(AwaitingBase::s_Noted);
+    return noted;
 }
 } // namespace
 
@@ -196,6 +240,41 @@ TEST_F(ScriptRuntimeInvocation, TheInlineRoadAnswersAsTheFullRoad)
     EXPECT_THROW(RuntimeApiInvokeMethodInline(outOfMemory, mover.Get(), nullptr, &exception), std::bad_alloc);
     EXPECT_THROW(RuntimeApiInvokeMethod(outOfMemory, mover.Get(), nullptr, &exception), std::bad_alloc);
     EXPECT_EQ(RuntimeApiGetManagedStackTrace(), "");
+}
+
+// What a base's constructor leaves for the end of the construction runs once the derived class is
+// constructed too, whichever way the object is made, and never for a construction that threw.
+TEST_F(ScriptRuntimeInvocation, ConstructionActionsRunOnceTheMostDerivedConstructorEnds)
+{
+    static const bool opened = [] {
+        RuntimeApiRegisterAssembly("ConstructionTests.dll", &RegisterConstructionAssembly);
+        return RuntimeApiOpenAssembly(RuntimeApiGetDomain(), "ConstructionTests.dll") != nullptr;
+    }();
+    ASSERT_TRUE(opened);
+    TakeNoted();
+    AwaitingDerived::s_Throw = false;
+
+    Ref<AwaitingDerived> made(New<AwaitingDerived>());
+    EXPECT_EQ(TakeNoted(), std::vector<std::string>({"derived 3"}));
+
+    System::Object* allocated = RuntimeApiObjectNew(AwaitingDerived::StaticClass());
+    ASSERT_NE(allocated, nullptr);
+    EXPECT_EQ(TakeNoted(), std::vector<std::string>());
+    AwaitingDerived::s_Throw = true;
+    System::Object* exception = nullptr;
+    RuntimeApiObjectRunDefaultConstructor(allocated, &exception);
+    EXPECT_NE(exception, nullptr);
+    EXPECT_THROW(New<AwaitingDerived>(), ManagedException);
+    EXPECT_EQ(TakeNoted(), std::vector<std::string>());
+    // Constructed again on the same memory, the object gets its own action only.
+    AwaitingDerived::s_Throw = false;
+    RuntimeApiObjectRunDefaultConstructor(allocated, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(TakeNoted(), std::vector<std::string>({"derived 3"}));
+
+    // Outside a construction the action runs at once.
+    RuntimeApiObjectWhenConstructed(made.Get(), &AwaitingBase::Note);
+    EXPECT_EQ(TakeNoted(), std::vector<std::string>({"derived 3"}));
 }
 
 TEST_F(ScriptRuntimeInvocation, ConstructorsRunOnlyWhenAsked)
