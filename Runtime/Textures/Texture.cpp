@@ -85,8 +85,9 @@ void GLTextureSettings::Apply(GfxDevice& device, TextureId textureID, int32_t di
 {
     GfxTextureParams params;
     params.dimension = dimension;
-    params.filter = m_FilterMode;
-    params.wrap = m_WrapMode;
+    // Scripts may set any number; the device indexes its tables with these.
+    params.filter = std::clamp(m_FilterMode, 0, 2);
+    params.wrap = std::clamp(m_WrapMode, 0, 1);
     if (nonPowerOfTwoImage && GetGraphicsCaps().npotSupport < kNPOTFull && dimension == kTexDim2D)
         params.wrap = 1;
     params.anisotropy = GetEffectiveAnisoLevel();

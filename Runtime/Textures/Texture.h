@@ -27,8 +27,9 @@ struct GLTextureSettings
     // The anisotropy the device gets: 1 for point filtering or a requested 0, else the request
     // held to the global limits (should they cross, a request below the minimum gets the minimum).
     int32_t GetEffectiveAnisoLevel() const;
-    // Pushes the settings to the device for the texture. A texture that lives on the device at a
-    // size other than a power of two is clamped when the device cannot repeat such 2D textures.
+    // Pushes the settings to the device for the texture, filter and wrap held to their ranges as
+    // CheckConsistency holds them. A texture that lives on the device at a size other than a power
+    // of two is clamped when the device cannot repeat such 2D textures.
     void Apply(GfxDevice& device, TextureId textureID, int32_t dimension, bool hasMipMap, int32_t colorSpace,
                int32_t compareMode, bool nonPowerOfTwoImage) const;
 

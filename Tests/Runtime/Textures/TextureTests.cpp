@@ -250,10 +250,21 @@ TEST_F(TextureTest, ApplySettingsPushesTheSamplerSettings)
     EXPECT_EQ(applied.params.colorSpace, 0);
     EXPECT_EQ(applied.params.compareMode, 2);
 
+    // Values out of range (a script may set any) reach the device held to their ranges, and stay
+    // stored as set.
+    device.applied.clear();
+    texture->SetFilterMode(7);
+    texture->SetWrapMode(-3);
+    ASSERT_EQ(device.applied.size(), 2u);
+    EXPECT_EQ(device.applied[1].params.filter, 2);
+    EXPECT_EQ(device.applied[1].params.wrap, 0);
+    EXPECT_EQ(texture->GetFilterMode(), 7);
+    EXPECT_EQ(texture->GetWrapMode(), -3);
+
     // Without a device nothing is applied, and nothing fails.
     SetGfxDevice(nullptr);
     texture->SetWrapMode(0);
-    EXPECT_EQ(device.applied.size(), 1u);
+    EXPECT_EQ(device.applied.size(), 2u);
     DestroySingleObject(texture);
 }
 
