@@ -173,6 +173,13 @@ TEST_F(TextureTest, ANewTextureHasTheDefaultSettingsAndItsOwnId)
     // Taken from the resource device.
     EXPECT_EQ(device.CallNames({"CreateTextureID"}).size(), 2u);
 
+    // Only a persistent texture can reload from disk, and then only through the persistent
+    // manager (none here).
+    EXPECT_FALSE(first->CanReloadFromDisk());
+    first->SetIsPersistent(true);
+    EXPECT_FALSE(first->CanReloadFromDisk());
+    first->SetIsPersistent(false);
+
     // Without a device the id comes from the same counter, so it is neither 0 nor a repeat.
     SetGfxDevice(nullptr);
     JournalTexture* third = MakeTexture();
