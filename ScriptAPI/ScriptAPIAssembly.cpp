@@ -35,6 +35,7 @@
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Input/Input.h"
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
@@ -129,6 +130,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<JointMotor>(image);
     RegisterClass<JointDrive>(image);
     RegisterClass<Mesh>(image);
+    Mirel::ScriptRuntime::RegisterEnum<FilterMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
+    RegisterClass<Texture>(image);
 
     // Coroutines: the yield classes, the handle and the native side's entry.
     RegisterClass<WaitInstruction>(image);

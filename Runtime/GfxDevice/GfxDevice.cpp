@@ -292,6 +292,11 @@ bool GfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t
 
 TextureId GfxDevice::CreateTextureID()
 {
+    return TakeNextTextureID();
+}
+
+TextureId TakeNextTextureID()
+{
     return g_TextureIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
 }
 

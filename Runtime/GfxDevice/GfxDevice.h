@@ -572,6 +572,9 @@ GfxDevice& GetGfxDevice();
 // creates device resources or runs on the worker.
 GfxDevice* GetRealGfxDevice();
 GfxDevice* GetResourceGfxDevice();
+// The next texture identifier of the process-wide counter that CreateTextureID draws from, for
+// textures made while no device exists. Any thread.
+TextureId TakeNextTextureID();
 // Sets the real device and makes the calling thread its owner.
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThreadOwner();

@@ -224,6 +224,9 @@ struct GfxTextureParams
     int32_t colorSpace = 0;
     // Whether the texture has mip maps: trilinear filtering (2) without them samples bilinearly.
     bool hasMips = true;
+    // Depth comparison when sampling: 0 compare against the reference, 1 plain reads, 2 leave the
+    // device's setting as it is (every texture but a render texture passes 2).
+    int32_t compareMode = 2;
 };
 
 // Layout of a vertex: which channels are in which stream at which offset and format.

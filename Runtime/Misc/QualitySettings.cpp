@@ -225,8 +225,8 @@ void QualitySettings::SetAnisotropicTextures(int32_t mode)
 void QualitySettings::ApplySettings(int32_t previousIndex, bool applyExpensiveChanges)
 {
     const QualitySetting& level = GetCurrent();
-    Texture::SetGlobalAnisotropicMode(level.anisotropicTextures);
-    Texture::SetGlobalTextureLimit(level.textureQuality, true);
+    Texture::SetAnisotropicFilteringMode(level.anisotropicTextures);
+    Texture::SetMasterTextureLimit(level.textureQuality, true);
     LODGroupManager* lod = GetLODGroupManagerPtr();
     if (lod != nullptr)
         lod->SetLODBias(level.lodBias);

@@ -43,6 +43,7 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -109,6 +110,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<AssetBundle>(),
     Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
+    Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),

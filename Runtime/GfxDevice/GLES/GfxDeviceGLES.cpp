@@ -790,8 +790,8 @@ void GfxDeviceGLES::SetTextureParams(TextureId texture, const GfxTextureParams& 
     SetDeviceTexture(m_State, name, dimension, 0, 4);
     const bool hasMips = params.hasMips;
     const int32_t filter = params.filter == 2 && !hasMips ? 1 : params.filter;
-    m_Layer.ApplyTextureSamplerSettings(dimension, filter, params.wrap, params.anisotropy, hasMips, 2, params.mipBias,
-                                        params.colorSpace == 0 ? 1 : 0);
+    m_Layer.ApplyTextureSamplerSettings(dimension, filter, params.wrap, params.anisotropy, hasMips, params.compareMode,
+                                        params.mipBias, params.colorSpace == 0 ? 1 : 0);
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureId id)

@@ -31,6 +31,7 @@
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
+#include "Runtime/Mono/InternalCalls/TextureBindings.h"
 #include "Runtime/Mono/InternalCalls/WWWBindings.h"
 // Render settings and animators.
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
@@ -80,6 +81,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterAudioListenerBindings,
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
+    &RegisterTextureBindings,
     // Web requests.
     &RegisterWWWBindings,
     // The render settings' ambient intensity and the animators' parameters.

@@ -334,26 +334,26 @@ TEST_F(QualitySettingsTest, TheCurrentLevelReachesTexturesAndLevelOfDetail)
     stored.stripped = 2;
     QualitySettings settings(kMemDefault);
     Load(settings, stored);
-    EXPECT_EQ(Texture::GetGlobalAnisotropicMode(), 2);
+    EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 2);
     int minimum = 0, maximum = 0;
-    Texture::GetGlobalAnisoLimits(minimum, maximum);
+    Texture::GetGlobalAnisotropicLimits(minimum, maximum);
     EXPECT_EQ(minimum, Texture::kForcedMinimumAnisotropy);
     EXPECT_EQ(maximum, Texture::kMaximumAnisotropy);
-    EXPECT_EQ(Texture::GetGlobalTextureLimit(), 0);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 0);
     EXPECT_EQ(GetLODGroupManagerPtr()->GetLODBias(), 1.5f);
     // Play mode is on in the player, so the stripped level raises the level's own 0.
     EXPECT_EQ(GetLODGroupManagerPtr()->GetMaximumLOD(), 2);
 
     settings.SetCurrentIndex(0, false);
-    EXPECT_EQ(Texture::GetGlobalAnisotropicMode(), 0);
-    Texture::GetGlobalAnisoLimits(minimum, maximum);
+    EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 0);
+    Texture::GetGlobalAnisotropicLimits(minimum, maximum);
     EXPECT_EQ(maximum, 1);
-    EXPECT_EQ(Texture::GetGlobalTextureLimit(), 1);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 1);
     EXPECT_EQ(GetLODGroupManagerPtr()->GetLODBias(), 0.3f);
 
     settings.SetAnisotropicTextures(7);
     EXPECT_EQ(settings.GetCurrent().anisotropicTextures, 2);
-    EXPECT_EQ(Texture::GetGlobalAnisotropicMode(), 2);
+    EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 2);
     Reapplied();
     settings.SetVSyncCount(3);
     EXPECT_EQ(settings.GetCurrent().vSyncCount, 2);

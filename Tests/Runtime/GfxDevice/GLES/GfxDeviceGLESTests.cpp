@@ -567,6 +567,25 @@ TEST_F(GfxDeviceGLESDevice, TextureParamsDeletionAndUnchangedTargets)
         EXPECT_EQ(minFilter, expected.minFilter) << "with mips " << expected.hasMips;
     }
 
+    // The sampler compare mode reaches GL: 0 compares, 1 reads plainly, 2 leaves what was set.
+    if (GetGraphicsCaps().hasShadowSamplers)
+    {
+        const struct
+        {
+            int32_t compareMode;
+            GLint expected;
+        } compares[] = {{0, GL_COMPARE_REF_TO_TEXTURE}, {2, GL_COMPARE_REF_TO_TEXTURE}, {1, GL_NONE}, {2, GL_NONE}};
+        for (const auto& expected : compares)
+        {
+            GfxTextureParams params;
+            params.compareMode = expected.compareMode;
+            m_Device->SetTextureParams(id, params);
+            GLint compareMode = -1;
+            layer.gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compareMode);
+            EXPECT_EQ(compareMode, expected.expected) << "compare mode " << expected.compareMode;
+        }
+    }
+
     const GLuint name = m_Device->FindTexture(id)->texture;
     const GfxTextureBinding bindings[] = {{0, id, 0}, {3, id, 0}};
     m_Device->SetTextures(kShaderFragment, 2, bindings);

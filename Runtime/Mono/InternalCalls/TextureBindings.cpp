@@ -1,0 +1,62 @@
+#include "Runtime/Mono/InternalCalls/TextureBindings.h"
+
+#include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Textures/Texture.h"
+
+#include <cstdint>
+
+namespace
+{
+Texture* Self(ManagedObject* self)
+{
+    return ScriptingObjectToNative<Texture>(&self);
+}
+
+int32_t Texture_Internal_GetWidth(ManagedObject* texture)
+{
+    return Self(texture)->GetWidth();
+}
+
+int32_t Texture_Internal_GetHeight(ManagedObject* texture)
+{
+    return Self(texture)->GetHeight();
+}
+
+void Texture_set_filterMode(ManagedObject* self, int32_t mode)
+{
+    Self(self)->SetFilterMode(mode);
+}
+
+int32_t Texture_get_wrapMode(ManagedObject* self)
+{
+    return Self(self)->GetWrapMode();
+}
+
+void Texture_set_wrapMode(ManagedObject* self, int32_t mode)
+{
+    Self(self)->SetWrapMode(mode);
+}
+
+void* Texture_GetNativeTexturePtr(ManagedObject* self)
+{
+    return Self(self)->GetNativeTexturePtr();
+}
+
+// The same native object as a number: OpenGL ES texture names fit in 32 bits.
+int32_t Texture_GetNativeTextureID(ManagedObject* self)
+{
+    return int32_t(reinterpret_cast<intptr_t>(Self(self)->GetNativeTexturePtr()));
+}
+} // namespace
+
+void RegisterTextureBindings()
+{
+    RegisterInternalCall("MirelEngine.Texture::Internal_GetWidth", &Texture_Internal_GetWidth);
+    RegisterInternalCall("MirelEngine.Texture::Internal_GetHeight", &Texture_Internal_GetHeight);
+    RegisterInternalCall("MirelEngine.Texture::set_filterMode", &Texture_set_filterMode);
+    RegisterInternalCall("MirelEngine.Texture::get_wrapMode", &Texture_get_wrapMode);
+    RegisterInternalCall("MirelEngine.Texture::set_wrapMode", &Texture_set_wrapMode);
+    RegisterInternalCall("MirelEngine.Texture::GetNativeTexturePtr", &Texture_GetNativeTexturePtr);
+    RegisterInternalCall("MirelEngine.Texture::GetNativeTextureID", &Texture_GetNativeTextureID);
+}
