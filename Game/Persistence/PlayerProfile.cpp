@@ -242,6 +242,10 @@ Ref<ByteArray> ProfileStore::Read()
 
 void ProfileStore::Write(Ref<ByteArray> bytes)
 {
+    // Without a save folder nothing is saved; the engine has named the folder it could not make.
+    Ref<String> folder = MirelEngine::Application::get_persistentDataPath();
+    if (folder.IsNull() || folder->get_Length() == 0)
+        return;
     LocalFileStore::Write(GetProfilePath(), bytes);
 }
 

@@ -130,7 +130,7 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
         status_expected=0
         expected+=("The save folder '$XDG_DATA_HOME/Mirel/Documents' could not be made")
         exact=("Mirel player: 5 frames run")
-        forbidden=("Reading the profile from")
+        forbidden=("Reading the profile from" "The profile could not be saved")
     elif [ "$mode" = nodata ]; then
         exact=("No GlobalGameManagers file was found, quitting player!" "   engine intialization failed")
     elif [ "$mode" = noscripts ]; then
