@@ -10,10 +10,13 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -252,6 +255,44 @@ int CreateWriteFile(int folder, const std::string& leaf, std::string& name)
     return -1;
 }
 
+// A write that never finished (its process ended in it) leaves its file behind. Under the name's
+// lock no other write of the name is under way, so every write file of the name is such a leftover:
+// removed, so that leftovers do not pile up beside the save. Their names differ from the pattern
+// only in the 8 hexadecimal digits.
+void RemoveLeftoverWriteFiles(int folder, const std::string& leaf)
+{
+    const std::string patternText = HiddenName(leaf, std::string(".00000000") + LocalFileStore::kWriteSuffix);
+    const std::string_view pattern(patternText);
+    const size_t digits = pattern.size() - std::strlen(LocalFileStore::kWriteSuffix) - 8;
+    const int listing = ::dup(folder);
+    DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (entries == nullptr)
+    {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(entries))
+    {
+        const std::string_view name(entry->d_name);
+        if (name.size() != pattern.size() || name.substr(0, digits) != pattern.substr(0, digits) ||
+            name.substr(digits + 8) != pattern.substr(digits + 8))
+            continue;
+        bool hexadecimal = true;
+        for (size_t i = digits; i < digits + 8; ++i)
+            hexadecimal = hexadecimal && ((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'));
+        if (hexadecimal)
+            leftovers.emplace_back(name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : leftovers)
+    {
+        if (IsOwnPlainFile(folder, name))
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+}
+
 // The save lock of one name: an exclusive advisory lock on a hidden lock file beside it, held for
 // one write, so that processes saving the name take turns. The lock file goes when the lock is
 // given back, so a waiter that then holds a file no longer at the name opens the name again.
@@ -390,6 +431,7 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
     NameLock lock(folder.value, HiddenName(leaf, kLockSuffix));
     if (!lock.Take())
         RaiseLastError([&] { return Utf8(folderText + "/" + HiddenName(leaf, kLockSuffix)); });
+    RemoveLeftoverWriteFiles(folder.value, leaf);
     std::string temporary;
     const auto temporaryPath = [&] { return Utf8(folderText + "/" + temporary); };
     {

@@ -1,9 +1,9 @@
 #include "Game/Persistence/LocalFileStore.h"
 #include "Runtime/Core/Diagnostics/Sanitizers.h"
-#include "ScriptAPI/Core/Application.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/CoroutineWaits.h"
+#include "ScriptAPI/Core/Application.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/Runtime/Network/TransferFolder.h"
@@ -218,6 +218,23 @@ TEST_F(LocalFiles, AFileAReaderHoldsIsNeverWrittenAgain)
     EXPECT_NE(written[0], written[1]);
     EXPECT_NE(written[1], written[2]);
     EXPECT_EQ(Entries(), (std::vector<std::string>{".save.bin.tmp", "save.bin"}));
+}
+
+// A write whose process ended in it leaves its file; the next write of that name removes it, and
+// nothing else that only looks like it.
+TEST_F(LocalFiles, TheNextWriteRemovesTheFileOfAWriteThatNeverFinished)
+{
+    const std::vector<std::string> kept = {".save.bin.0badf00d.new.x", ".save.bin.0BADF00D.new", ".save.bin.0badf0.new",
+                                           ".other.bin.0badf00d.new"};
+    for (const std::string& name : kept)
+        std::ofstream(m_Root + "/" + name) << "kept";
+    std::ofstream(m_Root + "/.save.bin.0badf00d.new") << "left over";
+    LocalFileStore::Write(Text("save.bin"), Bytes("saved"));
+    std::vector<std::string> expected = kept;
+    expected.push_back("save.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(FileText(m_Root + "/save.bin"), "saved");
 }
 
 // A name up to the limit saves, reads and deletes: its hidden names stay within the limit and
