@@ -171,7 +171,9 @@ struct DecodedRegion
 };
 
 // The one road from the pixel reads to the region decoder, which this library does not hold yet:
-// until it does, every read of a decompressible format fails here with the read message.
+// until it does, every read of a decompressible format fails here with the read message. The
+// decoder widens the region to whole blocks of edge E (the whole image for PVRTC, E = width), so
+// its block gives pixels, its width gives rowPixels and the origin is (x mod E, y mod E).
 bool DecodeRegionForPixelRead(const uint8_t* /*data*/, int32_t /*width*/, int32_t /*height*/, int32_t /*format*/,
                               int32_t /*x*/, int32_t /*y*/, int32_t /*regionWidth*/, int32_t /*regionHeight*/,
                               DecodedRegion& /*region*/)
