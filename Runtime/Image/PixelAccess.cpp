@@ -142,10 +142,10 @@ int32_t FloorToInt(float value)
     return int32_t(floored);
 }
 
-const uint8_t* PixelAddress(const uint8_t* data, int32_t width, int32_t format, int32_t x, int32_t y)
+// Rows of raw image data are width x bytes per pixel apart.
+int64_t PixelOffset(int32_t width, int32_t format, int32_t x, int32_t y)
 {
-    const int64_t bytesPerPixel = GetTextureFormatBytesPerPixel(format);
-    return data + (int64_t(y) * int64_t(width) + int64_t(x)) * bytesPerPixel;
+    return (int64_t(y) * int64_t(width) + int64_t(x)) * int64_t(GetTextureFormatBytesPerPixel(format));
 }
 
 bool IsPVRTCFormat(int32_t format)
@@ -394,7 +394,7 @@ ColorRGBAf GetImagePixel(const uint8_t* data, int32_t width, int32_t height, int
         MIREL_LOG_ERROR("%s", kReadUnsupported);
         return kWhite;
     }
-    return ReadPixelFloat(PixelAddress(data, width, format, x, y), format);
+    return ReadPixelFloat(data + PixelOffset(width, format, x, y), format);
 }
 
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int32_t width, int32_t height, int32_t format, bool clamp,
@@ -460,7 +460,7 @@ bool GetImagePixels(const uint8_t* data, int32_t width, int32_t height, int32_t 
     {
         const int32_t i = int32_t(index % blockWidth);
         const int32_t j = int32_t(index / blockWidth);
-        const uint8_t* p = PixelAddress(data, width, format, x + i, y + j);
+        const uint8_t* p = data + PixelOffset(width, format, x + i, y + j);
         if (format == kTexFormatRGB565)
         {
             // Divided, not multiplied by the reciprocals ReadPixelFloat uses.
@@ -504,7 +504,7 @@ bool GetImagePixels32(const uint8_t* data, int32_t width, int32_t height, int32_
     {
         const int32_t i = int32_t(index % blockWidth);
         const int32_t j = int32_t(index / blockWidth);
-        const uint8_t* p = PixelAddress(data, width, format, x + i, y + j);
+        const uint8_t* p = data + PixelOffset(width, format, x + i, y + j);
         switch (format)
         {
         case kTexFormatAlpha8: colours[index] = ColorRGBA32(255, 255, 255, p[0]); break;
@@ -582,7 +582,7 @@ bool SetImagePixels(uint8_t* data, int32_t width, int32_t height, int32_t format
     {
         const int32_t i = int32_t(index % blockWidth);
         const int32_t j = int32_t(index / blockWidth);
-        WritePixelFloat(const_cast<uint8_t*>(PixelAddress(data, width, format, x + i, y + j)), colours[index], format);
+        WritePixelFloat(data + PixelOffset(width, format, x + i, y + j), colours[index], format);
     }
     return true;
 }
