@@ -23,6 +23,8 @@ namespace
 // No LZ4 block expands by more than 255 to 1 (a match costs at least one byte per 255 bytes it
 // copies); a margin above that still refuses a tiny file that claims gigabytes.
 constexpr uint64_t kMaxLz4Expansion = 256;
+// Image sizes are 64-bit, but no cached image of 2 GiB or more is allocated.
+constexpr uint64_t kMaxImageBytes = uint64_t(1) << 31;
 
 bool UsesCache(const ProceduralMaterial& material)
 {
@@ -94,8 +96,9 @@ bool ReadTextureFile(const core::string& path, const ProceduralTextureSlot& slot
     // U is only believed when it is the size the description and the texture's format give.
     if (uncompressed == 0 || uncompressed != ChainSize(image.desc, slot.textureFormat))
         return false;
-    // The description is the file's word too: U must also be what C bytes can hold.
-    if (uint64_t(uncompressed) > uint64_t(compressed) * kMaxLz4Expansion)
+    // The description is the file's word too: U must also be what C bytes can hold, and an image
+    // of 2 GiB or more is not allocated at all.
+    if (uint64_t(uncompressed) > uint64_t(compressed) * kMaxLz4Expansion || uncompressed >= kMaxImageBytes)
         return false;
 
     dynamic_array<uint8_t> block(kMemTempAlloc);

@@ -61,13 +61,22 @@ enum TextureFormat : int32_t
     kTexFormatABGR32 = 1000,
 };
 
-// Sizes of texture images and their mip chains for the formats generated textures come in
-// (8-bit alpha, 16-bit and 32-bit colour, the DXT1 and DXT5 blocks); any other code has no size
-// (0) here. Every format's size is in TextureFormat.h. Any thread.
+// Byte sizes of images and mip chains by format, and the level count of a full chain. Pure
+// functions; any thread. Sizes are 64-bit and saturate at the largest value, so no width and
+// height a caller passes can wrap them (16384 x 16384 RGBAFloat alone is 4 GiB); callers that
+// allocate refuse a size of 2^31 or more.
 
-// The levels of a full chain: log2 of the largest dimension, plus one (1 for an empty size).
-int CalculateMipMapCount(int width, int height, int depth = 1);
-// Bytes of one level of that size.
-uint64_t CalculateImageSize(int width, int height, int32_t format);
-// Bytes of the first `levels` levels, each half the size of the one before (at least 1 texel).
-uint64_t GetMipChainImageSize(int width, int height, int32_t format, int levels);
+// width x bytes per pixel; 0 for block formats and for width <= 0.
+uint64_t GetTextureFormatRowBytes(int32_t width, int32_t format);
+// Bytes of one image. DXT, ATC and ASTC count whole blocks; PVRTC, ETC and EAC go by their bit
+// rate over at least their minimum extent (16 x 8, 8 x 8, 4 x 4), without padding to whole
+// blocks, so (5, 5, ETC1_RGB8) is 13. Formats without a size rule (22, 60, 61, crunch) give 0.
+uint64_t GetTextureFormatImageSize(int32_t width, int32_t height, int32_t format);
+// The sum of the first mipCount levels' image sizes, each level max(width >> i, 1) by
+// max(height >> i, 1); 0 when width or height is 0 or mipCount <= 0.
+uint64_t GetMipChainImageSize(int32_t width, int32_t height, int32_t format, int32_t mipCount);
+// GetMipChainImageSize over CalculateMipMapCount(width, height, 1) levels.
+uint64_t GetFullMipChainImageSize(int32_t width, int32_t height, int32_t format);
+// The levels of a full chain: the highest set bit of the largest size, plus one; the sizes are
+// taken as unsigned, so (0, 0, 0) gives 0 and (65536, 1, 1) gives 17.
+int32_t CalculateMipMapCount(int32_t width, int32_t height, int32_t depth = 1);

@@ -1,132 +1,48 @@
 #include "Runtime/Image/TextureFormat.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace
 {
-// a x b x c, or the largest value when that does not fit.
-uint64_t SaturatingProduct(uint64_t a, uint64_t b, uint64_t c)
+// Indexed by the values 0-61; block formats and the values without a layout hold 0.
+constexpr int32_t kBytesPerPixel[] = {
+    0, 1, 2, 3, 4, 4, 16, 2, 3, 2,  // 0-9
+    0, 0, 0, 2, 4, 2, 4, 8, 4, 8,   // 10-19
+    16, 2, 0, 12, 0, 0, 0, 0, 0, 0, // 20-29
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 30-39
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 40-49
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 50-59
+    0, 0,                           // 60-61
+};
+constexpr int32_t kTableFormatCount = int32_t(sizeof(kBytesPerPixel) / sizeof(kBytesPerPixel[0]));
+static_assert(kTableFormatCount == 62);
+
+// Indexed by value - 48.
+constexpr int32_t kASTCBlockEdge[] = {4, 5, 6, 8, 10, 12, 4, 5, 6, 8, 10, 12};
+
+bool InRange(int32_t format, int32_t first, int32_t last)
 {
-    uint64_t ab = 0, abc = 0;
-    if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc))
-        return std::numeric_limits<uint64_t>::max();
-    return abc;
+    return format >= first && format <= last;
 }
 
-struct BlockLayout
+// The 4 x 4 block families: DXT, ETC1, ATC, EAC and ETC2.
+bool IsFourByFourBlockFormat(int32_t format)
 {
-    int32_t width;
-    int32_t height;
-    int32_t bytes;
-};
-
-// The block of a compressed format; {0, 0, 0} for any other.
-BlockLayout GetBlockLayout(int32_t format)
-{
-    switch (format)
-    {
-    case kTexFormatDXT1:
-    case kTexFormatDXT1Crunched:
-    case kTexFormatETC1_RGB8:
-    case kTexFormatATC_RGB:
-    case kTexFormatEAC_R11:
-    case kTexFormatEAC_R11_SIGNED:
-    case kTexFormatETC2_RGB8:
-    case kTexFormatETC2_RGB8A1:
-        return {4, 4, 8};
-    case kTexFormatDXT3:
-    case kTexFormatDXT5:
-    case kTexFormatDXT5Crunched:
-    case kTexFormatATC_RGBA:
-    case kTexFormatEAC_RG11:
-    case kTexFormatEAC_RG11_SIGNED:
-    case kTexFormatETC2_RGBA8:
-        return {4, 4, 16};
-    case kTexFormatPVRTC_2BPP_RGB:
-    case kTexFormatPVRTC_2BPP_RGBA:
-        return {8, 4, 8};
-    case kTexFormatPVRTC_4BPP_RGB:
-    case kTexFormatPVRTC_4BPP_RGBA:
-        return {4, 4, 8};
-    default:
-        break;
-    }
-    if (format >= kTexFormatASTC_4x4_RGB && format <= kTexFormatASTC_12x12_RGBA)
-    {
-        constexpr int32_t kEdges[6] = {4, 5, 6, 8, 10, 12};
-        const int32_t edge = kEdges[(format - kTexFormatASTC_4x4_RGB) % 6];
-        return {edge, edge, 16};
-    }
-    return {0, 0, 0};
+    return InRange(format, kTexFormatDXT1, kTexFormatDXT5) || InRange(format, kTexFormatETC1_RGB8, kTexFormatATC_RGBA) ||
+           InRange(format, kTexFormatEAC_R11, kTexFormatETC2_RGBA8);
 }
 } // namespace
 
 bool IsCompressedTextureFormat(int32_t format)
 {
-    return GetBlockLayout(format).bytes != 0;
+    return InRange(format, kTexFormatDXT1, kTexFormatDXT5) ||
+           InRange(format, kTexFormatDXT1Crunched, kTexFormatATC_RGBA) ||
+           InRange(format, kTexFormatEAC_R11, kTexFormatASTC_12x12_RGBA);
 }
 
 int32_t GetTextureFormatBytesPerPixel(int32_t format)
 {
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-        return 1;
-    case kTexFormatARGB4444:
-    case kTexFormatRGB565:
-    case kTexFormatR16:
-    case kTexFormatRGBA4444:
-    case kTexFormatRHalf:
-        return 2;
-    case kTexFormatRGB24:
-    case kTexFormatBGR24:
-        return 3;
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32:
-    case kTexFormatBGRA32:
-    case kTexFormatRGHalf:
-    case kTexFormatRFloat:
+    if (format == kTexFormatABGR32)
         return 4;
-    case kTexFormatRGBAHalf:
-    case kTexFormatRGFloat:
-        return 8;
-    case kTexFormatARGBFloat:
-    case kTexFormatRGBAFloat:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-uint64_t GetTextureFormatImageSize(int32_t width, int32_t height, int32_t format)
-{
-    if (width <= 0 || height <= 0)
-        return 0;
-    const BlockLayout block = GetBlockLayout(format);
-    if (block.bytes == 0)
-        return SaturatingProduct(uint64_t(width), uint64_t(height), uint64_t(GetTextureFormatBytesPerPixel(format)));
-    const int32_t minimum = GetTextureFormatMinBlockSize(format);
-    const bool pvrtc = format >= kTexFormatPVRTC_2BPP_RGB && format <= kTexFormatPVRTC_4BPP_RGBA;
-    if (pvrtc)
-    {
-        // PVRTC stores at least 16 x 8 (2-bit) or 8 x 8 (4-bit) pixels.
-        width = std::max(width, minimum);
-        height = std::max(height, 8);
-    }
-    const uint64_t across = (uint64_t(width) + uint64_t(block.width) - 1) / uint64_t(block.width);
-    const uint64_t down = (uint64_t(height) + uint64_t(block.height) - 1) / uint64_t(block.height);
-    return SaturatingProduct(across, down, uint64_t(block.bytes));
-}
-
-uint64_t GetTextureFormatRowBytes(int32_t width, int32_t format)
-{
-    if (width <= 0)
-        return 0;
-    const BlockLayout block = GetBlockLayout(format);
-    if (block.bytes == 0)
-        return uint64_t(width) * uint64_t(GetTextureFormatBytesPerPixel(format));
-    return (uint64_t(width) + uint64_t(block.width) - 1) / uint64_t(block.width) * uint64_t(block.bytes);
+    return InRange(format, 0, kTableFormatCount - 1) ? kBytesPerPixel[format] : 0;
 }
 
 int32_t GetTextureFormatMinBlockSize(int32_t format)
@@ -135,5 +51,76 @@ int32_t GetTextureFormatMinBlockSize(int32_t format)
         return 16;
     if (format == kTexFormatPVRTC_4BPP_RGB || format == kTexFormatPVRTC_4BPP_RGBA)
         return 8;
-    return IsCompressedTextureFormat(format) ? 4 : 1;
+    return IsFourByFourBlockFormat(format) ? 4 : 1;
+}
+
+int32_t GetTextureFormatBlockSize(int32_t format)
+{
+    return IsFourByFourBlockFormat(format) ? 4 : 1;
+}
+
+int32_t GetTextureFormatASTCBlockSize(int32_t format)
+{
+    return InRange(format, kTexFormatASTC_4x4_RGB, kTexFormatASTC_12x12_RGBA)
+               ? kASTCBlockEdge[format - kTexFormatASTC_4x4_RGB]
+               : 0;
+}
+
+bool IsValidTextureFormat(int32_t format)
+{
+    return InRange(format, 1, 22) || InRange(format, kTexFormatPVRTC_2BPP_RGB, kTexFormatATC_RGBA) ||
+           InRange(format, kTexFormatEAC_R11, kTableFormatCount - 1);
+}
+
+bool HasAlphaTextureFormat(int32_t format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatARGBFloat:
+    case kTexFormatR16:
+    case kTexFormatDXT3:
+    case kTexFormatDXT5:
+    case kTexFormatRGBA4444:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRGBAFloat:
+    case kTexFormatPVRTC_2BPP_RGBA:
+    case kTexFormatPVRTC_4BPP_RGBA:
+    case kTexFormatATC_RGBA:
+    case kTexFormatETC2_RGB8A1:
+    case kTexFormatETC2_RGBA8:
+        return true;
+    default:
+        return InRange(format, kTexFormatASTC_4x4_RGBA, kTexFormatASTC_12x12_RGBA);
+    }
+}
+
+bool IsHalfTextureFormat(int32_t format)
+{
+    return InRange(format, kTexFormatRHalf, kTexFormatRGBAHalf);
+}
+
+bool IsFloatTextureFormat(int32_t format)
+{
+    return format == kTexFormatARGBFloat || InRange(format, kTexFormatRFloat, kTexFormatRGBAFloat) ||
+           format == kTexFormatRGBFloat;
+}
+
+bool IsDepthRenderTextureFormat(int32_t format)
+{
+    return format == 1 || format == 3;
+}
+
+bool IsHalfRenderTextureFormat(int32_t format)
+{
+    return format == 2 || format == 13 || format == 15 || IsDepthRenderTextureFormat(format);
+}
+
+bool IsFloatRenderTextureFormat(int32_t format)
+{
+    return format == 11 || format == 12 || format == 14;
 }

@@ -36,6 +36,10 @@ std::map<TextureId, SparseTextureGLES>& SparseTextures()
     return s_Textures;
 }
 
+// Conversions of 2 GiB or more are refused rather than allocated: level sizes are 64-bit, but the
+// upload calls take 32-bit byte counts.
+constexpr uint64_t kMaxScratchBytes = uint64_t(1) << 31;
+
 // One scratch block for the conversions of one upload, from the temporary allocator.
 class ScratchBuffer
 {
@@ -118,6 +122,12 @@ int32_t GfxDeviceGLES::UploadTexture(GLuint texture, int32_t dimension, int32_t 
         MIREL_LOG_WARNING("Texture data of %" PRIu64 " bytes is smaller than its size and mip count need; "
                           "uploading the levels it holds",
                           uint64_t(dataSize));
+    if (plan.scratchBytes >= kMaxScratchBytes)
+    {
+        MIREL_LOG_ERROR("Texture of %d x %d x %d needs %" PRIu64 " bytes to convert for upload; not uploaded", width,
+                        height, depth, plan.scratchBytes);
+        return 0;
+    }
     ScratchBuffer scratch(plan.scratchBytes);
     int32_t fewestMips = mipCount;
     int32_t faceMips = 0;
@@ -201,6 +211,12 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureId texture, const uint8_t* dat
         PlanTextureUpload(format, uploadFormat, kTexDim2D, region.width, region.height, 1, 1, dataSize, 0);
     if (plan.levels.empty())
         return;
+    if (plan.scratchBytes >= kMaxScratchBytes)
+    {
+        MIREL_LOG_ERROR("Texture of %d x %d x %d needs %" PRIu64 " bytes to convert for upload; not uploaded",
+                        region.width, region.height, 1, plan.scratchBytes);
+        return;
+    }
     ScratchBuffer scratch(plan.scratchBytes);
     PrepareLevel(plan, plan.levels.front(), data, scratch.Data());
     m_Layer.UploadTextureSubImage(name, kTexDim2D, row, mipLevel, region.x, region.y, 0, region.width, region.height,

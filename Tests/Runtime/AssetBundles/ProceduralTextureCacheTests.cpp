@@ -194,3 +194,26 @@ TEST_F(ProceduralTextures, ATinyFileClaimingAHugeImageAllocatesNothing)
     EXPECT_FALSE(ProceduralTextureCache::ReadTextureFile(core::string(path.c_str()), slot, image));
     EXPECT_EQ(image.data.capacity(), 0u);
 }
+
+// 32768 x 16384 RGBA32 is exactly 2 GiB, and 8 MiB of LZ4 could claim it: refused all the same,
+// before the image is allocated.
+TEST_F(ProceduralTextures, AFileClaimingTwoGigabytesAllocatesNothing)
+{
+    const ProceduralImageDesc desc{32768, 16384, 9, 1, 1, 0};
+    const uint64_t chain = GetMipChainImageSize(32768, 16384, kTexFormatRGBA32, 1);
+    ASSERT_EQ(chain, uint64_t(1) << 31);
+    const uint32_t uncompressed = uint32_t(chain);
+    const uint32_t compressed = uint32_t(chain / 255);
+    std::vector<uint8_t> bytes(ProceduralTextureCache::kHeaderSize + compressed);
+    const uint32_t magic = ProceduralTextureCache::kMagic;
+    std::memcpy(bytes.data(), &magic, 4);
+    std::memcpy(bytes.data() + 4, &desc, sizeof(desc));
+    std::memcpy(bytes.data() + 12, &compressed, 4);
+    std::memcpy(bytes.data() + 16, &uncompressed, 4);
+    const std::string path = m_Folder.Write("2.cache", bytes);
+
+    ProceduralTextureSlot slot{1, 1, 0, kTexFormatRGBA32, true};
+    ProceduralCachedImage image;
+    EXPECT_FALSE(ProceduralTextureCache::ReadTextureFile(core::string(path.c_str()), slot, image));
+    EXPECT_EQ(image.data.capacity(), 0u);
+}

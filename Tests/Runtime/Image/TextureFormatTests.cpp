@@ -21,7 +21,7 @@ bool Printed(const LogCapture& capture, const std::string& text)
 }
 } // namespace
 
-TEST(TextureFormat, ImageSizesCountWholeBlocks)
+TEST(TextureFormat, ImageSizesFollowEachFamilysRule)
 {
     struct Case
     {
@@ -29,20 +29,141 @@ TEST(TextureFormat, ImageSizesCountWholeBlocks)
         uint64_t bytes;
     };
     const Case cases[] = {
-        {3, 5, kTexFormatRGB24, 45},          {2, 2, kTexFormatARGBFloat, 64},   {1, 1, kTexFormatDXT1, 8},
-        {5, 4, kTexFormatDXT5, 32},           {8, 8, kTexFormatPVRTC_2BPP_RGB, 32},  {8, 8, kTexFormatPVRTC_4BPP_RGB, 32},
-        {13, 13, kTexFormatASTC_12x12_RGBA, 64}, {4, 4, 99, 0},                  {0, 4, kTexFormatRGBA32, 0},
+        // Whole 4 x 4 blocks.
+        {5, 5, kTexFormatDXT1, 32}, {1, 1, kTexFormatDXT5, 16}, {5, 4, kTexFormatATC_RGBA, 32}, {6, 2, kTexFormatATC_RGB, 16},
+        // Bit rate over a minimum extent, no padding to whole blocks.
+        {5, 5, kTexFormatETC1_RGB8, 13}, {2, 2, kTexFormatETC1_RGB8, 8}, {5, 5, kTexFormatEAC_RG11, 25},
+        {6, 6, kTexFormatETC2_RGBA8, 36}, {4, 4, kTexFormatPVRTC_4BPP_RGB, 32}, {4, 4, kTexFormatPVRTC_2BPP_RGBA, 32},
+        {32, 32, kTexFormatPVRTC_2BPP_RGB, 256},
+        // Whole ASTC blocks of each edge.
+        {10, 10, kTexFormatASTC_6x6_RGBA, 64}, {13, 1, kTexFormatASTC_12x12_RGB, 32}, {5, 5, kTexFormatASTC_4x4_RGB, 64},
+        // Pixels.
+        {3, 2, kTexFormatRGB24, 18}, {7, 1, kTexFormatRGBAFloat, 112}, {3, 3, 21, 18}, {2, 1, kTexFormatRGBFloat, 24},
+        // No size rule.
+        {8, 8, 22, 0}, {8, 8, 60, 0}, {8, 8, 61, 0}, {8, 8, kTexFormatDXT1Crunched, 0}, {4, 4, 99, 0},
+        {0, 4, kTexFormatRGBA32, 0}, {4, -1, kTexFormatDXT1, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetTextureFormatImageSize(c.width, c.height, c.format), c.bytes) << c.format;
-    // No width and height wrap the size.
-    EXPECT_EQ(GetTextureFormatImageSize(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
-                                        kTexFormatRGBAFloat),
-              std::numeric_limits<uint64_t>::max());
-    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatPVRTC_2BPP_RGBA), 16);
-    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatPVRTC_4BPP_RGBA), 8);
-    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatETC2_RGB8), 4);
-    EXPECT_EQ(GetTextureFormatMinBlockSize(kTexFormatAlpha8), 1);
+        EXPECT_EQ(GetTextureFormatImageSize(c.width, c.height, c.format), c.bytes)
+            << c.width << " x " << c.height << " format " << c.format;
+    EXPECT_EQ(GetTextureFormatRowBytes(5, kTexFormatRGBAHalf), 40u);
+    EXPECT_EQ(GetTextureFormatRowBytes(8, kTexFormatDXT1), 0u);
+}
+
+// The 32-bit sums of the format rules wrap for large images; these stay exact or saturate.
+TEST(TextureFormat, LargeSizesNeitherWrapNorOverflow)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr uint64_t kSaturated = std::numeric_limits<uint64_t>::max();
+    EXPECT_EQ(GetTextureFormatImageSize(16384, 16384, kTexFormatRGBAFloat), uint64_t(1) << 32);
+    EXPECT_EQ(GetFullMipChainImageSize(16384, 16384, kTexFormatRGBAFloat), 5726623056u);
+    EXPECT_EQ(GetTextureFormatImageSize(kMax, kMax, kTexFormatRGBAFloat), kSaturated);
+    EXPECT_EQ(GetTextureFormatImageSize(kMax, kMax, kTexFormatETC2_RGBA8), kSaturated);
+    EXPECT_EQ(GetTextureFormatImageSize(kMax, kMax, kTexFormatDXT5), uint64_t(1) << 62);
+    EXPECT_EQ(GetTextureFormatImageSize(kMax, 1, kTexFormatDXT1), uint64_t(kMax / 4 + 1) * 8);
+    EXPECT_EQ(GetMipChainImageSize(kMax, kMax, kTexFormatRGBAFloat, 2), kSaturated);
+    // A stored level count far past the chain adds its 1 x 1 levels without walking them.
+    EXPECT_EQ(GetMipChainImageSize(2, 1, kTexFormatRGBA32, kMax), 8u + uint64_t(kMax - 1) * 4);
+}
+
+TEST(TextureFormat, MipChainsAndCounts)
+{
+    EXPECT_EQ(GetMipChainImageSize(4, 1, kTexFormatRGBA32, 3), 28u);
+    EXPECT_EQ(GetMipChainImageSize(4, 1, kTexFormatRGBA32, 0), 0u);
+    EXPECT_EQ(GetMipChainImageSize(0, 4, kTexFormatRGBA32, 3), 0u);
+    // 8 x 8, 4 x 4, then two levels padded to a whole block each.
+    EXPECT_EQ(GetMipChainImageSize(8, 8, kTexFormatDXT1, 4), 32u + 8u + 8u + 8u);
+    EXPECT_EQ(GetFullMipChainImageSize(4, 2, kTexFormatAlpha8), 8u + 2u + 1u);
+
+    struct Case
+    {
+        int32_t width, height, depth, levels;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1}, {256, 256, 1, 9}, {300, 20, 1, 9}, {0, 0, 0, 0}, {1, 1024, 1, 11},
+        {65536, 1, 1, 17}, {4, 4, 64, 7}, {-1, 1, 1, 32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalculateMipMapCount(c.width, c.height, c.depth), c.levels)
+            << c.width << " x " << c.height << " x " << c.depth;
+}
+
+TEST(TextureFormat, TableValuesAndPredicates)
+{
+    struct Case
+    {
+        int32_t format;
+        int32_t bytesPerPixel, minBlock, block;
+        bool valid, alpha;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, false, false},
+        {kTexFormatAlpha8, 1, 1, 1, true, true},
+        {kTexFormatRGB565, 2, 1, 1, true, false},
+        {kTexFormatR16, 2, 1, 1, true, true},
+        {kTexFormatDXT1, 0, 4, 4, true, false},
+        {kTexFormatDXT5, 0, 4, 4, true, true},
+        {21, 2, 1, 1, true, false},
+        {22, 0, 1, 1, true, false},
+        {kTexFormatRGBFloat, 12, 1, 1, false, false},
+        {kTexFormatDXT5Crunched, 0, 1, 1, false, false},
+        {kTexFormatPVRTC_2BPP_RGBA, 0, 16, 1, true, true},
+        {kTexFormatPVRTC_4BPP_RGB, 0, 8, 1, true, false},
+        {kTexFormatATC_RGBA, 0, 4, 4, true, true},
+        {37, 0, 1, 1, false, false},
+        {40, 0, 1, 1, false, false},
+        {kTexFormatEAC_R11, 0, 4, 4, true, false},
+        {kTexFormatETC2_RGB8A1, 0, 4, 4, true, true},
+        {kTexFormatASTC_4x4_RGB, 0, 1, 1, true, false},
+        {kTexFormatASTC_4x4_RGBA, 0, 1, 1, true, true},
+        {61, 0, 1, 1, true, false},
+        {62, 0, 1, 1, false, false},
+        {-1, 0, 1, 1, false, false},
+        {kTexFormatABGR32, 4, 1, 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(GetTextureFormatBytesPerPixel(c.format), c.bytesPerPixel) << c.format;
+        EXPECT_EQ(GetTextureFormatMinBlockSize(c.format), c.minBlock) << c.format;
+        EXPECT_EQ(GetTextureFormatBlockSize(c.format), c.block) << c.format;
+        EXPECT_EQ(IsValidTextureFormat(c.format), c.valid) << c.format;
+        EXPECT_EQ(HasAlphaTextureFormat(c.format), c.alpha) << c.format;
+    }
+    const int32_t edges[] = {4, 5, 6, 8, 10, 12};
+    for (int32_t format = kTexFormatASTC_4x4_RGB; format <= kTexFormatASTC_12x12_RGBA; ++format)
+        EXPECT_EQ(GetTextureFormatASTCBlockSize(format), edges[(format - kTexFormatASTC_4x4_RGB) % 6]) << format;
+    EXPECT_EQ(GetTextureFormatASTCBlockSize(kTexFormatETC2_RGBA8), 0);
+
+    std::vector<int32_t> half, floats, compressed;
+    for (int32_t format = -1; format <= 62; ++format)
+    {
+        if (IsHalfTextureFormat(format))
+            half.push_back(format);
+        if (IsFloatTextureFormat(format))
+            floats.push_back(format);
+        if (IsCompressedTextureFormat(format))
+            compressed.push_back(format);
+    }
+    EXPECT_EQ(half, (std::vector<int32_t>{15, 16, 17}));
+    EXPECT_EQ(floats, (std::vector<int32_t>{6, 18, 19, 20, 23}));
+    std::vector<int32_t> expectedCompressed = {10, 11, 12, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+    for (int32_t format = 41; format <= 59; ++format)
+        expectedCompressed.push_back(format);
+    EXPECT_EQ(compressed, expectedCompressed);
+
+    std::vector<int32_t> depth, halfTargets, floatTargets;
+    for (int32_t format = -1; format <= 30; ++format)
+    {
+        if (IsDepthRenderTextureFormat(format))
+            depth.push_back(format);
+        if (IsHalfRenderTextureFormat(format))
+            halfTargets.push_back(format);
+        if (IsFloatRenderTextureFormat(format))
+            floatTargets.push_back(format);
+    }
+    EXPECT_EQ(depth, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(halfTargets, (std::vector<int32_t>{1, 2, 3, 13, 15}));
+    EXPECT_EQ(floatTargets, (std::vector<int32_t>{11, 12, 14}));
 }
 
 TEST(ImageBuffer, ConvertsTheUploadFallbackPairs)

@@ -17,6 +17,8 @@
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -539,6 +541,26 @@ TEST_F(GfxDeviceGLESDevice, TextureUploads)
     layer.gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
     EXPECT_EQ(maxLevel, 1);
     m_Device->DeleteTexture(truncated);
+    m_Device->InvalidateState();
+
+    // 32768 x 16384 DXT1 is 256 MiB of blocks and 2 GiB decompressed: refused before anything is
+    // allocated or read (the mapping is never touched, so it costs no memory).
+    ASSERT_FALSE(GetGraphicsCaps().textureFormatSupport[kTexFormatDXT1]);
+    const size_t hugeBytes = size_t(GetTextureFormatImageSize(32768, 16384, kTexFormatDXT1));
+    void* huge = mmap(nullptr, hugeBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(huge, MAP_FAILED);
+    const TextureId hugeId = m_Device->CreateTextureID();
+    {
+        LogCapture capture;
+        EXPECT_EQ(m_Device->UploadTexture(m_Device->EnsureGLTexture(hugeId, kTexDim2D), kTexDim2D, kTexFormatDXT1,
+                                          static_cast<const uint8_t*>(huge), hugeBytes, hugeBytes, 32768, 16384, 1, 1,
+                                          0),
+                  0);
+        EXPECT_NE(capture.Text().find("needs 2147483648 bytes to convert for upload; not uploaded"), std::string::npos)
+            << capture.Text();
+    }
+    m_Device->DeleteTexture(hugeId);
+    munmap(huge, hugeBytes);
     m_Device->InvalidateState();
 }
 
