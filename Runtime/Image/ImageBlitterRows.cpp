@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ImageBlitterRows
 {
 namespace
@@ -398,6 +402,46 @@ inline int32_t RightOf(int32_t i0, int32_t sourceWidth)
     return i0 + 1 < sourceWidth ? i0 + 1 : i0;
 }
 
+#if defined(__SSE2__)
+// Two pixels' four channels widened to 16-bit lanes, each weighted and summed with its neighbour:
+// a x (256 - w) + b x w stays below 65536, so the lanes never carry into each other.
+inline __m128i LerpLanes(__m128i pair, __m128i weights)
+{
+    const __m128i products = _mm_mullo_epi16(pair, weights);
+    return _mm_srli_epi16(_mm_add_epi16(products, _mm_srli_si128(products, 8)), 8);
+}
+
+inline __m128i PixelPair(const uint8_t* row, int32_t i0, int32_t sourceWidth)
+{
+    const __m128i zero = _mm_setzero_si128();
+    if (i0 + 1 < sourceWidth)
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * i0)), zero);
+    // The last column: its right-hand neighbour (weight 0) is itself, and nothing past it is read.
+    const __m128i pixel = _mm_cvtsi32_si128(int(Load32(row + 4 * i0)));
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel, pixel), zero);
+}
+
+inline __m128i WeightPair(uint32_t w)
+{
+    return _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - w)), _mm_set1_epi16(short(w)));
+}
+
+void BilinearRow8x4(const uint8_t* row0, const uint8_t* row1, uint8_t* destination, int32_t count, int64_t start,
+                    int64_t step, uint32_t fractionY, int32_t sourceWidth)
+{
+    const __m128i vertical = WeightPair(fractionY >> 8);
+    int64_t x = start;
+    for (int32_t i = 0; i < count; ++i, x += step)
+    {
+        const int32_t i0 = int32_t(x >> 16);
+        const __m128i horizontal = WeightPair(uint32_t(x >> 8) & 0xFF);
+        const __m128i top = LerpLanes(PixelPair(row0, i0, sourceWidth), horizontal);
+        const __m128i bottom = LerpLanes(PixelPair(row1, i0, sourceWidth), horizontal);
+        const __m128i out = LerpLanes(_mm_unpacklo_epi64(top, bottom), vertical);
+        Store32(destination + 4 * i, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out))));
+    }
+}
+#else
 void BilinearRow8x4(const uint8_t* row0, const uint8_t* row1, uint8_t* destination, int32_t count, int64_t start,
                     int64_t step, uint32_t fractionY, int32_t sourceWidth)
 {
@@ -413,6 +457,7 @@ void BilinearRow8x4(const uint8_t* row0, const uint8_t* row1, uint8_t* destinati
         Store32(destination + 4 * i, Lerp8x4(top, bottom, wy));
     }
 }
+#endif
 
 template <int32_t Bytes>
 void BilinearRow8(const uint8_t* row0, const uint8_t* row1, uint8_t* destination, int32_t count, int64_t start,
