@@ -84,19 +84,28 @@ private:
     size_t m_Size = 0;
 };
 
-// A temporary image of its own block (the float path's intermediate).
+// A temporary image of its own block (the float path's intermediate); no block (and an error) for
+// one of 2 GiB or more, whose offsets would wrap.
 class TemporaryImage
 {
 public:
     TemporaryImage(int32_t width, int32_t height, int32_t format)
     {
-        const int32_t rowBytes = width * GetImageFormatBytesPerPixel(format);
-        m_Data = static_cast<uint8_t*>(MIREL_MALLOC(kMemTempAlloc, size_t(rowBytes) * size_t(height) + 16));
-        m_Image = ImageReference(format, width, height, rowBytes, m_Data);
+        const int64_t rowBytes = int64_t(width) * GetImageFormatBytesPerPixel(format);
+        const int64_t bytes = rowBytes * height;
+        if (bytes >= (int64_t(1) << 31))
+        {
+            MIREL_LOG_ERROR("Image of %d x %d pixels in format %d needs %lld bytes, 2 GiB or more: not allocated",
+                            width, height, format, static_cast<long long>(bytes));
+            return;
+        }
+        m_Data = static_cast<uint8_t*>(MIREL_MALLOC(kMemTempAlloc, size_t(bytes) + 16));
+        m_Image = ImageReference(format, width, height, int32_t(rowBytes), m_Data);
     }
     TemporaryImage(const TemporaryImage&) = delete;
     TemporaryImage& operator=(const TemporaryImage&) = delete;
     ~TemporaryImage() { MIREL_FREE(kMemTempAlloc, m_Data); }
+    bool IsValid() const { return m_Data != nullptr; }
     const ImageReference& Image() const { return m_Image; }
 
 private:
@@ -313,12 +322,16 @@ void BlitFloat(const ImageReference& source, const ImageReference& destination, 
     {
         // Scaled in the source's format, then converted to the destination's.
         TemporaryImage scaled(destination.GetWidth(), destination.GetHeight(), source.GetFormat());
+        if (!scaled.IsValid())
+            return;
         ScaleFloat(source, scaled.Image());
         ConvertRows(scaled.Image(), destination);
         return;
     }
     // Converted to the destination's format at the source's size, then scaled.
     TemporaryImage converted(source.GetWidth(), source.GetHeight(), destination.GetFormat());
+    if (!converted.IsValid())
+        return;
     ConvertRows(source, converted.Image());
     ScaleFloat(converted.Image(), destination);
 }

@@ -298,3 +298,16 @@ TEST(ImageBlitter, AllocatesOncePerBlitNotPerRow)
         }
     }
 }
+
+// The float path's intermediate image for a huge view would need 2 GiB or more: refused before
+// anything is read or written.
+TEST(ImageBlitter, RefusesAnIntermediateOfTwoGigabytesOrMore)
+{
+    std::vector<uint8_t> pixels(16, 7);
+    std::vector<uint8_t> destination(2 * 2 * 16, 0xEE);
+    LogCapture capture;
+    BlitImage(ImageReference(kTexFormatRGBA32, 65536, 65536, 65536 * 4, pixels.data()),
+              ImageReference(kTexFormatRGBAFloat, 2, 2, 32, destination.data()), kBlitBilinear);
+    EXPECT_TRUE(Contains(capture.Text(), "2 GiB or more")) << capture.Text();
+    EXPECT_EQ(destination, std::vector<uint8_t>(2 * 2 * 16, 0xEE));
+}
