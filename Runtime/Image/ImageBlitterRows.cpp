@@ -384,17 +384,6 @@ void NearestRow(const uint8_t* row, uint8_t* destination, int32_t count, int64_t
         std::memcpy(destination + Bytes * i, row + Bytes * (x >> 16), Bytes);
 }
 
-// (a x (256 - w) + b x w) / 256 for the two channels in bits 0-7 and 16-23 at once.
-inline uint32_t LerpTwo8(uint32_t a, uint32_t b, uint32_t w)
-{
-    return ((a * (256 - w) + b * w) >> 8) & 0x00FF00FF;
-}
-
-inline uint32_t Lerp8x4(uint32_t a, uint32_t b, uint32_t w)
-{
-    return LerpTwo8(a & 0x00FF00FF, b & 0x00FF00FF, w) | (LerpTwo8((a >> 8) & 0x00FF00FF, (b >> 8) & 0x00FF00FF, w) << 8);
-}
-
 // The right-hand pixel past the last column has weight 0 (it happens only at the last pixel of an
 // enlargement), so the left-hand one stands in for it and nothing beyond the row is read.
 inline int32_t RightOf(int32_t i0, int32_t sourceWidth)
@@ -442,6 +431,17 @@ void BilinearRow8x4(const uint8_t* row0, const uint8_t* row1, uint8_t* destinati
     }
 }
 #else
+// (a x (256 - w) + b x w) / 256 for the two channels in bits 0-7 and 16-23 at once.
+inline uint32_t LerpTwo8(uint32_t a, uint32_t b, uint32_t w)
+{
+    return ((a * (256 - w) + b * w) >> 8) & 0x00FF00FF;
+}
+
+inline uint32_t Lerp8x4(uint32_t a, uint32_t b, uint32_t w)
+{
+    return LerpTwo8(a & 0x00FF00FF, b & 0x00FF00FF, w) | (LerpTwo8((a >> 8) & 0x00FF00FF, (b >> 8) & 0x00FF00FF, w) << 8);
+}
+
 void BilinearRow8x4(const uint8_t* row0, const uint8_t* row1, uint8_t* destination, int32_t count, int64_t start,
                     int64_t step, uint32_t fractionY, int32_t sourceWidth)
 {
