@@ -2,8 +2,8 @@
 // on the same pixels in the same run: stb_image_resize's triangle filter (the library's own
 // bilinear-like resampler), and a per-pixel loop that reads each source pixel as a float colour and
 // writes each destination pixel from one, the way code over a pixel-access interface would.
-// "ratio" = blitter time / stb time, "ratio_pixel_float_loop" = blitter time / loop time; the
-// counter "allocations_per_blit" counts the memory manager's requests during our blits.
+// "ratio" = blitter time / loop time, "ratio_stb_triangle" = blitter time / stb time; the counter
+// "allocations_per_blit" counts the memory manager's requests during our blits.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Image/ImageBuffer.h"
@@ -16,15 +16,7 @@
 #include <random>
 #include <vector>
 
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#include <stb/stb_image_resize.h>
-#pragma GCC diagnostic pop
+#include <stb_image_resize.h>
 
 namespace
 {
@@ -95,8 +87,11 @@ void PixelFloatLoop(const ImageReference& source, const ImageReference& destinat
     }
 }
 
-void BM_BilinearHalveRGBA32(benchmark::State& state)
+// Halves a random source of the format into RGBA32 with each side timed in the same iterations: the
+// blitter, the float loop, and (for an RGBA32 source, which the library reads as it is) stb.
+void HalveBilinear(benchmark::State& state, int32_t sourceFormat)
 {
+    const bool withStb = sourceFormat == kTexFormatRGBA32;
     std::vector<uint8_t> sourcePixels(size_t(kSourceEdge) * kSourceEdge * 4);
     std::mt19937 random(84);
     for (uint8_t& byte : sourcePixels)
@@ -104,73 +99,18 @@ void BM_BilinearHalveRGBA32(benchmark::State& state)
     std::vector<uint8_t> ours(size_t(kDestinationEdge) * kDestinationEdge * 4);
     std::vector<uint8_t> stb(ours.size()), loop(ours.size());
     ImageBuffer source;
-    source.Init(kSourceEdge, kSourceEdge, kSourceEdge * 4, kTexFormatRGBA32, sourcePixels.data());
+    source.Init(kSourceEdge, kSourceEdge, kSourceEdge * 4, sourceFormat, sourcePixels.data());
     ImageBuffer destination;
     destination.Init(kDestinationEdge, kDestinationEdge, kDestinationEdge * 4, kTexFormatRGBA32, ours.data());
     const ImageReference loopDestination(kTexFormatRGBA32, kDestinationEdge, kDestinationEdge, kDestinationEdge * 4,
                                          loop.data());
 
-    BenchmarkComparison comparison(state, {.ours = "blitter",
-                                           .reference = "stb_triangle",
-                                           .unitsPerRound = 1,
-                                           .unit = BenchmarkUnit::kMicroseconds});
-    const int pixelLoop = comparison.AddReference("pixel_float_loop");
-    uint64_t allocations = 0, blits = 0;
-    for (auto _ : state)
-    {
-        const uint64_t before = GetThreadAllocationCount();
-        comparison.TimeOurs([&] {
-            destination.CopyFrom(source, false, kImageCopyBilinear);
-            benchmark::ClobberMemory();
-        });
-        allocations += GetThreadAllocationCount() - before;
-        ++blits;
-        comparison.TimeReference([&] {
-            stbir_resize(sourcePixels.data(), kSourceEdge, kSourceEdge, kSourceEdge * 4, stb.data(), kDestinationEdge,
-                         kDestinationEdge, kDestinationEdge * 4, STBIR_TYPE_UINT8, 4, 3, 0, STBIR_EDGE_CLAMP,
-                         STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR,
-                         nullptr);
-            benchmark::ClobberMemory();
-        });
-        comparison.TimeReference(
-            [&] {
-                PixelFloatLoop(source, loopDestination);
-                benchmark::ClobberMemory();
-            },
-            pixelLoop);
-    }
-    comparison.Report();
-    state.counters["allocations_per_blit"] = double(allocations) / double(std::max<uint64_t>(blits, 1));
-    // The loop samples the same 2 x 2 boxes, so its pixels stay within rounding of ours (stb's
-    // triangle reaches one pixel further on each side and is not compared).
-    int worst = 0;
-    for (size_t i = 0; i < ours.size(); ++i)
-        worst = std::max(worst, std::abs(int(ours[i]) - int(loop[i])));
-    state.counters["largest_difference"] = worst;
-    if (worst > 2)
-        state.SkipWithError("the blitter's pixels differ from the references'");
-}
-BENCHMARK(BM_BilinearHalveRGBA32)->Unit(benchmark::kMicrosecond);
-
-// The same halving from ARGB32 into RGBA32: the source rows go through the converter first.
-void BM_BilinearHalveARGB32ToRGBA32(benchmark::State& state)
-{
-    std::vector<uint8_t> sourcePixels(size_t(kSourceEdge) * kSourceEdge * 4);
-    std::mt19937 random(85);
-    for (uint8_t& byte : sourcePixels)
-        byte = uint8_t(random());
-    std::vector<uint8_t> ours(size_t(kDestinationEdge) * kDestinationEdge * 4), loop(ours.size());
-    ImageBuffer source;
-    source.Init(kSourceEdge, kSourceEdge, kSourceEdge * 4, kTexFormatARGB32, sourcePixels.data());
-    ImageBuffer destination;
-    destination.Init(kDestinationEdge, kDestinationEdge, kDestinationEdge * 4, kTexFormatRGBA32, ours.data());
-    const ImageReference loopDestination(kTexFormatRGBA32, kDestinationEdge, kDestinationEdge, kDestinationEdge * 4,
-                                         loop.data());
-    uint64_t allocations = 0, blits = 0;
     BenchmarkComparison comparison(state, {.ours = "blitter",
                                            .reference = "pixel_float_loop",
                                            .unitsPerRound = 1,
                                            .unit = BenchmarkUnit::kMicroseconds});
+    const int stbReference = withStb ? comparison.AddReference("stb_triangle") : -1;
+    uint64_t allocations = 0, blits = 0;
     for (auto _ : state)
     {
         const uint64_t before = GetThreadAllocationCount();
@@ -184,9 +124,41 @@ void BM_BilinearHalveARGB32ToRGBA32(benchmark::State& state)
             PixelFloatLoop(source, loopDestination);
             benchmark::ClobberMemory();
         });
+        if (withStb)
+        {
+            comparison.TimeReference(
+                [&] {
+                    stbir_resize(sourcePixels.data(), kSourceEdge, kSourceEdge, kSourceEdge * 4, stb.data(),
+                                 kDestinationEdge, kDestinationEdge, kDestinationEdge * 4, STBIR_TYPE_UINT8, 4, 3, 0,
+                                 STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_FILTER_TRIANGLE,
+                                 STBIR_COLORSPACE_LINEAR, nullptr);
+                    benchmark::ClobberMemory();
+                },
+                stbReference);
+        }
     }
     comparison.Report();
     state.counters["allocations_per_blit"] = double(allocations) / double(std::max<uint64_t>(blits, 1));
+    // The loop samples the same 2 x 2 boxes, so its pixels stay within rounding of ours (stb's
+    // triangle reaches one pixel further on each side and is not compared).
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+        worst = std::max(worst, std::abs(int(ours[i]) - int(loop[i])));
+    state.counters["largest_difference"] = worst;
+    if (worst > 2)
+        state.SkipWithError("the blitter's pixels differ from the loop's");
+}
+
+void BM_BilinearHalveRGBA32(benchmark::State& state)
+{
+    HalveBilinear(state, kTexFormatRGBA32);
+}
+BENCHMARK(BM_BilinearHalveRGBA32)->Unit(benchmark::kMicrosecond);
+
+// The source rows go through the converter first.
+void BM_BilinearHalveARGB32ToRGBA32(benchmark::State& state)
+{
+    HalveBilinear(state, kTexFormatARGB32);
 }
 BENCHMARK(BM_BilinearHalveARGB32ToRGBA32)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -13,17 +13,9 @@
 #include <random>
 #include <vector>
 
-// The test's own oracle for the high-quality mode: the same library with the settings the mode
-// promises, called directly.
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#include <stb/stb_image_resize.h>
-#pragma GCC diagnostic pop
+// The oracle for the high-quality mode: the library as the package builds it, called directly with
+// the settings the mode promises.
+#include <stb_image_resize.h>
 
 namespace
 {
