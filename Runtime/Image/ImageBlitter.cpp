@@ -240,14 +240,17 @@ void ScaleInteger(const ImageReference& source, const ImageReference& destinatio
     rows[1].pixels = convertSource && mode == kBlitBilinear ? block.At(cached[1]) : nullptr;
 
     // A source row in the working format; keep names the slot that must survive (the other row of
-    // the same destination row).
+    // the same destination row). Rows only move down the source, so otherwise the older one goes.
     const auto sourceRow = [&](int32_t row, int keep) -> const uint8_t* {
         if (!convertSource)
             return source.GetRowPtr(row);
         for (CachedRow& cachedRow : rows)
             if (cachedRow.pixels != nullptr && cachedRow.row == row)
                 return cachedRow.pixels;
-        CachedRow& slot = rows[keep == 0 && rows[1].pixels != nullptr ? 1 : 0];
+        int evict = 0;
+        if (rows[1].pixels != nullptr)
+            evict = keep >= 0 ? 1 - keep : (rows[1].row < rows[0].row ? 1 : 0);
+        CachedRow& slot = rows[evict];
         into.Run(source.GetRowPtr(row), slot.pixels, sourceWidth);
         slot.row = row;
         return slot.pixels;

@@ -311,3 +311,37 @@ TEST(ImageBlitter, RefusesAnIntermediateOfTwoGigabytesOrMore)
     EXPECT_TRUE(Contains(capture.Text(), "2 GiB or more")) << capture.Text();
     EXPECT_EQ(destination, std::vector<uint8_t>(2 * 2 * 16, 0xEE));
 }
+
+// Scaling with conversion converts each source row once into a cached row (or each scaled row on
+// its way out): the result must be the one a source converted beforehand gives, over every row,
+// enlarging and shrinking.
+TEST(ImageBlitter, ConvertedRowsScaleAsAConvertedImageDoes)
+{
+    struct Case
+    {
+        int32_t from, to, mode, sourceEdge, edge;
+    };
+    const Case cases[] = {
+        {kTexFormatRGBA4444, kTexFormatBGR24, kBlitBilinear, 7, 19},
+        {kTexFormatRGBA4444, kTexFormatBGR24, kBlitBilinear, 19, 6},
+        {kTexFormatRGB565, kTexFormatRGBA32, kBlitBilinear, 5, 13},
+        {kTexFormatARGB4444, kTexFormatRGB565, kBlitNearest, 16, 5},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases)
+    {
+        const int32_t fromBytes = GetImageFormatBytesPerPixel(c.from), bytes = GetImageFormatBytesPerPixel(c.to);
+        std::vector<uint8_t> source(size_t(c.sourceEdge * c.sourceEdge * fromBytes));
+        for (uint8_t& byte : source)
+            byte = uint8_t(random());
+        std::vector<uint8_t> converted(size_t(c.sourceEdge * c.sourceEdge * bytes));
+        const ImageReference from(c.from, c.sourceEdge, c.sourceEdge, c.sourceEdge * fromBytes, source.data());
+        const ImageReference convertedImage(c.to, c.sourceEdge, c.sourceEdge, c.sourceEdge * bytes,
+                                            converted.data());
+        BlitImage(from, convertedImage, kBlitCopy);
+        std::vector<uint8_t> direct(size_t(c.edge * c.edge * bytes)), expected(direct.size());
+        BlitImage(from, ImageReference(c.to, c.edge, c.edge, c.edge * bytes, direct.data()), c.mode);
+        BlitImage(convertedImage, ImageReference(c.to, c.edge, c.edge, c.edge * bytes, expected.data()), c.mode);
+        EXPECT_EQ(direct, expected) << c.from << " " << c.sourceEdge << " -> " << c.edge;
+    }
+}
