@@ -34,6 +34,7 @@ MIREL_PACKAGES=(
     libprotobuf-dev
     protobuf-compiler
     libtinyxml2-dev
+    libstb-dev
 )
 
 mirel_install_missing_packages() {

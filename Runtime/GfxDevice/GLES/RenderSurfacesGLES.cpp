@@ -547,7 +547,7 @@ bool GfxDeviceGLES::ReadIntoImage(ImageReference& image, int32_t x, int32_t y, i
         m_Layer.gl.ReadPixels(x, y, width, height, GL_RGBA, readFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
         ImageBuffer from(tempFormat, width, height, width * tempPixel, pixels.data());
         ImageBuffer to(format, width, height, image.GetRowBytes(), destination);
-        to.CopyFrom(from, 0);
+        to.CopyFrom(from, false, kImageCopyConvert);
     }
     ReleaseResolveSurface(resolved, savedDraw);
     m_Layer.BindFramebuffer(1, savedRead);

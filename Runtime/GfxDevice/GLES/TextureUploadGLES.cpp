@@ -90,7 +90,7 @@ void PrepareLevel(const TextureUploadPlanGLES& plan, const TextureUploadLevelGLE
                                 const_cast<uint8_t*>(from));
         ImageBuffer uploadImage(plan.uploadFormat, level.width, level.height,
                                 int32_t(GetTextureFormatRowBytes(level.width, plan.uploadFormat)), to);
-        uploadImage.CopyFrom(sourceImage, 0);
+        uploadImage.CopyFrom(sourceImage, false, kImageCopyConvert);
     }
 }
 } // namespace

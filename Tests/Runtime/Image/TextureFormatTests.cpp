@@ -195,7 +195,7 @@ TEST(ImageBuffer, ConvertsTheUploadFallbackPairs)
         std::vector<uint8_t> destination(c.expected.size(), 0xEE);
         ImageBuffer from(c.from, 1, 1, int32_t(source.size()), source.data());
         ImageBuffer to(c.to, 1, 1, int32_t(destination.size()), destination.data());
-        to.CopyFrom(from, 0);
+        to.CopyFrom(from, false, kImageCopyConvert);
         EXPECT_EQ(destination, c.expected) << c.from << " -> " << c.to;
     }
 }
@@ -206,11 +206,11 @@ TEST(ImageBuffer, CopiesOnlyWhatBothImagesHold)
     std::vector<uint8_t> destination(2 * 3 * 4, 0);
     ImageBuffer from(kTexFormatRGBA32, 3, 2, 12, source.data());
     ImageBuffer to(kTexFormatRGBA32, 2, 3, 8, destination.data());
-    to.CopyFrom(from, 0);
+    to.CopyFrom(from, false, kImageCopyConvert);
     EXPECT_EQ(std::count(destination.begin(), destination.end(), 9), 2 * 2 * 4);
     // Block formats have no pixels to convert.
     ImageBuffer block(kTexFormatDXT1, 4, 4, 8, source.data());
-    to.CopyFrom(block, 0);
+    to.CopyFrom(block, false, kImageCopyConvert);
     EXPECT_EQ(std::count(destination.begin(), destination.end(), 9), 2 * 2 * 4);
 }
 
