@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Image/ImageBlitterRows.h"
 #include "Runtime/Image/ImageSize.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,29 +13,11 @@ using namespace ImageBlitterRows;
 
 int32_t GetImageFormatBytesPerPixel(int32_t format)
 {
-    switch (format)
-    {
-    case kTexFormatAlpha8: return 1;
-    case kTexFormatARGB4444:
-    case kTexFormatRGB565:
-    case kTexFormatRGBA4444:
-    case kTexFormatRHalf:
-    case 21: return 2;
-    case kTexFormatRGB24:
-    case kTexFormatBGR24: return 3;
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32:
-    case kTexFormatBGRA32:
-    case kTexFormatABGR32:
-    case kTexFormatRGHalf:
-    case kTexFormatRFloat: return 4;
-    case kTexFormatRGBAHalf:
-    case kTexFormatRGFloat: return 8;
-    case kTexFormatRGBFloat: return 12;
-    case kTexFormatARGBFloat:
-    case kTexFormatRGBAFloat: return 16;
-    default: return 0;
-    }
+    // R16 and the block formats have no image form; the float image layout and ABGR32 do.
+    const bool image = (format >= kTexFormatAlpha8 && format <= kTexFormatBGR24) ||
+                       (format >= kTexFormatRGBA4444 && format <= 21) || format == kTexFormatRGBFloat ||
+                       format == kTexFormatABGR32;
+    return image ? GetTextureFormatBytesPerPixel(format) : 0;
 }
 
 bool IsFloatImageFormat(int32_t format)
