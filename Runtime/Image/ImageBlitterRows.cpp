@@ -526,28 +526,7 @@ constexpr IntegerLayout kIntegerLayouts[] = {
 void BuildHalfTables(BlitterHalfTables& tables)
 {
     for (uint32_t half = 0; half < 65536; ++half)
-    {
-        const uint32_t sign = (half & 0x8000) << 16;
-        const uint32_t exponent = (half >> 10) & 0x1F;
-        const uint32_t mantissa = half & 0x3FF;
-        uint32_t bits;
-        if (exponent == 0)
-        {
-            // Subnormal (or zero): exact in a float, normalised by the conversion.
-            const float value = float(mantissa) * (1.0f / 16777216.0f);
-            std::memcpy(&bits, &value, 4);
-            bits |= sign;
-        }
-        else if (exponent == 31)
-        {
-            bits = sign | 0x7F800000 | (mantissa << 13);
-        }
-        else
-        {
-            bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-        }
-        std::memcpy(&tables.halfToFloat[half], &bits, 4);
-    }
+        tables.halfToFloat[half] = HalfToFloat(uint16_t(half));
     for (uint32_t index = 0; index < 512; ++index)
     {
         const uint32_t exponent = index & 0xFF;

@@ -45,35 +45,6 @@ void StoreFloat(uint8_t* p, int index, float value)
     std::memcpy(p + index * 4, &value, sizeof(value));
 }
 
-// Exact: every half, subnormals, infinities and NaNs included, has a float of the same value.
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = uint32_t(half & 0x8000) << 16;
-    const uint32_t exponent = (half >> 10) & 0x1F;
-    uint32_t mantissa = half & 0x3FF;
-    uint32_t bits;
-    if (exponent == 0x1F)
-        bits = sign | 0x7F800000 | (mantissa << 13);
-    else if (exponent != 0)
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    else if (mantissa == 0)
-        bits = sign;
-    else
-    {
-        // A subnormal half is a normal float: shift the leading bit up to the implicit place.
-        int32_t floatExponent = 113;
-        while ((mantissa & 0x400) == 0)
-        {
-            mantissa <<= 1;
-            --floatExponent;
-        }
-        bits = sign | (uint32_t(floatExponent) << 23) | ((mantissa & 0x3FF) << 13);
-    }
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 float LoadHalf(const uint8_t* p, int index)
 {
     return HalfToFloat(Load16(p + index * 2));

@@ -24,3 +24,7 @@ inline uint16_t FloatToHalf(const HalfConversionTables& tables, uint32_t floatBi
                     ((floatBits & 0x7FFFFF) >> tables.shift[exponent]));
 }
 uint16_t FloatToHalf(const HalfConversionTables& tables, float value);
+
+// The float of a half's value, exactly: subnormal halves become normal floats, zeros, infinities and
+// NaNs keep their sign (and a NaN its payload's top bits).
+float HalfToFloat(uint16_t half);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Math/Half.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
 #include <algorithm>
@@ -21,34 +22,6 @@ constexpr int kFormatSizes[kChannelFormatCount] = {4, 2, 1, 1, 4};
 // The block is larger than its layout so that vector loads of the last element stay inside it.
 constexpr uint32_t kBlockPadding = 16;
 constexpr int kBlockAlignment = 32;
-
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = uint32_t(half & 0x8000) << 16;
-    const uint32_t exponent = (half >> 10) & 0x1F;
-    uint32_t mantissa = half & 0x3FF;
-    uint32_t bits;
-    if (exponent == 0x1F)
-        bits = sign | 0x7F800000u | (mantissa << 13);
-    else if (exponent != 0)
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    else if (mantissa == 0)
-        bits = sign;
-    else
-    {
-        // A subnormal half is a normal float: shift the mantissa up until its leading bit shows.
-        int e = 113;
-        while ((mantissa & 0x400) == 0)
-        {
-            mantissa <<= 1;
-            --e;
-        }
-        bits = sign | (uint32_t(e) << 23) | ((mantissa & 0x3FF) << 13);
-    }
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
 
 float ReadFloat(const uint8_t* p)
 {
