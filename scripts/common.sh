@@ -34,6 +34,8 @@ MIREL_PACKAGES=(
     libprotobuf-dev
     protobuf-compiler
     libtinyxml2-dev
+    libastcenc-dev
+    android-libetc1-dev
 )
 
 mirel_install_missing_packages() {
