@@ -765,7 +765,7 @@ bool DecompressTextureImage(int32_t format, int32_t width, int32_t height, const
     if (width <= 0 || height <= 0)
         return true;
     if (source == nullptr)
-        return ReportShortSource(0, 1, width, height);
+        sourceSize = 0;
     if (destination == nullptr)
         destinationWidth = destinationHeight = 0;
     if (IsPvrtc(format))
@@ -835,7 +835,8 @@ DecompressedImageRegion DecompressImageRegion(const uint8_t* data, size_t dataSi
     for (int32_t row = 0; row < rows; row += edge)
     {
         const uint64_t offset = GetTextureFormatImageSize(std::max(width, edge), y0 + row, format) + left;
-        if (!DecompressTextureImage(format, columns, edge, data + offset, dataSize - offset, columns, edge,
+        if (offset > dataSize ||
+            !DecompressTextureImage(format, columns, edge, data + offset, dataSize - offset, columns, edge,
                                     pixels + size_t(row) * size_t(columns) * 4))
         {
             MIREL_FREE(kMemTempAlloc, pixels);
