@@ -35,6 +35,8 @@ MIREL_PACKAGES=(
     protobuf-compiler
     libtinyxml2-dev
     libstb-dev
+    libastcenc-dev
+    android-libetc1-dev
 )
 
 mirel_install_missing_packages() {

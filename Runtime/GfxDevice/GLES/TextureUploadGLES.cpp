@@ -79,9 +79,10 @@ void PrepareLevel(const TextureUploadPlanGLES& plan, const TextureUploadLevelGLE
         uint8_t* to = scratch + uploadSlice * uint64_t(slice);
         if (plan.kind == kTextureUploadDecompress)
         {
-            // A family without a decoder here uploads transparent black rather than stale memory.
-            if (!DecompressTextureImage(plan.sourceFormat, level.width, level.height, from, level.width, level.height,
-                                        to))
+            // A family without a decoder here, or a level shorter than its blocks, uploads
+            // transparent black rather than stale memory.
+            if (!DecompressTextureImage(plan.sourceFormat, level.width, level.height, from, size_t(sourceSlice),
+                                        level.width, level.height, to))
                 std::memset(to, 0, size_t(uploadSlice));
             continue;
         }

@@ -220,21 +220,21 @@ TEST(TextureDecompression, DecodesDXTBlocksAsRGBA)
     // and pixel 2 (3: two thirds of the way to blue in the four-colour mode).
     const uint8_t colour[8] = {0x00, 0xF8, 0x1F, 0x00, 0x34, 0x00, 0x00, 0x00};
     std::vector<uint8_t> pixels(16 * 4, 0);
-    ASSERT_TRUE(DecompressTextureImage(kTexFormatDXT1, 4, 4, colour, 4, 4, pixels.data()));
+    ASSERT_TRUE(DecompressTextureImage(kTexFormatDXT1, 4, 4, colour, sizeof(colour), 4, 4, pixels.data()));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 12),
               (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255, 85, 0, 170, 255}));
 
     // DXT5: alpha 0 = 200, 1 = 100, all indices 1; the colour block as above.
     uint8_t dxt5[16] = {200, 100, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24};
     std::memcpy(dxt5 + 8, colour, 8);
-    ASSERT_TRUE(DecompressTextureImage(kTexFormatDXT5, 4, 4, dxt5, 4, 4, pixels.data()));
+    ASSERT_TRUE(DecompressTextureImage(kTexFormatDXT5, 4, 4, dxt5, sizeof(dxt5), 4, 4, pixels.data()));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 100}));
 
     // A 2 x 2 image writes only its pixels; other formats have no decoder here.
     std::vector<uint8_t> small(2 * 2 * 4 + 4, 0xEE);
-    ASSERT_TRUE(DecompressTextureImage(kTexFormatDXT1, 2, 2, colour, 2, 2, small.data()));
+    ASSERT_TRUE(DecompressTextureImage(kTexFormatDXT1, 2, 2, colour, sizeof(colour), 2, 2, small.data()));
     EXPECT_EQ(small[16], 0xEE);
-    EXPECT_FALSE(DecompressTextureImage(kTexFormatETC1_RGB8, 4, 4, colour, 4, 4, pixels.data()));
+    EXPECT_FALSE(DecompressTextureImage(kTexFormatEAC_R11, 4, 4, colour, sizeof(colour), 4, 4, pixels.data()));
 }
 
 TEST(TextureDecompression, WarnsPerFamilyForUnsupportedBlockFormats)
