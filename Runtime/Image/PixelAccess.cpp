@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Half.h"
 
@@ -141,16 +142,23 @@ struct DecodedRegion
     int32_t originY = 0;
 };
 
-// The one road from the pixel reads to the region decoder, which this library does not hold yet:
-// until it does, every read of a decompressible format fails here with the read message. The
-// decoder widens the region to whole blocks of edge E (the whole image for PVRTC, E = width), so
-// its block gives pixels, its width gives rowPixels and the origin is (x mod E, y mod E).
-bool DecodeRegionForPixelRead(const uint8_t* /*data*/, int32_t /*width*/, int32_t /*height*/, int32_t /*format*/,
-                              int32_t /*x*/, int32_t /*y*/, int32_t /*regionWidth*/, int32_t /*regionHeight*/,
-                              DecodedRegion& /*region*/)
+// The one road from the pixel reads to the region decoder. The decoder widens the region to whole
+// blocks of edge E (the whole image for PVRTC, E = width), so its block gives pixels, its width gives
+// rowPixels and the origin is (x mod E, y mod E). The data is the whole image, of the size its format
+// gives; a decoder that refuses the data has said why.
+bool DecodeRegionForPixelRead(const uint8_t* data, int32_t width, int32_t height, int32_t format, int32_t x,
+                              int32_t y, int32_t regionWidth, int32_t regionHeight, DecodedRegion& region)
 {
-    MIREL_LOG_ERROR("%s", kReadUnsupported);
-    return false;
+    const uint64_t dataSize = GetTextureFormatImageSize(width, height, format);
+    const DecompressedImageRegion decoded = DecompressImageRegion(
+        data, size_t(dataSize), width, height, format, x, y, regionWidth, regionHeight);
+    if (decoded.pixels == nullptr)
+        return false;
+    region.pixels = decoded.pixels;
+    region.rowPixels = decoded.width;
+    region.originX = x % decoded.blockEdge;
+    region.originY = y % decoded.blockEdge;
+    return true;
 }
 
 void FreeDecodedRegion(DecodedRegion& region)

@@ -2,6 +2,7 @@
 // follow from the format definitions (worked out in the comments beside each block).
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -332,6 +333,15 @@ TEST(TextureDecompression, ASTCDecodesThroughTheCodec)
     EXPECT_EQ(region.blockEdge, 6);
     EXPECT_EQ(std::memcmp(region.pixels + 5 * 4, colours[2].data(), 4), 0);
     MIREL_FREE(kMemTempAlloc, region.pixels);
+
+    // The pixel reads go through the same decoder: one pixel, and a rectangle across four blocks.
+    const ColorRGBAf read = GetImagePixel(bytes.data(), 12, 12, kTexFormatASTC_6x6_RGBA, true, 5, 6);
+    EXPECT_FLOAT_EQ(read.r, 90.0f / 255.0f);
+    EXPECT_FLOAT_EQ(read.a, 120.0f / 255.0f);
+    ColorRGBA32 corner[4];
+    ASSERT_TRUE(GetImagePixels32(bytes.data(), 12, 12, kTexFormatASTC_6x6_RGBA, 5, 5, 2, 2, corner));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::memcmp(&corner[i], colours[i].data(), 4), 0) << i;
 }
 
 TEST(TextureDecompression, RacingFirstASTCDecodesMakeOneContext)
