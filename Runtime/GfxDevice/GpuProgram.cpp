@@ -77,18 +77,20 @@ ShaderChannelBindings& GpuProgramOutput::CreateChannels()
     return *m_Channels;
 }
 
-bool IsGpuProgramTypeUnsupported(int32_t programType)
+GpuProgramTypeSupport CheckGpuProgramTypeSupport(int32_t programType)
 {
     const int32_t renderer = ResourceRenderer();
     if (renderer == kGfxRendererNull)
-        return false;
+        return kGpuProgramTypeSupported;
     if (IsOtherPlatformType(programType))
-        return true;
+        return kGpuProgramTypeUnavailable;
     if (programType >= kGpuProgramGLSLFirst && programType <= kGpuProgramGLSLLast)
-        return !(IsGLFamily(renderer) && GLSLTypeMatchesLevel(programType, GetGraphicsCaps().gles.apiLevel));
+        return IsGLFamily(renderer) && GLSLTypeMatchesLevel(programType, GetGraphicsCaps().gles.apiLevel)
+                   ? kGpuProgramTypeSupported
+                   : kGpuProgramTypeUnavailable;
     if (programType >= kGpuProgramMetalFirst && programType <= kGpuProgramMetalLast)
-        return renderer != kGfxRendererMetal;
-    return false;
+        return renderer == kGfxRendererMetal ? kGpuProgramTypeSupported : kGpuProgramTypeUnavailable;
+    return kGpuProgramTypeUnknown;
 }
 
 void RegisterGpuProgramFactory(GpuProgramBackend backend, GpuProgramFactory factory)

@@ -58,9 +58,22 @@ enum GpuProgramType : int32_t
     kGpuProgramMetalLast = 24,
 };
 
-// Whether the shader loader should skip a stored variant of the type on this device. An
-// unrecognised type is not skipped: creating it reports the error.
-bool IsGpuProgramTypeUnsupported(int32_t programType);
+// What CheckGpuProgramTypeSupport answers.
+enum GpuProgramTypeSupport : int32_t
+{
+    kGpuProgramTypeSupported = 0,
+    // A known type this device cannot create (another platform, API level or backend): the
+    // shader loader drops its variants without a word.
+    kGpuProgramTypeUnavailable = 1,
+    // A type outside the table: the shader data comes from elsewhere, and the loader reports it.
+    kGpuProgramTypeUnknown = 2,
+};
+
+// Whether the shader loader may create variants of a stored program type on the resource device,
+// asked before creating them. The levels alone decide: the compatibility flags, with which
+// creation also makes types 2-5 of another level, are not consulted. The null device answers
+// kGpuProgramTypeSupported for every type, unknown ones included.
+GpuProgramTypeSupport CheckGpuProgramTypeSupport(int32_t programType);
 
 // The backend program classes, reached through the factories their libraries register (the
 // OpenGL ES library for GLSL, the Metal library for Metal); none registered: no program.

@@ -31,7 +31,9 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/CoroutineWaits.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -76,6 +78,11 @@ void InitializeEngineNoGraphics()
     if (GetMessageHandler() == nullptr)
         MessageRegistry::Initialize();
     FillManagerClassIds();
+    // The engine modules: their one-time start (which the clean-up shares), then their start-up
+    // functions, every time the engine starts.
+    LifecycleCallbacks& lifecycle = GetLifecycleCallbacks();
+    RunLifecycleCallbacksOnce(lifecycle, GetRuntimeCallbackRegistry(), &RegisterRuntimeModules);
+    lifecycle.moduleStartup.Invoke();
     CreateScreenManager();
     RunClassInitCallbacks();
     InstallCoroutineWaitHooks();
@@ -250,6 +257,13 @@ bool PlayerCleanup(bool forceQuit)
     if (s_GraphicsStarted)
         GetResourceManagerBuiltins().UnloadBuiltinResources();
     RunClassCleanupCallbacks();
+    // Only modules that were started are shut down.
+    if (s_EngineStarted)
+    {
+        LifecycleCallbacks& lifecycle = GetLifecycleCallbacks();
+        RunLifecycleCallbacksOnce(lifecycle, GetRuntimeCallbackRegistry(), &RegisterRuntimeModules);
+        lifecycle.moduleShutdown.Invoke();
+    }
     StopBatchDeleteThread();
     // Before the job system: no background job is left running once the engine's workers stop,
     // and the job system is the last queue, which frees the record pools the two share.

@@ -21,6 +21,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
+#include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -70,6 +71,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterShaderPropertyNamesModule(registry);
     // The devices' packing of a renderer's property sheet for the active program.
     RegisterShaderPropertyOverridesModule(registry);
+    // The engine modules' start-up and shut-down hooks (made on first use).
+    RegisterLifecycleCallbacksModule(registry);
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

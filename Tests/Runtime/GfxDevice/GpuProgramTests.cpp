@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -95,25 +96,48 @@ TEST_F(GpuProgramCreation, TypesFollowTheRendererTheLevelAndTheCompatibilityFlag
     }
 }
 
-TEST_F(GpuProgramCreation, UnsupportedTypesAreSkippedBeforeCreation)
+TEST_F(GpuProgramCreation, TypeSupportIsAnsweredBeforeCreation)
 {
-    GetGraphicsCaps().gles.apiLevel = 2;
+    struct Case
+    {
+        int32_t renderer;
+        int32_t apiLevel;
+        std::vector<int32_t> supported;
+    };
+    // The compatibility flags are on: they widen creation (2 and 3 on ES 3.0), never the answer.
+    const Case cases[] = {
+        {kGfxRendererOpenGLES3x, 2, {4, 5}},
+        {kGfxRendererOpenGLES20, 1, {5}},
+        {kGfxRendererOpenGLCore, 9, {6, 7}},
+        {kGfxRendererMetal, 0, {23, 24}},
+    };
+    GetGraphicsCaps().gles.hasES3Compatibility = true;
     GetGraphicsCaps().gles.hasES31Compatibility = true;
-    RecordingGfxDevice device(kGfxRendererOpenGLES3x);
-    SetGfxDevice(&device);
-    // The flags are not consulted here: 2 and 3 are skipped although creation would make them.
-    std::vector<int32_t> usable;
-    for (int32_t type = 1; type <= 24; ++type)
-        if (!IsGpuProgramTypeUnsupported(type))
-            usable.push_back(type);
-    EXPECT_EQ(usable, (std::vector<int32_t>{4, 5}));
-    EXPECT_FALSE(IsGpuProgramTypeUnsupported(0));
-    EXPECT_FALSE(IsGpuProgramTypeUnsupported(25));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.renderer);
+        GetGraphicsCaps().gles.apiLevel = c.apiLevel;
+        RecordingGfxDevice device(c.renderer);
+        SetGfxDevice(&device);
+        std::vector<int32_t> supported;
+        for (int32_t type = 1; type <= 24; ++type)
+        {
+            const GpuProgramTypeSupport support = CheckGpuProgramTypeSupport(type);
+            if (support == kGpuProgramTypeSupported)
+                supported.push_back(type);
+            else
+                EXPECT_EQ(support, kGpuProgramTypeUnavailable) << type;
+        }
+        EXPECT_EQ(supported, c.supported);
+        // Types outside the table are the ones to report, whatever the device.
+        for (int32_t type : {0, 25, -1, INT32_MIN, INT32_MAX})
+            EXPECT_EQ(CheckGpuProgramTypeSupport(type), kGpuProgramTypeUnknown) << type;
+    }
 
     RecordingGfxDevice none(kGfxRendererNull);
     SetGfxDevice(&none);
-    for (int32_t type = 0; type <= 25; ++type)
-        EXPECT_FALSE(IsGpuProgramTypeUnsupported(type)) << type;
+    for (int32_t type : {INT32_MIN, -1, 0, 1, 2, 8, 9, 22, 23, 24, 25, INT32_MAX})
+        EXPECT_EQ(CheckGpuProgramTypeSupport(type), kGpuProgramTypeSupported) << type;
 }
 
 TEST_F(GpuProgramCreation, UnrecognisedTypesAreReportedAndFailedBuildsStillReturnAProgram)

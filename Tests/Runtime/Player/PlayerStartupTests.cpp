@@ -23,6 +23,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
+#include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -353,6 +354,56 @@ TEST(PlayerStartup, StartsAgainAfterACleanUpWithThePlayerDataArchiveMountedAnew)
     ASSERT_NE(GetRuntimeSceneManager()->GetActiveScene(), nullptr);
     EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->CountRoots(), 4u);
     EXPECT_TRUE(PlayerCleanup(true));
+}
+
+int s_ModuleStartups = 0;
+int s_ModuleShutdowns = 0;
+int s_StartsOfTheRecord = 0;
+
+void CountModuleStartup()
+{
+    ++s_ModuleStartups;
+}
+
+void CountModuleShutdown()
+{
+    ++s_ModuleShutdowns;
+}
+
+void CountStartOfTheRecord(LifecycleCallbacks&)
+{
+    ++s_StartsOfTheRecord;
+}
+
+// The modules start with every start of the engine and stop with every clean-up; the record's own
+// start runs once in the process.
+TEST(PlayerStartup, EachStartAndCleanUpRunsTheModulesStartUpAndShutDownArrays)
+{
+    LifecycleCallbacks& lifecycle = GetLifecycleCallbacks();
+    const bool startedBefore = lifecycle.started;
+    lifecycle.moduleStartup.Register(&CountModuleStartup);
+    lifecycle.moduleShutdown.Register(&CountModuleShutdown);
+    lifecycle.onceAtStart.Register(&CountStartOfTheRecord);
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+        EXPECT_EQ(s_ModuleStartups, round);
+        EXPECT_EQ(s_ModuleShutdowns, round - 1);
+        EXPECT_TRUE(lifecycle.started);
+        EXPECT_EQ(s_StartsOfTheRecord, startedBefore ? 0 : 1);
+        EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_EQ(s_ModuleShutdowns, round);
+        EXPECT_EQ(s_ModuleStartups, round);
+    }
+    // A clean-up without a start stops nothing.
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(s_ModuleShutdowns, 2);
+
+    lifecycle.moduleStartup.Unregister(&CountModuleStartup);
+    lifecycle.moduleShutdown.Unregister(&CountModuleShutdown);
+    lifecycle.onceAtStart.Unregister(&CountStartOfTheRecord);
 }
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
+#include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -54,6 +55,7 @@ const Module kModules[] = {
     {"NativePlugins", &RegisterNativePluginsModule},
     {"BuiltinResources", &RegisterBuiltinResourcesModule},
     {"ShaderPropertyOverrides", &RegisterShaderPropertyOverridesModule},
+    {"LifecycleCallbacks", &RegisterLifecycleCallbacksModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},
 };
