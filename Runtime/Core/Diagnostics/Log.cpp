@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -101,6 +102,8 @@ struct LogOnceLess
 using LogMessages = std::set<LogOnceEntry, LogOnceLess, LogAllocator<LogOnceEntry>>;
 
 LogMessages* g_LogMessages = nullptr;
+// Shader keywords are registered, and their overflow reported, on the loading thread too.
+std::mutex g_LogMessagesMutex;
 
 void StartLogMessagesOnce(void*)
 {
@@ -307,6 +310,7 @@ void LogFormatted(uint32_t mode, const char* file, int line, const char* format,
 
 void InitializeLogMessagesOnce()
 {
+    std::lock_guard lock(g_LogMessagesMutex);
     MIREL_ASSERT(g_LogMessages == nullptr);
     if (g_LogMessages == nullptr)
         g_LogMessages = MIREL_NEW(LogMessages, kMemLog);
@@ -314,12 +318,14 @@ void InitializeLogMessagesOnce()
 
 void CleanupLogMessagesOnce()
 {
+    std::lock_guard lock(g_LogMessagesMutex);
     MIREL_DELETE(g_LogMessages, kMemLog);
     g_LogMessages = nullptr;
 }
 
 void ClearLogMessagesOnce()
 {
+    std::lock_guard lock(g_LogMessagesMutex);
     if (g_LogMessages != nullptr)
         g_LogMessages->clear();
 }
@@ -328,12 +334,15 @@ void LogMessageOnce(const char* message, uint32_t mode, int instanceID)
 {
     if (message == nullptr)
         message = "";
-    if (g_LogMessages != nullptr)
     {
-        const LogOnceKey key{message, mode, instanceID};
-        if (g_LogMessages->find(key) != g_LogMessages->end())
-            return;
-        g_LogMessages->insert(LogOnceEntry{LogString(message), mode, instanceID});
+        std::lock_guard lock(g_LogMessagesMutex);
+        if (g_LogMessages != nullptr)
+        {
+            const LogOnceKey key{message, mode, instanceID};
+            if (g_LogMessages->find(key) != g_LogMessages->end())
+                return;
+            g_LogMessages->insert(LogOnceEntry{LogString(message), mode, instanceID});
+        }
     }
     LogMessage(message, 0, "", 0, mode, instanceID, 0, 0);
 }
