@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include <cstring>
 

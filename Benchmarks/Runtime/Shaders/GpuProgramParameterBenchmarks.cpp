@@ -1,7 +1,7 @@
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include <algorithm>
 #include <cstring>

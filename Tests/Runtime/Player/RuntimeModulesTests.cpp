@@ -15,7 +15,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Utilities/PlayerUtility.h"

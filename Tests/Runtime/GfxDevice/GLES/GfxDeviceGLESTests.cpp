@@ -12,7 +12,7 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Image/TextureStorageProvider.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
