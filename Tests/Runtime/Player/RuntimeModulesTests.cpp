@@ -111,7 +111,7 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
          [] {
              GpuProgramParameters parameters;
              GpuProgramParamsStream stream;
-             return PrepareShaderPropertyOverrides(parameters, ShaderPropertySheet(), stream) && stream.Size() != 0;
+             return PrepareShaderPropertyOverrides(parameters, ShaderPropertySheet(kMemTempAlloc), stream) && stream.Size() != 0;
          }},
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
     };
