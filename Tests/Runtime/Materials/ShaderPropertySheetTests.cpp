@@ -484,6 +484,36 @@ TEST_F(ShaderPropertySheetTest, FlatFormRoundTripsAsAView)
     EXPECT_EQ(copy.GetPropertyCount(), view.GetPropertyCount());
 }
 
+// The hash against the published MurmurHash2A run by hand (outside this code base) over a flat
+// form written word by word: a float, three companions and the texture naming them.
+TEST_F(ShaderPropertySheetTest, HashIsMurmurHash2AOverNamesOffsetsFlagsAndValues)
+{
+    std::vector<uint8_t> bytes;
+    auto words = [&bytes](std::initializer_list<int32_t> values) {
+        for (int32_t v : values)
+            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&v), reinterpret_cast<const uint8_t*>(&v) + 4);
+    };
+    auto floats = [&bytes](std::initializer_list<float> values) {
+        for (float v : values)
+            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&v), reinterpret_cast<const uint8_t*>(&v) + 4);
+    };
+    words({0, 1, 4, 4, 5, 5});
+    words({0, 1, 2, 3, 4});
+    words({0, 4, 20, 36, 52});
+    bytes.insert(bytes.end(), {1, 2, 2, 2, 0, 0, 0, 0});
+    floats({0.5f, 1, 1, 0, 0, 1, 1, 1, 1, 1, 0.01f, 0, 0});
+    words({9, 2, 5, -1, 4, 20, 36});
+    words({0x12345678});
+
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    ASSERT_TRUE(sheet.ReadFlat(bytes.data(), bytes.size()));
+    EXPECT_EQ(sheet.GetHash(), 0x12345678u) << "the stored hash is taken as it is";
+    sheet.ComputeHash();
+    EXPECT_EQ(sheet.GetHash(), 0x91469376u);
+    EXPECT_EQ(sheet.GetTexture(4).textureId, 9);
+    EXPECT_EQ(sheet.GetScaleOffset(sheet.GetTexture(4).texelSizeOffset).w, 1.0f);
+}
+
 TEST_F(ShaderPropertySheetTest, ReadFlatRefusesBytesThatDoNotHoldTogether)
 {
     ShaderPropertySheet sheet(kMemTempAlloc);
