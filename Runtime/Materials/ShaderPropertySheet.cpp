@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Hash.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -92,7 +93,9 @@ template <class T>
 void InsertAt(dynamic_array<T>& array, size_t index, const T& value)
 {
     const size_t size = array.size();
-    array.resize_uninitialized(size + 1, true);
+    // Out of memory is fatal; the memory manager has already reported it.
+    if (!array.resize_uninitialized(size + 1, true))
+        std::abort();
     T* data = array.data();
     std::memmove(static_cast<void*>(data + index + 1), data + index, (size - index) * sizeof(T));
     data[index] = value;
@@ -324,7 +327,7 @@ uint32_t ShaderPropertySheet::AddProperty(int32_t id, ShaderPropertyKind kind, u
     InsertAt(m_Names, size_t(index), id);
     InsertAt(m_Offsets, size_t(index), offset);
     InsertAt(m_Flags, size_t(index), flags);
-    // Exactly the bytes needed: values never move to another offset, so there is no slack to keep.
+    // Exactly the bytes needed (values never move, so no slack is kept); out of memory is fatal.
     if (!m_Values.resize(offset + valueBytes, uint8_t(0)))
         std::abort();
     return offset;
