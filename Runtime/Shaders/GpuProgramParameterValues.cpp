@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include <cstring>
 
@@ -68,7 +68,7 @@ void WriteResolvedValue(const GpuProgramValueParam& param, const ShaderPropertyS
     const size_t offset = out.Offset();
     if (param.isMatrix != 0)
     {
-        const Matrix4x4f value = LookupShaderMatrix(sheet, global, param.nameID, source, &position);
+        const Matrix4x4f value = GetShaderMatrixProperty(sheet, global, param.nameID, source, &position);
         std::memcpy(out.Take(kMatrixBytes), value.GetPtr(), kMatrixBytes);
         if (recorder != nullptr && Recorded(source))
             Record(recorder->matrices, source, position, param.nameID, offset);
@@ -76,14 +76,14 @@ void WriteResolvedValue(const GpuProgramValueParam& param, const ShaderPropertyS
     }
     if (param.columnCount == 1 && param.arraySize <= 1)
     {
-        const float value[4] = {LookupShaderFloat(sheet, global, param.nameID, source, &position), 0, 0, 0};
+        const float value[4] = {GetShaderFloatProperty(sheet, global, param.nameID, source, &position), 0, 0, 0};
         std::memcpy(out.Take(kVectorBytes), value, kVectorBytes);
         if (recorder != nullptr && Recorded(source))
             Record(recorder->floats, source, position, param.nameID, offset);
         return;
     }
     // A vector, or an array: its first element as a vector, the rest of the 64 bytes zero.
-    const ShaderVector4 value = LookupShaderVector(sheet, global, param.nameID, source, &position);
+    const ShaderVector4 value = GetShaderVectorProperty(sheet, global, param.nameID, source, &position);
     const size_t bytes = ValueBytes(param);
     uint8_t* at = out.Take(bytes);
     if (bytes != kVectorBytes)
@@ -98,29 +98,29 @@ bool WriteMaterialValue(const GpuProgramValueParam& param, const ShaderPropertyS
 {
     if (param.isMatrix != 0)
     {
-        const int32_t at = sheet.FindMatrix(param.nameID);
+        const int32_t at = sheet.FindProperty(kShaderPropertyMatrix, param.nameID);
         if (at < 0)
             return false;
-        std::memcpy(out.Take(kMatrixBytes), sheet.GetMatrix(at).GetPtr(), kMatrixBytes);
+        std::memcpy(out.Take(kMatrixBytes), sheet.GetValueData(uint32_t(at)), kMatrixBytes);
         return true;
     }
     if (param.columnCount == 1 && param.arraySize <= 1)
     {
-        const int32_t at = sheet.FindFloat(param.nameID);
+        const int32_t at = sheet.FindProperty(kShaderPropertyFloat, param.nameID);
         if (at < 0)
             return false;
-        const float value[4] = {sheet.GetFloat(at), 0, 0, 0};
+        const float value[4] = {sheet.ReadFloatAt(uint32_t(at)), 0, 0, 0};
         std::memcpy(out.Take(kVectorBytes), value, kVectorBytes);
         return true;
     }
-    const int32_t at = sheet.FindVector(param.nameID);
+    const int32_t at = sheet.FindProperty(kShaderPropertyVector, param.nameID);
     if (at < 0)
         return false;
     const size_t bytes = ValueBytes(param);
     uint8_t* value = out.Take(bytes);
     if (bytes != kVectorBytes)
         std::memset(value + kVectorBytes, 0, bytes - kVectorBytes);
-    std::memcpy(value, &sheet.GetVector(at), kVectorBytes);
+    std::memcpy(value, sheet.GetValueData(uint32_t(at)), kVectorBytes);
     return true;
 }
 
@@ -154,31 +154,31 @@ bool WriteOverride(const GpuProgramValueParam& param, int32_t listPosition, cons
         return false;
     if (param.isMatrix != 0)
     {
-        const int32_t at = sheet.FindMatrix(param.nameID);
+        const int32_t at = sheet.FindProperty(kShaderPropertyMatrix, param.nameID);
         if (at < 0)
             return false;
         out.AppendInt(listPosition);
-        std::memcpy(out.Append(kMatrixBytes), sheet.GetMatrix(at).GetPtr(), kMatrixBytes);
+        std::memcpy(out.Append(kMatrixBytes), sheet.GetValueData(uint32_t(at)), kMatrixBytes);
         return true;
     }
     if (param.columnCount == 1 && param.arraySize <= 1)
     {
-        const int32_t at = sheet.FindFloat(param.nameID);
+        const int32_t at = sheet.FindProperty(kShaderPropertyFloat, param.nameID);
         if (at < 0)
             return false;
         out.AppendInt(listPosition);
-        const float value[4] = {sheet.GetFloat(at), 0, 0, 0};
+        const float value[4] = {sheet.ReadFloatAt(uint32_t(at)), 0, 0, 0};
         std::memcpy(out.Append(kVectorBytes), value, kVectorBytes);
         return true;
     }
-    const int32_t at = sheet.FindVector(param.nameID);
+    const int32_t at = sheet.FindProperty(kShaderPropertyVector, param.nameID);
     if (at < 0)
         return false;
     out.AppendInt(listPosition);
     const size_t bytes = TakesMatrixBytes(param) ? kMatrixBytes : kVectorBytes;
     uint8_t* value = out.Append(bytes);
     std::memset(value, 0, bytes);
-    std::memcpy(value, &sheet.GetVector(at), kVectorBytes);
+    std::memcpy(value, sheet.GetValueData(uint32_t(at)), kVectorBytes);
     return true;
 }
 } // namespace
@@ -206,15 +206,15 @@ void PrepareValues(GpuProgramParameters& parameters, const ShaderPropertySheet* 
     {
         if (materialSheet != nullptr && IsOrdinaryID(texture.nameID))
         {
-            const int32_t at = materialSheet->FindTexture(texture.nameID);
+            const int32_t at = materialSheet->FindProperty(kShaderPropertyTexture, texture.nameID);
             if (at >= 0)
             {
-                const ShaderPropertySheet::TextureProperty& property = materialSheet->GetTexture(at);
+                const TexturePropertyValue property = materialSheet->ReadTextureAt(uint32_t(at));
                 if (texture.dim == 5 || property.dimension == texture.dim)
                 {
                     writer.Int(texture.index);
                     writer.Int(texture.samplerIndex);
-                    writer.Int(int32_t(property.texture));
+                    writer.Int(property.textureId);
                     continue;
                 }
             }
@@ -222,7 +222,7 @@ void PrepareValues(GpuProgramParameters& parameters, const ShaderPropertySheet* 
         ShaderPropertySource source;
         int32_t position;
         const TextureId id =
-            LookupShaderTexture(materialSheet, globalSheet, texture.nameID, texture.dim, source, &position);
+            GetShaderTextureProperty(materialSheet, globalSheet, texture.nameID, texture.dim, source, &position);
         if (source == kShaderPropertyMissing)
             anyTextureMissing = true;
         const size_t offset = writer.Offset();
@@ -238,7 +238,8 @@ void PrepareValues(GpuProgramParameters& parameters, const ShaderPropertySheet* 
     {
         ShaderPropertySource source;
         int32_t position;
-        const int32_t handle = LookupShaderBuffer(materialSheet, globalSheet, buffers[i].nameID, source, &position);
+        const int32_t handle =
+            GetShaderBufferProperty(materialSheet, globalSheet, buffers[i].nameID, source, &position);
         writer.Int(int32_t(i));
         const size_t offset = writer.Offset();
         writer.Int(handle);
@@ -268,13 +269,13 @@ void PrepareOverrideValues(GpuProgramParameters& parameters, const ShaderPropert
     {
         if (texture.nameID == -1 || uint32_t(texture.nameID) > 0x3FFFFFFFu)
             continue;
-        const int32_t at = sheet.FindTexture(texture.nameID);
+        const int32_t at = sheet.FindProperty(kShaderPropertyTexture, texture.nameID);
         if (at < 0)
             continue;
-        const ShaderPropertySheet::TextureProperty& property = sheet.GetTexture(at);
+        const TexturePropertyValue property = sheet.ReadTextureAt(uint32_t(at));
         if (texture.dim != 5 && property.dimension != texture.dim)
             continue;
-        const int32_t fields[3] = {texture.index, texture.samplerIndex, int32_t(property.texture)};
+        const int32_t fields[3] = {texture.index, texture.samplerIndex, property.textureId};
         std::memcpy(out.Append(sizeof(fields)), fields, sizeof(fields));
         ++count;
     }

@@ -9,7 +9,7 @@ class RuntimeCallbackRegistry;
 class ShaderPropertySheet;
 
 // What PrepareValues took from anywhere but the material's sheet, so that the stream can be patched
-// later without resolving again: the value's position in the sheet it came from (the built-in
+// later without resolving again: the value's offset in the sheet it came from (the built-in
 // index; -1 when missing), its property id and where its bytes are in the stream.
 struct GpuProgramValueDependency
 {

@@ -1,7 +1,7 @@
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +20,7 @@ void PrepareProgramValues(benchmark::State& state)
 {
     InitShaderPropertyNames();
     GpuProgramParameters parameters;
-    ShaderPropertySheet material;
+    ShaderPropertySheet material(kMemMaterial);
     struct Stored
     {
         int32_t id;
@@ -45,7 +45,7 @@ void PrepareProgramValues(benchmark::State& state)
         else if (i < 8)
         {
             parameters.AddValueParam(i, 0, 1, name.c_str(), -1, nullptr);
-            material.SetFloat(id, float(i));
+            material.SetFloat(id, false, float(i));
             const float f[4] = {float(i), 0, 0, 0};
             std::memcpy(stored.bytes, f, 16);
         }
@@ -53,7 +53,7 @@ void PrepareProgramValues(benchmark::State& state)
         {
             parameters.AddValueParam(i, 0, 4, name.c_str(), -1, nullptr);
             const ShaderVector4 v{float(i), 1, 2, 3};
-            material.SetVector(id, v);
+            material.SetVector(id, v, false);
             std::memcpy(stored.bytes, &v, 16);
         }
         sorted.push_back(stored);
@@ -63,7 +63,7 @@ void PrepareProgramValues(benchmark::State& state)
     {
         const std::string name = "_BenchTex" + std::to_string(i);
         parameters.AddTextureParam(i, i, name.c_str(), 2, nullptr);
-        material.SetTexture(GetPropertyID(name.c_str()), 100 + i, 2);
+        material.SetTextureId(GetPropertyID(name.c_str()), 100 + i, 2);
         textures.push_back({GetPropertyID(name.c_str()), 100 + i});
     }
     parameters.EnsureIndex();

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Utilities/PlayerUtility.h"
@@ -113,7 +113,7 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
          [] {
              GpuProgramParameters parameters;
              GpuProgramParamsStream stream;
-             return PrepareShaderPropertyOverrides(parameters, ShaderPropertySheet(), stream) && stream.Size() != 0;
+             return PrepareShaderPropertyOverrides(parameters, ShaderPropertySheet(kMemTempAlloc), stream) && stream.Size() != 0;
          }},
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
     };

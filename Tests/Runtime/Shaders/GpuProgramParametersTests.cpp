@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -155,12 +155,12 @@ TEST_F(GpuProgramParametersTests, StreamResolvesLocalGlobalBuiltinAndMissingValu
     parameters.AddTextureParam(5, 2, "_MainTex", 2, nullptr);
     parameters.AddTextureParam(6, 3, "_Cube", 4, nullptr);
 
-    ShaderPropertySheet material, global;
-    material.SetVector(GetPropertyID("_Color"), {1, 2, 3, 4});
-    global.SetVector(GetPropertyID("_Array"), {5, 6, 7, 8});
-    material.SetTexture(GetPropertyID("_MainTex"), 42, 2);
+    ShaderPropertySheet material(kMemMaterial), global(kMemShader);
+    material.SetVector(GetPropertyID("_Color"), ShaderVector4{1, 2, 3, 4}, false);
+    global.SetVector(GetPropertyID("_Array"), ShaderVector4{5, 6, 7, 8}, false);
+    material.SetTextureId(GetPropertyID("_MainTex"), 42, 2);
     // Wrong dimension: not taken.
-    global.SetTexture(GetPropertyID("_Cube"), 43, 2);
+    global.SetTextureId(GetPropertyID("_Cube"), 43, 2);
     device.SetInvertProjectionMatrix(true);
 
     GpuProgramParamsStream stream;
@@ -223,8 +223,8 @@ TEST_F(GpuProgramParametersTests, OverridesWriteOnlyWhatTheSheetHas)
     parameters.AddValueParam(0, 0, 1, "_Gloss", -1, nullptr);
     parameters.AddValueParam(1, 0, 4, "_Absent", -1, nullptr);
     parameters.AddTextureParam(0, 0, "_NoTex", 5, nullptr);
-    ShaderPropertySheet sheet;
-    sheet.SetFloat(GetPropertyID("_Gloss"), 0.5f);
+    ShaderPropertySheet sheet(kMemMaterial);
+    sheet.SetFloat(GetPropertyID("_Gloss"), false, 0.5f);
 
     GpuProgramParamsStream stream;
     PrepareOverrideValues(parameters, sheet, stream);

@@ -12,7 +12,7 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Image/TextureStorageProvider.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -258,8 +258,8 @@ TEST_F(GfxDeviceGLESDevice, ShaderPropertiesReachTheProgram)
         return Pixel(Read(64, 64), 64, 32, 32);
     };
 
-    ShaderPropertySheet magenta;
-    magenta.SetVector(GetPropertyID("_Color"), {1.0f, 0.0f, 1.0f, 1.0f});
+    ShaderPropertySheet magenta(kMemTempAlloc);
+    magenta.SetVector(GetPropertyID("_Color"), ShaderVector4{1.0f, 0.0f, 1.0f, 1.0f}, false);
     GLCallLayerGLES& layer = m_Device->GetCallLayer();
     {
         GLCallCounter counter(layer.gl);
@@ -268,8 +268,8 @@ TEST_F(GfxDeviceGLESDevice, ShaderPropertiesReachTheProgram)
     }
     EXPECT_EQ(drawn(), (std::vector<uint8_t>{255, 0, 255, 255}));
 
-    ShaderPropertySheet unrelated;
-    unrelated.SetVector(GetPropertyID("_NotInTheProgram"), {0.0f, 1.0f, 0.0f, 1.0f});
+    ShaderPropertySheet unrelated(kMemTempAlloc);
+    unrelated.SetVector(GetPropertyID("_NotInTheProgram"), ShaderVector4{0.0f, 1.0f, 0.0f, 1.0f}, false);
     for (const ShaderPropertySheet* sheet : {&magenta, &unrelated})
     {
         GLCallCounter counter(layer.gl);
@@ -282,8 +282,8 @@ TEST_F(GfxDeviceGLESDevice, ShaderPropertiesReachTheProgram)
     const GpuProgramParameters* noParameters[kShaderTypeCount] = {};
     const uint8_t* noBuffers[kShaderTypeCount] = {};
     m_Device->SetShadersThreadable(none, noParameters, noBuffers);
-    ShaderPropertySheet white;
-    white.SetVector(GetPropertyID("_Color"), {1.0f, 1.0f, 1.0f, 1.0f});
+    ShaderPropertySheet white(kMemTempAlloc);
+    white.SetVector(GetPropertyID("_Color"), ShaderVector4{1.0f, 1.0f, 1.0f, 1.0f}, false);
     {
         GLCallCounter counter(layer.gl);
         m_Device->SetShaderProperties(white);
