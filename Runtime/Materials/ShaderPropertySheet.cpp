@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Textures/Texture.h"
@@ -37,17 +38,6 @@ bool RendersLinear()
     return GetActiveColorSpace() == 1;
 }
 
-float GammaToLinear(float v)
-{
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
-}
-
 float LinearToGamma(float v)
 {
     if (v <= 0.0f)
@@ -61,23 +51,11 @@ float LinearToGamma(float v)
     return std::pow(v, 0.45454547f);
 }
 
-// The image layer's decode table of a texture's usage mode, here until the image layer's own
-// GetTextureDecodeValues takes its place.
-ShaderVector4 GetTextureDecodeValues(int32_t usageMode, bool linear)
+// The "_HDR" companion's value for a texture's usage mode.
+ShaderVector4 DecodeValuesOf(int32_t usageMode, bool linear)
 {
-    switch (usageMode)
-    {
-    case 1:
-    case 7:
-        return linear ? ShaderVector4{4.5947938f, 0.01f, 0, 0} : ShaderVector4{2.0f, 0.01f, 0, 0};
-    case 2:
-    case 5:
-        return linear ? ShaderVector4{34.493244f, 2.2f, 0, 0} : ShaderVector4{5.0f, 1.0f, 0, 0};
-    case 4:
-        return {2.0f, 0.01f, -1.0f, 0};
-    default:
-        return {1.0f, 0.01f, 0, 0};
-    }
+    const TextureDecodeValues values = GetTextureDecodeValues(usageMode, linear);
+    return {values.x, values.y, values.z, values.w};
 }
 
 const ShaderVector4 kUnitScaleOffset = {1, 1, 0, 0};
@@ -442,7 +420,7 @@ uint32_t ShaderPropertySheet::AddTextureProperty(int32_t id, const TextureProper
     const uint32_t texelSize = FindOrAddCompanion(id, "_TexelSize");
     StoreVector(texelSize, &kNoTexelSize.x);
     const uint32_t hdr = FindOrAddCompanion(id, "_HDR");
-    const ShaderVector4 decode = GetTextureDecodeValues(0, false);
+    const ShaderVector4 decode = DecodeValuesOf(0, false);
     StoreVector(hdr, &decode.x);
 
     const uint32_t offset = AddProperty(id, kShaderPropertyTexture, kTextureBytes, 0);
@@ -474,7 +452,7 @@ void ShaderPropertySheet::AssignTexture(int32_t id, const Texture* texture, bool
     const uint32_t offset = FindOrAddProperty(id);
     TexturePropertyValue record = ReadTextureAt(offset);
     ShaderVector4 texelSize = kNoTexelSize;
-    ShaderVector4 decode = GetTextureDecodeValues(0, false);
+    ShaderVector4 decode = DecodeValuesOf(0, false);
     if (texture == nullptr)
         TexturePropertyValue::Assign(record, 0, 0, id);
     else
@@ -485,7 +463,7 @@ void ShaderPropertySheet::AssignTexture(int32_t id, const Texture* texture, bool
         const int32_t height = deviceSize ? texture->GetGLHeight() : texture->GetHeight();
         texelSize = {texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(width), float(height)};
         decode =
-            GetTextureDecodeValues(texture->GetUsageMode(), texture->GetStoredColorSpace() == 1 && RendersLinear());
+            DecodeValuesOf(texture->GetUsageMode(), texture->GetStoredColorSpace() == 1 && RendersLinear());
     }
     // A record made by SetTextureId has no companions yet; adding them leaves the record's offset.
     if (record.texelSizeOffset < 0)
@@ -553,7 +531,7 @@ void ShaderPropertySheet::SetTextureWithAuxProperties(int32_t id, TextureId text
     StoreVector(uint32_t(record.texelSizeOffset), &texelSize.x);
     if (record.hdrOffset < 0)
         record.hdrOffset = int32_t(FindOrAddCompanion(id, "_HDR"));
-    const ShaderVector4 decode = GetTextureDecodeValues(0, false);
+    const ShaderVector4 decode = DecodeValuesOf(0, false);
     StoreVector(uint32_t(record.hdrOffset), &decode.x);
     std::memcpy(m_Values.data() + offset, &record, sizeof(record));
 }
