@@ -36,6 +36,11 @@ LockFreeStack s_SpareQueueNodes;
 // schedule, or be followed by its consumers. The count changes and the pools are freed under the
 // lock, so that a queue made while the last one goes takes its nodes from pools that are whole.
 uint32_t s_LiveQueues = 0;
+// The threads of the live queues, each counted with one more for a thread that schedules onto it,
+// and the records made since the pools were last freed (a record is made on any thread, rarely).
+uint32_t s_ReservedThreads = 0;
+std::atomic<uint32_t> s_GroupRecordsMade{0};
+std::atomic<uint32_t> s_JobRecordsMade{0};
 Mutex& LiveQueuesMutex()
 {
     static Mutex s_Mutex;
@@ -55,6 +60,13 @@ struct JobWorkerLocal
     uint32_t freeCount;
 };
 thread_local JobWorkerLocal* t_Worker = nullptr;
+
+// Records the pools hold for each reserved thread from the start. How many are in use at once
+// depends on how the threads interleave (a worker still inside the job that scheduled the next
+// one keeps its records while others run on), so pools that grew only to the most seen so far
+// would leave some later frame to make more.
+constexpr uint32_t kReservedGroupRecordsPerThread = 8;
+constexpr uint32_t kReservedJobRecordsPerThread = 16;
 
 // Big enough that the shared pool sees one swap for many jobs, small enough that the records a
 // sleeping worker would sit on stay few (it hands them back before it sleeps anyway).
@@ -129,6 +141,23 @@ void ReleaseJobRecord(JobInfo* job)
         FlushWorkerRecords(worker);
 }
 
+JobInfo* NewJobRecord()
+{
+    s_JobRecordsMade.fetch_add(1, std::memory_order_relaxed);
+    return new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16)) JobInfo();
+}
+
+// A group record with its pool node, which carries it.
+AtomicQueueNode* NewGroupRecord()
+{
+    s_GroupRecordsMade.fetch_add(1, std::memory_order_relaxed);
+    AtomicQueueNode* node = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16)) AtomicQueueNode();
+    JobGroup* group = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup))) JobGroup();
+    group->head.Clear();
+    node->SetPayload(0, reinterpret_cast<uint64_t>(group));
+    return node;
+}
+
 JobInfo* TakeJobRecord()
 {
     JobWorkerLocal* worker = t_Worker;
@@ -141,7 +170,7 @@ JobInfo* TakeJobRecord()
     }
     JobInfo* job = static_cast<JobInfo*>(s_JobPool.Pop());
     if (job == nullptr)
-        job = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16)) JobInfo();
+        job = NewJobRecord();
     return job;
 }
 
@@ -168,6 +197,17 @@ void FreePooledRecords()
         MIREL_FREE(kMemThread, job);
     while (AtomicNode* node = s_SpareQueueNodes.Pop())
         MIREL_FREE(kMemThread, node);
+    s_GroupRecordsMade.store(0, std::memory_order_relaxed);
+    s_JobRecordsMade.store(0, std::memory_order_relaxed);
+}
+
+// Under the live-queue lock: tops the pools up to the reserve of the live queues' threads.
+void ReserveRecords()
+{
+    while (s_GroupRecordsMade.load(std::memory_order_relaxed) < s_ReservedThreads * kReservedGroupRecordsPerThread)
+        s_GroupPool.Push(NewGroupRecord());
+    while (s_JobRecordsMade.load(std::memory_order_relaxed) < s_ReservedThreads * kReservedJobRecordsPerThread)
+        s_JobPool.Push(NewJobRecord());
 }
 
 // Under the live-queue lock, like the queue's sentinel.
@@ -260,6 +300,8 @@ JobQueue::JobQueue(uint32_t threadCount, int firstProcessor, uint32_t /*flags*/,
     {
         Mutex::AutoLock lock(LiveQueuesMutex());
         ++s_LiveQueues;
+        s_ReservedThreads += threadCount + 1;
+        ReserveRecords();
         m_PendingGroups = CreateGroupQueue();
         m_MainThreadGroups = CreateGroupQueue();
         m_Sentinel = CreateGroup(0, nullptr, 0);
@@ -347,6 +389,7 @@ void JobQueue::Shutdown()
         Mutex::AutoLock lock(LiveQueuesMutex());
         DestroyGroupQueue(m_PendingGroups);
         DestroyGroupQueue(m_MainThreadGroups);
+        s_ReservedThreads -= m_ThreadCount + 1;
         if (--s_LiveQueues == 0)
             FreePooledRecords();
     }
@@ -373,10 +416,8 @@ JobGroup* JobQueue::CreateGroup(uint32_t count, JobGroup* dependency, uint32_t d
     }
     else
     {
-        node = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16)) AtomicQueueNode();
-        group = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup))) JobGroup();
-        group->head.Clear();
-        node->SetPayload(0, reinterpret_cast<uint64_t>(group));
+        node = NewGroupRecord();
+        group = GroupOfNode(node);
     }
     group->poolNode = node;
     SetNodeNext(node, nullptr);

@@ -659,6 +659,71 @@ void RunNestedRounds(std::atomic<int>& ran, int rounds)
 }
 }
 
+namespace
+{
+// A job that schedules its successor and then stays in its function until released, as a physics
+// step on a worker does while it hands over to the step's completion task.
+struct HandOver
+{
+    std::atomic<int>* ran = nullptr;
+    JobGroupHandle next;
+    std::atomic<bool> handedOver{false};
+    std::atomic<bool> release{true};
+};
+
+void HandOverAndLinger(void* userData)
+{
+    HandOver& handOver = *static_cast<HandOver*>(userData);
+    ScheduleJob(handOver.next, &Increment, handOver.ran, kJobScheduleImmediate);
+    handOver.handedOver.store(true);
+    while (!handOver.release.load())
+        CpuYield();
+    Increment(handOver.ran);
+}
+
+// A hand-over on the worker, then one on the main thread. lingering: the worker's job is still in
+// its function meanwhile, so more records are in use at once than when it has finished.
+void RunHandOvers(std::atomic<int>& ran, bool lingering)
+{
+    HandOver onWorker;
+    onWorker.ran = &ran;
+    onWorker.release.store(!lingering);
+    JobGroupHandle worker;
+    ScheduleJob(worker, &HandOverAndLinger, &onWorker, kJobScheduleImmediate);
+    // Not helped: only the worker may take that job.
+    while (!onWorker.handedOver.load())
+        CpuYield();
+    if (!lingering)
+        SyncJobGroup(worker);
+    SyncJobGroup(onWorker.next);
+
+    HandOver onMain;
+    onMain.ran = &ran;
+    JobGroupHandle main;
+    ScheduleJob(main, &HandOverAndLinger, &onMain, kJobScheduleImmediate);
+    SyncJobGroup(main);
+    SyncJobGroup(onMain.next);
+    onWorker.release.store(true);
+    SyncJobGroup(worker);
+}
+}
+
+// How many records are in use at once depends on how the threads interleave: rounds that warmed
+// the pools with the worker's job always finished first do not leave a round where it finishes
+// last short of records.
+TEST_F(JobSystemTest, AWorkerStillInItsJobMakesNoRecords)
+{
+    Create(1);
+    std::atomic<int> ran{0};
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
+    for (int round = 0; round < 3; ++round)
+        RunHandOvers(ran, false);
+    const uint32_t warm = allocator->GetAllocationCount();
+    RunHandOvers(ran, true);
+    EXPECT_EQ(allocator->GetAllocationCount(), warm);
+    EXPECT_EQ(ran.load(), 4 * 4);
+}
+
 TEST_F(JobSystemTest, DestroyFreesEveryRecordWorkersHeld)
 {
     // Workers keep the records they free for a while before handing them back; shutting down must
