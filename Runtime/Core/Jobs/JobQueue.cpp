@@ -8,9 +8,9 @@
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <new>
-#include <sched.h>
 
 namespace
 {
@@ -72,15 +72,22 @@ constexpr uint32_t kReservedJobRecordsPerThread = 16;
 // sleeping worker would sit on stay few (it hands them back before it sleeps anyway).
 constexpr uint32_t kWorkerRecordBatch = 128;
 
-// Rounds an idle worker keeps looking for work before it sleeps on the worker semaphore, and the
-// rounds a waiting main thread keeps looking before it blocks. Groups are often scheduled in quick
-// succession (one per system in a frame), and a semaphore wake-up costs more than a whole small
-// job; after the order of a hundred microseconds the thread gives its core back.
-constexpr int kIdleSpinRounds = 256;
+// How long an idle worker keeps looking for work before it sleeps on the worker semaphore. Groups
+// are often scheduled in quick succession (one per system in a frame), and a look catches the next
+// without a wake-up; but a frame that schedules almost nothing must cost the idle workers no
+// processor, so the look is timed (a pause lasts from a few cycles to over a hundred, by processor)
+// and short enough that it needs no yield to leave the core to others.
+constexpr std::chrono::nanoseconds kIdleSpinTime = std::chrono::microseconds(5);
+// While some thread waits for a group, its last jobs are running and the waiter usually schedules
+// the next group as soon as they end: the look goes on that long, up to this cap.
+constexpr std::chrono::nanoseconds kIdleSpinTimeWhileWaited = std::chrono::microseconds(200);
+// Pauses between two looks at the ready stack.
 constexpr int kIdleSpinPauses = 16;
 // The pending-group queue is looked at less often: its emptiness test is a swap on its head.
-constexpr int kIdleSpinPendingCheckMask = 31;
-constexpr int kIdleSpinYieldMask = 7;
+constexpr int kIdleSpinPendingCheckMask = 3;
+// Rounds a waiting main thread keeps looking before it blocks: the last jobs are usually running
+// on workers and about to finish, and the main thread has nothing else to do meanwhile.
+constexpr int kWaitSpinRounds = 256;
 
 // The blocking half of a wait; made once per thread that needs it and never freed.
 struct JobWaiterRecord
@@ -901,22 +908,24 @@ bool JobQueue::RunReadyJob()
 
 bool JobQueue::SpinForWork()
 {
-    for (int round = 0; round < kIdleSpinRounds; ++round)
+    const auto start = std::chrono::steady_clock::now();
+    auto until = start + kIdleSpinTime;
+    for (int round = 0;; ++round)
     {
         if (m_Quit.load(std::memory_order_relaxed) == 1 || RunReadyJob())
             return true;
         if ((round & kIdleSpinPendingCheckMask) == kIdleSpinPendingCheckMask && !m_PendingGroups->IsEmpty())
             return true;
-        // Now and then the core is offered to other threads: when the machine is busier than the
-        // pool, a spinning worker must not keep the thread that runs the last job off it. A plain
-        // yield, not Thread::Sleep (0): that one is a timed sleep, and the timer's slack makes it
-        // tens of microseconds, longer than the jobs the spin is there to catch.
-        if ((round & kIdleSpinYieldMask) == kIdleSpinYieldMask)
-            sched_yield();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+        {
+            if (m_Waiters.load(std::memory_order_relaxed) == 0 || now - start >= kIdleSpinTimeWhileWaited)
+                return false;
+            until = now + kIdleSpinTime;
+        }
         for (int i = 0; i < kIdleSpinPauses; ++i)
             CpuYield();
     }
-    return false;
 }
 
 void* JobQueue::WorkerLoop(void* userData)
@@ -990,7 +999,11 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t generation, bool helpMainT
             if (Generation(value.tag) == generation - 2)
                 done = StartGroup(group, value.list, value.tag, 1, true) >= 1;
             if (!done)
+            {
+                m_Waiters.fetch_add(1, std::memory_order_relaxed);
                 WaitForStartedGroup(group, generation, mainThread, helpMainThreadQueue);
+                m_Waiters.fetch_sub(1, std::memory_order_relaxed);
+            }
         }
     }
 
@@ -1031,7 +1044,7 @@ void JobQueue::WaitForStartedGroup(JobGroup* group, uint32_t generation, bool ma
         }
         // The last jobs are usually running on workers and about to finish: a short poll costs
         // less than being woken from the semaphore.
-        if (!waiterAdded && idleRounds < kIdleSpinRounds)
+        if (!waiterAdded && idleRounds < kWaitSpinRounds)
         {
             ++idleRounds;
             for (int i = 0; i < kIdleSpinPauses; ++i)

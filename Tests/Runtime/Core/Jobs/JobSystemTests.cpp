@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <dirent.h>
+#include <ctime>
 #include <fstream>
+#include <pthread.h>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -109,6 +111,53 @@ TEST_F(JobSystemTest, CreateJobSystemStartsOneWorkerPerProcessorButOne)
     DestroyJobSystem();
     EXPECT_EQ(GetJobSystem(), nullptr);
     EXPECT_EQ(CountThreadsNamed("Worker Thread"), 0);
+}
+
+namespace
+{
+// Processor time the job system's workers have used, in seconds.
+double WorkerCpuSeconds()
+{
+    double seconds = 0.0;
+    for (uint32_t i = 0; i < GetJobQueueWorkerCount(); ++i)
+    {
+        clockid_t clock;
+        timespec used{};
+        if (pthread_getcpuclockid(GetJobSystem()->GetThread(i)->GetPlatformThread().GetHandle(), &clock) == 0 &&
+            clock_gettime(clock, &used) == 0)
+            seconds += double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+    }
+    return seconds;
+}
+}
+
+// Frames that schedule one small job per worker and then leave the workers idle: a worker that
+// finds no more work sleeps after a few microseconds, so such a frame costs the workers little
+// more than the jobs and their wake-ups.
+TEST_F(JobSystemTest, IdleWorkersSleepSoonAfterTheLastJob)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the instrumented wake-ups alone cost more than the bound";
+#endif
+    constexpr uint32_t kWorkers = 3;
+    constexpr int kFrames = 100;
+    Create(kWorkers);
+    std::atomic<int> ran{0};
+    auto frame = [&ran] {
+        JobGroupHandle handle;
+        ScheduleJobForEach(handle, [](void* userData, uint32_t) { Increment(userData); }, &ran, kWorkers, nullptr);
+        SyncJobGroup(handle);
+        Thread::Sleep(0.002);
+    };
+    frame();
+    const double before = WorkerCpuSeconds();
+    for (int i = 0; i < kFrames; ++i)
+        frame();
+    const double perFrame = (WorkerCpuSeconds() - before) / kFrames;
+    EXPECT_EQ(ran.load(), int(kWorkers) * (kFrames + 1));
+    // A wake-up and a sleep take some tens of microseconds of a worker's time on a busy machine; a
+    // worker that kept polling for a hundred microseconds after its job would take twice the bound.
+    EXPECT_LT(perFrame, 50e-6 * kWorkers) << "worker processor time per frame: " << perFrame * 1e6 << " us";
 }
 
 TEST_F(JobSystemTest, CombineRunsOnceAfterTheJobsOnAJobsThread)
