@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <new>
+#include <sched.h>
 
 namespace
 {
@@ -922,6 +923,9 @@ bool JobQueue::SpinForWork()
             if (m_Waiters.load(std::memory_order_relaxed) == 0 || now - start >= kIdleSpinTimeWhileWaited)
                 return false;
             until = now + kIdleSpinTime;
+            // The longer look offers the core to others between its slices: on a machine busier
+            // than the pool it must not keep the thread that runs the waited-for jobs off it.
+            sched_yield();
         }
         for (int i = 0; i < kIdleSpinPauses; ++i)
             CpuYield();
