@@ -1,13 +1,18 @@
 // The windowed backend: an SDL2 window with OpenGL ES contexts made through EGL. The mouse is
 // finger 0; touch-screen fingers come as SDL reports them. The display link is the swap
-// interval: each present waits for its refreshes.
+// interval: each present waits for its refreshes. Where the driver's swap does not wait (a
+// virtual X server's software GL takes the interval and ignores it), the passes are paced by the
+// clock to the same refreshes instead.
 #include "Platform/Host/HostBackend.h"
 #include "Platform/Host/HostGLES.h"
+#include "Platform/Host/HostScreen.h"
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <thread>
 #include <unordered_map>
 
 namespace Mirel::Host::Detail
@@ -19,6 +24,10 @@ constexpr int kDefaultWindowWidth = 960;
 constexpr int kDefaultWindowHeight = 540;
 // SDL fingers get finger keys above the mouse's 0.
 constexpr int64_t kFirstSdlFinger = 1;
+// Presents in a row that came sooner than their refreshes allow before the swap is taken not to
+// wait. A swap that waits may return early a frame or two after a late one (the driver's queue
+// of buffers), never this many times in a row.
+constexpr int kEarlyPresentsWithoutSwapWait = 8;
 
 class WindowedBackend final : public Backend
 {
@@ -78,7 +87,7 @@ public:
         if (SDL_GL_MakeCurrent(m_Window, static_cast<SDL_GLContext>(context)) != 0)
             return false;
         if (context != nullptr && m_SwapInterval >= 0)
-            SDL_GL_SetSwapInterval(m_SwapInterval);
+            ApplySwapInterval();
         return true;
     }
 
@@ -200,7 +209,28 @@ public:
     {
         // Without a present no swap paced the pass; wait as long as the refreshes would have.
         if (!presented)
+        {
             SDL_Delay(static_cast<Uint32>(16 * (frameInterval < 1 ? 1 : frameInterval)));
+            m_LastPresent = {};
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        const Clock::duration period = RefreshPeriod() * (frameInterval < 1 ? 1 : frameInterval);
+        if (!m_PaceByClock)
+        {
+            if (m_LastPresent != Clock::time_point{} && now - m_LastPresent < period * 9 / 10)
+                ++m_EarlyPresents;
+            else
+                m_EarlyPresents = 0;
+            m_LastPresent = now;
+            m_PaceByClock = m_EarlyPresents >= kEarlyPresentsWithoutSwapWait;
+            return;
+        }
+        // As a waiting swap would: a present a period after the last, and after a late one a
+        // period after it, never a quick run to catch up.
+        const Clock::time_point due = m_LastPresent + period;
+        m_LastPresent = now > due ? now : due;
+        std::this_thread::sleep_until(m_LastPresent);
     }
 
     double Now(uint64_t) override { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
@@ -221,10 +251,31 @@ public:
     {
         m_SwapInterval = interval;
         if (SDL_GL_GetCurrentContext() != nullptr)
-            SDL_GL_SetSwapInterval(interval);
+            ApplySwapInterval();
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // A driver that refuses the interval will not wait in its swaps either.
+    void ApplySwapInterval()
+    {
+        if (SDL_GL_SetSwapInterval(m_SwapInterval) != 0 && m_SwapInterval > 0)
+            m_PaceByClock = true;
+    }
+
+    // The refresh of the window's display, the host screen's where SDL does not know it.
+    Clock::duration RefreshPeriod() const
+    {
+        SDL_DisplayMode mode{};
+        int hertz = SDL_GetWindowDisplayMode(m_Window, &mode) == 0 ? mode.refresh_rate : 0;
+        if (hertz <= 0)
+            hertz = GetHostScreenRefreshRate();
+        if (hertz <= 0)
+            hertz = kHeadlessScreenRefreshRate;
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hertz));
+    }
+
     int64_t FingerKey(SDL_TouchID device, SDL_FingerID finger, bool last)
     {
         const auto key = std::make_pair(device, finger);
@@ -256,6 +307,10 @@ private:
     SDL_Window* m_Window;
     std::deque<ScriptEvent> m_Typed; // what the Service events of one pass point at
     int32_t m_SwapInterval = 1;
+    // The end of the last presenting pass; with m_PaceByClock, when it was due.
+    Clock::time_point m_LastPresent{};
+    int m_EarlyPresents = 0;
+    bool m_PaceByClock = false;
     int64_t m_NextFinger = 0;
     std::unordered_map<std::pair<SDL_TouchID, SDL_FingerID>, int64_t, PairHash> m_Fingers;
 };

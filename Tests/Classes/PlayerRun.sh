@@ -17,6 +17,8 @@
 #   PlayerRun.sh damagedlevel|missinglevel <player> <folder> - the same beside the loose data with
 #                                                the first scene damaged or gone
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
+#   PlayerRun.sh windowedpace <player>       - the same, timed: the frames run at the display's
+#                                                60 a second, not faster
 # Exit 77 (skipped) when the machine lacks what the run needs.
 set -u
 mode="$1"
@@ -138,6 +140,37 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
     else
         # The first managers load; the rest, which need the assets file, do not.
         exact=("PlayerInitEngineGraphics: PreloadData is missing. It should always be there." "   gfx intialization failed")
+    fi
+elif [ "$mode" = windowedpace ]; then
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "SKIPPED: xvfb-run is not installed"; exit 77
+    fi
+    # The virtual server's GL does not wait in its swaps. Two short runs time the start-up, two
+    # longer ones add 90 frames; the quicker of each pair has the least noise in it, and a
+    # start-up slowed by a busy machine only makes the rate look lower.
+    times="$(mktemp)"
+    trap 'rm -f "$out" "$times"; rm -rf "$userdata"' EXIT
+    env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        for frames in 10 10 100 100; do
+            start=$(date +%s%N)
+            "$0" -frameLimit $frames || exit
+            echo "$frames $(( $(date +%s%N) - start ))" >>"$1"
+        done' "$player" "$times" >"$out" 2>&1
+    status=$?
+    if grep -q "gfx device intialization failed" "$out"; then
+        echo "SKIPPED: no OpenGL ES driver for the window"; cat "$out"; exit 77
+    fi
+    if grep -q "Mirel player: headless" "$out"; then
+        echo "SKIPPED: the virtual X server gave no usable window"; cat "$out"; exit 77
+    fi
+    expected=("Mirel player: windowed" "Mirel player: 10 frames run" "Mirel player: 100 frames run")
+    if [ "$status" -eq 0 ]; then
+        rate="$(awk '$1 == 10 && (a == "" || $2 < a) { a = $2 } $1 == 100 && (b == "" || $2 < b) { b = $2 }
+            END { if (a != "" && b > a) printf "%.1f", 90 / ((b - a) / 1e9) }' "$times")"
+        echo "frames a second: ${rate:-none}"
+        if [ -z "$rate" ] || ! awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 66) }'; then
+            cat "$out"; echo "FAILED: the window ran ${rate:-no} frames a second, not about 60"; exit 1
+        fi
     fi
 else
     if ! command -v xvfb-run >/dev/null 2>&1; then

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <new>
 #include <sched.h>
@@ -36,6 +37,11 @@ LockFreeStack s_SpareQueueNodes;
 // schedule, or be followed by its consumers. The count changes and the pools are freed under the
 // lock, so that a queue made while the last one goes takes its nodes from pools that are whole.
 uint32_t s_LiveQueues = 0;
+// The threads of the live queues, each counted with one more for a thread that schedules onto it,
+// and the records made since the pools were last freed (a record is made on any thread, rarely).
+uint32_t s_ReservedThreads = 0;
+std::atomic<uint32_t> s_GroupRecordsMade{0};
+std::atomic<uint32_t> s_JobRecordsMade{0};
 Mutex& LiveQueuesMutex()
 {
     static Mutex s_Mutex;
@@ -56,19 +62,33 @@ struct JobWorkerLocal
 };
 thread_local JobWorkerLocal* t_Worker = nullptr;
 
+// Records the pools hold for each reserved thread from the start. How many are in use at once
+// depends on how the threads interleave (a worker still inside the job that scheduled the next
+// one keeps its records while others run on), so pools that grew only to the most seen so far
+// would leave some later frame to make more.
+constexpr uint32_t kReservedGroupRecordsPerThread = 8;
+constexpr uint32_t kReservedJobRecordsPerThread = 16;
+
 // Big enough that the shared pool sees one swap for many jobs, small enough that the records a
 // sleeping worker would sit on stay few (it hands them back before it sleeps anyway).
 constexpr uint32_t kWorkerRecordBatch = 128;
 
-// Rounds an idle worker keeps looking for work before it sleeps on the worker semaphore, and the
-// rounds a waiting main thread keeps looking before it blocks. Groups are often scheduled in quick
-// succession (one per system in a frame), and a semaphore wake-up costs more than a whole small
-// job; after the order of a hundred microseconds the thread gives its core back.
-constexpr int kIdleSpinRounds = 256;
+// How long an idle worker keeps looking for work before it sleeps on the worker semaphore. Groups
+// are often scheduled in quick succession (one per system in a frame), and a look catches the next
+// without a wake-up; but a frame that schedules almost nothing must cost the idle workers no
+// processor, so the look is timed (a pause lasts from a few cycles to over a hundred, by processor)
+// and short enough that it needs no yield to leave the core to others.
+constexpr std::chrono::nanoseconds kIdleSpinTime = std::chrono::microseconds(5);
+// While some thread waits for a group, its last jobs are running and the waiter usually schedules
+// the next group as soon as they end: the look goes on that long, up to this cap.
+constexpr std::chrono::nanoseconds kIdleSpinTimeWhileWaited = std::chrono::microseconds(200);
+// Pauses between two looks at the ready stack.
 constexpr int kIdleSpinPauses = 16;
 // The pending-group queue is looked at less often: its emptiness test is a swap on its head.
-constexpr int kIdleSpinPendingCheckMask = 31;
-constexpr int kIdleSpinYieldMask = 7;
+constexpr int kIdleSpinPendingCheckMask = 3;
+// Rounds a waiting main thread keeps looking before it blocks: the last jobs are usually running
+// on workers and about to finish, and the main thread has nothing else to do meanwhile.
+constexpr int kWaitSpinRounds = 256;
 
 // The blocking half of a wait; made once per thread that needs it and never freed.
 struct JobWaiterRecord
@@ -129,6 +149,23 @@ void ReleaseJobRecord(JobInfo* job)
         FlushWorkerRecords(worker);
 }
 
+JobInfo* NewJobRecord()
+{
+    s_JobRecordsMade.fetch_add(1, std::memory_order_relaxed);
+    return new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16)) JobInfo();
+}
+
+// A group record with its pool node, which carries it.
+AtomicQueueNode* NewGroupRecord()
+{
+    s_GroupRecordsMade.fetch_add(1, std::memory_order_relaxed);
+    AtomicQueueNode* node = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16)) AtomicQueueNode();
+    JobGroup* group = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup))) JobGroup();
+    group->head.Clear();
+    node->SetPayload(0, reinterpret_cast<uint64_t>(group));
+    return node;
+}
+
 JobInfo* TakeJobRecord()
 {
     JobWorkerLocal* worker = t_Worker;
@@ -141,7 +178,7 @@ JobInfo* TakeJobRecord()
     }
     JobInfo* job = static_cast<JobInfo*>(s_JobPool.Pop());
     if (job == nullptr)
-        job = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16)) JobInfo();
+        job = NewJobRecord();
     return job;
 }
 
@@ -168,6 +205,17 @@ void FreePooledRecords()
         MIREL_FREE(kMemThread, job);
     while (AtomicNode* node = s_SpareQueueNodes.Pop())
         MIREL_FREE(kMemThread, node);
+    s_GroupRecordsMade.store(0, std::memory_order_relaxed);
+    s_JobRecordsMade.store(0, std::memory_order_relaxed);
+}
+
+// Under the live-queue lock: tops the pools up to the reserve of the live queues' threads.
+void ReserveRecords()
+{
+    while (s_GroupRecordsMade.load(std::memory_order_relaxed) < s_ReservedThreads * kReservedGroupRecordsPerThread)
+        s_GroupPool.Push(NewGroupRecord());
+    while (s_JobRecordsMade.load(std::memory_order_relaxed) < s_ReservedThreads * kReservedJobRecordsPerThread)
+        s_JobPool.Push(NewJobRecord());
 }
 
 // Under the live-queue lock, like the queue's sentinel.
@@ -260,6 +308,8 @@ JobQueue::JobQueue(uint32_t threadCount, int firstProcessor, uint32_t /*flags*/,
     {
         Mutex::AutoLock lock(LiveQueuesMutex());
         ++s_LiveQueues;
+        s_ReservedThreads += threadCount + 1;
+        ReserveRecords();
         m_PendingGroups = CreateGroupQueue();
         m_MainThreadGroups = CreateGroupQueue();
         m_Sentinel = CreateGroup(0, nullptr, 0);
@@ -347,6 +397,7 @@ void JobQueue::Shutdown()
         Mutex::AutoLock lock(LiveQueuesMutex());
         DestroyGroupQueue(m_PendingGroups);
         DestroyGroupQueue(m_MainThreadGroups);
+        s_ReservedThreads -= m_ThreadCount + 1;
         if (--s_LiveQueues == 0)
             FreePooledRecords();
     }
@@ -373,10 +424,8 @@ JobGroup* JobQueue::CreateGroup(uint32_t count, JobGroup* dependency, uint32_t d
     }
     else
     {
-        node = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16)) AtomicQueueNode();
-        group = new (MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup))) JobGroup();
-        group->head.Clear();
-        node->SetPayload(0, reinterpret_cast<uint64_t>(group));
+        node = NewGroupRecord();
+        group = GroupOfNode(node);
     }
     group->poolNode = node;
     SetNodeNext(node, nullptr);
@@ -860,22 +909,27 @@ bool JobQueue::RunReadyJob()
 
 bool JobQueue::SpinForWork()
 {
-    for (int round = 0; round < kIdleSpinRounds; ++round)
+    const auto start = std::chrono::steady_clock::now();
+    auto until = start + kIdleSpinTime;
+    for (int round = 0;; ++round)
     {
         if (m_Quit.load(std::memory_order_relaxed) == 1 || RunReadyJob())
             return true;
         if ((round & kIdleSpinPendingCheckMask) == kIdleSpinPendingCheckMask && !m_PendingGroups->IsEmpty())
             return true;
-        // Now and then the core is offered to other threads: when the machine is busier than the
-        // pool, a spinning worker must not keep the thread that runs the last job off it. A plain
-        // yield, not Thread::Sleep (0): that one is a timed sleep, and the timer's slack makes it
-        // tens of microseconds, longer than the jobs the spin is there to catch.
-        if ((round & kIdleSpinYieldMask) == kIdleSpinYieldMask)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+        {
+            if (m_Waiters.load(std::memory_order_relaxed) == 0 || now - start >= kIdleSpinTimeWhileWaited)
+                return false;
+            until = now + kIdleSpinTime;
+            // The longer look offers the core to others between its slices: on a machine busier
+            // than the pool it must not keep the thread that runs the waited-for jobs off it.
             sched_yield();
+        }
         for (int i = 0; i < kIdleSpinPauses; ++i)
             CpuYield();
     }
-    return false;
 }
 
 void* JobQueue::WorkerLoop(void* userData)
@@ -949,7 +1003,11 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t generation, bool helpMainT
             if (Generation(value.tag) == generation - 2)
                 done = StartGroup(group, value.list, value.tag, 1, true) >= 1;
             if (!done)
+            {
+                m_Waiters.fetch_add(1, std::memory_order_relaxed);
                 WaitForStartedGroup(group, generation, mainThread, helpMainThreadQueue);
+                m_Waiters.fetch_sub(1, std::memory_order_relaxed);
+            }
         }
     }
 
@@ -990,7 +1048,7 @@ void JobQueue::WaitForStartedGroup(JobGroup* group, uint32_t generation, bool ma
         }
         // The last jobs are usually running on workers and about to finish: a short poll costs
         // less than being woken from the semaphore.
-        if (!waiterAdded && idleRounds < kIdleSpinRounds)
+        if (!waiterAdded && idleRounds < kWaitSpinRounds)
         {
             ++idleRounds;
             for (int i = 0; i < kIdleSpinPauses; ++i)

@@ -197,7 +197,8 @@ private:
     int32_t GetPendingJobs() const;
     // Runs one ready job if there is one.
     bool RunReadyJob();
-    // Polls for a while; true when work showed up (or the queue is stopping) before it ran out.
+    // Polls for a few microseconds, longer (up to a cap) while a thread waits for a group; true
+    // when work showed up (or the queue is stopping) meanwhile.
     bool SpinForWork();
 
     LockFreeStack* m_ReadyStack = nullptr;
@@ -214,6 +215,9 @@ private:
     // Scheduling adds to it; threads other than this queue's workers take their started jobs off.
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_ActiveWorkers{0};
+    // Threads inside a wait for a started group: while one waits, the group's last jobs are still
+    // running and what follows them (the waiter's next group) is close.
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_Waiters{0};
     std::atomic<int32_t> m_Quit{0};
     // Set by the main thread while it sleeps in a wait that helps the main-thread queue, so that
     // scheduling a main-thread group wakes it: a worker may be waiting for that group.

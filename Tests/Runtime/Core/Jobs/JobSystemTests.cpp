@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <dirent.h>
+#include <ctime>
 #include <fstream>
+#include <pthread.h>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -109,6 +111,53 @@ TEST_F(JobSystemTest, CreateJobSystemStartsOneWorkerPerProcessorButOne)
     DestroyJobSystem();
     EXPECT_EQ(GetJobSystem(), nullptr);
     EXPECT_EQ(CountThreadsNamed("Worker Thread"), 0);
+}
+
+namespace
+{
+// Processor time the job system's workers have used, in seconds.
+double WorkerCpuSeconds()
+{
+    double seconds = 0.0;
+    for (uint32_t i = 0; i < GetJobQueueWorkerCount(); ++i)
+    {
+        clockid_t clock;
+        timespec used{};
+        if (pthread_getcpuclockid(GetJobSystem()->GetThread(i)->GetPlatformThread().GetHandle(), &clock) == 0 &&
+            clock_gettime(clock, &used) == 0)
+            seconds += double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+    }
+    return seconds;
+}
+}
+
+// Frames that schedule one small job per worker and then leave the workers idle: a worker that
+// finds no more work sleeps after a few microseconds, so such a frame costs the workers little
+// more than the jobs and their wake-ups.
+TEST_F(JobSystemTest, IdleWorkersSleepSoonAfterTheLastJob)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the instrumented wake-ups alone cost more than the bound";
+#endif
+    constexpr uint32_t kWorkers = 3;
+    constexpr int kFrames = 100;
+    Create(kWorkers);
+    std::atomic<int> ran{0};
+    auto frame = [&ran] {
+        JobGroupHandle handle;
+        ScheduleJobForEach(handle, [](void* userData, uint32_t) { Increment(userData); }, &ran, kWorkers, nullptr);
+        SyncJobGroup(handle);
+        Thread::Sleep(0.002);
+    };
+    frame();
+    const double before = WorkerCpuSeconds();
+    for (int i = 0; i < kFrames; ++i)
+        frame();
+    const double perFrame = (WorkerCpuSeconds() - before) / kFrames;
+    EXPECT_EQ(ran.load(), int(kWorkers) * (kFrames + 1));
+    // A wake-up and a sleep take some tens of microseconds of a worker's time on a busy machine; a
+    // worker that kept polling for a hundred microseconds after its job would take twice the bound.
+    EXPECT_LT(perFrame, 50e-6 * kWorkers) << "worker processor time per frame: " << perFrame * 1e6 << " us";
 }
 
 TEST_F(JobSystemTest, CombineRunsOnceAfterTheJobsOnAJobsThread)
@@ -657,6 +706,71 @@ void RunNestedRounds(std::atomic<int>& ran, int rounds)
         SyncJobGroup(outer);
     }
 }
+}
+
+namespace
+{
+// A job that schedules its successor and then stays in its function until released, as a physics
+// step on a worker does while it hands over to the step's completion task.
+struct HandOver
+{
+    std::atomic<int>* ran = nullptr;
+    JobGroupHandle next;
+    std::atomic<bool> handedOver{false};
+    std::atomic<bool> release{true};
+};
+
+void HandOverAndLinger(void* userData)
+{
+    HandOver& handOver = *static_cast<HandOver*>(userData);
+    ScheduleJob(handOver.next, &Increment, handOver.ran, kJobScheduleImmediate);
+    handOver.handedOver.store(true);
+    while (!handOver.release.load())
+        CpuYield();
+    Increment(handOver.ran);
+}
+
+// A hand-over on the worker, then one on the main thread. lingering: the worker's job is still in
+// its function meanwhile, so more records are in use at once than when it has finished.
+void RunHandOvers(std::atomic<int>& ran, bool lingering)
+{
+    HandOver onWorker;
+    onWorker.ran = &ran;
+    onWorker.release.store(!lingering);
+    JobGroupHandle worker;
+    ScheduleJob(worker, &HandOverAndLinger, &onWorker, kJobScheduleImmediate);
+    // Not helped: only the worker may take that job.
+    while (!onWorker.handedOver.load())
+        CpuYield();
+    if (!lingering)
+        SyncJobGroup(worker);
+    SyncJobGroup(onWorker.next);
+
+    HandOver onMain;
+    onMain.ran = &ran;
+    JobGroupHandle main;
+    ScheduleJob(main, &HandOverAndLinger, &onMain, kJobScheduleImmediate);
+    SyncJobGroup(main);
+    SyncJobGroup(onMain.next);
+    onWorker.release.store(true);
+    SyncJobGroup(worker);
+}
+}
+
+// How many records are in use at once depends on how the threads interleave: rounds that warmed
+// the pools with the worker's job always finished first do not leave a round where it finishes
+// last short of records.
+TEST_F(JobSystemTest, AWorkerStillInItsJobMakesNoRecords)
+{
+    Create(1);
+    std::atomic<int> ran{0};
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
+    for (int round = 0; round < 3; ++round)
+        RunHandOvers(ran, false);
+    const uint32_t warm = allocator->GetAllocationCount();
+    RunHandOvers(ran, true);
+    EXPECT_EQ(allocator->GetAllocationCount(), warm);
+    EXPECT_EQ(ran.load(), 4 * 4);
 }
 
 TEST_F(JobSystemTest, DestroyFreesEveryRecordWorkersHeld)
