@@ -122,7 +122,8 @@ TEST_F(AirDragTest, OneBodyIsSlowedAsAnAccelerationOrAsAForce)
 }
 
 // The group on a vehicle's child slows every body under the root, each by its own mass when the drag
-// is an acceleration; a body outside the root and one destroyed since start-up are left alone.
+// is an acceleration; a body outside the root is left alone, and a part destroyed since start-up
+// (still in the list) stops none of the others.
 TEST_F(AirDragTest, TheGroupSlowsEveryBodyUnderTheRootByItsMass)
 {
     const Vector3 velocity{10.0f, 0.0f, 0.0f};
@@ -130,19 +131,23 @@ TEST_F(AirDragTest, TheGroupSlowsEveryBodyUnderTheRootByItsMass)
     {
         SCOPED_TRACE(asAcceleration);
         Ref<ME::GameObject> root = MakeGameObject("Car");
+        // First in the engine's order, so that the bodies after it show the step went on.
+        Ref<ME::GameObject> bumper = MakeGameObject("Bumper", root);
+        Body(bumper, 1.0f, velocity);
         Ref<ME::Rigidbody> heavy = Body(MakeGameObject("Body", root), 4.0f, velocity);
         Ref<ME::GameObject> wheel = MakeGameObject("Wheel", root);
         Ref<ME::Rigidbody> light = Body(wheel, 1.0f, velocity);
         Ref<ME::GameObject> axle = MakeGameObject("Axle", wheel);
-        Body(axle, 1.0f, velocity);
+        Ref<ME::Rigidbody> axleBody = Body(axle, 1.0f, velocity);
         Ref<ME::Rigidbody> other = Body(MakeGameObject("Other"), 1.0f, velocity);
         Ref<Game::AirDragGroup> group = AddScript<Game::AirDragGroup>(MakeGameObject("Drag", wheel));
         group->linearDrag = 0.1f;
         group->quadraticDrag = 0.01f;
         group->asAcceleration = asAcceleration;
         group->Start();
-        ASSERT_EQ(group->bodies->GetLength(), 3);
-        ME::Object::DestroyImmediate(Ref<ME::Object>(axle.Get()), false);
+        ASSERT_EQ(group->bodies->GetLength(), 4);
+        ASSERT_EQ(group->bodies->operator[](0)->get_gameObject().Get(), bumper.Get());
+        ME::Object::DestroyImmediate(Ref<ME::Object>(bumper.Get()), false);
 
         group->FixedUpdate();
         GetPhysicsManager().FixedUpdate();
@@ -150,6 +155,7 @@ TEST_F(AirDragTest, TheGroupSlowsEveryBodyUnderTheRootByItsMass)
         // loses a quarter of what the body of 1 does.
         ExpectNear(ChangePerStep(light, velocity), {-2.0f, 0.0f, 0.0f});
         ExpectNear(ChangePerStep(heavy, velocity), {asAcceleration ? -2.0f : -0.5f, 0.0f, 0.0f});
+        ExpectNear(ChangePerStep(axleBody, velocity), {-2.0f, 0.0f, 0.0f});
         ExpectNear(ChangePerStep(other, velocity), {0.0f, 0.0f, 0.0f});
         ME::Object::DestroyImmediate(Ref<ME::Object>(root.Get()), false);
         ME::Object::DestroyImmediate(Ref<ME::Object>(other->get_gameObject().Get()), false);
