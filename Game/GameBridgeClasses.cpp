@@ -9,12 +9,14 @@
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/CalendarWeek.h"
 #include "Game/Bridge/CanAffordMore.h"
 #include "Game/Bridge/DeckLinkRules.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/ImpactMass.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/DeckRules.h"
+#include "Game/Bridge/JointTargetOscillator.h"
 #include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Bridge/PartMaterialSettings.h"
 #include "Game/Bridge/PartRecordComparer.h"
@@ -88,5 +90,8 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BuildingInput>(image);
     Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);
     Mirel::ScriptRuntime::RegisterClass<InputSettingsHolder>(image);
+    // The joint target oscillator of level mechanisms and the analytics' calendar week.
+    Mirel::ScriptRuntime::RegisterClass<JointTargetOscillator>(image);
+    Mirel::ScriptRuntime::RegisterClass<CalendarWeek>(image);
 }
 } // namespace Game

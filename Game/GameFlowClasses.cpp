@@ -6,6 +6,7 @@
 #include "Game/Levels/LevelLoader.h"
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/MaterialSelection.h"
+#include "Game/Levels/PeriodicHingeMotor.h"
 #include "Game/Levels/ReplayStarter.h"
 #include "Game/Levels/ResultNamePublisher.h"
 #include "Game/Levels/SavedSwitchToggle.h"
@@ -53,5 +54,8 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SceneSoundTrigger>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<IdEquals>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PluginValue>(image);
+    // The periodic hinge motor of level mechanisms and the setting beside it.
+    Mirel::ScriptRuntime::RegisterClass<PeriodicHingeMotor>(image);
+    Mirel::ScriptRuntime::RegisterClass<MechanismSetting>(image);
 }
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "Game/Levels/Stunts.h"
 #include "Game/Online/Json.h"
 #include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Vehicles/AirDrag.h"
 #include "Game/Vehicles/GroundSnapper.h"
 #include "Game/Vehicles/SelectedLevel.h"
 #include "Game/Vehicles/SpeedAnimatorParameter.h"
@@ -64,5 +65,8 @@ void RegisterGameVehicleClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BackFlipStunt>(image);
     Mirel::ScriptRuntime::RegisterClass<TriggerStunt>(image);
     Mirel::ScriptRuntime::RegisterClass<StuntLedger>(image);
+    // Vehicles: air drag on one body and on a whole vehicle.
+    Mirel::ScriptRuntime::RegisterClass<AirDrag>(image);
+    Mirel::ScriptRuntime::RegisterClass<AirDragGroup>(image);
 }
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace System
 {
@@ -54,6 +55,20 @@ DateTime DateTime::get_UtcNow()
     const int64_t ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100 + kUnixEpochTicks;
     DateTime now;
     now.dateData = uint64_t(ticks) | (uint64_t(DateTimeKind::Utc) << 62);
+    return now;
+}
+
+DateTime DateTime::get_Now()
+{
+    const DateTime utc = get_UtcNow();
+    // The offset of this instant, so that a change to or from summer time counts at once.
+    const std::time_t seconds = std::time_t((utc.Ticks() - kUnixEpochTicks) / kTicksPerSecond);
+    std::tm local{};
+    const int64_t offset = localtime_r(&seconds, &local) != nullptr ? int64_t(local.tm_gmtoff) : 0;
+    int64_t ticks = utc.Ticks() + offset * kTicksPerSecond;
+    ticks = ticks < 0 ? 0 : (ticks > kMaxTicks ? kMaxTicks : ticks);
+    DateTime now;
+    now.dateData = uint64_t(ticks) | (uint64_t(DateTimeKind::Local) << 62);
     return now;
 }
 

@@ -6,8 +6,9 @@
 
 // System.DateTime: a point in time as 100-nanosecond ticks since 0001-01-01 00:00:00 in the
 // proleptic Gregorian calendar, with its kind, in one 64-bit word as the class library keeps it
-// (ticks in the low 62 bits, the kind in the top two). This runtime knows UTC only: UtcNow is the
-// one clock, and a date made from its parts is of unspecified kind, read back unchanged. Any thread.
+// (ticks in the low 62 bits, the kind in the top two). UtcNow is the one clock; Now is that clock
+// moved by the host's offset from UTC at this instant, of local kind. A date made from its parts is
+// of unspecified kind, read back unchanged. No conversions between kinds. Any thread.
 namespace System
 {
 
@@ -38,6 +39,7 @@ struct DateTime
     DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
 
     static DateTime get_UtcNow();
+    static DateTime get_Now();
 
     int32_t get_Year() const;
     int32_t get_Month() const;
@@ -49,6 +51,7 @@ struct DateTime
     DateTimeKind get_Kind() const { return DateTimeKind(dateData >> 62); }
 
     MIREL_METHOD(get_UtcNow)
+    MIREL_METHOD(get_Now)
     MIREL_METHOD(get_Year)
     MIREL_METHOD(get_Month)
     MIREL_METHOD(get_Day)

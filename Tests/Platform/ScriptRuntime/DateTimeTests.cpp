@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 using namespace Mirel::ScriptRuntime;
@@ -46,4 +48,32 @@ TEST_F(DateTimeValues, DateTimeKeepsItsPartsAndUtcNowIsUtc)
     const System::DateTime now = System::DateTime::get_UtcNow();
     EXPECT_EQ(now.get_Kind(), System::DateTimeKind::Utc);
     EXPECT_GE(now.get_Year(), 2024);
+}
+
+TEST_F(DateTimeValues, NowIsTheUtcClockMovedByTheHostOffset)
+{
+    // POSIX zone texts count west of UTC as positive: "XYZ-5:30" is 5 h 30 min east.
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    struct Case
+    {
+        const char* zone;
+        int64_t offsetSeconds;
+    };
+    for (const Case& c : {Case{"UTC0", 0}, Case{"XYZ-5:30", 19800}, Case{"XYZ8", -28800}})
+    {
+        SCOPED_TRACE(c.zone);
+        setenv("TZ", c.zone, 1);
+        tzset();
+        const System::DateTime utc = System::DateTime::get_UtcNow();
+        const System::DateTime now = System::DateTime::get_Now();
+        EXPECT_EQ(now.get_Kind(), System::DateTimeKind::Local);
+        // The two clock reads lie well within a second of each other.
+        EXPECT_NEAR(double(now.Ticks() - utc.Ticks()) / System::DateTime::kTicksPerSecond, double(c.offsetSeconds), 1.0);
+    }
+    if (previous != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
