@@ -10,6 +10,7 @@
 #include "Game/Levels/ResultNamePublisher.h"
 #include "Game/Levels/SavedSwitchToggle.h"
 #include "Game/Levels/SharedFlag.h"
+#include "Game/Levels/SmallRecords.h"
 #include "Game/Levels/StateNameSource.h"
 #include "Game/Levels/StaticBatcher.h"
 #include "Game/Levels/TutorialFlow.h"
@@ -53,5 +54,13 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SceneSoundTrigger>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<IdEquals>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PluginValue>(image);
+
+    // Small records and the idle drive input.
+    Mirel::ScriptRuntime::RegisterClass<ParsedTuningRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<PercentDisplay>(image);
+    Mirel::ScriptRuntime::RegisterClass<PercentEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<ValueRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<IntPair>(image);
+    Mirel::ScriptRuntime::RegisterClass<IdleDriveInput>(image);
 }
 } // namespace Game
