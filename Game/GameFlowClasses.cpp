@@ -11,6 +11,7 @@
 #include "Game/Levels/SavedSwitchToggle.h"
 #include "Game/Levels/SharedFlag.h"
 #include "Game/Levels/SmallRecords.h"
+#include "Game/Levels/SpeedGauge.h"
 #include "Game/Levels/StateNameSource.h"
 #include "Game/Levels/StaticBatcher.h"
 #include "Game/Levels/TutorialFlow.h"
@@ -62,5 +63,10 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ValueRecord>(image);
     Mirel::ScriptRuntime::RegisterClass<IntPair>(image);
     Mirel::ScriptRuntime::RegisterClass<IdleDriveInput>(image);
+    // The speed gauge and the effect and advertisement-dependent spawners.
+    Mirel::ScriptRuntime::RegisterClass<SpeedGauge>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelEffectSpawner>(image);
+    Mirel::ScriptRuntime::RegisterClass<AdDependentChild>(image);
+    Mirel::ScriptRuntime::RegisterClass<AdDependentSpawner>(image);
 }
 } // namespace Game
