@@ -3,6 +3,7 @@
 #include "Game/Audio/SceneSoundTrigger.h"
 #include "Game/Levels/CurrentLevelSource.h"
 #include "Game/Levels/IdentifierPredicates.h"
+#include "Game/Levels/LeaderboardComponents.h"
 #include "Game/Levels/LevelLoader.h"
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/MaterialSelection.h"
@@ -68,5 +69,9 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LevelEffectSpawner>(image);
     Mirel::ScriptRuntime::RegisterClass<AdDependentChild>(image);
     Mirel::ScriptRuntime::RegisterClass<AdDependentSpawner>(image);
+    // The best-score reporter, the leaderboards button and the sign-in at start.
+    Mirel::ScriptRuntime::RegisterClass<BestScoreTotalReporter>(image);
+    Mirel::ScriptRuntime::RegisterClass<LeaderboardsButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<AutoSignIn>(image);
 }
 } // namespace Game
