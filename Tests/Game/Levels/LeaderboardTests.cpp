@@ -3,10 +3,10 @@
 #include "Game/Online/LeaderboardScore.h"
 #include "Game/Online/Ludovane.h"
 #include "Game/Online/OfflineLudovaneBackend.h"
-#include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/Levels/LevelTestScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,41 +16,6 @@
 
 // The leaderboards' score form, the service's static requests and the sign-in by launch state, on a
 // service whose back end records what it is asked.
-namespace leaderboard_test
-{
-namespace SR = Mirel::ScriptRuntime;
-using SR::Ref;
-
-class RecordingBackend final : public Game::Online::LudovaneBackend
-{
-    MIREL_CLASS(RecordingBackend, Game::Online::LudovaneBackend, "LeaderboardTests", "RecordingBackend")
-
-    MIREL_FIELD(int32_t, signIns) = 0;
-    std::string requests;
-
-    bool SignIn() override
-    {
-        ++signIns;
-        return true;
-    }
-    void ReportScore(Ref<System::String> id, int64_t value) override
-    {
-        requests += "report " + id->ToUTF8() + " " + std::to_string(value) + "\n";
-    }
-    void ShowLeaderboards(Ref<System::String> id) override
-    {
-        requests += "show " + (id.IsNull() ? std::string("all") : id->ToUTF8()) + "\n";
-    }
-    MIREL_METHOD(SignIn)
-    MIREL_METHOD(ReportScore)
-    MIREL_METHOD(ShowLeaderboards)
-};
-
-void RegisterLeaderboardTestClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<RecordingBackend>(image);
-}
-} // namespace leaderboard_test
 
 namespace
 {
@@ -59,7 +24,7 @@ namespace ME = MirelEngine;
 using Game::AutoSignIn;
 using Game::Online::LeaderboardScore;
 using Game::Online::Ludovane;
-using leaderboard_test::RecordingBackend;
+using level_test::RecordingBackend;
 using SR::Ref;
 
 Ref<System::String> Text(const char* text)
@@ -91,7 +56,7 @@ class LeaderboardTest : public framework_test::FrameworkTest
 protected:
     static void SetUpTestSuite()
     {
-        OpenAssemblies("LeaderboardTests.dll", &leaderboard_test::RegisterLeaderboardTestClasses);
+        OpenAssemblies("LevelTests.dll", &level_test::RegisterLevelTestClasses);
     }
 
     // The running service, with the recording back end handed over.

@@ -5,6 +5,7 @@
 #include "Game/Levels/LevelRecord.h"
 #include "Game/Levels/LevelsBySceneName.h"
 #include "Game/Levels/PendingRequestSource.h"
+#include "Game/Online/Ludovane.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 #include <string>
@@ -15,8 +16,8 @@ namespace Mirel::ScriptRuntime
 struct AssemblyImage;
 }
 
-// Doubles of the level loader and the level registry, and a component whose methods serve as
-// transition callbacks, for "LevelTests.dll".
+// Doubles of the level loader, the level registry and the leaderboards service's back end, and a
+// component whose methods serve as transition callbacks, for "LevelTests.dll".
 namespace level_test
 {
 using Mirel::ScriptRuntime::Ref;
@@ -108,6 +109,33 @@ class ReplayFilesDouble final : public Tarnwell::InjectableBehaviour, public Gam
 };
 
 std::vector<std::string>& RunLog();
+
+// A back end of the leaderboards service that counts sign-ins and writes down every report and
+// view, one a line ("report <id> <value>", "show <id or all>").
+class RecordingBackend final : public Game::Online::LudovaneBackend
+{
+    MIREL_CLASS(RecordingBackend, Game::Online::LudovaneBackend, "LevelTests", "RecordingBackend")
+
+    MIREL_FIELD(int32_t, signIns) = 0;
+    std::string requests;
+
+    bool SignIn() override
+    {
+        ++signIns;
+        return true;
+    }
+    void ReportScore(Ref<System::String> id, int64_t value) override
+    {
+        requests += "report " + id->ToUTF8() + " " + std::to_string(value) + "\n";
+    }
+    void ShowLeaderboards(Ref<System::String> id) override
+    {
+        requests += "show " + (id.IsNull() ? std::string("all") : id->ToUTF8()) + "\n";
+    }
+    MIREL_METHOD(SignIn)
+    MIREL_METHOD(ReportScore)
+    MIREL_METHOD(ShowLeaderboards)
+};
 
 void RegisterLevelTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace level_test
