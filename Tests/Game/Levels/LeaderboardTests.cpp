@@ -5,6 +5,7 @@
 #include "Game/Online/OfflineLudovaneBackend.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/UI/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 
@@ -103,9 +104,22 @@ TEST_F(LeaderboardTest, RequestsReachTheBackEndAndAreDroppedWithoutOne)
     Ludovane::ShowLeaderboards(nullptr);
     Ludovane::SignIn();
     Ludovane::SignIn();
-    EXPECT_EQ(m_Backend->requests, "report best_score_total 9999\nshow all\n");
+    EXPECT_EQ(m_Backend->Take(), "report best_score_total 9999\nshow all\n");
     // The sign-in routine runs once.
     EXPECT_EQ(m_Backend->signIns, 1);
+}
+
+TEST_F(LeaderboardTest, LeaderboardsButtonShowsEveryBoard)
+{
+    StartService();
+    Ref<ME::GameObject> object = MakeGameObject("Leaderboards");
+    object->SetActive(false);
+    Ref<ME::UI::Button> button = AddScript<ME::UI::Button>(object);
+    AddScript<Game::LeaderboardsButton>(object);
+    object->SetActive(true);
+    Frames(2);
+    button->Press();
+    EXPECT_EQ(m_Backend->Take(), "show all\n");
 }
 
 TEST_F(LeaderboardTest, LaunchStateDecidesTheSignIn)

@@ -575,12 +575,11 @@ TEST_F(LevelRegistryTest, BestScoreTotalIsPostedInTheLeaderboardForm)
     service->SetImplementation(backend);
     AddScript<Game::BestScoreTotalReporter>(registry->get_gameObject());
     Frames(2);
-    EXPECT_EQ(backend->requests, "report best_score_total 9999\n");
-    backend->requests.clear();
+    EXPECT_EQ(backend->Take(), "report best_score_total 9999\n");
     LevelAt(registry, 1)->set_BestScore(3345);
     registry->NotifyChanged();
     Frames(2);
-    EXPECT_EQ(backend->requests, "report best_score_total 12320\n");
+    EXPECT_EQ(backend->Take(), "report best_score_total 12320\n");
 }
 
 } // namespace

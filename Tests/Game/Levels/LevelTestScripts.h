@@ -6,6 +6,7 @@
 #include "Game/Levels/LevelsBySceneName.h"
 #include "Game/Levels/PendingRequestSource.h"
 #include "Game/Online/Ludovane.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 #include <string>
@@ -114,10 +115,12 @@ std::vector<std::string>& RunLog();
 // view, one a line ("report <id> <value>", "show <id or all>").
 class RecordingBackend final : public Game::Online::LudovaneBackend
 {
-    MIREL_CLASS(RecordingBackend, Game::Online::LudovaneBackend, "LevelTests", "RecordingBackend")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingBackend, Game::Online::LudovaneBackend, "LevelTests", "RecordingBackend")
+    RecordingBackend() : LudovaneBackend() { calls = Calls::New(); }
 
+    using Calls = System::Collections::Generic::List<Ref<System::String>>;
     MIREL_FIELD(int32_t, signIns) = 0;
-    std::string requests;
+    MIREL_FIELD(Ref<Calls>, calls);
 
     bool SignIn() override
     {
@@ -126,15 +129,28 @@ class RecordingBackend final : public Game::Online::LudovaneBackend
     }
     void ReportScore(Ref<System::String> id, int64_t value) override
     {
-        requests += "report " + id->ToUTF8() + " " + std::to_string(value) + "\n";
+        Record("report " + id->ToUTF8() + " " + std::to_string(value));
     }
     void ShowLeaderboards(Ref<System::String> id) override
     {
-        requests += "show " + (id.IsNull() ? std::string("all") : id->ToUTF8()) + "\n";
+        Record("show " + (id.IsNull() ? std::string("all") : id->ToUTF8()));
     }
     MIREL_METHOD(SignIn)
     MIREL_METHOD(ReportScore)
     MIREL_METHOD(ShowLeaderboards)
+
+    // The requests so far, one a line, and forgets them.
+    std::string Take()
+    {
+        std::string text;
+        for (const Ref<System::String>& call : *calls)
+            text += call->ToUTF8() + "\n";
+        calls->Clear();
+        return text;
+    }
+
+private:
+    void Record(const std::string& line) { calls->Add(Ref<System::String>(System::String::New(line.c_str()))); }
 };
 
 void RegisterLevelTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
