@@ -3,6 +3,7 @@
 #include "Game/Audio/SceneSoundTrigger.h"
 #include "Game/Levels/CurrentLevelSource.h"
 #include "Game/Levels/IdentifierPredicates.h"
+#include "Game/Levels/LeaderboardComponents.h"
 #include "Game/Levels/LevelLoader.h"
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/MaterialSelection.h"
@@ -11,6 +12,8 @@
 #include "Game/Levels/ResultNamePublisher.h"
 #include "Game/Levels/SavedSwitchToggle.h"
 #include "Game/Levels/SharedFlag.h"
+#include "Game/Levels/SmallRecords.h"
+#include "Game/Levels/SpeedGauge.h"
 #include "Game/Levels/StateNameSource.h"
 #include "Game/Levels/StaticBatcher.h"
 #include "Game/Levels/TutorialFlow.h"
@@ -57,5 +60,22 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The periodic hinge motor of level mechanisms and the setting beside it.
     Mirel::ScriptRuntime::RegisterClass<PeriodicHingeMotor>(image);
     Mirel::ScriptRuntime::RegisterClass<MechanismSetting>(image);
+
+    // Small records and the idle drive input.
+    Mirel::ScriptRuntime::RegisterClass<ParsedTuningRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<PercentDisplay>(image);
+    Mirel::ScriptRuntime::RegisterClass<PercentEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<ValueRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<IntPair>(image);
+    Mirel::ScriptRuntime::RegisterClass<IdleDriveInput>(image);
+    // The speed gauge and the effect and advertisement-dependent spawners.
+    Mirel::ScriptRuntime::RegisterClass<SpeedGauge>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelEffectSpawner>(image);
+    Mirel::ScriptRuntime::RegisterClass<AdDependentChild>(image);
+    Mirel::ScriptRuntime::RegisterClass<AdDependentSpawner>(image);
+    // The best-score reporter, the leaderboards button and the sign-in at start.
+    Mirel::ScriptRuntime::RegisterClass<BestScoreTotalReporter>(image);
+    Mirel::ScriptRuntime::RegisterClass<LeaderboardsButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<AutoSignIn>(image);
 }
 } // namespace Game

@@ -8,7 +8,9 @@
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/LeaderboardScore.h"
 #include "Game/Online/Ludovane.h"
+#include "Game/Online/OfflineLudovaneBackend.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Online/RewardService.h"
 #include "Game/Persistence/LocalFileStore.h"
@@ -45,6 +47,8 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Levels::AdProviderSetup>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::LudovaneBackend>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::JournalGameServicesBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::OfflineLudovaneBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LeaderboardScore>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Ludovane>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameServicesBinding>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::InAppStore>(image);

@@ -4,6 +4,7 @@
 #include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/ApplicationRestarter.h"
+#include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Utilities/ColliderUtilities.h"
 #include "Game/Framework/Values/OrValue.h"
@@ -31,5 +32,8 @@ void RegisterFrameworkComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
 
     // The building plane.
     RegisterClass<GridPlane>(image);
+
+    // The game-state flags.
+    RegisterClass<GameStateFlags>(image);
 }
 } // namespace Tarnwell

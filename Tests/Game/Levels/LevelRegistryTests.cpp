@@ -1,5 +1,6 @@
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/GameStartup.h"
+#include "Game/Levels/LeaderboardComponents.h"
 #include "Game/Levels/WorldRecord.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -561,6 +562,24 @@ TEST_F(LevelRegistryTest, AnUnknownWorldOrAnEmptyLevelTableAbortsTheBuild)
     tables->SetTables(kWorlds, kLevelHeader);
     EXPECT_EQ(Raised([&] { registry->Build(); }), "InvalidOperationException");
     EXPECT_EQ(m_Built, 1);
+}
+
+TEST_F(LevelRegistryTest, BestScoreTotalIsPostedInTheLeaderboardForm)
+{
+    Ref<LevelRegistry> registry = StartRegistry();
+    LevelAt(registry, 0)->set_BestScore(9000);
+    LevelAt(registry, 1)->set_BestScore(999);
+    Ref<MirelEngine::GameObject> services = MakeGameObject("Services");
+    Ref<Game::Online::Ludovane> service = AddScript<Game::Online::Ludovane>(services);
+    Ref<level_test::RecordingBackend> backend = AddScript<level_test::RecordingBackend>(services);
+    service->SetImplementation(backend);
+    AddScript<Game::BestScoreTotalReporter>(registry->get_gameObject());
+    Frames(2);
+    EXPECT_EQ(backend->Take(), "report best_score_total 9999\n");
+    LevelAt(registry, 1)->set_BestScore(3345);
+    registry->NotifyChanged();
+    Frames(2);
+    EXPECT_EQ(backend->Take(), "report best_score_total 12320\n");
 }
 
 } // namespace

@@ -76,5 +76,7 @@ void RegisterLevelTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<TablesDouble>(image);
     SR::RegisterClass<BridgeFilesDouble>(image);
     SR::RegisterClass<ReplayFilesDouble>(image);
+    // The leaderboards service's recording back end.
+    SR::RegisterClass<RecordingBackend>(image);
 }
 } // namespace level_test

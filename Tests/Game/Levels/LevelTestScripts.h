@@ -5,6 +5,8 @@
 #include "Game/Levels/LevelRecord.h"
 #include "Game/Levels/LevelsBySceneName.h"
 #include "Game/Levels/PendingRequestSource.h"
+#include "Game/Online/Ludovane.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 #include <string>
@@ -15,8 +17,8 @@ namespace Mirel::ScriptRuntime
 struct AssemblyImage;
 }
 
-// Doubles of the level loader and the level registry, and a component whose methods serve as
-// transition callbacks, for "LevelTests.dll".
+// Doubles of the level loader, the level registry and the leaderboards service's back end, and a
+// component whose methods serve as transition callbacks, for "LevelTests.dll".
 namespace level_test
 {
 using Mirel::ScriptRuntime::Ref;
@@ -108,6 +110,48 @@ class ReplayFilesDouble final : public Tarnwell::InjectableBehaviour, public Gam
 };
 
 std::vector<std::string>& RunLog();
+
+// A back end of the leaderboards service that counts sign-ins and writes down every report and
+// view, one a line ("report <id> <value>", "show <id or all>").
+class RecordingBackend final : public Game::Online::LudovaneBackend
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingBackend, Game::Online::LudovaneBackend, "LevelTests", "RecordingBackend")
+    RecordingBackend() : LudovaneBackend() { calls = Calls::New(); }
+
+    using Calls = System::Collections::Generic::List<Ref<System::String>>;
+    MIREL_FIELD(int32_t, signIns) = 0;
+    MIREL_FIELD(Ref<Calls>, calls);
+
+    bool SignIn() override
+    {
+        ++signIns;
+        return true;
+    }
+    void ReportScore(Ref<System::String> id, int64_t value) override
+    {
+        Record("report " + id->ToUTF8() + " " + std::to_string(value));
+    }
+    void ShowLeaderboards(Ref<System::String> id) override
+    {
+        Record("show " + (id.IsNull() ? std::string("all") : id->ToUTF8()));
+    }
+    MIREL_METHOD(SignIn)
+    MIREL_METHOD(ReportScore)
+    MIREL_METHOD(ShowLeaderboards)
+
+    // The requests so far, one a line, and forgets them.
+    std::string Take()
+    {
+        std::string text;
+        for (const Ref<System::String>& call : *calls)
+            text += call->ToUTF8() + "\n";
+        calls->Clear();
+        return text;
+    }
+
+private:
+    void Record(const std::string& line) { calls->Add(Ref<System::String>(System::String::New(line.c_str()))); }
+};
 
 void RegisterLevelTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace level_test
