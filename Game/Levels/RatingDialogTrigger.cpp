@@ -11,7 +11,8 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-Ref<System::Collections::IEnumerator> DeclareThenDecide(Ref<RatingDialogTrigger> trigger, Ref<System::Object> dependencies)
+Ref<System::Collections::IEnumerator> DeclareThenDecide(Ref<RatingDialogTrigger> trigger,
+                                                        Ref<System::Object> dependencies)
 {
     co_yield dependencies;
     trigger->Decide();

@@ -37,10 +37,10 @@ StatisticsTracker::StatisticsTracker() : InjectableBehaviour()
 Ref<Tarnwell::DependencySet> StatisticsTracker::DeclareDependencies()
 {
     Ref<StatisticsTracker> self(this);
-    Ref<Tarnwell::DependencySet> set = Combine5(
-        Inject<StuntLedger>(self, stuntLedger), Inject<DestructionScore>(self, destructionScore),
-        Inject<Persistence::PlayerProfile>(self, statisticsSource), Inject<IVehiclesSpawnedSource>(self, vehicleRegistry),
-        Inject<CurrentLevelSource>(self, levelSource));
+    Ref<Tarnwell::DependencySet> set =
+        Combine5(Inject<StuntLedger>(self, stuntLedger), Inject<DestructionScore>(self, destructionScore),
+                 Inject<Persistence::PlayerProfile>(self, statisticsSource),
+                 Inject<IVehiclesSpawnedSource>(self, vehicleRegistry), Inject<CurrentLevelSource>(self, levelSource));
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&DeclareTrackerDependencies>(self, set).GetObject());
 }
 

@@ -136,10 +136,8 @@ TEST_F(RatingDialogTriggerTest, OpensOnlyInAListedLevelPlayedForAPlayerWhoHasNot
         bool opens;
     };
     const Case cases[] = {
-        {"listed, building", 0, LevelState::Building, true},
-        {"listed, driving", 0, LevelState::Driving, true},
-        {"listed, replay", 0, LevelState::StartReplay, false},
-        {"listed, paused", 0, LevelState::Paused, false},
+        {"listed, building", 0, LevelState::Building, true},   {"listed, driving", 0, LevelState::Driving, true},
+        {"listed, replay", 0, LevelState::StartReplay, false}, {"listed, paused", 0, LevelState::Paused, false},
         {"not listed", 1, LevelState::Building, false},
     };
     for (const Case& c : cases)
