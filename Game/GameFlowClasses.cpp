@@ -2,25 +2,33 @@
 
 #include "Game/Audio/SceneSoundTrigger.h"
 #include "Game/Levels/CurrentLevelSource.h"
+#include "Game/Levels/FlagChildHider.h"
 #include "Game/Levels/IdentifierPredicates.h"
 #include "Game/Levels/LeaderboardComponents.h"
 #include "Game/Levels/LevelLoader.h"
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/MaterialSelection.h"
 #include "Game/Levels/PeriodicHingeMotor.h"
+#include "Game/Levels/RatingDialogTrigger.h"
 #include "Game/Levels/ReplayStarter.h"
 #include "Game/Levels/ResultNamePublisher.h"
 #include "Game/Levels/SavedSwitchToggle.h"
+#include "Game/Levels/SceneMode.h"
 #include "Game/Levels/SharedFlag.h"
 #include "Game/Levels/SmallRecords.h"
 #include "Game/Levels/SpeedGauge.h"
 #include "Game/Levels/StateNameSource.h"
 #include "Game/Levels/StaticBatcher.h"
+#include "Game/Levels/StatisticsTracker.h"
 #include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/ValueHolder.h"
 #include "Game/Levels/Views/LevelFlagFader.h"
 #include "Game/Levels/Views/NamedStateView.h"
+#include "Game/Levels/Views/SceneModeView.h"
 #include "Game/Online/PluginValue.h"
+#include "Game/Online/StorePageLinks.h"
 #include "Game/UI/CanvasGroupFader.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -77,5 +85,16 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BestScoreTotalReporter>(image);
     Mirel::ScriptRuntime::RegisterClass<LeaderboardsButton>(image);
     Mirel::ScriptRuntime::RegisterClass<AutoSignIn>(image);
+
+    // Small scene components (the scene mode with its setter and view, the child hider, the value
+    // holder), the statistics tracker, and the rating dialog with the store-page settings it reads.
+    Mirel::ScriptRuntime::RegisterClass<SceneMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<SceneModeSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<SceneModeView>(image);
+    Mirel::ScriptRuntime::RegisterClass<FlagChildHider>(image);
+    Mirel::ScriptRuntime::RegisterClass<ValueHolder>(image);
+    Mirel::ScriptRuntime::RegisterClass<StatisticsTracker>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::StorePageLinks>(image);
+    Mirel::ScriptRuntime::RegisterClass<RatingDialogTrigger>(image);
 }
 } // namespace Game

@@ -1,7 +1,9 @@
 #pragma once
 
-// The game's own fixed texts and values that no outside contract names: kept in one place so that
-// the screens, reports and tests that share one read it from here.
+#include <cstdint>
+
+// The game's own fixed texts and values that no outside contract, table or scene supplies: kept in
+// one place so that the screens, reports, scenes, tests and components that share one agree on it.
 namespace Game::GameNames
 {
 
@@ -11,5 +13,27 @@ namespace Game::GameNames
 // every stamp has two week digits ("2016-W01") and the stamps sort as texts.
 inline constexpr const char* kWeekSeparator = "-W";
 inline constexpr const char* kShortWeekSeparator = "-W0";
+
+// --- Scene mode ---
+
+// What a scene is doing with its bridge: played, or saved by the automatic bridge saving. The
+// setters and views of a scene compare against these.
+inline constexpr int32_t kSceneModePlay = 0;
+inline constexpr int32_t kSceneModeBridgeSaving = 1;
+
+// --- Statistics ---
+
+// The destroyed object whose every destruction counts in statistic 5.
+inline constexpr const char* kStatisticsCountedObjectId = "Barrel";
+// The level in which every vehicle explosion counts in statistic 2.
+inline constexpr const char* kStatisticsCountedLevelId = "1-1";
+
+// --- Rating dialog ---
+
+// The user interface's keyed value that shows the rating dialog, and the value that shows it.
+inline constexpr const char* kRatingDialogKey = "Dialog";
+inline constexpr const char* kRatingDialogShownValue = "RatingDialog";
+// The store kind of the store-page settings that has no store page to rate on.
+inline constexpr int32_t kNoStorePageKind = 99;
 
 } // namespace Game::GameNames

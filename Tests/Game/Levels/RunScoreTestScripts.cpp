@@ -34,9 +34,23 @@ RunLevel MakeRunLevel(const Ref<MirelEngine::GameObject>& level)
     return run;
 }
 
+void CurrentLevelIdDouble::SetLevelId(const char* id)
+{
+    if (id == nullptr)
+    {
+        level = nullptr;
+        return;
+    }
+    Ref<Game::LevelDefinition> definition = SR::New<Game::LevelDefinition>();
+    definition->id = System::String::New(id);
+    level = SR::New<Game::LevelRecord>(definition, SR::New<Game::Persistence::LevelRecord>(),
+                                       Game::LevelRecord::MaterialList::New());
+}
+
 void RegisterRunScoreTestClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     level_test::RegisterLevelTestClasses(image);
     Mirel::ScriptRuntime::RegisterClass<VehiclesSpawnedDouble>(image);
+    Mirel::ScriptRuntime::RegisterClass<CurrentLevelIdDouble>(image);
 }
 } // namespace run_score_test

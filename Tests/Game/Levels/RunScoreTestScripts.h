@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Levels/CurrentLevelSource.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "ScriptAPI/Core/GameObject.h"
 
@@ -10,7 +11,8 @@ namespace Mirel::ScriptRuntime
 struct AssemblyImage;
 }
 
-// The vehicle registry's double for the run's score keepers, for "RunScoreTests.dll" (with the
+// The doubles of the vehicle registry and the current level for the run's score keepers and the
+// statistics tracker, for "RunScoreTests.dll" (with the
 // level suites' loader and registry doubles the state machine reads).
 namespace run_score_test
 {
@@ -35,6 +37,23 @@ class VehiclesSpawnedDouble final : public Tarnwell::InjectableBehaviour, public
     MIREL_METHOD(add_VehiclesSpawned)
     MIREL_METHOD(remove_VehiclesSpawned)
     void Spawned(Ref<Game::SpawnedVehicleList> vehicles) { VehiclesSpawned.Raise(vehicles); }
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+// The current level: one whose definition has the identifier given, or none.
+class CurrentLevelIdDouble final : public Tarnwell::InjectableBehaviour, public Game::CurrentLevelSource
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(CurrentLevelIdDouble, Tarnwell::InjectableBehaviour, "RunScoreTests",
+                                    "CurrentLevelIdDouble")
+    MIREL_IMPLEMENTS(Game::CurrentLevelSource)
+    CurrentLevelIdDouble() : InjectableBehaviour() {}
+
+    MIREL_FIELD(Ref<Game::LevelRecord>, level);
+
+    Ref<Game::LevelRecord> GetCurrentLevel() override { return level; }
+    MIREL_METHOD(GetCurrentLevel)
+    void SetLevelId(const char* id);
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
 };
