@@ -3,26 +3,16 @@
 // Complete for the zones' reflected members.
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleWheel.h"
-#include "Platform/ScriptRuntime/ManagedCoroutine.h"
-#include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Object.h"
 
 namespace Game
 {
-namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
 bool IsAlive(System::Object* object)
 {
     return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(static_cast<MirelEngine::Object*>(object)));
-}
-
-Ref<System::Collections::IEnumerator> TrackerSetUp(Ref<VehicleCollectTracker> tracker,
-                                                   Ref<System::Object> dependencies)
-{
-    co_yield dependencies;
-    tracker->SubscribeToZones();
 }
 } // namespace
 
@@ -36,13 +26,18 @@ Ref<Tarnwell::DependencySet> VehicleCollectTracker::DeclareDependencies()
 {
     Ref<VehicleCollectTracker> self(this);
     vehicle = GetComponent<VehicleBody>();
-    Set found = Combine2(Inject<VehicleTriggerZoneList>(self, zones), Inject<CollectCounter>(self, counter));
-    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&TrackerSetUp>(self, found).GetObject());
+    return Combine2(Inject<VehicleTriggerZoneList>(self, zones), Inject<CollectCounter>(self, counter));
+}
+
+// On every enable, not once after the injection: the injection does not run again when the object
+// is enabled again, and the subscriptions went with the disable.
+void VehicleCollectTracker::OnEnableEx()
+{
+    SubscribeToZones();
 }
 
 void VehicleCollectTracker::SubscribeToZones()
 {
-    // A second injection (the object enabled again) starts from no subscriptions.
     UnsubscribeFromZones();
     Ref<VehicleTriggerZoneList::ZoneArray> all = IsAlive(zones.Get()) ? zones->get_Zones() : nullptr;
     for (int32_t i = 0; !all.IsNull() && i < all->GetLength(); ++i)

@@ -29,9 +29,11 @@ class VehicleCollectTracker : public Tarnwell::InjectableBehaviour
     MIREL_FIELD_F(Ref<VehicleEnteredHandler>, onVehicleEntered, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ZoneList>, subscribedZones, Mirel::ScriptRuntime::kFieldPrivate);
 
-    // The vehicle of this object, the zone set and the counter; then the kind-3 zones' events.
+    // The vehicle of this object, the zone set and the counter.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
+    // While enabled: the events of the kind-3 zones.
+    void OnEnableEx() override;
     void SubscribeToZones();
     MIREL_METHOD(SubscribeToZones)
     void OnVehicleEntered(Ref<VehicleBody> entered);

@@ -540,6 +540,21 @@ TEST_F(ScoreEvaluatorTest, TheStarCounterIsWorthItsItemsAndEveryRunStartsItAtZer
     EXPECT_EQ(m_Stars->get_Value(), 0);
 }
 
+// Switched off the counter keeps its count through a run start; switched on again it resets as before.
+TEST_F(ScoreEvaluatorTest, TheStarCounterResetsAgainOnceEnabledAgain)
+{
+    StartRun();
+    m_Stars->Add();
+    m_Stars->set_enabled(false);
+    m_Machine->SetState(LevelState::Driving);
+    EXPECT_EQ(m_Stars->get_Count(), 1);
+    m_Stars->set_enabled(true);
+    Frames(2);
+    m_Machine->SetState(LevelState::Driving);
+    EXPECT_EQ(m_Stars->get_Count(), 0);
+    EXPECT_EQ(TakeLog(), "");
+}
+
 // A profile that does not serialize writes nothing; a refused write is one error line and leaves
 // the file as it was.
 TEST_F(ScoreEvaluatorTest, TheProfileSaverWritesNothingWhenSerializingOrWritingFails)
@@ -608,6 +623,15 @@ TEST_F(ScoreEvaluatorTest, TheCollectTrackerCountsItsOwnVehicleThroughKindThreeZ
         zone->RegisterVehicle(vehicle);
     }
     EXPECT_EQ(m_Stars->get_Count(), 0);
+    // Enabled again, it hears each zone once.
+    tracker->set_enabled(true);
+    Frames(2);
+    for (const Ref<VehicleTriggerZone>& zone : items)
+    {
+        zone->ResetPassed();
+        zone->RegisterVehicle(vehicle);
+    }
+    EXPECT_EQ(m_Stars->get_Count(), 3);
     EXPECT_EQ(TakeLog(), "");
 }
 
