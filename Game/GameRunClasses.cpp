@@ -2,12 +2,17 @@
 
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Bridge/DeckWheelContact.h"
+#include "Game/Levels/AdOnPress.h"
 #include "Game/Levels/AirTimeTracker.h"
 #include "Game/Levels/CollectCounter.h"
 #include "Game/Levels/ScoreEvaluator.h"
 #include "Game/Levels/TutorialFlagSource.h"
+#include "Game/Levels/VehicleCollectTracker.h"
 #include "Game/Levels/VehicleStepBehaviour.h"
 #include "Game/Levels/VehicleTriggerZone.h"
+#include "Game/Levels/Views/ScoreCounterText.h"
+#include "Game/Levels/Views/ScoreText.h"
+#include "Game/Levels/Views/SelfShowingView.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Vehicles/VehicleSound.h"
@@ -43,5 +48,13 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The vehicle-step base and air time and flips.
     Mirel::ScriptRuntime::RegisterGenericClass<VehicleStepBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<AirTimeTracker>(image);
+
+    // The run and result components: the vehicle's collect tracker, the result screen's score
+    // texts, the self-showing view and the advertisement button.
+    Mirel::ScriptRuntime::RegisterClass<VehicleCollectTracker>(image);
+    Mirel::ScriptRuntime::RegisterClass<ScoreCounterText>(image);
+    Mirel::ScriptRuntime::RegisterClass<ScoreText>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelfShowingView>(image);
+    Mirel::ScriptRuntime::RegisterClass<AdOnPress>(image);
 }
 } // namespace Game

@@ -1,21 +1,9 @@
 #include "Game/Levels/CollectCounter.h"
 
-#include "Platform/ScriptRuntime/ManagedCoroutine.h"
-#include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Object.h"
 
 namespace Game
 {
-namespace SR = Mirel::ScriptRuntime;
-
-namespace
-{
-Ref<System::Collections::IEnumerator> CounterSetUp(Ref<CollectCounter> counter, Ref<System::Object> dependencies)
-{
-    co_yield dependencies;
-    counter->RegisterReset();
-}
-} // namespace
 
 CollectCounter::CollectCounter() : InjectableBehaviour()
 {
@@ -30,14 +18,20 @@ void CollectCounter::ResetCount()
 
 Ref<Tarnwell::DependencySet> CollectCounter::DeclareDependencies()
 {
-    Ref<CollectCounter> self(this);
-    return Ref<Tarnwell::DependencySet>(
-        SR::MakeEnumerable<&CounterSetUp>(self, Inject<LevelStateMachine>(self, levelFlow)).GetObject());
+    return Inject<LevelStateMachine>(Ref<CollectCounter>(this), levelFlow);
+}
+
+// On every enable, not once after the injection: the injection does not run again when the object
+// is enabled again, and the disable removed the listener.
+void CollectCounter::OnEnableEx()
+{
+    RegisterReset();
 }
 
 void CollectCounter::RegisterReset()
 {
-    levelFlow->AddRunStartListener(resetCallback);
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(levelFlow.Get())))
+        levelFlow->AddRunStartListener(resetCallback);
 }
 
 void CollectCounter::OnDisableEx()

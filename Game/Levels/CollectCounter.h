@@ -38,9 +38,11 @@ class CollectCounter : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(Add)
     MIREL_METHOD(ResetCount)
 
-    // The level flow; then ResetCount on every way into Driving.
+    // The level flow.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
+    // While enabled: ResetCount on every way into Driving.
+    void OnEnableEx() override;
     void RegisterReset();
     MIREL_METHOD(RegisterReset)
     void OnDisableEx() override;

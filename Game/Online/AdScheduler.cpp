@@ -76,4 +76,19 @@ bool AdScheduler::IsProviderReady(int32_t adKind)
     return false;
 }
 
+void AdScheduler::ShowAd(int32_t adType)
+{
+    Ref<AdScheduler> scheduler = get_InstanceIfExists();
+    if (!scheduler.IsNull())
+        scheduler->ShowAdOfType(adType, false);
+}
+
+void AdScheduler::ShowAdOfType(int32_t adType, bool rewarded)
+{
+    if (rewarded)
+        lastRewardedType = adType;
+    else
+        lastStandardType = adType;
+}
+
 } // namespace Game::Online

@@ -10,9 +10,9 @@
 
 // The advertisement scheduler: the singleton component over the advertisement providers, and the
 // static side every screen reaches without it. What stands here so far: the providers' readiness,
-// the state-change event, and the reward path: the services report a reward (RewardReported), the
-// scheduler keeps it in its static reward list, notes the time and passes it on (RewardReceived).
-// Main thread.
+// the state-change event, the show request's entry point, and the reward path: the services report
+// a reward (RewardReported), the scheduler keeps it in its static reward list, notes the time and
+// passes it on (RewardReceived). Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -49,6 +49,9 @@ class AdScheduler final : public Tarnwell::SingletonComponent<AdScheduler>
     // handler on RewardReported.
     MIREL_STATIC_FIELD_F(Ref<RewardList>, rewards, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(System::DateTime, lastRewardTime, Mirel::ScriptRuntime::kFieldPrivate);
+    // The type of the last standard and of the last rewarded show request; -1 before the first.
+    MIREL_FIELD_F(int32_t, lastStandardType, Mirel::ScriptRuntime::kFieldPrivate) = -1;
+    MIREL_FIELD_F(int32_t, lastRewardedType, Mirel::ScriptRuntime::kFieldPrivate) = -1;
 
     static void add_RewardReported(Ref<RewardHandler> handler);
     static void remove_RewardReported(Ref<RewardHandler> handler);
@@ -77,6 +80,19 @@ class AdScheduler final : public Tarnwell::SingletonComponent<AdScheduler>
     // enabled behaviours of its object; else that provider's answer.
     static bool IsProviderReady(int32_t adKind);
     MIREL_METHOD(IsProviderReady)
+
+    // A standard show request of the type to the scheduler; nothing without a scheduler (looked up
+    // without making one).
+    static void ShowAd(int32_t adType);
+    MIREL_METHOD(ShowAd)
+    // The show request. The providers have no show operation yet, so it only records the type as
+    // the last of its kind, which the fall-back to the next provider asks for again.
+    void ShowAdOfType(int32_t adType, bool rewarded);
+    int32_t get_LastStandardType() const { return lastStandardType; }
+    int32_t get_LastRewardedType() const { return lastRewardedType; }
+    MIREL_METHOD(ShowAdOfType)
+    MIREL_METHOD(get_LastStandardType)
+    MIREL_METHOD(get_LastRewardedType)
 
 private:
     static void OnRewardReported(Ref<AdReward> reward);

@@ -5,6 +5,9 @@
 #include "Game/Levels/CollectCounter.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Levels/Stunts.h"
+#include "Game/Levels/VehicleCollectTracker.h"
+#include "Game/Levels/Views/ScoreCounterText.h"
+#include "Game/Levels/Views/ScoreText.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
@@ -13,6 +16,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/UI/Text.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/RunScoreTestScripts.h"
@@ -536,6 +540,21 @@ TEST_F(ScoreEvaluatorTest, TheStarCounterIsWorthItsItemsAndEveryRunStartsItAtZer
     EXPECT_EQ(m_Stars->get_Value(), 0);
 }
 
+// Switched off the counter keeps its count through a run start; switched on again it resets as before.
+TEST_F(ScoreEvaluatorTest, TheStarCounterResetsAgainOnceEnabledAgain)
+{
+    StartRun();
+    m_Stars->Add();
+    m_Stars->set_enabled(false);
+    m_Machine->SetState(LevelState::Driving);
+    EXPECT_EQ(m_Stars->get_Count(), 1);
+    m_Stars->set_enabled(true);
+    Frames(2);
+    m_Machine->SetState(LevelState::Driving);
+    EXPECT_EQ(m_Stars->get_Count(), 0);
+    EXPECT_EQ(TakeLog(), "");
+}
+
 // A profile that does not serialize writes nothing; a refused write is one error line and leaves
 // the file as it was.
 TEST_F(ScoreEvaluatorTest, TheProfileSaverWritesNothingWhenSerializingOrWritingFails)
@@ -558,6 +577,139 @@ TEST_F(ScoreEvaluatorTest, TheProfileSaverWritesNothingWhenSerializingOrWritingF
     m_Saver->profile = m_Profile;
     EXPECT_TRUE(m_Saver->SaveNow());
     EXPECT_NE(ProfileFile(), m_SavedProfile);
+}
+
+// Only kind-3 zones count, and only for the tracker's own vehicle; the counter is worth 5 an item
+// and the next run starts it again.
+TEST_F(ScoreEvaluatorTest, TheCollectTrackerCountsItsOwnVehicleThroughKindThreeZones)
+{
+    std::vector<Ref<VehicleTriggerZone>> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back(MakeZone(Game::VehicleCollectTracker::kCollectKind));
+    Ref<VehicleTriggerZone> other = MakeZone(1);
+    m_Evaluator->goalZones->CollectZones();
+    // Below the zone list, which the tracker finds on the way up; the body stays switched off, since
+    // only its identity matters here.
+    Ref<ME::GameObject> own = MakeGameObject("Own", m_Evaluator->get_gameObject());
+    own->SetActive(false);
+    Ref<VehicleBody> vehicle = AddScript<VehicleBody>(own);
+    vehicle->set_enabled(false);
+    Ref<Game::VehicleCollectTracker> tracker = AddScript<Game::VehicleCollectTracker>(own);
+    own->SetActive(true);
+    Frames(2);
+    ASSERT_EQ(tracker->vehicle.Get(), vehicle.Get());
+    // The switched-off body still reports the drive input it lacks.
+    EXPECT_EQ(TakeLog().find("Missing dependency \"Game.IDriveInput\" required by"), 0u);
+    m_Stars->pointsPerItem = 5;
+    StartRun();
+
+    for (const Ref<VehicleTriggerZone>& zone : items)
+    {
+        zone->RegisterVehicle(m_Cars[0]);
+        zone->RegisterVehicle(vehicle);
+    }
+    other->RegisterVehicle(vehicle);
+    m_Goal->RegisterVehicle(vehicle);
+    EXPECT_EQ(m_Stars->get_Count(), 3);
+    EXPECT_EQ(m_Stars->get_Value(), 15);
+
+    m_Machine->SetState(LevelState::Driving);
+    EXPECT_EQ(m_Stars->get_Value(), 0);
+    // Disabled, it hears no zone.
+    tracker->set_enabled(false);
+    for (const Ref<VehicleTriggerZone>& zone : items)
+    {
+        zone->ResetPassed();
+        zone->RegisterVehicle(vehicle);
+    }
+    EXPECT_EQ(m_Stars->get_Count(), 0);
+    // Enabled again, it hears each zone once.
+    tracker->set_enabled(true);
+    Frames(2);
+    for (const Ref<VehicleTriggerZone>& zone : items)
+    {
+        zone->ResetPassed();
+        zone->RegisterVehicle(vehicle);
+    }
+    EXPECT_EQ(m_Stars->get_Count(), 3);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// The result screen's score texts over the evaluator: the score is the star counter's value here.
+class ScoreTextTest : public ScoreEvaluatorTest
+{
+protected:
+    void SetUp() override
+    {
+        ScoreEvaluatorTest::SetUp();
+        Ref<ME::GameObject> counterHolder = MakeGameObject("Counted", m_Evaluator->get_gameObject());
+        m_CounterText = AddScript<ME::UI::Text>(counterHolder);
+        m_Counter = AddScript<Game::ScoreCounterText>(counterHolder);
+        Ref<ME::GameObject> plainHolder = MakeGameObject("Plain", m_Evaluator->get_gameObject());
+        m_PlainText = AddScript<ME::UI::Text>(plainHolder);
+        AddScript<Game::ScoreText>(plainHolder);
+        Frames(2);
+    }
+    void SetScore(int32_t pointsPerItem, int32_t count)
+    {
+        m_Stars->pointsPerItem = pointsPerItem;
+        m_Stars->count = count;
+        m_Evaluator->NotifyChanged();
+    }
+    // The counter's texts, each once, over the frames given.
+    std::vector<std::string> CountedTexts(int frames)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < frames; ++i)
+        {
+            Frame();
+            const std::string text = SR::ToUTF8(m_CounterText->get_text().Get());
+            if (texts.empty() || texts.back() != text)
+                texts.push_back(text);
+        }
+        return texts;
+    }
+
+    Ref<ME::UI::Text> m_CounterText;
+    Ref<ME::UI::Text> m_PlainText;
+    Ref<Game::ScoreCounterText> m_Counter;
+};
+
+TEST_F(ScoreTextTest, TheCounterClimbsInTenthsOfTheRiseAtLeastOneAndLandsOnTheScore)
+{
+    EXPECT_EQ(SR::ToUTF8(m_CounterText->get_text().Get()), "0") << TakeLog();
+    SetScore(1, 7);
+    // Nothing for the first half second.
+    EXPECT_EQ(CountedTexts(29), std::vector<std::string>{"0"});
+    EXPECT_EQ(CountedTexts(60), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+
+    m_Counter->SetImmediately(0);
+    EXPECT_EQ(SR::ToUTF8(m_CounterText->get_text().Get()), "7");
+    SetScore(100, 10);
+    EXPECT_EQ(CountedTexts(120), (std::vector<std::string>{"7", "100", "200", "300", "400", "500", "600", "700",
+                                                            "800", "900", "1000"}));
+    EXPECT_EQ(m_Counter->shown, 1000);
+    EXPECT_EQ(SR::ToUTF8(m_PlainText->get_text().Get()), "1000");
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// A fall shows at once, also in the middle of a count, which then stops on the lower score.
+TEST_F(ScoreTextTest, AFallingScoreShowsAtOnce)
+{
+    SetScore(100, 10);
+    for (int i = 0; i < 60 && m_Counter->shown < 300; ++i)
+        Frame();
+    EXPECT_EQ(SR::ToUTF8(m_CounterText->get_text().Get()), "300");
+    SetScore(1, 250);
+    Frame();
+    EXPECT_EQ(SR::ToUTF8(m_CounterText->get_text().Get()), "250");
+    EXPECT_EQ(SR::ToUTF8(m_PlainText->get_text().Get()), "250");
+    EXPECT_EQ(CountedTexts(60), std::vector<std::string>{"250"});
+    SetScore(1, 0);
+    Frame();
+    EXPECT_EQ(SR::ToUTF8(m_CounterText->get_text().Get()), "0");
+    EXPECT_EQ(SR::ToUTF8(m_PlainText->get_text().Get()), "0");
+    EXPECT_EQ(TakeLog(), "");
 }
 
 } // namespace

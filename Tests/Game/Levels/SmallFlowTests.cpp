@@ -1,5 +1,6 @@
 #include "Game/Audio/SceneSoundTrigger.h"
 #include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/AdOnPress.h"
 #include "Game/Levels/IdentifierPredicates.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Levels/ResultNamePublisher.h"
@@ -9,6 +10,8 @@
 #include "Game/Levels/TutorialFlow.h"
 #include "Game/Levels/Views/LevelFlagFader.h"
 #include "Game/Levels/Views/NamedStateView.h"
+#include "Game/Levels/Views/SelfShowingView.h"
+#include "Game/Online/AdScheduler.h"
 #include "Game/Online/PluginValue.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -20,6 +23,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
+#include "ScriptAPI/UI/Button.h"
 #include "ScriptAPI/UI/CanvasGroup.h"
 #include "ScriptAPI/UI/Toggle.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
@@ -162,6 +166,47 @@ TEST_F(SmallFlowTest, NamedStateViewShowsWhileTheSourceNamesItsState)
         EXPECT_EQ(view->get_IsShown(), c.shown) << TakeLog();
         ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
     }
+}
+
+// --- Self-showing view ---
+
+TEST_F(SmallFlowTest, SelfShowingViewShowsItsContentWhenAsked)
+{
+    Ref<ME::GameObject> viewObject = MakeGameObject("Offer");
+    Ref<ME::GameObject> content = MakeGameObject("Content", viewObject);
+    Ref<Game::SelfShowingView> view = AddScript<Game::SelfShowingView>(viewObject);
+    Frames(2);
+    EXPECT_FALSE(view->get_IsShown());
+    EXPECT_FALSE(content->get_activeSelf());
+    int* changes = CountChanges(Ref<Tarnwell::InjectableBehaviour>(view.Get()));
+    view->Show();
+    EXPECT_TRUE(view->get_IsShown());
+    EXPECT_TRUE(view->get_Visible() == Tarnwell::OptionalBool::Of(true));
+    EXPECT_TRUE(content->get_activeSelf());
+    EXPECT_EQ(*changes, 1);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// --- Advertisement button ---
+
+// Without a scheduler a press does nothing and makes none; with one it is a standard request of
+// type 5.
+TEST_F(SmallFlowTest, AdOnPressAsksTheSchedulerForTypeFiveWhenThereIsOne)
+{
+    Ref<ME::GameObject> holder = MakeGameObject("AdButton");
+    Ref<ME::UI::Button> button = AddScript<ME::UI::Button>(holder);
+    AddScript<Game::AdOnPress>(holder);
+    Frames(2);
+    button->Press();
+    EXPECT_TRUE(Game::Online::AdScheduler::get_InstanceIfExists().IsNull());
+
+    Ref<Game::Online::AdScheduler> ads = AddScript<Game::Online::AdScheduler>(MakeGameObject("Ads"));
+    Frames(2);
+    EXPECT_EQ(ads->get_LastStandardType(), -1);
+    button->Press();
+    EXPECT_EQ(ads->get_LastStandardType(), Game::AdOnPress::kAdType);
+    EXPECT_EQ(ads->get_LastRewardedType(), -1);
+    EXPECT_EQ(TakeLog(), "");
 }
 
 // --- Level-flag fader ---
