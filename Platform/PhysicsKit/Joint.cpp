@@ -123,6 +123,13 @@ struct JointCore
 
     void ForceAndTorque(btVector3& force, btVector3& torque) const
     {
+        // Both actors gone: the joint is in no scene, holds nothing and carries no force.
+        if (actors[0] == nullptr && actors[1] == nullptr)
+        {
+            force.setZero();
+            torque.setZero();
+            return;
+        }
         const int side = actors[0] != nullptr || actors[1] == nullptr ? 0 : 1;
         const float sign = side == 0 ? 1.0f : -1.0f;
         force = Force();

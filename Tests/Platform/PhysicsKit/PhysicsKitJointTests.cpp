@@ -114,6 +114,14 @@ TEST_F(PhysicsKitJointTests, ReleasingAnActorDisablesItsJointsAndSetActorsRevive
     bottom->setLinearVelocity({0, 0, 0});
     Step(30);
     EXPECT_NEAR(bottom->getGlobalPose().p.y, y, 0.05f);
+    // With both its actors gone the joint carries nothing.
+    bottom->release();
+    PhysicsKit::Vec3 force{1, 1, 1};
+    PhysicsKit::Vec3 torque{1, 1, 1};
+    link->getForce(force, torque);
+    EXPECT_EQ(force.x, 0.0f);
+    EXPECT_EQ(force.y, 0.0f);
+    EXPECT_EQ(torque.z, 0.0f);
     anchor->release();
     link->release();
     EXPECT_TRUE(errors.reports.empty());
