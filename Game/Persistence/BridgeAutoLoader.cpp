@@ -1,6 +1,7 @@
 #include "Game/Persistence/BridgeAutoLoader.h"
 
 #include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Framework/Injection/ServiceRegistry.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -20,6 +21,13 @@ Ref<System::Collections::IEnumerator> LoaderSetUp(Ref<BridgeAutoLoader> loader, 
 {
     co_yield dependencies;
     loader->RegisterLoad();
+}
+
+Ref<System::Collections::IEnumerator> LoadOnceReachable(Ref<BridgeAutoLoader> loader)
+{
+    while (!loader->IsControllerReachable())
+        co_yield nullptr;
+    loader->LoadPending();
 }
 } // namespace
 
@@ -87,7 +95,30 @@ void BridgeAutoLoader::LoadBridge()
     Ref<BridgeRecord> model;
     if (!ModelBytesHelper::FromBytes(bytes, model))
         return;
-    controller->LoadBridgeModel(model);
+    pendingBridge = model;
+    if (IsControllerReachable())
+        LoadPending();
+    else if (!waiting)
+    {
+        waiting = true;
+        StartCoroutine(LoadOnceReachable(Ref<BridgeAutoLoader>(this)));
+    }
+}
+
+bool BridgeAutoLoader::IsControllerReachable()
+{
+    Ref<System::Object> found =
+        Tarnwell::ServiceRegistry::FindFrom(nullptr, SR::TypeOf<BuildingController>(), nullptr, nullptr);
+    return found.Get() == static_cast<System::Object*>(controller.Get());
+}
+
+void BridgeAutoLoader::LoadPending()
+{
+    waiting = false;
+    Ref<BridgeRecord> model = pendingBridge;
+    pendingBridge = nullptr;
+    if (!model.IsNull() && ME::EngineObjectIsAlive(Ref<ME::Object>(controller.Get())))
+        controller->LoadBridgeModel(model);
 }
 
 } // namespace Game::Persistence

@@ -13,7 +13,9 @@
 // built-in default bridge. A slot whose file is missing (a profile from another device names files
 // that have not arrived) shows the default bridge as a level without a slot does. Bytes that are
 // empty or do not decode leave the building area as it is. Nothing is loaded once the tutorial
-// has put its own bridge there. Main thread.
+// has put its own bridge there. The level's first transition can come before the controller has
+// started (and so before new parts can find it): the decoded bridge then waits for that, a frame at
+// a time. Main thread.
 namespace Game::Persistence
 {
 
@@ -34,6 +36,9 @@ class BridgeAutoLoader : public Tarnwell::InjectableBehaviour
     // Found by type once the others are there; null when the scene lists no built-in bridges.
     MIREL_FIELD_F(Ref<BuiltInBridges>, builtInBridges, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, loadCallback, Mirel::ScriptRuntime::kFieldPrivate);
+    // The decoded bridge waiting for the controller to start; the latest load wins.
+    MIREL_FIELD_F(Ref<BridgeRecord>, pendingBridge, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(bool, waiting, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     // The five collaborators, then the built-in list found and the two transitions registered.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
@@ -45,6 +50,14 @@ class BridgeAutoLoader : public Tarnwell::InjectableBehaviour
     // Without a current level raises InvalidOperationException.
     void LoadBridge();
     MIREL_METHOD(LoadBridge)
+    // Whether a part made now would find the controller.
+    bool IsControllerReachable();
+    void LoadPending();
+    // A decoded bridge still waits for the controller.
+    bool get_IsLoadPending() const { return waiting; }
+    MIREL_METHOD(get_IsLoadPending)
+    MIREL_METHOD(IsControllerReachable)
+    MIREL_METHOD(LoadPending)
 };
 
 } // namespace Game::Persistence
