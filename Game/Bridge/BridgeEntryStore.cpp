@@ -66,9 +66,12 @@ void BridgeEntryStore::Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes)
     if (entry.IsNull())
         SR::Raise<System::ArgumentNullException>("entry");
     MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(kWritingPrefix + IdOf(entry))));
+    // A name that would leave the folder is the caller's fault and raises; only the file
+    // system's failures are the store's to log.
+    Ref<System::String> path = PathOf(entry);
     try
     {
-        LocalFileStore::Write(PathOf(entry), bytes);
+        LocalFileStore::Write(path, bytes);
     }
     catch (const SR::ManagedException& failure)
     {

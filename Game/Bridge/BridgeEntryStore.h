@@ -38,7 +38,8 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     bool Exists(Ref<BridgeEntry> entry) override;
     // A missing file raises as the file store does.
     Ref<ByteArray> Read(Ref<BridgeEntry> entry);
-    // Logs the id, writes (a failure of the file system is logged, not raised), then stamps the
+    // Logs the id, writes (a failure of the file system is logged, not raised; a name that could
+    // leave the folder raises ArgumentException before anything is written), then stamps the
     // entry with the current UTC time.
     void Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes);
     void Delete(Ref<BridgeEntry> entry);

@@ -33,6 +33,7 @@
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -695,6 +696,47 @@ TEST_F(LevelRuns, PausesAndQuittingSaveTheBridgeAndTheProfile)
     EXPECT_NE(SavedProfile(), profile);
     EXPECT_EQ(savedSlotId(), slot->get_Id()->ToUTF8());
     std::filesystem::remove_all(path);
+}
+
+// The store names a slot's file by the level's path prefix, the separator and the slot's id, and
+// refuses an id that would leave the folder; the way from building into driving writes it.
+TEST_F(LevelRuns, TheBridgeStoreNamesFilesByLevelAndSavesWhenDrivingStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Ref<Game::BridgeEntryStore> store = FindOne<Game::BridgeEntryStore>();
+    ASSERT_FALSE(store.IsNull());
+    Ref<Game::BridgeEntry> slot = m_Record->GetCurrentBridgeEntry();
+    const std::string prefix =
+        Game::Persistence::ProfileStore::GetLevelPathPrefix(m_Record->get_World()->get_Progress(), m_Record->get_Progress())
+            ->ToUTF8();
+    EXPECT_EQ(PathOf(slot), prefix + Game::Persistence::ProfileStore::kLevelPathSeparator + slot->get_Id()->ToUTF8());
+    std::filesystem::remove(PathOf(slot));
+    EXPECT_FALSE(store->Exists(slot));
+
+    Build(Truss());
+    m_Machine->SetState(Game::LevelState::Driving);
+    EXPECT_TRUE(store->Exists(slot));
+    Ref<Game::ModelBytesHelper::ByteArray> read = store->Read(slot);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read->Data()), size_t(read->GetLength())),
+              BridgeBytes(m_Controller->GetBridgeModel()));
+    store->Delete(slot);
+    EXPECT_FALSE(std::filesystem::exists(PathOf(slot)));
+
+    Ref<Game::Persistence::BridgeSlotRecord> stray = SR::New<Game::Persistence::BridgeSlotRecord>();
+    stray->id = SR::Ref<System::String>(System::String::New("../outside"));
+    Ref<Game::BridgeEntry> outside = SR::New<Game::BridgeEntry>(stray, m_Record);
+    bool refused = false;
+    try
+    {
+        store->Write(outside, read);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        refused = failure.GetException()->GetRuntimeClass() == System::ArgumentException::StaticClass();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(prefix).parent_path().parent_path() / "outside"));
+    m_Machine->SetState(Game::LevelState::Building);
 }
 
 // The two halves of the next test, each in a process of its own on the data folder that test gives.
