@@ -45,7 +45,8 @@ Ref<System::String> BridgeEntryStore::PathOf(Ref<BridgeEntry> entry)
         SR::Raise<System::ArgumentNullException>("entry");
     Ref<LevelRecord> level = entry->get_Level();
     if (level.IsNull() || level->get_World().IsNull())
-        SR::Raise<System::ArgumentException>("The bridge entry %s belongs to no level of a world.", IdOf(entry).c_str());
+        SR::Raise<System::ArgumentException>("The bridge entry %s belongs to no level of a world.",
+                                             IdOf(entry).c_str());
     Ref<System::String> prefix =
         Persistence::ProfileStore::GetLevelPathPrefix(level->get_World()->get_Progress(), level->get_Progress());
     return Persistence::ProfileStore::AppendNamePart(prefix, entry->get_Id());
@@ -96,8 +97,7 @@ bool BridgeEntryStore::SaveProfile()
     }
     catch (const SR::ManagedException& failure)
     {
-        MirelEngine::Debug::DebugLogErrorMessage(
-            Ref<System::Object>(Text(kProfileFailedPrefix + MessageOf(failure))));
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kProfileFailedPrefix + MessageOf(failure))));
         return false;
     }
     return true;

@@ -19,8 +19,7 @@ namespace
 {
 void LogError(const std::string& text)
 {
-    MirelEngine::Debug::DebugLogErrorMessage(
-        Ref<System::Object>(System::String::New(text.c_str(), text.size())));
+    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(System::String::New(text.c_str(), text.size())));
 }
 
 std::string MessageOf(const SR::ManagedException& failure)

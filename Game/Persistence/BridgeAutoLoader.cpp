@@ -75,17 +75,16 @@ void BridgeAutoLoader::LoadBridge()
     if (!useDefault && !store->Exists(slot))
     {
         const std::string id = slot->get_Id().IsNull() ? std::string() : slot->get_Id()->ToUTF8();
-        ME::Debug::DebugLogWarningMessage(Ref<System::Object>(
-            System::String::New((std::string(kMissingFilePrefix) + id).c_str())));
+        ME::Debug::DebugLogWarningMessage(
+            Ref<System::Object>(System::String::New((std::string(kMissingFilePrefix) + id).c_str())));
         useDefault = true;
     }
     if (!useDefault)
         bytes = store->Read(slot);
     else
     {
-        Ref<BuiltInBridge> entry = builtInBridges.IsNull()
-                                       ? nullptr
-                                       : builtInBridges->Find(System::String::New(BuiltInBridges::kDefaultName));
+        Ref<BuiltInBridge> entry =
+            builtInBridges.IsNull() ? nullptr : builtInBridges->Find(System::String::New(BuiltInBridges::kDefaultName));
         if (entry.IsNull())
             return;
         bytes = entry->bytes;

@@ -25,7 +25,8 @@ class BridgeAutoLoader : public Tarnwell::InjectableBehaviour
                                     "BridgeAutoLoader")
     BridgeAutoLoader();
 
-    static constexpr const char* kMissingFilePrefix = "The bridge file of the level's slot is missing; the default bridge is shown: ";
+    static constexpr const char* kMissingFilePrefix =
+        "The bridge file of the level's slot is missing; the default bridge is shown: ";
 
     MIREL_FIELD(Ref<BuildingController>, controller);
     MIREL_FIELD(Ref<LevelRegistry>, levels);

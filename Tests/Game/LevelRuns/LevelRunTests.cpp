@@ -272,12 +272,14 @@ protected:
                 m_Goal = (*zones)[i];
         ASSERT_FALSE(m_Goal.IsNull());
         Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
-        ASSERT_TRUE(RunFramesUntil(20, [this, bridgeLoader] {
-            return m_Registry->get_SelectedLevel().Get() == m_Record.Get() &&
-                   m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
-                   m_Evaluator->get_State() == Tarnwell::OperationState::Completed &&
-                   (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending());
-        })) << "state " << m_Machine->GetState() << "\n"
+        ASSERT_TRUE(RunFramesUntil(20,
+                                   [this, bridgeLoader] {
+                                       return m_Registry->get_SelectedLevel().Get() == m_Record.Get() &&
+                                              m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
+                                              m_Evaluator->get_State() == Tarnwell::OperationState::Completed &&
+                                              (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending());
+                                   }))
+            << "state " << m_Machine->GetState() << "\n"
             << m_Log.Text();
         if (emptyArea)
         {
@@ -512,7 +514,8 @@ std::string DefaultBridgeBytes()
     Ref<Game::BuiltInBridges> list = FindOne<Game::BuiltInBridges>();
     if (list.IsNull())
         return {};
-    Ref<Game::BuiltInBridge> entry = list->Find(SR::Ref<System::String>(System::String::New(Game::BuiltInBridges::kDefaultName)));
+    Ref<Game::BuiltInBridge> entry =
+        list->Find(SR::Ref<System::String>(System::String::New(Game::BuiltInBridges::kDefaultName)));
     if (entry.IsNull() || entry->bytes.IsNull())
         return {};
     return std::string(reinterpret_cast<const char*>(entry->bytes->Data()), size_t(entry->bytes->GetLength()));
@@ -602,7 +605,8 @@ TEST_F(LevelRuns, TestGapShowsItsDefaultBridgeUnlessTheSlotHasAFile)
         EXPECT_EQ(log.find("Exception"), std::string::npos) << c.name << "\n" << log;
         EXPECT_EQ(log.find(Game::Persistence::BridgeAutoLoader::kMissingFilePrefix) != std::string::npos,
                   c.slot == Slot::FileMissing)
-            << c.name << "\n" << log;
+            << c.name << "\n"
+            << log;
     }
 }
 
@@ -707,7 +711,8 @@ TEST_F(LevelRuns, TheBridgeStoreNamesFilesByLevelAndSavesWhenDrivingStarts)
     ASSERT_FALSE(store.IsNull());
     Ref<Game::BridgeEntry> slot = m_Record->GetCurrentBridgeEntry();
     const std::string prefix =
-        Game::Persistence::ProfileStore::GetLevelPathPrefix(m_Record->get_World()->get_Progress(), m_Record->get_Progress())
+        Game::Persistence::ProfileStore::GetLevelPathPrefix(m_Record->get_World()->get_Progress(),
+                                                            m_Record->get_Progress())
             ->ToUTF8();
     EXPECT_EQ(PathOf(slot), prefix + Game::Persistence::ProfileStore::kLevelPathSeparator + slot->get_Id()->ToUTF8());
     std::filesystem::remove(PathOf(slot));

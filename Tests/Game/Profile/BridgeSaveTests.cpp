@@ -18,7 +18,8 @@ Ref<BridgeRecord> SampleBridge(uint32_t parts)
     Ref<BridgeRecord> bridge = New<BridgeRecord>();
     for (uint32_t i = 0; i < parts; ++i)
         bridge->parts->Add(New<BridgePartRecord>(i % 2 ? BridgePartKind::Kind1 : BridgePartKind::Kind2,
-                                                 BridgePartFlag::Unset, float(i), 0.5f * float(i), float(i + 1), -1.0f));
+                                                 BridgePartFlag::Unset, float(i), 0.5f * float(i), float(i + 1),
+                                                 -1.0f));
     return bridge;
 }
 
@@ -87,7 +88,8 @@ TEST_F(BridgeFileTest, FromBytesRefusesEmptyTruncatedAndOverlongFilesWithALogLin
          "passes the"},
         {"a bridge of 4 GB", Prefix(0) + Prefix(0xFFFFFFFFu), "the bridge's length of 4294967295"},
         {"the whole file less its last byte", Bytes(whole.begin(), whole.end() - 1), "passes the"},
-        {"a bridge message with a bad tag", Prefix(0) + Prefix(2) + B({0x07, 0x00}), ModelBytesHelper::kReadFailedPrefix},
+        {"a bridge message with a bad tag", Prefix(0) + Prefix(2) + B({0x07, 0x00}),
+         ModelBytesHelper::kReadFailedPrefix},
     };
     for (const Case& c : cases)
     {
@@ -111,7 +113,8 @@ TEST_F(BridgeFileTest, EntryNameTimeAndMessageIdentity)
     message->id = System::String::New("a");
     Ref<Game::BridgeEntry> entry = New<Game::BridgeEntry>(message, nullptr);
     int notified = 0;
-    entry->Subscribe(Tarnwell::SourceChangedHandler::FromLambda([&notified](Ref<Tarnwell::IObservableSource>) { ++notified; }));
+    entry->Subscribe(
+        Tarnwell::SourceChangedHandler::FromLambda([&notified](Ref<Tarnwell::IObservableSource>) { ++notified; }));
     entry->set_Name(System::String::New("Arch"));
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(Mirel::ScriptRuntime::ToUTF8(message->name.Get()), "Arch");
