@@ -59,6 +59,9 @@ void BridgeAutoLoader::OnDisableEx()
 {
     if (ME::EngineObjectIsAlive(Ref<ME::Object>(levelFlow.Get())))
         levelFlow->RemoveTransitionListener(loadCallback);
+    // The engine ends a disabled behaviour's routines, so a waiting load ends with it.
+    waiting = false;
+    pendingBridge = nullptr;
 }
 
 void BridgeAutoLoader::LoadBridge()
