@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/BridgeContactDamping.h"
 #include "Game/Bridge/BridgeElement.h"
+#include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BridgeLink.h"
@@ -9,6 +10,7 @@
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/BuiltInBridges.h"
 #include "Game/Bridge/CalendarWeek.h"
 #include "Game/Bridge/CanAffordMore.h"
 #include "Game/Bridge/DeckLinkRules.h"
@@ -18,6 +20,7 @@
 #include "Game/Bridge/Input/DeckRules.h"
 #include "Game/Bridge/JointTargetOscillator.h"
 #include "Game/Bridge/MaterialCountTable.h"
+#include "Game/Bridge/ModelBytesHelper.h"
 #include "Game/Bridge/PartMaterialSettings.h"
 #include "Game/Bridge/PartRecordComparer.h"
 #include "Game/Bridge/QualityLevel.h"
@@ -64,6 +67,11 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<UndoEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildUndoHistory>(image);
     Mirel::ScriptRuntime::RegisterClass<PartRecordComparer>(image);
+    // The saved bridges' files: their bytes and their store, and the level's built-in bridges.
+    Mirel::ScriptRuntime::RegisterClass<ModelBytesHelper>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeEntryStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuiltInBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuiltInBridges>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
     // Placement: the deck test's thresholds, its segments and rules, and the overlap check.

@@ -13,6 +13,8 @@
 #include "Game/Levels/Views/ScoreCounterText.h"
 #include "Game/Levels/Views/ScoreText.h"
 #include "Game/Levels/Views/SelfShowingView.h"
+#include "Game/Persistence/BridgeAutoLoader.h"
+#include "Game/Persistence/BridgeAutoSaver.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Vehicles/VehicleSound.h"
@@ -37,11 +39,13 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);
 
-    // The run evaluation: its result, the run's star counter, the profile's saver, the debug overlay,
-    // the evaluator.
+    // The run evaluation: its result, the run's star counter, the profile's saver, the bridge's
+    // loader and saver, the debug overlay, the evaluator.
     Mirel::ScriptRuntime::RegisterEnum<RunResult>(image);
     Mirel::ScriptRuntime::RegisterClass<CollectCounter>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::BridgeAutoLoader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::BridgeAutoSaver>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
 

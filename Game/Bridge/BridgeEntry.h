@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Persistence/ProfileMessages.h"
+#include "Platform/ScriptRuntime/ManagedDateTime.h"
 
 // A saved bridge of a level: its entry message in the level's progress (identifier, name, time
 // stamp) with the level that owns it. The file that holds the bridge is named by the identifier.
@@ -31,6 +32,29 @@ class BridgeEntry final : public Tarnwell::ObservableSource
     MIREL_METHOD(get_Level)
     MIREL_METHOD(get_Message)
     MIREL_METHOD(get_Id)
+
+    // The name the player gave; a set notifies.
+    Ref<System::String> get_Name() { return message->name; }
+    void set_Name(Ref<System::String> value)
+    {
+        message->name = value;
+        NotifyListeners();
+    }
+    // The stored ticks as a UTC date and time.
+    System::DateTime get_Time() { return System::DateTime(message->modifiedTicks, System::DateTimeKind::Utc); }
+    // Stores the time converted to UTC, then notifies.
+    void SetTime(System::DateTime time)
+    {
+        message->modifiedTicks = time.ToUniversalTime().get_Ticks();
+        NotifyListeners();
+    }
+    // The wrapped message object itself, not an equal one.
+    bool IsMessage(Ref<Persistence::BridgeSlotRecord> other) { return other.Get() == message.Get(); }
+    MIREL_METHOD(get_Name)
+    MIREL_METHOD(set_Name)
+    MIREL_METHOD(get_Time)
+    MIREL_METHOD(SetTime)
+    MIREL_METHOD(IsMessage)
 };
 
 // What the level registry reads of the saved-bridge file store: whether an entry's file is there.

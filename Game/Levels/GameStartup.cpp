@@ -203,6 +203,12 @@ GameStartup::Routine GameStartup::ContinueRoutine()
     return ContinueSteps(Ref<GameStartup>(this));
 }
 
+void GameStartup::OnApplicationPause(bool paused)
+{
+    Tarnwell::ApplicationDetail::LogStateChange(!paused);
+    Paused.Raise(paused);
+}
+
 void GameStartup::OpenWebAddress()
 {
     if (!String::IsNullOrEmpty(webAddress))

@@ -26,6 +26,7 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     MIREL_CLASS(GameStartup, Tarnwell::ApplicationBehaviour<GameStartup>, "Game.Levels", "GameStartup")
 
     using StartHandler = Mirel::ScriptRuntime::Delegate<void()>;
+    using PauseHandler = Mirel::ScriptRuntime::Delegate<void(bool)>;
     using Routine = Ref<System::Collections::IEnumerator>;
 
     static constexpr const char* kMenuSceneName = "Menu";
@@ -53,6 +54,7 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     // Set by the first restart and never cleared: the restart makes a new start-up component.
     MIREL_FIELD_F(bool, restartRunning, Mirel::ScriptRuntime::kFieldPrivate) = false;
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, Continued, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(bool)>, Paused, Mirel::ScriptRuntime::kFieldPrivate);
     // The information line is logged once per process.
     MIREL_STATIC_FIELD_F(bool, infoLogged, Mirel::ScriptRuntime::kFieldPrivate);
     // The start-up that went on from the entry scene, kept across loads; while it lives, a start-up
@@ -87,6 +89,20 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     MIREL_METHOD(add_StartNotification)
     MIREL_METHOD(remove_StartNotification)
     MIREL_METHOD(RaiseStartNotification)
+
+    // Raised with true when the application goes to the background and false when it returns,
+    // from the engine's pause message; the date is logged on both.
+    void add_PauseNotification(Ref<PauseHandler> handler) { Paused += handler.Get(); }
+    void remove_PauseNotification(Ref<PauseHandler> handler) { Paused -= handler.Get(); }
+    // The base's Quitting, raised after its information line when the application quits.
+    void add_QuitNotification(Ref<StartHandler> handler) { add_Quitting(handler); }
+    void remove_QuitNotification(Ref<StartHandler> handler) { remove_Quitting(handler); }
+    void OnApplicationPause(bool paused);
+    MIREL_METHOD(add_PauseNotification)
+    MIREL_METHOD(remove_PauseNotification)
+    MIREL_METHOD(add_QuitNotification)
+    MIREL_METHOD(remove_QuitNotification)
+    MIREL_METHOD(OnApplicationPause)
 
     // A routine: the first restart clears the tween kit and has a new application restarter load
     // the first scene after kRestartDelay real-time seconds, then yields one frame; a later one

@@ -3,7 +3,8 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
 // The tutorial's state as the rest of the level reads it: switches that the tutorial sets while it
-// runs. Only the switch that lets the level-flag fader show the level's flag is kept so far; a
+// runs: the one that lets the level-flag fader show the level's flag, and the one that says the
+// tutorial has put its own bridge into the building area (so no saved bridge replaces it). A
 // different value tells the change listeners. Main thread.
 namespace Game
 {
@@ -25,6 +26,19 @@ class TutorialFlow : public Tarnwell::InjectableBehaviour
     }
     MIREL_METHOD(get_LevelFlagFadeEnabled)
     MIREL_METHOD(set_LevelFlagFadeEnabled)
+
+    // False until the tutorial sets it.
+    MIREL_FIELD(bool, bridgePreloaded) = false;
+    bool get_BridgePreloaded() const { return bridgePreloaded; }
+    void set_BridgePreloaded(bool value)
+    {
+        if (bridgePreloaded == value)
+            return;
+        bridgePreloaded = value;
+        NotifyChanged();
+    }
+    MIREL_METHOD(get_BridgePreloaded)
+    MIREL_METHOD(set_BridgePreloaded)
 
     Mirel::ScriptRuntime::Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)

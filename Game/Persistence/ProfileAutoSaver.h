@@ -6,9 +6,10 @@
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 
-// Saves the player's profile on request: the profile serialized by the serializer, written by the
-// profile store. A profile that does not serialize writes nothing (the serializer has logged why);
-// a refused write is one error line. Main thread.
+// Saves the player's profile when the application quits or goes to the background (a return to the
+// foreground saves nothing), and on request: the profile serialized by the serializer, written by
+// the profile store. A profile that does not serialize writes nothing (the serializer has logged
+// why); a refused write is one error line. Main thread.
 namespace Game::Persistence
 {
 
@@ -16,7 +17,7 @@ class ProfileAutoSaver : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ProfileAutoSaver, Tarnwell::InjectableBehaviour, "Game.Persistence",
                                     "ProfileAutoSaver")
-    ProfileAutoSaver() : InjectableBehaviour() {}
+    ProfileAutoSaver();
 
     static constexpr const char* kWriteFailedPrefix = "The profile could not be saved: ";
 
@@ -25,10 +26,21 @@ class ProfileAutoSaver : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<ProfileSerializer>, serializer);
     MIREL_FIELD(Ref<ProfileStore>, store);
     MIREL_FIELD(Ref<PlayerProfile>, profile);
+    MIREL_FIELD_F(Ref<Levels::GameStartup::StartHandler>, quitHandler, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Levels::GameStartup::PauseHandler>, pauseHandler, Mirel::ScriptRuntime::kFieldPrivate);
+    // The start-up subscribed to, once after injection and for the saver's lifetime.
+    MIREL_FIELD_F(Ref<Levels::GameStartup>, subscribedTo, Mirel::ScriptRuntime::kFieldPrivate);
 
     // Serialize, then write; true when the file was written.
     bool SaveNow();
     MIREL_METHOD(SaveNow)
+    // SaveNow on quitting, and on a pause when paused is true.
+    void OnQuit();
+    void OnPause(bool paused);
+    MIREL_METHOD(OnQuit)
+    MIREL_METHOD(OnPause)
+    void OnEnableEx() override;
+    void OnDestroyEx() override;
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)

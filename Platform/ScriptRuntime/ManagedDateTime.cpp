@@ -65,11 +65,28 @@ DateTime DateTime::get_Now()
     const std::time_t seconds = std::time_t((utc.Ticks() - kUnixEpochTicks) / kTicksPerSecond);
     std::tm local{};
     const int64_t offset = localtime_r(&seconds, &local) != nullptr ? int64_t(local.tm_gmtoff) : 0;
-    int64_t ticks = utc.Ticks() + offset * kTicksPerSecond;
-    ticks = ticks < 0 ? 0 : (ticks > kMaxTicks ? kMaxTicks : ticks);
-    DateTime now;
-    now.dateData = uint64_t(ticks) | (uint64_t(DateTimeKind::Local) << 62);
-    return now;
+    return DateTime(utc.Ticks() + offset * kTicksPerSecond, DateTimeKind::Local);
+}
+
+DateTime::DateTime(int64_t ticks, DateTimeKind kind)
+{
+    const int64_t clamped = ticks < 0 ? 0 : (ticks > kMaxTicks ? kMaxTicks : ticks);
+    dateData = uint64_t(clamped) | (uint64_t(kind) << 62);
+}
+
+DateTime DateTime::ToUniversalTime() const
+{
+    if (get_Kind() == DateTimeKind::Utc)
+        return *this;
+    // The offset of the zone at the local instant, found from the time that many seconds after the
+    // epoch: close enough everywhere but in the hour a clock change repeats.
+    const int64_t seconds = (Ticks() - kUnixEpochTicks) / kTicksPerSecond;
+    const std::time_t at = std::time_t(seconds);
+    std::tm local{};
+    int64_t offset = 0;
+    if (localtime_r(&at, &local) != nullptr)
+        offset = int64_t(local.tm_gmtoff);
+    return DateTime(Ticks() - offset * kTicksPerSecond, DateTimeKind::Utc);
 }
 
 void DateTime::DateParts(int32_t& year, int32_t& month, int32_t& day) const

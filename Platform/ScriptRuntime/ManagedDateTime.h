@@ -38,8 +38,15 @@ struct DateTime
     // anything else raises ArgumentOutOfRangeException.
     DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
 
+    // The tick count (clamped to 0 ... kMaxTicks) with its kind.
+    DateTime(int64_t ticks, DateTimeKind kind);
+
     static DateTime get_UtcNow();
     static DateTime get_Now();
+    // A local time moved by the zone's offset at that instant, marked UTC; a UTC time as it is; an
+    // unspecified one taken as local.
+    DateTime ToUniversalTime() const;
+    int64_t get_Ticks() const { return Ticks(); }
 
     int32_t get_Year() const;
     int32_t get_Month() const;
@@ -52,6 +59,8 @@ struct DateTime
 
     MIREL_METHOD(get_UtcNow)
     MIREL_METHOD(get_Now)
+    MIREL_METHOD(ToUniversalTime)
+    MIREL_METHOD(get_Ticks)
     MIREL_METHOD(get_Year)
     MIREL_METHOD(get_Month)
     MIREL_METHOD(get_Day)

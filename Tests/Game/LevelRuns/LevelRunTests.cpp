@@ -17,8 +17,12 @@
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/LevelStateMachine.h"
 #include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Levels/TutorialFlow.h"
 #include "Game/Levels/VehicleTriggerZone.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Bridge/BridgeEntryStore.h"
+#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Persistence/BridgeAutoLoader.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/Persistence/ProfileSerializer.h"
@@ -29,6 +33,7 @@
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -44,11 +49,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace level_runs
@@ -148,9 +157,18 @@ class LevelRuns : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::string folder = (std::filesystem::temp_directory_path() / "LevelRunsXXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        s_DataHome = folder;
+        // A process started by the suite itself runs on the data folder it was given, and leaves
+        // it to its parent.
+        if (const char* given = std::getenv(kDataHomeVariable); given != nullptr && *given != '\0')
+            s_DataHome = given;
+        else
+        {
+            std::string folder = (std::filesystem::temp_directory_path() / "LevelRunsXXXXXX").string();
+            ASSERT_NE(mkdtemp(folder.data()), nullptr);
+            s_DataHome = folder;
+            s_OwnsDataHome = true;
+        }
+        const std::string folder = s_DataHome;
         // Read by the engine when it first asks for the persistent data path.
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         ME::RegisterScriptAPIAssembly();
@@ -181,7 +199,8 @@ protected:
     {
         EXPECT_TRUE(PlayerCleanup(true));
         std::error_code ignored;
-        std::filesystem::remove_all(s_DataHome, ignored);
+        if (s_OwnsDataHome)
+            std::filesystem::remove_all(s_DataHome, ignored);
     }
 
     void SetUp() override { ASSERT_EQ(s_BootScene, Game::Levels::GameStartup::kMenuSceneName) << s_BootLog; }
@@ -210,9 +229,11 @@ protected:
     }
 
     // Back to the menu when a run left its level, then the level's record loaded by the loader;
-    // frames run until the level's scene is active, its scene start has selected the level and the
-    // state machine has moved into Building.
-    void LoadLevel(const char* name)
+    // frames run until the level's scene is active, its scene start has selected the level, the
+    // state machine has moved into Building and the level's bridge is in the building area.
+    // The building area is emptied then (the level shows its saved or default bridge), unless the
+    // caller looks at what it shows.
+    void LoadLevel(const char* name, bool emptyArea = true)
     {
         Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
         ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
@@ -250,12 +271,21 @@ protected:
             if ((*zones)[i]->IsGoal())
                 m_Goal = (*zones)[i];
         ASSERT_FALSE(m_Goal.IsNull());
-        ASSERT_TRUE(RunFramesUntil(20, [this] {
-            return m_Registry->get_SelectedLevel().Get() == m_Record.Get() &&
-                   m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
-                   m_Evaluator->get_State() == Tarnwell::OperationState::Completed;
-        })) << "state " << m_Machine->GetState() << "\n"
+        Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
+        ASSERT_TRUE(RunFramesUntil(20,
+                                   [this, bridgeLoader] {
+                                       return m_Registry->get_SelectedLevel().Get() == m_Record.Get() &&
+                                              m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
+                                              m_Evaluator->get_State() == Tarnwell::OperationState::Completed &&
+                                              (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending());
+                                   }))
+            << "state " << m_Machine->GetState() << "\n"
             << m_Log.Text();
+        if (emptyArea)
+        {
+            m_Controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
+            PlayerLoop(true, true);
+        }
     }
 
     int32_t Build(const std::vector<Segment>& bridge)
@@ -288,8 +318,9 @@ protected:
         m_Controller->add_LinkBroken(
             Game::LinkBrokenHandler::FromLambda([&broken](Ref<Game::BridgeLink>) { ++broken; }));
         Ref<FullThrottle> driver(SR::New<FullThrottle>());
-        const std::string savedBefore = SavedProfile();
+        // Entering Driving saves the bridge with the profile; the run's own saving is what follows.
         m_Machine->SetState(Game::LevelState::Driving);
+        const std::string savedBefore = SavedProfile();
         const int frames = int(seconds * kCaptureRate);
         int frame = 0;
         for (; frame < frames; ++frame)
@@ -349,7 +380,9 @@ protected:
         return false;
     }
 
+    static constexpr const char* kDataHomeVariable = "MIREL_LEVEL_RUNS_DATA_HOME";
     static inline std::string s_DataHome;
+    static inline bool s_OwnsDataHome = false;
     static inline std::string s_BootScene;
     static inline std::string s_BootLog;
     static inline int s_ProfileReadinessDisagreements = 0;
@@ -448,6 +481,342 @@ TEST_F(LevelRuns, TestGapDeckOnlyBreaks)
     const RunOutcome run = Drive(20.0, true);
     EXPECT_GT(run.linksBroken, 0) << run.seconds << " s\n" << run.log;
     EXPECT_GT(run.destructionUnits, 0);
+}
+
+// --- The bridge kept across pauses, quits and starts ---
+
+std::string BridgeBytes(const Ref<Game::Persistence::BridgeRecord>& bridge)
+{
+    Ref<Game::ModelBytesHelper::ByteArray> bytes;
+    if (!Game::ModelBytesHelper::ToBytes(bridge, bytes))
+        return {};
+    return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->GetLength()));
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes)
+        text += std::string{digits[byte >> 4], digits[byte & 15]};
+    return text;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The level's default bridge as the scene lists it.
+std::string DefaultBridgeBytes()
+{
+    Ref<Game::BuiltInBridges> list = FindOne<Game::BuiltInBridges>();
+    if (list.IsNull())
+        return {};
+    Ref<Game::BuiltInBridge> entry =
+        list->Find(SR::Ref<System::String>(System::String::New(Game::BuiltInBridges::kDefaultName)));
+    if (entry.IsNull() || entry->bytes.IsNull())
+        return {};
+    return std::string(reinterpret_cast<const char*>(entry->bytes->Data()), size_t(entry->bytes->GetLength()));
+}
+
+// Whether the building area holds exactly the parts of the bridge in these bytes (the controller
+// lists its links in an order of its own).
+bool Shows(const Ref<Game::BuildingController>& controller, const std::string& bytes)
+{
+    Ref<Game::ModelBytesHelper::ByteArray> array = Game::ModelBytesHelper::ByteArray::New(int32_t(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(array->Data()));
+    Ref<Game::Persistence::BridgeRecord> bridge;
+    if (!Game::ModelBytesHelper::FromBytes(array, bridge))
+        return false;
+    if (controller->GetBridgeModel()->parts->Count() != bridge->parts->Count())
+        return false;
+    for (int32_t i = 0; i < bridge->parts->Count(); ++i)
+        if (!controller->ContainsRecord((*bridge->parts)[i]))
+            return false;
+    return true;
+}
+
+Ref<Game::LevelRecord> RecordOf(const char* name)
+{
+    Ref<Game::LevelRegistry> registry = FindOne<Game::LevelRegistry>();
+    for (const Ref<Game::LevelRecord>& level : *registry->get_Levels())
+        if (level->get_Id()->ToUTF8() == name)
+            return level;
+    return nullptr;
+}
+
+std::string PathOf(const Ref<Game::BridgeEntry>& entry)
+{
+    return Game::BridgeEntryStore::PathOf(entry)->ToUTF8();
+}
+
+// The default bridge is the three decks over the gap, written as a saved bridge is.
+TEST_F(LevelRuns, TestGapsDefaultBridgeIsItsThreeDecks)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Build(kDecks);
+    const std::string decks = BridgeBytes(m_Controller->GetBridgeModel());
+    EXPECT_EQ(Hex(DefaultBridgeBytes()), Hex(decks));
+}
+
+// What TestGap shows when it is entered from the menu: the default bridge without a slot and for a
+// slot whose file has not arrived (no error, one warning), the building area as it is for an
+// empty file.
+TEST_F(LevelRuns, TestGapShowsItsDefaultBridgeUnlessTheSlotHasAFile)
+{
+    enum class Slot
+    {
+        None,
+        FileMissing,
+        FileEmpty
+    };
+    struct Case
+    {
+        const char* name;
+        Slot slot;
+        bool showsDefault;
+    };
+    const Case cases[] = {
+        {"no slot", Slot::None, true},
+        {"a slot whose file is missing", Slot::FileMissing, true},
+        {"an empty file", Slot::FileEmpty, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Game::LevelRecord> record = RecordOf("TestGap");
+        ASSERT_FALSE(record.IsNull());
+        record->ClearCurrentBridgeEntry();
+        if (c.slot != Slot::None)
+        {
+            const std::string path = PathOf(record->GetCurrentBridgeEntry());
+            std::filesystem::remove(path);
+            if (c.slot == Slot::FileEmpty)
+                std::ofstream(path, std::ios::binary).flush();
+        }
+        m_Log.Clear();
+        ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap", false)) << c.name;
+        if (c.showsDefault)
+            EXPECT_TRUE(Shows(m_Controller, DefaultBridgeBytes())) << c.name;
+        else
+            EXPECT_EQ(m_Controller->GetBridgeModel()->parts->Count(), 0) << c.name;
+        const std::string log = m_Log.Text();
+        EXPECT_EQ(log.find("Exception"), std::string::npos) << c.name << "\n" << log;
+        EXPECT_EQ(log.find(Game::Persistence::BridgeAutoLoader::kMissingFilePrefix) != std::string::npos,
+                  c.slot == Slot::FileMissing)
+            << c.name << "\n"
+            << log;
+    }
+}
+
+// Once the tutorial has put its bridge there, neither 0 -> 2 nor 1 -> 5 loads one; without the flag
+// 0 -> 2 shows the default bridge again.
+TEST_F(LevelRuns, TheTutorialsPreloadedBridgeStopsTheLoad)
+{
+    RecordOf("TestGap")->ClearCurrentBridgeEntry();
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Ref<Game::Persistence::BridgeAutoLoader> loader = FindOne<Game::Persistence::BridgeAutoLoader>();
+    ASSERT_FALSE(loader.IsNull());
+    Ref<ME::GameObject> holder(SR::New<ME::GameObject>(SR::Ref<System::String>(System::String::New("Tutorial"))));
+    Ref<Game::TutorialFlow> tutorial = holder->AddComponent<Game::TutorialFlow>();
+    ASSERT_FALSE(tutorial.IsNull());
+    tutorial->set_BridgePreloaded(true);
+    loader->tutorial = tutorial;
+    const auto enter = [this](Game::LevelState from, Game::LevelState to) {
+        m_Machine->state = int32_t(from);
+        m_Machine->SetState(to);
+    };
+    enter(Game::LevelState::StartBuilding, Game::LevelState::Building);
+    EXPECT_EQ(m_Controller->GetBridgeModel()->parts->Count(), 0);
+    enter(Game::LevelState::StartReplay, Game::LevelState::Paused);
+    EXPECT_EQ(m_Controller->GetBridgeModel()->parts->Count(), 0);
+    tutorial->set_BridgePreloaded(false);
+    enter(Game::LevelState::StartBuilding, Game::LevelState::Building);
+    EXPECT_TRUE(Shows(m_Controller, DefaultBridgeBytes()));
+    loader->tutorial = nullptr;
+    ME::Object::Destroy(Ref<ME::Object>(holder.Get()), 0.0f);
+}
+
+// A pause writes the level's bridge file and the profile that names it; a return to the
+// foreground writes nothing; quitting writes both; a file that cannot be written is logged and
+// the profile is saved all the same.
+TEST_F(LevelRuns, PausesAndQuittingSaveTheBridgeAndTheProfile)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Build(Truss());
+    const std::string truss = BridgeBytes(m_Controller->GetBridgeModel());
+    Ref<Game::BridgeEntry> slot = m_Record->GetCurrentBridgeEntry();
+    const std::string path = PathOf(slot);
+    std::filesystem::remove(path);
+    const auto savedSlotId = [this] {
+        Ref<Game::Persistence::ProfileModel> model;
+        const std::string bytes = SavedProfile();
+        Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(array->GetData()));
+        if (!FindOne<Game::Persistence::ProfileSerializer>()->TryDeserialize(array, model) || model.IsNull())
+            return std::string();
+        for (int32_t i = 0; i < model->levels->Count(); ++i)
+            if (Ref<Game::Persistence::LevelRecord> level = (*model->levels)[i];
+                !level->secondaryId.IsNull() && level->secondaryId->ToUTF8() == "TestGap" &&
+                !level->currentBridge.IsNull())
+                return level->currentBridge->id->ToUTF8();
+        return std::string();
+    };
+
+    std::string profile = SavedProfile();
+    QueueApplicationPauseEvent(false);
+    PlayerLoop(true, true);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(SavedProfile(), profile);
+
+    QueueApplicationPauseEvent(true);
+    PlayerLoop(true, true);
+    EXPECT_EQ(FileBytes(path), truss);
+    EXPECT_EQ(savedSlotId(), slot->get_Id()->ToUTF8());
+    EXPECT_NE(slot->get_Message()->modifiedTicks, 0);
+
+    std::filesystem::remove(path);
+    Ref<Game::Levels::GameStartup> startup = FindOne<Game::Levels::GameStartup>();
+    ASSERT_FALSE(startup.IsNull());
+    profile = SavedProfile();
+    const int64_t stamped = slot->get_Message()->modifiedTicks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    startup->RaiseQuitting();
+    EXPECT_EQ(FileBytes(path), truss);
+    EXPECT_GT(slot->get_Message()->modifiedTicks, stamped);
+    EXPECT_NE(SavedProfile(), profile);
+
+    // A folder where the file belongs: the write fails, the slot is stamped and the profile saved.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    profile = SavedProfile();
+    m_Log.Clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    QueueApplicationPauseEvent(true);
+    PlayerLoop(true, true);
+    const std::string log = m_Log.Text();
+    EXPECT_NE(log.find(Game::BridgeEntryStore::kWriteFailedPrefix), std::string::npos) << log;
+    EXPECT_NE(SavedProfile(), profile);
+    EXPECT_EQ(savedSlotId(), slot->get_Id()->ToUTF8());
+    std::filesystem::remove_all(path);
+}
+
+// The store names a slot's file by the level's path prefix, the separator and the slot's id, and
+// refuses an id that would leave the folder; the way from building into driving writes it.
+TEST_F(LevelRuns, TheBridgeStoreNamesFilesByLevelAndSavesWhenDrivingStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Ref<Game::BridgeEntryStore> store = FindOne<Game::BridgeEntryStore>();
+    ASSERT_FALSE(store.IsNull());
+    Ref<Game::BridgeEntry> slot = m_Record->GetCurrentBridgeEntry();
+    const std::string prefix =
+        Game::Persistence::ProfileStore::GetLevelPathPrefix(m_Record->get_World()->get_Progress(),
+                                                            m_Record->get_Progress())
+            ->ToUTF8();
+    EXPECT_EQ(PathOf(slot), prefix + Game::Persistence::ProfileStore::kLevelPathSeparator + slot->get_Id()->ToUTF8());
+    std::filesystem::remove(PathOf(slot));
+    EXPECT_FALSE(store->Exists(slot));
+
+    Build(Truss());
+    m_Machine->SetState(Game::LevelState::Driving);
+    EXPECT_TRUE(store->Exists(slot));
+    Ref<Game::ModelBytesHelper::ByteArray> read = store->Read(slot);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read->Data()), size_t(read->GetLength())),
+              BridgeBytes(m_Controller->GetBridgeModel()));
+    store->Delete(slot);
+    EXPECT_FALSE(std::filesystem::exists(PathOf(slot)));
+
+    Ref<Game::Persistence::BridgeSlotRecord> stray = SR::New<Game::Persistence::BridgeSlotRecord>();
+    stray->id = SR::Ref<System::String>(System::String::New("../outside"));
+    Ref<Game::BridgeEntry> outside = SR::New<Game::BridgeEntry>(stray, m_Record);
+    bool refused = false;
+    try
+    {
+        store->Write(outside, read);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        refused = failure.GetException()->GetRuntimeClass() == System::ArgumentException::StaticClass();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(prefix).parent_path().parent_path() / "outside"));
+    m_Machine->SetState(Game::LevelState::Building);
+}
+
+// The two halves of the next test, each in a process of its own on the data folder that test gives.
+constexpr const char* kBridgeOutVariable = "MIREL_LEVEL_RUNS_BRIDGE_OUT";
+
+void WriteShownBridge(const std::string& bytes)
+{
+    std::ofstream(std::getenv(kBridgeOutVariable), std::ios::binary) << bytes;
+}
+
+TEST_F(LevelRuns, DISABLED_BuildTestGapThenPause)
+{
+    if (std::getenv(kBridgeOutVariable) == nullptr)
+        GTEST_SKIP() << "the first half of ABridgeSavedOnPauseIsShownAfterARestart";
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Build(Truss());
+    QueueApplicationPauseEvent(true);
+    PlayerLoop(true, true);
+    WriteShownBridge(BridgeBytes(m_Controller->GetBridgeModel()));
+}
+
+TEST_F(LevelRuns, DISABLED_EnterTestGap)
+{
+    if (std::getenv(kBridgeOutVariable) == nullptr)
+        GTEST_SKIP() << "the second half of ABridgeSavedOnPauseIsShownAfterARestart";
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap", false));
+    // The record the level handed to the controller, before anything asks the controller for its
+    // own model again.
+    const std::string loaded = BridgeBytes(m_Controller->bridgeModel);
+    EXPECT_TRUE(Shows(m_Controller, loaded));
+    WriteShownBridge(loaded);
+}
+
+// The engine started on a data folder, a bridge built on TestGap and the application paused, the
+// engine stopped; started again on the same folder, TestGap entered from the menu gets the same
+// bridge record byte for byte, and its building area holds its parts.
+TEST_F(LevelRuns, ABridgeSavedOnPauseIsShownAfterARestart)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "LevelRunsRestartXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const auto run = [&folder](const char* test, const std::string& out) {
+        const std::string filter = std::string("--gtest_filter=LevelRuns.") + test;
+        const std::string dataHome = std::string(kDataHomeVariable) + "=" + folder;
+        const std::string bridgeOut = std::string(kBridgeOutVariable) + "=" + out;
+        std::vector<std::string> environment = {dataHome, bridgeOut};
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*entry, "GTEST_", 6) != 0)
+                environment.emplace_back(*entry);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string alsoDisabled = "--gtest_also_run_disabled_tests";
+        std::string mutableFilter = filter;
+        char* argv[] = {self.data(), alsoDisabled.data(), mutableFilter.data(), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            return -1;
+        int status = 0;
+        if (waitpid(child, &status, 0) != child)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const std::string built = folder + "/built.bin";
+    const std::string shown = folder + "/shown.bin";
+    EXPECT_EQ(run("DISABLED_BuildTestGapThenPause", built), 0);
+    EXPECT_EQ(run("DISABLED_EnterTestGap", shown), 0);
+    const std::string before = FileBytes(built);
+    const std::string after = FileBytes(shown);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before);
+    EXPECT_NE(after, DefaultBridgeBytes());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace level_runs

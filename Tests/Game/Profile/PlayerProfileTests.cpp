@@ -4,6 +4,7 @@
 #include "Game/Online/RewardService.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileAutoSaver.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 
@@ -529,5 +530,28 @@ TEST_F(Profile, ProviderReadinessNeedsALiveEnabledScheduler)
     AdScheduler::remove_StateChanged(handler);
     AdScheduler::RaiseStateChanged();
     EXPECT_EQ(changes, 1);
+}
+// The saver hears the start-up: a pause saves the profile, a return to the foreground does not,
+// quitting does; one subscription however often it is enabled.
+TEST_F(Profile, TheAutoSaverSavesOnPauseAndQuitButNotOnResume)
+{
+    StartProfile();
+    Ref<Game::Persistence::ProfileAutoSaver> saver = AddScript<Game::Persistence::ProfileAutoSaver>(m_Object);
+    for (int i = 0; i < 10 && saver->get_State() != Tarnwell::OperationState::Completed; ++i)
+        Frame();
+    ASSERT_EQ(saver->get_State(), Tarnwell::OperationState::Completed) << TakeLog();
+    saver->set_enabled(false);
+    saver->set_enabled(true);
+    int writes = 0;
+    static int* counter;
+    counter = &writes;
+    LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String>) { ++*counter; });
+    m_Startup->OnApplicationPause(false);
+    EXPECT_EQ(writes, 0);
+    m_Startup->OnApplicationPause(true);
+    EXPECT_EQ(writes, 1);
+    m_Startup->RaiseQuitting();
+    EXPECT_EQ(writes, 2);
+    EXPECT_FALSE(ReadProfileFile().IsNull());
 }
 } // namespace

@@ -1,0 +1,111 @@
+#include "Game/Bridge/BridgeEntryStore.h"
+
+#include "Game/Persistence/LocalFileStore.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include <string>
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+using Persistence::LocalFileStore;
+
+namespace
+{
+Ref<System::String> Text(const std::string& text)
+{
+    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
+}
+
+std::string MessageOf(const SR::ManagedException& failure)
+{
+    Ref<System::String> message = failure.GetException()->get_Message();
+    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
+}
+
+std::string IdOf(const Ref<BridgeEntry>& entry)
+{
+    Ref<System::String> id = entry->get_Id();
+    return id.IsNull() ? std::string() : id->ToUTF8();
+}
+} // namespace
+
+Ref<Tarnwell::DependencySet> BridgeEntryStore::DeclareDependencies()
+{
+    Ref<BridgeEntryStore> self(this);
+    return Combine3(Inject<Persistence::ProfileSerializer>(self, serializer),
+                    Inject<Persistence::ProfileStore>(self, profileStore),
+                    Inject<Persistence::PlayerProfile>(self, profile));
+}
+
+Ref<System::String> BridgeEntryStore::PathOf(Ref<BridgeEntry> entry)
+{
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    Ref<LevelRecord> level = entry->get_Level();
+    if (level.IsNull() || level->get_World().IsNull())
+        SR::Raise<System::ArgumentException>("The bridge entry %s belongs to no level of a world.",
+                                             IdOf(entry).c_str());
+    Ref<System::String> prefix =
+        Persistence::ProfileStore::GetLevelPathPrefix(level->get_World()->get_Progress(), level->get_Progress());
+    return Persistence::ProfileStore::AppendNamePart(prefix, entry->get_Id());
+}
+
+bool BridgeEntryStore::Exists(Ref<BridgeEntry> entry)
+{
+    return LocalFileStore::Exists(PathOf(entry));
+}
+
+Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::Read(Ref<BridgeEntry> entry)
+{
+    return LocalFileStore::Read(PathOf(entry));
+}
+
+void BridgeEntryStore::Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes)
+{
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(kWritingPrefix + IdOf(entry))));
+    // A name that would leave the folder is the caller's fault and raises; only the file
+    // system's failures are the store's to log.
+    Ref<System::String> path = PathOf(entry);
+    try
+    {
+        LocalFileStore::Write(path, bytes);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kWriteFailedPrefix + MessageOf(failure))));
+    }
+    entry->SetTime(System::DateTime::get_UtcNow());
+}
+
+void BridgeEntryStore::Delete(Ref<BridgeEntry> entry)
+{
+    LocalFileStore::Delete(PathOf(entry));
+}
+
+bool BridgeEntryStore::SaveProfile()
+{
+    Ref<Persistence::ByteArray> bytes;
+    if (!profile->TrySerialize(serializer, bytes))
+        return false;
+    try
+    {
+        profileStore->Write(bytes);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kProfileFailedPrefix + MessageOf(failure))));
+        return false;
+    }
+    return true;
+}
+
+void BridgeEntryStore::Synchronize()
+{
+    SR::Raise<System::NotImplementedException>("The bridge store keeps no remote copy.");
+}
+
+} // namespace Game

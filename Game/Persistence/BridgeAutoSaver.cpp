@@ -1,0 +1,76 @@
+#include "Game/Persistence/BridgeAutoSaver.h"
+
+#include "Game/Bridge/ModelBytesHelper.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Object.h"
+
+namespace Game::Persistence
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+
+BridgeAutoSaver::BridgeAutoSaver() : InjectableBehaviour()
+{
+    Ref<BridgeAutoSaver> self(this);
+    saveCallback = StateTransitionCallback::Bind<&BridgeAutoSaver::SaveCurrentBridge>(self);
+    quitHandler = Levels::GameStartup::StartHandler::Bind<&BridgeAutoSaver::SaveCurrentBridge>(self);
+    pauseHandler = Levels::GameStartup::PauseHandler::Bind<&BridgeAutoSaver::OnPause>(self);
+}
+
+Ref<Tarnwell::DependencySet> BridgeAutoSaver::DeclareDependencies()
+{
+    Ref<BridgeAutoSaver> self(this);
+    return Combine5(Inject<Levels::GameStartup>(self, startup), Inject<BridgeEntryStore>(self, store),
+                    Inject<LevelRegistry>(self, levels), Inject<BuildingController>(self, controller),
+                    InjectWithFallback<LevelStateMachine>(self, levelFlow, nullptr, false));
+}
+
+void BridgeAutoSaver::OnEnableEx()
+{
+    if (subscribedTo.IsNull() && !startup.IsNull())
+    {
+        startup->add_QuitNotification(quitHandler);
+        startup->add_PauseNotification(pauseHandler);
+        subscribedTo = startup;
+    }
+    if (registeredWith.IsNull() && !levelFlow.IsNull())
+    {
+        levelFlow->AddTransitionListener(
+            SR::New<StateTransitionListener>(LevelState::Building, LevelState::Driving, saveCallback));
+        registeredWith = levelFlow;
+    }
+}
+
+void BridgeAutoSaver::OnDisableEx()
+{
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(subscribedTo.Get())))
+    {
+        subscribedTo->remove_QuitNotification(quitHandler);
+        subscribedTo->remove_PauseNotification(pauseHandler);
+    }
+    subscribedTo = nullptr;
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(registeredWith.Get())))
+        registeredWith->RemoveTransitionListener(saveCallback);
+    registeredWith = nullptr;
+}
+
+void BridgeAutoSaver::OnPause(bool paused)
+{
+    // No cloud copy waits to be ready here, so every pause saves.
+    if (paused)
+        SaveCurrentBridge();
+}
+
+void BridgeAutoSaver::SaveCurrentBridge()
+{
+    Ref<ModelBytesHelper::ByteArray> bytes;
+    if (!ModelBytesHelper::ToBytes(controller->GetBridgeModel(), bytes))
+        return;
+    Ref<Game::LevelRecord> level = levels->get_SelectedLevel();
+    if (level.IsNull())
+        SR::Raise<System::InvalidOperationException>("There is no current level to save the bridge of.");
+    store->Write(level->GetCurrentBridgeEntry(), bytes);
+    store->SaveProfile();
+}
+
+} // namespace Game::Persistence

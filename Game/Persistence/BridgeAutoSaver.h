@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Game/Bridge/BridgeEntryStore.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/LevelRegistry.h"
+#include "Game/Levels/LevelStateMachine.h"
+
+// Writes the building area's bridge into the current level's slot file, then saves the profile:
+// when the application quits, when it goes to the background (a return to the foreground saves
+// nothing), and on the way from building into driving when the scene has a level flow. A file
+// that cannot be written is logged by the store and the profile is still saved. Main thread.
+namespace Game::Persistence
+{
+
+class BridgeAutoSaver : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeAutoSaver, Tarnwell::InjectableBehaviour, "Game.Persistence",
+                                    "BridgeAutoSaver")
+    BridgeAutoSaver();
+
+    MIREL_FIELD(Ref<Levels::GameStartup>, startup);
+    MIREL_FIELD(Ref<BridgeEntryStore>, store);
+    MIREL_FIELD(Ref<LevelRegistry>, levels);
+    MIREL_FIELD(Ref<BuildingController>, controller);
+    // Optional: the level's state machine, whose 2 -> 4 saves too.
+    MIREL_FIELD(Ref<LevelStateMachine>, levelFlow);
+    MIREL_FIELD_F(Ref<StateTransitionCallback>, saveCallback, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Levels::GameStartup::StartHandler>, quitHandler, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Levels::GameStartup::PauseHandler>, pauseHandler, Mirel::ScriptRuntime::kFieldPrivate);
+    // The subscriptions held, so that a second enable step adds none twice.
+    MIREL_FIELD_F(Ref<Levels::GameStartup>, subscribedTo, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LevelStateMachine>, registeredWith, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    MIREL_METHOD(DeclareDependencies)
+    // Subscribes to the start-up's quit and pause and registers 2 -> 4; the disable step undoes both.
+    void OnEnableEx() override;
+    void OnDisableEx() override;
+
+    // Encode, then write into the slot (made when the level has none) and save the profile. A
+    // bridge that does not encode writes nothing; without a current level raises
+    // InvalidOperationException.
+    void SaveCurrentBridge();
+    void OnPause(bool paused);
+    MIREL_METHOD(SaveCurrentBridge)
+    MIREL_METHOD(OnPause)
+};
+
+} // namespace Game::Persistence
