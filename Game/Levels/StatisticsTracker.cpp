@@ -18,7 +18,7 @@ Ref<System::Collections::IEnumerator> DeclareTrackerDependencies(Ref<StatisticsT
                                                                  Ref<System::Object> dependencies)
 {
     co_yield dependencies;
-    tracker->Subscribe();
+    tracker->SubscribeToTheRun();
 }
 } // namespace
 
@@ -44,7 +44,7 @@ Ref<Tarnwell::DependencySet> StatisticsTracker::DeclareDependencies()
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&DeclareTrackerDependencies>(self, set).GetObject());
 }
 
-void StatisticsTracker::Subscribe()
+void StatisticsTracker::SubscribeToTheRun()
 {
     stuntLedger->add_FlipsLanded(onFlipsLanded);
     destructionScore->add_PointsGained(onPointsGained);

@@ -41,7 +41,7 @@ class StatisticsTracker : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(DeclareDependencies)
 
     // Step two of the set-up: every subscription, in the order the handlers are listed below.
-    void Subscribe();
+    void SubscribeToTheRun();
     void AddFlips(int32_t count);
     void AddDestructionPoints(int32_t points);
     void OnObjectDestroyed(Ref<System::String> identifier, int32_t points, MirelEngine::Vector3 position);
@@ -51,7 +51,7 @@ class StatisticsTracker : public Tarnwell::InjectableBehaviour
     // The first vehicle's destruction trigger counts its explosions once, however often the same
     // pooled vehicle comes back in later runs.
     void OnVehiclesSpawned(Ref<SpawnedVehicleList> vehicles);
-    MIREL_METHOD(Subscribe)
+    MIREL_METHOD(SubscribeToTheRun)
     MIREL_METHOD(AddFlips)
     MIREL_METHOD(AddDestructionPoints)
     MIREL_METHOD(OnObjectDestroyed)
