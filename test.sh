@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test: the whole suite in the default build, the
 # whole suite again under ASan+UBSan, compiled by clang with the libFuzzer programs (so that an
 # error only clang reports is caught too), the threaded suites under TSan and the script runtime's
-# suites under GC stress. Each stage prints its elapsed time.
+# suites under GC stress (over the default build, switched on by the environment). Each stage prints
+# its elapsed time.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
@@ -34,7 +35,7 @@ mirel_stage "tsan: tests" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack
     ctest --test-dir "$MIREL_ROOT/build/tsan" -j "$MIREL_JOBS" -L '^tsan$' --output-on-failure
 
 # The script runtime's and the scripting bridge's suites with a collection at every managed
-# allocation: those marked GC_STRESS.
-mirel_stage "gcstress: build" mirel_build_preset gcstress --target MirelGcStressSuites
-mirel_stage "gcstress: tests" \
-    ctest --test-dir "$MIREL_ROOT/build/gcstress" -j "$MIREL_JOBS" -L '^gcstress$' --output-on-failure
+# allocation: those marked GC_STRESS, over the default build (a GC-stress build differs from it only
+# in that switch, which the environment turns on, so it is not compiled again).
+mirel_stage "gcstress: tests" env MIREL_GC_STRESS=1 \
+    ctest --test-dir "$MIREL_ROOT/build/default" -j "$MIREL_JOBS" -L '^gcstress$' --output-on-failure

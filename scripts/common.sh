@@ -64,7 +64,7 @@ mirel_build_env() {
     # The test targets share one precompiled header (cmake/MirelBuild.cmake); ccache caches the
     # units that use it only when it may ignore the macros defined in it and the time macros.
     export CCACHE_SLOPPINESS=pch_defines,time_macros
-    # The four builds of test.sh together hold more objects than ccache's default 5 GB; with less
+    # The three builds of test.sh together hold more objects than ccache's default 5 GB; with less
     # room, each build evicts what the next one would reuse.
     export CCACHE_MAXSIZE=12G
     MIREL_JOBS="$(nproc 2>/dev/null || echo 2)"

@@ -107,9 +107,8 @@ bool IsCollectorStarted()
 void* AllocateObjectMemory(RuntimeClass* klass, size_t size)
 {
     ++t_AllocationCount;
-#if MIREL_GC_STRESS
-    GC_gcollect();
-#endif
+    if (RuntimeApiCollectsAtEveryAllocation())
+        GC_gcollect();
     void* memory = klass->hasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
     if (memory == nullptr)
         FatalOutOfMemory(size);
@@ -121,9 +120,8 @@ void* AllocateObjectMemory(RuntimeClass* klass, size_t size)
 void* TryAllocateObjectMemory(RuntimeClass* klass, size_t size)
 {
     ++t_AllocationCount;
-#if MIREL_GC_STRESS
-    GC_gcollect();
-#endif
+    if (RuntimeApiCollectsAtEveryAllocation())
+        GC_gcollect();
     void* memory = klass->hasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
     if (memory != nullptr && !klass->hasReferences)
         std::memset(memory, 0, size);
@@ -133,9 +131,8 @@ void* TryAllocateObjectMemory(RuntimeClass* klass, size_t size)
 void* AllocateRawBlock(size_t size)
 {
     ++t_AllocationCount;
-#if MIREL_GC_STRESS
-    GC_gcollect();
-#endif
+    if (RuntimeApiCollectsAtEveryAllocation())
+        GC_gcollect();
     auto* memory = static_cast<RawBlockHeader*>(GC_MALLOC(sizeof(RawBlockHeader) + size));
     if (memory == nullptr)
         FatalOutOfMemory(size);
@@ -260,6 +257,21 @@ int64_t RuntimeApiGetUsedHeapSize()
 int64_t RuntimeApiGetThreadAllocationCount()
 {
     return t_AllocationCount;
+}
+
+bool RuntimeApiCollectsAtEveryAllocation()
+{
+    // Read once: the suites run under stress over the ordinary build, which differs from a stress
+    // build in nothing else.
+    static const bool s_Collects = [] {
+#if MIREL_GC_STRESS
+        return true;
+#else
+        const char* value = std::getenv("MIREL_GC_STRESS");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+#endif
+    }();
+    return s_Collects;
 }
 
 // --- GC handles ---------------------------------------------------------------------------------

@@ -248,6 +248,9 @@ int64_t RuntimeApiGetUsedHeapSize();
 // thread so far: what a step allocates is the difference across it, however the collector batches
 // its heap.
 int64_t RuntimeApiGetThreadAllocationCount();
+// Whether every managed allocation collects first (GC stress): in a build configured with
+// MIREL_GC_STRESS, or in any build whose process starts with MIREL_GC_STRESS=1 in its environment.
+bool RuntimeApiCollectsAtEveryAllocation();
 
 // --- Threads ----------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "Game/Persistence/LocalFileStore.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Core/Diagnostics/Sanitizers.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Network/WWW.h"
@@ -276,13 +277,13 @@ TEST_F(LocalFiles, NamesUpToTheLimitAreSavedWithHiddenNamesWithinIt)
 // SaveRace.DISABLED_Saver, so it starts the engine as these suites do.
 constexpr const char* kSaverVariable = "MIREL_SAVE_RACE_SAVER";
 constexpr const char* kRaceName = "race.bin";
-#if MIREL_GC_STRESS
-constexpr uint32_t kRaceSaves = 150; // a collection at every managed allocation
-#elif MIREL_ADDRESS_SANITIZER || MIREL_THREAD_SANITIZER
-constexpr uint32_t kRaceSaves = 1000;
+#if MIREL_ADDRESS_SANITIZER || MIREL_THREAD_SANITIZER
+constexpr uint32_t kUsualRaceSaves = 1000;
 #else
-constexpr uint32_t kRaceSaves = 3000;
+constexpr uint32_t kUsualRaceSaves = 3000;
 #endif
+// A collection at every managed allocation makes each save far slower.
+const uint32_t kRaceSaves = Mirel::ScriptRuntime::RuntimeApiCollectsAtEveryAllocation() ? 150 : kUsualRaceSaves;
 
 // One save's bytes: the saver and save numbers, then bytes that follow from them, of a length of
 // their own, so that any mixture of two saves or a cut one is told from a whole save.

@@ -1,6 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
 #include "Platform/ScriptRuntime/ReportHandler.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <gc/gc.h>
 
@@ -17,14 +18,10 @@ using namespace Mirel::ScriptRuntime;
 
 namespace
 {
-#if MIREL_GC_STRESS
-constexpr int kObjectCount = 40; // a collection at every allocation
-constexpr int kGrowthHandleCount = 1 << 12;
-#else
-constexpr int kObjectCount = 2000;
-// Enough live handles to double the weak table several times, whatever earlier tests left it at.
-constexpr int kGrowthHandleCount = 1 << 16;
-#endif
+// Fewer under GC stress, a collection at every allocation. Enough live handles otherwise to double
+// the weak table several times, whatever earlier tests left it at.
+const int kObjectCount = RuntimeApiCollectsAtEveryAllocation() ? 40 : 2000;
+const int kGrowthHandleCount = RuntimeApiCollectsAtEveryAllocation() ? 1 << 12 : 1 << 16;
 
 class ScriptRuntimeHeap : public testing::Test
 {
