@@ -69,8 +69,10 @@ SubProgram::SubProgram(int32_t programType, const std::vector<uint8_t>& code, co
 
 SubProgram::~SubProgram()
 {
-    if (m_GpuProgram != nullptr)
-        GetGfxDevice().DestroyGpuProgram(m_GpuProgram);
+    // Programs go back to the device that made them; after graphics shut-down there is none.
+    GfxDevice* device = GetGfxDevicePtr();
+    if (m_GpuProgram != nullptr && device != nullptr)
+        device->DestroyGpuProgram(m_GpuProgram);
     MIREL_DELETE(m_Parameters, kMemShader);
 }
 
