@@ -623,6 +623,22 @@ GfxDevice* GetGfxDevicePtr()
     return g_GfxDevice;
 }
 
+namespace
+{
+SubProgramDeleter s_SubProgramDeleter = nullptr;
+} // namespace
+
+void SetSubProgramDeleter(SubProgramDeleter deleter)
+{
+    s_SubProgramDeleter = deleter;
+}
+
+void DeleteSubProgram(SubProgram* subProgram)
+{
+    if (subProgram != nullptr && s_SubProgramDeleter != nullptr)
+        s_SubProgramDeleter(subProgram);
+}
+
 GfxDevice& GetGfxDevice()
 {
     return *g_GfxDevice;

@@ -565,6 +565,13 @@ struct GfxDeviceCallbacks
 };
 GfxDeviceCallbacks& GetGfxDeviceCallbacks();
 
+// Sub-programs belong to the shader layer above, which registers how one is deleted; a device
+// deletes those given to DestroySubProgram once the commands that use them have run (a direct
+// device at once). Nothing registered: nothing can have been made, so nothing is deleted.
+using SubProgramDeleter = void (*)(SubProgram* subProgram);
+void SetSubProgramDeleter(SubProgramDeleter deleter);
+void DeleteSubProgram(SubProgram* subProgram);
+
 // The device, or null before graphics start-up and after shut-down.
 GfxDevice* GetGfxDevicePtr();
 GfxDevice& GetGfxDevice();

@@ -243,11 +243,15 @@ struct VertexChannelsLayout
 };
 
 // Objects other parts own and describe; the device only passes their pointers.
+namespace Corvan
+{
+class SubProgram;
+}
+using Corvan::SubProgram;
 class GpuProgram;
 class GpuProgramParameters;
 class GpuProgramOutput;
 class ShaderPropertySheet;
-class SubProgram;
 class VertexDeclaration;
 class DynamicVBO;
 class ComputeProgram;

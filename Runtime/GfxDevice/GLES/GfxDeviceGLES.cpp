@@ -1205,8 +1205,10 @@ bool GfxDeviceGLES::IsShaderActive(int32_t shaderType) const
     return m_State.program != nullptr && shaderType >= 0 && shaderType < kShaderTypeCount;
 }
 
-void GfxDeviceGLES::DestroySubProgram(SubProgram* /*subProgram*/)
+void GfxDeviceGLES::DestroySubProgram(SubProgram* subProgram)
 {
+    // Direct: every command that used it has run.
+    DeleteSubProgram(subProgram);
 }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)

@@ -450,6 +450,7 @@ bool RecordingGfxDevice::IsShaderActive(int32_t shaderType) const
 void RecordingGfxDevice::DestroySubProgram(SubProgram* subProgram)
 {
     Record(50, "DestroySubProgram", subProgram);
+    DeleteSubProgram(subProgram);
 }
 
 void RecordingGfxDevice::DestroyGpuProgram(GpuProgram* program)
