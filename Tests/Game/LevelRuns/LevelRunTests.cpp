@@ -649,7 +649,7 @@ TEST_F(LevelRuns, PausesAndQuittingSaveTheBridgeAndTheProfile)
     Ref<Game::BridgeEntry> slot = m_Record->GetCurrentBridgeEntry();
     const std::string path = PathOf(slot);
     std::filesystem::remove(path);
-    const auto savedSlotId = [this] {
+    const auto savedSlotId = [] {
         Ref<Game::Persistence::ProfileModel> model;
         const std::string bytes = SavedProfile();
         Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
