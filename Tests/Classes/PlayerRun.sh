@@ -146,8 +146,9 @@ elif [ "$mode" = windowedpace ]; then
         echo "SKIPPED: xvfb-run is not installed"; exit 77
     fi
     # The virtual server's GL does not wait in its swaps. Two short runs time the start-up, two
-    # longer ones add 90 frames; the quicker of each pair has the least noise in it, and a
-    # start-up slowed by a busy machine only makes the rate look lower.
+    # longer ones add 90 frames; the quicker of each pair has the least noise in it. A start-up
+    # that varies from run to run moves the rate either way by some frames a second, so the bounds
+    # are wide: an unpaced window runs well above 100 here.
     times="$(mktemp)"
     trap 'rm -f "$out" "$times"; rm -rf "$userdata"' EXIT
     env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
@@ -168,7 +169,7 @@ elif [ "$mode" = windowedpace ]; then
         rate="$(awk '$1 == 10 && (a == "" || $2 < a) { a = $2 } $1 == 100 && (b == "" || $2 < b) { b = $2 }
             END { if (a != "" && b > a) printf "%.1f", 90 / ((b - a) / 1e9) }' "$times")"
         echo "frames a second: ${rate:-none}"
-        if [ -z "$rate" ] || ! awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 66) }'; then
+        if [ -z "$rate" ] || ! awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 80) }'; then
             cat "$out"; echo "FAILED: the window ran ${rate:-no} frames a second, not about 60"; exit 1
         fi
     fi
