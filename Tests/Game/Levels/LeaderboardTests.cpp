@@ -89,11 +89,6 @@ protected:
 
 TEST_F(LeaderboardTest, RequestsReachTheBackEndAndAreDroppedWithoutOne)
 {
-#if defined(__clang__)
-    // In the clang build the recording back end's overrides are not reached (the offline back end's
-    // are, below): a fault of the test double's dispatch under investigation.
-    GTEST_SKIP() << "recording back end under clang";
-#endif
     Ludovane::ReportScore(Text("board"), 5);
     Ludovane::SignIn();
     EXPECT_NE(TakeLog().find(Ludovane::kNoService), std::string::npos);
@@ -116,11 +111,6 @@ TEST_F(LeaderboardTest, RequestsReachTheBackEndAndAreDroppedWithoutOne)
 
 TEST_F(LeaderboardTest, LeaderboardsButtonShowsEveryBoard)
 {
-#if defined(__clang__)
-    // In the clang build the recording back end's overrides are not reached (the offline back end's
-    // are, below): a fault of the test double's dispatch under investigation.
-    GTEST_SKIP() << "recording back end under clang";
-#endif
     StartService();
     Ref<ME::GameObject> object = MakeGameObject("Leaderboards");
     object->SetActive(false);
@@ -134,11 +124,6 @@ TEST_F(LeaderboardTest, LeaderboardsButtonShowsEveryBoard)
 
 TEST_F(LeaderboardTest, LaunchStateDecidesTheSignIn)
 {
-#if defined(__clang__)
-    // In the clang build the recording back end's overrides are not reached (the offline back end's
-    // are, below): a fault of the test double's dispatch under investigation.
-    GTEST_SKIP() << "recording back end under clang";
-#endif
     StartService();
     constexpr int32_t kAbsent = -100;
     const struct
@@ -172,11 +157,6 @@ TEST_F(LeaderboardTest, LaunchStateDecidesTheSignIn)
 
 TEST_F(LeaderboardTest, EnabledSignInSignsInOnceSetUpAndDecidesOnEveryHandOver)
 {
-#if defined(__clang__)
-    // In the clang build the recording back end's overrides are not reached (the offline back end's
-    // are, below): a fault of the test double's dispatch under investigation.
-    GTEST_SKIP() << "recording back end under clang";
-#endif
     StartService();
     ME::PlayerPrefs::SetInt(Text(AutoSignIn::kLaunchStateKey), 2);
     Ref<ME::GameObject> object = MakeGameObject("SignIn");

@@ -566,11 +566,6 @@ TEST_F(LevelRegistryTest, AnUnknownWorldOrAnEmptyLevelTableAbortsTheBuild)
 
 TEST_F(LevelRegistryTest, BestScoreTotalIsPostedInTheLeaderboardForm)
 {
-#if defined(__clang__)
-    // In the clang build the recording back end's overrides are not reached (the offline back end's
-    // are): a fault of the test double's dispatch under investigation.
-    GTEST_SKIP() << "recording back end under clang";
-#endif
     Ref<LevelRegistry> registry = StartRegistry();
     LevelAt(registry, 0)->set_BestScore(9000);
     LevelAt(registry, 1)->set_BestScore(999);

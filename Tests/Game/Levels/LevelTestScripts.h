@@ -116,7 +116,7 @@ std::vector<std::string>& RunLog();
 class RecordingBackend final : public Game::Online::LudovaneBackend
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingBackend, Game::Online::LudovaneBackend, "LevelTests", "RecordingBackend")
-    RecordingBackend() : LudovaneBackend() { calls = Calls::New(); }
+    RecordingBackend() { calls = Calls::New(); }
 
     using Calls = System::Collections::Generic::List<Ref<System::String>>;
     MIREL_FIELD(int32_t, signIns) = 0;
