@@ -393,7 +393,7 @@ public:
     explicit StepTask(SceneImpl& scene) : m_Scene(scene) {}
     void run() override;
     const char* getName() const override { return "PhysicsKit.Step"; }
-    void release() override {}
+    void release() override;
     void SetTaskManager(TaskManager& manager) { m_TaskManager = &manager; }
 
 private:

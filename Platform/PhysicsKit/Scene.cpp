@@ -179,7 +179,13 @@ private:
 void StepTask::run()
 {
     m_Scene.RunStep();
-    // Taken before the step is marked done: from then on the main thread may start the next one.
+}
+
+// The dispatcher's last touch of the task, so the step is marked done here: from then on the main
+// thread may start the next step or release the scene, and the task with it.
+void StepTask::release()
+{
+    // Taken before the step is marked done.
     LightCpuTask* completion = m_Scene.completion;
     m_Scene.stepDone.store(true, std::memory_order_release);
     if (completion != nullptr)
