@@ -270,7 +270,21 @@ Ref<Tarnwell::DependencySet> ScoreEvaluator::DeclareDependencies()
 void ScoreEvaluator::SubscribeToRun()
 {
     buildingController->add_BridgeChanged(onBridgeChanged);
-    stateMachine->AddRunStartListener(resetRunCallback);
+    ListenToRun();
+    listensToRun = true;
+    UpdateRemainingBudget();
+    UpdateRemainingBudgetWithPreview();
+    NotifyChanged();
+    isEvaluating = false;
+    allVehiclesInZone = false;
+}
+
+void ScoreEvaluator::ListenToRun()
+{
+    if (IsAlive(stateMachine.Get()))
+        stateMachine->AddRunStartListener(resetRunCallback);
+    if (!IsAlive(goalZones.Get()))
+        return;
     Ref<VehicleTriggerZoneList::ZoneArray> zones = goalZones->get_Zones();
     for (int32_t i = 0; !zones.IsNull() && i < zones->GetLength(); ++i)
     {
@@ -280,11 +294,6 @@ void ScoreEvaluator::SubscribeToRun()
         zone->add_VehicleEntered(onVehicleEntered);
         subscribedZones->Add(zone);
     }
-    UpdateRemainingBudget();
-    UpdateRemainingBudgetWithPreview();
-    NotifyChanged();
-    isEvaluating = false;
-    allVehiclesInZone = false;
 }
 
 void ScoreEvaluator::OnDependenciesChanged()
@@ -292,6 +301,13 @@ void ScoreEvaluator::OnDependenciesChanged()
     InjectableBehaviour::OnDependenciesChanged();
     if (DidChange(destructionScore) || DidChange(stuntLedger))
         NotifyChanged();
+}
+
+// The set-up runs once, after the injection; a disable removed what it registered for the run.
+void ScoreEvaluator::OnEnableEx()
+{
+    if (listensToRun)
+        ListenToRun();
 }
 
 void ScoreEvaluator::OnDisableEx()

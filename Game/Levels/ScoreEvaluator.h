@@ -94,6 +94,8 @@ class ScoreEvaluator : public Tarnwell::InjectableBehaviour, public ICanAffordMo
     MIREL_FIELD_F(Ref<BridgeEventHandler>, onBridgeChanged, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<VehicleEnteredHandler>, onVehicleEntered, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ZoneList>, subscribedZones, Mirel::ScriptRuntime::kFieldPrivate);
+    // The set-up has subscribed; an enable after a disable listens to the run again.
+    MIREL_FIELD_F(bool, listensToRun, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     void add_Won(Ref<RunEndedHandler> handler) { Won += handler.Get(); }
     void remove_Won(Ref<RunEndedHandler> handler) { Won -= handler.Get(); }
@@ -196,7 +198,12 @@ class ScoreEvaluator : public Tarnwell::InjectableBehaviour, public ICanAffordMo
     // Score displays bound to the evaluator refresh when stunts or destruction change.
     void OnDependenciesChanged() override;
     MIREL_METHOD(OnDependenciesChanged)
+    void OnEnableEx() override;
     void OnDisableEx() override;
+
+private:
+    // The run-start reset and the goal zones' arrivals: what a disable removes.
+    void ListenToRun();
 };
 
 } // namespace Game

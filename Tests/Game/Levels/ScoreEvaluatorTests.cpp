@@ -555,6 +555,25 @@ TEST_F(ScoreEvaluatorTest, TheStarCounterResetsAgainOnceEnabledAgain)
     EXPECT_EQ(TakeLog(), "");
 }
 
+// Switched off and on again the evaluator still resets at the run start and hears its goal zone:
+// the next run is decided as before.
+TEST_F(ScoreEvaluatorTest, AnEvaluatorEnabledAgainDecidesTheNextRun)
+{
+    const int32_t listeners = m_Machine->GetTransitionListenerCount();
+    m_Evaluator->set_enabled(false);
+    m_Evaluator->set_enabled(true);
+    Frames(2);
+    EXPECT_EQ(m_Machine->GetTransitionListenerCount(), listeners);
+    m_Evaluator->result = RunResult::Failed;
+    StartRun();
+    EXPECT_FALSE(m_Evaluator->HasResult());
+    Arrive(m_Goal);
+    Frames(kFramesPastDelay);
+    EXPECT_EQ(m_Evaluator->get_Result(), RunResult::Won);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"Won"});
+    EXPECT_EQ(TakeLog(), "");
+}
+
 // A profile that does not serialize writes nothing; a refused write is one error line and leaves
 // the file as it was.
 TEST_F(ScoreEvaluatorTest, TheProfileSaverWritesNothingWhenSerializingOrWritingFails)
