@@ -929,12 +929,15 @@ public:                                                                         
     {                                                                                                        \
     }
 
-// A reference class with an implicit parameterless constructor.
+// A reference class with a parameterless constructor of its own. It is user-provided, not
+// defaulted: a derived constructor that writes `: Base()` value-initialises its base, which zeroes a
+// base whose constructor is not user-provided, and with it what the engine bound into the object
+// before the constructors ran. (The memory comes zeroed from the heap, so nothing is lost.)
 #define MIREL_CLASS(Self, Base, Namespace, Name)                                                             \
     MIREL_CLASS_COMMON_(Self, Namespace, Name)                                                               \
     MIREL_REFERENCE_CLASS_(Self, Base)                                                                       \
     static ::Mirel::ScriptRuntime::RuntimeClass* MirelDeclaringClass() { return nullptr; }                   \
-    Self() = default;
+    Self() {}
 
 // The same for a class that declares its own constructors.
 #define MIREL_CLASS_CUSTOM_CONSTRUCTORS(Self, Base, Namespace, Name)                                         \
@@ -947,7 +950,7 @@ public:                                                                         
     MIREL_CLASS_COMMON_(Self, "", Name)                                                                      \
     MIREL_REFERENCE_CLASS_(Self, Base)                                                                       \
     static ::Mirel::ScriptRuntime::RuntimeClass* MirelDeclaringClass() { return Outer::StaticClass(); }      \
-    Self() = default;
+    Self() {}
 
 #define MIREL_VALUE_TYPE(Self, Namespace, Name)                                                              \
     MIREL_CLASS_COMMON_(Self, Namespace, Name)                                                               \

@@ -11,7 +11,7 @@ namespace MirelEngine
 class AssetBundle final : public Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(AssetBundle, Object, "MirelEngine", "AssetBundle")
-    AssetBundle() = default;
+    AssetBundle() {}
 };
 
 } // namespace MirelEngine

@@ -12,7 +12,7 @@ namespace MirelEngine
 class TextAsset : public Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(TextAsset, Object, "MirelEngine", "TextAsset")
-    TextAsset() = default;
+    TextAsset() {}
 
     using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
 

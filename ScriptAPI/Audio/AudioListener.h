@@ -14,7 +14,7 @@ namespace MirelEngine
 class AudioListener : public Behaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(AudioListener, Behaviour, "MirelEngine", "AudioListener")
-    AudioListener() = default;
+    AudioListener() {}
 
     static bool get_pause() { return s_GetPause() != 0; }
     static void set_pause(bool value) { s_SetPause(value ? 1 : 0); }

@@ -44,7 +44,7 @@ static_assert(offsetof(FastPathResultSlot, m_PastResult) == sizeof(System::Objec
 class Component : public Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Component, Object, "MirelEngine", "Component")
-    Component() = default;
+    Component() {}
 
     using ComponentArray = System::TypeArrayOf<Component>;
     using ComponentList = System::Collections::Generic::List<Ref<Component>>;
@@ -159,7 +159,7 @@ private:
 class Behaviour : public Component
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Behaviour, Component, "MirelEngine", "Behaviour")
-    Behaviour() = default;
+    Behaviour() {}
 
     bool get_enabled() { return s_GetEnabled(this) != 0; }
     void set_enabled(bool value) { s_SetEnabled(this, value ? 1 : 0); }
@@ -176,7 +176,7 @@ class Behaviour : public Component
 class MonoBehaviour : public Behaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(MonoBehaviour, Behaviour, "MirelEngine", "MonoBehaviour")
-    MonoBehaviour() = default;
+    MonoBehaviour() {}
 
     using Enumerator = System::Collections::IEnumerator;
 

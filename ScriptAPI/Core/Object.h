@@ -84,7 +84,7 @@ class Object : public Mirel::ScriptRuntime::EngineObjectWrapper
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Object, Mirel::ScriptRuntime::EngineObjectWrapper, "MirelEngine", "Object")
     // EngineObjectCtor: the base object constructor only; a wrapper made by a managed constructor
     // has no instance id and no native object until the native side binds it.
-    Object() = default;
+    Object() {}
 
     Ref<System::String> get_name();
     void set_name(Ref<System::String> value);

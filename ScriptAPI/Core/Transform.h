@@ -28,7 +28,7 @@ class Transform : public Component, public System::Collections::IEnumerable
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Transform, Component, "MirelEngine", "Transform")
     MIREL_IMPLEMENTS(System::Collections::IEnumerable)
-    Transform() = default;
+    Transform() {}
 
     // --- Values (world values are the native side's, worked out on each read) ---
 

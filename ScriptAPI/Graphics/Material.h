@@ -20,7 +20,7 @@ namespace MirelEngine
 class Material : public ScriptableObject
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Material, ScriptableObject, "MirelEngine.Rendering", "Material")
-    Material() = default;
+    Material() {}
     using MaterialArray = System::TypeArrayOf<Material>;
     using NameList = System::Collections::Generic::List<Ref<System::String>>;
     using ColorList = System::Collections::Generic::List<Color>;

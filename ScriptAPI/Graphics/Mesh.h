@@ -15,7 +15,7 @@ namespace MirelEngine
 class Mesh : public Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Mesh, Object, "MirelEngine", "Mesh")
-    Mesh() = default;
+    Mesh() {}
     using VertexArray = Mirel::ScriptRuntime::ManagedArray<Vector3>;
     using ColorArray = Mirel::ScriptRuntime::ManagedArray<Color>;
 

@@ -13,7 +13,7 @@ namespace MirelEngine
 class MeshFilter : public Component
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(MeshFilter, Component, "MirelEngine", "MeshFilter")
-    MeshFilter() = default;
+    MeshFilter() {}
 
     // Null without a mesh.
     Ref<Mesh> get_mesh() { return Ref<Mesh>::FromObject(s_GetMesh(this)); }

@@ -31,7 +31,7 @@ MIREL_ENUM_VALUES(TextureWrapMode, {"Repeat", TextureWrapMode::Repeat}, {"Clamp"
 class Texture : public Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Texture, Object, "MirelEngine", "Texture")
-    Texture() = default;
+    Texture() {}
 
     int32_t get_width() { return s_GetWidth(this); }
     int32_t get_height() { return s_GetHeight(this); }

@@ -12,7 +12,7 @@ namespace MirelEngine
 class BoxCollider : public Collider
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(BoxCollider, Collider, "MirelEngine", "BoxCollider")
-    BoxCollider() = default;
+    BoxCollider() {}
 
     Vector3 get_center()
     {

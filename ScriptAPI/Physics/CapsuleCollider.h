@@ -15,7 +15,7 @@ namespace MirelEngine
 class CapsuleCollider : public Collider
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(CapsuleCollider, Collider, "MirelEngine", "CapsuleCollider")
-    CapsuleCollider() = default;
+    CapsuleCollider() {}
 
     Vector3 get_center()
     {

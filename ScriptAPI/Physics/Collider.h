@@ -15,7 +15,7 @@ struct RaycastHit;
 class Collider : public Component
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Collider, Component, "MirelEngine", "Collider")
-    Collider() = default;
+    Collider() {}
 
     bool get_enabled() { return s_GetEnabled(this) != 0; }
     void set_enabled(bool value) { s_SetEnabled(this, value ? 1 : 0); }

@@ -12,7 +12,7 @@ namespace MirelEngine
 class ConfigurableJoint : public Joint
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ConfigurableJoint, Joint, "MirelEngine", "ConfigurableJoint")
-    ConfigurableJoint() = default;
+    ConfigurableJoint() {}
 
     void set_targetPosition(const Vector3& value)
     {

@@ -12,7 +12,7 @@ namespace MirelEngine
 class HingeJoint : public Joint
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(HingeJoint, Joint, "MirelEngine", "HingeJoint")
-    HingeJoint() = default;
+    HingeJoint() {}
 
     JointMotor get_motor()
     {

@@ -11,7 +11,7 @@ namespace MirelEngine
 class Joint : public Component
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Joint, Component, "MirelEngine", "Joint")
-    Joint() = default;
+    Joint() {}
 
     // The force that breaks the joint; infinity for never.
     void set_breakForce(float value) { s_SetBreakForce(this, value); }

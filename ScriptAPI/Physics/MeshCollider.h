@@ -12,7 +12,7 @@ namespace MirelEngine
 class MeshCollider : public Collider
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(MeshCollider, Collider, "MirelEngine", "MeshCollider")
-    MeshCollider() = default;
+    MeshCollider() {}
 
     Ref<Mesh> get_sharedMesh() { return Ref<Mesh>::FromObject(s_GetSharedMesh(this)); }
     // Null leaves the collider without a mesh.

@@ -54,7 +54,7 @@ MIREL_ENUM_VALUES(RigidbodyConstraints, {"None", RigidbodyConstraints::None},
 class Rigidbody : public Component
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Rigidbody, Component, "MirelEngine", "Rigidbody")
-    Rigidbody() = default;
+    Rigidbody() {}
 
     // --- State ---
 

@@ -12,7 +12,7 @@ namespace MirelEngine
 class SphereCollider : public Collider
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(SphereCollider, Collider, "MirelEngine", "SphereCollider")
-    SphereCollider() = default;
+    SphereCollider() {}
 
     Vector3 get_center()
     {

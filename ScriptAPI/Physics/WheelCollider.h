@@ -12,7 +12,7 @@ namespace MirelEngine
 class WheelCollider : public Collider
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(WheelCollider, Collider, "MirelEngine", "WheelCollider")
-    WheelCollider() = default;
+    WheelCollider() {}
 
     Vector3 get_center()
     {

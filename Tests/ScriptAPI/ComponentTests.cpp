@@ -109,8 +109,27 @@ class Twice : public MirelEngine::MonoBehaviour
     MIREL_CLASS_ATTRIBUTE(MirelEngine::RequiredComponents<Y>)
 };
 
+// A base with the macro's constructor, and a script whose constructor value-initialises it: the
+// engine's binding, made before the constructors run, must survive that.
+class PlainBase : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(PlainBase, MirelEngine::MonoBehaviour, "Game", "PlainBase")
+};
+class ValueInitialisedBase final : public PlainBase
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ValueInitialisedBase, PlainBase, "Game", "ValueInitialisedBase")
+    ValueInitialisedBase()
+        : PlainBase()
+    {
+        boundInConstructor = get_gameObject().IsNull() ? 0 : 1;
+    }
+    MIREL_FIELD(int32_t, boundInConstructor) = -1;
+};
+
 void RegisterComponentTestAssembly(SR::AssemblyImage* image)
 {
+    SR::RegisterClass<PlainBase>(image);
+    SR::RegisterClass<ValueInitialisedBase>(image);
     SR::RegisterClass<Mover>(image);
     SR::RegisterClass<X>(image);
     SR::RegisterClass<Y>(image);
@@ -294,6 +313,16 @@ TEST_F(ScriptComponentTest, ComponentRulesWalkTheClassChainUpToMonoBehaviour)
     EXPECT_FALSE(AttributeHelperEngine::CheckIsEditorScript(TypeOf<Mover>()));
     EXPECT_FALSE(AttributeHelperEngine::CheckIsEditorScript(nullptr));
 
+}
+
+TEST_F(ScriptComponentTest, AConstructorThatValueInitialisesItsBaseKeepsTheEngineBinding)
+{
+    Ref<MirelEngine::GameObject> gameObject = MakeGameObject("Holder");
+    Ref<ValueInitialisedBase> script = AddScript<ValueInitialisedBase>(gameObject);
+    ASSERT_FALSE(script.IsNull());
+    EXPECT_EQ(script->boundInConstructor, 1);
+    EXPECT_TRUE(MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(script.Get())));
+    EXPECT_EQ(script->get_gameObject().Get(), gameObject.Get());
 }
 
 TEST_F(ScriptComponentTest, GameObjectConstructorsMakeAndBindTheirNativeObject)

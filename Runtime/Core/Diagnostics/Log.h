@@ -113,7 +113,7 @@ void LogFormatted(uint32_t mode, const char* file, int line, const char* format,
 
 // Logs the entry unless the same {message, mode, instance id} was logged since the set was last
 // cleared. The set exists between InitializeLogMessagesOnce and CleanupLogMessagesOnce (runtime
-// start-up and clean-up); without it every call logs. Main thread only.
+// start-up and clean-up); without it every call logs. Any thread: the set has its own lock.
 void LogMessageOnce(const char* message, uint32_t mode, int instanceID);
 void ClearLogMessagesOnce();
 void InitializeLogMessagesOnce();
