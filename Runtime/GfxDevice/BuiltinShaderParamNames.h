@@ -9,9 +9,10 @@
 
 constexpr int kBuiltinPerDrawMatrixCount = 6;
 constexpr int kBuiltinMatrixCount = 17;
-// Vectors 0 ... 89 have a place in the device's block; 90 ... 117 have names only.
+// Every vector has a place in the device's block: the shader module writes some past the first
+// 90 (the colour-space dielectric value at 97).
 constexpr int kBuiltinVectorCount = 118;
-constexpr int kBuiltinVectorBlockCount = 90;
+constexpr int kBuiltinVectorBlockCount = kBuiltinVectorCount;
 constexpr int kBuiltinTextureCount = 24;
 
 // Indices the device's common part writes.

@@ -146,6 +146,12 @@ struct RenderTargetSetup
     // -1 none; 0-5 the cube face.
     int32_t cubemapFace = -1;
     uint32_t flags = 0;
+    // The surfaces' pending load and store actions (RenderSurfaceBase), handed over with the setup
+    // for a backend that begins its passes from them; 0 where nothing is pending.
+    uint8_t colorLoadAction[kMaxColorSurfaces] = {};
+    uint8_t colorStoreAction[kMaxColorSurfaces] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
 };
 
 // Render-state descriptions; the device turns each into one shared immutable state object.

@@ -5,6 +5,7 @@
 #include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/Hash.h"
 
@@ -745,7 +746,7 @@ ShaderVector4 GetShaderVectorProperty(const ShaderPropertySheet* sheet, const Sh
                                       ShaderPropertySource& source, int32_t* position)
 {
     return Resolve<ShaderVector4>(
-        sheet, global, id, ShaderVector4{0, 0, 0, 0}, source, position,
+        sheet, global, id, GetDefaultShaderVectorValue(), source, position,
         [id](const ShaderPropertySheet& s, ShaderVector4& value) {
             const int32_t at = s.FindProperty(kShaderPropertyVector, id);
             if (at >= 0)
@@ -808,7 +809,7 @@ int32_t GetShaderBufferProperty(const ShaderPropertySheet* sheet, const ShaderPr
                                 ShaderPropertySource& source, int32_t* position)
 {
     return Resolve<int32_t>(
-        sheet, global, id, 0, source, position,
+        sheet, global, id, GetDefaultShaderBufferValue(), source, position,
         [id](const ShaderPropertySheet& s, int32_t& value) {
             const int32_t at = s.FindProperty(kShaderPropertyBuffer, id);
             if (at >= 0)

@@ -34,6 +34,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -191,6 +192,10 @@ bool PlayerInitEngineGraphics()
         LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // Shaders may be made from here on: the LOD limit starts unlimited and the built-in time and
+    // colour-space vectors hold the loaded settings before the first frame.
+    ResetGlobalMaximumLOD();
+    UpdateBuiltinTimeAndColorSpaceValues(-1.0f);
     // The script manager has opened its assemblies now. Every script builds on the engine's own:
     // without them the player has no script to run.
     if (s_ScriptingStarted)

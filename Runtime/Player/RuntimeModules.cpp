@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -73,6 +74,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterShaderPropertyOverridesModule(registry);
     // The engine modules' start-up and shut-down hooks (made on first use).
     RegisterLifecycleCallbacksModule(registry);
+    // The shader module: keyword and tag registries, the parser stack and the global pass context.
+    RegisterShaderGlobalsModule(registry);
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

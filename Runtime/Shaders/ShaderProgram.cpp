@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
 
 #include <bit>
 #include <limits>
@@ -59,12 +60,12 @@ SubProgram::SubProgram(int32_t programType, const std::vector<uint8_t>& code, co
     : m_Parameters(MIREL_NEW(GpuProgramParameters, kMemShader))
     , m_ProgramType(programType)
     , m_Code(code.begin(), code.end())
+    , m_ShaderName(GetCurrentShaderName())
     , m_PropertyIds(propertyIds)
 {
     m_Code.push_back('\0');
     // The device deletes sub-programs given back to it through this layer's deleter.
     SetSubProgramDeleter(&DeleteCorvanSubProgram);
-    // No shader is being loaded in this layer yet; the device label stays empty until one is.
 }
 
 SubProgram::~SubProgram()

@@ -283,6 +283,8 @@ public:
     uint32_t dynamicVBOMinIndexBytes = 0;
     // What it was asked.
     ColorRGBAf lastClearColor;
+    // The last setup SetRenderTargets was given, load and store actions included.
+    const RenderTargetSetup& GetLastRenderTargetSetup() const { return m_Targets; }
     // Every DrawBuffers call with its streams and ranges copied.
     struct Draw
     {

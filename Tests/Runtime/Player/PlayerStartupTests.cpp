@@ -9,6 +9,7 @@
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystem.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -132,6 +133,18 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
         LogCapture capture;
         EXPECT_TRUE(PlayerInitEngineGraphics());
         EXPECT_FALSE(Contains(capture.Text(), "Initialize engine version"));
+    }
+    {
+        // Graphics start-up leaves the built-in colour-space vectors of the loaded settings (gamma
+        // here) in the device for the first frame.
+        RecordingGfxDevice device;
+        SetGfxDevice(&device);
+        EXPECT_TRUE(PlayerInitEngineGraphics());
+        const BuiltinShaderParamValues::Vector4& grey =
+            device.GetBuiltinParamValues().vectors[FindVectorParam("mirel_ColorSpaceGrey")];
+        EXPECT_EQ(grey.x, 0.5f);
+        EXPECT_EQ(grey.w, 0.5f);
+        SetGfxDevice(nullptr);
     }
     {
         // A driver below the API level's minimum refuses graphics start-up with the check's message.

@@ -17,6 +17,8 @@
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Utilities/PlayerUtility.h"
@@ -56,6 +58,7 @@ const Module kModules[] = {
     {"BuiltinResources", &RegisterBuiltinResourcesModule},
     {"ShaderPropertyOverrides", &RegisterShaderPropertyOverridesModule},
     {"LifecycleCallbacks", &RegisterLifecycleCallbacksModule},
+    {"ShaderGlobals", &RegisterShaderGlobalsModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},
 };
@@ -115,6 +118,8 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
              GpuProgramParamsStream stream;
              return PrepareShaderPropertyOverrides(parameters, ShaderPropertySheet(kMemTempAlloc), stream) && stream.Size() != 0;
          }},
+        {"ShaderGlobals",
+         [] { return GetShaderParserStack().Size() == 0 && GetShaderKeywordName(kShaderKeywordFogExp2) != nullptr; }},
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
     };
     for (const Case& c : cases)
