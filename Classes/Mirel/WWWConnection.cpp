@@ -268,12 +268,18 @@ void MirelWWWConnectionDelegate::Wait()
 
 void MirelWWWConnectionDelegate::Abort()
 {
-    CancelConnection();
+    std::shared_ptr<UrlConnection> connection;
     {
+        // One step under the lock: a queued operation either finds the transfer finished and
+        // starts nothing, or has already stored the connection that is cancelled below.
         std::lock_guard<std::mutex> lock(m_StateLock);
         m_ShouldAbort = true;
+        connection = m_Connection;
+        m_Request.reset();
+        m_Condition.notify_all();
     }
-    Finish();
+    if (connection)
+        connection->Cancel();
 }
 
 void MirelWWWConnectionDelegate::Cleanup()

@@ -250,6 +250,8 @@ TEST_F(UrlLoadingServer, Transfers)
         // The connection itself goes nowhere but http and https, whatever its delegate answers.
         {http.BaseUrl() + "/to-file", {"redirect 302 file:///etc/passwd", "fail -1002"}, ""},
         {"ftp://127.0.0.1/x", {"fail -1002"}, ""},
+        // The URL's own user information is never sent: only an answered challenge sends any.
+        {"http://user:pass@127.0.0.1:" + std::to_string(http.Port()) + "/secret", {"challenge 0", "fail -1012"}, ""},
         {"http://127.0.0.1:1/x", {"fail -1004"}, ""},
     };
     for (const Case& c : cases)
@@ -258,6 +260,8 @@ TEST_F(UrlLoadingServer, Transfers)
         EXPECT_EQ(delegate->events, c.events) << c.url;
         EXPECT_EQ(delegate->data, c.data) << c.url;
     }
+    for (const auto& request : http.Requests())
+        EXPECT_EQ(request.FindHeader("Authorization"), nullptr) << request.target;
     auto hello = RunConnection(Get(http.BaseUrl() + "/hello"));
     EXPECT_TRUE(hello->response.isHttp);
     EXPECT_EQ(hello->response.expectedContentLength, 5);
