@@ -19,7 +19,7 @@ namespace
 constexpr size_t kDownloadSize = 64u << 20;
 
 // Counts what arrives, as an engine request's download buffer would see it, without keeping it.
-class RecordingSink : public WWWTransport
+class RecordingSink final : public WWWTransport
 {
 public:
     uint64_t bytes = 0;

@@ -24,7 +24,7 @@ namespace
 {
 // The engine's side as the shell sees it: every report, in order, one line each (data blocks
 // joined into one line), with the queue whose thread made it.
-class RecordingRequest : public WWWTransport
+class RecordingRequest final : public WWWTransport
 {
 public:
     std::mutex lock;
@@ -106,7 +106,7 @@ LoopbackHttpServer::Reply Route(const LoopbackHttpServer::Request& request)
     if (target == "/missing")
         return LoopbackHttpServer::Make(404, "Not Found", {}, "nothing");
     if (target == "/two-fields")
-        return Raw("HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\nConnection: close\r\n\r\n", "ok");
+        return Raw("HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\n", "ok");
     if (target == "/no-length")
         return Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", "until closed");
     if (target == "/moved-nowhere")
@@ -242,7 +242,7 @@ TEST_F(WWWConnectionTest, ReportsInTheirOrder)
     }
     RecordingRequest fields;
     WWWConnectionDestroy(Transfer(fields, http.BaseUrl() + "/two-fields"));
-    EXPECT_EQ(fields.headerText, "Status: HTTP/1.1 200 no error\nX-A: 1\nContent-Length: 2\nConnection: close\n");
+    EXPECT_EQ(fields.headerText, "Status: HTTP/1.1 200 no error\nX-A: 1\nContent-Length: 2\n");
     // A line break inside a field never starts a line of its own.
     RecordingRequest broken;
     WWWConnectionDestroy(Transfer(broken, http.BaseUrl() + "/broken-field"));
