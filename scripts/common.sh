@@ -37,6 +37,8 @@ MIREL_PACKAGES=(
     libstb-dev
     libastcenc-dev
     android-libetc1-dev
+    libcurl4-openssl-dev
+    libssl-dev
 )
 
 mirel_install_missing_packages() {

@@ -90,6 +90,8 @@ struct TransferThreads
     Mutex lock;
     // A list: the threads refer to their own entries, which must not move.
     std::list<Transfer> running;
+    // The requests whose connection may still run, each until its destructor.
+    std::list<WWW*> connected;
 };
 
 TransferThreads& GetTransferThreads()
@@ -145,17 +147,43 @@ void EndWait(void* userData)
 }
 } // namespace
 
-WWW::WWW(std::string_view url)
-    : m_Url(url)
+WWW::WWW(uint8_t flag, uint64_t first, uint64_t second, uint32_t value)
+    : m_Flag(flag)
+    , m_First(first)
+    , m_Second(second)
+    , m_Value(value)
 {
+}
+
+WWW::~WWW()
+{
+    // First, while every field still stands: a report in progress ends before the connection goes.
+    EndConnection();
+    if (m_ConnectionFunctions != nullptr)
+    {
+        TransferThreads& threads = GetTransferThreads();
+        Mutex::AutoLock lock(threads.lock);
+        threads.connected.remove(this);
+    }
+}
+
+WWW::CommonState WWW::GetCommonState() const
+{
+    return {m_Word,  m_Byte, m_Flag, m_First, m_Second, m_Value, m_Mode, {m_Reserved[0], m_Reserved[1], m_Reserved[2]},
+            m_RefCount.load()};
 }
 
 WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength)
 {
-    // A file transfer has nothing to send the body to.
-    static_cast<void>(postData);
-    static_cast<void>(postLength);
-    WWW* request = MIREL_NEW(WWW, kMemWebRequest, url);
+    WWW* request = MIREL_NEW(WWW, kMemWebRequest, 0, 0, 0, 0);
+    request->m_Url = url;
+    const std::string_view scheme = SchemeOf(url);
+    const WWWConnectionFunctions* connections = GetWWWConnectionFunctions();
+    if (connections != nullptr && (EqualsIgnoringCase(scheme, "http") || EqualsIgnoringCase(scheme, "https")))
+    {
+        request->StartConnection(*connections, postData, postLength);
+        return request;
+    }
     std::string path;
     std::string error;
     if (!FileUrlToPath(request->m_Url, path, error))
@@ -191,12 +219,49 @@ WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLeng
     return request;
 }
 
+void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength)
+{
+    m_ConnectionFunctions = &functions;
+    {
+        TransferThreads& threads = GetTransferThreads();
+        Mutex::AutoLock lock(threads.lock);
+        threads.connected.push_back(this);
+    }
+    const bool hasBody = postData != nullptr && postLength > 0;
+    WWWConnection* connection = functions.create(static_cast<WWWTransport*>(this), hasBody ? "POST" : "GET", {},
+                                                 m_Url.c_str());
+    {
+        Mutex::AutoLock lock(m_ConnectionLock);
+        m_Connection = connection;
+    }
+    functions.send(connection, hasBody ? postData : nullptr, hasBody ? static_cast<uint32_t>(postLength) : 0);
+}
+
+void WWW::EndConnection()
+{
+    WWWConnection* connection;
+    {
+        Mutex::AutoLock lock(m_ConnectionLock);
+        connection = m_Connection;
+        m_Connection = nullptr;
+    }
+    // Outside the lock: destroying waits for a report in progress, which may take it.
+    if (connection != nullptr)
+        m_ConnectionFunctions->destroy(connection);
+}
+
 void WWW::EndTransfers()
 {
     TransferThreads& threads = GetTransferThreads();
     std::list<Transfer> ending;
     {
         Mutex::AutoLock lock(threads.lock);
+        // No connection reports into the engine after its clean-up.
+        for (WWW* request : threads.connected)
+        {
+            request->Cancel();
+            request->EndConnection();
+        }
         // A transfer that has not ended still holds its request.
         for (Transfer& transfer : threads.running)
         {
@@ -258,7 +323,7 @@ bool WWW::IsDone() const
 
 bool WWW::IsDownloadComplete() const
 {
-    if (!m_TransferDone.load(std::memory_order_acquire))
+    if (!m_TransferDone.load(std::memory_order_acquire) || m_Cancelled.load(std::memory_order_acquire))
         return false;
     Mutex::AutoLock lock(m_ErrorLock);
     return m_Error.empty();
@@ -285,6 +350,65 @@ size_t WWW::GetSize() const
 void WWW::Cancel()
 {
     m_Cancelled.store(true, std::memory_order_release);
+    Mutex::AutoLock lock(m_ConnectionLock);
+    if (m_Connection != nullptr)
+        m_ConnectionFunctions->abort(m_Connection);
+}
+
+int64_t WWW::GetResponseStatus() const
+{
+    Mutex::AutoLock lock(m_ErrorLock);
+    return m_Status;
+}
+
+std::optional<std::string> WWW::GetResponseHeaderText() const
+{
+    Mutex::AutoLock lock(m_ErrorLock);
+    return m_HeaderText;
+}
+
+void WWW::ReportError(int32_t, const char* message)
+{
+    SetError(message != nullptr && message[0] != '\0' ? message : "Unknown error");
+}
+
+void WWW::ReportResponse(int64_t status, uint64_t expectedLength, const char* headerText)
+{
+    {
+        Mutex::AutoLock lock(m_ErrorLock);
+        m_Status = status;
+        m_HeaderText = headerText != nullptr ? std::optional<std::string>(headerText) : std::nullopt;
+    }
+    // The server's length is a claim, not bytes: room is made for at most a bounded share of it,
+    // and the data itself is held to kMaxDownloadSize as it comes.
+    constexpr uint64_t kMostReserved = 64u << 20;
+    if (expectedLength != 0 && !m_Cancelled.load(std::memory_order_acquire))
+        m_Data.reserve(static_cast<size_t>(std::min<uint64_t>({expectedLength, kMostReserved, kMaxDownloadSize})));
+}
+
+void WWW::ReportData(const uint8_t* bytes, uint32_t count, uint32_t)
+{
+    if (m_Cancelled.load(std::memory_order_acquire) || m_TransferDone.load(std::memory_order_acquire))
+        return;
+    if (count > kMaxDownloadSize - m_Data.size())
+    {
+        m_Data = {};
+        SetError("The download is larger than a download may be");
+        Cancel();
+        FinishTransfer();
+        return;
+    }
+    m_Data.insert(m_Data.end(), bytes, bytes + count);
+}
+
+void WWW::ReportUploadProgress(uint32_t totalBytesSent)
+{
+    m_BytesSent.store(totalBytesSent, std::memory_order_relaxed);
+}
+
+void WWW::ReportDone()
+{
+    FinishTransfer();
 }
 
 void WWW::SetError(std::string text)

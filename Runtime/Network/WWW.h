@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Network/WWWTransport.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,19 +17,23 @@ class RuntimeCallbackRegistry;
 // read while it runs and after it ends. Scripts make one through "MirelEngine.WWW::InitWWW",
 // coroutines wait for it (CallWhenDone), and it goes with its last reference.
 //
-// This platform carries file URLs only: "file://" with an empty host or "localhost", then the
-// absolute path of one regular file on this machine, percent-escapes decoded; a query or fragment
-// is not part of the path. Nothing in the URL runs or is looked up anywhere else: a network share
-// (another host, or a path that begins with two slashes) is refused, and so is every other scheme,
-// since there is no network transport here. A refused URL gives a request that is done at once
-// with its error text. The file is read on a thread of its own, at most kMaxDownloadSize bytes.
+// File URLs: "file://" with an empty host or "localhost", then the absolute path of one regular
+// file on this machine, percent-escapes decoded; a query or fragment is not part of the path. A
+// network share (another host, or a path that begins with two slashes) is refused. The file is read
+// on a thread of its own, at most kMaxDownloadSize bytes.
+// http and https URLs go to the shell's connections (WWWTransport.h) once the host has installed
+// them; the request is their report receiver, on the connection's thread. Every other scheme, and
+// http(s) without connections, is refused. A refused URL gives a request that is done at once
+// with its error text.
 //
-// Threads: Create, the reads, CallWhenDone, Destroy and EndTransfers on the main thread; the
+// Threads: Create, the reads, CallWhenDone, Destroy and EndTransfers on the main thread; a file
 // transfer on its own thread, which holds a reference until it ends, so the last Release may come
-// from there. The reference count is atomic; the bytes are handed over with the done flag, the
-// error text under its lock. The transfer threads are joined once they have ended (by the next
-// Create) and at the engine's clean-up, which cancels those still running.
-class WWW
+// from there; a connection's reports on its queue thread. The reference count is atomic; the bytes
+// are handed over with the done flag, the error text under its lock. The destructor destroys the
+// connection first, which waits for a report in progress, so no report outlives the request. The
+// transfer threads are joined once they have ended (by the next Create) and at the engine's
+// clean-up, which cancels the file transfers and ends the connections still running.
+class WWW final : public WWWTransport
 {
 public:
     using Continue = void (*)(Object* object, void* userData);
@@ -73,27 +78,77 @@ public:
     // tests and the URL fuzzer.
     static bool FileUrlToPath(std::string_view url, std::string& path, std::string& error);
 
-    // Made by Create and destroyed by the last Release only.
-    explicit WWW(std::string_view url);
-    ~WWW() = default;
+    // The common state of every web request: the byte and the three values are the request kind's
+    // own (the script-facing path passes 0, 0, 0, 0); everything else starts empty, with one
+    // reference. Made by Create and destroyed by the last Release only.
+    WWW(uint8_t flag, uint64_t first, uint64_t second, uint32_t value);
+    ~WWW();
     WWW(const WWW&) = delete;
     WWW& operator=(const WWW&) = delete;
 
+    // The common state as the constructor left it, in field order, for the tests.
+    struct CommonState
+    {
+        uint64_t word;
+        uint8_t byte;
+        uint8_t flag;
+        uint64_t first;
+        uint64_t second;
+        uint32_t value;
+        uint32_t mode;
+        uint64_t reserved[3];
+        int32_t references;
+    };
+    CommonState GetCommonState() const;
+
+    // What the last response said; 0 and none before one.
+    int64_t GetResponseStatus() const;
+    std::optional<std::string> GetResponseHeaderText() const;
+    uint32_t GetBytesSent() const { return m_BytesSent.load(std::memory_order_relaxed); }
+
+    // The connection's reports.
+    void ReportError(int32_t code, const char* message) override;
+    void ReportResponse(int64_t status, uint64_t expectedLength, const char* headerText) override;
+    void ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLength) override;
+    void ReportUploadProgress(uint32_t totalBytesSent) override;
+    void ReportDone() override;
+
 private:
+    void StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength);
+    // Destroys the connection once, whoever comes first (the destructor or the clean-up).
+    void EndConnection();
 
     void SetError(std::string text);
     // The transfer thread's body: reads the file, then marks the transfer done.
     void ReadFile(const std::string& path);
     void FinishTransfer();
 
+    // The common state, in its order (the URL is the text).
+    uint64_t m_Word = 0;
+    uint8_t m_Byte = 0;
     std::string m_Url;
+    mutable Mutex m_ErrorLock;
+    uint8_t m_Flag;
+    uint64_t m_First;
+    uint64_t m_Second;
+    uint32_t m_Value;
+    uint32_t m_Mode = 2;
+    uint64_t m_Reserved[3] = {0, 0, 0};
+    std::atomic<int32_t> m_RefCount{1};
+
     // Written by the transfer alone, read by others only once m_TransferDone is set.
     std::vector<uint8_t> m_Data;
-    mutable Mutex m_ErrorLock;
     std::string m_Error;
     std::atomic<bool> m_TransferDone{false};
     std::atomic<bool> m_Cancelled{false};
-    std::atomic<int32_t> m_RefCount{1};
+    // The shell's connection of an http(s) request; under m_ConnectionLock.
+    Mutex m_ConnectionLock;
+    WWWConnection* m_Connection = nullptr;
+    const WWWConnectionFunctions* m_ConnectionFunctions = nullptr;
+    // The response, under m_ErrorLock.
+    int64_t m_Status = 0;
+    std::optional<std::string> m_HeaderText;
+    std::atomic<uint32_t> m_BytesSent{0};
 };
 
 // The web requests' runtime module: at clean-up the transfers still running are cancelled and

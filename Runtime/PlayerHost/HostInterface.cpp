@@ -27,7 +27,9 @@
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/RuntimeModules.h"
+#include "Runtime/Network/WWWTransport.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Runtime/PlayerHost/RenderSurfaces.h"
 #include "Runtime/PlayerHost/ScriptingHostServices.h"
 #include "Runtime/PlayerHost/TouchScreenKeyboard.h"
@@ -93,8 +95,18 @@ int SelectRenderingAPIsFromCodes(const int32_t* codes, int codeCount, int maxCou
     return 1;
 }
 
+namespace
+{
+// The shell's web connections, handed to the web requests, which cannot see the shell.
+const WWWConnectionFunctions kShellConnections = {
+    &WWWConnectionCreate, &WWWConnectionSend,  &WWWConnectionIsDone,
+    &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
+};
+} // namespace
+
 void HostInitialize(int argc, const char* const* argv)
 {
+    SetWWWConnectionFunctions(&kShellConnections);
     // The command line first: the memory manager reads its options when the runtime starts.
     SetupCommandLine(argc, argv);
     RegisterRuntimeModules();

@@ -166,12 +166,7 @@ void EmitObjectReference(TypeTreeBuildTransfer& transfer, const char* name, uint
                          RuntimeClass* klass)
 {
     const char* className = klass != nullptr ? ScriptingClassGetName(klass) : nullptr;
-    std::string typeName = "PPtr<$";
-    typeName += className != nullptr ? className : "";
-    typeName += '>';
-    transfer.BeginTransfer(name, typeName.c_str(), nullptr, metaFlags);
-    TransferPPtrTypeTree(transfer);
-    transfer.EndTransfer();
+    TransferScriptPPtrTypeTree({name, className, metaFlags}, transfer);
 }
 
 template <EmitFunction kEmit, bool kAlign>
@@ -396,4 +391,31 @@ void TransferScriptFieldsTypeTree(TypeTreeBuildTransfer& transfer, ManagedObject
                                                           kScriptFieldTypeTree},
                                     temporary);
     RunScriptFieldCommands(commands->data(), commands->size(), &transfer, ObjectContext(instance, scriptClass));
+}
+
+void TransferScriptArrayTypeTree(const ScriptTypeTreeField& field, TypeTreeBuildTransfer& transfer)
+{
+    transfer.BeginArrayTransfer("Array", "Array", nullptr, field.metaFlags);
+    transfer.BeginTransfer("data", field.typeName != nullptr ? field.typeName : "", nullptr, kNoTransferFlags);
+    transfer.EndTransfer();
+    transfer.EndArrayTransfer();
+}
+
+void TransferScriptPPtrTypeTree(const ScriptTypeTreeField& field, TypeTreeBuildTransfer& transfer)
+{
+    std::string typeName = "PPtr<$";
+    typeName += field.typeName != nullptr ? field.typeName : "";
+    typeName += '>';
+    transfer.BeginTransfer(field.name, typeName.c_str(), nullptr, field.metaFlags);
+    TransferPPtrTypeTree(transfer);
+    transfer.EndTransfer();
+}
+
+void TransferScriptPPtrVectorTypeTree(const ScriptTypeTreeField& field, TypeTreeBuildTransfer& transfer)
+{
+    transfer.BeginTransfer(field.name, "vector", nullptr, field.metaFlags);
+    transfer.BeginArrayTransfer("Array", "Array", nullptr, kNoTransferFlags);
+    TransferScriptPPtrTypeTree({"data", field.typeName, kNoTransferFlags}, transfer);
+    transfer.EndArrayTransfer();
+    transfer.EndTransfer();
 }

@@ -22,3 +22,22 @@ const ScriptFieldKindFunctions& GetScriptFieldTypeTreeFunctions();
 // runs command by command.
 void TransferScriptFieldsTypeTree(TypeTreeBuildTransfer& transfer, ManagedObject* instance, RuntimeClass* scriptClass,
                                   MonoScriptCache* scriptCache);
+
+// A script field as the three builders below describe it: its name, the type name of its element
+// (arrays) or the managed class name of the referenced type (references), and its meta flags.
+struct ScriptTypeTreeField
+{
+    const char* name;
+    const char* typeName;
+    uint32_t metaFlags;
+};
+
+// An array field: the "Array" node of type "Array" with one element node "data" of the element's
+// type, under the node that is open.
+void TransferScriptArrayTypeTree(const ScriptTypeTreeField& field, TypeTreeBuildTransfer& transfer);
+// A reference field: a node with the field's name, of type "PPtr<$" + class name + ">", holding the
+// two stored fields of a reference.
+void TransferScriptPPtrTypeTree(const ScriptTypeTreeField& field, TypeTreeBuildTransfer& transfer);
+// A list of references: "vector" with the field's name and flags, "Array"/"Array" inside, and the
+// element "data" of type "PPtr<$" + class name + ">" with no flags.
+void TransferScriptPPtrVectorTypeTree(const ScriptTypeTreeField& field, TypeTreeBuildTransfer& transfer);

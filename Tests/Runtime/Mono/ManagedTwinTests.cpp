@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Mono/CachedManagedObject.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/ScriptingLookups.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -163,4 +165,45 @@ TEST_F(ManagedTwins, MethodLookupsInTheHierarchy)
               mover);
     EXPECT_EQ(FindMethodOverrideBelow("Score", fast, mover), nullptr);
     EXPECT_EQ(GetFirstNonGenericClass(fast, nullptr), fast);
+}
+
+TEST_F(ManagedTwins, CachedManagedObjectsByClassSlot)
+{
+    GameObject& node = MakeNode("cached", nullptr);
+    Transform& transform = node.GetTransform();
+    const int32_t slot = GetScriptingClassSlotIndex(transform);
+    ManagedObject* table[64] = {};
+    ASSERT_LT(size_t(slot), std::size(table));
+
+    ManagedObjectCacheRecord none;
+    const CachedManagedObject nothing = FindOrCreateCachedManagedObject(&transform, none, true);
+    EXPECT_TRUE(nothing.found);
+    EXPECT_EQ(nothing.object, nullptr);
+    EXPECT_EQ(nothing.klass, nullptr);
+
+    // Made on a miss and answered at once; kept only when asked to.
+    ManagedObjectCacheRecord fromZero{table, std::size(table), true};
+    const CachedManagedObject unkept = FindOrCreateCachedManagedObject(&transform, fromZero, false);
+    EXPECT_TRUE(unkept.found);
+    ASSERT_NE(unkept.object, nullptr);
+    EXPECT_EQ(unkept.klass, BridgeTests::Transform::StaticClass());
+    EXPECT_EQ(ScriptingObjectGetClass(unkept.object), unkept.klass);
+    EXPECT_EQ(table[slot], nullptr);
+    const CachedManagedObject kept = FindOrCreateCachedManagedObject(&transform, fromZero, true);
+    EXPECT_NE(kept.object, unkept.object);
+    EXPECT_EQ(table[slot], kept.object);
+    EXPECT_EQ(FindOrCreateCachedManagedObject(&transform, fromZero, true).object, kept.object);
+
+    // A table from slot 16 has no entry for a class below it, and a short table none past its end:
+    // both are refused and nothing is written.
+    ManagedObject* other[64] = {};
+    const ManagedObjectCacheRecord refusing[] = {{other, std::size(other), false}, {other, size_t(slot), true}};
+    for (ManagedObjectCacheRecord record : refusing)
+    {
+        const CachedManagedObject refused = FindOrCreateCachedManagedObject(&transform, record, true);
+        EXPECT_FALSE(refused.found);
+        EXPECT_EQ(refused.object, nullptr);
+    }
+    for (ManagedObject* entry : other)
+        EXPECT_EQ(entry, nullptr);
 }

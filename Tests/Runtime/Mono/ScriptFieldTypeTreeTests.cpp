@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -386,4 +387,31 @@ TEST(ScriptFieldTypeTree, TwoThreadsDescribingTheFirstObjectsOfAClassKeepOneFrag
     ASSERT_NE(installed, nullptr);
     EXPECT_NE(installed->typeTreeFragment.load(), nullptr);
     record->Release();
+}
+
+TEST(ScriptFieldTypeTreeBuilders, ArrayReferenceAndListOfReferences)
+{
+    TypeTree tree;
+    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions);
+    transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
+    transfer.BeginTransfer("numbers", "vector", nullptr, kNoTransferFlags);
+    TransferScriptArrayTypeTree({"numbers", "int", 0}, transfer);
+    transfer.EndTransfer();
+    TransferScriptPPtrTypeTree({"target", "Bridge", 0x10}, transfer);
+    TransferScriptPPtrVectorTypeTree({"targets", "Deck", 0x4000}, transfer);
+    transfer.EndTransfer();
+    EXPECT_EQ(Dump(tree, "meta array"), "MonoBehaviour Base 0x0\n"
+                                        "  vector numbers 0x0\n"
+                                        "    Array Array 0x0 []\n"
+                                        "      int size 0x0\n"
+                                        "      int data 0x0\n"
+                                        "  PPtr<$Bridge> target 0x10\n"
+                                        "    int m_FileID 0x11\n"
+                                        "    SInt64 m_PathID 0x11\n"
+                                        "  vector targets 0x4000\n"
+                                        "    Array Array 0x4000 []\n"
+                                        "      int size 0x4000\n"
+                                        "      PPtr<$Deck> data 0x4000\n"
+                                        "        int m_FileID 0x4001\n"
+                                        "        SInt64 m_PathID 0x4001\n");
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Network/WWW.h"
+#include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Tests/Runtime/Network/TransferFolder.h"
+#include "Tests/TestSupport/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,105 @@ TEST_F(FileTransfers, CancelledRequestsAreDoneAndOutliveTheirCreator)
     WWW* running = WWW::Create("file://" + m_Folder + "/big.bin", nullptr, -1);
     WWW::EndTransfers();
     EXPECT_TRUE(running->IsDone());
+    WWW::Release(running);
+}
+} // namespace
+
+namespace
+{
+const WWWConnectionFunctions kShellConnections = {
+    &WWWConnectionCreate, &WWWConnectionSend,  &WWWConnectionIsDone,
+    &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
+};
+
+LoopbackHttpServer::Reply Route(const LoopbackHttpServer::Request& request)
+{
+    if (request.target == "/hello")
+        return LoopbackHttpServer::Make(200, "OK", {{"X-A", "1"}}, "hello");
+    if (request.target == "/echo")
+        return LoopbackHttpServer::Make(200, "OK", {}, request.method + ":" + request.body);
+    if (request.target == "/large")
+        return LoopbackHttpServer::Make(200, "OK", {}, std::string(8 << 20, 'y'));
+    return LoopbackHttpServer::Make(404, "Not Found", {}, "missing");
+}
+
+// Web requests over the shell's connections, as the player host installs them.
+class WebTransfers : public testing::Test
+{
+protected:
+    LoopbackHttpServer server{&Route, {}};
+    void SetUp() override { SetWWWConnectionFunctions(&kShellConnections); }
+    void TearDown() override { SetWWWConnectionFunctions(nullptr); }
+};
+
+TEST(WebRequestState, StartsFromTheCommonState)
+{
+    WWW request(1, 2, 3, 4);
+    const WWW::CommonState state = request.GetCommonState();
+    EXPECT_EQ(state.word, 0u);
+    EXPECT_EQ(state.byte, 0);
+    EXPECT_EQ(request.GetUrl(), "");
+    EXPECT_EQ(state.flag, 1);
+    EXPECT_EQ(state.first, 2u);
+    EXPECT_EQ(state.second, 3u);
+    EXPECT_EQ(state.value, 4u);
+    EXPECT_EQ(state.mode, 2u);
+    EXPECT_EQ(state.reserved[0] | state.reserved[1] | state.reserved[2], 0u);
+    EXPECT_EQ(state.references, 1);
+}
+
+TEST_F(WebTransfers, CarryHttpThroughTheShell)
+{
+    struct Case
+    {
+        std::string target;
+        const uint8_t* body;
+        int32_t length;
+        int64_t status;
+        std::string bytes;
+        std::string error;
+    };
+    const uint8_t body[] = {'p', 'o', 's', 't'};
+    const Case cases[] = {
+        {"/hello", nullptr, -1, 200, "hello", ""},
+        {"/echo", body, 4, 200, "POST:post", ""},
+        {"/echo", body, 0, 200, "GET:", ""},
+        {"/nowhere", nullptr, -1, 404, "missing", "not found"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        WWW* request = WWW::Create(server.BaseUrl() + c.target, c.body, c.length);
+        WaitUntilDone(*request);
+        EXPECT_EQ(request->GetResponseStatus(), c.status);
+        EXPECT_EQ(Bytes(*request), c.bytes);
+        EXPECT_EQ(request->GetError().value_or(""), c.error);
+        EXPECT_EQ(request->IsDownloadComplete(), c.error.empty());
+        WWW::Release(request);
+    }
+    WWW* hello = WWW::Create(server.BaseUrl() + "/hello", nullptr, -1);
+    WaitUntilDone(*hello);
+    EXPECT_EQ(hello->GetResponseHeaderText().value_or(""),
+              "Status: HTTP/1.1 200 no error\nX-A: 1\nContent-Length: 5\nConnection: close\n");
+    WWW::Release(hello);
+
+    WWW* refused = WWW::Create("http://127.0.0.1:1/x", nullptr, -1);
+    WaitUntilDone(*refused);
+    EXPECT_EQ(refused->GetError().value_or(""), "Could not connect to the server.");
+    WWW::Release(refused);
+}
+
+TEST_F(WebTransfers, CancelAndCleanUpWhileTheyRun)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        WWW* request = WWW::Create(server.BaseUrl() + "/large", nullptr, -1);
+        WWW::Destroy(request, true);
+    }
+    WWW* running = WWW::Create(server.BaseUrl() + "/large", nullptr, -1);
+    WWW::EndTransfers();
+    EXPECT_TRUE(running->IsDone());
+    EXPECT_FALSE(running->IsDownloadComplete());
     WWW::Release(running);
 }
 } // namespace
