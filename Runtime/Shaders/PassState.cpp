@@ -80,6 +80,13 @@ float StateValue::Resolve(const ShaderPropertySheet* material, const ShaderPrope
 
 PassState::PassState()
 {
+    // What a pass that states nothing draws with: opaque, depth-tested and written, back faces culled.
+    blend[kBlendSourceColor] = StateValue::Literal(1.0f);
+    blend[kBlendSourceAlpha] = StateValue::Literal(1.0f);
+    blend[kBlendWriteMask] = StateValue::Literal(15.0f);
+    depth[kDepthWrite] = StateValue::Literal(1.0f);
+    depth[kDepthComparison] = StateValue::Literal(4.0f);
+    raster[kRasterCullMode] = StateValue::Literal(2.0f);
     stencil[kStencilReadMask] = StateValue::Literal(255.0f);
     stencil[kStencilWriteMask] = StateValue::Literal(255.0f);
     for (int32_t block : {kStencilBothFaces, kStencilFrontFaces, kStencilBackFaces})
