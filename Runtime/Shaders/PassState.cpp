@@ -61,11 +61,6 @@ TextureId DefaultTextureOf(int32_t /*dimension*/)
 {
     return 0;
 }
-
-bool IsThreadable(GfxDevice& device)
-{
-    return dynamic_cast<GfxThreadableDevice*>(&device) != nullptr;
-}
 } // namespace
 
 namespace Corvan
@@ -408,7 +403,7 @@ const ShaderChannelBindings* PassState::ApplyPassState(int32_t key, const Shader
     static_assert(kShaderVertex == kShaderStageVertex - 1 && kShaderFragment == kShaderStageFragment - 1);
     GfxDevice& device = GetGfxDevice();
     const ShaderPropertySheet* global = &context.properties;
-    if (IsThreadable(device))
+    if (device.IsThreadable())
     {
         GpuProgramParamsStream& buffer = ParameterScratch();
         buffer.Clear();
