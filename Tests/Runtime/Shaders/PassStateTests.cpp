@@ -554,3 +554,49 @@ TEST_F(DeviceClearTests, PartialViewportClearsAreDrawnWhereTheDeviceClearWouldSp
         }
     }
 }
+
+TEST_F(PassStateTests, TextureAndBufferLookupsPassOverValuesThatHoldNothingSuitable)
+{
+    const int32_t builtin = FastPropertyName::kTextureTag | 3;
+    device.GetBuiltinParamValues().texEnvs[3][0] = 9;
+    device.GetBuiltinParamValues().texEnvs[3][1] = 2;
+    const int32_t a = GetPropertyID("_LookupA");
+    const int32_t b = GetPropertyID("_LookupB");
+    ShaderPropertySheet material(kMemShader);
+    ShaderPropertySheet global(kMemShader);
+    material.SetTextureId(a, 5, 2);
+    global.SetTextureId(a, 6, 4);
+    material.SetTextureId(b, 0, 2);
+    TexturePropertyValue fallback = material.ReadTextureAt(uint32_t(material.FindProperty(kShaderPropertyTexture, b)));
+    fallback.defaultTexture = builtin;
+    material.SetTextureRecord(b, fallback);
+
+    struct Case
+    {
+        int32_t id;
+        int32_t dimension;
+        TextureId texture;
+        ShaderPropertySource source;
+    };
+    const Case cases[] = {
+        {a, 2, 5, kShaderPropertyLocal},         {a, 4, 6, kShaderPropertyGlobal},
+        {a, 5, 5, kShaderPropertyLocal},         {a, 3, 0, kShaderPropertyMissing},
+        {b, 2, 9, kShaderPropertyLocal},         {b, 4, 0, kShaderPropertyMissing},
+        {builtin, 2, 9, kShaderPropertyBuiltin}, {builtin, 4, 0, kShaderPropertyBuiltin},
+        {-1, 5, 0, kShaderPropertyNoName},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "id " << c.id << " dimension " << c.dimension);
+        ShaderPropertySource source;
+        EXPECT_EQ(GetShaderTextureProperty(&material, &global, c.id, c.dimension, source), c.texture);
+        EXPECT_EQ(source, c.source);
+    }
+
+    const int32_t buffer = GetPropertyID("_LookupBuffer");
+    material.SetBuffer(buffer, 0);
+    global.SetBuffer(buffer, 7);
+    ShaderPropertySource source;
+    EXPECT_EQ(GetShaderBufferProperty(&material, &global, buffer, source), 7);
+    EXPECT_EQ(source, kShaderPropertyGlobal);
+}
