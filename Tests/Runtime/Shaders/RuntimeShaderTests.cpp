@@ -26,7 +26,7 @@ protected:
             shader.SetRuntimeShader(MIREL_NEW(RuntimeShader, kMemShader));
         return *shader.GetRuntimeShader();
     }
-    SubShader& Add(std::initializer_list<PassSpec> passes, int32_t lod = 100)
+    SubShader& Add(std::initializer_list<PassLayout> passes, int32_t lod = 100)
     {
         SubShader* subShader = MakeSubShader(passes, lod, &propertyIds);
         Tree().AddSubShader(subShader);
@@ -39,7 +39,7 @@ constexpr int32_t kNone = -1;
 
 TEST_F(RuntimeShaderTests, SelectsTheActiveSubShaderAndOneSubShaderPerRenderPath)
 {
-    struct SubShaderSpec
+    struct SubShaderLayout
     {
         std::vector<const char*> lightModes;
         int32_t lod;
@@ -47,7 +47,7 @@ TEST_F(RuntimeShaderTests, SelectsTheActiveSubShaderAndOneSubShaderPerRenderPath
     struct Case
     {
         const char* what;
-        std::vector<SubShaderSpec> subShaders;
+        std::vector<SubShaderLayout> subShaders;
         int32_t maximumLOD;
         int32_t active;
         std::array<int32_t, 5> paths;
@@ -84,10 +84,10 @@ TEST_F(RuntimeShaderTests, SelectsTheActiveSubShaderAndOneSubShaderPerRenderPath
     {
         SCOPED_TRACE(c.what);
         shader.SetRuntimeShader(nullptr);
-        for (const SubShaderSpec& spec : c.subShaders)
+        for (const SubShaderLayout& layout : c.subShaders)
         {
-            SubShader& subShader = Add({}, spec.lod);
-            for (const char* lightMode : spec.lightModes)
+            SubShader& subShader = Add({}, layout.lod);
+            for (const char* lightMode : layout.lightModes)
                 subShader.AddPass(MakePass(lightMode, true, lightMode, &propertyIds));
         }
         Tree().SetMaximumLOD(c.maximumLOD);
@@ -178,7 +178,7 @@ TEST_F(RuntimeShaderTests, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShad
     struct Case
     {
         const char* what;
-        std::vector<PassSpec> passes;
+        std::vector<PassLayout> passes;
         bool kept;
         std::vector<std::string> remaining;
         const char* printed;
@@ -218,8 +218,8 @@ TEST_F(RuntimeShaderTests, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShad
         SCOPED_TRACE(c.what);
         shader.SetRuntimeShader(nullptr);
         SubShader& subShader = Add({});
-        for (const PassSpec& spec : c.passes)
-            subShader.AddPass(MakePass(spec.lightMode, spec.runnable, spec.name, &propertyIds));
+        for (const PassLayout& layout : c.passes)
+            subShader.AddPass(MakePass(layout.lightMode, layout.runnable, layout.name, &propertyIds));
         LogCapture log;
         EXPECT_EQ(subShader.RemoveUnsupportedPasses(), c.kept);
         if (c.kept)

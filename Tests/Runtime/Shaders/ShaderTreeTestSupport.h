@@ -235,20 +235,20 @@ inline Corvan::Pass* MakePass(const char* lightMode, bool runnable, const char* 
     return pass;
 }
 
-struct PassSpec
+struct PassLayout
 {
     const char* lightMode;
     bool runnable;
     const char* name;
 };
 
-inline Corvan::SubShader* MakeSubShader(std::initializer_list<PassSpec> passes, int32_t lod,
+inline Corvan::SubShader* MakeSubShader(std::initializer_list<PassLayout> passes, int32_t lod,
                                         std::vector<int32_t>* propertyIds)
 {
     auto* subShader = MIREL_NEW(Corvan::SubShader, kMemShader);
     subShader->lod = lod;
-    for (const PassSpec& spec : passes)
-        subShader->AddPass(MakePass(spec.lightMode, spec.runnable, spec.name, propertyIds));
+    for (const PassLayout& layout : passes)
+        subShader->AddPass(MakePass(layout.lightMode, layout.runnable, layout.name, propertyIds));
     return subShader;
 }
 
