@@ -31,15 +31,8 @@ constexpr const char* kProgram = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesV
                                  "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\n"
                                  "uniform vec4 _Color;\nout vec4 o;\nvoid main() { o = _Color; }\n#endif\n";
 
-// The device deletes programs with delete, so they are made with new.
-GpuProgram* MakeGlslProgram(int32_t, const char* source, GpuProgramOutput& output)
-{
-    return new GlslGpuProgramGLES(source, std::strlen(source), output, "Benchmark");
-}
-
 void RunApplies(benchmark::State& state, GfxDeviceGLES& device)
 {
-    RegisterGpuProgramFactory(kGpuProgramBackendGLSL, &MakeGlslProgram);
     RenderSurfaceBase* color =
         device.CreateRenderColorSurface(device.CreateTextureID(), 16, 16, 1, 1, kTexDim2D, kRenderTextureARGB32, 0);
     device.SetRenderTarget(color, nullptr);
@@ -107,7 +100,6 @@ void RunApplies(benchmark::State& state, GfxDeviceGLES& device)
 
     pass->Release();
     Shader::ClearRepairQueues();
-    RegisterGpuProgramFactory(kGpuProgramBackendGLSL, nullptr);
     LogCapture quiet;
     device.DestroyRenderSurface(color);
 }

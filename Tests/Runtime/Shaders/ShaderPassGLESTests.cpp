@@ -47,12 +47,6 @@ constexpr const char* kColorProgramES2 = "#ifdef VERTEX\nattribute vec4 _glesVer
                                          "#endif\n#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n"
                                          "void main() { gl_FragColor = _Color; }\n#endif\n";
 
-// The device deletes programs with delete, so they are made with new.
-GpuProgram* MakeGlslProgram(int32_t, const char* source, GpuProgramOutput& output)
-{
-    return new GlslGpuProgramGLES(source, std::strlen(source), output, "ClearTest");
-}
-
 class ShaderPassGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
 {
 protected:
@@ -74,7 +68,6 @@ protected:
         }
         ASSERT_NE(m_Device, nullptr);
         SetGfxDevice(m_Device);
-        RegisterGpuProgramFactory(kGpuProgramBackendGLSL, &MakeGlslProgram);
         m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
                                                      kRenderTextureARGB32, 0);
         m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
@@ -93,7 +86,6 @@ protected:
             SetGfxDevice(nullptr);
             MIREL_DELETE(m_Device, kMemGfxDevice);
             m_Device = nullptr;
-            RegisterGpuProgramFactory(kGpuProgramBackendGLSL, nullptr);
         }
         HeadlessGLES::TearDown();
     }
