@@ -600,3 +600,35 @@ TEST_F(PassStateTests, TextureAndBufferLookupsPassOverValuesThatHoldNothingSuita
     EXPECT_EQ(GetShaderBufferProperty(&material, &global, buffer, source), 7);
     EXPECT_EQ(source, kShaderPropertyGlobal);
 }
+
+TEST_F(PassStateTests, AStageProgramWithoutVariantsBreaksThePass)
+{
+    Pass& pass = NewPass();
+    EXPECT_TRUE(pass.IsSupported());
+    auto* empty = MIREL_NEW(Corvan::Program, kMemShader, 0, 3);
+    pass.state.AddStageProgram(3, empty);
+    EXPECT_EQ(pass.state.GetProgram(3), nullptr) << "not stored";
+    EXPECT_EQ(empty->GetRefCount(), 1);
+    empty->Release();
+    EXPECT_TRUE(pass.state.IsBroken());
+    EXPECT_FALSE(pass.IsSupported());
+
+    // The loader's purge removes the variants the programs listed as unsupported; a stage left
+    // without any breaks the pass.
+    auto* purged = MIREL_NEW(Pass, kMemShader, Pass::kNormal);
+    Corvan::Program* fragment = MakeProgram(Corvan::kShaderStageFragment,
+                                            {{Keys({}), "ok"}, {Keys({kShaderKeywordFogLinear}), "ok"}}, &propertyIds);
+    fragment->AddUnsupportedKeywords(Keys({}));
+    AddProgram(*purged, Corvan::kShaderStageFragment, fragment);
+    purged->state.PurgeUnsupportedVariants(&shader);
+    EXPECT_FALSE(purged->state.IsBroken());
+    EXPECT_EQ(fragment->GetVariants().size(), 1u);
+    fragment->AddUnsupportedKeywords(Keys({kShaderKeywordFogLinear}));
+    auto* vertex = MakeProgram(Corvan::kShaderStageVertex, {{Keys({kShaderKeywordFogLinear}), "ok"}}, &propertyIds);
+    vertex->AddUnsupportedKeywords(Keys({kShaderKeywordFogLinear}));
+    AddProgram(*purged, Corvan::kShaderStageVertex, vertex);
+    purged->state.PurgeUnsupportedVariants(&shader);
+    EXPECT_TRUE(purged->state.IsBroken());
+    EXPECT_TRUE(fragment->GetVariants().empty());
+    purged->Release();
+}
