@@ -390,6 +390,8 @@ public:
 
     // Not in the table.
     int32_t GetRenderer() const { return m_Renderer; }
+    // Parameters must then be packed into blocks and handed over with SetShadersThreadable.
+    bool IsThreadable() const { return m_Threadable; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool IsRecordingDisplayList() const { return m_RecordingDisplayList; }
     bool IsInitialised() const { return m_Initialised; }
@@ -443,6 +445,7 @@ protected:
     void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
     void StoreInvertCulling(bool invert) { m_InvertCulling = invert; }
     void StoreForcedCullMode(int32_t mode) { m_ForcedCullMode = mode; }
+    void SetThreadable() { m_Threadable = true; }
     // A buffer the backend made goes in front of its kind's live list; before deletion it leaves.
     void LinkBuffer(GfxBuffer* buffer);
     static void UnlinkBuffer(GfxBuffer* buffer);
@@ -468,6 +471,7 @@ private:
     bool m_InsideFrame = false;
     bool m_RecordingDisplayList = false;
     bool m_Initialised = false;
+    bool m_Threadable = false;
     DefaultStream m_DefaultStreams[2];
     float m_GlobalDepthBias = 0.0f;
     float m_GlobalSlopeDepthBias = 0.0f;
@@ -544,7 +548,7 @@ RectInt FlipRectVertically(const RectInt& rect, int32_t height);
 class GfxThreadableDevice : public GfxDevice
 {
 public:
-    using GfxDevice::GfxDevice;
+    explicit GfxThreadableDevice(int32_t renderer) : GfxDevice(renderer) { SetThreadable(); }
     // Refused: the threadable path is SetShadersThreadable.
     void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount]) override;

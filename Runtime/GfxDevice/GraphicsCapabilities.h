@@ -180,6 +180,17 @@ struct GraphicsCapabilities
     bool hasBlendAdvanced = false;
     bool hasBlendAdvancedCoherent = false;
     bool hasS3TC = false;
+    // The other blend abilities passes are checked against (with hasBlendMinMax and
+    // hasBlendAdvanced): constant-colour factors, separate alpha factors, subtractive operations,
+    // logical operations.
+    bool hasBlendColorFactors = true;
+    bool hasSeparateAlphaBlend = true;
+    bool hasBlendSubtract = true;
+    bool hasBlendLogicOps = false;
+    // Clears: whether the device's clear keeps to a partial viewport, and whether every clear must
+    // be drawn with the clear shader.
+    bool clearHonoursViewport = true;
+    bool usesShaderClear = false;
     bool hasTimerQuery = false;
     bool isGLES = false;
     bool isES2 = false;

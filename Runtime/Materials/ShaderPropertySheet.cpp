@@ -785,24 +785,56 @@ Matrix4x4f GetShaderMatrixProperty(const ShaderPropertySheet* sheet, const Shade
 TextureId GetShaderTextureProperty(const ShaderPropertySheet* sheet, const ShaderPropertySheet* global, int32_t id,
                                    int32_t dimension, ShaderPropertySource& source, int32_t* position)
 {
-    return Resolve<TextureId>(
-        sheet, global, id, TextureId(0), source, position,
-        [id, dimension](const ShaderPropertySheet& s, TextureId& value) {
-            const int32_t at = s.FindProperty(kShaderPropertyTexture, id);
-            if (at < 0)
-                return -1;
-            const TexturePropertyValue texture = s.ReadTextureAt(uint32_t(at));
-            if (dimension != kAnyDimension && texture.dimension != dimension)
-                return -1;
-            value = texture.textureId;
-            return at;
-        },
-        [id](const BuiltinShaderParamValues& block) {
-            const int32_t index = BuiltinIndex(id);
-            return BuiltinTag(id) == FastPropertyName::kTextureTag && index < BuiltinShaderParamValues::kTexEnvCount
-                       ? TextureId(block.texEnvs[index][0])
-                       : TextureId(0);
-        });
+    SetPosition(position, -1);
+    if (id == -1)
+    {
+        source = kShaderPropertyNoName;
+        return 0;
+    }
+    const BuiltinShaderParamValues* block = BuiltinBlock();
+    // A built-in texture counts when it holds a texture of the wanted dimension.
+    const auto builtinTexture = [block, dimension](int32_t builtinId, TextureId& texture) {
+        const int32_t index = BuiltinIndex(builtinId);
+        if (block == nullptr || BuiltinTag(builtinId) != FastPropertyName::kTextureTag ||
+            index >= BuiltinShaderParamValues::kTexEnvCount)
+            return false;
+        const int32_t* entry = block->texEnvs[index];
+        if (entry[0] == 0 || (dimension != kAnyDimension && entry[1] != dimension))
+            return false;
+        texture = TextureId(entry[0]);
+        return true;
+    };
+    TextureId texture = 0;
+    if (IsBuiltinID(id))
+    {
+        source = kShaderPropertyBuiltin;
+        SetPosition(position, BuiltinIndex(id));
+        builtinTexture(id, texture);
+        return texture;
+    }
+    // Each sheet's own texture, else the built-in fallback its value names, before the next sheet.
+    const ShaderPropertySheet* sheets[2] = {sheet, global};
+    const ShaderPropertySource kinds[2] = {kShaderPropertyLocal, kShaderPropertyGlobal};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (sheets[i] == nullptr)
+            continue;
+        const int32_t at = sheets[i]->FindProperty(kShaderPropertyTexture, id);
+        if (at < 0)
+            continue;
+        const TexturePropertyValue value = sheets[i]->ReadTextureAt(uint32_t(at));
+        if (value.textureId != 0 && (dimension == kAnyDimension || value.dimension == dimension))
+            texture = TextureId(value.textureId);
+        else if (value.defaultTexture == -1 || !IsBuiltinID(value.defaultTexture) ||
+                 !builtinTexture(value.defaultTexture, texture))
+            continue;
+        source = kinds[i];
+        SetPosition(position, at);
+        return texture;
+    }
+    // The built-in default texture of the dimension; none until the built-in textures exist.
+    source = kShaderPropertyMissing;
+    return 0;
 }
 
 int32_t GetShaderBufferProperty(const ShaderPropertySheet* sheet, const ShaderPropertySheet* global, int32_t id,
@@ -811,9 +843,11 @@ int32_t GetShaderBufferProperty(const ShaderPropertySheet* sheet, const ShaderPr
     return Resolve<int32_t>(
         sheet, global, id, GetDefaultShaderBufferValue(), source, position,
         [id](const ShaderPropertySheet& s, int32_t& value) {
+            // Only a property that holds a buffer answers; an empty one leaves the next sheet's.
             const int32_t at = s.FindProperty(kShaderPropertyBuffer, id);
-            if (at >= 0)
-                value = s.ReadBufferAt(uint32_t(at));
+            if (at < 0 || s.ReadBufferAt(uint32_t(at)) == 0)
+                return -1;
+            value = s.ReadBufferAt(uint32_t(at));
             return at;
         },
         [](const BuiltinShaderParamValues&) { return 0; });

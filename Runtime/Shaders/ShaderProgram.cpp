@@ -57,11 +57,8 @@ bool Contains(const std::vector<ShaderKeywordSet>& sets, const ShaderKeywordSet&
 } // namespace
 
 SubProgram::SubProgram(int32_t programType, const std::vector<uint8_t>& code, const std::vector<int32_t>* propertyIds)
-    : m_Parameters(MIREL_NEW(GpuProgramParameters, kMemShader))
-    , m_ProgramType(programType)
-    , m_Code(code.begin(), code.end())
-    , m_ShaderName(GetCurrentShaderName())
-    , m_PropertyIds(propertyIds)
+    : m_Parameters(MIREL_NEW(GpuProgramParameters, kMemShader)), m_ProgramType(programType),
+      m_Code(code.begin(), code.end()), m_ShaderName(GetCurrentShaderName()), m_PropertyIds(propertyIds)
 {
     m_Code.push_back('\0');
     // The device deletes sub-programs given back to it through this layer's deleter.
@@ -103,42 +100,6 @@ SubProgramCache::SubProgramCache()
     Clear();
 }
 
-uint64_t SubProgramCache::Hash(uint64_t w)
-{
-    uint64_t h = w * 4097 + 0x7ED55D16;
-    h = h ^ (h >> 19) ^ 0xC761C23C;
-    return h * 33 + 0x165667B1;
-}
-
-bool SubProgramCache::IsEmptyKey(const ShaderKeywordSet& key)
-{
-    return key.GetWord(0) == kEmptyWord0 && key.GetWord(1) == kEmptyWord1;
-}
-
-bool SubProgramCache::Find(const ShaderKeywordSet& key, SubProgram*& value) const
-{
-    if (IsEmptyKey(key))
-        return false;
-    const uint64_t word0 = key.GetWord(0);
-    const uint64_t word1 = key.GetWord(1);
-    const size_t mask = m_Buckets.size() - 1;
-    size_t index = size_t(Hash(word0)) & mask;
-    // Never full (at most half), so an empty bucket ends every probe sequence.
-    for (size_t step = 1;; ++step)
-    {
-        ++m_Probes;
-        const Bucket& bucket = m_Buckets[index];
-        if (bucket.word0 == word0 && bucket.word1 == word1)
-        {
-            value = bucket.value;
-            return true;
-        }
-        if (bucket.word0 == kEmptyWord0 && bucket.word1 == kEmptyWord1)
-            return false;
-        index = (index + step) & mask;
-    }
-}
-
 void SubProgramCache::Insert(const ShaderKeywordSet& key, SubProgram* value)
 {
     if (IsEmptyKey(key))
@@ -169,7 +130,7 @@ void SubProgramCache::Insert(const ShaderKeywordSet& key, SubProgram* value)
 
 void SubProgramCache::Clear()
 {
-    m_Buckets.assign(kMinCacheBuckets, Bucket {kEmptyWord0, kEmptyWord1, nullptr});
+    m_Buckets.assign(kMinCacheBuckets, Bucket{kEmptyWord0, kEmptyWord1, nullptr});
     m_Count = 0;
 }
 
@@ -177,7 +138,7 @@ void SubProgramCache::Rehash(size_t bucketCount)
 {
     std::vector<Bucket> old;
     old.swap(m_Buckets);
-    m_Buckets.assign(bucketCount, Bucket {kEmptyWord0, kEmptyWord1, nullptr});
+    m_Buckets.assign(bucketCount, Bucket{kEmptyWord0, kEmptyWord1, nullptr});
     const size_t mask = bucketCount - 1;
     for (const Bucket& entry : old)
     {
@@ -225,22 +186,9 @@ void Program::AddSubProgram(SubProgram* subProgram)
     DeleteCorvanSubProgram(subProgram);
 }
 
-SubProgram* Program::GetSubProgram(const RuntimeShader* /*shader*/, const Pass* /*pass*/,
-                                   const ShaderKeywordSet& requested, ShaderKeywordSet& chosen, int32_t& status)
+SubProgram* Program::ChooseSubProgram(const RuntimeShader* /*shader*/, const Pass* /*pass*/,
+                                      const ShaderKeywordSet& requested, ShaderKeywordSet& chosen, int32_t& status)
 {
-    status = kSubProgramOk;
-    chosen = requested;
-    if (m_Variants.empty() && m_GpuProgramId == -1)
-        return nullptr;
-
-    SubProgram* cached = nullptr;
-    if (m_Cache.Find(requested, cached))
-    {
-        if (cached != nullptr)
-            chosen = cached->GetKeywords();
-        return cached;
-    }
-
     const int32_t index = FindBestVariant(requested, m_VariantKeywords, m_UnsupportedKeywords);
     // Unsupported sets only grow until the purge empties the cache, so a cached none stays true.
     if (index < 0)

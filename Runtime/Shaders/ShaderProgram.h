@@ -99,7 +99,8 @@ class SubProgramCache
 public:
     SubProgramCache();
 
-    // True on a hit, with the cached answer (which may be none) in `value`.
+    // True on a hit, with the cached answer (which may be none) in `value`. Inline: every pass
+    // application asks once per stage.
     bool Find(const ShaderKeywordSet& key, SubProgram*& value) const;
     void Insert(const ShaderKeywordSet& key, SubProgram* value);
     // Back to 32 empty buckets.
@@ -138,7 +139,21 @@ public:
     // The variant for `requested`, or none; `chosen` is the variant's set (`requested` when
     // none). Status kSubProgramRejected: the variant cannot run and was marked unsupported.
     SubProgram* GetSubProgram(const RuntimeShader* shader, const Pass* pass, const ShaderKeywordSet& requested,
-                              ShaderKeywordSet& chosen, int32_t& status);
+                              ShaderKeywordSet& chosen, int32_t& status)
+    {
+        status = kSubProgramOk;
+        chosen = requested;
+        if (m_Variants.empty() && m_GpuProgramId == -1)
+            return nullptr;
+        SubProgram* cached = nullptr;
+        if (m_Cache.Find(requested, cached))
+        {
+            if (cached != nullptr)
+                chosen = cached->GetKeywords();
+            return cached;
+        }
+        return ChooseSubProgram(shader, pass, requested, chosen, status);
+    }
     // The index of the best-scoring candidate not listed as unsupported, -1 for none: each shared
     // keyword scores 1 and each keyword not requested costs 16; the earlier wins a tie.
     static int32_t FindBestVariant(const ShaderKeywordSet& requested, const std::vector<ShaderKeywordSet>& candidates,
@@ -162,6 +177,10 @@ protected:
     ~Program() override;
 
 private:
+    // GetSubProgram for a request the cache does not answer yet.
+    SubProgram* ChooseSubProgram(const RuntimeShader* shader, const Pass* pass, const ShaderKeywordSet& requested,
+                                 ShaderKeywordSet& chosen, int32_t& status);
+
     std::vector<SubProgram*> m_Variants;
     std::vector<ShaderKeywordSet> m_VariantKeywords;
     SubProgramCache m_Cache;
@@ -171,5 +190,41 @@ private:
     bool m_HasVariants = false;
     bool m_UsesShadows = false;
 };
+
+inline bool SubProgramCache::Find(const ShaderKeywordSet& key, SubProgram*& value) const
+{
+    if (IsEmptyKey(key))
+        return false;
+    const uint64_t word0 = key.GetWord(0);
+    const uint64_t word1 = key.GetWord(1);
+    const size_t mask = m_Buckets.size() - 1;
+    size_t index = size_t(Hash(word0)) & mask;
+    // Never full (at most half), so an empty bucket ends every probe sequence.
+    for (size_t step = 1;; ++step)
+    {
+        ++m_Probes;
+        const Bucket& bucket = m_Buckets[index];
+        if (bucket.word0 == word0 && bucket.word1 == word1)
+        {
+            value = bucket.value;
+            return true;
+        }
+        if (bucket.word0 == ~uint64_t(0) && bucket.word1 == 0)
+            return false;
+        index = (index + step) & mask;
+    }
+}
+
+inline uint64_t SubProgramCache::Hash(uint64_t w)
+{
+    uint64_t h = w * 4097 + 0x7ED55D16;
+    h = h ^ (h >> 19) ^ 0xC761C23C;
+    return h * 33 + 0x165667B1;
+}
+
+inline bool SubProgramCache::IsEmptyKey(const ShaderKeywordSet& key)
+{
+    return key.GetWord(0) == ~uint64_t(0) && key.GetWord(1) == 0;
+}
 
 } // namespace Corvan

@@ -461,6 +461,8 @@ void DetectGLESCaps(GLCallLayerGLES& layer, GraphicsCapabilities& caps, int32_t&
     caps.hasBlendAdvancedCoherent =
         !clamped && any({"GL_KHR_blend_equation_advanced_coherent", "GL_NV_blend_equation_advanced_coherent"});
     gles.isDesktop = desktop;
+    // glClear ignores the viewport (only the scissor bounds it): partial clears are drawn.
+    caps.clearHonoursViewport = false;
     caps.hasTimerQuery = InRange(level, 7, 13) ||
                          (!clamped && any({"GL_ARB_timer_query", "GL_NV_timer_query", "GL_EXT_disjoint_timer_query",
                                            "GL_INTEL_timer_query"}));

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -1360,6 +1361,8 @@ GfxDeviceGLES* CreateGfxDeviceGLES(int32_t renderer, int32_t level)
         MIREL_DELETE(device, kMemGfxDevice);
         return nullptr;
     }
+    // Shader variants make their GLSL programs through the device layer's factory.
+    RegisterGpuProgramFactory(kGpuProgramBackendGLSL, &CreateGlslGpuProgramGLES);
     return device;
 }
 
