@@ -1,5 +1,9 @@
 #include "Kits/KitClasses.h"
 
+#include "Kits/Gestures/Classic/Finger.h"
+#include "Kits/Gestures/Classic/FingerList.h"
+#include "Kits/Gestures/Classic/GameInput.h"
+#include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Kits/Gestures/FrameworkGesture.h"
 #include "Kits/Gestures/Gesture.h"
 #include "Kits/Gestures/GestureToolboxSettings.h"
@@ -17,5 +21,13 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::FrameworkGesture>(image);
     // Gestures: the toolbox's settings component.
     RegisterClass<Gestures::GestureToolboxSettings>(image);
+    // The classic gesture kit: its input gate, fingers and input source base.
+    RegisterClass<ClassicGestures::GameInput>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::FingerPhase>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::SwipeDirection>(image);
+    RegisterClass<ClassicGestures::Finger>(image);
+    RegisterClass<ClassicGestures::IFingerList>(image);
+    RegisterClass<ClassicGestures::FingerList>(image);
+    RegisterClass<ClassicGestures::ZavodeRereriva>(image);
 }
 } // namespace Kits
