@@ -1,9 +1,15 @@
 #include "Kits/KitClasses.h"
 
+#include "Kits/Gestures/Classic/ExternalPointerGestures.h"
 #include "Kits/Gestures/Classic/Finger.h"
 #include "Kits/Gestures/Classic/FingerList.h"
 #include "Kits/Gestures/Classic/GameInput.h"
+#include "Kits/Gestures/Classic/MouseGestures.h"
+#include "Kits/Gestures/Classic/TouchInputBridge.h"
+#include "Kits/Gestures/Classic/TouchScreenGestures.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
+#include "Kits/Gestures/Classic/ZavodeRererivaInitializer.h"
+#include "Kits/Gestures/Classic/ZavodeRererivaListener.h"
 #include "Kits/Gestures/FrameworkGesture.h"
 #include "Kits/Gestures/Gesture.h"
 #include "Kits/Gestures/GestureToolboxSettings.h"
@@ -29,5 +35,16 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ClassicGestures::IFingerList>(image);
     RegisterClass<ClassicGestures::FingerList>(image);
     RegisterClass<ClassicGestures::ZavodeRereriva>(image);
+    RegisterClass<ClassicGestures::ZavodeRererivaListener>(image);
+    // The classic kit's input sources over the external contact bridge, and their initializer.
+    RegisterClass<ClassicGestures::InputEvent>(image);
+    RegisterClass<ClassicGestures::TouchInputBridge>(image);
+    RegisterClass<ClassicGestures::MouseGestures>(image);
+    RegisterClass<ClassicGestures::TouchScreenGestures>(image);
+    RegisterClass<ClassicGestures::TouchScreenMouseGestures>(image);
+    RegisterClass<ClassicGestures::ExternalPointerEvent>(image);
+    RegisterClass<ClassicGestures::ExternalPointerGestures>(image);
+    RegisterClass<ClassicGestures::ExternalPointerMouseGestures>(image);
+    RegisterClass<ClassicGestures::ZavodeRererivaInitializer>(image);
 }
 } // namespace Kits
