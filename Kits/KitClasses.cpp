@@ -1,10 +1,16 @@
 #include "Kits/KitClasses.h"
 
+#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/ExternalPointerGestures.h"
 #include "Kits/Gestures/Classic/Finger.h"
 #include "Kits/Gestures/Classic/FingerList.h"
 #include "Kits/Gestures/Classic/GameInput.h"
+#include "Kits/Gestures/Classic/GestureComponent.h"
+#include "Kits/Gestures/Classic/GestureInputState.h"
+#include "Kits/Gestures/Classic/GestureRecognizer.h"
+#include "Kits/Gestures/Classic/GestureRecognizerLogger.h"
 #include "Kits/Gestures/Classic/MouseGestures.h"
+#include "Kits/Gestures/Classic/SingleFingerList.h"
 #include "Kits/Gestures/Classic/TouchInputBridge.h"
 #include "Kits/Gestures/Classic/TouchScreenGestures.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
@@ -35,6 +41,17 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ClassicGestures::IFingerList>(image);
     RegisterClass<ClassicGestures::FingerList>(image);
     RegisterClass<ClassicGestures::ZavodeRereriva>(image);
+    // The classic gesture kit: the component base, the recognizer base with its small types and the
+    // drag.
+    RegisterClass<ClassicGestures::GestureComponent>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::RecognizerState>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::RecognizerResetMode>(image);
+    RegisterClass<ClassicGestures::ITouchFilter>(image);
+    RegisterClass<ClassicGestures::GestureRecognizer>(image);
+    RegisterClass<ClassicGestures::SingleFingerList>(image);
+    RegisterClass<ClassicGestures::GestureInputState>(image);
+    RegisterClass<ClassicGestures::GestureRecognizerLogger>(image);
+    RegisterClass<ClassicGestures::DragGestureRecognizer>(image);
     RegisterClass<ClassicGestures::ZavodeRererivaListener>(image);
     // The classic kit's input sources over the external contact bridge, and their initializer.
     RegisterClass<ClassicGestures::InputEvent>(image);
