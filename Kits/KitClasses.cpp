@@ -10,6 +10,10 @@
 #include "Kits/Gestures/Classic/GestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureRecognizerLogger.h"
 #include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
+#include "Kits/Gestures/Classic/MousePinchGestureRecognizer.h"
+#include "Kits/Gestures/Classic/MultiFingerGestureRecognizer.h"
+#include "Kits/Gestures/Classic/PinchGestureRecognizer.h"
+#include "Kits/Gestures/Classic/RotationGestureRecognizer.h"
 #include "Kits/Gestures/Classic/SingleFingerList.h"
 #include "Kits/Gestures/Classic/SwipeGestureRecognizer.h"
 #include "Kits/Gestures/Classic/TapGestureRecognizer.h"
@@ -40,7 +44,7 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ClassicGestures::FingerList>(image);
     RegisterClass<ClassicGestures::ZavodeRereriva>(image);
     // The classic gesture kit: the component base, the recognizer base with its small types, the
-    // finger event detector and the one-finger recognizers.
+    // finger event detector and the recognizers.
     RegisterClass<ClassicGestures::GestureComponent>(image);
     Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::RecognizerState>(image);
     Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::RecognizerResetMode>(image);
@@ -55,5 +59,9 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ClassicGestures::LongPressGestureRecognizer>(image);
     RegisterClass<ClassicGestures::TapGestureRecognizer>(image);
     RegisterClass<ClassicGestures::SwipeGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::MultiFingerGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::PinchGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::RotationGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::MousePinchGestureRecognizer>(image);
 }
 } // namespace Kits
