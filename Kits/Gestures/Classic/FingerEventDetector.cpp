@@ -12,7 +12,11 @@ float FingerEventDetector::get_StationaryDuration() const
 
 void FingerEventDetector::ProcessTouches(Ref<IFingerList>)
 {
+    // A detector nobody gave a finger watches nothing; throwing here would cut the finger update
+    // short for every component after it.
     Ref<Finger> watched = get_Finger();
+    if (watched.IsNull())
+        return;
     if (watched->get_IsDown())
     {
         if (!wasDown)

@@ -6,7 +6,7 @@
 // Watches one finger and classifies it at every finger update as up, resting or moving, with
 // begin, continuous and end events for the resting and moving phases. Movement is measured from an
 // anchor: where the finger went down, then where its last movement ended. The singleton makes one
-// per finger and forwards the six events. Main thread only.
+// per finger and forwards the six events; one without a finger does nothing. Main thread only.
 namespace ClassicGestures
 {
 

@@ -43,7 +43,11 @@ RecognizerState SwipeGestureRecognizer::OnRecognize(Ref<IFingerList> touches)
     if (distance < minDistance)
         return RecognizerState::InProgress;
     const float elapsed = MirelEngine::Time::get_time() - startTime;
-    Velocity = elapsed > 0.0f ? distance / elapsed : elapsed;
+    // A pass replayed in the frame the stroke began in has no time to measure a speed over: the
+    // stroke is judged from the next frame on instead of failing at a speed of 0.
+    if (elapsed <= 0.0f)
+        return RecognizerState::InProgress;
+    Velocity = distance / elapsed;
     if (Velocity < minVelocity)
         return RecognizerState::Failed;
     const int32_t direction = static_cast<int32_t>(

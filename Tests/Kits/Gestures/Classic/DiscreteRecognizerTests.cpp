@@ -267,6 +267,30 @@ TEST_F(DiscreteRecognizerTest, ASwipeKeepsOneValidDirectionAtItsSpeedUntilTheFin
     }
 }
 
+// Three passes in one frame, the finger 10 pixels further on in each: the stroke begins in the
+// second and has had no time by the third, so its speed is judged from the next frame.
+TEST_F(DiscreteRecognizerTest, ASwipeBegunInAReplayedPassIsJudgedFromTheNextFrame)
+{
+    Ref<SwipeGestureRecognizer> swipe = Make<SwipeGestureRecognizer>();
+    swipe->add_OnSwipe(TraceWord<SwipeGestureRecognizer>("swipe"));
+    ZavodeRereriva::add_OnFingersUpdated(ClassicGestures::FingersUpdatedEventHandler::FromLambda([] {
+        if (Table().phase[0] != P::Ended)
+            Table().Set(0, P::Moved, Table().position[0].x + 10.0f, 0.0f);
+    }));
+    Table().Set(0, P::Began, 0.0f, 0.0f);
+    Table().repeats = 2;
+    Step(kShortFrame);
+    EXPECT_EQ(swipe->get_State(), S::InProgress);
+    EXPECT_FLOAT_EQ(swipe->get_StartPosition().x, 10.0f);
+    Step(kShortFrame);
+    EXPECT_EQ(swipe->get_Direction(), static_cast<int32_t>(SwipeDirection::Right));
+    EXPECT_FLOAT_EQ(swipe->get_Velocity(), 20.0f / 0.0625f);
+    Table().Set(0, P::Ended, Table().position[0].x, 0.0f);
+    Step(kShortFrame);
+    EXPECT_EQ(swipe->get_State(), S::Recognized);
+    EXPECT_EQ(Trace(), "swipe;");
+}
+
 TEST_F(DiscreteRecognizerTest, ASwipeMeasuresFromWhereItBegan)
 {
     Ref<SwipeGestureRecognizer> swipe = Make<SwipeGestureRecognizer>();

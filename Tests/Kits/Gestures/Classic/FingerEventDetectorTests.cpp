@@ -107,6 +107,17 @@ TEST_F(FingerEventDetectorTest, TheFirstUpdateAfterTouchDownRestsAtTheFingersPos
     EXPECT_FALSE(detector->get_IsMoving());
 }
 
+TEST_F(FingerEventDetectorTest, ADetectorWithoutAFingerLeavesTheUpdateToTheOthers)
+{
+    Make<FingerEventDetector>();
+    Ref<FingerEventDetector> watching = MakeDetector();
+    Table().Set(0, P::Began, 0.0f, 0.0f);
+    Step();
+    EXPECT_EQ(Trace(), "sb;s;|");
+    EXPECT_EQ(TakeLog().find("NullReference"), std::string::npos);
+    EXPECT_EQ(watching->get_State(), FingerMotionState::Stationary);
+}
+
 TEST_F(FingerEventDetectorTest, StationaryDurationCountsFromTheLastEntryIntoRest)
 {
     Ref<FingerEventDetector> detector = MakeDetector();
