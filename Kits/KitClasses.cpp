@@ -1,6 +1,7 @@
 #include "Kits/KitClasses.h"
 
 #include "Kits/Gestures/Classic/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/ExternalPointerGestures.h"
 #include "Kits/Gestures/Classic/Finger.h"
 #include "Kits/Gestures/Classic/FingerEventDetector.h"
 #include "Kits/Gestures/Classic/FingerList.h"
@@ -10,6 +11,7 @@
 #include "Kits/Gestures/Classic/GestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureRecognizerLogger.h"
 #include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
+#include "Kits/Gestures/Classic/MouseGestures.h"
 #include "Kits/Gestures/Classic/MousePinchGestureRecognizer.h"
 #include "Kits/Gestures/Classic/MultiFingerGestureRecognizer.h"
 #include "Kits/Gestures/Classic/PinchGestureRecognizer.h"
@@ -17,7 +19,11 @@
 #include "Kits/Gestures/Classic/SingleFingerList.h"
 #include "Kits/Gestures/Classic/SwipeGestureRecognizer.h"
 #include "Kits/Gestures/Classic/TapGestureRecognizer.h"
+#include "Kits/Gestures/Classic/TouchInputBridge.h"
+#include "Kits/Gestures/Classic/TouchScreenGestures.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
+#include "Kits/Gestures/Classic/ZavodeRererivaInitializer.h"
+#include "Kits/Gestures/Classic/ZavodeRererivaListener.h"
 #include "Kits/Gestures/FrameworkGesture.h"
 #include "Kits/Gestures/Gesture.h"
 #include "Kits/Gestures/GestureToolboxSettings.h"
@@ -63,5 +69,16 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ClassicGestures::PinchGestureRecognizer>(image);
     RegisterClass<ClassicGestures::RotationGestureRecognizer>(image);
     RegisterClass<ClassicGestures::MousePinchGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::ZavodeRererivaListener>(image);
+    // The classic kit's input sources over the external contact bridge, and their initializer.
+    RegisterClass<ClassicGestures::InputEvent>(image);
+    RegisterClass<ClassicGestures::TouchInputBridge>(image);
+    RegisterClass<ClassicGestures::MouseGestures>(image);
+    RegisterClass<ClassicGestures::TouchScreenGestures>(image);
+    RegisterClass<ClassicGestures::TouchScreenMouseGestures>(image);
+    RegisterClass<ClassicGestures::ExternalPointerEvent>(image);
+    RegisterClass<ClassicGestures::ExternalPointerGestures>(image);
+    RegisterClass<ClassicGestures::ExternalPointerMouseGestures>(image);
+    RegisterClass<ClassicGestures::ZavodeRererivaInitializer>(image);
 }
 } // namespace Kits

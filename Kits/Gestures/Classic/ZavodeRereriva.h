@@ -2,6 +2,7 @@
 
 #include "Kits/Gestures/Classic/Finger.h"
 #include "Kits/Gestures/Classic/FingerList.h"
+#include "Kits/Gestures/Classic/GestureEventHandlers.h"
 #include "Kits/Gestures/Classic/SwipeDirection.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/Component.h"
@@ -15,8 +16,6 @@
 // one counts as none. Main thread only.
 namespace ClassicGestures
 {
-
-using FingersUpdatedEventHandler = Mirel::ScriptRuntime::Delegate<void()>;
 
 class ZavodeRereriva : public MirelEngine::MonoBehaviour
 {
@@ -46,6 +45,19 @@ class ZavodeRereriva : public MirelEngine::MonoBehaviour
     static void remove_OnFingersUpdated(Ref<FingersUpdatedEventHandler> handler) { OnFingersUpdated -= handler.Get(); }
     MIREL_METHOD(add_OnFingersUpdated)
     MIREL_METHOD(remove_OnFingersUpdated)
+
+    // The gesture and finger events: add puts the handler last, remove takes out its last match,
+    // and Raise calls the handlers in order (nothing without handlers). Handlers of another
+    // delegate type do not compile.
+#define CLASSIC_GESTURE_EVENT_MEMBERS(Name, Handler, Parameters, Arguments)                                  \
+    MIREL_STATIC_FIELD_F(EventOf<Handler>, Name, Mirel::ScriptRuntime::kFieldPrivate);                       \
+    static void add_##Name(Ref<Handler> handler) { Name += handler.Get(); }                                  \
+    static void remove_##Name(Ref<Handler> handler) { Name -= handler.Get(); }                               \
+    MIREL_METHOD(add_##Name)                                                                                 \
+    MIREL_METHOD(remove_##Name)                                                                              \
+    static void Raise##Name Parameters { Name.Raise Arguments; }
+    CLASSIC_GESTURE_EVENTS(CLASSIC_GESTURE_EVENT_MEMBERS)
+#undef CLASSIC_GESTURE_EVENT_MEMBERS
 
     // --- Engine messages; subclasses call the base version first ---
     virtual void OnEnable();

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
+#include "ScriptAPI/Input/Touch.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <string>
+#include <vector>
+
+class InputManager;
 
 // An input source whose fingers answer a table the test fills before each frame, and the fixture
 // that runs it on the framework's headless engine with a frame length per frame.
@@ -62,6 +66,22 @@ protected:
     void Step(double seconds = kFrameTime) { m_Frames.Frame(seconds); }
     // The number of warnings logged since the last call.
     size_t TakeWarnings();
+
+    // The engine's touches from the next frame on, in array order: (finger id, phase, x, y).
+    struct TouchSpec
+    {
+        int32_t id;
+        MirelEngine::TouchPhase phase;
+        float x;
+        float y;
+    };
+    void SetTouches(std::vector<TouchSpec> touches);
+    // Mouse button state for the next frame; the press and release edges are the input manager's.
+    void SetMouse(int button, bool held, float x, float y);
+    // One frame, then the input manager's end of frame (the edges go).
+    void InputFrame(double seconds = kFrameTime);
+
+    InputManager* m_Input = nullptr;
 };
 
 } // namespace classic_gesture_test
