@@ -3,14 +3,22 @@
 #include "Kits/Gestures/Classic/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/ExternalPointerGestures.h"
 #include "Kits/Gestures/Classic/Finger.h"
+#include "Kits/Gestures/Classic/FingerEventDetector.h"
 #include "Kits/Gestures/Classic/FingerList.h"
 #include "Kits/Gestures/Classic/GameInput.h"
 #include "Kits/Gestures/Classic/GestureComponent.h"
 #include "Kits/Gestures/Classic/GestureInputState.h"
 #include "Kits/Gestures/Classic/GestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureRecognizerLogger.h"
+#include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
 #include "Kits/Gestures/Classic/MouseGestures.h"
+#include "Kits/Gestures/Classic/MousePinchGestureRecognizer.h"
+#include "Kits/Gestures/Classic/MultiFingerGestureRecognizer.h"
+#include "Kits/Gestures/Classic/PinchGestureRecognizer.h"
+#include "Kits/Gestures/Classic/RotationGestureRecognizer.h"
 #include "Kits/Gestures/Classic/SingleFingerList.h"
+#include "Kits/Gestures/Classic/SwipeGestureRecognizer.h"
+#include "Kits/Gestures/Classic/TapGestureRecognizer.h"
 #include "Kits/Gestures/Classic/TouchInputBridge.h"
 #include "Kits/Gestures/Classic/TouchScreenGestures.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
@@ -41,8 +49,8 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ClassicGestures::IFingerList>(image);
     RegisterClass<ClassicGestures::FingerList>(image);
     RegisterClass<ClassicGestures::ZavodeRereriva>(image);
-    // The classic gesture kit: the component base, the recognizer base with its small types and the
-    // drag.
+    // The classic gesture kit: the component base, the recognizer base with its small types, the
+    // finger event detector and the recognizers.
     RegisterClass<ClassicGestures::GestureComponent>(image);
     Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::RecognizerState>(image);
     Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::RecognizerResetMode>(image);
@@ -51,7 +59,16 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ClassicGestures::SingleFingerList>(image);
     RegisterClass<ClassicGestures::GestureInputState>(image);
     RegisterClass<ClassicGestures::GestureRecognizerLogger>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::FingerMotionState>(image);
+    RegisterClass<ClassicGestures::FingerEventDetector>(image);
     RegisterClass<ClassicGestures::DragGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::LongPressGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::TapGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::SwipeGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::MultiFingerGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::PinchGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::RotationGestureRecognizer>(image);
+    RegisterClass<ClassicGestures::MousePinchGestureRecognizer>(image);
     RegisterClass<ClassicGestures::ZavodeRererivaListener>(image);
     // The classic kit's input sources over the external contact bridge, and their initializer.
     RegisterClass<ClassicGestures::InputEvent>(image);
