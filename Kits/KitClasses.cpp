@@ -5,7 +5,10 @@
 #include "Kits/Gestures/Classic/Finger.h"
 #include "Kits/Gestures/Classic/FingerEventDetector.h"
 #include "Kits/Gestures/Classic/FingerList.h"
+#include "Kits/Gestures/Classic/DefaultGestures.h"
 #include "Kits/Gestures/Classic/GameInput.h"
+#include "Kits/Gestures/Classic/GestureEventBridge.h"
+#include "Kits/Gestures/Classic/GestureSettings.h"
 #include "Kits/Gestures/Classic/GestureComponent.h"
 #include "Kits/Gestures/Classic/GestureInputState.h"
 #include "Kits/Gestures/Classic/GestureRecognizer.h"
@@ -41,14 +44,13 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::FrameworkGesture>(image);
     // Gestures: the toolbox's settings component.
     RegisterClass<Gestures::GestureToolboxSettings>(image);
-    // The classic gesture kit: its input gate, fingers and input source base.
+    // The classic gesture kit: its input gate and fingers.
     RegisterClass<ClassicGestures::GameInput>(image);
     Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::FingerPhase>(image);
     Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::SwipeDirection>(image);
     RegisterClass<ClassicGestures::Finger>(image);
     RegisterClass<ClassicGestures::IFingerList>(image);
     RegisterClass<ClassicGestures::FingerList>(image);
-    RegisterClass<ClassicGestures::ZavodeRereriva>(image);
     // The classic gesture kit: the component base, the recognizer base with its small types, the
     // finger event detector and the recognizers.
     RegisterClass<ClassicGestures::GestureComponent>(image);
@@ -69,6 +71,16 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ClassicGestures::PinchGestureRecognizer>(image);
     RegisterClass<ClassicGestures::RotationGestureRecognizer>(image);
     RegisterClass<ClassicGestures::MousePinchGestureRecognizer>(image);
+    // The input source base with its settings, default gestures and their templates, the bridge
+    // of the global defaults, and the listener.
+    RegisterClass<ClassicGestures::ZavodeRererivAettings>(image);
+    RegisterClass<ClassicGestures::GlobalGestureSettings>(image);
+    RegisterClass<ClassicGestures::GestureSettings>(image);
+    RegisterClass<ClassicGestures::GestureDefaults>(image);
+    RegisterClass<ClassicGestures::FingerDefaultGestures>(image);
+    RegisterClass<ClassicGestures::DefaultGestures>(image);
+    RegisterClass<ClassicGestures::ZavodeRereriva>(image);
+    RegisterClass<ClassicGestures::GestureEventBridge>(image);
     RegisterClass<ClassicGestures::ZavodeRererivaListener>(image);
     // The classic kit's input sources over the external contact bridge, and their initializer.
     RegisterClass<ClassicGestures::InputEvent>(image);

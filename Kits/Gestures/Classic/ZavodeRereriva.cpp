@@ -54,6 +54,7 @@ void ZavodeRereriva::InitFingers(int32_t count)
         for (int32_t i = 0; i < count; ++i)
             (*fingers)[i] = Finger::New(i);
     }
+    InitDefaultGestures();
 }
 
 void ZavodeRereriva::Update()

@@ -66,6 +66,10 @@ void ClassicGestureTest::TearDown()
     m_Input = nullptr;
     // The static events outlive every source; handlers of one test must not reach the next.
     ClassicGestures::ZavodeRereriva::OnFingersUpdated.m_Handlers = nullptr;
+#define CLASSIC_GESTURE_CLEAR_EVENT(Name, Handler, Parameters, Arguments)                                    \
+    ClassicGestures::ZavodeRereriva::Name.m_Handlers = nullptr;
+    CLASSIC_GESTURE_EVENTS(CLASSIC_GESTURE_CLEAR_EVENT)
+#undef CLASSIC_GESTURE_CLEAR_EVENT
 }
 
 Ref<TableSource> ClassicGestureTest::MakeSource(const char* name)
