@@ -31,7 +31,7 @@ void GestureRecognizer::Start()
 
 void GestureRecognizer::ProcessTouches(Ref<IFingerList> touches)
 {
-    Ref<IFingerList> list = touchFilter.IsNull() ? touches : touchFilter->FilterTouches(touches);
+    Ref<IFingerList> list = FilteredTouches(touches);
     const int32_t count = list->get_Count();
     if (count >= 1 && lastTouchCount == 0)
         OnTouchSequenceStarted();
@@ -61,6 +61,11 @@ void GestureRecognizer::ProcessTouches(Ref<IFingerList> touches)
     if (count == 0 && lastTouchCount >= 1)
         OnTouchSequenceEnded();
     lastTouchCount = count;
+}
+
+Ref<IFingerList> GestureRecognizer::FilteredTouches(Ref<IFingerList> touches)
+{
+    return touchFilter.IsNull() ? touches : touchFilter->FilterTouches(touches);
 }
 
 RecognizerState GestureRecognizer::UpdateReady(Ref<IFingerList> touches)

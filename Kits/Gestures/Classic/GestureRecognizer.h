@@ -118,6 +118,9 @@ class GestureRecognizer : public GestureComponent
     // One step of the state machine on the filtered list.
     void ProcessTouches(Ref<IFingerList> touches) override;
 
+    // The touches as the filter lets them through; all of them without a filter.
+    Ref<IFingerList> FilteredTouches(Ref<IFingerList> touches);
+
     // Whether the oldest finger of the list went down less than the grace period ago; false for an
     // empty list.
     static bool FingersStillLanding(Ref<IFingerList> touches);

@@ -31,6 +31,15 @@ void MousePinchGestureRecognizer::StoreMousePosition(bool alsoStart)
     }
 }
 
+void MousePinchGestureRecognizer::ProcessTouches(Ref<IFingerList> touches)
+{
+    const RecognizerState current = get_State();
+    if ((current == RecognizerState::Failed || current == RecognizerState::Recognized) &&
+        FilteredTouches(touches)->get_Count() == 0)
+        Reset();
+    PinchGestureRecognizer::ProcessTouches(touches);
+}
+
 bool MousePinchGestureRecognizer::CanBegin(Ref<IFingerList> touches)
 {
     // No finger count: the axis stands in for the fingers.

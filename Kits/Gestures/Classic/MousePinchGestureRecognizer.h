@@ -6,7 +6,7 @@
 // A pinch driven by an input axis (by default the mouse's scroll wheel) instead of two fingers, for
 // the mouse input source: a non-zero axis value begins it with one move, further values continue
 // it, and 0.1 s without one ends it. The Ready state's fail rule still applies, so a mouse button
-// held 0.25 s or more fails it instead of beginning. Main thread only.
+// held 0.25 s or more fails it instead of beginning until the button is released. Main thread only.
 namespace ClassicGestures
 {
 
@@ -28,6 +28,9 @@ class MousePinchGestureRecognizer : public PinchGestureRecognizer
     MIREL_FIELD(int32_t, requiredFingerCount) = 2;
     MIREL_FIELD_F(float, resetTime, Mirel::ScriptRuntime::kFieldPrivate) = 0.0f;
 
+    // A finished pinch is made ready again by any update without a finger: the wheel starts no
+    // touch sequence, so waiting for the next one would leave the wheel dead until the next click.
+    void ProcessTouches(Ref<IFingerList> touches) override;
     int32_t get_RequiredFingerCount() override { return requiredFingerCount; }
     bool CanBegin(Ref<IFingerList> touches) override;
     void OnBegin(Ref<IFingerList> touches) override;

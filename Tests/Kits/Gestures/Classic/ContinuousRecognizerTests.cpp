@@ -233,7 +233,7 @@ protected:
     InputManager* m_Input = nullptr;
 };
 
-TEST_F(MousePinchTest, TheWheelBeginsContinuesAndAfterATenthOfASecondEndsAPinch)
+TEST_F(MousePinchTest, TheWheelBeginsContinuesEndsAndBeginsAgainAPinch)
 {
     Ref<MousePinchGestureRecognizer> pinch = Make<MousePinchGestureRecognizer>();
     TracePinch(pinch);
@@ -253,9 +253,13 @@ TEST_F(MousePinchTest, TheWheelBeginsContinuesAndAfterATenthOfASecondEndsAPinch)
     Scroll(0.0f);
     EXPECT_EQ(pinch->get_State(), S::Recognized) << "1/8 s idle";
     EXPECT_EQ(Trace(), "begin 0;move 1;move -2;end;");
+    // No finger lands between two wheel pinches.
+    Scroll(3.0f);
+    EXPECT_EQ(pinch->get_State(), S::InProgress);
+    EXPECT_EQ(Trace(), "begin 0;move 1;move -2;end;begin 0;move 3;");
 }
 
-TEST_F(MousePinchTest, AHeldButtonFailsTheMousePinchInsteadOfBeginning)
+TEST_F(MousePinchTest, AHeldButtonFailsTheMousePinchUntilItIsReleased)
 {
     Ref<MousePinchGestureRecognizer> pinch = Make<MousePinchGestureRecognizer>();
     Table().Set(0, P::Began, 10.0f, 10.0f);
@@ -264,6 +268,13 @@ TEST_F(MousePinchTest, AHeldButtonFailsTheMousePinchInsteadOfBeginning)
     for (int i = 0; i < 4; ++i)
         Scroll(0.0f);
     EXPECT_EQ(pinch->get_State(), S::Failed) << "one finger held 0.25 s, not the two required";
+    Scroll(1.0f);
+    EXPECT_EQ(pinch->get_State(), S::Failed) << "still held";
+    Table().Set(0, P::Ended, 10.0f, 10.0f);
+    Scroll(0.0f);
+    Table().Set(0, P::None);
+    Scroll(1.0f);
+    EXPECT_EQ(pinch->get_State(), S::InProgress) << "released";
 }
 
 } // namespace
