@@ -289,5 +289,37 @@ TEST_F(InputSourceTest, BridgeSlotsContactsAndSwitches)
     EXPECT_FALSE(TouchInputBridge::Refresh());
 }
 
+TEST_F(InputSourceTest, BridgeEventsReachTheirHandlersAndTheLogWhenAsked)
+{
+    TouchInputBridge::EnsureInitialised();
+    static std::string s_Seen;
+    s_Seen.clear();
+    TouchInputBridge::add_FingerEvent(ClassicGestures::BridgeFingerEventHandler::FromLambda(
+        [](int32_t kind, int32_t finger, ME::Vector2 p) {
+            s_Seen += std::to_string(kind) + "/" + std::to_string(finger) + "@" + std::to_string(static_cast<int>(p.x));
+        }));
+    TouchInputBridge::RaiseFingerEvent(InputEvent::New(2, 5.0f, 6.0f), 3);
+    EXPECT_EQ(s_Seen, "2/3@5");
+    EXPECT_FALSE(Contains(m_Log.Text(), "[TouchInputBridge]"));
+
+    TouchInputBridge::set_logEvents(true);
+    TouchInputBridge::RaiseFingerEvent(InputEvent::New(2, 5.0f, 6.0f), 3);
+    const std::string line = m_Log.Text();
+    EXPECT_TRUE(Contains(line, "[TouchInputBridge] ")) << line;
+    EXPECT_TRUE(Contains(line, "kind Moved position (5.0, 6.0) finger 3")) << line;
+
+    // Translation warnings only with logTranslation; the events come all the same.
+    bool down = false;
+    TakeWarnings();
+    TouchInputBridge::TranslatePhase(down, 2, 1.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(TakeWarnings(), 0u);
+    TouchInputBridge::set_logTranslation(true);
+    down = false;
+    TouchInputBridge::TranslatePhase(down, 2, 1.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(Contains(m_Log.Text(), "the down was missing"));
+    EXPECT_EQ(TakeWarnings(), 1u);
+    EXPECT_EQ(TouchInputBridge::pendingEvents->get_Count(), 2);
+}
+
 } // namespace
 } // namespace classic_gesture_test
