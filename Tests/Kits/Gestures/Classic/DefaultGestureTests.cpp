@@ -284,6 +284,8 @@ TEST_F(DefaultGestureTest, TemplatesGiveTheirSettingsAndAMissingOneStopsTheSetUp
     EXPECT_TRUE(made->swipe.IsNull());
     EXPECT_TRUE(made->tap.IsNull());
     EXPECT_TRUE((*made->fingers)[0]->drag.IsNull());
+    // An asset made here goes with the test.
+    ME::Object::DestroyImmediate(Ref<ME::Object>(defaults.Get()), false);
 }
 
 } // namespace
