@@ -32,6 +32,10 @@
 #include "Game/Replay/RendererUtility.h"
 #include "Game/UI/DpiInputHelper.h"
 #include "Game/UI/InputHelpers.h"
+#include "Game/UI/InputModeHelper.h"
+#include "Game/UI/InputSources.h"
+#include "Game/UI/InputState.h"
+#include "Game/UI/PointerOverUiCheck.h"
 #include "Game/Utilities/DynamicFrameRate.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/InputSettingsHolder.h"
@@ -82,6 +86,9 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The bridge's simulation: the stress colour cache's entries, the frame-rate governor the
     // controller steps and the input answers it reads.
     Mirel::ScriptRuntime::RegisterClass<StressColourBuffer>(image);
+    Mirel::ScriptRuntime::RegisterClass<MouseInputSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<KeyboardInputSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<InputModeHelper>(image);
     Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
     Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
     // The controller's scene services and the level set-up: the quality levels and the record
@@ -94,6 +101,16 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // view, the input itself, and the input settings with the driving input they hand out.
     Mirel::ScriptRuntime::RegisterClass<ILinkLimit>(image);
     Mirel::ScriptRuntime::RegisterClass<InputHelpers>(image);
+    // The input layer's state records, their holder, the input-state service, the player slots, the
+    // debug spawn key and the pointer-over-UI test.
+    Mirel::ScriptRuntime::RegisterClass<_Mouse>(image);
+    Mirel::ScriptRuntime::RegisterClass<_Keyboard>(image);
+    Mirel::ScriptRuntime::RegisterClass<KeyboardAndMouseInputState>(image);
+    Mirel::ScriptRuntime::RegisterClass<KeyboardAndMouseStateHolder>(image);
+    Mirel::ScriptRuntime::RegisterClass<InputStateService>(image);
+    Mirel::ScriptRuntime::RegisterClass<PlayerSlotMap>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugSpawnKey>(image);
+    Mirel::ScriptRuntime::RegisterClass<PointerOverUiCheck>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraView>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingInput>(image);
     Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);

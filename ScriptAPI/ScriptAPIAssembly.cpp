@@ -78,6 +78,7 @@
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/UI/CanvasGroup.h"
+#include "ScriptAPI/UI/EventSystem/EventSystem.h"
 #include "ScriptAPI/UI/Toggle.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/Text.h"
@@ -253,6 +254,12 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::Text>(image);
     RegisterClass<UI::ButtonClickedEvent>(image);
     RegisterClass<UI::Button>(image);
+    // The UI event system's point query: its event records, hit record and the system itself.
+    RegisterClass<EventSystems::EventDataBase>(image);
+    RegisterClass<EventSystems::SystemEventData>(image);
+    RegisterClass<EventSystems::PointerEventData>(image);
+    RegisterClass<EventSystems::RaycastResult>(image);
+    RegisterClass<EventSystems::EventSystem>(image);
 
     // Cameras, and the immediate-mode GUI's styles and contents.
     RegisterClass<Camera>(image);
