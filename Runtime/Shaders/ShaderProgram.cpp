@@ -190,7 +190,7 @@ SubProgram* Program::ChooseSubProgram(const RuntimeShader* /*shader*/, const Pas
                                       const ShaderKeywordSet& requested, ShaderKeywordSet& chosen, int32_t& status)
 {
     const int32_t index = FindBestVariant(requested, m_VariantKeywords, m_UnsupportedKeywords);
-    // Unsupported sets only grow until the purge empties the cache, so a cached none stays true.
+    // Unsupported sets only grow, and each new one empties the cache, so a cached answer stays true.
     if (index < 0)
     {
         m_Cache.Insert(requested, nullptr);
@@ -231,8 +231,12 @@ int32_t Program::FindBestVariant(const ShaderKeywordSet& requested, const std::v
 
 void Program::AddUnsupportedKeywords(const ShaderKeywordSet& keywords)
 {
-    if (!Contains(m_UnsupportedKeywords, keywords))
-        m_UnsupportedKeywords.push_back(keywords);
+    if (Contains(m_UnsupportedKeywords, keywords))
+        return;
+    m_UnsupportedKeywords.push_back(keywords);
+    // A cached answer may be a variant of these keywords, which the purge then destroys: the
+    // answers are chosen again.
+    m_Cache.Clear();
 }
 
 void Program::RemoveUnsupportedVariants(const std::vector<ShaderKeywordSet>& keywordSets)

@@ -464,6 +464,13 @@ protected:
         m_Clear.SetRuntimeShader(tree);
         Shader::InstallBuiltinShaders(nullptr, &m_Clear);
     }
+    // The tree's programs go back to the device, which the base's tear-down takes away.
+    void TearDown() override
+    {
+        Shader::InstallBuiltinShaders(nullptr, nullptr);
+        m_Clear.SetRuntimeShader(nullptr);
+        PassStateTests::TearDown();
+    }
     Shader m_Clear{31};
 };
 } // namespace
