@@ -143,14 +143,19 @@ TEST_F(ShaderProgramTests, PicksTheBestVariantAndAnswersARepeatFromOneCacheProbe
     EXPECT_EQ(chosen, Keys({}));
     EXPECT_EQ(device.created, 2);
 
-    // Marking the set unsupported behind the cache's back shows the repeat never rescans.
+    // The repeat is one probe of the cache.
     const uint64_t probes = program->GetCache().GetProbeCount();
-    program->AddUnsupportedKeywords(Keys({kFog}));
     EXPECT_EQ(Get(Keys({kFog, kShadows}), &chosen, &status), program->GetVariants()[1]);
     EXPECT_EQ(program->GetCache().GetProbeCount(), probes + 1);
     EXPECT_EQ(chosen, Keys({kFog}));
     EXPECT_EQ(status, Corvan::kSubProgramOk);
     EXPECT_EQ(device.created, 2);
+
+    // A set marked unsupported empties the cache: the cached answer of that set is not given again.
+    program->AddUnsupportedKeywords(Keys({kFog}));
+    EXPECT_EQ(Get(Keys({kFog, kShadows}), &chosen, &status), program->GetVariants()[0]);
+    EXPECT_EQ(chosen, Keys({}));
+    EXPECT_EQ(status, Corvan::kSubProgramOk);
 }
 
 TEST_F(ShaderProgramTests, AVariantTheDeviceRejectsIsNeverChosenAgain)
