@@ -88,6 +88,10 @@ bool IsEngineStarted()
 {
     return g_EngineStarted;
 }
+void MarkEngineStarted()
+{
+    g_EngineStarted = true;
+}
 bool IsGraphicsReady()
 {
     return g_GraphicsReady;
@@ -139,20 +143,6 @@ MirelAppController::~MirelAppController()
 std::unique_ptr<MirelView> MirelAppController::createMirelView()
 {
     return std::make_unique<MirelView>();
-}
-
-void MirelAppController::createUI()
-{
-    m_RootView = m_MirelView.get();
-    Mirel::Host::SetWindowRootView(m_MirelView.get());
-}
-
-void MirelAppController::showGameUI()
-{
-    Mirel::Host::ShowWindow();
-    g_EngineStarted = true;
-    if (!HostIsPaused())
-        ShellFrame();
 }
 
 bool MirelAppController::DidFinishLaunching()
@@ -335,6 +325,7 @@ void MirelAppController::repaintDisplayLink()
 
 void MirelAppController::repaint()
 {
+    checkOrientationRequest();
     if (m_MirelView != nullptr)
         m_MirelView->recreateGLESSurfaceIfNeeded();
     HostApplyPendingKeyboard();

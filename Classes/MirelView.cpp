@@ -3,6 +3,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelAppController.h"
+#include "Classes/UI/OrientationSupport.h"
 
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
@@ -55,6 +56,18 @@ void MirelView::LayoutSubviews()
     if (m_SurfaceSize.width != bounds.width || m_SurfaceSize.height != bounds.height)
         m_RecreateView = true;
     onUpdateSurfaceSize(bounds);
+}
+
+void MirelView::willRotateToOrientation(int32_t to, int32_t from)
+{
+    const int32_t target = to > 4 ? 1 : to;
+    if (from == 0)
+    {
+        m_CurOrientation = target;
+        return;
+    }
+    const int32_t source = from > 4 ? 1 : from;
+    m_CurOrientation = OrientationAfterTransform(m_CurOrientation, TransformBetweenOrientations(source, target));
 }
 
 void MirelView::didRotate()

@@ -130,6 +130,10 @@ public:
             case ScriptEventKind::Foreground: event.kind = BackendEvent::Foreground; break;
             case ScriptEventKind::MemoryWarning: event.kind = BackendEvent::MemoryWarning; break;
             case ScriptEventKind::Quit: event.kind = BackendEvent::Quit; break;
+            case ScriptEventKind::Rotate:
+                event.kind = BackendEvent::Rotate;
+                event.orientation = e.orientation;
+                break;
             case ScriptEventKind::Text:
             case ScriptEventKind::Key:
             case ScriptEventKind::Accel:

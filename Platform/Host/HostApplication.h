@@ -41,6 +41,13 @@ public:
 
 class Touch;
 
+// [a b 0; c d 0; tx ty 1]: a point (x, y) maps to (a x + c y + tx, b x + d y + ty). The operations
+// are in HostViewControllers.h.
+struct AffineTransform
+{
+    float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
+};
+
 // A rectangle of the window, in points, origin top left. Every view's frame is in window
 // coordinates; a view added to another only records the link (for the controls the shell lays over
 // the game), it is not placed relative to it.
@@ -60,6 +67,10 @@ public:
     bool multipleTouchEnabled = false;
     bool exclusiveTouch = false;
     bool hidden = false;
+    // How the view is turned in its superview (the interface's rotation); the frame is unchanged.
+    AffineTransform transform;
+    // UIViewAutoresizing bits (18: flexible width and height).
+    uint32_t autoresizingMask = 0;
     Layer* GetLayer() { return &m_Layer; }
 
     View* GetSuperview() const { return m_Superview; }

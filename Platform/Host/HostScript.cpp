@@ -347,6 +347,18 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
         }
         return true;
     }
+    if (kind == "rotate")
+    {
+        event.kind = ScriptEventKind::Rotate;
+        uint64_t orientation = 0;
+        if (n != 3 || !ParseUnsigned(f[2], 4, orientation) || orientation == 0)
+        {
+            error = "rotate takes 1, 2, 3 or 4";
+            return false;
+        }
+        event.orientation = static_cast<int32_t>(orientation);
+        return true;
+    }
     if (kind == "accel" || kind == "motion" || kind == "location" || kind == "heading")
         return ParseSensorLine(f, n, event, error);
     if (kind == "pad")

@@ -18,6 +18,7 @@
 //   <tick> background | foreground         the application leaves / returns to the foreground
 //   <tick> memorywarning
 //   <tick> quit                            the system terminates the application
+//   <tick> rotate 1|2|3|4                  the device turns: portrait, upside down, the landscapes
 //   <tick> text <rest of line>             typed into the focused text control (all after one blank)
 //   <tick> key return|escape|backspace     a key of the keyboard
 //   <tick> accel <x> <y> <z>               an accelerometer sample (g)
@@ -54,6 +55,7 @@ enum class ScriptEventKind : uint8_t
     Location,
     Heading,
     Pad,
+    Rotate,
 };
 
 enum class ScriptKey : uint8_t
@@ -105,6 +107,7 @@ struct ScriptEvent
     ScriptPadAction padAction = ScriptPadAction::Connect;
     int32_t padControl = 0;     // the index of the button or axis name in the lists above
     float padValue = 0.0f;      // Pad axis
+    int32_t orientation = 0;    // Rotate: 1 ... 4
 };
 
 struct HostScript

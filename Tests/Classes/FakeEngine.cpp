@@ -40,7 +40,6 @@ bool g_ResignMark = false;
 bool g_Focus = false;
 bool g_QuitRequested = false;
 int32_t g_ScreenWidth = 0, g_ScreenHeight = 0;
-int32_t g_RequestedOrientation = 5;
 FakeSurface* g_BackColor = nullptr;
 std::vector<FakeSurface*> g_Surfaces;
 
@@ -221,25 +220,25 @@ void HostGetScreenSize(int32_t* width, int32_t* height)
 
 bool HostIsOrientationAllowed(int32_t orientation)
 {
-    return orientation >= 1 && orientation <= 4;
+    return orientation >= 1 && orientation <= 4 && (g_Settings.allowedOrientations & (1u << orientation)) != 0;
 }
 
 int32_t HostGetRequestedOrientation()
 {
-    return g_RequestedOrientation;
+    return g_Settings.requestedOrientation;
 }
 
 bool HostIsAutoRotation()
 {
-    return g_RequestedOrientation == 5;
+    return g_Settings.requestedOrientation == 5;
 }
 
 int32_t HostSetScreenSize(int32_t width, int32_t height, int32_t orientation)
 {
     g_ScreenWidth = width;
     g_ScreenHeight = height;
-    if (g_RequestedOrientation != 5)
-        return g_RequestedOrientation;
+    if (g_Settings.requestedOrientation != 5)
+        return g_Settings.requestedOrientation;
     if (orientation == 0)
         return 0;
     const bool landscape = orientation == 3 || orientation == 4;

@@ -18,6 +18,8 @@ struct FakeEngineSettings
     bool useOSAutorotation = true;
     int32_t accelerometerFrequency = 60;
     int32_t backgroundBehavior = 0;
+    int32_t requestedOrientation = 5; // 5: automatic rotation
+    uint32_t allowedOrientations = 0x1E; // bit n for orientation n
     float clearColor[4] = {0.19f, 0.30f, 0.47f, 1.0f};
 };
 
