@@ -1,8 +1,10 @@
 #include "Classes/MirelAppController.h"
 
+#include "Classes/AppDelegateListener.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelView.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellReport.h"
 #include "Classes/ShellScreen.h"
 #include "Classes/TouchTable.h"
@@ -260,6 +262,53 @@ void MirelAppController::WillTerminate()
     RemoveShellScreen();
 }
 
+void MirelAppController::DidReceiveLocalNotification(const Mirel::Host::LocalNotification& notification)
+{
+    PostAppDelegateNotification(kMirelDidReceiveLocalNotification, &notification);
+    HostAddReceivedLocalNotification(notification);
+}
+
+void MirelAppController::DidReceiveRemoteNotification(const Mirel::Host::PlistValue& payload)
+{
+    PostAppDelegateNotification(kMirelDidReceiveRemoteNotification, payload);
+    HostAddReceivedRemoteNotification(payload);
+}
+
+void MirelAppController::DidReceiveRemoteNotificationWithFetch(const Mirel::Host::PlistValue& payload,
+                                                               const std::function<void(int32_t)>& completion)
+{
+    DidReceiveRemoteNotification(payload);
+    // UIBackgroundFetchResultNoData: the engine fetches nothing for the system.
+    if (completion)
+        completion(1);
+}
+
+void MirelAppController::DidRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token)
+{
+    PostAppDelegateNotification(kMirelDidRegisterForRemoteNotificationsWithDeviceToken, token);
+    HostSetRemoteNotificationDeviceToken(token.data(), token.size());
+}
+
+void MirelAppController::DidFailToRegisterForRemoteNotificationsWithError(const std::string* description)
+{
+    PostAppDelegateNotification(kMirelDidFailToRegisterForRemoteNotificationsWithError,
+                                description != nullptr ? *description : std::string());
+    HostSetRemoteNotificationRegistrationError(description != nullptr ? description->c_str() : nullptr);
+}
+
+bool MirelAppController::OpenURL(const std::string& url, const std::string* sourceApplication,
+                                 const Mirel::Host::PlistValue* annotation)
+{
+    Mirel::Host::PlistValue parts = Mirel::Host::PlistValue::MakeDictionary();
+    parts.Set("url", Mirel::Host::PlistValue::MakeString(url));
+    if (sourceApplication != nullptr)
+        parts.Set("sourceApplication", Mirel::Host::PlistValue::MakeString(*sourceApplication));
+    if (annotation != nullptr)
+        parts.Set("annotation", *annotation);
+    PostAppDelegateNotification(kMirelOnOpenURL, std::move(parts));
+    return true;
+}
+
 void MirelAppController::releaseDisplays()
 {
     Mirel::Host::SetRunLoopDisplayLink(nullptr);
@@ -338,6 +387,8 @@ void MirelAppController::callbackGfxInited()
     InitRenderingGLES();
     g_GraphicsReady = true;
     shouldAttachRenderDelegate();
+    if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)
+        RenderPluginMainDisplayInited(m_MainDisplay->surface());
     if (m_MirelView != nullptr)
         m_MirelView->recreateGLESSurface();
     if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)

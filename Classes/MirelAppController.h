@@ -13,6 +13,7 @@
 
 class DisplayConnection;
 class MirelView;
+class RenderPluginDelegate;
 
 class MirelAppController : public Mirel::Host::ApplicationDelegate
 {
@@ -30,6 +31,16 @@ public:
     void DidReceiveMemoryWarning() override;
     void WillTerminate() override;
     void SetPausedFromOutside(bool paused) override { setPaused(paused); }
+    // Notifications: each is posted under the shell's name and handed to the engine's stores.
+    void DidReceiveLocalNotification(const Mirel::Host::LocalNotification& notification) override;
+    void DidReceiveRemoteNotification(const Mirel::Host::PlistValue& payload) override;
+    void DidReceiveRemoteNotificationWithFetch(const Mirel::Host::PlistValue& payload,
+                                               const std::function<void(int32_t)>& completion) override;
+    void DidRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) override;
+    void DidFailToRegisterForRemoteNotificationsWithError(const std::string* description) override;
+    // Posts kMirelOnOpenURL with the given parts; the engine is not told.
+    bool OpenURL(const std::string& url, const std::string* sourceApplication,
+                 const Mirel::Host::PlistValue* annotation) override;
 
     void startMirel();
     virtual void preStartMirel() {}
@@ -80,6 +91,9 @@ public:
     Mirel::Host::DisplayLink* mirelDisplayLink() const { return m_DisplayLink.get(); }
     Mirel::Host::View* rootView() const { return m_RootView; }
     Mirel::Host::View* window() const { return m_Window.get(); }
+
+    // The render plugins' delegate (not owned; null unless a plugin or subclass sets it).
+    RenderPluginDelegate* renderDelegate = nullptr;
 
     // Replaces the process exit of a quit; the shell keeps running with frames suppressed.
     std::function<void()> quitHandler;

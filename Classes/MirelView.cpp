@@ -3,6 +3,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelAppController.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
@@ -104,10 +105,12 @@ void MirelView::recreateGLESSurface()
     {
         int32_t width = 0, height = 0;
         HostGetScreenSize(&width, &height);
-        const RenderingSurfaceParams params = {HostGetMSAASamples(0),      width, height, HostIsLinearColorSpace() ? 1 : 0,
-                                               HostDisableDepthAndStencil() ? 1 : 0, 0};
+        RenderingSurfaceParams params = {HostGetMSAASamples(0),      width, height, HostIsLinearColorSpace() ? 1 : 0,
+                                         HostDisableDepthAndStencil() ? 1 : 0, 0};
         DisplayConnection* main = controller->mainDisplay();
+        RenderPluginBeforeMainDisplaySurfaceRecreate(&params);
         main->recreateSurface(params);
+        RenderPluginAfterMainDisplaySurfaceRecreate();
         HostMainSurfaceRebuilt(main->surface()->engineColor, main->surface()->engineDepth);
         if (IsEngineStarted())
         {

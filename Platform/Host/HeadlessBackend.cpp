@@ -141,6 +141,7 @@ public:
             case ScriptEventKind::Location:
             case ScriptEventKind::Heading:
             case ScriptEventKind::Pad:
+            case ScriptEventKind::Remote:
                 event.kind = BackendEvent::Service;
                 event.service = &e;
                 break;
@@ -184,6 +185,7 @@ void DeliverServiceEvent(const ScriptEvent& e, double now)
     switch (e.kind)
     {
     case ScriptEventKind::Text: DeliverTextInput(e.text.c_str()); break;
+    case ScriptEventKind::Remote: DeliverRemotePayload(e.text); break;
     case ScriptEventKind::Key:
         DeliverKeyboardKey(e.key == ScriptKey::Return   ? KeyboardKey::Return
                            : e.key == ScriptKey::Escape ? KeyboardKey::Escape

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Host/HostGraphics.h"
+#include "Platform/Host/HostNotifications.h"
 #include "Platform/Host/HostScript.h"
 
 #include <cstddef>
@@ -159,6 +160,20 @@ public:
     virtual void WillTerminate() {}
     // The script's "pause" events: the game is paused or resumed from outside.
     virtual void SetPausedFromOutside(bool) {}
+    // Notifications and URLs handed to the application (by the notification service's stand-in).
+    virtual void DidReceiveLocalNotification(const LocalNotification&) {}
+    virtual void DidReceiveRemoteNotification(const PlistValue&) {}
+    // The same with a completion the application calls once with its fetch result.
+    virtual void DidReceiveRemoteNotificationWithFetch(const PlistValue& payload, const std::function<void(int32_t)>& completion)
+    {
+        DidReceiveRemoteNotification(payload);
+        if (completion)
+            completion(1);
+    }
+    virtual void DidRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>&) {}
+    // The error's description (null when it has none).
+    virtual void DidFailToRegisterForRemoteNotificationsWithError(const std::string*) {}
+    virtual bool OpenURL(const std::string&, const std::string*, const PlistValue*) { return false; }
 };
 
 // Fires its callback on every refresh of the screen that its frame interval selects (the swap

@@ -19,6 +19,7 @@
 //   <tick> memorywarning
 //   <tick> quit                            the system terminates the application
 //   <tick> rotate 1|2|3|4                  the device turns: portrait, upside down, the landscapes
+//   <tick> remote <JSON object>            a remote notification's payload (all after one blank)
 //   <tick> text <rest of line>             typed into the focused text control (all after one blank)
 //   <tick> key return|escape|backspace     a key of the keyboard
 //   <tick> accel <x> <y> <z>               an accelerometer sample (g)
@@ -56,6 +57,7 @@ enum class ScriptEventKind : uint8_t
     Heading,
     Pad,
     Rotate,
+    Remote,
 };
 
 enum class ScriptKey : uint8_t
@@ -99,7 +101,7 @@ struct ScriptEvent
     TouchPhase phase = TouchPhase::Began;
     float x = 0.0f, y = 0.0f;   // Touch, points
     bool on = false;            // Focus, Pause; Pad button: down
-    std::string text;           // Text (UTF-8)
+    std::string text;           // Text (UTF-8); Remote: the payload
     ScriptKey key = ScriptKey::Return;
     ScriptMotion motion = ScriptMotion::Rate;
     double values[5] = {};      // Accel (3), Motion (3, attitude 4), Location and Heading (5)

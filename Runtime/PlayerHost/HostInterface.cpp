@@ -21,6 +21,7 @@
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/NotificationServices.h"
 #include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
@@ -411,6 +412,26 @@ void HostQueueInterstitialLoaded()
 void HostQueueInterstitialViewed()
 {
     QueueAdvertisementEvent(kAdInterstitialWasViewed);
+}
+
+void HostAddReceivedLocalNotification(const Mirel::Host::LocalNotification& notification)
+{
+    AddReceivedLocalNotification(notification);
+}
+
+void HostAddReceivedRemoteNotification(const Mirel::Host::PlistValue& payload)
+{
+    AddReceivedRemoteNotification(payload);
+}
+
+void HostSetRemoteNotificationDeviceToken(const uint8_t* bytes, size_t length)
+{
+    SetRemoteNotificationDeviceToken(bytes, length);
+}
+
+void HostSetRemoteNotificationRegistrationError(const char* description)
+{
+    SetRemoteNotificationRegistrationError(description);
 }
 
 void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)

@@ -34,6 +34,7 @@ FakeSurface* Fake(RenderSurfaceBase* surface)
 }
 
 FakeEngineSettings g_Settings;
+FakeNotificationStores g_NotificationStores;
 uint64_t g_Frames = 0;
 int32_t g_PauseState = 0;
 bool g_ResignMark = false;
@@ -79,6 +80,7 @@ void ResetFakeEngine()
     g_ResignMark = g_Focus = g_QuitRequested = false;
     g_ScreenWidth = g_ScreenHeight = 0;
     g_BackColor = nullptr;
+    g_NotificationStores = FakeNotificationStores();
 }
 
 void HostInitialize(int, const char* const*)
@@ -414,6 +416,31 @@ const int32_t* HostGetDisplayRenderingSize(int32_t)
 
 void TouchMouseEmulation()
 {
+}
+
+const FakeNotificationStores& GetFakeNotificationStores()
+{
+    return g_NotificationStores;
+}
+
+void HostAddReceivedLocalNotification(const Mirel::Host::LocalNotification&)
+{
+    ++g_NotificationStores.localNotifications;
+}
+
+void HostAddReceivedRemoteNotification(const Mirel::Host::PlistValue&)
+{
+    ++g_NotificationStores.remoteNotifications;
+}
+
+void HostSetRemoteNotificationDeviceToken(const uint8_t* bytes, size_t length)
+{
+    g_NotificationStores.deviceToken.assign(bytes, bytes + length);
+}
+
+void HostSetRemoteNotificationRegistrationError(const char* description)
+{
+    g_NotificationStores.registrationError = description != nullptr ? description : "unknown error";
 }
 
 void HostApplyPendingKeyboard()

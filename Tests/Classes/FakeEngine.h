@@ -5,6 +5,7 @@
 // handles, counts frames, and runs frames that only clear the back buffer and present. The player
 // itself links the real engine (MirelPlayerHost) instead.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FakeEngineSettings
@@ -29,5 +30,14 @@ int32_t GetFakeEnginePauseState();
 bool GetFakeEngineFocus();
 // Sets the quit-requested flag, as a script's quit request would.
 void FakeEngineRequestQuit();
+// What the application delegate handed to the engine's notification stores.
+struct FakeNotificationStores
+{
+    size_t localNotifications = 0;
+    size_t remoteNotifications = 0;
+    std::vector<uint8_t> deviceToken;
+    std::string registrationError;
+};
+const FakeNotificationStores& GetFakeNotificationStores();
 // Forgets the state of a run (not the settings).
 void ResetFakeEngine();

@@ -174,6 +174,13 @@ void HostQueueBannerLoaded();
 void HostQueueBannerFailed();
 void HostQueueInterstitialLoaded();
 void HostQueueInterstitialViewed();
+// The application delegate's notifications, kept for the scripts: a copy of each received local
+// notification, each remote payload parsed, the newest device token (copied) and the registration
+// error's description (null: "unknown error").
+void HostAddReceivedLocalNotification(const Mirel::Host::LocalNotification& notification);
+void HostAddReceivedRemoteNotification(const Mirel::Host::PlistValue& payload);
+void HostSetRemoteNotificationDeviceToken(const uint8_t* bytes, size_t length);
+void HostSetRemoteNotificationRegistrationError(const char* description);
 
 // The engine's one log routine, for the shell's entries that are log entries with a line number
 // (the touch table's, mode 1: error); the shell's printed lines go through HostReport.
