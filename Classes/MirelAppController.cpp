@@ -9,6 +9,7 @@
 #include "Classes/ShellScreen.h"
 #include "Classes/TouchTable.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/iPhone_Sensors.h"
 
 #include "Platform/Host/DefaultsStore.h"
@@ -124,6 +125,8 @@ void ResetShellStateForTesting()
         Mirel::Host::DestroyGLContext(g_ProbeContext);
     g_ProbeContext = nullptr;
     RemoveShellScreen();
+    HideActivityIndicator();
+    HideSplashScreen();
 }
 
 int32_t FrameIntervalForFrameRate(int32_t f)

@@ -9,6 +9,12 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/MirelViewControllerBaseiOS.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
+
+#include "Platform/Host/InfoPlist.h"
+
+#include <algorithm>
+#include <climits>
 
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
@@ -150,10 +156,15 @@ void MirelAppController::createUI()
     Mirel::Host::SetWindowRootView(m_RootView);
     Mirel::Host::ShowWindow();
     Mirel::Host::SetViewAnimationsEnabled(false);
+    ShowSplashScreen(m_Window.get());
+    const long long style = Mirel::Host::GetMainBundleInfo().GetInteger("Mirel_LoadingActivityIndicatorStyle", -1);
+    ShowActivityIndicator(m_Window.get(), static_cast<int32_t>(std::clamp<long long>(style, -1, INT32_MAX)));
 }
 
 void MirelAppController::showGameUI()
 {
+    HideActivityIndicator();
+    HideSplashScreen();
     if (m_MirelView != nullptr)
         m_MirelView->recreateGLESSurface();
     if (m_Window != nullptr && m_RootView != nullptr)

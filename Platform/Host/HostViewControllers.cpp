@@ -61,14 +61,6 @@ int32_t OrientationAngle(int32_t orientation)
     }
 }
 
-int32_t FirstSupportedOrientation(int32_t mask)
-{
-    for (int32_t code = 1; code <= 4; ++code)
-        if ((mask & (1 << code)) != 0)
-            return code;
-    return 0;
-}
-
 int32_t ShapeOrientation()
 {
     const Screen* screen = GetMainScreen();
@@ -228,17 +220,7 @@ void SetWindowRootViewController(ViewController* controller)
     if (old != nullptr)
         old->ViewWillDisappear(false);
     if (controller != nullptr)
-    {
-        const int32_t mask = controller->SupportedInterfaceOrientations();
-        const int32_t current = GetStatusBarOrientation();
-        if ((mask & (1 << current)) == 0 && FirstSupportedOrientation(mask) != 0)
-        {
-            const int32_t turned = FirstSupportedOrientation(mask);
-            GetMainScreen()->bounds = SizeForOrientation(turned);
-            g_State.statusBarOrientation = turned;
-        }
         controller->ViewWillAppear(false);
-    }
     g_State.root = controller;
     if (old != nullptr)
         old->ViewDidDisappear(false);

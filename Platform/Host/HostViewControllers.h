@@ -102,8 +102,8 @@ public:
 };
 
 // The window's root controller (not owned). A new one disappears the old and appears (and lays
-// out); when it does not support the interface's orientation, the interface takes its first
-// supported one.
+// out); the interface keeps its orientation (the window does not turn by itself: a controller
+// that wants another orientation turns its view, or the application sets the status bar's).
 void SetWindowRootViewController(ViewController* controller);
 ViewController* GetWindowRootViewController();
 

@@ -443,6 +443,11 @@ void HostSetRemoteNotificationRegistrationError(const char* description)
     g_NotificationStores.registrationError = description != nullptr ? description : "unknown error";
 }
 
+const char* HostGetLaunchStoryboardName()
+{
+    return g_Settings.launchStoryboardName;
+}
+
 void HostApplyPendingKeyboard()
 {
 }

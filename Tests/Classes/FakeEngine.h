@@ -21,6 +21,7 @@ struct FakeEngineSettings
     int32_t backgroundBehavior = 0;
     int32_t requestedOrientation = 5; // 5: automatic rotation
     uint32_t allowedOrientations = 0x1E; // bit n for orientation n
+    const char* launchStoryboardName = nullptr;
     float clearColor[4] = {0.19f, 0.30f, 0.47f, 1.0f};
 };
 

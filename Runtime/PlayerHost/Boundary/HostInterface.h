@@ -144,6 +144,8 @@ void HostUpdateDisplayList();
 const int32_t* HostGetDisplayRenderingSize(int32_t display);
 
 // Glue for the shell's services.
+// The bundle's "UILaunchStoryboardName" (null when absent).
+const char* HostGetLaunchStoryboardName();
 void HostApplyPendingKeyboard();
 void HostSetTouchViewMode(Mirel::Host::View* view, int32_t mode);
 void HostRemoveTouchView(Mirel::Host::View* view);
