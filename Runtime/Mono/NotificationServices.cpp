@@ -6,7 +6,9 @@
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/Services/PushStandIn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -336,11 +338,15 @@ int64_t NotificationDateToTicks(double seconds)
     // The product is clamped to the ticks a DateTime holds before it becomes an integer.
     const double minimum = -static_cast<double>(kReferenceDateTicks);
     const double maximum = static_cast<double>(System::DateTime::kMaxTicks - kReferenceDateTicks);
-    double scaled = seconds * 10000000.0;
+    const double scaled = seconds * 10000000.0;
     if (std::isnan(scaled))
-        scaled = 0.0;
-    scaled = std::clamp(scaled, minimum, maximum);
-    return static_cast<int64_t>(scaled) + kReferenceDateTicks;
+        return kReferenceDateTicks;
+    if (scaled <= minimum)
+        return 0;
+    if (scaled >= maximum)
+        return System::DateTime::kMaxTicks;
+    // The bounds are doubles, one tick from the integers they stand for.
+    return std::clamp<int64_t>(static_cast<int64_t>(scaled) + kReferenceDateTicks, 0, System::DateTime::kMaxTicks);
 }
 
 double NotificationTicksToDate(int64_t ticks)
@@ -599,6 +605,11 @@ const std::vector<uint8_t>* GetRemoteNotificationDeviceToken()
 const std::string& GetRemoteNotificationRegistrationError()
 {
     return g_Stores.registrationError;
+}
+
+void RequestRemoteNotificationRegistration()
+{
+    Mirel::Services::RegisterForRemoteNotifications();
 }
 
 void ResetNotificationStores()

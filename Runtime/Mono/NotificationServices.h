@@ -109,6 +109,9 @@ constexpr int kMaxNotificationValueDepth = 64;
 ManagedObject* PlistToManaged(const Mirel::Host::PlistValue& value);
 Mirel::Host::PlistValue ManagedToPlist(ManagedObject* value);
 
+// Asks the notification service for a device token (it arrives through the application delegate).
+void RequestRemoteNotificationRegistration();
+
 // The ticks of a date (seconds since 1 January 2001) and back.
 int64_t NotificationDateToTicks(double secondsSinceReferenceDate);
 double NotificationTicksToDate(int64_t ticks);

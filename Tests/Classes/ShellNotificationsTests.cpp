@@ -239,4 +239,22 @@ TEST_F(HeadlessShell, LifecyclePostsOnTheCentre)
     EXPECT_EQ(recorder.heard, "launch active resign background foreground active terminate");
 }
 
+// The script's remote line hands its payload to the installed receiver as it stands.
+TEST_F(HeadlessShell, ScriptedRemotePayloadReachesTheReceiver)
+{
+    std::vector<std::string> payloads;
+    Mirel::Host::SetRemotePayloadReceiver([&](const std::string& json) { payloads.push_back(json); });
+    const std::string text = "3 remote {\"aps\": {\"badge\": 3}, \"id\": \"x # y\"}\n6 quit\n";
+    Mirel::Host::HostScript script;
+    std::string error;
+    ASSERT_TRUE(Mirel::Host::ParseHostScript(text.data(), text.size(), script, error)) << error;
+    StartHost(&script);
+    if (m_HostStarted)
+    {
+        EXPECT_EQ(Mirel::Host::ApplicationMain(controller), 0);
+        EXPECT_EQ(payloads, std::vector<std::string>{"{\"aps\": {\"badge\": 3}, \"id\": \"x # y\"}"});
+    }
+    Mirel::Host::SetRemotePayloadReceiver(nullptr);
+}
+
 } // namespace
