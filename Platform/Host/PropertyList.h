@@ -14,6 +14,8 @@
 namespace Mirel::Host
 {
 
+struct PlistEntry;
+
 struct PlistValue
 {
     enum Kind : uint8_t
@@ -34,7 +36,7 @@ struct PlistValue
     int64_t integer = 0;        // Number of the codes "c", "i" and "q"
     double real = 0.0;          // Number of the codes "f" and "d"
     std::vector<PlistValue> elements;                          // Array
-    std::vector<std::pair<PlistValue, PlistValue>> entries;    // Dictionary
+    std::vector<PlistEntry> entries;                           // Dictionary
 
     static PlistValue MakeDictionary();
     static PlistValue MakeArray();
@@ -51,6 +53,15 @@ struct PlistValue
     const PlistValue* Find(const char* key) const;
     void Set(const char* key, PlistValue value);
     bool operator==(const PlistValue& other) const;
+};
+
+// One key and its value of a dictionary.
+struct PlistEntry
+{
+    PlistEntry(PlistValue key, PlistValue value) : first(std::move(key)), second(std::move(value)) {}
+    PlistValue first;
+    PlistValue second;
+    bool operator==(const PlistEntry& other) const { return first == other.first && second == other.second; }
 };
 
 // Limits of a payload read from JSON: its bytes and its nesting (64 levels of arrays and objects).

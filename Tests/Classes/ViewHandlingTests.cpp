@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace
@@ -190,6 +191,61 @@ TEST_F(HeadlessShell, SizeTransitionTurnsOnlyToSupportedOrientations)
     EXPECT_EQ(controller.curOrientation(), 3);
     EXPECT_EQ(controller.mirelView()->contentOrientation(), 3);
     taken.Complete();
+}
+
+// Before system 8.0 the older pair of rotation messages turns the interface, and posts the
+// orientation notifications that the size transition does not.
+TEST_F(HeadlessShell, RotationMessagesBeforeSystem8)
+{
+    StartHost();
+    if (!m_HostStarted)
+        return;
+    // After the host's start, which reports the player's own version.
+    MirelViewControllerBase::UninstallRotationHandlersForTesting();
+    FillSystemVersionFlags("7.1");
+    SetAppController(&controller);
+    controller.DidFinishLaunching();
+    const MirelViewControllerBase::RotationHandlers& handlers = MirelViewControllerBase::InstalledRotationHandlers();
+    EXPECT_EQ(handlers.willTransition, nullptr);
+    ASSERT_NE(handlers.willRotate, nullptr);
+    std::vector<std::string> posted;
+    for (const char* name : {"kMirelInterfaceWillChangeOrientation", "kMirelInterfaceDidChangeOrientation"})
+        Mirel::Host::AddNotificationObserver(&posted, name, [&](const Mirel::Host::Notification& n) { posted.push_back(n.name); });
+    Mirel::Host::ViewController* root = controller.rootViewController();
+    controller.updateAppOrientation(3);
+    root->WillRotateToInterfaceOrientation(1, 0.3);
+    // The system resizes the view between the two messages.
+    const Mirel::Host::Size size = controller.mirelView()->bounds;
+    controller.mirelView()->bounds = {size.height, size.width};
+    root->DidRotateFromInterfaceOrientation(3);
+    EXPECT_EQ(controller.curOrientation(), 1);
+    EXPECT_EQ(controller.mirelView()->contentOrientation(), 1);
+    EXPECT_EQ(posted, (std::vector<std::string>{"kMirelInterfaceWillChangeOrientation", "kMirelInterfaceDidChangeOrientation"}));
+    Mirel::Host::RemoveNotificationObserver(&posted);
+    MirelViewControllerBase::UninstallRotationHandlersForTesting();
+    FillSystemVersionFlags(kReportedSystemVersion);
+}
+
+// A window resized across portrait and landscape turns the interface a quarter, as the device
+// would; within its shape it only resizes.
+TEST_F(HeadlessShell, WindowResizeAcrossItsShapeTurnsTheInterface)
+{
+    const std::string text = "screen 320 240\n";
+    Mirel::Host::HostScript script;
+    std::string error;
+    ASSERT_TRUE(Mirel::Host::ParseHostScript(text.data(), text.size(), script, error)) << error;
+    m_Script = &script;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    EXPECT_FALSE(Mirel::Host::RotateInterfaceForWindowSize({400, 300}));
+    ASSERT_TRUE(Mirel::Host::RotateInterfaceForWindowSize({240, 320}));
+    EXPECT_EQ(Mirel::Host::GetStatusBarOrientation(), 1);
+    EXPECT_EQ(controller.mirelView()->contentOrientation(), 1);
+    int32_t width = 0, height = 0;
+    HostGetScreenSize(&width, &height);
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 320);
 }
 
 // The script's rotate line: an orientation the root controller does not support changes nothing;
