@@ -9,6 +9,7 @@
 #include "Classes/ShellScreen.h"
 #include "Classes/TouchTable.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/iPhone_Sensors.h"
 

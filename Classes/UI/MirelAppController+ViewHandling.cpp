@@ -9,6 +9,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/MirelViewControllerBaseiOS.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/SplashScreen.h"
 
 #include "Platform/Host/InfoPlist.h"

@@ -5,7 +5,7 @@
 // launch interface file ("LaunchScreen-iPhone" or "LaunchScreen-iPad", a PNG here) or the launch
 // image that matches the device, the screen's size, scale and orientation, and the system version.
 // On a phone whose screen is not 736 points, the splash does not follow rotation. The loading
-// activity indicator spins over it while the engine loads. Main thread.
+// activity indicator (ActivityIndicator.h) spins over it while the engine loads. Main thread.
 #include "Classes/UI/MirelViewControllerBaseiOS.h"
 
 #include "Platform/Host/HostImages.h"
@@ -104,21 +104,3 @@ private:
 SplashDevice CurrentSplashDevice();
 void ShowSplashScreen(Mirel::Host::View* window);
 void HideSplashScreen();
-
-// The loading indicator; a negative style shows nothing, a second show while one exists neither.
-class ActivityIndicator : public Mirel::Host::ActivityIndicatorView
-{
-public:
-    explicit ActivityIndicator(int32_t style) : ActivityIndicatorView(style) {}
-    void show(Mirel::Host::View* parent);
-    // Centred in its parent.
-    void LayoutSubviews() override;
-    Mirel::Host::View* parent() const { return _parent; }
-
-private:
-    Mirel::Host::View* _parent = nullptr;
-};
-
-void ShowActivityIndicator(Mirel::Host::View* parent, int32_t style);
-void HideActivityIndicator();
-ActivityIndicator* GetActivityIndicator();

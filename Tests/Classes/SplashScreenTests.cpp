@@ -1,3 +1,4 @@
+#include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Tests/Classes/ShellTestFixture.h"
 #include "Tests/TestSupport/PngBytes.h"
