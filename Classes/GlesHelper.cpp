@@ -1,6 +1,7 @@
 #include "Classes/GlesHelper.h"
 
 #include "Classes/MirelAppController.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellReport.h"
 
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
@@ -380,6 +381,8 @@ void PreparePresentGLES(MirelDisplaySurfaceGLES* s)
             GLES_CHK(resolve());
         }
     }
+
+    RenderPluginFrameResolved();
 
     if (s->screenshotAllowed && HostIsScreenshotPending())
     {

@@ -1,12 +1,16 @@
 #include "Classes/MirelAppController.h"
 
+#include "Classes/AppDelegateListener.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelView.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellReport.h"
 #include "Classes/ShellScreen.h"
 #include "Classes/TouchTable.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/ActivityIndicator.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/iPhone_Sensors.h"
 
 #include "Platform/Host/DefaultsStore.h"
@@ -88,6 +92,10 @@ bool IsEngineStarted()
 {
     return g_EngineStarted;
 }
+void MarkEngineStarted()
+{
+    g_EngineStarted = true;
+}
 bool IsGraphicsReady()
 {
     return g_GraphicsReady;
@@ -118,6 +126,8 @@ void ResetShellStateForTesting()
         Mirel::Host::DestroyGLContext(g_ProbeContext);
     g_ProbeContext = nullptr;
     RemoveShellScreen();
+    HideActivityIndicator();
+    HideSplashScreen();
 }
 
 int32_t FrameIntervalForFrameRate(int32_t f)
@@ -139,20 +149,6 @@ MirelAppController::~MirelAppController()
 std::unique_ptr<MirelView> MirelAppController::createMirelView()
 {
     return std::make_unique<MirelView>();
-}
-
-void MirelAppController::createUI()
-{
-    m_RootView = m_MirelView.get();
-    Mirel::Host::SetWindowRootView(m_MirelView.get());
-}
-
-void MirelAppController::showGameUI()
-{
-    Mirel::Host::ShowWindow();
-    g_EngineStarted = true;
-    if (!HostIsPaused())
-        ShellFrame();
 }
 
 bool MirelAppController::DidFinishLaunching()
@@ -270,6 +266,53 @@ void MirelAppController::WillTerminate()
     RemoveShellScreen();
 }
 
+void MirelAppController::DidReceiveLocalNotification(const Mirel::Host::LocalNotification& notification)
+{
+    PostAppDelegateNotification(kMirelDidReceiveLocalNotification, &notification);
+    HostAddReceivedLocalNotification(notification);
+}
+
+void MirelAppController::DidReceiveRemoteNotification(const Mirel::Host::PlistValue& payload)
+{
+    PostAppDelegateNotification(kMirelDidReceiveRemoteNotification, payload);
+    HostAddReceivedRemoteNotification(payload);
+}
+
+void MirelAppController::DidReceiveRemoteNotificationWithFetch(const Mirel::Host::PlistValue& payload,
+                                                               const std::function<void(int32_t)>& completion)
+{
+    DidReceiveRemoteNotification(payload);
+    // UIBackgroundFetchResultNoData: the engine fetches nothing for the system.
+    if (completion)
+        completion(1);
+}
+
+void MirelAppController::DidRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token)
+{
+    PostAppDelegateNotification(kMirelDidRegisterForRemoteNotificationsWithDeviceToken, token);
+    HostSetRemoteNotificationDeviceToken(token.data(), token.size());
+}
+
+void MirelAppController::DidFailToRegisterForRemoteNotificationsWithError(const std::string* description)
+{
+    PostAppDelegateNotification(kMirelDidFailToRegisterForRemoteNotificationsWithError,
+                                description != nullptr ? *description : std::string());
+    HostSetRemoteNotificationRegistrationError(description != nullptr ? description->c_str() : nullptr);
+}
+
+bool MirelAppController::OpenURL(const std::string& url, const std::string* sourceApplication,
+                                 const Mirel::Host::PlistValue* annotation)
+{
+    Mirel::Host::PlistValue parts = Mirel::Host::PlistValue::MakeDictionary();
+    parts.Set("url", Mirel::Host::PlistValue::MakeString(url));
+    if (sourceApplication != nullptr)
+        parts.Set("sourceApplication", Mirel::Host::PlistValue::MakeString(*sourceApplication));
+    if (annotation != nullptr)
+        parts.Set("annotation", *annotation);
+    PostAppDelegateNotification(kMirelOnOpenURL, std::move(parts));
+    return true;
+}
+
 void MirelAppController::releaseDisplays()
 {
     Mirel::Host::SetRunLoopDisplayLink(nullptr);
@@ -335,6 +378,7 @@ void MirelAppController::repaintDisplayLink()
 
 void MirelAppController::repaint()
 {
+    checkOrientationRequest();
     if (m_MirelView != nullptr)
         m_MirelView->recreateGLESSurfaceIfNeeded();
     HostApplyPendingKeyboard();
@@ -347,6 +391,8 @@ void MirelAppController::callbackGfxInited()
     InitRenderingGLES();
     g_GraphicsReady = true;
     shouldAttachRenderDelegate();
+    if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)
+        RenderPluginMainDisplayInited(m_MainDisplay->surface());
     if (m_MirelView != nullptr)
         m_MirelView->recreateGLESSurface();
     if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)

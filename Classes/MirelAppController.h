@@ -6,12 +6,14 @@
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostViewControllers.h"
 
 #include <functional>
 #include <memory>
 
 class DisplayConnection;
 class MirelView;
+class RenderPluginDelegate;
 
 class MirelAppController : public Mirel::Host::ApplicationDelegate
 {
@@ -29,6 +31,16 @@ public:
     void DidReceiveMemoryWarning() override;
     void WillTerminate() override;
     void SetPausedFromOutside(bool paused) override { setPaused(paused); }
+    // Notifications: each is posted under the shell's name and handed to the engine's stores.
+    void DidReceiveLocalNotification(const Mirel::Host::LocalNotification& notification) override;
+    void DidReceiveRemoteNotification(const Mirel::Host::PlistValue& payload) override;
+    void DidReceiveRemoteNotificationWithFetch(const Mirel::Host::PlistValue& payload,
+                                               const std::function<void(int32_t)>& completion) override;
+    void DidRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) override;
+    void DidFailToRegisterForRemoteNotificationsWithError(const std::string* description) override;
+    // Posts kMirelOnOpenURL with the given parts; the engine is not told.
+    bool OpenURL(const std::string& url, const std::string* sourceApplication,
+                 const Mirel::Host::PlistValue* annotation) override;
 
     void startMirel();
     virtual void preStartMirel() {}
@@ -36,6 +48,31 @@ public:
     virtual std::unique_ptr<MirelView> createMirelView();
     virtual void createUI();
     void showGameUI();
+
+    // View handling (Classes/UI/MirelAppController+ViewHandling.cpp): the auto-rotating controller
+    // in slot 0 and the controllers locked to orientation n in slot n, each made on first use and
+    // kept; the root controller follows the engine's orientation requests.
+    virtual std::unique_ptr<Mirel::Host::ViewController> createAutorotatingMirelViewController();
+    virtual std::unique_ptr<Mirel::Host::ViewController> createMirelViewControllerForOrientation(int32_t orientation);
+    Mirel::Host::ViewController* createRootViewControllerForOrientation(int32_t orientation);
+    Mirel::Host::ViewController* createRootViewController();
+    Mirel::Host::ViewController* topMostController() const;
+    void willStartWithViewController(Mirel::Host::ViewController* controller);
+    void willTransitionToViewController(Mirel::Host::ViewController* to, Mirel::Host::ViewController* from);
+    void transitionToViewController(Mirel::Host::ViewController* controller);
+    void updateAppOrientation(int32_t orientation);
+    void interfaceWillChangeOrientationTo(int32_t orientation);
+    void interfaceDidChangeOrientationFrom(int32_t orientation);
+    std::unique_ptr<Mirel::Host::View> createSnapshotView() const;
+    void orientInterface(int32_t orientation);
+    void orientMirel(int32_t orientation) { orientInterface(orientation); }
+    void checkOrientationRequest();
+    Mirel::Host::ViewController* rootViewController() const { return m_RootController; }
+    Mirel::Host::ViewController* viewControllerForOrientation(int32_t slot) const
+    {
+        return slot >= 0 && slot <= 4 ? m_ViewControllerForOrientation[slot].get() : nullptr;
+    }
+    int32_t curOrientation() const { return m_CurOrientation; }
 
     // Frame driving and the rendering API.
     void createDisplayLink();
@@ -55,6 +92,9 @@ public:
     Mirel::Host::View* rootView() const { return m_RootView; }
     Mirel::Host::View* window() const { return m_Window.get(); }
 
+    // The render plugins' delegate (not owned; null unless a plugin or subclass sets it).
+    RenderPluginDelegate* renderDelegate = nullptr;
+
     // Replaces the process exit of a quit; the shell keeps running with frames suppressed.
     std::function<void()> quitHandler;
 
@@ -67,7 +107,18 @@ private:
     std::unique_ptr<Mirel::Host::View> m_Window;
     Mirel::Host::View* m_RootView = nullptr;
     DisplayConnection* m_MainDisplay = nullptr;
+    Mirel::Host::ViewController* m_RootController = nullptr;
+    std::unique_ptr<Mirel::Host::ViewController> m_ViewControllerForOrientation[5];
+    int32_t m_CurOrientation = 0;
 };
+
+// For the engine and the shell's other parts: the system's re-check of the device orientation
+// (the allowed orientations changed), the application delegate's root controller and main view,
+// and that view's content orientation.
+void ShellAttemptRotation();
+Mirel::Host::ViewController* ShellRootViewController();
+MirelView* ShellMainView();
+int32_t ShellContentOrientation();
 
 // The application delegate (null outside a run).
 MirelAppController* GetAppController();
@@ -89,6 +140,8 @@ void FillSystemVersionFlags(const char* version);
 int CompareVersionNumeric(const char* a, const char* b);
 
 bool IsEngineStarted();
+// Set once by showGameUI: the engine runs frames from here on.
+void MarkEngineStarted();
 bool IsGraphicsReady();
 bool IsResignedActive();
 bool IsPresentSuppressed();

@@ -3,6 +3,8 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/MirelAppController.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/UI/OrientationSupport.h"
 
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
@@ -57,6 +59,18 @@ void MirelView::LayoutSubviews()
     onUpdateSurfaceSize(bounds);
 }
 
+void MirelView::willRotateToOrientation(int32_t to, int32_t from)
+{
+    const int32_t target = to > 4 ? 1 : to;
+    if (from == 0)
+    {
+        m_CurOrientation = target;
+        return;
+    }
+    const int32_t source = from > 4 ? 1 : from;
+    m_CurOrientation = OrientationAfterTransform(m_CurOrientation, TransformBetweenOrientations(source, target));
+}
+
 void MirelView::didRotate()
 {
     if (!m_RecreateView)
@@ -91,10 +105,12 @@ void MirelView::recreateGLESSurface()
     {
         int32_t width = 0, height = 0;
         HostGetScreenSize(&width, &height);
-        const RenderingSurfaceParams params = {HostGetMSAASamples(0),      width, height, HostIsLinearColorSpace() ? 1 : 0,
-                                               HostDisableDepthAndStencil() ? 1 : 0, 0};
+        RenderingSurfaceParams params = {HostGetMSAASamples(0),      width, height, HostIsLinearColorSpace() ? 1 : 0,
+                                         HostDisableDepthAndStencil() ? 1 : 0, 0};
         DisplayConnection* main = controller->mainDisplay();
+        RenderPluginBeforeMainDisplaySurfaceRecreate(&params);
         main->recreateSurface(params);
+        RenderPluginAfterMainDisplaySurfaceRecreate();
         HostMainSurfaceRebuilt(main->surface()->engineColor, main->surface()->engineDepth);
         if (IsEngineStarted())
         {

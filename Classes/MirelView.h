@@ -22,6 +22,9 @@ public:
 
     void onUpdateSurfaceSize(Mirel::Host::Size size);
     void LayoutSubviews() override;
+    // The content orientation turns with the interface: set at once when from is 0, else turned
+    // from what it was by the rotation between the two.
+    void willRotateToOrientation(int32_t to, int32_t from);
     // After the interface turned: a pending rebuild happens at once, with one frame drawn.
     void didRotate();
     void recreateGLESSurfaceIfNeeded();

@@ -75,8 +75,11 @@ void RequestOrientation(void* state, int32_t orientation)
     static_cast<ShellScreenState*>(state)->requestedOrientation = orientation;
 }
 
-// The window does not rotate: nothing to re-evaluate.
-void AttemptRotation(void*) {}
+// The allowed orientations changed: the interface follows the device again if it may.
+void AttemptRotation(void*)
+{
+    ShellAttemptRotation();
+}
 } // namespace
 
 void InstallShellScreen()

@@ -24,6 +24,7 @@ MIREL_PACKAGES=(
     libicu-dev
     libsdl2-dev
     libfontconfig-dev
+    libpng-dev
     libegl-dev
     libgles-dev
     libegl-mesa0

@@ -130,6 +130,10 @@ public:
             case ScriptEventKind::Foreground: event.kind = BackendEvent::Foreground; break;
             case ScriptEventKind::MemoryWarning: event.kind = BackendEvent::MemoryWarning; break;
             case ScriptEventKind::Quit: event.kind = BackendEvent::Quit; break;
+            case ScriptEventKind::Rotate:
+                event.kind = BackendEvent::Rotate;
+                event.orientation = e.orientation;
+                break;
             case ScriptEventKind::Text:
             case ScriptEventKind::Key:
             case ScriptEventKind::Accel:
@@ -137,6 +141,7 @@ public:
             case ScriptEventKind::Location:
             case ScriptEventKind::Heading:
             case ScriptEventKind::Pad:
+            case ScriptEventKind::Remote:
                 event.kind = BackendEvent::Service;
                 event.service = &e;
                 break;
@@ -180,6 +185,7 @@ void DeliverServiceEvent(const ScriptEvent& e, double now)
     switch (e.kind)
     {
     case ScriptEventKind::Text: DeliverTextInput(e.text.c_str()); break;
+    case ScriptEventKind::Remote: DeliverRemotePayload(e.text); break;
     case ScriptEventKind::Key:
         DeliverKeyboardKey(e.key == ScriptKey::Return   ? KeyboardKey::Return
                            : e.key == ScriptKey::Escape ? KeyboardKey::Escape

@@ -2,6 +2,7 @@
 
 #include "Platform/Host/HostBackend.h"
 #include "Platform/Host/HostControls.h"
+#include "Platform/Host/HostViewControllers.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -49,17 +50,29 @@ std::vector<Touch*> AllTouches()
     return all;
 }
 
+// The lifecycle's notifications follow the delegate's messages, with the application as object.
+void PostLifecycle(const char* name)
+{
+    PostNotification(name, &g_App);
+}
+
 void Resign()
 {
     if (g_App.active && g_App.delegate != nullptr)
+    {
         g_App.delegate->WillResignActive();
+        PostLifecycle(kApplicationWillResignActiveNotification);
+    }
     g_App.active = false;
 }
 
 void Activate()
 {
     if (!g_App.active && g_App.delegate != nullptr)
+    {
         g_App.delegate->DidBecomeActive();
+        PostLifecycle(kApplicationDidBecomeActiveNotification);
+    }
     g_App.active = true;
 }
 
@@ -82,19 +95,32 @@ void Dispatch(const Detail::BackendEvent& event)
     case Kind::Background:
         Resign();
         if (g_App.delegate != nullptr)
+        {
             g_App.delegate->DidEnterBackground();
+            PostLifecycle(kApplicationDidEnterBackgroundNotification);
+        }
         break;
     case Kind::Foreground:
         if (g_App.delegate != nullptr)
+        {
             g_App.delegate->WillEnterForeground();
+            PostLifecycle(kApplicationWillEnterForegroundNotification);
+        }
         Activate();
         break;
     case Kind::MemoryWarning:
         if (g_App.delegate != nullptr)
+        {
             g_App.delegate->DidReceiveMemoryWarning();
+            PostLifecycle(kApplicationDidReceiveMemoryWarningNotification);
+        }
         break;
     case Kind::Quit: RequestTermination(); break;
     case Kind::Resize:
+        // Across portrait and landscape the interface turns with the window, when its root
+        // controller allows; otherwise the views only take the new size.
+        if (RotateInterfaceForWindowSize({event.x, event.y}))
+            break;
         g_App.screen.bounds = {event.x, event.y};
         if (g_App.rootView != nullptr)
         {
@@ -102,6 +128,7 @@ void Dispatch(const Detail::BackendEvent& event)
             g_App.rootView->LayoutSubviews();
         }
         break;
+    case Kind::Rotate: RotateDevice(event.orientation); break;
     case Kind::Service:
         if (event.service != nullptr)
             Detail::DeliverServiceEvent(*event.service, GetEventTime());
@@ -153,6 +180,7 @@ bool StartApplicationHost(const ApplicationOptions& options, std::string& error)
     g_App.tick = g_App.frames = g_App.presents = 0;
     g_App.terminate = false;
     g_App.active = false;
+    ResetViewControllerLayer();
     WatchTerminationSignals();
     return true;
 }
@@ -166,6 +194,7 @@ void StopApplicationHost()
     g_App.displayLink = nullptr;
     g_App.delegate = nullptr;
     g_App.backend.reset();
+    ResetViewControllerLayer();
 }
 
 Screen* GetMainScreen()
@@ -205,6 +234,7 @@ int ApplicationMain(ApplicationDelegate& delegate)
     g_App.delegate = &delegate;
     delegate.WillFinishLaunching();
     delegate.DidFinishLaunching();
+    PostLifecycle(kApplicationDidFinishLaunchingNotification);
     if (!g_App.terminate)
         Activate();
 
@@ -248,6 +278,7 @@ int ApplicationMain(ApplicationDelegate& delegate)
     }
 
     delegate.WillTerminate();
+    PostLifecycle(kApplicationWillTerminateNotification);
     g_App.delegate = nullptr;
     return 0;
 }

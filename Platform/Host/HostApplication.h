@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Host/HostGraphics.h"
+#include "Platform/Host/HostNotifications.h"
 #include "Platform/Host/HostScript.h"
 
 #include <cstddef>
@@ -41,6 +42,13 @@ public:
 
 class Touch;
 
+// [a b 0; c d 0; tx ty 1]: a point (x, y) maps to (a x + c y + tx, b x + d y + ty). The operations
+// are in HostViewControllers.h.
+struct AffineTransform
+{
+    float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
+};
+
 // A rectangle of the window, in points, origin top left. Every view's frame is in window
 // coordinates; a view added to another only records the link (for the controls the shell lays over
 // the game), it is not placed relative to it.
@@ -60,6 +68,10 @@ public:
     bool multipleTouchEnabled = false;
     bool exclusiveTouch = false;
     bool hidden = false;
+    // How the view is turned in its superview (the interface's rotation); the frame is unchanged.
+    AffineTransform transform;
+    // UIViewAutoresizing bits (18: flexible width and height).
+    uint32_t autoresizingMask = 0;
     Layer* GetLayer() { return &m_Layer; }
 
     View* GetSuperview() const { return m_Superview; }
@@ -148,6 +160,20 @@ public:
     virtual void WillTerminate() {}
     // The script's "pause" events: the game is paused or resumed from outside.
     virtual void SetPausedFromOutside(bool) {}
+    // Notifications and URLs handed to the application (by the notification service's stand-in).
+    virtual void DidReceiveLocalNotification(const LocalNotification&) {}
+    virtual void DidReceiveRemoteNotification(const PlistValue&) {}
+    // The same with a completion the application calls once with its fetch result.
+    virtual void DidReceiveRemoteNotificationWithFetch(const PlistValue& payload, const std::function<void(int32_t)>& completion)
+    {
+        DidReceiveRemoteNotification(payload);
+        if (completion)
+            completion(1);
+    }
+    virtual void DidRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>&) {}
+    // The error's description (null when it has none).
+    virtual void DidFailToRegisterForRemoteNotificationsWithError(const std::string*) {}
+    virtual bool OpenURL(const std::string&, const std::string*, const PlistValue*) { return false; }
 };
 
 // Fires its callback on every refresh of the screen that its frame interval selects (the swap

@@ -22,6 +22,7 @@ struct BackendEvent
         MemoryWarning,
         Quit,
         Resize,
+        Rotate, // the device turns (the script's rotate line)
         Service, // a script line for the keyboard, sensors or controllers
     };
     Kind kind = Quit;
@@ -29,6 +30,7 @@ struct BackendEvent
     TouchPhase phase = TouchPhase::Began;
     float x = 0.0f, y = 0.0f; // Finger: window points; Resize: new size in points
     bool on = false;
+    int32_t orientation = 0; // Rotate: 1 ... 4
     const ScriptEvent* service = nullptr; // Service: owned by the script
 };
 

@@ -60,6 +60,7 @@ public:
 private:
     friend bool PresentRenderbuffer(GLContext*, Layer*, uint32_t);
     friend bool RenderbufferStorageFromDrawable(GLContext*, Layer*);
+    friend bool PresentImage(GLContext*, Layer*, const struct Image&);
     uint32_t m_PixelWidth = 0;
     uint32_t m_PixelHeight = 0;
     uint32_t m_StorageWidth = 0;

@@ -1,5 +1,7 @@
 #include "Platform/Host/HostScript.h"
 
+#include "Platform/Host/PropertyList.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -347,6 +349,18 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
         }
         return true;
     }
+    if (kind == "rotate")
+    {
+        event.kind = ScriptEventKind::Rotate;
+        uint64_t orientation = 0;
+        if (n != 3 || !ParseUnsigned(f[2], 4, orientation) || orientation == 0)
+        {
+            error = "rotate takes 1, 2, 3 or 4";
+            return false;
+        }
+        event.orientation = static_cast<int32_t>(orientation);
+        return true;
+    }
     if (kind == "accel" || kind == "motion" || kind == "location" || kind == "heading")
         return ParseSensorLine(f, n, event, error);
     if (kind == "pad")
@@ -411,6 +425,7 @@ bool ParseHostScript(const char* text, size_t length, HostScript& script, std::s
         // "<tick> text <rest>" types the rest of the line as it stands, '#' included.
         std::string_view typed;
         bool isText = false;
+        bool isRemote = false; // "<tick> remote <JSON>" takes the rest of the line the same way
         {
             const size_t tickStart = line.find_first_not_of(" \t");
             const size_t tickEnd = tickStart != std::string_view::npos ? line.find_first_of(" \t", tickStart)
@@ -424,6 +439,13 @@ bool ParseHostScript(const char* text, size_t length, HostScript& script, std::s
                     isText = true;
                     typed = line.substr(kindStart + 5);
                     line = line.substr(0, kindStart + 4);
+                }
+                else if (kindStart != std::string_view::npos && line.compare(kindStart, 7, "remote ") == 0 &&
+                         line.find('#') > kindStart)
+                {
+                    isRemote = true;
+                    typed = line.substr(kindStart + 7);
+                    line = line.substr(0, kindStart + 6);
                 }
             }
         }
@@ -468,6 +490,18 @@ bool ParseHostScript(const char* text, size_t length, HostScript& script, std::s
             if (typed.empty() || !IsValidUtf8(typed))
                 return fail("text takes UTF-8 text");
             event.kind = ScriptEventKind::Text;
+            event.text.assign(typed.data(), typed.size());
+        }
+        else if (isRemote)
+        {
+            if (n != 2 || !ParseUnsigned(fields[0], kMaxScriptTick, event.tick))
+                return fail("bad tick");
+            // Only a JSON object within the payload limits; what it holds is the receiver's.
+            PlistValue payload;
+            std::string jsonError;
+            if (!PlistFromJson(typed.data(), typed.size(), payload, jsonError) || payload.kind != PlistValue::Dictionary)
+                return fail("remote takes a JSON object");
+            event.kind = ScriptEventKind::Remote;
             event.text.assign(typed.data(), typed.size());
         }
         else if (!ParseEventLine(fields, n, event, reason))

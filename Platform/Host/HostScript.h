@@ -18,6 +18,8 @@
 //   <tick> background | foreground         the application leaves / returns to the foreground
 //   <tick> memorywarning
 //   <tick> quit                            the system terminates the application
+//   <tick> rotate 1|2|3|4                  the device turns: portrait, upside down, the landscapes
+//   <tick> remote <JSON object>            a remote notification's payload (all after one blank)
 //   <tick> text <rest of line>             typed into the focused text control (all after one blank)
 //   <tick> key return|escape|backspace     a key of the keyboard
 //   <tick> accel <x> <y> <z>               an accelerometer sample (g)
@@ -54,6 +56,8 @@ enum class ScriptEventKind : uint8_t
     Location,
     Heading,
     Pad,
+    Rotate,
+    Remote,
 };
 
 enum class ScriptKey : uint8_t
@@ -97,7 +101,7 @@ struct ScriptEvent
     TouchPhase phase = TouchPhase::Began;
     float x = 0.0f, y = 0.0f;   // Touch, points
     bool on = false;            // Focus, Pause; Pad button: down
-    std::string text;           // Text (UTF-8)
+    std::string text;           // Text (UTF-8); Remote: the payload
     ScriptKey key = ScriptKey::Return;
     ScriptMotion motion = ScriptMotion::Rate;
     double values[5] = {};      // Accel (3), Motion (3, attitude 4), Location and Heading (5)
@@ -105,6 +109,7 @@ struct ScriptEvent
     ScriptPadAction padAction = ScriptPadAction::Connect;
     int32_t padControl = 0;     // the index of the button or axis name in the lists above
     float padValue = 0.0f;      // Pad axis
+    int32_t orientation = 0;    // Rotate: 1 ... 4
 };
 
 struct HostScript

@@ -1,5 +1,7 @@
 #include "Platform/Services/ServiceAnswers.h"
 
+#include "Platform/Services/PushStandIn.h"
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -39,6 +41,8 @@ void AnswerNextFrame(std::string objectName, std::string methodName, std::string
 
 void AdvanceServiceFrame(ScriptMessagePoster post)
 {
+    // The push stand-in's deliveries of the last frame reach the application first.
+    AdvancePushFrame();
     Answers& answers = GetAnswers();
     {
         std::lock_guard<std::mutex> lock(answers.mutex);

@@ -2,6 +2,9 @@
 // Surfaces, present and displays are in RenderSurfaces.cpp.
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
+#include "Classes/MirelAppController.h"
+#include "Platform/Services/PushStandIn.h"
+
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
@@ -21,6 +24,7 @@
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/NotificationServices.h"
 #include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
@@ -49,6 +53,46 @@ AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 // is the queued one.
 bool s_ResignActivateMark = false;
 bool s_EngineUp = false;
+
+// The notification service's stand-in answers through the application delegate, as the phone's
+// service answers the application: a local notification presented at once, a remote payload and
+// the device token, each a frame later.
+void InstallNotificationServices()
+{
+    Mirel::Host::SetLocalNotificationPresenter([](const Mirel::Host::LocalNotification& notification) {
+        Mirel::Services::PresentLocalNotification(notification.alertBody.value_or(std::string()), [notification] {
+            if (Mirel::Host::ApplicationDelegate* delegate = GetAppController())
+                delegate->DidReceiveLocalNotification(notification);
+        });
+    });
+    Mirel::Host::SetRemotePayloadReceiver([](const std::string& json) { Mirel::Services::DeliverRemotePayload(json); });
+    Mirel::Services::PushSinks sinks;
+    sinks.remotePayload = [](const std::string& json) {
+        Mirel::Host::PlistValue payload;
+        std::string error;
+        if (!Mirel::Host::PlistFromJson(json.data(), json.size(), payload, error) ||
+            payload.kind != Mirel::Host::PlistValue::Dictionary)
+        {
+            MIREL_LOG_ERROR("Remote notification refused: %s", error.empty() ? "not a JSON object" : error.c_str());
+            return;
+        }
+        if (Mirel::Host::ApplicationDelegate* delegate = GetAppController())
+            delegate->DidReceiveRemoteNotification(payload);
+    };
+    sinks.deviceToken = [](const std::vector<uint8_t>& token) {
+        if (Mirel::Host::ApplicationDelegate* delegate = GetAppController())
+            delegate->DidRegisterForRemoteNotificationsWithDeviceToken(token);
+    };
+    Mirel::Services::SetPushSinks(std::move(sinks));
+}
+
+void RemoveNotificationServices()
+{
+    Mirel::Host::SetLocalNotificationPresenter(nullptr);
+    Mirel::Host::SetRemotePayloadReceiver(nullptr);
+    Mirel::Services::ResetPushStandIn();
+    ResetNotificationStores();
+}
 
 [[noreturn]] void ExitAfterFailedStart()
 {
@@ -134,6 +178,7 @@ void HostStartupCore(const char* bundleRoot)
     s_EngineUp = true;
     // The allowed orientations, then the default orientation as the request.
     ApplyPlayerSettingsToScreen();
+    InstallNotificationServices();
 }
 
 int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
@@ -258,6 +303,7 @@ namespace
 {
 void ShutdownEngine()
 {
+    RemoveNotificationServices();
     if (s_AssetCatalog != nullptr)
     {
         if (FileSystem* files = GetFileSystemPtr())
@@ -423,6 +469,26 @@ void HostQueueInterstitialLoaded()
 void HostQueueInterstitialViewed()
 {
     QueueAdvertisementEvent(kAdInterstitialWasViewed);
+}
+
+void HostAddReceivedLocalNotification(const Mirel::Host::LocalNotification& notification)
+{
+    AddReceivedLocalNotification(notification);
+}
+
+void HostAddReceivedRemoteNotification(const Mirel::Host::PlistValue& payload)
+{
+    AddReceivedRemoteNotification(payload);
+}
+
+void HostSetRemoteNotificationDeviceToken(const uint8_t* bytes, size_t length)
+{
+    SetRemoteNotificationDeviceToken(bytes, length);
+}
+
+void HostSetRemoteNotificationRegistrationError(const char* description)
+{
+    SetRemoteNotificationRegistrationError(description);
 }
 
 void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)

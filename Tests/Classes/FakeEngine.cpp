@@ -34,13 +34,13 @@ FakeSurface* Fake(RenderSurfaceBase* surface)
 }
 
 FakeEngineSettings g_Settings;
+FakeNotificationStores g_NotificationStores;
 uint64_t g_Frames = 0;
 int32_t g_PauseState = 0;
 bool g_ResignMark = false;
 bool g_Focus = false;
 bool g_QuitRequested = false;
 int32_t g_ScreenWidth = 0, g_ScreenHeight = 0;
-int32_t g_RequestedOrientation = 5;
 FakeSurface* g_BackColor = nullptr;
 std::vector<FakeSurface*> g_Surfaces;
 
@@ -80,6 +80,7 @@ void ResetFakeEngine()
     g_ResignMark = g_Focus = g_QuitRequested = false;
     g_ScreenWidth = g_ScreenHeight = 0;
     g_BackColor = nullptr;
+    g_NotificationStores = FakeNotificationStores();
 }
 
 void HostInitialize(int, const char* const*)
@@ -221,25 +222,25 @@ void HostGetScreenSize(int32_t* width, int32_t* height)
 
 bool HostIsOrientationAllowed(int32_t orientation)
 {
-    return orientation >= 1 && orientation <= 4;
+    return orientation >= 1 && orientation <= 4 && (g_Settings.allowedOrientations & (1u << orientation)) != 0;
 }
 
 int32_t HostGetRequestedOrientation()
 {
-    return g_RequestedOrientation;
+    return g_Settings.requestedOrientation;
 }
 
 bool HostIsAutoRotation()
 {
-    return g_RequestedOrientation == 5;
+    return g_Settings.requestedOrientation == 5;
 }
 
 int32_t HostSetScreenSize(int32_t width, int32_t height, int32_t orientation)
 {
     g_ScreenWidth = width;
     g_ScreenHeight = height;
-    if (g_RequestedOrientation != 5)
-        return g_RequestedOrientation;
+    if (g_Settings.requestedOrientation != 5)
+        return g_Settings.requestedOrientation;
     if (orientation == 0)
         return 0;
     const bool landscape = orientation == 3 || orientation == 4;
@@ -415,6 +416,36 @@ const int32_t* HostGetDisplayRenderingSize(int32_t)
 
 void TouchMouseEmulation()
 {
+}
+
+const FakeNotificationStores& GetFakeNotificationStores()
+{
+    return g_NotificationStores;
+}
+
+void HostAddReceivedLocalNotification(const Mirel::Host::LocalNotification&)
+{
+    ++g_NotificationStores.localNotifications;
+}
+
+void HostAddReceivedRemoteNotification(const Mirel::Host::PlistValue&)
+{
+    ++g_NotificationStores.remoteNotifications;
+}
+
+void HostSetRemoteNotificationDeviceToken(const uint8_t* bytes, size_t length)
+{
+    g_NotificationStores.deviceToken.assign(bytes, bytes + length);
+}
+
+void HostSetRemoteNotificationRegistrationError(const char* description)
+{
+    g_NotificationStores.registrationError = description != nullptr ? description : "unknown error";
+}
+
+const char* HostGetLaunchStoryboardName()
+{
+    return g_Settings.launchStoryboardName;
 }
 
 void HostApplyPendingKeyboard()

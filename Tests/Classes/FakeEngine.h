@@ -5,6 +5,7 @@
 // handles, counts frames, and runs frames that only clear the back buffer and present. The player
 // itself links the real engine (MirelPlayerHost) instead.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FakeEngineSettings
@@ -18,6 +19,9 @@ struct FakeEngineSettings
     bool useOSAutorotation = true;
     int32_t accelerometerFrequency = 60;
     int32_t backgroundBehavior = 0;
+    int32_t requestedOrientation = 5; // 5: automatic rotation
+    uint32_t allowedOrientations = 0x1E; // bit n for orientation n
+    const char* launchStoryboardName = nullptr;
     float clearColor[4] = {0.19f, 0.30f, 0.47f, 1.0f};
 };
 
@@ -27,5 +31,14 @@ int32_t GetFakeEnginePauseState();
 bool GetFakeEngineFocus();
 // Sets the quit-requested flag, as a script's quit request would.
 void FakeEngineRequestQuit();
+// What the application delegate handed to the engine's notification stores.
+struct FakeNotificationStores
+{
+    size_t localNotifications = 0;
+    size_t remoteNotifications = 0;
+    std::vector<uint8_t> deviceToken;
+    std::string registrationError;
+};
+const FakeNotificationStores& GetFakeNotificationStores();
 // Forgets the state of a run (not the settings).
 void ResetFakeEngine();

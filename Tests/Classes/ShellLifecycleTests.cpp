@@ -110,7 +110,8 @@ TEST_F(HeadlessShell, SecondActivationBeforeStartSchedulesNothingMore)
     Mirel::Host::DrainMainQueue();
     EXPECT_TRUE(IsEngineStarted());
     Mirel::Host::DrainMainQueue();
-    EXPECT_EQ(GetFakeEngineFrameCount(), 1u);
+    // The start's two frames: one drawn unshown, then the first shown one.
+    EXPECT_EQ(GetFakeEngineFrameCount(), 2u);
 }
 
 TEST_F(HeadlessShell, QuitWithHandlerShutsDownAndSuppressesFrames)

@@ -1,8 +1,10 @@
 // The content builder's command line:
-//   MirelContentBuilder --output <folder> [--info-plist <Info.json> <bundle>] <content.json>...
+//   MirelContentBuilder --output <folder> [--info-plist <Info.json> <bundle>]
+//                       [--launch-image <image.png> <bundle>] <content.json>...
 // Each content file describes the data file named after it; all of them are built together so
 // that references between them resolve. The information property list is checked as the player
-// reads it and written into the bundle's root. The script runtime runs over the engine's and the
+// reads it and written into the bundle's root; the launch image is checked as the splash decodes
+// it and written into the bundle's asset catalog as "LaunchImage". The script runtime runs over the engine's and the
 // game's script assemblies for the build. Exit status 0 when every file was written, 1 otherwise,
 // with one line on standard error naming the file, object and field.
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -14,6 +16,7 @@
 #include "Tools/ContentBuilder/ContentBuilder.h"
 #include "Tools/ContentBuilder/ContentScriptAssemblies.h"
 
+#include "Platform/Host/HostImages.h"
 #include "Platform/Host/InfoPlist.h"
 
 #include <cstdio>
@@ -29,7 +32,8 @@ namespace
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: MirelContentBuilder --output <folder> [--info-plist <Info.json> <bundle>] <content.json>...\n");
+                 "usage: MirelContentBuilder --output <folder> [--info-plist <Info.json> <bundle>] "
+                 "[--launch-image <image.png> <bundle>] <content.json>...\n");
     return 2;
 }
 
@@ -72,6 +76,34 @@ int WriteInfoPlist(const std::string& source, const std::string& bundle)
     return 0;
 }
 
+int WriteLaunchImage(const std::string& source, const std::string& bundle)
+{
+    std::string bytes;
+    if (!ReadText(source, bytes))
+    {
+        std::fprintf(stderr, "error: %s: cannot be read\n", source.c_str());
+        return 1;
+    }
+    Mirel::Host::Image image;
+    std::string error;
+    if (!Mirel::Host::DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, error))
+    {
+        std::fprintf(stderr, "error: %s: %s\n", source.c_str(), error.c_str());
+        return 1;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(bundle + "/Assets", ignored);
+    const std::string target = bundle + "/Assets/LaunchImage.png";
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush())
+    {
+        std::fprintf(stderr, "error: %s: cannot be written\n", target.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Build(const std::string& output, const std::vector<std::string>& inputs)
 {
     std::vector<ContentSource> sources;
@@ -106,6 +138,8 @@ int main(int argc, char** argv)
     std::string output;
     std::string infoPlist;
     std::string bundle;
+    std::string launchImage;
+    std::string launchImageBundle;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i)
     {
@@ -115,6 +149,11 @@ int main(int argc, char** argv)
         {
             infoPlist = argv[++i];
             bundle = argv[++i];
+        }
+        else if (std::strcmp(argv[i], "--launch-image") == 0 && i + 2 < argc)
+        {
+            launchImage = argv[++i];
+            launchImageBundle = argv[++i];
         }
         else if (argv[i][0] == '-')
             return Usage();
@@ -145,6 +184,8 @@ int main(int argc, char** argv)
         status = Build(output, inputs);
     if (status == 0 && !infoPlist.empty())
         status = WriteInfoPlist(infoPlist, bundle);
+    if (status == 0 && !launchImage.empty())
+        status = WriteLaunchImage(launchImage, launchImageBundle);
 
     StopContentScriptRuntime();
     DestroyFileSystem();

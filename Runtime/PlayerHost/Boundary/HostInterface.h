@@ -144,6 +144,8 @@ void HostUpdateDisplayList();
 const int32_t* HostGetDisplayRenderingSize(int32_t display);
 
 // Glue for the shell's services.
+// The bundle's "UILaunchStoryboardName" (null when absent).
+const char* HostGetLaunchStoryboardName();
 void HostApplyPendingKeyboard();
 void HostSetTouchViewMode(Mirel::Host::View* view, int32_t mode);
 void HostRemoveTouchView(Mirel::Host::View* view);
@@ -174,6 +176,13 @@ void HostQueueBannerLoaded();
 void HostQueueBannerFailed();
 void HostQueueInterstitialLoaded();
 void HostQueueInterstitialViewed();
+// The application delegate's notifications, kept for the scripts: a copy of each received local
+// notification, each remote payload parsed, the newest device token (copied) and the registration
+// error's description (null: "unknown error").
+void HostAddReceivedLocalNotification(const Mirel::Host::LocalNotification& notification);
+void HostAddReceivedRemoteNotification(const Mirel::Host::PlistValue& payload);
+void HostSetRemoteNotificationDeviceToken(const uint8_t* bytes, size_t length);
+void HostSetRemoteNotificationRegistrationError(const char* description);
 
 // The engine's one log routine, for the shell's entries that are log entries with a line number
 // (the touch table's, mode 1: error); the shell's printed lines go through HostReport.

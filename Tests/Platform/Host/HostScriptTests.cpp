@@ -101,11 +101,13 @@ TEST(HostScript, ReadsTheServiceLines)
                              "5 pad 1 connect\n"
                              "5 pad 1 button pause down\n"
                              "6 pad 1 axis lefty -0.5\n"
-                             "7 pad 15 disconnect\n";
+                             "7 pad 15 disconnect\n"
+                             "8 rotate 4\n"
+                             "9 remote {\"aps\": {\"badge\": 3}, \"id\": \"#x\"}\n";
     HostScript script;
     std::string error;
     ASSERT_TRUE(Parse(text, script, error)) << error;
-    ASSERT_EQ(script.events.size(), 12u);
+    ASSERT_EQ(script.events.size(), 14u);
     EXPECT_TRUE(script.hasMotion);
     EXPECT_TRUE(script.hasLocation);
     std::vector<ScriptEvent>& e = script.events;
@@ -129,6 +131,10 @@ TEST(HostScript, ReadsTheServiceLines)
     EXPECT_EQ(e[9].padControl, 1);
     EXPECT_EQ(e[9].padValue, -0.5f);
     EXPECT_EQ(e[10].pad, 15);
+    EXPECT_EQ(e[11].kind, ScriptEventKind::Rotate);
+    EXPECT_EQ(e[11].orientation, 4);
+    EXPECT_EQ(e[12].kind, ScriptEventKind::Remote);
+    EXPECT_EQ(e[12].text, "{\"aps\": {\"badge\": 3}, \"id\": \"#x\"}");
 
     HostScript plain;
     ASSERT_TRUE(Parse("1 quit", plain, error));
@@ -159,6 +165,15 @@ TEST(HostScript, RefusesBadServiceLines)
         {"1 pad 0 button a pressed", "line 1: pad button takes <name> down|up"},
         {"1 pad 0 axis leftx 1.5", "line 1: pad axis takes <name> <value from -1 to 1>"},
         {"1 pad 0 axis ltrigger 1", "line 1: pad axis takes <name> <value from -1 to 1>"},
+        {"1 rotate", "line 1: rotate takes 1, 2, 3 or 4"},
+        {"1 rotate 0", "line 1: rotate takes 1, 2, 3 or 4"},
+        {"1 rotate 5", "line 1: rotate takes 1, 2, 3 or 4"},
+        {"1 rotate -1", "line 1: rotate takes 1, 2, 3 or 4"},
+        {"1 rotate 1 2", "line 1: rotate takes 1, 2, 3 or 4"},
+        {"1 remote", "line 1: unknown event"},
+        {"1 remote [1, 2]", "line 1: remote takes a JSON object"},
+        {"1 remote {\"a\": ", "line 1: remote takes a JSON object"},
+        {"1 remote \"text\"", "line 1: remote takes a JSON object"},
     };
     for (const auto& [text, expected] : cases)
     {

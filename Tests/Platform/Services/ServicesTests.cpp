@@ -1,5 +1,6 @@
 #include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/PluginRelaySender.h"
+#include "Platform/Services/PushStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Platform/Services/VideoCapture.h"
@@ -189,4 +190,40 @@ TEST_F(Services, TheVideoCaptureAnswersTheRelayAFrameLater)
                                                        "VideoCapture.StopCapture()",
                                                        "PluginRelaySender.Send(entry=\"OnRunEnded\", text=\"\")"}));
 }
+// The push stand-in answers a frame later through the sinks, and journals every call with the
+// token redacted.
+TEST(PushStandIn, AnswersAFrameLaterThroughTheSinks)
+{
+    ResetPushStandIn();
+    TakeJournal();
+    std::vector<std::string> delivered;
+    PushSinks sinks;
+    sinks.remotePayload = [&](const std::string& json) { delivered.push_back(Cat("remote ", json)); };
+    sinks.deviceToken = [&](const std::vector<uint8_t>& token) { delivered.push_back(Cat("token ", std::to_string(token.size()))); };
+    SetPushSinks(sinks);
+
+    PresentLocalNotification("Come back", [&] { delivered.push_back("local"); });
+    DeliverRemotePayload(R"({"aps":{"badge":3}})");
+    RegisterForRemoteNotifications();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(GetWaitingPushDeliveryCount(), 3u);
+    AdvanceServiceFrame(&RecordPost);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"local", R"(remote {"aps":{"badge":3}})", "token 32"}));
+    EXPECT_EQ(GetWaitingPushDeliveryCount(), 0u);
+
+    const std::vector<std::string> journal = TakeJournal();
+    ASSERT_EQ(journal.size(), 4u);
+    EXPECT_EQ(journal[0], R"(Push.PresentLocalNotification(alertBody="Come back"))");
+    EXPECT_EQ(journal[1], R"(Push.ReceiveRemoteNotification(bytes="19"))");
+    EXPECT_EQ(journal[2], "Push.RegisterForRemoteNotifications()");
+    EXPECT_EQ(journal[3], "Push.DidRegisterForRemoteNotifications(token=[redacted])");
+
+    // Without sinks the answers are dropped.
+    ResetPushStandIn();
+    DeliverRemotePayload("{}");
+    AdvanceServiceFrame(&RecordPost);
+    EXPECT_EQ(delivered.size(), 3u);
+    TakeJournal();
+}
+
 } // namespace

@@ -76,6 +76,7 @@ void RegisterTestEngine(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Mover>(image);
     RegisterClass<FastMover>(image);
     RegisterClass<ScriptCamera>(image);
+    RegisterClass<OverlongByteList>(image);
 }
 
 RuntimeClass* ClassForId(ClassID classID)
@@ -107,6 +108,16 @@ int32_t IdForClass(const RuntimeClass* klass)
 
 const ScriptingManagerLookups kLookups = {nullptr, nullptr, &ClassForId, &IdForClass};
 } // namespace
+
+OverlongByteList* OverlongByteList::Make(int32_t count, int32_t extra)
+{
+    OverlongByteList* list = Mirel::ScriptRuntime::New<OverlongByteList>();
+    list->m_Items = System::Collections::ArrayList::New();
+    for (int32_t i = 0; i < count + extra; ++i)
+        list->m_Items->Add(Mirel::ScriptRuntime::Box(static_cast<uint8_t>(i + 1)));
+    list->m_Count = count;
+    return list;
+}
 
 void EnsureBridgeTestRuntime()
 {

@@ -3,6 +3,7 @@
 // Managed engine classes of a small "MirelEngine.dll", declared the way the engine API declares
 // them, and the script manager's lookups over them: enough for the scripting bridge's tests.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
@@ -117,6 +118,34 @@ class FastMover : public Mover
 class ScriptCamera : public MonoBehaviour
 {
     MIREL_CLASS(ScriptCamera, MonoBehaviour, "Game", "Camera")
+};
+
+// A list of bytes whose enumerator gives more elements than its count says (extra of them): the
+// conversions of notification values must trust neither alone.
+class OverlongByteList final : public System::Object, public System::Collections::IList
+{
+    MIREL_CLASS(OverlongByteList, System::Object, "Game", "OverlongByteList")
+    MIREL_IMPLEMENTS(System::Collections::IList)
+    MIREL_FIELD_F(Ref<System::Collections::ArrayList>, m_Items, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, m_Count, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // count elements are reported; the enumerator gives count + extra bytes 1, 2, 3, ...
+    static OverlongByteList* Make(int32_t count, int32_t extra);
+
+    int32_t get_Count() override { return m_Count; }
+    int32_t Add(Ref<System::Object>) override { return -1; }
+    Ref<System::Object> get_Item(int32_t index) override { return m_Items->get_Item(index); }
+    void set_Item(int32_t, Ref<System::Object>) override {}
+    bool Contains(Ref<System::Object>) override { return false; }
+    int32_t IndexOf(Ref<System::Object>) override { return -1; }
+    void Insert(int32_t, Ref<System::Object>) override {}
+    void Remove(Ref<System::Object>) override {}
+    void RemoveAt(int32_t) override {}
+    void Clear() override {}
+    Ref<System::Collections::IEnumerator> GetEnumerator() override { return m_Items->GetEnumerator(); }
+    MIREL_METHOD(get_Count)
+    MIREL_METHOD(get_Item)
+    MIREL_METHOD(GetEnumerator)
 };
 
 // Starts the runtime and opens the test engine assembly once per process, and installs the script
