@@ -154,16 +154,25 @@ struct RenderTargetSetup
     uint8_t depthStoreAction = 0;
 };
 
-// Render-state descriptions; the device turns each into one shared immutable state object.
+// Render-state descriptions; the device turns each into one shared immutable state object. The
+// blend and stencil records are laid out byte for byte as the backends read them (no padding), so
+// a backend may take one as its descriptor and copies compare and order by their bytes.
 struct GfxBlendState
 {
-    int32_t srcBlend = 1;
-    int32_t dstBlend = 0;
-    int32_t blendOp = 0;
-    uint8_t renderTargetWriteMask = 0xF;
+    // Bit 8 red, 4 green, 2 blue, 1 alpha.
+    uint32_t renderTargetWriteMask = 0xF;
+    // Factors 0..10 and operations 0..35; colour and alpha blend apart.
+    uint8_t srcBlend = 1;
+    uint8_t dstBlend = 0;
+    uint8_t srcBlendAlpha = 1;
+    uint8_t dstBlendAlpha = 0;
+    uint8_t blendOp = 0;
+    uint8_t blendOpAlpha = 0;
     bool alphaToMask = false;
+    uint8_t reserved = 0;
     constexpr bool operator==(const GfxBlendState&) const = default;
 };
+static_assert(sizeof(GfxBlendState) == 12);
 
 struct GfxDepthState
 {
@@ -172,17 +181,27 @@ struct GfxDepthState
     constexpr bool operator==(const GfxDepthState&) const = default;
 };
 
+// One face's stencil test: comparison 0..8, then the pass, fail and depth-fail operations 0..7.
+struct GfxStencilFaceState
+{
+    uint8_t stencilFunc = 8;
+    uint8_t stencilPassOp = 0;
+    uint8_t stencilFailOp = 0;
+    uint8_t stencilZFailOp = 0;
+    constexpr bool operator==(const GfxStencilFaceState&) const = default;
+};
+
 struct GfxStencilState
 {
     bool stencilEnable = false;
     uint8_t readMask = 0xFF;
     uint8_t writeMask = 0xFF;
-    int32_t stencilFunc = 8;
-    int32_t stencilPassOp = 0;
-    int32_t stencilFailOp = 0;
-    int32_t stencilZFailOp = 0;
+    uint8_t reserved = 0;
+    GfxStencilFaceState front;
+    GfxStencilFaceState back;
     constexpr bool operator==(const GfxStencilState&) const = default;
 };
+static_assert(sizeof(GfxStencilState) == 12);
 
 struct GfxRasterState
 {

@@ -124,15 +124,15 @@ void PassState::PrepareStateObjects(int32_t key, const ShaderPropertySheet* mate
 
     PassStateObjects entry;
     entry.key = key;
-    PassBlendDescription& blendDescription = entry.blendDescription;
-    blendDescription.sourceColor = ClampInt(value(blend[kBlendSourceColor]), 0, 10);
-    blendDescription.destinationColor = ClampInt(value(blend[kBlendDestinationColor]), 0, 10);
-    blendDescription.sourceAlpha = ClampInt(value(blend[kBlendSourceAlpha]), 0, 10);
-    blendDescription.destinationAlpha = ClampInt(value(blend[kBlendDestinationAlpha]), 0, 10);
-    blendDescription.colorOperation = ClampInt(value(blend[kBlendColorOperation]), 0, 35);
-    blendDescription.alphaOperation = ClampInt(value(blend[kBlendAlphaOperation]), 0, 35);
-    blendDescription.writeMask = uint8_t(ClampInt(value(blend[kBlendWriteMask]), 0, 15));
-    blendDescription.alphaToMask = value(blend[kBlendAlphaToMask]) != 0.0f;
+    GfxBlendState blendState;
+    blendState.srcBlend = uint8_t(ClampInt(value(blend[kBlendSourceColor]), 0, 10));
+    blendState.dstBlend = uint8_t(ClampInt(value(blend[kBlendDestinationColor]), 0, 10));
+    blendState.srcBlendAlpha = uint8_t(ClampInt(value(blend[kBlendSourceAlpha]), 0, 10));
+    blendState.dstBlendAlpha = uint8_t(ClampInt(value(blend[kBlendDestinationAlpha]), 0, 10));
+    blendState.blendOp = uint8_t(ClampInt(value(blend[kBlendColorOperation]), 0, 35));
+    blendState.blendOpAlpha = uint8_t(ClampInt(value(blend[kBlendAlphaOperation]), 0, 35));
+    blendState.renderTargetWriteMask = uint32_t(ClampInt(value(blend[kBlendWriteMask]), 0, 15));
+    blendState.alphaToMask = value(blend[kBlendAlphaToMask]) != 0.0f;
 
     GfxDepthState depthState;
     depthState.depthWrite = value(depth[kDepthWrite]) != 0.0f;
@@ -144,9 +144,9 @@ void PassState::PrepareStateObjects(int32_t key, const ShaderPropertySheet* mate
     rasterState.depthBias = float(int32_t(value(raster[kRasterDepthBias])));
     rasterState.slopeScaledDepthBias = value(raster[kRasterSlopeDepthBias]);
 
-    PassStencilDescription& stencilDescription = entry.stencilDescription;
-    stencilDescription.readMask = uint8_t(int32_t(value(stencil[kStencilReadMask])));
-    stencilDescription.writeMask = uint8_t(int32_t(value(stencil[kStencilWriteMask])));
+    GfxStencilState stencilState;
+    stencilState.readMask = uint8_t(int32_t(value(stencil[kStencilReadMask])));
+    stencilState.writeMask = uint8_t(int32_t(value(stencil[kStencilWriteMask])));
     int32_t front = kStencilFrontFaces;
     int32_t back = kStencilBackFaces;
     // The both-faces block stands for a face unless that face is culled, where its own block
@@ -156,36 +156,17 @@ void PassState::PrepareStateObjects(int32_t key, const ShaderPropertySheet* mate
         front = cullMode == 1 ? kStencilFrontFaces : kStencilBothFaces;
         back = cullMode == 2 ? kStencilBackFaces : kStencilBothFaces;
     }
-    const auto fill = [&](int32_t block, PassStencilFace& face) {
+    const auto fill = [&](int32_t block, GfxStencilFaceState& face) {
         if (IsStencilBlockUnset(block))
             return;
-        face.comparison = ClampInt(value(stencil[block]), 0, 8);
-        face.passOperation = ClampInt(value(stencil[block + 1]), 0, 7);
-        face.failOperation = ClampInt(value(stencil[block + 2]), 0, 7);
-        face.depthFailOperation = ClampInt(value(stencil[block + 3]), 0, 7);
-        stencilDescription.enabled = true;
+        face.stencilFunc = uint8_t(ClampInt(value(stencil[block]), 0, 8));
+        face.stencilPassOp = uint8_t(ClampInt(value(stencil[block + 1]), 0, 7));
+        face.stencilFailOp = uint8_t(ClampInt(value(stencil[block + 2]), 0, 7));
+        face.stencilZFailOp = uint8_t(ClampInt(value(stencil[block + 3]), 0, 7));
+        stencilState.stencilEnable = true;
     };
-    fill(front, stencilDescription.front);
-    fill(back, stencilDescription.back);
-
-    // The device records hold one blend equation and one stencil face: the colour equation, and
-    // the front face unless only the back one is set.
-    GfxBlendState blendState;
-    blendState.srcBlend = blendDescription.sourceColor;
-    blendState.dstBlend = blendDescription.destinationColor;
-    blendState.blendOp = blendDescription.colorOperation;
-    blendState.renderTargetWriteMask = blendDescription.writeMask;
-    blendState.alphaToMask = blendDescription.alphaToMask;
-    GfxStencilState stencilState;
-    stencilState.stencilEnable = stencilDescription.enabled;
-    stencilState.readMask = stencilDescription.readMask;
-    stencilState.writeMask = stencilDescription.writeMask;
-    const PassStencilFace& face =
-        IsStencilBlockUnset(front) && !IsStencilBlockUnset(back) ? stencilDescription.back : stencilDescription.front;
-    stencilState.stencilFunc = face.comparison;
-    stencilState.stencilPassOp = face.passOperation;
-    stencilState.stencilFailOp = face.failOperation;
-    stencilState.stencilZFailOp = face.depthFailOperation;
+    fill(front, stencilState.front);
+    fill(back, stencilState.back);
 
     GfxDevice& device = GetGfxDevice();
     entry.blend = device.CreateBlendState(blendState);
@@ -283,18 +264,18 @@ bool PassState::IsSupported() const
 {
     if (m_Broken)
         return false;
-    const PassBlendDescription description =
-        m_StateObjects.empty() ? PassBlendDescription() : m_StateObjects.front().blendDescription;
+    // The device's object holds the description it was made from.
+    const DeviceBlendState* object = m_StateObjects.empty() ? nullptr : m_StateObjects.front().blend;
+    const GfxBlendState description = object != nullptr ? object->sourceState : GfxBlendState();
     const GraphicsCapabilities& caps = GetGraphicsCaps();
-    const int32_t colorOp = description.colorOperation;
-    const int32_t alphaOp = description.alphaOperation;
-    if ((description.sourceColor == 3 || description.sourceColor == 6 || description.destinationColor == 2 ||
-         description.destinationColor == 4) &&
+    const int32_t colorOp = description.blendOp;
+    const int32_t alphaOp = description.blendOpAlpha;
+    if ((description.srcBlend == 3 || description.srcBlend == 6 || description.dstBlend == 2 ||
+         description.dstBlend == 4) &&
         !caps.hasBlendColorFactors)
         return false;
-    if (!caps.hasSeparateAlphaBlend &&
-        (description.sourceColor != description.sourceAlpha ||
-         description.destinationColor != description.destinationAlpha || colorOp != alphaOp))
+    if (!caps.hasSeparateAlphaBlend && (description.srcBlend != description.srcBlendAlpha ||
+                                        description.dstBlend != description.dstBlendAlpha || colorOp != alphaOp))
         return false;
     const auto inRange = [](int32_t op, int32_t low, int32_t high) { return op >= low && op <= high; };
     if ((inRange(colorOp, 1, 2) || inRange(alphaOp, 1, 2)) && !caps.hasBlendSubtract)

@@ -33,40 +33,6 @@ struct StateValue
     bool operator==(const StateValue&) const = default;
 };
 
-// One face's stencil test: comparison, then the pass, fail and depth-fail operations.
-struct PassStencilFace
-{
-    int32_t comparison = 8;
-    int32_t passOperation = 0;
-    int32_t failOperation = 0;
-    int32_t depthFailOperation = 0;
-    bool operator==(const PassStencilFace&) const = default;
-};
-
-// What a pass asked for, resolved and clamped. The device records take what the device knows of
-// them (one blend equation, one stencil face); the support test reads the whole.
-struct PassBlendDescription
-{
-    int32_t sourceColor = 1;
-    int32_t destinationColor = 0;
-    int32_t sourceAlpha = 1;
-    int32_t destinationAlpha = 0;
-    int32_t colorOperation = 0;
-    int32_t alphaOperation = 0;
-    uint8_t writeMask = 0xF;
-    bool alphaToMask = false;
-    bool operator==(const PassBlendDescription&) const = default;
-};
-struct PassStencilDescription
-{
-    bool enabled = false;
-    uint8_t readMask = 0xFF;
-    uint8_t writeMask = 0xFF;
-    PassStencilFace front;
-    PassStencilFace back;
-    bool operator==(const PassStencilDescription&) const = default;
-};
-
 // The device objects for one key.
 struct PassStateObjects
 {
@@ -75,8 +41,6 @@ struct PassStateObjects
     DeviceDepthState* depth = nullptr;
     DeviceRasterState* raster = nullptr;
     DeviceStencilState* stencil = nullptr;
-    PassBlendDescription blendDescription;
-    PassStencilDescription stencilDescription;
 };
 
 class PassState

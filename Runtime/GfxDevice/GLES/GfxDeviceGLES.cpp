@@ -14,6 +14,7 @@
 #include "Runtime/Plugins/PluginInterfaces.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -37,31 +38,22 @@ int32_t RendererForLevel(int32_t level, int32_t renderer)
     return renderer;
 }
 
-// The interface's blend description as the 12-byte GL descriptor: one write mask word, colour and
-// alpha share their factors and operation.
+// The interface's blend and stencil records are the 12-byte descriptors the translation reads.
+static_assert(offsetof(GfxBlendState, srcBlend) == offsetof(GLBlendStateGLES, srcColor) &&
+              offsetof(GfxBlendState, blendOpAlpha) == offsetof(GLBlendStateGLES, alphaOp) &&
+              offsetof(GfxBlendState, alphaToMask) == offsetof(GLBlendStateGLES, alphaToCoverage));
+static_assert(offsetof(GfxStencilState, front) == offsetof(GLStencilStateGLES, frontCompare) &&
+              offsetof(GfxStencilState, back) + offsetof(GfxStencilFaceState, stencilZFailOp) ==
+                  offsetof(GLStencilStateGLES, backDepthFail));
+
 GLBlendStateGLES TranslateBlend(const GfxBlendState& state)
 {
-    uint8_t descriptor[12] = {};
-    const uint32_t mask = state.renderTargetWriteMask;
-    std::memcpy(descriptor, &mask, 4);
-    descriptor[4] = uint8_t(state.srcBlend);
-    descriptor[5] = uint8_t(state.dstBlend);
-    descriptor[6] = uint8_t(state.srcBlend);
-    descriptor[7] = uint8_t(state.dstBlend);
-    descriptor[8] = uint8_t(state.blendOp);
-    descriptor[9] = uint8_t(state.blendOp);
-    descriptor[10] = state.alphaToMask ? 1 : 0;
-    return TranslateBlendState(descriptor);
+    return TranslateBlendState(&state);
 }
 
 GLStencilStateGLES TranslateStencil(const GfxStencilState& state)
 {
-    const uint8_t descriptor[12] = {uint8_t(state.stencilEnable ? 1 : 0), state.readMask, state.writeMask, 0,
-                                    uint8_t(state.stencilFunc), uint8_t(state.stencilPassOp),
-                                    uint8_t(state.stencilFailOp), uint8_t(state.stencilZFailOp),
-                                    uint8_t(state.stencilFunc), uint8_t(state.stencilPassOp),
-                                    uint8_t(state.stencilFailOp), uint8_t(state.stencilZFailOp)};
-    return TranslateStencilState(descriptor);
+    return TranslateStencilState(&state);
 }
 
 bool Blends(const GLBlendStateGLES& state)

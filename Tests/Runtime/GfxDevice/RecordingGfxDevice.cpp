@@ -64,6 +64,35 @@ std::string ArgText(const RenderTargetSetup& setup)
            std::to_string(setup.cubemapFace) + "}";
 }
 
+std::string ArgText(const GfxBlendState& b)
+{
+    const auto n = [](uint32_t value) { return std::to_string(value); };
+    return "{mask " + n(b.renderTargetWriteMask) + " color " + n(b.srcBlend) + " " + n(b.dstBlend) + " op " +
+           n(b.blendOp) + " alpha " + n(b.srcBlendAlpha) + " " + n(b.dstBlendAlpha) + " op " + n(b.blendOpAlpha) +
+           " alphaToMask " + ArgText(b.alphaToMask) + "}";
+}
+
+std::string ArgText(const GfxStencilState& s)
+{
+    const auto face = [](const GfxStencilFaceState& f) {
+        return std::to_string(f.stencilFunc) + " " + std::to_string(f.stencilPassOp) + " " +
+               std::to_string(f.stencilFailOp) + " " + std::to_string(f.stencilZFailOp);
+    };
+    return "{enable " + ArgText(s.stencilEnable) + " read " + std::to_string(s.readMask) + " write " +
+           std::to_string(s.writeMask) + " front " + face(s.front) + " back " + face(s.back) + "}";
+}
+
+// A device makes one object per distinct description and keeps it while it lives.
+template <class Object, class Description>
+Object* FindOrAddState(std::deque<Object>& objects, const Description& description)
+{
+    for (Object& object : objects)
+        if (object.sourceState == description)
+            return &object;
+    objects.push_back(Object{description});
+    return &objects.back();
+}
+
 template <class T>
 std::string ArgText(const T& value)
 {
@@ -207,29 +236,25 @@ void RecordingGfxDevice::BlendBarrier()
 DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
 {
     Record(10, "CreateBlendState", state);
-    m_BlendState.sourceState = state;
-    return &m_BlendState;
+    return FindOrAddState(m_BlendStates, state);
 }
 
 DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
 {
     Record(11, "CreateDepthState", state);
-    m_DepthState.sourceState = state;
-    return &m_DepthState;
+    return FindOrAddState(m_DepthStates, state);
 }
 
 DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
 {
     Record(12, "CreateStencilState", state);
-    m_StencilState.sourceState = state;
-    return &m_StencilState;
+    return FindOrAddState(m_StencilStates, state);
 }
 
 DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
 {
     Record(13, "CreateRasterState", state);
-    m_RasterState.sourceState = state;
-    return &m_RasterState;
+    return FindOrAddState(m_RasterStates, state);
 }
 
 void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state)

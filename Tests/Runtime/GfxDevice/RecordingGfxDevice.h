@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ struct GfxDeviceCall
 
 // A complete threadable device for tests: every operation of the table records its call with its
 // arguments, then does what the base does, or for the operations a backend supplies, the least a
-// real device would (it keeps matrices, viewport, scissor, switches, targets and the frame flag;
-// makes plain buffers on the live lists; presents by counting). Main thread.
+// real device would (it keeps one state object per distinct description, matrices, viewport,
+// scissor, switches, targets and the frame flag; makes plain buffers on the live lists; presents
+// by counting). Main thread.
 class RecordingGfxDevice : public GfxThreadableDevice
 {
 public:
@@ -320,10 +322,10 @@ private:
     GfxBuffer* MakeBuffer(int32_t kind);
     void FreeBuffer(GfxBuffer* buffer);
 
-    DeviceBlendState m_BlendState;
-    DeviceDepthState m_DepthState;
-    DeviceStencilState m_StencilState;
-    DeviceRasterState m_RasterState;
+    std::deque<DeviceBlendState> m_BlendStates;
+    std::deque<DeviceDepthState> m_DepthStates;
+    std::deque<DeviceStencilState> m_StencilStates;
+    std::deque<DeviceRasterState> m_RasterStates;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_ScissorEnabled = false;

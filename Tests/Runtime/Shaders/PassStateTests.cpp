@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -83,10 +84,10 @@ TEST_F(PassStateTests, ValuesAreClampedIntoTheDeviceRanges)
     pass.state.raster[PassState::kRasterDepthBias] = StateValue::Literal(-2.7f);
     pass.state.raster[PassState::kRasterSlopeDepthBias] = StateValue::Literal(1.5f);
     pass.state.PrepareStateObjects(0, nullptr, nullptr);
-    const Corvan::PassBlendDescription& blend = pass.state.GetStateObjects()[0].blendDescription;
-    EXPECT_EQ(blend.writeMask, 15);
-    EXPECT_EQ(blend.colorOperation, 35);
-    EXPECT_EQ(blend.sourceColor, 10);
+    const GfxBlendState blend = pass.state.GetStateObjects()[0].blend->sourceState;
+    EXPECT_EQ(blend.renderTargetWriteMask, 15u);
+    EXPECT_EQ(blend.blendOp, 35);
+    EXPECT_EQ(blend.srcBlend, 10);
     const GfxDepthState depth = pass.state.GetStateObjects()[0].depth->sourceState;
     EXPECT_EQ(depth.depthFunc, 0);
     EXPECT_TRUE(depth.depthWrite);
@@ -94,9 +95,6 @@ TEST_F(PassStateTests, ValuesAreClampedIntoTheDeviceRanges)
     EXPECT_EQ(raster.cullMode, 2);
     EXPECT_EQ(raster.depthBias, -2.0f);
     EXPECT_EQ(raster.slopeScaledDepthBias, 1.5f);
-    const GfxBlendState deviceBlend = pass.state.GetStateObjects()[0].blend->sourceState;
-    EXPECT_EQ(deviceBlend.renderTargetWriteMask, 15);
-    EXPECT_EQ(deviceBlend.blendOp, 35);
 }
 
 TEST_F(PassStateTests, StencilFacesFollowTheBlocksAndTheCulledFace)
@@ -111,16 +109,18 @@ TEST_F(PassStateTests, StencilFacesFollowTheBlocksAndTheCulledFace)
         bool both, front, back;
         float cull;
         bool enabled;
-        int32_t frontComparison, backComparison;
+        int32_t frontComparison, frontPass, backComparison, backPass;
     };
-    // Both faces: comparison 3; front block 5; back block 6; an unset face keeps comparison 8.
+    // Both faces: comparison 3, pass 2; front block 5, 1; back block 6, 3; an unset face keeps
+    // comparison 8 and keep (0).
     const Case cases[] = {
-        {"nothing set: disabled", false, false, false, 2.0f, false, 8, 8},
-        {"both set, back culled: front from both, back from its block", true, true, true, 2.0f, true, 3, 6},
-        {"both set, front culled: front from its block, back from both", true, true, true, 1.0f, true, 5, 3},
-        {"both set, no culling: both from both", true, true, true, 0.0f, true, 3, 3},
-        {"front and back only", false, true, true, 2.0f, true, 5, 6},
-        {"back only", false, false, true, 2.0f, true, 8, 6},
+        {"nothing set: disabled", false, false, false, 2.0f, false, 8, 0, 8, 0},
+        {"both set, back culled: front from both, back from its block", true, true, true, 2.0f, true, 3, 2, 6, 3},
+        {"both set, front culled: front from its block, back from both", true, true, true, 1.0f, true, 5, 1, 3, 2},
+        {"both set, no culling: both from both", true, true, true, 0.0f, true, 3, 2, 3, 2},
+        {"both set alone, back culled: the back block is unset", true, false, false, 2.0f, true, 3, 2, 8, 0},
+        {"front and back only", false, true, true, 2.0f, true, 5, 1, 6, 3},
+        {"back only", false, false, true, 2.0f, true, 8, 0, 6, 3},
     };
     for (const Case& c : cases)
     {
@@ -136,15 +136,63 @@ TEST_F(PassStateTests, StencilFacesFollowTheBlocksAndTheCulledFace)
         if (c.back)
             setBlock(pass.state, PassState::kStencilBackFaces, 6.0f, 3.0f);
         pass.state.PrepareStateObjects(0, nullptr, nullptr);
-        const Corvan::PassStencilDescription& stencil = pass.state.GetStateObjects()[0].stencilDescription;
-        EXPECT_EQ(stencil.enabled, c.enabled);
+        const GfxStencilState stencil = pass.state.GetStateObjects()[0].stencil->sourceState;
+        EXPECT_EQ(stencil.stencilEnable, c.enabled);
         EXPECT_EQ(stencil.readMask, 7);
         EXPECT_EQ(stencil.writeMask, 9);
-        EXPECT_EQ(stencil.front.comparison, c.frontComparison);
-        EXPECT_EQ(stencil.back.comparison, c.backComparison);
-        const GfxStencilState deviceStencil = pass.state.GetStateObjects()[0].stencil->sourceState;
-        EXPECT_EQ(deviceStencil.stencilEnable, c.enabled);
-        EXPECT_EQ(deviceStencil.readMask, 7);
+        EXPECT_EQ(stencil.front.stencilFunc, c.frontComparison);
+        EXPECT_EQ(stencil.front.stencilPassOp, c.frontPass);
+        EXPECT_EQ(stencil.back.stencilFunc, c.backComparison);
+        EXPECT_EQ(stencil.back.stencilPassOp, c.backPass);
+    }
+}
+
+// Colour and alpha blend apart on the device: each factor and operation reaches its own field,
+// and what the device records is what the support test reads.
+TEST_F(PassStateTests, SeparateAlphaBlendingReachesTheDevice)
+{
+    struct Case
+    {
+        const char* what;
+        float srcColor, dstColor, srcAlpha, dstAlpha, colorOp, alphaOp;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"alpha blending over additive alpha", 5, 10, 1, 1, 0, 0,
+         "{mask 15 color 5 10 op 0 alpha 1 1 op 0 alphaToMask false}"},
+        {"multiply over keep-destination alpha", 2, 0, 0, 1, 0, 0,
+         "{mask 15 color 2 0 op 0 alpha 0 1 op 0 alphaToMask false}"},
+        {"add colour, maximum alpha", 1, 1, 1, 1, 0, 4, "{mask 15 color 1 1 op 0 alpha 1 1 op 4 alphaToMask false}"},
+        {"reverse subtract colour, subtract alpha", 1, 1, 1, 1, 2, 1,
+         "{mask 15 color 1 1 op 2 alpha 1 1 op 1 alphaToMask false}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Pass& pass = NewPass();
+        pass.state.blend[PassState::kBlendSourceColor] = StateValue::Literal(c.srcColor);
+        pass.state.blend[PassState::kBlendDestinationColor] = StateValue::Literal(c.dstColor);
+        pass.state.blend[PassState::kBlendSourceAlpha] = StateValue::Literal(c.srcAlpha);
+        pass.state.blend[PassState::kBlendDestinationAlpha] = StateValue::Literal(c.dstAlpha);
+        pass.state.blend[PassState::kBlendColorOperation] = StateValue::Literal(c.colorOp);
+        pass.state.blend[PassState::kBlendAlphaOperation] = StateValue::Literal(c.alphaOp);
+        device.ClearCalls();
+        pass.state.PrepareStateObjects(0, nullptr, nullptr);
+        const std::vector<GfxDeviceCall> created = device.CallsOf("CreateBlendState");
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].arguments, c.recorded);
+        const GfxBlendState blend = pass.state.GetStateObjects()[0].blend->sourceState;
+        EXPECT_EQ(blend.srcBlendAlpha, int32_t(c.srcAlpha));
+        EXPECT_EQ(blend.dstBlendAlpha, int32_t(c.dstAlpha));
+        EXPECT_EQ(blend.blendOpAlpha, int32_t(c.alphaOp));
+
+        device.ClearCalls();
+        pass.Apply(0, nullptr, context, &shader);
+        const std::vector<GfxDeviceCall> set = device.CallsOf("SetBlendState");
+        ASSERT_EQ(set.size(), 1u);
+        char address[32];
+        std::snprintf(address, sizeof(address), "%p", static_cast<const void*>(pass.state.GetStateObjects()[0].blend));
+        EXPECT_EQ(set[0].arguments, address);
     }
 }
 

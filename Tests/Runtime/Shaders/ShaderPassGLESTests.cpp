@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -90,8 +91,10 @@ protected:
         HeadlessGLES::TearDown();
     }
 
-    // A pass of one GLSL program in both stages, without depth test, depth write or culling.
-    Corvan::Pass* MakePass(const char* es3, const char* es2)
+    // A pass of one GLSL program in both stages, without depth test, depth write or culling;
+    // configure sets further state values before the device objects are built.
+    Corvan::Pass* MakePass(const char* es3, const char* es2,
+                           const std::function<void(Corvan::PassState&)>& configure = nullptr)
     {
         const char* text = m_Level == 1 ? es2 : es3;
         const std::vector<uint8_t> code(text, text + std::strlen(text));
@@ -106,6 +109,8 @@ protected:
         pass->state.depth[Corvan::PassState::kDepthWrite] = Corvan::StateValue::Literal(0.0f);
         pass->state.depth[Corvan::PassState::kDepthComparison] = Corvan::StateValue::Literal(8.0f);
         pass->state.raster[Corvan::PassState::kRasterCullMode] = Corvan::StateValue::Literal(0.0f);
+        if (configure)
+            configure(pass->state);
         pass->state.PrepareStateObjects(0, nullptr, nullptr);
         return pass;
     }
@@ -120,6 +125,20 @@ protected:
         tree->AddSubShader(sub);
         m_Clear.SetRuntimeShader(tree);
         Shader::InstallBuiltinShaders(nullptr, &m_Clear);
+    }
+
+    // The unit quad over the whole target, wound one way or the other (the device's front faces
+    // are the clockwise ones unless culling is inverted).
+    void DrawQuad(const ShaderChannelBindings* channels, bool clockwise)
+    {
+        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        m_Device->ImmediateBegin(kPrimitiveQuads, channels);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const float* corner = corners[clockwise ? i : 3 - i];
+            m_Device->ImmediateVertex(corner[0], corner[1], 0.1f);
+        }
+        m_Device->ImmediateEnd();
     }
 
     std::vector<uint8_t> Read()
@@ -189,6 +208,76 @@ TEST_P(ShaderPassGLESTests, AppliedPassDrawsTheSheetsColour)
                         << int(pixels[3]);
     EXPECT_TRUE(Shader::GetNeedsErrorShaderQueue().empty());
     pass->Release();
+}
+
+// Colour blends with source alpha, alpha adds: over (0, 0, 1, 0.5) the colour (1, 0, 0, 0.25) gives
+// colour (0.25, 0, 0.75) and alpha 0.25 + 0.5. Shared factors would give alpha 0.4375 (112).
+TEST_P(ShaderPassGLESTests, SeparateAlphaBlendingBlendsAlphaWithItsOwnFactors)
+{
+    using Corvan::PassState;
+    using Corvan::StateValue;
+    Corvan::Pass* pass = MakePass(kColorProgram, kColorProgramES2, [](PassState& state) {
+        state.blend[PassState::kBlendSourceColor] = StateValue::Literal(5.0f);
+        state.blend[PassState::kBlendDestinationColor] = StateValue::Literal(10.0f);
+        state.blend[PassState::kBlendSourceAlpha] = StateValue::Literal(1.0f);
+        state.blend[PassState::kBlendDestinationAlpha] = StateValue::Literal(1.0f);
+    });
+    ShaderPropertySheet material(kMemShader);
+    const float color[4] = {1.0f, 0.0f, 0.0f, 0.25f};
+    material.SetVector(GetPropertyID("_Color"), color, false);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 0.5f), 1.0f, 0);
+    DrawQuad(pass->Apply(0, &material, m_Context, &m_Clear), true);
+
+    const std::vector<uint8_t> pixels = Read();
+    const int32_t expected[4] = {64, 0, 191, 192};
+    int32_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        wrong += std::abs(int32_t(pixels[i]) - expected[i % 4]) > 1 ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]) << " "
+                        << int(pixels[3]);
+    pass->Release();
+}
+
+// Front and back faces test the stencil apart: over a stencil cleared to 0 with reference 0, the
+// face whose comparison is "equal" draws and the one whose comparison is "not equal" does not.
+TEST_P(ShaderPassGLESTests, StencilFacesTestEachWindingApart)
+{
+    using Corvan::PassState;
+    using Corvan::StateValue;
+    struct Case
+    {
+        const char* what;
+        bool frontPasses;
+        bool clockwise;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"front passes, front-facing quad", true, true, true},
+        {"front passes, back-facing quad", true, false, false},
+        {"back passes, front-facing quad", false, true, false},
+        {"back passes, back-facing quad", false, false, true},
+    };
+    ShaderPropertySheet material(kMemShader);
+    const float color[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    material.SetVector(GetPropertyID("_Color"), color, false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Corvan::Pass* pass = MakePass(kColorProgram, kColorProgramES2, [&](PassState& state) {
+            const float equal = 3.0f;
+            const float notEqual = 6.0f;
+            state.stencil[PassState::kStencilFrontFaces] = StateValue::Literal(c.frontPasses ? equal : notEqual);
+            state.stencil[PassState::kStencilBackFaces] = StateValue::Literal(c.frontPasses ? notEqual : equal);
+        });
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        DrawQuad(pass->Apply(0, &material, m_Context, &m_Clear), c.clockwise);
+        const std::vector<uint8_t> pixels = Read();
+        int32_t wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            wrong += pixels[i] != (c.drawn ? 255 : 0) ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "first pixel red " << int(pixels[0]);
+        pass->Release();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShaderPassGLESTests, testing::Values(1, 3));

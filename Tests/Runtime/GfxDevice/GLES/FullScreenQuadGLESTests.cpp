@@ -1,6 +1,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/FullScreenQuad.h"
@@ -8,7 +8,9 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GpuProgramParameterValues.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -71,8 +73,8 @@ protected:
             m_Device->SetShadersThreadable(none, noParameters, noBuffers);
             m_Device->DestroyRenderSurface(m_Color);
             m_Device->DestroyRenderSurface(m_Depth);
-            if (m_Program != nullptr)
-                MIREL_DELETE(m_Program, kMemGfxDevice);
+            if (m_Pass != nullptr)
+                m_Pass->Release();
             SetGfxDevice(nullptr);
             MIREL_DELETE(m_Device, kMemGfxDevice);
             m_Device = nullptr;
@@ -80,21 +82,27 @@ protected:
         HeadlessGLES::TearDown();
     }
 
-    // Builds the sheet-colour program for the level and binds it with the sheet's values through
-    // the device's threadable path. The one place that says how a program reaches the device.
-    void BindSheetColorProgram(int32_t level, const ShaderPropertySheet& sheet)
+    // Builds a pass of the sheet-colour program for the level (no depth test or write, no
+    // culling: the quad's winding is not the pass's business here) and applies it with the sheet
+    // as its material. The one place that says how a program reaches the device.
+    const ShaderChannelBindings* ApplySheetColorPass(int32_t level, const ShaderPropertySheet& sheet)
     {
         const char* text = level == 1 ? kSheetColorProgramES2 : kSheetColorProgram;
-        m_Program = MIREL_NEW(GlslGpuProgramGLES, kMemGfxDevice, text, std::strlen(text), m_Output, "SheetColor");
-        ASSERT_TRUE(m_Program->IsSupported());
-        ASSERT_NE(m_Output.GetParameters(), nullptr);
-        bool anyTextureMissing = false;
-        m_Values.Clear();
-        PrepareValues(*m_Output.GetParameters(), &sheet, nullptr, m_Values, nullptr, anyTextureMissing);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, m_Output.GetParameters()};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_Values.Data()};
-        m_Device->SetShadersThreadable(programs, parameters, buffers);
+        const std::vector<uint8_t> code(text, text + std::strlen(text));
+        m_Pass = MIREL_NEW(Corvan::Pass, kMemShader, Corvan::Pass::kNormal);
+        for (int32_t stage : {Corvan::kShaderStageVertex, Corvan::kShaderStageFragment})
+        {
+            auto* program = MIREL_NEW(Corvan::Program, kMemShader, 1, stage);
+            program->AddSubProgram(
+                MIREL_NEW(Corvan::SubProgram, kMemShader, kGpuProgramGLSLFirst + 3, code, &m_PropertyIds));
+            m_Pass->state.AddStageProgram(stage, program);
+            program->Release();
+        }
+        m_Pass->state.depth[Corvan::PassState::kDepthWrite] = Corvan::StateValue::Literal(0.0f);
+        m_Pass->state.depth[Corvan::PassState::kDepthComparison] = Corvan::StateValue::Literal(8.0f);
+        m_Pass->state.raster[Corvan::PassState::kRasterCullMode] = Corvan::StateValue::Literal(0.0f);
+        m_Pass->state.PrepareStateObjects(0, nullptr, nullptr);
+        return m_Pass->Apply(0, &sheet, m_Context, &m_Shader);
     }
 
     std::vector<uint8_t> Read()
@@ -108,9 +116,10 @@ protected:
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
-    GlslGpuProgramGLES* m_Program = nullptr;
-    GpuProgramOutput m_Output;
-    GpuProgramParamsStream m_Values;
+    Corvan::Pass* m_Pass = nullptr;
+    std::vector<int32_t> m_PropertyIds;
+    Shader m_Shader{1};
+    ShaderPassContext m_Context;
 };
 INSTANTIATE_TEST_SUITE_P(Levels, FullScreenQuadGLES, testing::Values(1, 3));
 } // namespace
@@ -122,15 +131,12 @@ TEST_P(FullScreenQuadGLES, TheSheetColourFillsTheWholeTarget)
     if (Start(level) == nullptr)
         GTEST_SKIP() << "no OpenGL ES device at level " << level;
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
-    // The quad's winding is not the pass's business here: blits draw it with culling off.
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
 
     ShaderPropertySheet sheet(kMemTempAlloc);
     sheet.SetVector(GetPropertyID("_Color"), ShaderVector4{0.25f, 0.5f, 0.75f, 1.0f}, false);
-    BindSheetColorProgram(level, sheet);
-    DrawFullScreenQuad(*m_Device, m_Output.GetChannels(), false, 1.0f, 1.0f);
+    const ShaderChannelBindings* channels = ApplySheetColorPass(level, sheet);
+    ASSERT_NE(channels, nullptr);
+    DrawFullScreenQuad(*m_Device, channels, false, 1.0f, 1.0f);
 
     const std::vector<uint8_t> pixels = Read();
     const int expected[4] = {64, 128, 191, 255};
