@@ -1,5 +1,6 @@
 #include "Platform/Services/ServiceAnswers.h"
 
+#include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/PushStandIn.h"
 
 #include <mutex>
@@ -41,8 +42,9 @@ void AnswerNextFrame(std::string objectName, std::string methodName, std::string
 
 void AdvanceServiceFrame(ScriptMessagePoster post)
 {
-    // The push stand-in's deliveries of the last frame reach the application first.
+    // The push and advert stand-ins' deliveries of the last frame reach the application first.
     AdvancePushFrame();
+    AdvanceAdvertFrame();
     Answers& answers = GetAnswers();
     {
         std::lock_guard<std::mutex> lock(answers.mutex);
