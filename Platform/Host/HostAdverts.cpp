@@ -172,6 +172,13 @@ void SetAdvertProvider(AdvertProvider provider)
     GetLayer().provider = std::move(provider);
 }
 
+void AdvanceAdverts()
+{
+    const auto advance = GetLayer().provider.advance;
+    if (advance)
+        advance();
+}
+
 bool AnswerAdvert(AdvertKind kind, uint64_t id, AdvertAnswer answer)
 {
     const std::vector<LiveAdvert>& live = GetLayer().live;

@@ -124,15 +124,20 @@ private:
 };
 
 // The provider the views ask: load makes the view's advert (its answer comes later through
-// AnswerAdvert), release forgets it, present tells that an interstitial is shown.
+// AnswerAdvert), release forgets it, present tells that an interstitial is shown; advance gives
+// the answers due, once every pass of the main run loop.
 struct AdvertProvider
 {
     std::function<void(AdvertKind, uint64_t id)> load;
     std::function<void(AdvertKind, uint64_t id)> release;
     std::function<void(uint64_t id)> present;
+    std::function<void()> advance;
 };
 // Replaces the provider (an empty one: requests go nowhere and nothing ever loads).
 void SetAdvertProvider(AdvertProvider provider);
+
+// The run loop's advert step (and tests driving it by hand): the provider's advance.
+void AdvanceAdverts();
 
 // The provider's answer for the view of that kind and id; false when no such view exists.
 bool AnswerAdvert(AdvertKind kind, uint64_t id, AdvertAnswer answer);

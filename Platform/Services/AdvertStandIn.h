@@ -5,11 +5,12 @@
 #include <functional>
 
 // The advert service's stand-in: nothing is fetched or shown. Each banner and interstitial the
-// shell makes asks it for an advert, which loads a frame later (at the start of the next frame,
-// AdvanceServiceFrame), or fails there when a test set that kind's loads to fail. The headless
-// script's "ad" lines (and tests) make every live advert of a kind load, fail, be tapped or be done
-// with, likewise a frame later. Every call is a line of the service journal. Calls from any thread;
-// the sink runs on the main thread.
+// shell makes asks it for an advert, which loads a frame later (the next pass of the main run
+// loop, AdvanceAdvertFrame, whether the engine runs or is paused: an advert the user is in pauses
+// the engine, and only its answer resumes it), or fails there when a test set that kind's loads to
+// fail. The headless script's "ad" lines (and tests) make every live advert of a kind load, fail,
+// be tapped or be done with, likewise a frame later. Every call is a line of the service journal.
+// Calls from any thread; the sink runs on the main thread.
 namespace Mirel::Services
 {
 
@@ -44,7 +45,7 @@ void ScriptAdvertAnswer(AdvertKind kind, AdvertAnswer answer);
 // For tests: the loads of a kind fail from now on (or load again).
 void SetAdvertLoadsFail(AdvertKind kind, bool fail);
 
-// Runs the answers queued before this frame (AdvanceServiceFrame calls it).
+// Runs the answers queued before this pass (the run loop's advert step calls it).
 void AdvanceAdvertFrame();
 size_t GetWaitingAdvertAnswerCount();
 size_t GetLiveAdvertCount();

@@ -1,6 +1,5 @@
 #include "Platform/Services/ServiceAnswers.h"
 
-#include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/PushStandIn.h"
 
 #include <mutex>
@@ -42,9 +41,8 @@ void AnswerNextFrame(std::string objectName, std::string methodName, std::string
 
 void AdvanceServiceFrame(ScriptMessagePoster post)
 {
-    // The push and advert stand-ins' deliveries of the last frame reach the application first.
+    // The push stand-in's deliveries of the last frame reach the application first.
     AdvancePushFrame();
-    AdvanceAdvertFrame();
     Answers& answers = GetAnswers();
     {
         std::lock_guard<std::mutex> lock(answers.mutex);

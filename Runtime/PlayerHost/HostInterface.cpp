@@ -96,8 +96,9 @@ void RemoveNotificationServices()
     ResetNotificationStores();
 }
 
-// The shell's advert views load through the advert service's stand-in, which answers them a frame
-// later by their ids; the headless script's "ad" lines reach it too.
+// The shell's advert views load through the advert service's stand-in, which answers them by their
+// ids on the run loop's next pass (the engine may be paused for the advert); the headless script's
+// "ad" lines reach it too.
 static_assert(int(Mirel::Host::AdvertKind::Interstitial) == int(Mirel::Services::AdvertKind::Interstitial) &&
                   int(Mirel::Host::AdvertAnswer::Done) == int(Mirel::Services::AdvertAnswer::Done),
               "the host's and the stand-in's advert values are passed through by number");
@@ -112,6 +113,7 @@ void InstallAdvertServices()
         Mirel::Services::ReleaseAdvert(static_cast<Mirel::Services::AdvertKind>(kind), id);
     };
     provider.present = [](uint64_t id) { Mirel::Services::PresentAdvert(id); };
+    provider.advance = [] { Mirel::Services::AdvanceAdvertFrame(); };
     Mirel::Host::SetAdvertProvider(std::move(provider));
     Mirel::Host::SetAdvertScriptReceiver([](Mirel::Host::AdvertKind kind, Mirel::Host::AdvertAnswer answer) {
         Mirel::Services::ScriptAdvertAnswer(static_cast<Mirel::Services::AdvertKind>(kind),

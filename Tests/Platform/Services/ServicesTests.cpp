@@ -245,7 +245,7 @@ TEST(AdvertStandIn, LoadsAFrameLaterFailsAsToldAndJournalsEveryCall)
     SetAdvertLoadsFail(AdvertKind::Interstitial, true);
     RequestAdvert(AdvertKind::Interstitial, 2);
     EXPECT_TRUE(answers.empty());
-    AdvanceServiceFrame(&RecordPost);
+    AdvanceAdvertFrame();
     EXPECT_EQ(answers, (std::vector<std::string>{"banner 1 loaded", "interstitial 2 failed"}));
 
     // A script line reaches every live advert of its kind; a released one hears nothing, even
