@@ -10,7 +10,6 @@
 
 using Mirel::Host::AdBannerView;
 using Mirel::Host::AdInterstitial;
-using Mirel::Host::Point;
 using Mirel::Host::ReportSeverity;
 using Mirel::Host::Size;
 using Mirel::Host::View;
@@ -49,7 +48,7 @@ void MirelADBanner::layoutBanner(int32_t layout)
     layoutBannerImpl();
 }
 
-void MirelADBanner::positionForUserLayout(Point center)
+void MirelADBanner::positionForUserLayout(ADBannerCenter center)
 {
     _userLayoutCenter = center;
     layoutBannerImpl();
@@ -282,7 +281,7 @@ void ADBannerSetLayout(MirelADBanner* banner, int32_t layout)
 void ADBannerSetPosition(MirelADBanner* banner, float x, float y)
 {
     if (banner != nullptr)
-        banner->positionForUserLayout({x, y});
+        banner->positionForUserLayout({double(x), double(y)});
 }
 
 bool ADBannerIsVisible(const MirelADBanner* banner)

@@ -15,6 +15,13 @@
 // bits 2-3 the horizontal one.
 constexpr int32_t kADBannerLayoutManual = -1;
 
+// The centre of a manual layout, in the parent's points.
+struct ADBannerCenter
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
 class MirelADBanner final : public MirelViewControllerListener, public Mirel::Host::AdBannerViewDelegate
 {
 public:
@@ -26,7 +33,7 @@ public:
     MirelADBanner& operator=(const MirelADBanner&) = delete;
 
     void layoutBanner(int32_t layout);
-    void positionForUserLayout(Mirel::Host::Point center);
+    void positionForUserLayout(ADBannerCenter center);
     void showBanner(bool show);
     Mirel::Host::AdBannerView* view() const { return _view.get(); }
     bool adVisible() const { return _showingBanner; }
@@ -50,7 +57,7 @@ private:
 
     // Shared: the view's removal at destruction is queued, and the queued work keeps it alive.
     std::shared_ptr<Mirel::Host::AdBannerView> _view;
-    Mirel::Host::Point _userLayoutCenter;
+    ADBannerCenter _userLayoutCenter;
     int32_t _bannerLayout = 0;
     bool _showingBanner = false;
 };

@@ -111,7 +111,7 @@ TEST_F(ShellAdvertising, LayoutCodesPlaceTheBannerAndTheRectangle)
         SCOPED_TRACE("type " + std::to_string(c.type) + " layout " + std::to_string(c.layout) +
                      (c.showing ? " showing" : " hidden"));
         MirelADBanner banner(&parent, c.layout, c.type);
-        banner.positionForUserLayout({100.0f, 90.0f});
+        banner.positionForUserLayout({100.0, 90.0});
         banner.showBanner(c.showing);
         EXPECT_EQ(banner.adVisible(), c.showing);
         EXPECT_FALSE(banner.view()->hidden);
