@@ -4,9 +4,11 @@
 #include "Classes/UI/MirelViewControllerBaseiOS.h"
 #include "Runtime/PlayerHost/Boundary/AdvertisingBridge.h"
 #include "Tests/Classes/FakeEngine.h"
+#include "Tests/Classes/ShellTestFixture.h"
 
 #include "Platform/Host/HostAdverts.h"
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostScript.h"
 #include "Platform/Host/HostViewControllers.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +291,35 @@ TEST_F(ShellInterstitial, FailedLoadsRefusedShowsAndAnAdvertDestroyedOnScreen)
     DestroyInterstitialAd(shown);
     EXPECT_EQ(GetFakeEnginePauseState(), 0);
     EXPECT_EQ(controller.presentedViewController, nullptr);
+}
+
+// The script's ad lines reach the installed receiver, and the run loop steps the provider on
+// every pass, before the engine's frame.
+TEST_F(HeadlessShell, ScriptedAdvertLinesReachTheReceiverAndEveryPassStepsTheProvider)
+{
+    std::vector<std::string> lines;
+    Mirel::Host::SetAdvertScriptReceiver([&](AdvertKind kind, AdvertAnswer answer) {
+        static const char* const kAnswers[] = {"loaded", "failed", "tap", "done"};
+        lines.push_back(std::string(kind == AdvertKind::Banner ? "banner " : "interstitial ") +
+                        kAnswers[static_cast<int>(answer)]);
+    });
+    int steps = 0;
+    Mirel::Host::AdvertProvider provider;
+    provider.advance = [&] { ++steps; };
+    Mirel::Host::SetAdvertProvider(provider);
+    const std::string text = "2 ad banner tap\n2 ad interstitial done\n3 ad banner failed\n6 quit\n";
+    Mirel::Host::HostScript script;
+    std::string error;
+    ASSERT_TRUE(Mirel::Host::ParseHostScript(text.data(), text.size(), script, error)) << error;
+    StartHost(&script);
+    if (m_HostStarted)
+    {
+        EXPECT_EQ(Mirel::Host::ApplicationMain(controller), 0);
+        EXPECT_EQ(lines, (std::vector<std::string>{"banner tap", "interstitial done", "banner failed"}));
+        EXPECT_GE(steps, 6);
+    }
+    Mirel::Host::SetAdvertScriptReceiver(nullptr);
+    Mirel::Host::SetAdvertProvider({});
 }
 
 } // namespace
