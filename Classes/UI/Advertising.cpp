@@ -82,10 +82,18 @@ void MirelADBanner::layoutBannerImpl()
     {
         switch (horizontal)
         {
-        case 0: x = b.width / 2.0; break;
-        case 1: x = p.width - b.width / 2.0; break;
-        case 2: x = p.width / 2.0; break;
-        default: x = _userLayoutCenter.x; break;
+        case 0:
+            x = b.width / 2.0;
+            break;
+        case 1:
+            x = p.width - b.width / 2.0;
+            break;
+        case 2:
+            x = p.width / 2.0;
+            break;
+        default:
+            x = _userLayoutCenter.x;
+            break;
         }
     }
 
@@ -99,10 +107,18 @@ void MirelADBanner::layoutBannerImpl()
         // A banner knows only the top and the bottom.
         switch (rectangle ? vertical : (vertical & 1))
         {
-        case 0: y = b.height / 2.0; break;
-        case 1: y = p.height - b.height / 2.0; break;
-        case 2: y = p.height / 2.0; break;
-        default: y = _userLayoutCenter.y; break;
+        case 0:
+            y = b.height / 2.0;
+            break;
+        case 1:
+            y = p.height - b.height / 2.0;
+            break;
+        case 2:
+            y = p.height / 2.0;
+            break;
+        default:
+            y = _userLayoutCenter.y;
+            break;
         }
     }
 
@@ -314,5 +330,6 @@ void InterstitialAdReload(MirelInterstitialAd* interstitial)
 
 bool InterstitialAdIsLoaded(const MirelInterstitialAd* interstitial)
 {
-    return interstitial != nullptr && interstitial->interstitial() != nullptr && interstitial->interstitial()->IsLoaded();
+    return interstitial != nullptr && interstitial->interstitial() != nullptr &&
+           interstitial->interstitial()->IsLoaded();
 }

@@ -26,7 +26,9 @@ class MirelADBanner final : public MirelViewControllerListener, public Mirel::Ho
 {
 public:
     MirelADBanner(Mirel::Host::View* parent, int32_t layout, int32_t type);
-    MirelADBanner(Mirel::Host::View* parent, int32_t layout) : MirelADBanner(parent, layout, Mirel::Host::kAdTypeBanner) {}
+    MirelADBanner(Mirel::Host::View* parent, int32_t layout) : MirelADBanner(parent, layout, Mirel::Host::kAdTypeBanner)
+    {
+    }
     ~MirelADBanner() override;
 
     MirelADBanner(const MirelADBanner&) = delete;

@@ -100,7 +100,9 @@ void AdBannerView::Answer(AdvertAnswer answer)
     }
 }
 
-AdInterstitial::AdInterstitial() : m_Id(Enter(AdvertKind::Interstitial, this)) {}
+AdInterstitial::AdInterstitial() : m_Id(Enter(AdvertKind::Interstitial, this))
+{
+}
 
 AdInterstitial::~AdInterstitial()
 {
@@ -182,8 +184,8 @@ void AdvanceAdverts()
 bool AnswerAdvert(AdvertKind kind, uint64_t id, AdvertAnswer answer)
 {
     const std::vector<LiveAdvert>& live = GetLayer().live;
-    const auto found =
-        std::find_if(live.begin(), live.end(), [&](const LiveAdvert& advert) { return advert.kind == kind && advert.id == id; });
+    const auto found = std::find_if(live.begin(), live.end(),
+                                    [&](const LiveAdvert& advert) { return advert.kind == kind && advert.id == id; });
     if (found == live.end())
         return false;
     if (kind == AdvertKind::Banner)

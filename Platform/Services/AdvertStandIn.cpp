@@ -49,10 +49,14 @@ std::string_view AnswerText(AdvertAnswer answer)
 {
     switch (answer)
     {
-    case AdvertAnswer::Loaded: return "loaded";
-    case AdvertAnswer::Failed: return "failed";
-    case AdvertAnswer::Tap: return "tap";
-    case AdvertAnswer::Done: return "done";
+    case AdvertAnswer::Loaded:
+        return "loaded";
+    case AdvertAnswer::Failed:
+        return "failed";
+    case AdvertAnswer::Tap:
+        return "tap";
+    case AdvertAnswer::Done:
+        return "done";
     }
     return "";
 }

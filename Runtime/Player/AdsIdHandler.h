@@ -14,7 +14,8 @@ class WWW;
 class IAdsIdListener
 {
 public:
-    virtual void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled, const core::string& errorText) = 0;
+    virtual void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled,
+                                 const core::string& errorText) = 0;
 
 protected:
     ~IAdsIdListener() = default;
@@ -55,7 +56,8 @@ AdsIdHandler& GetAdsIdHandler();
 class HardwareInfoReporter final : public IAdsIdListener
 {
 public:
-    void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled, const core::string& errorText) override;
+    void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled,
+                         const core::string& errorText) override;
 
     const core::string& GetAdvertisingId() const { return m_AdvertisingId; }
     int32_t GetTrackingEnabled() const { return m_TrackingEnabled; }

@@ -93,20 +93,20 @@ TEST_F(ShellAdvertising, LayoutCodesPlaceTheBannerAndTheRectangle)
         float x, y; // the expected centre
     };
     const Case cases[] = {
-        {0, 1, true, 240, 295},   // bottom edge
-        {0, 1, false, 240, 370},  // just below the parent
-        {0, 0, true, 240, 25},    // top edge
-        {0, 2, true, 240, 25},    // a banner reads bit 0 alone: top
-        {0, 3, true, 240, 295},   // ... and bottom
-        {0, 4, true, 240, 25},    // always centred across
-        {0, -1, true, 240, 90},   // manual: its own y, centred across
-        {1, 9, true, 240, 195},   // centred at the bottom
-        {1, 9, false, 240, 570},  // below the parent
-        {1, 0, true, 150, 125},   // top left
-        {1, 5, true, 330, 195},   // bottom right
-        {1, 2, true, 150, 160},   // centred on the left
-        {1, 15, true, 100, 90},   // the manual x and y by bits
-        {1, -1, true, 100, 90},   // manual
+        {0, 1, true, 240, 295},  // bottom edge
+        {0, 1, false, 240, 370}, // just below the parent
+        {0, 0, true, 240, 25},   // top edge
+        {0, 2, true, 240, 25},   // a banner reads bit 0 alone: top
+        {0, 3, true, 240, 295},  // ... and bottom
+        {0, 4, true, 240, 25},   // always centred across
+        {0, -1, true, 240, 90},  // manual: its own y, centred across
+        {1, 9, true, 240, 195},  // centred at the bottom
+        {1, 9, false, 240, 570}, // below the parent
+        {1, 0, true, 150, 125},  // top left
+        {1, 5, true, 330, 195},  // bottom right
+        {1, 2, true, 150, 160},  // centred on the left
+        {1, 15, true, 100, 90},  // the manual x and y by bits
+        {1, -1, true, 100, 90},  // manual
     };
     for (const Case& c : cases)
     {

@@ -13,7 +13,8 @@ namespace
 
 struct RecordingListener final : IAdsIdListener
 {
-    void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled, const core::string& errorText) override
+    void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled,
+                         const core::string& errorText) override
     {
         heard.push_back(std::string(advertisingId.c_str()) + (trackingEnabled ? " tracked" : " untracked") +
                         (errorText.empty() ? "" : " error"));
@@ -97,11 +98,10 @@ TEST_F(AdsId, TheReporterKeepsTheFirstIdentifierAndStartsItsReportOnce)
         int starts;
     };
     const Step steps[] = {
-        {nullptr, true, "", 0, 0},             // an error: ignored, the flag too
-        {"DDDD-4", true, "DDDD-4", 1, 1},      // the first identifier starts the report
-        {"EEEE-5", false, "DDDD-4", 0, 1},     // later ones change only the flag
-        {nullptr, false, "DDDD-4", 0, 1},
-        {"DDDD-4", true, "DDDD-4", 1, 1},
+        {nullptr, true, "", 0, 0},         // an error: ignored, the flag too
+        {"DDDD-4", true, "DDDD-4", 1, 1},  // the first identifier starts the report
+        {"EEEE-5", false, "DDDD-4", 0, 1}, // later ones change only the flag
+        {nullptr, false, "DDDD-4", 0, 1},  {"DDDD-4", true, "DDDD-4", 1, 1},
     };
     for (const Step& step : steps)
     {
