@@ -65,6 +65,9 @@ struct DeviceInfoCache
 
 DeviceInfoCache g_Cache;
 std::string g_MachineIdPathOverride; // empty: the system's files
+// This platform has no advertising identifier; only tests give one.
+std::string g_AdvertisingIdentifierForTesting;
+bool g_AdvertisingTrackingForTesting = false;
 
 int32_t QuerySystemProcessorCount()
 {
@@ -343,12 +346,12 @@ const char* const* GetFallbackFontNames()
 
 const char* GetAdvertisingIdentifier()
 {
-    return nullptr;
+    return g_AdvertisingIdentifierForTesting.empty() ? nullptr : g_AdvertisingIdentifierForTesting.c_str();
 }
 
 bool IsAdvertisingTrackingEnabled()
 {
-    return false;
+    return g_AdvertisingTrackingForTesting;
 }
 
 const char* GetVendorIdentifier()
@@ -570,6 +573,12 @@ void SetMachineIdPathForTesting(const char* path)
 void SetProcessorCountQueryForTesting(int32_t (*query)())
 {
     g_ProcessorCountQuery = query != nullptr ? query : QuerySystemProcessorCount;
+}
+
+void SetAdvertisingIdentifierForTesting(const char* identifier, bool trackingEnabled)
+{
+    g_AdvertisingIdentifierForTesting = identifier != nullptr ? identifier : "";
+    g_AdvertisingTrackingForTesting = identifier != nullptr && trackingEnabled;
 }
 
 } // namespace Mirel::Host

@@ -20,4 +20,8 @@ void SetMachineIdPathForTesting(const char* path);
 // The processor-count query; null restores the system's.
 void SetProcessorCountQueryForTesting(int32_t (*query)());
 
+// The advertising identifier and tracking flag the device answers (null: none, tracking off, as
+// on this platform). The pointer GetAdvertisingIdentifier gave before becomes invalid.
+void SetAdvertisingIdentifierForTesting(const char* identifier, bool trackingEnabled);
+
 } // namespace Mirel::Host

@@ -1,6 +1,7 @@
 // The headless backend: EGL on Mesa's surfaceless platform (the default display needs a display
 // server), contexts without surfaces, a virtual display refreshing 60 times a virtual second, and
 // the events of the input-and-lifecycle script.
+#include "Platform/Host/HostAdverts.h"
 #include "Platform/Host/HostBackend.h"
 #include "Platform/Host/HostControllers.h"
 #include "Platform/Host/HostControls.h"
@@ -142,6 +143,7 @@ public:
             case ScriptEventKind::Heading:
             case ScriptEventKind::Pad:
             case ScriptEventKind::Remote:
+            case ScriptEventKind::Ad:
                 event.kind = BackendEvent::Service;
                 event.service = &e;
                 break;
@@ -186,6 +188,10 @@ void DeliverServiceEvent(const ScriptEvent& e, double now)
     {
     case ScriptEventKind::Text: DeliverTextInput(e.text.c_str()); break;
     case ScriptEventKind::Remote: DeliverRemotePayload(e.text); break;
+    case ScriptEventKind::Ad:
+        DeliverAdvertScriptEvent(e.advert == ScriptAdvert::Banner ? AdvertKind::Banner : AdvertKind::Interstitial,
+                                 static_cast<AdvertAnswer>(e.advertAnswer));
+        break;
     case ScriptEventKind::Key:
         DeliverKeyboardKey(e.key == ScriptKey::Return   ? KeyboardKey::Return
                            : e.key == ScriptKey::Escape ? KeyboardKey::Escape

@@ -1,5 +1,6 @@
 #include "Platform/Host/HostApplication.h"
 
+#include "Platform/Host/HostAdverts.h"
 #include "Platform/Host/HostBackend.h"
 #include "Platform/Host/HostControls.h"
 #include "Platform/Host/HostViewControllers.h"
@@ -259,6 +260,10 @@ int ApplicationMain(ApplicationDelegate& delegate)
             break;
         // The system keyboard's notifications of the last frame.
         DeliverKeyboardNotifications();
+        if (g_App.terminate)
+            break;
+        // The advert provider's answers, also while the engine is paused for an advert.
+        AdvanceAdverts();
         if (g_App.terminate)
             break;
 

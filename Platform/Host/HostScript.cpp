@@ -117,6 +117,8 @@ bool ParseName(std::string_view text, const char* const (&names)[N], Enum& value
 }
 
 constexpr const char* kKeyNames[] = {"return", "escape", "backspace"};
+constexpr const char* kAdvertNames[] = {"banner", "interstitial"};
+constexpr const char* kAdvertAnswerNames[] = {"loaded", "failed", "tap", "done"};
 constexpr const char* kMotionNames[] = {"rate", "gravity", "user", "attitude"};
 constexpr const char* kPadActionNames[] = {"connect", "disconnect", "button", "axis"};
 constexpr const char* kPadButtonNames[] = {"a",         "b",         "x",        "y",        "up",       "down",  "left",
@@ -345,6 +347,16 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
         if (n != 3 || !ParseName(f[2], kKeyNames, event.key))
         {
             error = "key takes return, escape or backspace";
+            return false;
+        }
+        return true;
+    }
+    if (kind == "ad")
+    {
+        event.kind = ScriptEventKind::Ad;
+        if (n != 4 || !ParseName(f[2], kAdvertNames, event.advert) || !ParseName(f[3], kAdvertAnswerNames, event.advertAnswer))
+        {
+            error = "ad takes banner or interstitial, then loaded, failed, tap or done";
             return false;
         }
         return true;

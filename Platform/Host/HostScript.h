@@ -31,6 +31,8 @@
 //   <tick> pad <index> button <name> down|up   a b x y up down left right lshoulder rshoulder
 //                                              ltrigger rtrigger pause
 //   <tick> pad <index> axis <name> <value> leftx lefty rightx righty, -1 ... 1 (y up)
+//   <tick> ad banner|interstitial loaded|failed|tap|done   every live advert of the kind loads,
+//                                          fails, is tapped or is done with (the advert stand-in)
 //
 // A script with accel or motion lines gives the player a motion source, one with location or
 // heading lines a location source.
@@ -58,6 +60,21 @@ enum class ScriptEventKind : uint8_t
     Pad,
     Rotate,
     Remote,
+    Ad,
+};
+
+enum class ScriptAdvert : uint8_t
+{
+    Banner,
+    Interstitial,
+};
+
+enum class ScriptAdvertAnswer : uint8_t
+{
+    Loaded,
+    Failed,
+    Tap,
+    Done,
 };
 
 enum class ScriptKey : uint8_t
@@ -110,6 +127,8 @@ struct ScriptEvent
     int32_t padControl = 0;     // the index of the button or axis name in the lists above
     float padValue = 0.0f;      // Pad axis
     int32_t orientation = 0;    // Rotate: 1 ... 4
+    ScriptAdvert advert = ScriptAdvert::Banner;             // Ad
+    ScriptAdvertAnswer advertAnswer = ScriptAdvertAnswer::Loaded;
 };
 
 struct HostScript

@@ -13,6 +13,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Network/WWW.h"
+#include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
 #include "Runtime/Player/UnloadResourceFile.h"
 #include "Runtime/Player/UnusedAssetsScripting.h"
@@ -91,6 +92,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
 
     // Web requests: the transfers still running end before the engine under them.
     RegisterWebRequestModule(registry);
+    // The advertising identifier's handler; the hardware reporter's text goes at clean-up.
+    RegisterAdsIdModule(registry);
 
     // Scenes: the last to start, the first to be cleaned up, while everything their objects need
     // still exists.

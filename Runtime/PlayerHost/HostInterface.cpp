@@ -3,6 +3,8 @@
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Classes/MirelAppController.h"
+#include "Platform/Host/HostAdverts.h"
+#include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/PushStandIn.h"
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -94,6 +96,41 @@ void RemoveNotificationServices()
     ResetNotificationStores();
 }
 
+// The shell's advert views load through the advert service's stand-in, which answers them by their
+// ids on the run loop's next pass (the engine may be paused for the advert); the headless script's
+// "ad" lines reach it too.
+static_assert(int(Mirel::Host::AdvertKind::Interstitial) == int(Mirel::Services::AdvertKind::Interstitial) &&
+                  int(Mirel::Host::AdvertAnswer::Done) == int(Mirel::Services::AdvertAnswer::Done),
+              "the host's and the stand-in's advert values are passed through by number");
+
+void InstallAdvertServices()
+{
+    Mirel::Host::AdvertProvider provider;
+    provider.load = [](Mirel::Host::AdvertKind kind, uint64_t id) {
+        Mirel::Services::RequestAdvert(static_cast<Mirel::Services::AdvertKind>(kind), id);
+    };
+    provider.release = [](Mirel::Host::AdvertKind kind, uint64_t id) {
+        Mirel::Services::ReleaseAdvert(static_cast<Mirel::Services::AdvertKind>(kind), id);
+    };
+    provider.present = [](uint64_t id) { Mirel::Services::PresentAdvert(id); };
+    provider.advance = [] { Mirel::Services::AdvanceAdvertFrame(); };
+    Mirel::Host::SetAdvertProvider(std::move(provider));
+    Mirel::Host::SetAdvertScriptReceiver([](Mirel::Host::AdvertKind kind, Mirel::Host::AdvertAnswer answer) {
+        Mirel::Services::ScriptAdvertAnswer(static_cast<Mirel::Services::AdvertKind>(kind),
+                                            static_cast<Mirel::Services::AdvertAnswer>(answer));
+    });
+    Mirel::Services::SetAdvertSink([](Mirel::Services::AdvertKind kind, uint64_t id, Mirel::Services::AdvertAnswer answer) {
+        Mirel::Host::AnswerAdvert(static_cast<Mirel::Host::AdvertKind>(kind), id, static_cast<Mirel::Host::AdvertAnswer>(answer));
+    });
+}
+
+void RemoveAdvertServices()
+{
+    Mirel::Host::SetAdvertProvider({});
+    Mirel::Host::SetAdvertScriptReceiver(nullptr);
+    Mirel::Services::ResetAdvertStandIn();
+}
+
 [[noreturn]] void ExitAfterFailedStart()
 {
     std::fflush(stdout);
@@ -179,6 +216,7 @@ void HostStartupCore(const char* bundleRoot)
     // The allowed orientations, then the default orientation as the request.
     ApplyPlayerSettingsToScreen();
     InstallNotificationServices();
+    InstallAdvertServices();
 }
 
 int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
@@ -304,6 +342,7 @@ namespace
 void ShutdownEngine()
 {
     RemoveNotificationServices();
+    RemoveAdvertServices();
     if (s_AssetCatalog != nullptr)
     {
         if (FileSystem* files = GetFileSystemPtr())

@@ -35,6 +35,7 @@ FakeSurface* Fake(RenderSurfaceBase* surface)
 
 FakeEngineSettings g_Settings;
 FakeNotificationStores g_NotificationStores;
+std::vector<std::string> g_AdvertisementEvents;
 uint64_t g_Frames = 0;
 int32_t g_PauseState = 0;
 bool g_ResignMark = false;
@@ -81,6 +82,7 @@ void ResetFakeEngine()
     g_ScreenWidth = g_ScreenHeight = 0;
     g_BackColor = nullptr;
     g_NotificationStores = FakeNotificationStores();
+    g_AdvertisementEvents.clear();
 }
 
 void HostInitialize(int, const char* const*)
@@ -450,6 +452,36 @@ const char* HostGetLaunchStoryboardName()
 
 void HostApplyPendingKeyboard()
 {
+}
+
+void HostQueueBannerClicked()
+{
+    g_AdvertisementEvents.push_back("BannerClicked");
+}
+
+void HostQueueBannerLoaded()
+{
+    g_AdvertisementEvents.push_back("BannerLoaded");
+}
+
+void HostQueueBannerFailed()
+{
+    g_AdvertisementEvents.push_back("BannerFailed");
+}
+
+void HostQueueInterstitialLoaded()
+{
+    g_AdvertisementEvents.push_back("InterstitialLoaded");
+}
+
+void HostQueueInterstitialViewed()
+{
+    g_AdvertisementEvents.push_back("InterstitialViewed");
+}
+
+const std::vector<std::string>& GetFakeAdvertisementEvents()
+{
+    return g_AdvertisementEvents;
 }
 
 void HostSetTouchViewMode(Mirel::Host::View* view, int32_t mode)

@@ -40,5 +40,8 @@ struct FakeNotificationStores
     std::string registrationError;
 };
 const FakeNotificationStores& GetFakeNotificationStores();
+// The advertisement events queued for the scripts, by name ("BannerClicked", "BannerLoaded",
+// "BannerFailed", "InterstitialLoaded", "InterstitialViewed"), oldest first.
+const std::vector<std::string>& GetFakeAdvertisementEvents();
 // Forgets the state of a run (not the settings).
 void ResetFakeEngine();

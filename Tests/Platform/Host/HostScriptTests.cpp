@@ -192,4 +192,29 @@ TEST(HostScript, MissingFileIsReported)
     EXPECT_NE(error.find("cannot open /nonexistent/script.txt"), std::string::npos);
 }
 
+TEST(HostScript, ReadsAndRefusesAdvertLines)
+{
+    HostScript script;
+    std::string error;
+    ASSERT_TRUE(Parse("1 ad banner loaded\n2 ad interstitial tap\n2 ad interstitial done\n3 ad banner failed\n", script,
+                      error))
+        << error;
+    ASSERT_EQ(script.events.size(), 4u);
+    EXPECT_EQ(script.events[0].kind, ScriptEventKind::Ad);
+    EXPECT_EQ(script.events[0].advert, ScriptAdvert::Banner);
+    EXPECT_EQ(script.events[0].advertAnswer, ScriptAdvertAnswer::Loaded);
+    EXPECT_EQ(script.events[1].advert, ScriptAdvert::Interstitial);
+    EXPECT_EQ(script.events[1].advertAnswer, ScriptAdvertAnswer::Tap);
+    EXPECT_EQ(script.events[2].advertAnswer, ScriptAdvertAnswer::Done);
+    EXPECT_EQ(script.events[3].advertAnswer, ScriptAdvertAnswer::Failed);
+
+    const char* const kRefusal = "line 1: ad takes banner or interstitial, then loaded, failed, tap or done";
+    for (const char* text : {"1 ad", "1 ad banner", "1 ad video loaded", "1 ad banner shown", "1 ad banner tap now",
+                             "1 ad Banner loaded"})
+    {
+        EXPECT_FALSE(Parse(text, script, error)) << text;
+        EXPECT_EQ(error, kRefusal) << text;
+    }
+}
+
 } // namespace

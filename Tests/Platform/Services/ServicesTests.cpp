@@ -1,3 +1,4 @@
+#include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/PushStandIn.h"
@@ -223,6 +224,74 @@ TEST(PushStandIn, AnswersAFrameLaterThroughTheSinks)
     DeliverRemotePayload("{}");
     AdvanceServiceFrame(&RecordPost);
     EXPECT_EQ(delivered.size(), 3u);
+    TakeJournal();
+}
+
+std::string AdvertAnswerLine(AdvertKind kind, uint64_t id, AdvertAnswer answer)
+{
+    static const char* const kAnswers[] = {"loaded", "failed", "tap", "done"};
+    return Cat(kind == AdvertKind::Banner ? "banner " : "interstitial ", std::to_string(id), " ",
+               kAnswers[static_cast<int>(answer)]);
+}
+
+TEST(AdvertStandIn, LoadsAFrameLaterFailsAsToldAndJournalsEveryCall)
+{
+    ResetAdvertStandIn();
+    TakeJournal();
+    std::vector<std::string> answers;
+    SetAdvertSink([&](AdvertKind kind, uint64_t id, AdvertAnswer answer) { answers.push_back(AdvertAnswerLine(kind, id, answer)); });
+
+    RequestAdvert(AdvertKind::Banner, 1);
+    SetAdvertLoadsFail(AdvertKind::Interstitial, true);
+    RequestAdvert(AdvertKind::Interstitial, 2);
+    EXPECT_TRUE(answers.empty());
+    AdvanceAdvertFrame();
+    EXPECT_EQ(answers, (std::vector<std::string>{"banner 1 loaded", "interstitial 2 failed"}));
+
+    // A script line reaches every live advert of its kind; a released one hears nothing, even
+    // when its answer was already waiting.
+    answers.clear();
+    RequestAdvert(AdvertKind::Banner, 3);
+    ScriptAdvertAnswer(AdvertKind::Banner, AdvertAnswer::Tap);
+    ReleaseAdvert(AdvertKind::Banner, 1);
+    PresentAdvert(2);
+    EXPECT_EQ(GetLiveAdvertCount(), 2u);
+    AdvanceAdvertFrame();
+    EXPECT_EQ(answers, (std::vector<std::string>{"banner 3 loaded", "banner 3 tap"}));
+
+    const std::vector<std::string> journal = TakeJournal();
+    EXPECT_EQ(journal, (std::vector<std::string>{
+                           R"(Adverts.Load(kind="banner", id="1"))",
+                           R"(Adverts.Load(kind="interstitial", id="2"))",
+                           R"(Adverts.Load(kind="banner", id="3"))",
+                           R"(Adverts.Script(kind="banner", answer="tap"))",
+                           R"(Adverts.Release(kind="banner", id="1"))",
+                           R"(Adverts.Present(kind="interstitial", id="2"))",
+                       }));
+    ResetAdvertStandIn();
+}
+
+TEST(AdvertStandIn, AnAnswerThatReleasesAnotherAdvertSilencesItInTheSameFrame)
+{
+    ResetAdvertStandIn();
+    std::vector<std::string> answers;
+    SetAdvertSink([&](AdvertKind kind, uint64_t id, AdvertAnswer answer) {
+        answers.push_back(AdvertAnswerLine(kind, id, answer));
+        if (id == 1)
+        {
+            ReleaseAdvert(AdvertKind::Banner, 2);
+            // Asked from inside the answer: it waits for the next frame.
+            RequestAdvert(AdvertKind::Banner, 4);
+        }
+    });
+    RequestAdvert(AdvertKind::Banner, 1);
+    RequestAdvert(AdvertKind::Banner, 2);
+    AdvanceAdvertFrame();
+    EXPECT_EQ(answers, (std::vector<std::string>{"banner 1 loaded"}));
+    EXPECT_EQ(GetWaitingAdvertAnswerCount(), 1u);
+    AdvanceAdvertFrame();
+    EXPECT_EQ(answers, (std::vector<std::string>{"banner 1 loaded", "banner 4 loaded"}));
+    ResetAdvertStandIn();
     TakeJournal();
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -60,6 +61,7 @@ const Module kModules[] = {
     {"LifecycleCallbacks", &RegisterLifecycleCallbacksModule},
     {"ShaderGlobals", &RegisterShaderGlobalsModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
+    {"AdsIdHandler", &RegisterAdsIdModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},
 };
 
