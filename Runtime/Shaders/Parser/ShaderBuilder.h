@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Shader;
+class ShaderErrors;
+
+namespace Corvan
+{
+class RuntimeShader;
+class SubShader;
+class Pass;
+class PassState;
+class Program;
+class SubProgram;
+struct ParserShader;
+struct ParserSubShader;
+struct ParserPass;
+struct ParserGrabPass;
+struct ParserState;
+struct ParserSubProgram;
+} // namespace Corvan
+
+// Turns a parsed shader into its run-time tree: sub-shaders, passes and their state, stage
+// programs with their variants, read from the shader's compiled sub-programs where the text names
+// them by index. What the device cannot run is left out (other platforms' types, deferred-only
+// passes without deferred shading, native-shadow variants without native shadow maps); a shader
+// left with no sub-shader is refused. One build at a time, on the thread that loads the shader.
+//
+//   Corvan::RuntimeShader* tree = BuildShaderFromParse(*parsed, dependencies, false, errors, shader);
+//   if (tree->GetSubShaderCount() != 0)
+//       shader->SetRuntimeShader(tree);
+
+// `dependencies`: the ids of the shaders being loaded; with `keepList` use passes look shaders up
+// there, otherwise the list is cleared and shaders found by name join it.
+Corvan::RuntimeShader* BuildShaderFromParse(const Corvan::ParserShader& parsed, std::vector<int32_t>& dependencies,
+                                            bool keepList, ShaderErrors& errors, Shader* shader);
+// Null when a use pass adds no pass: the whole sub-shader goes.
+Corvan::SubShader* BuildSubShaderFromParse(const Corvan::ParserSubShader& parsed, Corvan::RuntimeShader& tree,
+                                           std::vector<int32_t>& dependencies, bool keepList, ShaderErrors& errors,
+                                           Shader* shader);
+// Null for a deferred-only pass on a device without deferred shading.
+Corvan::Pass* BuildPassFromParse(const Corvan::ParserPass& parsed, const Corvan::RuntimeShader& tree, Shader* shader);
+Corvan::Pass* BuildGrabPassFromParse(const Corvan::ParserGrabPass& parsed);
+void BuildPassStateFromParse(const Corvan::ParserState& parsed, Corvan::Pass& pass, const Corvan::RuntimeShader& tree);
+// The stage program of one slot with its variants; the caller holds the one reference.
+Corvan::Program* BuildProgramFromParse(const std::vector<Corvan::ParserSubProgram*>& parsed, int32_t stage,
+                                       int32_t gpuProgramId, Corvan::Pass& pass, Shader* shader);
+// Null when the variant cannot be made on this device.
+Corvan::SubProgram* CreateSubProgramFromParse(const Corvan::ParserSubProgram& parsed, Corvan::Pass& pass,
+                                              Shader* shader);
