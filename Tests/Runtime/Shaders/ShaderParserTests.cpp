@@ -1,0 +1,226 @@
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Parser/ShaderParser.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Corvan;
+
+struct Parsed
+{
+    ParserShader* tree = nullptr;
+    ShaderErrors errors;
+    ~Parsed() { DestroyParserShader(tree); }
+
+    bool Has(const std::string& message, int32_t line) const
+    {
+        for (const ShaderError& e : errors.GetErrors())
+            if (message == e.message.c_str() && e.line == line)
+                return true;
+        return false;
+    }
+    std::string All() const
+    {
+        std::string all;
+        for (const ShaderError& e : errors.GetErrors())
+            all += std::string(e.message.c_str()) + " @" + std::to_string(e.line) + "\n";
+        return all;
+    }
+};
+
+void Parse(Parsed& p, const std::string& text)
+{
+    p.tree = ParseShaderSource(text.data(), text.size(), 0, p.errors);
+}
+
+// A shader around one pass's commands.
+std::string InPass(const std::string& commands)
+{
+    return "Shader \"T\" { SubShader { Pass { " + commands + " } } }";
+}
+
+const ParserPass& FirstPass(const Parsed& p)
+{
+    return *static_cast<const ParserPass*>(p.tree->subShaders.at(0)->passes.at(0));
+}
+
+TEST(ShaderParser, LineDirectiveSetsTheLineOfTheNextError)
+{
+    Parsed p;
+    Parse(p, "Shader \"T\" {\n#line 120\n@ }");
+    EXPECT_EQ(p.tree, nullptr);
+    EXPECT_TRUE(p.Has("Parse error: syntax error", 120)) << p.All();
+}
+
+TEST(ShaderParser, ScannerErrorsFailTheParse)
+{
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"Shader \"T\" { } /* open /* nested */", "Parse error: Block comment not closed (EOF in comment)"},
+        {"Shader \"T\" { }\n#warning", "Parse error: #warning not terminated"},
+        {"Shader \"T\" { }\n#error   \n", "Parse error: #error not terminated"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Parsed p;
+        Parse(p, c.text);
+        EXPECT_EQ(p.tree, nullptr);
+        bool found = false;
+        for (const ShaderError& e : p.errors.GetErrors())
+            found |= std::string(e.message.c_str()) == c.message;
+        EXPECT_TRUE(found) << p.All();
+    }
+}
+
+TEST(ShaderParser, DirectivesAndCommentsKeepTheParseGoing)
+{
+    Parsed p;
+    Parse(p, "/* a /* b */ c */ Shader \"T\" { // x\n#warning look here\n#error bad\nFallback \"F\" }");
+    ASSERT_NE(p.tree, nullptr) << p.All();
+    EXPECT_EQ(std::string(p.tree->fallbackName.c_str()), "F");
+    EXPECT_TRUE(p.Has("look here", 2)) << p.All();
+    EXPECT_TRUE(p.Has("bad", 2)) << p.All();
+}
+
+TEST(ShaderParser, ColorMaskAndCombineSourcesScanByCondition)
+{
+    struct Case { const char* commands; bool parses; int32_t mask; uint32_t colorCombiner; };
+    const Case cases[] = {
+        {"ColorMask RGB", true, 14, ParserTextureStage::kDefaultColorCombiner},
+        {"ColorMask 0", true, 0, ParserTextureStage::kDefaultColorCombiner},
+        {"ColorMask RGBX", false, 0, 0},
+        {"ColorMask 15", false, 0, 0},
+        // One space: one token (Previous Alpha, 4); two: Previous, then the name Alpha.
+        {"SetTexture [_MainTex] { Combine Previous Alpha }", true, 15, 0x01040000u},
+        {"SetTexture [_MainTex] { Combine Previous  Alpha }", false, 0, 0},
+        {"SetTexture [_MainTex] { Combine Texture * Primary Double }", true, 15, 0x02010103u},
+        {"SetTexture [_MainTex] { Combine Texture * Primary + One - Previous }", true, 15, 0x0101A308u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.commands);
+        Parsed p;
+        Parse(p, InPass(c.commands));
+        ASSERT_EQ(p.tree != nullptr, c.parses) << p.All();
+        if (!c.parses)
+            continue;
+        EXPECT_EQ(FirstPass(p).state.block.colorMask.value, float(c.mask));
+        if (!FirstPass(p).textureStages.empty())
+        {
+            EXPECT_EQ(FirstPass(p).textureStages[0].colorCombiner, c.colorCombiner);
+        }
+    }
+}
+
+TEST(ShaderParser, ProgramTypesAndChannelBindings)
+{
+    Parsed p;
+    Parse(p, InPass("Program \"xp\" { SubProgram { \"a\" } }"));
+    ASSERT_NE(p.tree, nullptr) << p.All();
+    EXPECT_TRUE(p.Has("Shader program had errors", 1)) << p.All();
+    EXPECT_EQ(FirstPass(p).programs[1], nullptr);
+
+    Parsed twice;
+    Parse(twice, InPass("Program \"vp\" { SubProgram { \"a\" } }\nProgram \"vp\" { SubProgram { \"b\" } SubProgram { \"c\" } }"));
+    ASSERT_NE(twice.tree, nullptr) << twice.All();
+    EXPECT_TRUE(twice.Has("Shader program of type 'vp' already exists", 2)) << twice.All();
+    ASSERT_NE(FirstPass(twice).programs[1], nullptr);
+    EXPECT_EQ(FirstPass(twice).programs[1]->subPrograms.size(), 2u);
+
+    Parsed bind;
+    Parse(bind, InPass("BindChannels { Bind \"normal\", Color Bind \"tangent\", TexCoord5 }"));
+    ASSERT_NE(bind.tree, nullptr) << bind.All();
+    EXPECT_TRUE(bind.Has("Invalid channel binding (1 to 1)", 0)) << bind.All();
+    const ParserChannels& channels = FirstPass(bind).state.block.channels;
+    EXPECT_EQ(channels.source[1], -1);
+    EXPECT_EQ(channels.source[9], 7);
+    EXPECT_EQ(channels.targetMask, 1u << 9);
+    EXPECT_EQ(channels.sourceMask, 1u << 7);
+}
+
+TEST(ShaderParser, NestingPastTheStackLimitIsMemoryExhausted)
+{
+    std::string text = "Shader \"T\" { ";
+    for (int i = 0; i < 4000; ++i)
+        text += "Category { ";
+    Parsed p;
+    Parse(p, text);
+    EXPECT_EQ(p.tree, nullptr);
+    EXPECT_TRUE(p.Has("Parse error: memory exhausted", 1)) << p.All();
+}
+
+TEST(ShaderParser, PassTagsKeepTheSubShadersValues)
+{
+    Parsed p;
+    Parse(p, "Shader \"T\" { SubShader { Tags { \"Queue\" = \"Geometry\" } "
+             "Pass { Tags { \"Queue\" = \"Transparent\" \"LightMode\" = \"A\" \"LightMode\" = \"B\" } } } }");
+    ASSERT_NE(p.tree, nullptr) << p.All();
+    const ShaderTagMap& tags = FirstPass(p).state.tags;
+    EXPECT_EQ(tags.at(ShaderTagNameToID("Queue")), ShaderTagNameToID("Geometry"));
+    EXPECT_EQ(tags.at(ShaderTagNameToID("LightMode")), ShaderTagNameToID("B"));
+    EXPECT_EQ(p.tree->subShaders[0]->tags.size(), 1u);
+}
+
+TEST(ShaderParser, EdgeCases)
+{
+    struct Case { const char* text; bool parses; };
+    const Case cases[] = {
+        {"Shader \"T\" { SubShader { } }", false},
+        {"Shader \"T\" { SubShader { Pass { } Cull Off } }", false},
+        {"shader \"T\" { SUBSHADER { pass { zwrite off ZWRITE On ZWrite Off } } }", true},
+        {"Shader \"T\" { SubShader { Pass { ZTest Off SetTexture [_A] } } }", false},
+        {"Shader \"T\" { SubShader { Pass { ZTest Off Blend Off SetTexture [_A] } } }", true},
+        {"Shader \"T\" { Properties { _A (\"a\", 2D) = \"white\" _B (\"b\", Color) = (1,1,1,1) } }", false},
+        {"Shader \"T\" { Properties { _A (\"a\", 2D) = \"white\" _B (\"b\", Float) = 1 } }", true},
+        {"Shader \"T\" { SubShader { Pass { ColorMaterial x! Emission } } }", true},
+        {"Shader \"T\" { SubShader { Pass { Program \"vp\" { SubProgram { SetTexture 0 [_A] 2D Bind \"vertex\" Vertex } } } } }", false},
+        {"\xEF\xBB\xBFShader \"T\" { }", true},
+        {"Shader \"T\" { Fallback Off }", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Parsed p;
+        Parse(p, c.text);
+        EXPECT_EQ(p.tree != nullptr, c.parses) << p.All();
+    }
+}
+
+TEST(ShaderParser, StatesPropertiesAndFallbacks)
+{
+    Parsed p;
+    Parse(p, "Shader \"T\" { Properties { [HDR][Toggle(FOO)] _V (\"v\", Float) = (1, 2, 3) _R (\"r\", Range(0, 2)) = 1.5 }\n"
+             "SubShader { Blend SrcAlpha OneMinusSrcAlpha Pass { Name \"base\" Offset 1, [_U] } Pass { Blend Off Stencil { Ref 3 Comp Less } } }\n"
+             "Fallback \"F\", 2 }");
+    ASSERT_NE(p.tree, nullptr) << p.All();
+    ASSERT_EQ(p.tree->properties.size(), 2u);
+    const ParserProperty& v = p.tree->properties[0];
+    EXPECT_EQ(v.kind, ParserProperty::kVector);
+    EXPECT_EQ(v.flags, uint32_t(ParserProperty::kHDR));
+    ASSERT_EQ(v.attributes.size(), 1u);
+    EXPECT_EQ(std::string(v.attributes[0].c_str()), "Toggle(FOO)");
+    EXPECT_EQ(v.defaultValue[3], 1.0f);
+    EXPECT_EQ(p.tree->properties[1].kind, ParserProperty::kRange);
+    EXPECT_EQ(p.tree->properties[1].defaultValue[2], 2.0f);
+
+    const ParserPass& first = FirstPass(p);
+    EXPECT_EQ(std::string(first.state.name.c_str()), "BASE");
+    EXPECT_EQ(first.state.block.sourceBlendAlpha.value, 5.0f);
+    EXPECT_EQ(first.state.block.destinationBlendAlpha.value, 10.0f);
+    EXPECT_EQ(first.state.block.offsetUnits.propertyId, GetPropertyID("_U"));
+    const ParserPass& second = *static_cast<const ParserPass*>(p.tree->subShaders[0]->passes[1]);
+    EXPECT_EQ(second.state.block.sourceBlend.value, 1.0f);
+    EXPECT_EQ(second.state.block.destinationBlendAlpha.value, 0.0f);
+    EXPECT_EQ(second.state.block.stencilReference.value, 3.0f);
+    EXPECT_EQ(second.state.block.stencil[0].comparison.value, 2.0f);
+    EXPECT_EQ(second.state.block.depthTest.value, 4.0f);
+    EXPECT_EQ(std::string(p.tree->fallbackName.c_str()), "F");
+}
+} // namespace
