@@ -29,12 +29,22 @@ struct ParserSubProgram;
 // passes without deferred shading, native-shadow variants without native shadow maps); a shader
 // left with no sub-shader is refused. One build at a time, on the thread that loads the shader.
 //
-//   Corvan::RuntimeShader* tree = BuildShaderFromParse(*parsed, dependencies, false, errors, shader);
-//   if (tree->GetSubShaderCount() != 0)
+//   Corvan::ParserShader* parsed = nullptr;
+//   Corvan::RuntimeShader* tree =
+//       ParseAndBuildShader(text, length, dependencies, false, parsed, errors, renderer, shader);
+//   Corvan::DestroyParserShader(parsed); // the caller's, built or not
+//   if (tree != nullptr)
 //       shader->SetRuntimeShader(tree);
 
-// `dependencies`: the ids of the shaders being loaded; with `keepList` use passes look shaders up
-// there, otherwise the list is cleared and shaders found by name join it.
+// Parses and builds. `dependencies`: the ids of the shaders being loaded; with `keepList` use
+// passes look shaders up there, otherwise the list is cleared and shaders found by name join it.
+// Null when the parse reported an error or no sub-shader is left (with the warning that says so
+// unless the text said Fallback Off); `parsed` is the parse tree or null. Named SubProgram blocks
+// are kept by SubProgramMatchesRenderer.
+Corvan::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, std::vector<int32_t>& dependencies,
+                                           bool keepList, Corvan::ParserShader*& parsed, ShaderErrors& errors,
+                                           int32_t renderer, Shader* shader);
+
 Corvan::RuntimeShader* BuildShaderFromParse(const Corvan::ParserShader& parsed, std::vector<int32_t>& dependencies,
                                             bool keepList, ShaderErrors& errors, Shader* shader);
 // Null when a use pass adds no pass: the whole sub-shader goes.
