@@ -17,8 +17,8 @@ class Program;
 class SubProgram;
 struct ParserShader;
 struct ParserSubShader;
-struct ParserPass;
-struct ParserGrabPass;
+class ParserPass;
+class ParserGrabPass;
 struct ParserState;
 struct ParserSubProgram;
 } // namespace Corvan
