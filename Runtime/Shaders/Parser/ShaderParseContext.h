@@ -107,4 +107,24 @@ bool SetLexerInput(const char* bytes, size_t length);
 int NextToken(ShaderTokenValue* value);
 void ReleaseLexerInput();
 
+// The token stream of a text alone, under the parse lock and with a parse's string arena: how
+// tests and benchmarks see the scanner. A token's text stays valid until the next call.
+class ShaderTokenScan
+{
+public:
+    ShaderTokenScan(const char* text, size_t length, ShaderErrors& errors);
+    ~ShaderTokenScan();
+    ShaderTokenScan(const ShaderTokenScan&) = delete;
+    ShaderTokenScan& operator=(const ShaderTokenScan&) = delete;
+
+    int Next(ShaderTokenValue& value);
+    int32_t GetLine() const;
+
+private:
+    void FreeText();
+
+    StackAllocator* m_Strings = nullptr;
+    char* m_Text = nullptr;
+};
+
 } // namespace Corvan

@@ -1,5 +1,9 @@
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Parser/ShaderParseContext.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
+#include "ShaderParserGrammar.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 #include <gtest/gtest.h>
@@ -222,5 +226,137 @@ TEST(ShaderParser, StatesPropertiesAndFallbacks)
     EXPECT_EQ(second.state.block.stencil[0].comparison.value, 2.0f);
     EXPECT_EQ(second.state.block.depthTest.value, 4.0f);
     EXPECT_EQ(std::string(p.tree->fallbackName.c_str()), "F");
+}
+// Every way a parse can stop midway, with records on the parser's stack, in the pending program
+// slots, in a sub-program and in the state stack: each leaves the shader memory as it found it.
+TEST(ShaderParser, FailedParsesFreeEverythingTheyBuilt)
+{
+    const char* const texts[] = {
+        "Shader \"T\" { Properties { [A] _P (\"p\", 2D) = \"white\" { TexGen SphereMap",
+        "Shader \"T\" { SubShader { Pass { Color (1, [_C], 0) Tags { \"A\" = \"B\" } }",
+        "Shader \"T\" { SubShader { Pass { Program \"vp\" { SubProgram \"x\" { Keywords { \"K\" } \"code\" Vector 0 [_V] ",
+        "Shader \"T\" { SubShader { Pass { Program \"vp\" { SubProgram { \"a\" } } Program \"fp\" { SubProgram { @",
+        "Shader \"T\" { Category { SubShader { Pass { SetTexture [_A] { ConstantColor (1,1,1,1) Combine Texture * ",
+        "Shader \"T\" { GrabPass { Name \"g\" } } /* open",
+        "Shader \"T\" { SubShader { GrabPass { Name \"g\" Tags { \"A\" = \"B\" } } UsePass \"a/B\" Pass { } Cull",
+    };
+    BaseAllocator* shaderMemory = GetMemoryManager().GetAllocator(kMemShader);
+    ASSERT_NE(shaderMemory, nullptr);
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        // The first parse registers the names; the second must give back all it takes.
+        Parsed warm;
+        Parse(warm, text);
+        const uint32_t before = shaderMemory->GetAllocationCount();
+        {
+            Parsed p;
+            Parse(p, text);
+            EXPECT_EQ(p.tree, nullptr) << p.All();
+        }
+        EXPECT_EQ(shaderMemory->GetAllocationCount(), before);
+    }
+}
+// A token as the tests write it: the code, then its text, number or integer value.
+struct Token
+{
+    int code;
+    std::string text;
+    float number = 0.0f;
+};
+
+bool IsValued(int code)
+{
+    const int valued[] = {TOK_COLORMASK, TOK_CULLMODE, TOK_BLENDFACTOR, TOK_BLENDOPERATION, TOK_DIMENSION,
+                          TOK_COMBINESOURCE, TOK_TEXGENMODE, TOK_CHANNEL, TOK_COMPARE, TOK_COLORMASKVALUE,
+                          TOK_COLORMATERIALMODE, TOK_FOGMODE, TOK_STENCILOP};
+    for (int v : valued)
+        if (v == code)
+            return true;
+    return false;
+}
+
+std::vector<Token> Scan(const std::string& text, int32_t* line = nullptr)
+{
+    ShaderErrors errors;
+    ShaderTokenScan scan(text.data(), text.size(), errors);
+    std::vector<Token> tokens;
+    ShaderTokenValue value;
+    for (int code = scan.Next(value); code > 0 && tokens.size() < 64; code = scan.Next(value))
+    {
+        Token token{code, ""};
+        if (code == TOK_ID || code == TOK_STRING || code == TOK_PROPREF)
+            token.text = value.text;
+        else if (code == TOK_NUMBER)
+            token.number = value.number;
+        else if (IsValued(code))
+            token.number = float(value.integer);
+        tokens.push_back(token);
+    }
+    if (line != nullptr)
+        *line = scan.GetLine();
+    return tokens;
+}
+
+bool operator==(const Token& a, const Token& b)
+{
+    return a.code == b.code && a.text == b.text && a.number == b.number;
+}
+
+void PrintTo(const Token& t, std::ostream* os)
+{
+    *os << "{" << t.code << " '" << t.text << "' " << t.number << "}";
+}
+
+TEST(ShaderLexer, TokensByRuleAndCondition)
+{
+    struct Case { const char* text; std::vector<Token> tokens; };
+    const Case cases[] = {
+        {"zwrite ZWRITE ZWrite", {{TOK_ZWRITE, ""}, {TOK_ZWRITE, ""}, {TOK_ZWRITE, ""}}},
+        {"Passes", {{TOK_ID, "Passes"}}},
+        {"1.5e3", {{TOK_NUMBER, "", 1.5f}, {TOK_ID, "e3"}}},
+        {"-.5 - 1 +2", {{TOK_NUMBER, "", -0.5f}, {'-', ""}, {TOK_NUMBER, "", 1.0f}, {'+', ""}, {TOK_NUMBER, "", 2.0f}}},
+        {"[a b.c]", {{TOK_PROPREF, "a b.c"}}},
+        {"[a-b]", {{'[', ""}, {TOK_ID, "a"}, {'-', ""}, {TOK_ID, "b"}, {']', ""}}},
+        {"[Enum(One,1,Two,2]", {{TOK_PROPREF, "Enum(One,1,Two,2"}}},
+        {"\"a\\\"b", {{TOK_STRING, "a\\"}, {TOK_ID, "b"}}},
+        {"#warnings #lines", {{TOK_ID, "#warnings"}, {TOK_ID, "#lines"}}},
+        {"SetTexture Previous Alpha", {{TOK_SETTEXTURE, ""}, {TOK_COMBINESOURCE, "", 4.0f}}},
+        {"SetTexture Previous\tAlpha", {{TOK_SETTEXTURE, ""}, {TOK_COMBINESOURCE, "", 0.0f}, {TOK_ID, "Alpha"}}},
+        {"ZTest Off SetTexture", {{TOK_ZTEST, ""}, {TOK_OFF, ""}, {TOK_ID, "SetTexture"}}},
+        {"ZTest Off Blend SetTexture", {{TOK_ZTEST, ""}, {TOK_OFF, ""}, {TOK_BLEND, ""}, {TOK_SETTEXTURE, ""}}},
+        {"Bind \"n\", Color Color", {{TOK_BIND, ""}, {TOK_STRING, "n"}, {',', ""}, {TOK_CHANNEL, "", 1.0f}, {TOK_COLOR, ""}}},
+        {"Stencil { Pass Zero } Pass", {{TOK_STENCIL, ""}, {'{', ""}, {TOK_STENCILPASS, ""}, {TOK_STENCILOP, "", 1.0f}, {'}', ""}, {TOK_PASS, ""}}},
+        {"ColorMaterial //x\n AmbientAndDiffuse", {{TOK_COLORMATERIAL, ""}, {TOK_COLORMATERIALMODE, "", 2.0f}}},
+        {"2D Float Color }Color", {{TOK_DIMENSION, "", 2.0f}, {TOK_FLOAT, ""}, {TOK_ID, "Color"}, {'}', ""}, {TOK_COLOR, ""}}},
+        {"TexGen", {{TOK_ID, "TexGen"}}},
+        {"/* a /* b */ c */x", {{TOK_ID, "x"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Scan(c.text), c.tokens);
+    }
+}
+
+TEST(ShaderLexer, LinesCountEveryBreakAndTheDirective)
+{
+    struct Case { const char* text; int32_t line; };
+    const Case cases[] = {
+        {"a\r\nb\n\rc\rd\ne", 5},
+        {"\"x\ny\ny\"", 3},
+        {"#line 120\nx", 120},
+        {"#line 1 2 0x", 120},
+        {"#line x", 0},
+        {"/*\n\r\r*/x", 4},
+        {"#warning a\nx", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        int32_t line = 0;
+        Scan(c.text, &line);
+        EXPECT_EQ(line, c.line);
+    }
 }
 } // namespace
