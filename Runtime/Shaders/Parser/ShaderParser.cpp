@@ -9,8 +9,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "ShaderParserGrammar.h"
-
 namespace Corvan
 {
 namespace
@@ -134,7 +132,7 @@ int ShaderTokenScan::Next(ShaderTokenValue& value)
 {
     FreeText();
     const int token = NextToken(&value);
-    if (token == TOK_ID || token == TOK_STRING || token == TOK_PROPREF)
+    if (IsTextToken(token))
         m_Text = value.text;
     return token;
 }
@@ -185,7 +183,7 @@ Corvan::ParserShader* ParseShaderSource(const char* text, size_t length, int32_t
 
     bool accepted = false;
     if (SetLexerInput(text, length))
-        accepted = yyparse() == 0;
+        accepted = RunShaderGrammar();
     ReleaseLexerInput();
 
     ClearPendingRecords(context);
