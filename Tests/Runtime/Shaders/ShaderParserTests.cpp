@@ -359,4 +359,23 @@ TEST(ShaderLexer, LinesCountEveryBreakAndTheDirective)
         EXPECT_EQ(line, c.line);
     }
 }
+// Named blocks go through the installed renderer test with the parse's renderer; unnamed ones are
+// always kept, and a dropped block's items build nothing.
+TEST(ShaderParser, NamedSubProgramsFollowTheRendererTest)
+{
+    SetSubProgramRendererTest([](int32_t renderer, const char* name) {
+        return renderer == 8 && std::strstr(name, "gles3") != nullptr;
+    });
+    const std::string text = InPass("Program \"vp\" { SubProgram \"gles3\" { \"a\" } SubProgram \"d3d11\" { \"b\" Vector 0 [_V] } "
+                                    "SubProgram { \"c\" } }");
+    Parsed p;
+    p.tree = ParseShaderSource(text.data(), text.size(), 8, p.errors);
+    SetSubProgramRendererTest(nullptr);
+    ASSERT_NE(p.tree, nullptr) << p.All();
+    const ParserProgram* program = FirstPass(p).programs[1];
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->subPrograms.size(), 2u);
+    EXPECT_EQ(std::string(program->subPrograms[0]->code.begin(), program->subPrograms[0]->code.end()), "a");
+    EXPECT_EQ(std::string(program->subPrograms[1]->code.begin(), program->subPrograms[1]->code.end()), "c");
+}
 } // namespace
