@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -377,5 +378,35 @@ TEST(ShaderParser, NamedSubProgramsFollowTheRendererTest)
     ASSERT_EQ(program->subPrograms.size(), 2u);
     EXPECT_EQ(std::string(program->subPrograms[0]->code.begin(), program->subPrograms[0]->code.end()), "a");
     EXPECT_EQ(std::string(program->subPrograms[1]->code.begin(), program->subPrograms[1]->code.end()), "c");
+}
+// The scanner and the state stack are process-wide: parses from several threads take turns and
+// each gets its own text's tree and messages.
+TEST(ShaderParser, ParsesFromSeveralThreadsTakeTurns)
+{
+    constexpr int kThreads = 4;
+    constexpr int kParses = 40;
+    int wrong[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([t, &wrong] {
+            const std::string name = "T" + std::to_string(t);
+            const std::string text = "Shader \"" + name + "\" {\n" + std::string(size_t(t), '\n') +
+                                     "SubShader { Pass { LOD " + std::to_string(t) + " Program \"zp\" { } } } }";
+            for (int i = 0; i < kParses; ++i)
+            {
+                Parsed p;
+                Parse(p, text);
+                const bool right = p.tree != nullptr && name == p.tree->name.c_str() &&
+                                   FirstPass(p).state.lod == t && p.Has("Shader program had errors", 2 + t) &&
+                                   p.errors.GetErrors().size() == 1;
+                wrong[t] += right ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(wrong[t], 0) << t;
 }
 } // namespace
