@@ -1,6 +1,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Parser/ShaderParseContext.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "ShaderParserGrammar.h"
@@ -408,5 +409,118 @@ TEST(ShaderParser, ParsesFromSeveralThreadsTakeTurns)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(wrong[t], 0) << t;
+}
+// One shader that uses every kind of block: each lands in its record with the values written.
+TEST(ShaderParser, BlocksLandInTheirRecords)
+{
+    Parsed p;
+    Parse(p, "Shader \"T\" { SubShader { LOD 300 Pass {\n"
+             "Fog { Mode Linear Color (1, 0, 0) Density 0.5 Range 2, [_End] }\n"
+             "Material { Diffuse [_Diffuse] Shininess 0.25 } Lighting On SeparateSpecular On\n"
+             "AlphaTest Greater 0.5 BlendOp Sub, Max Cull Front AlphaToMask On GpuProgramID 7\n"
+             "Program \"fp\" { SubProgram \"any\" { Keywords { \"FOG_EXP\" \"NEW_ONE\" } Vector 0 [_G] 3\n"
+             "ConstBuffer \"CB\" 48 Matrix 1 [_M] ScalarInt 2 [_I] BindCB \"CB\" 3 SetBuffer 4 [_B] GpuProgramIndex 9\n"
+             "SetTexture 2 [_T] Cube 5 SetTexture [_U] 2D \"code\" } } }\n"
+             "GrabPass { Name \"grab\" \"_Grabbed\" } UsePass \"Other/BASE\" }\n"
+             "Dependency \"Base\" = \"Other\" CustomEditor \"Ed\" Fallback Off }");
+    ASSERT_NE(p.tree, nullptr) << p.All();
+    EXPECT_EQ(p.tree->subShaders[0]->lod, 300);
+    ASSERT_EQ(p.tree->subShaders[0]->passes.size(), 3u);
+    const ParserRenderState& b = FirstPass(p).state.block;
+    EXPECT_EQ(b.fogMode.value, 1.0f);
+    EXPECT_EQ(b.fogColor.propertyId, -1);
+    EXPECT_EQ(b.fogColor.a.value, 1.0f);
+    EXPECT_EQ(b.fogDensity.value, 0.5f);
+    EXPECT_EQ(b.fogStart.value, 2.0f);
+    EXPECT_EQ(b.fogEnd.propertyId, GetPropertyID("_End"));
+    EXPECT_EQ(b.materialDiffuse.propertyId, GetPropertyID("_Diffuse"));
+    EXPECT_EQ(b.materialShininess.value, 0.25f);
+    EXPECT_EQ(b.lighting.value, 1.0f);
+    EXPECT_EQ(b.alphaTestFunction.value, 5.0f);
+    EXPECT_EQ(b.alphaTestReference.value, 0.5f);
+    EXPECT_EQ(b.blendOperation.value, 1.0f);
+    EXPECT_EQ(b.blendOperationAlpha.value, 4.0f);
+    EXPECT_EQ(b.cull.value, 1.0f);
+    EXPECT_EQ(b.gpuProgramId, 7);
+    EXPECT_EQ(FirstPass(p).state.lod, 300);
+
+    const ParserProgram* program = FirstPass(p).programs[2];
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->subPrograms.size(), 1u);
+    const ParserSubProgram& sub = *program->subPrograms[0];
+    EXPECT_TRUE(sub.keywords.IsEnabled(kShaderKeywordFogExp));
+    EXPECT_TRUE(sub.keywords.IsEnabled(GetOrCreateShaderKeyword("NEW_ONE")));
+    EXPECT_EQ(sub.keywords.Count(), 2);
+    ASSERT_EQ(sub.vectorParams.size(), 1u);
+    EXPECT_EQ(sub.vectorParams[0].columns, 3);
+    ASSERT_EQ(sub.constantBuffers.size(), 1u);
+    EXPECT_EQ(sub.constantBuffers[0].size, 48);
+    ASSERT_EQ(sub.constantBuffers[0].matrixParams.size(), 1u);
+    ASSERT_EQ(sub.constantBuffers[0].vectorParams.size(), 1u);
+    EXPECT_EQ(sub.constantBuffers[0].vectorParams[0].type, 1);
+    EXPECT_EQ(sub.constantBufferBindings.at(0).index, 3);
+    EXPECT_EQ(std::string(sub.bufferBindings.at(0).name.c_str()), "_B");
+    EXPECT_EQ(sub.gpuProgramIndex, 9);
+    ASSERT_EQ(sub.textureParams.size(), 2u);
+    EXPECT_EQ(sub.textureParams[0].index, 2);
+    EXPECT_EQ(sub.textureParams[0].samplerIndex, 5);
+    EXPECT_EQ(sub.textureParams[0].dimension, 4);
+    EXPECT_EQ(sub.textureParams[1].index, 1);
+    EXPECT_EQ(sub.textureParams[1].samplerIndex, 1);
+    EXPECT_EQ(std::string(sub.code.begin(), sub.code.end()), "code");
+
+    const auto* grab = static_cast<const ParserGrabPass*>(p.tree->subShaders[0]->passes[1]);
+    ASSERT_EQ(grab->kind, ParserBasePass::kGrabPass);
+    EXPECT_EQ(std::string(grab->name.c_str()), "GRAB");
+    EXPECT_EQ(std::string(grab->textureName.c_str()), "_Grabbed");
+    const auto* use = static_cast<const ParserUsePass*>(p.tree->subShaders[0]->passes[2]);
+    ASSERT_EQ(use->kind, ParserBasePass::kUsePass);
+    EXPECT_EQ(std::string(use->name.c_str()), "Other/BASE");
+    ASSERT_EQ(p.tree->dependencies.size(), 1u);
+    EXPECT_EQ(std::string(p.tree->dependencies[0].second.c_str()), "Other");
+    EXPECT_EQ(std::string(p.tree->customEditorName.c_str()), "Ed");
+    EXPECT_TRUE(p.tree->fallbackOff);
+    EXPECT_TRUE(p.tree->fallbackName.empty());
+}
+// The fixed-function leftovers warn and still build: the removed combiners act as add or
+// multiply-add, and only the lightmap matrix sets a stage's matrix flag.
+TEST(ShaderParser, FixedFunctionWarningsStillBuild)
+{
+    struct Case { const char* text; const char* warning; uint32_t colorCombiner; bool hasMatrix; };
+    const Case cases[] = {
+        {"Combine Texture +- Primary", "Support for SetTexture combiner +- has been removed", 0x01010203u, false},
+        {"Combine Texture Dot3 Primary", "Support for SetTexture combiner dot3 has been removed", 0x01010203u, false},
+        {"Combine Texture Dot3rgba Primary", "Support for SetTexture combiner dot3rgba has been removed", 0x01010203u, false},
+        {"Combine Texture * Primary + - Constant", "Support for SetTexture combiner *+- has been removed", 0x0101A302u, false},
+        {"Combine Texture * Primary - Constant", "Support for SetTexture combiner *- has been removed", 0x0101A302u, false},
+        {"Matrix [_Other]", "Fixed function texture matrix '_Other' used; they don't do anything now", 0x01010000u, false},
+        {"Matrix [mirel_LightmapMatrix]", nullptr, 0x01010000u, true},
+        {"Combine Texture Lerp(Constant Alpha) Previous Quad", nullptr, 0x04018600u, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Parsed p;
+        Parse(p, InPass(std::string("SetTexture [_A] { ") + c.text + " }"));
+        ASSERT_NE(p.tree, nullptr) << p.All();
+        const ParserTextureStage& stage = FirstPass(p).textureStages.at(0);
+        EXPECT_EQ(stage.colorCombiner, c.colorCombiner);
+        EXPECT_EQ(stage.hasMatrix, c.hasMatrix);
+        if (c.warning != nullptr)
+        {
+            EXPECT_TRUE(p.Has(c.warning, 1)) << p.All();
+        }
+        else
+        {
+            EXPECT_TRUE(p.errors.GetErrors().empty()) << p.All();
+        }
+    }
+
+    Parsed option;
+    Parse(option, "Shader \"T\" { Properties { _A (\"a\", Cube) = \"\" { TexGen CubeNormal Matrix [_X] LightmapMode } } }");
+    ASSERT_NE(option.tree, nullptr) << option.All();
+    EXPECT_EQ(option.tree->properties.at(0).textureDimension, 4);
+    EXPECT_TRUE(option.Has("Fixed function TexGen used; it doesn't do anything now", 1)) << option.All();
+    EXPECT_TRUE(option.Has("Fixed function texture matrix '_X' used; they don't do anything now", 1)) << option.All();
 }
 } // namespace
