@@ -106,5 +106,30 @@ bool SetLexerInput(const char* bytes, size_t length);
 // string and reference tokens are in the string arena.
 int NextToken(ShaderTokenValue* value);
 void ReleaseLexerInput();
+// Whether the token's value is a text in the string arena.
+bool IsTextToken(int token);
+
+// Parses the context's input with the grammar; true when the text was accepted.
+bool RunShaderGrammar();
+
+// The token stream of a text alone, under the parse lock and with a parse's string arena: how
+// tests and benchmarks see the scanner. A token's text stays valid until the next call.
+class ShaderTokenScan
+{
+public:
+    ShaderTokenScan(const char* text, size_t length, ShaderErrors& errors);
+    ~ShaderTokenScan();
+    ShaderTokenScan(const ShaderTokenScan&) = delete;
+    ShaderTokenScan& operator=(const ShaderTokenScan&) = delete;
+
+    int Next(ShaderTokenValue& value);
+    int32_t GetLine() const;
+
+private:
+    void FreeText();
+
+    StackAllocator* m_Strings = nullptr;
+    char* m_Text = nullptr;
+};
 
 } // namespace Corvan

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "ShaderParserGrammar.h"
-
 namespace Corvan
 {
 namespace
@@ -111,6 +109,45 @@ void ParserPopState()
     MIREL_DELETE(state, kMemShader);
 }
 
+ShaderTokenScan::ShaderTokenScan(const char* text, size_t length, ShaderErrors& errors)
+{
+    s_ParseLock.lock();
+    s_Context.errors = &errors;
+    m_Strings = MIREL_NEW(StackAllocator, kMemShader, kStringArenaBlockSize, kMemShader, "ALLOC_TEMP_STRINGS");
+    s_Context.strings = m_Strings;
+    SetLexerInput(text, length);
+}
+
+ShaderTokenScan::~ShaderTokenScan()
+{
+    FreeText();
+    ReleaseLexerInput();
+    s_Context.strings = nullptr;
+    s_Context.errors = nullptr;
+    MIREL_DELETE(m_Strings, kMemShader);
+    s_ParseLock.unlock();
+}
+
+int ShaderTokenScan::Next(ShaderTokenValue& value)
+{
+    FreeText();
+    const int token = NextToken(&value);
+    if (IsTextToken(token))
+        m_Text = value.text;
+    return token;
+}
+
+int32_t ShaderTokenScan::GetLine() const
+{
+    return s_Context.line;
+}
+
+void ShaderTokenScan::FreeText()
+{
+    FreeParseString(m_Text);
+    m_Text = nullptr;
+}
+
 } // namespace Corvan
 
 void SetSubProgramRendererTest(SubProgramRendererTest test)
@@ -146,7 +183,7 @@ Corvan::ParserShader* ParseShaderSource(const char* text, size_t length, int32_t
 
     bool accepted = false;
     if (SetLexerInput(text, length))
-        accepted = yyparse() == 0;
+        accepted = RunShaderGrammar();
     ReleaseLexerInput();
 
     ClearPendingRecords(context);

@@ -999,3 +999,8 @@ keyword_list:
     ;
 
 %%
+
+bool Corvan::RunShaderGrammar()
+{
+    return yyparse() == 0;
+}
