@@ -3,6 +3,7 @@
 #include "Runtime/Core/Containers/String.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Corvan
@@ -26,6 +27,15 @@ public:
     // Takes the tree (the previous one is destroyed).
     void SetRuntimeShader(Corvan::RuntimeShader* tree);
 
+    // The compiled sub-programs the asset carries beside its text (decompressed); the builder
+    // reads the variants its text names by index from them.
+    const std::vector<uint8_t>& GetCompiledPrograms() const { return m_CompiledPrograms; }
+    void SetCompiledPrograms(std::vector<uint8_t> blob) { m_CompiledPrograms = std::move(blob); }
+    // Loaded from an asset file, as opposed to made from a string at run time; the two get
+    // different words when no sub-shader runs.
+    bool IsPersistent() const { return m_Persistent; }
+    void SetPersistent(bool persistent) { m_Persistent = persistent; }
+
     // The built-in error shader, none until the built-in shaders load.
     static Shader* GetErrorShader();
     // Pass application reports shaders to repair: their ids (0 for none) are queued.
@@ -42,6 +52,8 @@ public:
 private:
     int32_t m_InstanceId;
     Corvan::RuntimeShader* m_RuntimeShader = nullptr;
+    std::vector<uint8_t> m_CompiledPrograms;
+    bool m_Persistent = false;
 };
 
 // The engine's internal clear shader; none until the built-in shaders load.
