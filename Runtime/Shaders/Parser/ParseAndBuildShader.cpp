@@ -10,7 +10,6 @@ Corvan::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, std:
                                            int32_t renderer, Shader* shader)
 {
     errors.Clear();
-    SetSubProgramRendererTest(&SubProgramMatchesRenderer);
     parsed = ParseShaderSource(text, length, renderer, errors);
     if (parsed == nullptr || errors.HasErrors())
         return nullptr;

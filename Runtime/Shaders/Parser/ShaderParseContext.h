@@ -90,10 +90,6 @@ void AddParseMessage(const char* message, bool warning);
 char* CopyParseString(const char* text, size_t length);
 void FreeParseString(char* text);
 
-// The installed test for named SubProgram blocks, null when none.
-using SubProgramRendererTestFunction = bool (*)(int32_t renderer, const char* name);
-SubProgramRendererTestFunction GetSubProgramRendererTest();
-
 // The state stack: the bottom entry is the default state.
 ParserState& ParserTopState();
 void ParserPushState();

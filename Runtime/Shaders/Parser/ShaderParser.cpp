@@ -5,7 +5,6 @@
 #include "Runtime/Shaders/Parser/ShaderParseContext.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -16,7 +15,6 @@ namespace
 // The scanner's and the grammar's state is process-wide, so one parse runs at a time.
 std::mutex s_ParseLock;
 ShaderParseContext s_Context;
-std::atomic<SubProgramRendererTestFunction> s_RendererTest{nullptr};
 
 // Texts live here from the scanner to the action that consumes them; most go before the next
 // token comes, so one block holds a whole parse.
@@ -79,11 +77,6 @@ void FreeParseString(char* text)
         s_Context.strings->Deallocate(text);
     else
         MIREL_FREE(kMemShader, text);
-}
-
-SubProgramRendererTestFunction GetSubProgramRendererTest()
-{
-    return s_RendererTest.load(std::memory_order_acquire);
 }
 
 ParserState& ParserTopState()
@@ -149,11 +142,6 @@ void ShaderTokenScan::FreeText()
 }
 
 } // namespace Corvan
-
-void SetSubProgramRendererTest(SubProgramRendererTest test)
-{
-    Corvan::s_RendererTest.store(test, std::memory_order_release);
-}
 
 Corvan::ParserShader* ParseShaderSource(const char* text, size_t length, int32_t renderer, ShaderErrors& errors)
 {

@@ -19,10 +19,6 @@
 // Parses length bytes of text (a leading UTF-8 byte-order mark is skipped) into a new tree, or
 // null when the text does not parse; then nothing of the parse survives. Every message, errors
 // that do not stop the parse and warnings included, goes to errors with its line. renderer decides
-// which named SubProgram blocks are kept (SetSubProgramRendererTest).
+// which named SubProgram blocks are kept (SubProgramMatchesRenderer).
 Corvan::ParserShader* ParseShaderSource(const char* text, size_t length, int32_t renderer, ShaderErrors& errors);
 
-// Whether a SubProgram block of that name is kept on the renderer. The shader builder, which knows
-// the device's platform words, installs its test; without one every block is kept.
-using SubProgramRendererTest = bool (*)(int32_t renderer, const char* name);
-void SetSubProgramRendererTest(SubProgramRendererTest test);

@@ -7,6 +7,7 @@
 
 %code {
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Shaders/Parser/BinarySubProgram.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -268,8 +269,7 @@ void SetTextureProperty(int32_t dimension, char* defaultTexture)
 void BeginSubProgram(const char* name)
 {
     ShaderParseContext& context = GetShaderParseContext();
-    SubProgramRendererTestFunction test = GetSubProgramRendererTest();
-    context.skipSubProgram = name != nullptr && test != nullptr && !test(context.renderer, name);
+    context.skipSubProgram = name != nullptr && !SubProgramMatchesRenderer(context.renderer, name);
     DestroyParserSubProgram(context.subProgram);
     context.subProgram = context.skipSubProgram ? nullptr : MIREL_NEW(ParserSubProgram, kMemShader);
 }

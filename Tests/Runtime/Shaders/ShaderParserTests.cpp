@@ -361,18 +361,14 @@ TEST(ShaderLexer, LinesCountEveryBreakAndTheDirective)
         EXPECT_EQ(line, c.line);
     }
 }
-// Named blocks go through the installed renderer test with the parse's renderer; unnamed ones are
-// always kept, and a dropped block's items build nothing.
-TEST(ShaderParser, NamedSubProgramsFollowTheRendererTest)
+// Named blocks are kept when they name the parse's renderer (here 2, whose word is "d3d11");
+// unnamed ones are always kept, and a dropped block's items build nothing.
+TEST(ShaderParser, NamedSubProgramsFollowTheRenderer)
 {
-    SetSubProgramRendererTest([](int32_t renderer, const char* name) {
-        return renderer == 8 && std::strstr(name, "gles3") != nullptr;
-    });
-    const std::string text = InPass("Program \"vp\" { SubProgram \"gles3\" { \"a\" } SubProgram \"d3d11\" { \"b\" Vector 0 [_V] } "
+    const std::string text = InPass("Program \"vp\" { SubProgram \"d3d11\" { \"a\" } SubProgram \"gles3\" { \"b\" Vector 0 [_V] } "
                                     "SubProgram { \"c\" } }");
     Parsed p;
-    p.tree = ParseShaderSource(text.data(), text.size(), 8, p.errors);
-    SetSubProgramRendererTest(nullptr);
+    p.tree = ParseShaderSource(text.data(), text.size(), 2, p.errors);
     ASSERT_NE(p.tree, nullptr) << p.All();
     const ParserProgram* program = FirstPass(p).programs[1];
     ASSERT_NE(program, nullptr);
@@ -418,7 +414,7 @@ TEST(ShaderParser, BlocksLandInTheirRecords)
              "Fog { Mode Linear Color (1, 0, 0) Density 0.5 Range 2, [_End] }\n"
              "Material { Diffuse [_Diffuse] Shininess 0.25 } Lighting On SeparateSpecular On\n"
              "AlphaTest Greater 0.5 BlendOp Sub, Max Cull Front AlphaToMask On GpuProgramID 7\n"
-             "Program \"fp\" { SubProgram \"any\" { Keywords { \"FOG_EXP\" \"NEW_ONE\" } Vector 0 [_G] 3\n"
+             "Program \"fp\" { SubProgram \"opengl\" { Keywords { \"FOG_EXP\" \"NEW_ONE\" } Vector 0 [_G] 3\n"
              "ConstBuffer \"CB\" 48 Matrix 1 [_M] ScalarInt 2 [_I] BindCB \"CB\" 3 SetBuffer 4 [_B] GpuProgramIndex 9\n"
              "SetTexture 2 [_T] Cube 5 SetTexture [_U] 2D \"code\" } } }\n"
              "GrabPass { Name \"grab\" \"_Grabbed\" } UsePass \"Other/BASE\" }\n"
