@@ -1,0 +1,31 @@
+#include "Game/UI/BuildInputSettings.h"
+
+#include "Game/Presentation/ScreenMetrics.h"
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+
+BuildInputSettings::BuildInputSettings()
+{
+    moveTolerance = SR::New<MoveToleranceSetting>();
+    jointMovement = SR::New<JointMovementSetting>();
+}
+
+MoveTolerance BuildInputSettings::GetMoveTolerance()
+{
+    MoveTolerance result;
+    result.inCentimeters = moveTolerance->inCentimeters;
+    result.minimumInPixels = moveTolerance->minimumInPixels;
+    result.inPixels = result.inCentimeters * ScreenMetrics::PixelsPerCentimetre();
+    if (result.inPixels < result.minimumInPixels)
+        result.inPixels = result.minimumInPixels;
+    return result;
+}
+
+float BuildInputSettings::GetJointMovementValue()
+{
+    return jointMovement->longPressDuration;
+}
+
+} // namespace Game
