@@ -3,6 +3,7 @@
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Math/Ray.h"
+#include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector3.h"
 
 // MirelEngine.Camera: the scene's cameras as scripts find them, and a camera's near plane, rendering
@@ -23,6 +24,21 @@ class Camera : public Behaviour
     static Ref<CameraArray> get_allCameras() { return Ref<CameraArray>::FromObject(s_GetAllCameras()); }
     MIREL_METHOD(get_main)
     MIREL_METHOD(get_allCameras)
+
+    // The viewport rectangle in normalised units: (0, 0, 1, 1) draws to the whole screen.
+    Rect get_rect()
+    {
+        Rect value{};
+        s_GetRect(this, BindingOf<R>(value));
+        return value;
+    }
+    void set_rect(const Rect& value)
+    {
+        const Rect copy = value;
+        s_SetRect(this, BindingOf<R>(copy));
+    }
+    MIREL_METHOD(get_rect)
+    MIREL_METHOD(set_rect)
 
     float get_nearClipPlane() { return s_GetNearClipPlane(this); }
     void set_nearClipPlane(float value) { s_SetNearClipPlane(this, value); }
@@ -49,6 +65,7 @@ class Camera : public Behaviour
 
 private:
     using V3 = Mirel::ScriptRuntime::BindingVector3;
+    using R = Mirel::ScriptRuntime::BindingRect;
     using O = System::Object;
     template <class Site>
     Vector3 Convert(Site& site, const Vector3& position)
@@ -62,6 +79,8 @@ private:
 public:
     MIREL_BOUND_MEMBER(s_GetMain, System::Object*(), "MirelEngine.Camera::get_main()");
     MIREL_BOUND_MEMBER(s_GetAllCameras, System::Array*(), "MirelEngine.Camera::get_allCameras()");
+    MIREL_BOUND_MEMBER(s_GetRect, void(O*, R*), "MirelEngine.Camera::INTERNAL_get_rect(MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(s_SetRect, void(O*, const R*), "MirelEngine.Camera::INTERNAL_set_rect(MirelEngine.Rect&)");
     MIREL_BOUND_MEMBER(s_GetNearClipPlane, float(O*), "MirelEngine.Camera::get_nearClipPlane()");
     MIREL_BOUND_MEMBER(s_SetNearClipPlane, void(O*, float), "MirelEngine.Camera::set_nearClipPlane(System.Single)");
     MIREL_BOUND_MEMBER(s_GetActualRenderingPath, int32_t(O*), "MirelEngine.Camera::get_actualRenderingPath()");

@@ -56,6 +56,16 @@ void Camera_set_nearClipPlane(ManagedObject* self, float value)
     Self(self)->SetNearClipPlane(value);
 }
 
+void Camera_INTERNAL_get_rect(ManagedObject* self, Rectf* result)
+{
+    *result = Self(self)->GetNormalizedViewportRect();
+}
+
+void Camera_INTERNAL_set_rect(ManagedObject* self, const Rectf* rect)
+{
+    Self(self)->SetNormalizedViewportRect(*rect);
+}
+
 int32_t Camera_get_actualRenderingPath(ManagedObject* self)
 {
     return Self(self)->GetActualRenderingPath();
@@ -92,6 +102,8 @@ void RegisterCameraBindings()
     RegisterInternalCall("MirelEngine.Camera::get_allCameras", &Camera_get_allCameras);
     RegisterInternalCall("MirelEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);
     RegisterInternalCall("MirelEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_get_rect", ScriptingNative<&Camera_INTERNAL_get_rect>);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_set_rect", ScriptingNative<&Camera_INTERNAL_set_rect>);
     RegisterInternalCall("MirelEngine.Camera::get_actualRenderingPath", &Camera_get_actualRenderingPath);
     RegisterInternalCall("MirelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint",
                          ScriptingNative<&Camera_INTERNAL_CALL_WorldToScreenPoint>);
