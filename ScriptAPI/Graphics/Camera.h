@@ -25,21 +25,6 @@ class Camera : public Behaviour
     MIREL_METHOD(get_main)
     MIREL_METHOD(get_allCameras)
 
-    // The viewport rectangle in normalised units: (0, 0, 1, 1) draws to the whole screen.
-    Rect get_rect()
-    {
-        Rect value{};
-        s_GetRect(this, BindingOf<R>(value));
-        return value;
-    }
-    void set_rect(const Rect& value)
-    {
-        const Rect copy = value;
-        s_SetRect(this, BindingOf<R>(copy));
-    }
-    MIREL_METHOD(get_rect)
-    MIREL_METHOD(set_rect)
-
     float get_nearClipPlane() { return s_GetNearClipPlane(this); }
     void set_nearClipPlane(float value) { s_SetNearClipPlane(this, value); }
     // The path the camera renders with; 1 is forward rendering.
@@ -55,8 +40,35 @@ class Camera : public Behaviour
         s_ScreenPointToRay(this, BindingOf<V3>(in), BindingOf<Mirel::ScriptRuntime::BindingRay>(out));
         return out;
     }
+    // The vertical field of view in degrees.
+    float get_fieldOfView() { return s_GetFieldOfView(this); }
+    void set_fieldOfView(float value) { s_SetFieldOfView(this, value); }
+    // The viewport rect in normalised units of the screen, (0, 0, 1, 1) the whole screen.
+    Rect get_rect()
+    {
+        Rect out{};
+        s_GetRect(this, BindingOf<R>(out));
+        return out;
+    }
+    void set_rect(const Rect& value)
+    {
+        const Rect in = value;
+        s_SetRect(this, BindingOf<R>(in));
+    }
+    // The viewport rect in screen pixels.
+    Rect get_pixelRect()
+    {
+        Rect out{};
+        s_GetPixelRect(this, BindingOf<R>(out));
+        return out;
+    }
     MIREL_METHOD(get_nearClipPlane)
     MIREL_METHOD(set_nearClipPlane)
+    MIREL_METHOD(get_fieldOfView)
+    MIREL_METHOD(set_fieldOfView)
+    MIREL_METHOD(get_rect)
+    MIREL_METHOD(set_rect)
+    MIREL_METHOD(get_pixelRect)
     MIREL_METHOD(get_actualRenderingPath)
     MIREL_METHOD(WorldToScreenPoint)
     MIREL_METHOD(WorldToViewportPoint)
@@ -79,10 +91,13 @@ private:
 public:
     MIREL_BOUND_MEMBER(s_GetMain, System::Object*(), "MirelEngine.Camera::get_main()");
     MIREL_BOUND_MEMBER(s_GetAllCameras, System::Array*(), "MirelEngine.Camera::get_allCameras()");
-    MIREL_BOUND_MEMBER(s_GetRect, void(O*, R*), "MirelEngine.Camera::INTERNAL_get_rect(MirelEngine.Rect&)");
-    MIREL_BOUND_MEMBER(s_SetRect, void(O*, const R*), "MirelEngine.Camera::INTERNAL_set_rect(MirelEngine.Rect&)");
     MIREL_BOUND_MEMBER(s_GetNearClipPlane, float(O*), "MirelEngine.Camera::get_nearClipPlane()");
     MIREL_BOUND_MEMBER(s_SetNearClipPlane, void(O*, float), "MirelEngine.Camera::set_nearClipPlane(System.Single)");
+    MIREL_BOUND_MEMBER(s_GetFieldOfView, float(O*), "MirelEngine.Camera::get_fieldOfView()");
+    MIREL_BOUND_MEMBER(s_SetFieldOfView, void(O*, float), "MirelEngine.Camera::set_fieldOfView(System.Single)");
+    MIREL_BOUND_MEMBER(s_GetRect, void(O*, R*), "MirelEngine.Camera::INTERNAL_get_rect(MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(s_SetRect, void(O*, const R*), "MirelEngine.Camera::INTERNAL_set_rect(MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(s_GetPixelRect, void(O*, R*), "MirelEngine.Camera::INTERNAL_get_pixelRect(MirelEngine.Rect&)");
     MIREL_BOUND_MEMBER(s_GetActualRenderingPath, int32_t(O*), "MirelEngine.Camera::get_actualRenderingPath()");
     MIREL_BOUND_MEMBER(s_WorldToScreenPoint, void(O*, const V3*, V3*),
                        "MirelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(MirelEngine.Camera,MirelEngine.Vector3&,"
