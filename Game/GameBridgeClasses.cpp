@@ -28,6 +28,7 @@
 #include "Game/Bridge/StressDisplay.h"
 #include "Game/Bridge/UndoAction.h"
 #include "Game/Levels/LevelSetupRoutine.h"
+#include "Game/Presentation/CameraRectSetter.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/Presentation/ScreenMetrics.h"
 #include "Game/Replay/RendererUtility.h"
@@ -101,6 +102,8 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<MoveTolerance>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildInputSettings>(image);
     Mirel::ScriptRuntime::RegisterClass<ScreenSizeUiScale>(image);
+    // The calibrated screen rectangle every camera draws into.
+    Mirel::ScriptRuntime::RegisterClass<CameraRectSetter>(image);
     Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
     // The controller's scene services and the level set-up: the quality levels and the record
     // search's predicate.

@@ -18,7 +18,8 @@ MoveTolerance BuildInputSettings::GetMoveTolerance()
     result.inCentimeters = moveTolerance->inCentimeters;
     result.minimumInPixels = moveTolerance->minimumInPixels;
     result.inPixels = result.inCentimeters * ScreenMetrics::PixelsPerCentimetre();
-    if (result.inPixels < result.minimumInPixels)
+    // A tolerance that is not a number (a broken setting) falls to the minimum as well.
+    if (!(result.inPixels >= result.minimumInPixels))
         result.inPixels = result.minimumInPixels;
     return result;
 }

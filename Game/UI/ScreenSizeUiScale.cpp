@@ -31,8 +31,9 @@ Ref<System::Collections::IEnumerator> ScreenSizeUiScale::MeasureScreen(Ref<Scree
     self->Scale = self->DefaultScale;
     if (!self->ScaleByScreenSize)
         co_return;
+    // Written so that a dpi that is not a number is unusable too, rather than a large display.
     const float dpi = ME::Screen::get_dpi();
-    if (dpi < kLowestUsableDpi || dpi > kHighestUsableDpi)
+    if (!(dpi >= kLowestUsableDpi && dpi <= kHighestUsableDpi))
         co_return;
     // The display's own resolution, not the window's: the display's size is what is measured.
     const float widthCm =

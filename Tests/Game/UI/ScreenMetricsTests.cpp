@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -159,6 +160,7 @@ TEST_F(ScreenMetricsTest, TheMoveToleranceIsTheCentimetresInPixelsButNeverBelowT
         {1024, 326.0f, 0.14f, 10.0f, 17.969f}, // 0.14 x 326 / 2.54
         {1024, 326.0f, 0.0f, 0.0f, 0.0f},
         {1024, 326.0f, 0.14f, 40.0f, 40.0f},
+        {1024, 326.0f, std::nanf(""), 10.0f, 10.0f}, // a broken setting: the minimum
     };
     for (const Case& c : cases)
     {
@@ -167,7 +169,10 @@ TEST_F(ScreenMetricsTest, TheMoveToleranceIsTheCentimetresInPixelsButNeverBelowT
         settings->moveTolerance->minimumInPixels = c.minimumInPixels;
         const Game::MoveTolerance tolerance = settings->GetMoveTolerance();
         EXPECT_NEAR(tolerance.inPixels, c.expected, 0.005f) << c.dpi << " dpi, " << c.inCentimeters << " cm";
-        EXPECT_EQ(tolerance.inCentimeters, c.inCentimeters);
+        if (!std::isnan(c.inCentimeters))
+        {
+            EXPECT_EQ(tolerance.inCentimeters, c.inCentimeters);
+        }
         EXPECT_EQ(tolerance.minimumInPixels, c.minimumInPixels);
     }
 }
@@ -193,6 +198,7 @@ TEST_F(ScreenMetricsTest, TheInterfaceScaleFollowsTheDisplaysWidthWithInclusiveB
         {1500, 254.0f, true, 1.0f},  {1501, 254.0f, true, 1.3f}, {2500, 254.0f, true, 1.3f},
         {2501, 254.0f, true, 1.6f},  {1024, 25.0f, true, 1.6f},  {1024, 1000.0f, true, 1.0f},
         {1024, 24.9f, true, 0.5f},   {1024, 1000.1f, true, 0.5f}, {1024, 0.0f, true, 0.5f},
+        {1024, std::nanf(""), true, 0.5f}, // not a number: unusable, not a large display
         {1501, 254.0f, false, 0.5f},
     };
     scale->DefaultScale = 0.5f;
