@@ -28,6 +28,7 @@
 #include "Game/Levels/Views/SceneModeView.h"
 #include "Game/Online/PluginValue.h"
 #include "Game/Online/StorePageLinks.h"
+#include "Game/Presentation/BuildCameraController.h"
 #include "Game/Presentation/BuildCameraMode.h"
 #include "Game/Presentation/CameraAnchor.h"
 #include "Game/Presentation/CameraMode.h"
@@ -106,7 +107,7 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<RatingDialogTrigger>(image);
 
     // The camera: the joint editor's busy flag it reads, the drag inertia, the mode contract and
-    // base, the three modes with the driving camera's anchor, and the region marker.
+    // base, the three modes with the driving camera's anchor, the region marker and the controller.
     Mirel::ScriptRuntime::RegisterClass<JointEditing>(image);
     Mirel::ScriptRuntime::RegisterClass<DragInertia>(image);
     Mirel::ScriptRuntime::RegisterClass<ICameraMode>(image);
@@ -116,5 +117,6 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<DriveCameraMode>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraAnchor>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
 }
 } // namespace Game

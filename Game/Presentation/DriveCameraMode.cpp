@@ -5,6 +5,7 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -115,6 +116,8 @@ void DriveCameraMode::Track()
         aim = ME::Vector3NormalizeStatic(Vector3{-v.x, 0.75f * v.y, v.z});
     direction = ME::Vector3Lerp(direction, aim, dt);
     gridOffset = Vector2{direction.x, direction.y} * lookAhead;
+    const Vector3 at = vehicle->get_transform()->get_position();
+    ME::Debug::DebugDrawLine(at, at + Vector3{-direction.x, direction.y, 0.0f} * 10.0f);
 }
 
 void DriveCameraMode::Place()
@@ -151,6 +154,11 @@ Vector2 DriveCameraMode::FocusOffset()
     if (!IsAlive(anchor.Get()))
         return Vector2{0.0f, 0.0f};
     return GridMath::WorldToGrid(anchor->get_position()) + gridOffset;
+}
+
+void DriveCameraMode::DrawGridLine(Vector2 from, Vector2 to)
+{
+    ME::Debug::DebugDrawLine(GridMath::GridToWorld(from), GridMath::GridToWorld(to));
 }
 
 bool DriveCameraMode::IsInsideRegion(float x, float y)

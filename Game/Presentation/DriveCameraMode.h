@@ -81,9 +81,12 @@ class DriveCameraMode : public CameraMode
     void Place();
     // The point equals its clamp into the effective region.
     bool IsInsideRegion(float x, float y);
+    // A debug line between two grid points, drawn in the world.
+    static void DrawGridLine(MirelEngine::Vector2 from, MirelEngine::Vector2 to);
     MIREL_METHOD(Track)
     MIREL_METHOD(Place)
     MIREL_METHOD(IsInsideRegion)
+    MIREL_METHOD(DrawGridLine)
 
     // Follows the first vehicle of the spawn: the direction back to +x, the speeds to 0, and the
     // anchor under the vehicle's root.
