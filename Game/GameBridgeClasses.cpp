@@ -28,10 +28,14 @@
 #include "Game/Bridge/StressDisplay.h"
 #include "Game/Bridge/UndoAction.h"
 #include "Game/Levels/LevelSetupRoutine.h"
+#include "Game/Presentation/CameraRectSetter.h"
 #include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/ScreenMetrics.h"
 #include "Game/Replay/RendererUtility.h"
+#include "Game/UI/BuildInputSettings.h"
 #include "Game/UI/DpiInputHelper.h"
 #include "Game/UI/InputHelpers.h"
+#include "Game/UI/ScreenSizeUiScale.h"
 #include "Game/UI/InputModeHelper.h"
 #include "Game/UI/InputSources.h"
 #include "Game/UI/InputState.h"
@@ -90,6 +94,16 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<KeyboardInputSource>(image);
     Mirel::ScriptRuntime::RegisterClass<InputModeHelper>(image);
     Mirel::ScriptRuntime::RegisterClass<DpiInputHelper>(image);
+    // Screen metrics: pixels per centimetre, the building input's move tolerance with its stored
+    // records, and the interface's scale by the display's width.
+    Mirel::ScriptRuntime::RegisterClass<ScreenMetrics>(image);
+    Mirel::ScriptRuntime::RegisterClass<MoveToleranceSetting>(image);
+    Mirel::ScriptRuntime::RegisterClass<JointMovementSetting>(image);
+    Mirel::ScriptRuntime::RegisterClass<MoveTolerance>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildInputSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<ScreenSizeUiScale>(image);
+    // The calibrated screen rectangle every camera draws into.
+    Mirel::ScriptRuntime::RegisterClass<CameraRectSetter>(image);
     Mirel::ScriptRuntime::RegisterClass<DynamicFrameRate>(image);
     // The controller's scene services and the level set-up: the quality levels and the record
     // search's predicate.

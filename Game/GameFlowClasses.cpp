@@ -1,6 +1,7 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Audio/SceneSoundTrigger.h"
+#include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Levels/CurrentLevelSource.h"
 #include "Game/Levels/FlagChildHider.h"
 #include "Game/Levels/IdentifierPredicates.h"
@@ -27,6 +28,14 @@
 #include "Game/Levels/Views/SceneModeView.h"
 #include "Game/Online/PluginValue.h"
 #include "Game/Online/StorePageLinks.h"
+#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/BuildCameraMode.h"
+#include "Game/Presentation/CameraAnchor.h"
+#include "Game/Presentation/CameraMode.h"
+#include "Game/Presentation/CameraRegionMarker.h"
+#include "Game/Presentation/DriveCameraMode.h"
+#include "Game/Presentation/TargetCameraMode.h"
+#include "Game/UI/DragInertia.h"
 #include "Game/UI/CanvasGroupFader.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -96,5 +105,18 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<StatisticsTracker>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::StorePageLinks>(image);
     Mirel::ScriptRuntime::RegisterClass<RatingDialogTrigger>(image);
+
+    // The camera: the joint editor's busy flag it reads, the drag inertia, the mode contract and
+    // base, the three modes with the driving camera's anchor, the region marker and the controller.
+    Mirel::ScriptRuntime::RegisterClass<JointEditing>(image);
+    Mirel::ScriptRuntime::RegisterClass<DragInertia>(image);
+    Mirel::ScriptRuntime::RegisterClass<ICameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildCameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<TargetCameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveCameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraAnchor>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
 }
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "Game/Audio/Playlist.h"
 #include "Game/Bridge/BridgeEntry.h"
 #include "Game/Levels/GameFlowGate.h"
+#include "Game/Levels/LevelObjectRegistry.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/LevelService.h"
 #include "Game/Levels/LevelStateMachine.h"
@@ -42,6 +43,8 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ILevelsBySceneName>(image);
     Mirel::ScriptRuntime::RegisterClass<StateTransitionListener>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelStateMachine>(image);
+    // Levels and game flow: the level's objects of one component type.
+    Mirel::ScriptRuntime::RegisterClass<LevelObjectRegistry>(image);
     // Levels and game flow: the saved bridge and replay entries with what the registry reads of
     // their file stores, the world record and the level registry (the level record and its goals
     // are registered with the goal views below).

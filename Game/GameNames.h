@@ -36,4 +36,10 @@ inline constexpr const char* kRatingDialogShownValue = "RatingDialog";
 // The store kind of the store-page settings that has no store page to rate on.
 inline constexpr int32_t kNoStorePageKind = 99;
 
+// --- Camera region ---
+
+// The two level objects whose heights bound the building camera's region from above and below.
+inline constexpr const char* kCameraRegionTopName = "CameraRegionTop";
+inline constexpr const char* kCameraRegionBottomName = "CameraRegionBottom";
+
 } // namespace Game::GameNames

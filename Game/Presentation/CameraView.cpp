@@ -43,6 +43,45 @@ ME::Vector2 CameraView::GetGridPosition()
     return GridMath::WorldToGrid(get_transform()->get_position());
 }
 
+ME::Vector2 CameraView::FocusGrid()
+{
+    return GridMath::WorldToGrid(FocusPoint());
+}
+
+ME::Vector3 CameraView::get_CameraPosition()
+{
+    return cameraTransform->get_position();
+}
+
+void CameraView::set_CameraPosition(ME::Vector3 value)
+{
+    cameraTransform->set_position(value);
+    NotifyChanged();
+}
+
+float CameraView::FieldOfView()
+{
+    return camera->get_fieldOfView();
+}
+
+ME::Rect CameraView::PixelRect()
+{
+    return camera->get_pixelRect();
+}
+
+void CameraView::SetFocus(ME::Vector3 target)
+{
+    Ref<ME::Transform> own = get_transform();
+    const ME::Vector3 position = own->get_position();
+    own->set_position(target + viewDirection * (position.z / viewDirection.z));
+    NotifyChanged();
+}
+
+void CameraView::SetFocusGrid(ME::Vector2 grid)
+{
+    SetFocus(GridMath::GridToWorld(grid));
+}
+
 Ref<Tarnwell::DependencySet> CameraView::DeclareDependencies()
 {
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&CameraViewStart>(Ref<CameraView>(this)).GetObject());

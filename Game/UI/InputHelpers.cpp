@@ -1,7 +1,6 @@
 #include "Game/UI/InputHelpers.h"
 
-#include "Platform/ScriptRuntime/ManagedException.h"
-#include "ScriptAPI/Core/Screen.h"
+#include "Game/UI/DpiInputHelper.h"
 #include "ScriptAPI/Input/Input.h"
 
 namespace Game
@@ -19,10 +18,7 @@ bool InputHelpers::IsMouseInput()
 
 float InputHelpers::ScreenWidthInCentimetres()
 {
-    const float dpi = ME::Screen::get_dpi();
-    if (dpi == 0.0f)
-        Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("%s", kNoDpi);
-    return static_cast<float>(ME::Screen::get_width()) / dpi * kCentimetresPerInch;
+    return DpiInputHelper::ScreenWidthInCentimetres();
 }
 
 } // namespace Game

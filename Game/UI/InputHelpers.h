@@ -13,16 +13,14 @@ class InputHelpers final : public System::Object
 
     // The key that stands for mouse input whenever it is held.
     static constexpr int32_t kMouseInputKey = 127;
-    static constexpr float kCentimetresPerInch = 2.54f;
-    static constexpr const char* kNoDpi = "The screen reports no dpi.";
 
     // The mouse-input key held; or, while no touch is down, mouse button 0 or 1 released this
     // frame. This build is a touch build: the mouse's movement and held buttons do not count.
     static bool IsMouseInput();
     // Every build of the game is a touch build.
     static bool IsTouchInput() { return true; }
-    // Screen width in pixels / dpi * 2.54; a dpi of 0 raises InvalidOperationException, so callers
-    // test the dpi first.
+    // DpiInputHelper::ScreenWidthInCentimetres, which holds the one conversion and its message: a
+    // dpi of 0 raises InvalidOperationException, so callers test the dpi first.
     static float ScreenWidthInCentimetres();
     MIREL_METHOD(IsMouseInput)
     MIREL_METHOD(IsTouchInput)

@@ -28,7 +28,7 @@ class PointerOverUiCheck : public Tarnwell::InjectableBehaviour
     MIREL_STATIC_FIELD_F(Ref<ResultFilter>, untaggedFilter, Mirel::ScriptRuntime::kFieldPrivate);
 
     // False without a current event system.
-    bool IsPointerOverUi(MirelEngine::Vector2 position);
+    virtual bool IsPointerOverUi(MirelEngine::Vector2 position);
     MIREL_METHOD(IsPointerOverUi)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }

@@ -3,6 +3,7 @@
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Math/Ray.h"
+#include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector3.h"
 
 // MirelEngine.Camera: the scene's cameras as scripts find them, and a camera's near plane, rendering
@@ -39,8 +40,35 @@ class Camera : public Behaviour
         s_ScreenPointToRay(this, BindingOf<V3>(in), BindingOf<Mirel::ScriptRuntime::BindingRay>(out));
         return out;
     }
+    // The vertical field of view in degrees.
+    float get_fieldOfView() { return s_GetFieldOfView(this); }
+    void set_fieldOfView(float value) { s_SetFieldOfView(this, value); }
+    // The viewport rect in normalised units of the screen, (0, 0, 1, 1) the whole screen.
+    Rect get_rect()
+    {
+        Rect out{};
+        s_GetRect(this, BindingOf<R>(out));
+        return out;
+    }
+    void set_rect(const Rect& value)
+    {
+        const Rect in = value;
+        s_SetRect(this, BindingOf<R>(in));
+    }
+    // The viewport rect in screen pixels.
+    Rect get_pixelRect()
+    {
+        Rect out{};
+        s_GetPixelRect(this, BindingOf<R>(out));
+        return out;
+    }
     MIREL_METHOD(get_nearClipPlane)
     MIREL_METHOD(set_nearClipPlane)
+    MIREL_METHOD(get_fieldOfView)
+    MIREL_METHOD(set_fieldOfView)
+    MIREL_METHOD(get_rect)
+    MIREL_METHOD(set_rect)
+    MIREL_METHOD(get_pixelRect)
     MIREL_METHOD(get_actualRenderingPath)
     MIREL_METHOD(WorldToScreenPoint)
     MIREL_METHOD(WorldToViewportPoint)
@@ -49,6 +77,7 @@ class Camera : public Behaviour
 
 private:
     using V3 = Mirel::ScriptRuntime::BindingVector3;
+    using R = Mirel::ScriptRuntime::BindingRect;
     using O = System::Object;
     template <class Site>
     Vector3 Convert(Site& site, const Vector3& position)
@@ -64,6 +93,11 @@ public:
     MIREL_BOUND_MEMBER(s_GetAllCameras, System::Array*(), "MirelEngine.Camera::get_allCameras()");
     MIREL_BOUND_MEMBER(s_GetNearClipPlane, float(O*), "MirelEngine.Camera::get_nearClipPlane()");
     MIREL_BOUND_MEMBER(s_SetNearClipPlane, void(O*, float), "MirelEngine.Camera::set_nearClipPlane(System.Single)");
+    MIREL_BOUND_MEMBER(s_GetFieldOfView, float(O*), "MirelEngine.Camera::get_fieldOfView()");
+    MIREL_BOUND_MEMBER(s_SetFieldOfView, void(O*, float), "MirelEngine.Camera::set_fieldOfView(System.Single)");
+    MIREL_BOUND_MEMBER(s_GetRect, void(O*, R*), "MirelEngine.Camera::INTERNAL_get_rect(MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(s_SetRect, void(O*, const R*), "MirelEngine.Camera::INTERNAL_set_rect(MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(s_GetPixelRect, void(O*, R*), "MirelEngine.Camera::INTERNAL_get_pixelRect(MirelEngine.Rect&)");
     MIREL_BOUND_MEMBER(s_GetActualRenderingPath, int32_t(O*), "MirelEngine.Camera::get_actualRenderingPath()");
     MIREL_BOUND_MEMBER(s_WorldToScreenPoint, void(O*, const V3*, V3*),
                        "MirelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(MirelEngine.Camera,MirelEngine.Vector3&,"

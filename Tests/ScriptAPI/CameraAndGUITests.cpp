@@ -113,6 +113,28 @@ TEST_F(ScriptCameraTest, TheMainCameraConvertsAsTheEngineCamera)
     EXPECT_NEAR(ray.RayGetDirection().z, 1.0f, 1e-5f);
 }
 
+TEST_F(ScriptCameraTest, FieldOfViewAndViewportRectsAreTheEngineCamerasOwn)
+{
+    Ref<Script::Camera> camera = Script::Camera::get_main();
+    ASSERT_FALSE(camera.IsNull());
+    EXPECT_EQ(camera->get_fieldOfView(), 60.0f);
+    camera->set_fieldOfView(40.0f);
+    EXPECT_EQ(m_Native->GetFieldOfView(), 40.0f);
+    EXPECT_EQ(camera->get_fieldOfView(), 40.0f);
+
+    // The normalised rect is stored as given; the pixel rect is it over the 800 x 600 screen.
+    camera->set_rect(Script::RectCtor(0.1f, 0.25f, 0.5f, 0.5f));
+    EXPECT_EQ(m_Native->GetNormalizedViewportRect().x, 0.1f);
+    const Script::Rect rect = camera->get_rect();
+    EXPECT_EQ(rect.RectGetY(), 0.25f);
+    EXPECT_EQ(rect.RectGetWidth(), 0.5f);
+    const Script::Rect pixels = camera->get_pixelRect();
+    EXPECT_NEAR(pixels.RectGetX(), 80.0f, 1e-3f);
+    EXPECT_NEAR(pixels.RectGetY(), 150.0f, 1e-3f);
+    EXPECT_NEAR(pixels.RectGetWidth(), 400.0f, 1e-3f);
+    EXPECT_NEAR(pixels.RectGetHeight(), 300.0f, 1e-3f);
+}
+
 TEST(ScriptRenderSettings, AmbientIntensityReachesTheActiveSceneSettings)
 {
     // Without scene settings nothing happens.

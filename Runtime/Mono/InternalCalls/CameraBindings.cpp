@@ -56,6 +56,32 @@ void Camera_set_nearClipPlane(ManagedObject* self, float value)
     Self(self)->SetNearClipPlane(value);
 }
 
+float Camera_get_fieldOfView(ManagedObject* self)
+{
+    return Self(self)->GetFieldOfView();
+}
+
+void Camera_set_fieldOfView(ManagedObject* self, float degrees)
+{
+    Self(self)->SetFieldOfView(degrees);
+}
+
+void Camera_INTERNAL_get_rect(ManagedObject* self, Rectf* result)
+{
+    *result = Self(self)->GetNormalizedViewportRect();
+}
+
+void Camera_INTERNAL_set_rect(ManagedObject* self, const Rectf* rect)
+{
+    Self(self)->SetNormalizedViewportRect(*rect);
+}
+
+// The unrounded pixels of the viewport: the normalised rect over the screen.
+void Camera_INTERNAL_get_pixelRect(ManagedObject* self, Rectf* result)
+{
+    *result = Self(self)->GetCameraRect();
+}
+
 int32_t Camera_get_actualRenderingPath(ManagedObject* self)
 {
     return Self(self)->GetActualRenderingPath();
@@ -92,6 +118,11 @@ void RegisterCameraBindings()
     RegisterInternalCall("MirelEngine.Camera::get_allCameras", &Camera_get_allCameras);
     RegisterInternalCall("MirelEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);
     RegisterInternalCall("MirelEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane);
+    RegisterInternalCall("MirelEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView);
+    RegisterInternalCall("MirelEngine.Camera::set_fieldOfView", &Camera_set_fieldOfView);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_get_rect", ScriptingNative<&Camera_INTERNAL_get_rect>);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_set_rect", ScriptingNative<&Camera_INTERNAL_set_rect>);
+    RegisterInternalCall("MirelEngine.Camera::INTERNAL_get_pixelRect", ScriptingNative<&Camera_INTERNAL_get_pixelRect>);
     RegisterInternalCall("MirelEngine.Camera::get_actualRenderingPath", &Camera_get_actualRenderingPath);
     RegisterInternalCall("MirelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint",
                          ScriptingNative<&Camera_INTERNAL_CALL_WorldToScreenPoint>);

@@ -13,6 +13,7 @@
 #include "Game/GameAssembly.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/LevelObjectRegistry.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/LevelStateMachine.h"
@@ -27,6 +28,9 @@
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
+#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/CameraRectSetter.h"
+#include "Game/UI/BuildInputSettings.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
@@ -427,6 +431,36 @@ TEST_F(LevelRuns, TheMenuLoadsTestGapReadyForBuilding)
     const std::string log = m_Log.Text();
     EXPECT_EQ(log.find("is already registered on"), std::string::npos) << log;
     EXPECT_EQ(log.find("Missing dependency"), std::string::npos) << log;
+}
+
+// The level's camera: building mode once the level is in Building, in the region spanned by the
+// cars' start (world x 16), the two trigger zones (world x -32 and -6) with the controller's
+// additions, and the boundary objects' heights (world y -12 and 16); the full screen without saved
+// keys; the level's build input settings.
+TEST_F(LevelRuns, TestGapsCameraBuildsInsideItsRegion)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Ref<Game::BuildCameraController> camera = FindOne<Game::BuildCameraController>();
+    ASSERT_FALSE(camera.IsNull());
+    ASSERT_FALSE(camera->get_CurrentMode().IsNull());
+    EXPECT_EQ(camera->get_CurrentMode().GetObject(), static_cast<System::Object*>(camera->buildMode.Get()));
+    EXPECT_EQ(FindOne<Game::LevelObjectRegistry>()->get_Count(), 2);
+    const ME::Rect region = camera->buildMode->region;
+    EXPECT_FLOAT_EQ(region.RectGetX(), -8.0f + 10.0f);
+    EXPECT_FLOAT_EQ(region.RectGetX() + region.RectGetWidth(), 16.0f + 5.0f);
+    EXPECT_FLOAT_EQ(region.RectGetY(), -6.0f);
+    EXPECT_FLOAT_EQ(region.RectGetY() + region.RectGetHeight(), 8.0f);
+    const ME::Rect rect = ME::Camera::get_main()->get_rect();
+    EXPECT_FLOAT_EQ(rect.RectGetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(rect.RectGetHeight(), 1.0f);
+    Ref<Game::BuildInputSettings> settings = FindOne<Game::BuildInputSettings>();
+    ASSERT_FALSE(settings.IsNull());
+    EXPECT_FLOAT_EQ(settings->GetJointMovementValue(), 0.4f);
+    EXPECT_FLOAT_EQ(settings->GetMoveTolerance().inCentimeters, 0.14f);
+    EXPECT_FLOAT_EQ(settings->GetMoveTolerance().minimumInPixels, 10.0f);
+    const std::string log = m_Log.Text();
+    EXPECT_EQ(log.find(Game::BuildCameraController::kMissingBoundary), std::string::npos) << log;
+    EXPECT_EQ(log.find(Game::CameraRectSetter::kUnusableRect), std::string::npos) << log;
 }
 
 // No bridge on flat ground: both cars reach the goal, the run is won with score 0, and the saved

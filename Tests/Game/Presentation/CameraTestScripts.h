@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Bridge/Input/JointEditing.h"
+#include "Game/UI/PointerOverUiCheck.h"
+
+// The camera suites' doubles: the interface check, the joint editor and the building input, each
+// answering what the test sets.
+namespace camera_test
+{
+using Mirel::ScriptRuntime::Ref;
+
+class PointerOverUiDouble final : public Game::PointerOverUiCheck
+{
+    MIREL_CLASS(PointerOverUiDouble, Game::PointerOverUiCheck, "CameraTests", "PointerOverUiDouble")
+
+    MIREL_FIELD(bool, overUi) = false;
+
+    bool IsPointerOverUi(MirelEngine::Vector2) override { return overUi; }
+    MIREL_METHOD(IsPointerOverUi)
+};
+
+class JointEditingDouble final : public Game::JointEditing
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(JointEditingDouble, Game::JointEditing, "CameraTests", "JointEditingDouble")
+    JointEditingDouble() {}
+
+    MIREL_FIELD(bool, busy) = false;
+
+    bool HasSelection() override { return busy; }
+    MIREL_METHOD(HasSelection)
+};
+
+// The building input without its scene: only its mode is read.
+class BuildingInputDouble final : public Game::BuildingInput
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BuildingInputDouble, Game::BuildingInput, "CameraTests", "BuildingInputDouble")
+    BuildingInputDouble() {}
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+void RegisterCameraTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+
+} // namespace camera_test
