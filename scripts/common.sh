@@ -40,6 +40,8 @@ MIREL_PACKAGES=(
     android-libetc1-dev
     libcurl4-openssl-dev
     libssl-dev
+    libtheora-dev
+    libogg-dev
 )
 
 mirel_install_missing_packages() {
