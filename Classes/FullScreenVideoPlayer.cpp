@@ -132,7 +132,7 @@ MPVideoPlayback::~MPVideoPlayback()
 
 void MPVideoPlayback::startMovie(const std::string& url)
 {
-    moviePlayer = MoviePlayerController::Create(url);
+    moviePlayer = MoviePlayerController::Create(url, VideoPlayer::MediaClockForPlayers());
     if (moviePlayer == nullptr)
         return;
     MoviePlayerController* movie = moviePlayer.get();

@@ -14,10 +14,6 @@ namespace
 {
 MediaClock* g_TestClock = nullptr;
 
-MediaClock& PlayerClock()
-{
-    return g_TestClock != nullptr ? *g_TestClock : GetSystemMediaClock();
-}
 
 const MediaTime kZeroTime = MakeMediaTime(0, 1);
 } // namespace
@@ -25,6 +21,11 @@ const MediaTime kZeroTime = MakeMediaTime(0, 1);
 void VideoPlayer::SetMediaClockForTesting(MediaClock* clock)
 {
     g_TestClock = clock;
+}
+
+MediaClock& VideoPlayer::MediaClockForPlayers()
+{
+    return g_TestClock != nullptr ? *g_TestClock : GetSystemMediaClock();
 }
 
 VideoPlayer::VideoPlayer()
@@ -110,7 +111,7 @@ void VideoPlayer::prepareAsset(const std::shared_ptr<Asset>& asset)
 
     if (m_Player == nullptr)
     {
-        m_Player = std::make_shared<Player>(m_PlayerItem, PlayerClock());
+        m_Player = std::make_shared<Player>(m_PlayerItem, MediaClockForPlayers());
         m_Player->SetCurrentItemObserver([this](PlayerItem* item) { currentItemChanged(item); });
         m_Player->allowsExternalPlayback = false;
         // The audio session is always active on this platform; its route changes still come.

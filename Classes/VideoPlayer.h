@@ -77,12 +77,16 @@ public:
     void unloadPlayer();
 
     Mirel::Media::Player* player() const { return m_Player.get(); }
+    // The movie-texture mode's output (null outside it).
+    const Mirel::Media::AssetReaderTrackOutput* videoOutput() const { return m_VideoOut.get(); }
 
     static bool CanPlayToTexture(const std::string& url);
     static bool CheckScalingModeAspectFill(VideoSize videoSize, VideoSize screenSize);
 
-    // The clock new players run on (null: the system's); for tests.
+    // The clock that new players of the shell run on, the presenters' too (null: the system's);
+    // for tests.
     static void SetMediaClockForTesting(Mirel::Media::MediaClock* clock);
+    static Mirel::Media::MediaClock& MediaClockForPlayers();
 
 private:
     void prepareAsset(const std::shared_ptr<Mirel::Media::Asset>& asset);

@@ -128,6 +128,7 @@ std::shared_ptr<SampleBuffer> AssetReader::ReadNext(AssetReaderTrackOutput& outp
         }
         m_Movie->ConvertToBGRA(pixels->bytes.data(), pixels->bytesPerRow);
         output.m_Spare = pixels;
+        ++output.m_Copied;
         auto sample = std::make_shared<SampleBuffer>();
         sample->presentationTime = time;
         sample->imageBuffer = std::move(pixels);

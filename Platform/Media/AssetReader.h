@@ -36,6 +36,8 @@ public:
     // The next frame; null at the end of the time range (the reader completes) or on a failure
     // (the reader fails).
     std::shared_ptr<SampleBuffer> CopyNextSampleBuffer();
+    // How many frames this output has handed out (each one decoded).
+    uint64_t GetCopiedSampleCount() const { return m_Copied; }
 
 private:
     friend class AssetReader;
@@ -43,6 +45,7 @@ private:
     uint32_t m_PixelFormat;
     AssetReader* m_Reader = nullptr;
     std::shared_ptr<PixelBuffer> m_Spare;
+    uint64_t m_Copied = 0;
 };
 
 // Decodes a loaded asset's frames for its outputs. Frames whose presentation time lies outside
