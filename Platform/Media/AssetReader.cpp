@@ -96,7 +96,7 @@ std::shared_ptr<SampleBuffer> AssetReader::ReadNext(AssetReaderTrackOutput& outp
                 m_Error = m_Movie->GetLastError();
             }
             m_Movie.reset();
-            output.m_Spare.reset();
+            output.m_Pool.clear();
             return nullptr;
         }
         const MediaTime time = MakeMediaTime(frame * format.fpsDenominator, static_cast<int32_t>(format.fpsNumerator));
@@ -109,16 +109,25 @@ std::shared_ptr<SampleBuffer> AssetReader::ReadNext(AssetReaderTrackOutput& outp
             {
                 m_Status = AssetReaderStatus::Completed;
                 m_Movie.reset();
-                output.m_Spare.reset();
+                output.m_Pool.clear();
                 return nullptr;
             }
         }
-        // The spare is the previous sample's buffer; once nothing else holds it, it is refilled.
+        // A pooled buffer that only the pool holds is refilled; else a new one joins the pool
+        // while there is room.
         std::shared_ptr<PixelBuffer> pixels;
-        if (output.m_Spare != nullptr && output.m_Spare.use_count() == 1)
-            pixels = output.m_Spare;
-        else
+        for (const std::shared_ptr<PixelBuffer>& pooled : output.m_Pool)
+            if (pooled.use_count() == 1)
+            {
+                pixels = pooled;
+                break;
+            }
+        if (pixels == nullptr)
+        {
             pixels = CreatePixelBuffer(format.pictureWidth, format.pictureHeight, output.GetPixelFormat());
+            if (pixels != nullptr && output.m_Pool.size() < AssetReaderTrackOutput::kPooledBuffers)
+                output.m_Pool.push_back(pixels);
+        }
         if (pixels == nullptr)
         {
             m_Status = AssetReaderStatus::Failed;
@@ -127,7 +136,6 @@ std::shared_ptr<SampleBuffer> AssetReader::ReadNext(AssetReaderTrackOutput& outp
             return nullptr;
         }
         m_Movie->ConvertToBGRA(pixels->bytes.data(), pixels->bytesPerRow);
-        output.m_Spare = pixels;
         ++output.m_Copied;
         auto sample = std::make_shared<SampleBuffer>();
         sample->presentationTime = time;

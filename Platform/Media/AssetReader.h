@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Mirel::Media
 {
@@ -22,8 +23,9 @@ enum class AssetReaderStatus
 class AssetReader;
 
 // The frames of one video track as pixel buffers of the asked format (32-bit BGRA only), one per
-// copy, in presentation order. A buffer that nothing else holds any more is filled again rather
-// than made anew, so a steady read allocates nothing.
+// copy, in presentation order. The output keeps a few buffers: one that nothing else holds any
+// more is filled again rather than made anew, so a steady read (the sample, the texture made of
+// it and the next frame) allocates nothing.
 class AssetReaderTrackOutput
 {
 public:
@@ -44,7 +46,8 @@ private:
     AssetTrack m_Track;
     uint32_t m_PixelFormat;
     AssetReader* m_Reader = nullptr;
-    std::shared_ptr<PixelBuffer> m_Spare;
+    static constexpr size_t kPooledBuffers = 3;
+    std::vector<std::shared_ptr<PixelBuffer>> m_Pool;
     uint64_t m_Copied = 0;
 };
 

@@ -336,32 +336,82 @@ void TheoraMovieReader::ConvertToBGRA(uint8_t* bgra, size_t bytesPerRow) const
 
 namespace
 {
-inline uint8_t Clamp255(int v)
+// Pixels converted per pass of the 4:4:4 loop, whose chroma is widened to one value per pixel
+// first.
+constexpr uint32_t kChunk = 1024;
+
+inline int32_t Clamp255(int32_t v)
 {
-    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// One pixel, its bytes in memory order B, G, R, A. The fixed-size copy is a plain store that the
+// compiler keeps in vector registers.
+inline void StorePixel(uint8_t* out, int32_t c, int32_t bu, int32_t guv, int32_t rv)
+{
+    const uint32_t value = static_cast<uint32_t>(Clamp255((c + bu) >> 8)) |
+                           static_cast<uint32_t>(Clamp255((c + guv) >> 8)) << 8 |
+                           static_cast<uint32_t>(Clamp255((c + rv) >> 8)) << 16 | 0xFF000000u;
+    std::memcpy(out, &value, 4);
 }
 } // namespace
 
+// Chosen at load by the processor: 32-bit multiplies in eight lanes where AVX2 has them, which
+// the baseline x86-64 instruction set lacks.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void ConvertYCbCrToBGRA(const uint8_t* y, ptrdiff_t yStride, const uint8_t* cb, ptrdiff_t cbStride, const uint8_t* cr,
                         ptrdiff_t crStride, int chromaShiftX, int chromaShiftY, uint32_t width, uint32_t height,
                         uint8_t* bgra, size_t bytesPerRow)
 {
+    int16_t du[kChunk];
+    int16_t dv[kChunk];
     for (uint32_t row = 0; row < height; ++row)
     {
         const uint8_t* yRow = y + static_cast<ptrdiff_t>(row) * yStride;
         const uint8_t* cbRow = cb + static_cast<ptrdiff_t>(row >> chromaShiftY) * cbStride;
         const uint8_t* crRow = cr + static_cast<ptrdiff_t>(row >> chromaShiftY) * crStride;
         uint8_t* out = bgra + static_cast<size_t>(row) * bytesPerRow;
-        for (uint32_t col = 0; col < width; ++col)
+        if (chromaShiftX == 1)
         {
-            const int c = 298 * (yRow[col] - 16) + 128;
-            const int d = cbRow[col >> chromaShiftX] - 128;
-            const int e = crRow[col >> chromaShiftX] - 128;
-            out[0] = Clamp255((c + 516 * d) >> 8);
-            out[1] = Clamp255((c - 100 * d - 208 * e) >> 8);
-            out[2] = Clamp255((c + 409 * e) >> 8);
-            out[3] = 255;
-            out += 4;
+            // Chroma sample i covers pixels 2i and 2i + 1: the pair shares its terms.
+            const uint32_t pairs = width / 2;
+            for (uint32_t i = 0; i < pairs; ++i)
+            {
+                const int32_t d = cbRow[i] - 128;
+                const int32_t e = crRow[i] - 128;
+                const int32_t bu = 516 * d;
+                const int32_t guv = -100 * d - 208 * e;
+                const int32_t rv = 409 * e;
+                StorePixel(out + 8 * size_t{i}, 298 * (yRow[2 * i] - 16) + 128, bu, guv, rv);
+                StorePixel(out + 8 * size_t{i} + 4, 298 * (yRow[2 * i + 1] - 16) + 128, bu, guv, rv);
+            }
+            if ((width & 1) != 0)
+            {
+                const int32_t d = cbRow[pairs] - 128;
+                const int32_t e = crRow[pairs] - 128;
+                StorePixel(out + 8 * size_t{pairs}, 298 * (yRow[width - 1] - 16) + 128, 516 * d, -100 * d - 208 * e,
+                           409 * e);
+            }
+            continue;
+        }
+        for (uint32_t start = 0; start < width; start += kChunk)
+        {
+            const uint32_t count = width - start < kChunk ? width - start : kChunk;
+            for (uint32_t x = 0; x < count; ++x)
+            {
+                du[x] = static_cast<int16_t>(cbRow[start + x] - 128);
+                dv[x] = static_cast<int16_t>(crRow[start + x] - 128);
+            }
+            const uint8_t* luma = yRow + start;
+            uint8_t* pixels = out + size_t{start} * 4;
+            for (uint32_t x = 0; x < count; ++x)
+            {
+                const int32_t d = du[x];
+                const int32_t e = dv[x];
+                StorePixel(pixels + 4 * size_t{x}, 298 * (luma[x] - 16) + 128, 516 * d, -100 * d - 208 * e, 409 * e);
+            }
         }
     }
 }

@@ -71,14 +71,23 @@ std::vector<uint8_t> MakeTheoraTestMovie(const TheoraTestMovieOptions& options)
     for (uint32_t f = 0; f < options.frames; ++f)
     {
         const int value = TheoraTestMovieLuma(options, f);
+        using Pattern = TheoraTestMovieOptions::Pattern;
         for (uint32_t y = 0; y < info.frame_height; ++y)
             for (uint32_t x = 0; x < info.frame_width; ++x)
             {
-                int v = options.flat ? value : static_cast<int>(random() % 220) + 16;
-                if (options.flat && x < info.frame_width / 2)
+                int v = value;
+                if (options.pattern == Pattern::Flat && x < info.frame_width / 2)
                     v = std::min(v + 20, 235);
+                else if (options.pattern == Pattern::Noise)
+                    v = static_cast<int>(random() % 220) + 16;
+                else if (options.pattern == Pattern::MovingGradient)
+                    v = 16 + static_cast<int>((x + y + 4 * f) % 440) / 2;
                 luma[size_t{y} * info.frame_width + x] = static_cast<uint8_t>(v);
             }
+        if (options.pattern == Pattern::MovingGradient)
+            for (uint32_t y = 0; y < info.frame_height / 2; ++y)
+                for (uint32_t x = 0; x < info.frame_width / 2; ++x)
+                    chroma[size_t{y} * (info.frame_width / 2) + x] = static_cast<uint8_t>(64 + (x + 2 * f) % 128);
         th_ycbcr_buffer buffer;
         buffer[0] = {static_cast<int>(info.frame_width), static_cast<int>(info.frame_height),
                      static_cast<int>(info.frame_width), luma.data()};

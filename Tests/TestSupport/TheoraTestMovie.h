@@ -17,8 +17,16 @@ struct TheoraTestMovieOptions
     // Luma of frame i is firstLuma + i * lumaStep (clamped to 16 ... 235).
     int firstLuma = 40;
     int lumaStep = 40;
-    // 0 fills every frame with noise (a realistic load for the benchmarks) instead.
-    bool flat = true;
+    // Instead of the flat frames: noise in every sample (the decoder's worst case), or a diagonal
+    // gradient of luma and chroma that moves a few pixels a frame (a smooth picture, cheap to
+    // decode).
+    enum class Pattern
+    {
+        Flat,
+        Noise,
+        MovingGradient,
+    };
+    Pattern pattern = Pattern::Flat;
 };
 
 std::vector<uint8_t> MakeTheoraTestMovie(const TheoraTestMovieOptions& options);

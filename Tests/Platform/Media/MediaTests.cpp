@@ -288,3 +288,45 @@ TEST(AssetReader, HandsOutFramesInTheirRangeAndRefillsFreeBuffers)
     EXPECT_EQ(small->GetStatus(), AssetReaderStatus::Failed);
     EXPECT_NE(small->GetError().find("exceeds the maximum texture size 32"), std::string::npos);
 }
+
+// Each pixel against the formula, for the chroma layouts and an odd width whose last pixel has a
+// chroma sample of its own.
+TEST(ConvertYCbCrToBGRA, EveryLayoutMatchesTheFormula)
+{
+    struct Case
+    {
+        int shiftX, shiftY;
+        uint32_t width, height;
+    };
+    const Case cases[] = {{1, 1, 7, 3}, {1, 0, 5, 2}, {0, 0, 3, 2}, {1, 1, 1, 1}};
+    for (const Case& c : cases)
+    {
+        const uint32_t cw = (c.width + (1u << c.shiftX) - 1) >> c.shiftX;
+        const uint32_t ch = (c.height + (1u << c.shiftY) - 1) >> c.shiftY;
+        std::vector<uint8_t> y(c.width * c.height), cb(cw * ch), cr(cw * ch);
+        for (size_t i = 0; i < y.size(); ++i)
+            y[i] = static_cast<uint8_t>(i * 37 % 256);
+        for (size_t i = 0; i < cb.size(); ++i)
+        {
+            cb[i] = static_cast<uint8_t>(i * 91 % 256);
+            cr[i] = static_cast<uint8_t>(255 - i * 53 % 256);
+        }
+        std::vector<uint8_t> bgra(c.width * c.height * 4 + 4, 0xEE);
+        ConvertYCbCrToBGRA(y.data(), c.width, cb.data(), cw, cr.data(), cw, c.shiftX, c.shiftY, c.width, c.height,
+                           bgra.data(), c.width * 4);
+        auto clamp = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
+        for (uint32_t row = 0; row < c.height; ++row)
+            for (uint32_t x = 0; x < c.width; ++x)
+            {
+                const size_t ci = (row >> c.shiftY) * cw + (x >> c.shiftX);
+                const int k = 298 * (y[row * c.width + x] - 16) + 128;
+                const int d = cb[ci] - 128, e = cr[ci] - 128;
+                const uint8_t* p = &bgra[(row * c.width + x) * 4];
+                ASSERT_EQ(p[0], clamp((k + 516 * d) >> 8)) << c.width << " " << x << "," << row;
+                ASSERT_EQ(p[1], clamp((k - 100 * d - 208 * e) >> 8));
+                ASSERT_EQ(p[2], clamp((k + 409 * e) >> 8));
+                ASSERT_EQ(p[3], 255);
+            }
+        EXPECT_EQ(bgra.back(), 0xEE) << "nothing written past the rows";
+    }
+}
