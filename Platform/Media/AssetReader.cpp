@@ -4,6 +4,12 @@
 
 namespace Mirel::Media
 {
+AssetReaderTrackOutput::~AssetReaderTrackOutput()
+{
+    if (m_Reader != nullptr)
+        m_Reader->m_Output = nullptr;
+}
+
 std::shared_ptr<SampleBuffer> AssetReaderTrackOutput::CopyNextSampleBuffer()
 {
     if (m_Reader == nullptr)

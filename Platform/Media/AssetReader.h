@@ -30,6 +30,9 @@ class AssetReaderTrackOutput
 {
 public:
     AssetReaderTrackOutput(AssetTrack track, uint32_t pixelFormat) : m_Track(std::move(track)), m_PixelFormat(pixelFormat) {}
+    ~AssetReaderTrackOutput();
+    AssetReaderTrackOutput(const AssetReaderTrackOutput&) = delete;
+    AssetReaderTrackOutput& operator=(const AssetReaderTrackOutput&) = delete;
 
     const AssetTrack& GetTrack() const { return m_Track; }
     uint32_t GetPixelFormat() const { return m_PixelFormat; }
@@ -54,8 +57,8 @@ private:
 // Decodes a loaded asset's frames for its outputs. Frames whose presentation time lies outside
 // the time range are not handed out. The largest side the reader decodes is maxVideoDimension
 // (the device's texture limit): a larger movie fails to start before any frame buffer is made.
-// The reader does not own its outputs; they must outlive it or not be read after it goes. Main
-// thread.
+// The reader does not own its outputs: whichever of the two goes first unlinks itself from the
+// other, and an output whose reader is gone hands out nothing. Main thread.
 class AssetReader
 {
 public:

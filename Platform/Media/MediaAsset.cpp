@@ -1,9 +1,13 @@
 #include "Platform/Media/MediaAsset.h"
 
 #include "Platform/Media/TheoraMovie.h"
-#include "Platform/UrlLoading/OperationQueue.h"
 #include "Platform/UrlLoading/Url.h"
 #include "Platform/UrlLoading/UrlConnection.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <thread>
 
 namespace Mirel::Media
 {
@@ -12,10 +16,38 @@ const char* const kMediaTypeAudio = "soun";
 
 namespace
 {
-UrlLoading::OperationQueue& LoadingQueue()
+// Each load runs on a thread of its own that ends with it: a thread kept for the process would
+// end only at exit, after the TLS library's clean-up, and take that library's state for the thread
+// with it unreleased. The count lets tests wait; the record is never destroyed, so a load still
+// running at exit finds it.
+struct LoadingThreads
 {
-    static UrlLoading::OperationQueue queue("MirelMediaLoading", 1);
-    return queue;
+    std::mutex lock;
+    std::condition_variable idle;
+    int running = 0;
+};
+
+LoadingThreads& Loading()
+{
+    static LoadingThreads* threads = new LoadingThreads;
+    return *threads;
+}
+
+void RunLoading(std::function<void()> work)
+{
+    LoadingThreads& loading = Loading();
+    {
+        std::lock_guard<std::mutex> lock(loading.lock);
+        ++loading.running;
+    }
+    std::thread([work = std::move(work)] {
+        pthread_setname_np(pthread_self(), "MirelMediaLoad");
+        work();
+        LoadingThreads& done = Loading();
+        std::lock_guard<std::mutex> lock(done.lock);
+        if (--done.running == 0)
+            done.idle.notify_all();
+    }).detach();
 }
 
 // Collects one transfer's bytes, refusing a body past the limit and an http answer other than
@@ -67,7 +99,7 @@ void Asset::LoadValuesAsynchronously(const std::vector<std::string>&, std::funct
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_Status == KeyValueStatus::Loaded || m_Status == KeyValueStatus::Failed)
     {
-        LoadingQueue().AddOperation(std::move(completion));
+        RunLoading(std::move(completion));
         return;
     }
     m_Completions.push_back(std::move(completion));
@@ -75,7 +107,7 @@ void Asset::LoadValuesAsynchronously(const std::vector<std::string>&, std::funct
         return;
     m_Started = true;
     m_Status = KeyValueStatus::Loading;
-    LoadingQueue().AddOperation([self = shared_from_this()] { self->Load(); });
+    RunLoading([self = shared_from_this()] { self->Load(); });
 }
 
 void Asset::Load()
@@ -170,7 +202,9 @@ std::shared_ptr<const std::vector<uint8_t>> Asset::GetBytes() const
 
 void Asset::WaitForLoadingForTesting()
 {
-    LoadingQueue().WaitUntilAllOperationsAreFinished();
+    LoadingThreads& loading = Loading();
+    std::unique_lock<std::mutex> lock(loading.lock);
+    loading.idle.wait(lock, [&loading] { return loading.running == 0; });
 }
 
 std::shared_ptr<PixelBuffer> CreatePixelBuffer(uint32_t width, uint32_t height, uint32_t pixelFormat)

@@ -33,8 +33,8 @@ extern const char* const kMediaTypeVideo;
 extern const char* const kMediaTypeAudio;
 
 // A movie behind a URL: a file URL read from disk, an http or https URL fetched into memory
-// through the URL loading system. Its keys ("tracks", "playable", "duration") load together on the
-// media loading thread; the completion runs on that thread, once, after the statuses are final.
+// through the URL loading system. Its keys ("tracks", "playable", "duration") load together on a
+// loading thread of their own; the completion runs on that thread, once, after the statuses are final.
 // A file whose headers are not a Theora movie loads with no tracks and is not playable; a file
 // that cannot be read fails its keys. Shared: the reader and the player items hold it.
 class Asset : public std::enable_shared_from_this<Asset>
