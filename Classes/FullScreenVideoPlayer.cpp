@@ -177,7 +177,7 @@ void MPVideoPlayback::startMovie(const std::string& url)
     View* shown = movie->GetView();
     if (cancelOnTouch)
     {
-        cancelOnTouchView = std::make_unique<CancelOnTouchView>([this] {
+        cancelOnTouchView = std::make_unique<CancelOnTouchView>([] {
             if (currentMoviePlayback != nullptr)
                 currentMoviePlayback->finish();
         });
@@ -269,11 +269,12 @@ void AVKitVideoPlayback::startMovie(const std::string& url)
     videoViewController->onDismissed = [this] { finish(); };
     if (cancelOnTouch)
     {
-        cancelOnTouchView = std::make_unique<CancelOnTouchView>([this] {
+        cancelOnTouchView = std::make_unique<CancelOnTouchView>([] {
             if (currentMoviePlayback != nullptr)
                 currentMoviePlayback->finish();
         });
-        videoViewController->view->AddSubview(cancelOnTouchView.get());
+        // Over the controller's view, in the window's root view: touches reach only the root
+        // view's subviews.
         if (View* root = RootView())
             root->AddSubview(cancelOnTouchView.get());
     }
