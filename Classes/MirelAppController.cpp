@@ -17,6 +17,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostControls.h"
 #include "Platform/Host/InfoPlist.h"
+#include "Platform/Media/MediaPlayer.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include <cstdio>
@@ -370,6 +371,8 @@ void MirelAppController::createDisplayLink()
 
 void MirelAppController::repaintDisplayLink()
 {
+    // Movies run on while the engine is paused for them: their ends are found every refresh.
+    Mirel::Media::UpdatePlayers();
     m_DisplayLink->paused = true;
     if (!g_ResignedActive)
         repaint();

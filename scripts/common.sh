@@ -42,6 +42,8 @@ MIREL_PACKAGES=(
     libssl-dev
     bison
     flex
+    libtheora-dev
+    libogg-dev
 )
 
 mirel_install_missing_packages() {

@@ -354,11 +354,44 @@ uint64_t GetFrameCount()
     return g_App.frames;
 }
 
+namespace
+{
+// The root view's topmost subview that takes touches and holds the point, else the root view.
+View* TouchTarget(float x, float y)
+{
+    View* root = g_App.rootView;
+    if (root == nullptr)
+        return nullptr;
+    const std::vector<View*>& subviews = root->GetSubviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    {
+        const View* v = *it;
+        if (v->TakesTouches() && !v->hidden && x >= v->origin.x && y >= v->origin.y &&
+            x < v->origin.x + v->bounds.width && y < v->origin.y + v->bounds.height)
+            return *it;
+    }
+    return root;
+}
+
+// The view a touch began on while it is still a subview of the root view (a view that went away
+// has left it), else the root view. Compared by address only: the view may be gone.
+View* TouchOwner(const Touch* touch)
+{
+    View* root = g_App.rootView;
+    if (root == nullptr || touch->view == root)
+        return root;
+    for (View* v : root->GetSubviews())
+        if (v == touch->view)
+            return v;
+    return root;
+}
+} // namespace
+
 void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y)
 {
     auto it = g_App.fingers.find(finger);
     const double now = GetEventTime();
-    View* view = g_App.rootView;
+    View* view = phase == TouchPhase::Began ? TouchTarget(x, y) : nullptr;
     if (phase == TouchPhase::Began)
     {
         // A finger that begins again without having ended: the system lost the old one.
@@ -382,6 +415,7 @@ void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y)
     touch->previousLocation = touch->location;
     touch->location = {x, y};
     const std::vector<Touch*> all = AllTouches();
+    view = TouchOwner(touch);
     if (view != nullptr)
     {
         if (phase == TouchPhase::Ended)

@@ -104,6 +104,9 @@ public:
     virtual void TouchesCancelled(const std::vector<Touch*>&, const std::vector<Touch*>&) {}
     // Called when the window changed the view's size.
     virtual void LayoutSubviews() {}
+    // A subview of the root view that takes touches gets those that begin inside its frame (the
+    // topmost such one), instead of the root view.
+    virtual bool TakesTouches() const { return false; }
 
 private:
     Layer m_Layer;
