@@ -255,6 +255,32 @@ TEST_F(ShellInterstitial, AShownAdvertPausesTheEngineAndReloadsOnlyWithAutoReloa
     }
 }
 
+// The advert's own unload (the system took it back) reloads at once, or leaves nothing without
+// auto-reload.
+TEST_F(ShellInterstitial, AnUnloadedAdvertReloadsOnlyWithAutoReload)
+{
+    for (const bool autoReload : {false, true})
+    {
+        SCOPED_TRACE(autoReload ? "auto-reload" : "no auto-reload");
+        calls.clear();
+        MirelInterstitialAd ad(&controller, autoReload);
+        const uint64_t first = ad.interstitial()->GetAdvertId();
+        Answer(ad, AdvertAnswer::Loaded);
+        ad.InterstitialAdDidUnload(ad.interstitial());
+        EXPECT_FALSE(InterstitialAdIsLoaded(&ad));
+        if (autoReload)
+        {
+            ASSERT_NE(ad.interstitial(), nullptr);
+            EXPECT_NE(ad.interstitial()->GetAdvertId(), first);
+        }
+        else
+        {
+            EXPECT_EQ(ad.interstitial(), nullptr);
+        }
+        EXPECT_EQ(GetFakeEnginePauseState(), 0);
+    }
+}
+
 TEST_F(ShellInterstitial, AWrapperDestroyedBeforeItsReloadCancelsIt)
 {
     auto* ad = new MirelInterstitialAd(&controller, true);
