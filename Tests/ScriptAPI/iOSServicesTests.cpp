@@ -60,6 +60,8 @@ TEST_F(iOSServices, FireDatesAreSecondsFromTheFirstInstantOf2001)
         EXPECT_EQ(back.get_Ticks(), c.date.get_Ticks());
         EXPECT_EQ(back.get_Kind(), System::DateTimeKind::Unspecified);
     }
+    // The collector runs no finaliser before the process ends.
+    notification->Finalize();
 }
 
 // What the game does to clear the application badge: badge -1, no action, presented at once. The
@@ -83,6 +85,7 @@ TEST_F(iOSServices, PresentedNotificationReachesTheSystemAsSet)
     EXPECT_EQ(Raised([] { NotificationServices::PresentLocalNotificationNow(nullptr); }).first,
               "NullReferenceException");
     EXPECT_EQ(presented.size(), 1u);
+    notification->Finalize();
 }
 
 // The finaliser destroys the shell notification; a later member raises instead of reading it.

@@ -274,8 +274,10 @@ TEST_F(iOSBindings, NotificationCallsWithoutTheirHolderRaiseGetRef)
     m_Destroy(destroyed);
     m_Destroy(destroyed);
     EXPECT_EQ(GetPointerHolderField(destroyed), nullptr);
-    for (const auto& [name, call] : calls)
+    for (const auto& entry : calls)
     {
+        const std::string& name = entry.first;
+        const std::function<void(ManagedObject*)>& call = entry.second;
         SCOPED_TRACE(name);
         EXPECT_EQ(Raised([&] { call(neverMade); }), kGetRef);
         EXPECT_EQ(Raised([&] { call(destroyed); }), kGetRef);
