@@ -22,12 +22,15 @@ int32_t Device_get_generation()
 }
 
 // A missing file or a file system without extended attributes leaves the file as it is; scripts
-// are told nothing either way.
+// are told nothing either way. A path with a NUL in it names no file: cut there, it would name
+// another one.
 void Device_SetNoBackupFlag(ManagedString* path)
 {
     if (ScriptingStringIsNull(&path))
         return;
     const std::string utf8 = ScriptingStringToUTF8(path);
+    if (utf8.find('\0') != std::string::npos)
+        return;
     Mirel::Host::SetNoBackupFlagForPath(utf8.c_str(), true);
 }
 

@@ -403,6 +403,13 @@ TEST_F(iOSBindings, SetNoBackupFlagMarksExistingFilesOnly)
     EXPECT_EQ(Raised([&] { setFlag(String(missing.c_str())); }).first, "<nothing raised>");
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_EQ(Raised([&] { setFlag(nullptr); }).first, "<nothing raised>");
+
+    // A path with a NUL names no file, not the file its first part names.
+    const std::string other = folder.PathOf("other.dat");
+    std::ofstream(other) << "y";
+    const std::string cut = other + std::string(1, '\0') + "tail";
+    setFlag(ScriptingStringNewWithLength(cut.data(), cut.size()));
+    EXPECT_EQ(getxattr(other.c_str(), attribute, value, sizeof(value)), -1);
     EXPECT_EQ(m_Log.Text(), "");
 }
 
