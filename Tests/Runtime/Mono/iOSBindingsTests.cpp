@@ -71,8 +71,11 @@ protected:
     }
     void TearDown() override
     {
-        for (ManagedObject* holder : m_Holders)
-            m_Destroy(holder);
+        for (ScriptingGCHandle holder : m_Holders)
+        {
+            m_Destroy(ScriptingGCHandleGetTarget(holder));
+            ScriptingGCHandleFree(holder);
+        }
         Mirel::Host::SetLocalNotificationClassAvailableForTesting(true);
         Mirel::Host::SetLocalNotificationPresenter(nullptr);
         Mirel::Services::TakeJournal();
@@ -83,14 +86,15 @@ protected:
     {
         ManagedObject* holder = NewHolder();
         m_Init(holder);
-        m_Holders.push_back(holder);
+        m_Holders.push_back(ScriptingGCHandleNew(holder));
         return holder;
     }
 
     LogCapture m_Log;
     void (*m_Init)(ManagedObject*) = nullptr;
     void (*m_Destroy)(ManagedObject*) = nullptr;
-    std::vector<ManagedObject*> m_Holders;
+    // Strong handles: the collector does not look into the fixture.
+    std::vector<ScriptingGCHandle> m_Holders;
 };
 
 } // namespace
