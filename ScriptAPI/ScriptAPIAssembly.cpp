@@ -63,7 +63,9 @@
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "ScriptAPI/Physics/WheelCollider.h"
+#include "ScriptAPI/Platform/iOSAdvertising.h"
 #include "ScriptAPI/Platform/iOSDevice.h"
+#include "ScriptAPI/Platform/iOSNotifications.h"
 #include "ScriptAPI/Scene/SceneManager.h"
 #include "ScriptAPI/Graphics/Camera.h"
 // Render settings and animators.
@@ -217,6 +219,13 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<RenderTextureFormat>(image);
     RegisterClass<SystemInfo>(image);
     RegisterClass<iOS::Device>(image);
+    Mirel::ScriptRuntime::RegisterEnum<iOS::CalendarUnit>(image);
+    Mirel::ScriptRuntime::RegisterEnum<iOS::CalendarIdentifier>(image);
+    RegisterClass<iOS::LocalNotification>(image);
+    RegisterClass<iOS::RemoteNotification>(image);
+    RegisterClass<iOS::NotificationServices>(image);
+    RegisterClass<iOS::ADBannerView>(image);
+    RegisterClass<iOS::ADInterstitialAd>(image);
     Mirel::ScriptRuntime::RegisterEnum<AnisotropicFiltering>(image);
     Mirel::ScriptRuntime::RegisterEnum<ColorSpace>(image);
     RegisterClass<QualitySettings>(image);

@@ -2,6 +2,9 @@
 
 #include "Platform/Services/ServiceJournal.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <mutex>
 
 namespace Mirel::Services
@@ -56,9 +59,44 @@ void SetPushSinks(PushSinks sinks)
     state.sinks = std::move(sinks);
 }
 
+std::string FormatFireDate(double secondsSinceReferenceDate)
+{
+    using namespace std::chrono;
+    // Seconds of the system clock, whose range reaches far past the years a date text can show.
+    constexpr sys_seconds kReferenceDate = sys_days(year(2001) / January / 1);
+    constexpr sys_seconds kFirst = sys_days(year(1) / January / 1);
+    constexpr sys_seconds kLast = sys_days(year(9999) / December / 31) + hours(24) - seconds(1);
+    const double whole = std::floor(secondsSinceReferenceDate);
+    // Bounds compared as doubles, before anything becomes an integer.
+    if (!std::isfinite(whole) || whole < double((kFirst - kReferenceDate).count()) ||
+        whole > double((kLast - kReferenceDate).count()))
+        return "out of range";
+    const sys_seconds when = kReferenceDate + seconds(static_cast<int64_t>(whole));
+    const sys_days day = floor<days>(when);
+    const year_month_day date(day);
+    const hh_mm_ss<seconds> time(when - day);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()));
+    return text;
+}
+
 void PresentLocalNotification(std::string_view alertBody, std::function<void()> delivery)
 {
-    JournalCall("Push", "PresentLocalNotification", {{"alertBody", alertBody}});
+    PresentLocalNotification(alertBody, std::nullopt, std::move(delivery));
+}
+
+void PresentLocalNotification(std::string_view alertBody, std::optional<double> fireDate,
+                              std::function<void()> delivery)
+{
+    if (fireDate.has_value())
+    {
+        const std::string when = FormatFireDate(*fireDate);
+        JournalCall("Push", "PresentLocalNotification", {{"alertBody", alertBody}, {"fireDate", when}});
+    }
+    else
+        JournalCall("Push", "PresentLocalNotification", {{"alertBody", alertBody}});
     if (delivery)
         Queue(std::move(delivery));
 }

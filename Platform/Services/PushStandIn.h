@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,15 @@ struct PushSinks
 // Replaces the sinks (empty ones drop what arrives).
 void SetPushSinks(PushSinks sinks);
 
-// "Push.PresentLocalNotification(alertBody="...")": delivery runs next frame.
+// "Push.PresentLocalNotification(alertBody="...")": delivery runs next frame. A notification with a
+// fire date (seconds since 1 January 2001, UTC) adds it as the system clock's UTC time,
+// fireDate="2001-01-01T00:00:00Z" (whole seconds, rounded down; "out of range" outside the years
+// 1 to 9999).
 void PresentLocalNotification(std::string_view alertBody, std::function<void()> delivery);
+void PresentLocalNotification(std::string_view alertBody, std::optional<double> fireDate,
+                              std::function<void()> delivery);
+// The UTC text of a fire date, as the journal writes it.
+std::string FormatFireDate(double secondsSinceReferenceDate);
 // "Push.ReceiveRemoteNotification(bytes="<n>")": the payload reaches the sink next frame.
 void DeliverRemotePayload(std::string json);
 // "Push.RegisterForRemoteNotifications()": the token reaches the sink next frame, journalled as

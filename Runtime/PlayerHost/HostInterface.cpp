@@ -62,10 +62,12 @@ bool s_EngineUp = false;
 void InstallNotificationServices()
 {
     Mirel::Host::SetLocalNotificationPresenter([](const Mirel::Host::LocalNotification& notification) {
-        Mirel::Services::PresentLocalNotification(notification.alertBody.value_or(std::string()), [notification] {
+        auto delivery = [notification] {
             if (Mirel::Host::ApplicationDelegate* delegate = GetAppController())
                 delegate->DidReceiveLocalNotification(notification);
-        });
+        };
+        Mirel::Services::PresentLocalNotification(notification.alertBody.value_or(std::string()), notification.fireDate,
+                                                  std::move(delivery));
     });
     Mirel::Host::SetRemotePayloadReceiver([](const std::string& json) { Mirel::Services::DeliverRemotePayload(json); });
     Mirel::Services::PushSinks sinks;

@@ -4,8 +4,10 @@
 #include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
 #include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
+#include "Runtime/Mono/InternalCalls/iOSBindings.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
+#include "Runtime/PlayerHost/Boundary/AdvertisingBridge.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 #include "Runtime/PlayerHost/TouchScreenKeyboard.h"
 
@@ -73,4 +75,12 @@ void InstallScriptingHostServices()
     keyboard.wasCanceled = [](void* k) { return NativeKeyboard(k)->WasCanceled(); };
     keyboard.setInputHidden = [](bool hidden) { KeyboardBridgeSetInputHidden(hidden); };
     SetTouchScreenKeyboardServices(keyboard);
+
+    // The scripts' advertisement objects hold the shell's wrappers by address.
+    iOSAdvertServices adverts;
+    adverts.destroyBanner = [](void* banner) { DestroyADBanner(static_cast<MirelADBanner*>(banner)); };
+    adverts.destroyInterstitial = [](void* interstitial) {
+        DestroyInterstitialAd(static_cast<MirelInterstitialAd*>(interstitial));
+    };
+    SetiOSAdvertServices(adverts);
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/InternalCalls/ObjectBindings.h"
 #include "Runtime/Mono/InternalCalls/GameObjectBindings.h"
 #include "Runtime/Mono/InternalCalls/TransformBindings.h"
+#include "Runtime/Mono/InternalCalls/RectTransformBindings.h"
 #include "Runtime/Mono/InternalCalls/BehaviourBindings.h"
 #include "Runtime/Mono/InternalCalls/ScriptableObjectBindings.h"
 #include "Runtime/Mono/InternalCalls/ResourcesBindings.h"
@@ -66,6 +67,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterObjectBindings,
     &RegisterGameObjectBindings,
     &RegisterTransformBindings,
+    &RegisterRectTransformBindings,
     &RegisterBehaviourBindings,
     &RegisterScriptableObjectBindings,
     &RegisterResourcesBindings,

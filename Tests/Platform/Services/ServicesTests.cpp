@@ -227,6 +227,43 @@ TEST(PushStandIn, AnswersAFrameLaterThroughTheSinks)
     TakeJournal();
 }
 
+// Fire dates count seconds from the first instant of 2001 (UTC) and are journalled as the system
+// clock's UTC time, whole seconds rounded down; what no date text can show is said so.
+TEST(PushStandIn, FireDatesAreJournalledAsUtcTime)
+{
+    struct Case
+    {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "2001-01-01T00:00:00Z"},
+        {0.999, "2001-01-01T00:00:00Z"},
+        {-0.5, "2000-12-31T23:59:59Z"},
+        {-978307200.0, "1970-01-01T00:00:00Z"},
+        // 2004 is a leap year.
+        {86400.0 * (365 * 3 + 31 + 28), "2004-02-29T00:00:00Z"},
+        {-63113904000.0, "0001-01-01T00:00:00Z"},
+        {-63113904001.0, "out of range"},
+        {252423993599.0, "9999-12-31T23:59:59Z"},
+        {252423993600.0, "out of range"},
+        {1e300, "out of range"},
+        {std::numeric_limits<double>::quiet_NaN(), "out of range"},
+        {-std::numeric_limits<double>::infinity(), "out of range"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFireDate(c.seconds), c.text) << c.seconds;
+
+    TakeJournal();
+    PresentLocalNotification("Later", 60.0, nullptr);
+    PresentLocalNotification("Now", std::nullopt, nullptr);
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{
+                                 R"(Push.PresentLocalNotification(alertBody="Later", fireDate="2001-01-01T00:01:00Z"))",
+                                 R"(Push.PresentLocalNotification(alertBody="Now"))",
+                             }));
+    EXPECT_EQ(GetWaitingPushDeliveryCount(), 0u);
+}
+
 std::string AdvertAnswerLine(AdvertKind kind, uint64_t id, AdvertAnswer answer)
 {
     static const char* const kAnswers[] = {"loaded", "failed", "tap", "done"};

@@ -166,6 +166,7 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<LifeCycle>(image);
     RegisterClass<Receiver>(image);
     RegisterClass<UsesGUI>(image);
+    RegisterClass<Resized>(image);
     RegisterClass<Waiter>(image);
     RegisterClass<Countdown>(image);
     RegisterClass<Spinner>(image);

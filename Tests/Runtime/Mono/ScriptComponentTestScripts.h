@@ -117,6 +117,13 @@ class Receiver : public MonoBehaviour
     static inline int32_t s_EchoFrom = 0;
 };
 
+// Records each changed layout rectangle of its game object's rect transform.
+class Resized : public MonoBehaviour
+{
+    MIREL_CLASS(Resized, MonoBehaviour, "Game", "Resized")
+    void OnRectTransformDimensionsChange() { RecordCall("OnRectTransformDimensionsChange"); }
+};
+
 class UsesGUI : public MonoBehaviour
 {
     MIREL_CLASS(UsesGUI, MonoBehaviour, "Game", "UsesGUI")
