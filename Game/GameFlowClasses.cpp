@@ -112,6 +112,8 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // The camera: the joint editor's busy flag it reads, the drag inertia, the mode contract and
     // base, the three modes with the driving camera's anchor, the region marker and the controller.
+    Mirel::ScriptRuntime::RegisterClass<JointLinkRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<JointMoveSelection>(image);
     Mirel::ScriptRuntime::RegisterClass<JointEditing>(image);
     Mirel::ScriptRuntime::RegisterClass<DragInertia>(image);
     Mirel::ScriptRuntime::RegisterClass<ICameraMode>(image);
