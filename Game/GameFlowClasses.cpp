@@ -35,6 +35,7 @@
 #include "Game/Presentation/BuildCameraMode.h"
 #include "Game/Presentation/CameraAnchor.h"
 #include "Game/Presentation/CameraMode.h"
+#include "Game/Presentation/CameraNudge.h"
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/TargetCameraMode.h"
@@ -124,6 +125,7 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CameraAnchor>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraNudge>(image);
 
     // Small building components: the driving input's on-screen buttons with the holder of the
     // second, the grid hint marker and the editor icon with its kinds.
