@@ -40,8 +40,13 @@ void CameraNudge::Nudge(float amount, float duration)
 Ref<System::Collections::IEnumerator> CameraNudge::NudgeRoutine(Ref<CameraNudge> nudge, Vector2 offset,
                                                                 float duration)
 {
-    // Rounded to the nearest whole step, halves to even (the default rounding mode).
-    const int32_t steps = static_cast<int32_t>(std::nearbyint(duration / ME::Time::get_fixedDeltaTime()));
+    // Rounded to the nearest whole step, halves to even (the default rounding mode). A duration or
+    // fixed step that gives no finite positive count (not a number, negative, a step of 0) gives
+    // no steps, and the count is kept inside what it is stored in.
+    const float ratio = duration / ME::Time::get_fixedDeltaTime();
+    const int32_t steps = std::isfinite(ratio) && ratio > 0.0f
+                              ? static_cast<int32_t>(std::fmin(std::nearbyint(ratio), float(kMaxNudgeSteps)))
+                              : 0;
     int32_t stepsLeft = steps;
     const Vector2 step = steps > 0 ? Vector2{offset.x / steps, offset.y / steps} : Vector2{0.0f, 0.0f};
     while (stepsLeft >= 1 && !nudge->buildingCore->IsBuilding())

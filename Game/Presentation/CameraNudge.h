@@ -30,6 +30,8 @@ class CameraNudge : public Tarnwell::InjectableBehaviour
     static constexpr float kLongestNudge = 2.0f;
     static constexpr float kNearZoom = 10.0f;
     static constexpr float kFarZoom = 35.0f;
+    // A nudge pans at most this many fixed steps.
+    static constexpr int32_t kMaxNudgeSteps = 1 << 20;
 
     // --- Dependencies, in lookup order. The building input is both the busy flag and the
     // input-allowed check. ---

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace camera_test
@@ -139,7 +140,8 @@ TEST_F(CameraNudgeTest, TheEditorsEventsNudgeUpAndDownInFiveFixedSteps)
 }
 
 // The step count is the duration in fixed steps rounded to the nearest, halves to even: shorter
-// than half a step pans nothing, half a step rounds to none and one and a half to two.
+// than half a step pans nothing, half a step rounds to none and one and a half to two; a duration
+// that is negative or not a number pans nothing.
 TEST_F(CameraNudgeTest, TheStepCountRoundsToTheNearestEvenHalf)
 {
     struct Case
@@ -147,7 +149,8 @@ TEST_F(CameraNudgeTest, TheStepCountRoundsToTheNearestEvenHalf)
         float duration;
         size_t steps;
     };
-    for (const Case& c : {Case{0.009f, 0u}, Case{0.01f, 0u}, Case{0.011f, 1u}, Case{0.03f, 2u}, Case{0.1f, 5u}})
+    for (const Case& c : {Case{0.009f, 0u}, Case{0.01f, 0u}, Case{0.011f, 1u}, Case{0.03f, 2u}, Case{0.1f, 5u},
+                          Case{-0.1f, 0u}, Case{NAN, 0u}})
     {
         SCOPED_TRACE(c.duration);
         const std::vector<Vector2> pans = PansOf(1.0f, c.duration);
