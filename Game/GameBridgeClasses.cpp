@@ -17,6 +17,9 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/ImpactMass.h"
 #include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Bridge/Input/BuildingTouchInput.h"
+#include "Game/Bridge/Input/JointPicker.h"
+#include "Game/Bridge/Input/JointSelectionEffect.h"
 #include "Game/Bridge/Input/DeckRules.h"
 #include "Game/Bridge/JointTargetOscillator.h"
 #include "Game/Bridge/MaterialCountTable.h"
@@ -33,6 +36,8 @@
 #include "Game/Presentation/ScreenMetrics.h"
 #include "Game/Replay/RendererUtility.h"
 #include "Game/UI/BuildInputSettings.h"
+#include "Game/UI/SetDragTolerance.h"
+#include "Game/UI/SetLongPressTolerance.h"
 #include "Game/UI/DpiInputHelper.h"
 #include "Game/UI/InputHelpers.h"
 #include "Game/UI/ScreenSizeUiScale.h"
@@ -101,6 +106,8 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<JointMovementSetting>(image);
     Mirel::ScriptRuntime::RegisterClass<MoveTolerance>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildInputSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<SetDragTolerance>(image);
+    Mirel::ScriptRuntime::RegisterClass<SetLongPressTolerance>(image);
     Mirel::ScriptRuntime::RegisterClass<ScreenSizeUiScale>(image);
     // The calibrated screen rectangle every camera draws into.
     Mirel::ScriptRuntime::RegisterClass<CameraRectSetter>(image);
@@ -125,6 +132,9 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlayerSlotMap>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugSpawnKey>(image);
     Mirel::ScriptRuntime::RegisterClass<PointerOverUiCheck>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildingTouchInput>(image);
+    Mirel::ScriptRuntime::RegisterClass<JointPicker>(image);
+    Mirel::ScriptRuntime::RegisterClass<JointSelectionEffect>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraView>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingInput>(image);
     Mirel::ScriptRuntime::RegisterClass<IDriveInput>(image);

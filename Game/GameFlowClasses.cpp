@@ -1,7 +1,10 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Audio/SceneSoundTrigger.h"
+#include "Game/Bridge/EditorIconMarker.h"
+#include "Game/Bridge/GridHintMarker.h"
 #include "Game/Bridge/Input/JointEditing.h"
+#include "Game/Bridge/VerticalNegativeButtonHold.h"
 #include "Game/Levels/CurrentLevelSource.h"
 #include "Game/Levels/FlagChildHider.h"
 #include "Game/Levels/IdentifierPredicates.h"
@@ -32,11 +35,13 @@
 #include "Game/Presentation/BuildCameraMode.h"
 #include "Game/Presentation/CameraAnchor.h"
 #include "Game/Presentation/CameraMode.h"
+#include "Game/Presentation/CameraNudge.h"
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/TargetCameraMode.h"
 #include "Game/UI/DragInertia.h"
 #include "Game/UI/CanvasGroupFader.h"
+#include "Game/UI/DriveInputService.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -108,6 +113,8 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // The camera: the joint editor's busy flag it reads, the drag inertia, the mode contract and
     // base, the three modes with the driving camera's anchor, the region marker and the controller.
+    Mirel::ScriptRuntime::RegisterClass<JointLinkRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<JointMoveSelection>(image);
     Mirel::ScriptRuntime::RegisterClass<JointEditing>(image);
     Mirel::ScriptRuntime::RegisterClass<DragInertia>(image);
     Mirel::ScriptRuntime::RegisterClass<ICameraMode>(image);
@@ -118,5 +125,15 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CameraAnchor>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraNudge>(image);
+
+    // Small building components: the driving input's on-screen buttons with the holder of the
+    // second, the grid hint marker and the editor icon with its kinds.
+    Mirel::ScriptRuntime::RegisterClass<VirtualButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveInputService>(image);
+    Mirel::ScriptRuntime::RegisterClass<VerticalNegativeButtonHold>(image);
+    Mirel::ScriptRuntime::RegisterClass<GridHintMarker>(image);
+    Mirel::ScriptRuntime::RegisterEnum<EditorIconKind>(image);
+    Mirel::ScriptRuntime::RegisterClass<EditorIconMarker>(image);
 }
 } // namespace Game

@@ -25,6 +25,7 @@
 #include "ScriptAPI/Core/SetupCoroutine.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 // The tween kit (game start-up).
+#include "ScriptAPI/Graphics/Gizmos.h"
 #include "ScriptAPI/Tween/TweenKit.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -285,7 +286,14 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The scene's render settings and the animators' parameters.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);
-    // The tween kit (game start-up).
+    // The editor's gizmo drawing, which the player leaves undone.
+    RegisterClass<Gizmos>(image);
+    // The tween kit: its enumerations, the tweens as scripts hold them, the runner that steps them
+    // and the kit itself (game start-up, the grid hint marker).
+    Mirel::ScriptRuntime::RegisterEnum<MirelTween::LoopType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MirelTween::LogBehaviour>(image);
+    RegisterClass<MirelTween::Tweener>(image);
+    RegisterClass<MirelTween::TweenRunner>(image);
     RegisterClass<MirelTween::TweenKit>(image);
     // The canvas UI's toggle with its value-changed event and the canvas group; static batching.
     RegisterClass<UI::ToggleEvent>(image);

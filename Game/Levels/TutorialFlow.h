@@ -3,45 +3,60 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
 // The tutorial's state as the rest of the level reads it: switches that the tutorial sets while it
-// runs: the one that lets the level-flag fader show the level's flag, and the one that says the
-// tutorial has put its own bridge into the building area (so no saved bridge replaces it). A
-// different value tells the change listeners. Main thread.
+// runs: the one that lets the level-flag fader show the level's flag, the one that says the
+// tutorial has put its own bridge into the building area (so no saved bridge replaces it), and the
+// three that allow the building gestures (drag building, tap removal, joint moving), each allowed
+// until the tutorial restricts it. A different value tells the change listeners. Main thread.
 namespace Game
 {
 
 class TutorialFlow : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(TutorialFlow, Tarnwell::InjectableBehaviour, "Game", "TutorialFlow")
-    TutorialFlow() : InjectableBehaviour() {}
+    TutorialFlow() {}
 
     MIREL_FIELD(bool, levelFlagFadeEnabled) = false;
 
     bool get_LevelFlagFadeEnabled() const { return levelFlagFadeEnabled; }
-    void set_LevelFlagFadeEnabled(bool value)
-    {
-        if (levelFlagFadeEnabled == value)
-            return;
-        levelFlagFadeEnabled = value;
-        NotifyChanged();
-    }
+    void set_LevelFlagFadeEnabled(bool value) { SetSwitch(levelFlagFadeEnabled, value); }
     MIREL_METHOD(get_LevelFlagFadeEnabled)
     MIREL_METHOD(set_LevelFlagFadeEnabled)
 
     // False until the tutorial sets it.
     MIREL_FIELD(bool, bridgePreloaded) = false;
     bool get_BridgePreloaded() const { return bridgePreloaded; }
-    void set_BridgePreloaded(bool value)
-    {
-        if (bridgePreloaded == value)
-            return;
-        bridgePreloaded = value;
-        NotifyChanged();
-    }
+    void set_BridgePreloaded(bool value) { SetSwitch(bridgePreloaded, value); }
     MIREL_METHOD(get_BridgePreloaded)
     MIREL_METHOD(set_BridgePreloaded)
 
+    // The building gestures the tutorial may restrict; true until it does.
+    MIREL_FIELD(bool, dragBuildingAllowed) = true;
+    MIREL_FIELD(bool, tapRemovalAllowed) = true;
+    MIREL_FIELD(bool, jointMovingAllowed) = true;
+    bool get_DragBuildingAllowed() const { return dragBuildingAllowed; }
+    void set_DragBuildingAllowed(bool value) { SetSwitch(dragBuildingAllowed, value); }
+    bool get_TapRemovalAllowed() const { return tapRemovalAllowed; }
+    void set_TapRemovalAllowed(bool value) { SetSwitch(tapRemovalAllowed, value); }
+    bool get_JointMovingAllowed() const { return jointMovingAllowed; }
+    void set_JointMovingAllowed(bool value) { SetSwitch(jointMovingAllowed, value); }
+    MIREL_METHOD(get_DragBuildingAllowed)
+    MIREL_METHOD(set_DragBuildingAllowed)
+    MIREL_METHOD(get_TapRemovalAllowed)
+    MIREL_METHOD(set_TapRemovalAllowed)
+    MIREL_METHOD(get_JointMovingAllowed)
+    MIREL_METHOD(set_JointMovingAllowed)
+
     Mirel::ScriptRuntime::Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
+
+private:
+    void SetSwitch(bool& field, bool value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        NotifyChanged();
+    }
 };
 
 } // namespace Game

@@ -99,8 +99,8 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour
 
     // --- Pan and zoom; all do nothing while no mode is current ---
     MirelEngine::Vector2 ZoomLimits() const { return MirelEngine::Vector2{zoomMin, zoomMax}; }
-    // Moves the current mode and wakes the frame rate.
-    void Pan(MirelEngine::Vector2 gridDelta);
+    // Moves the current mode and wakes the frame rate. Virtual for the suites' doubles.
+    virtual void Pan(MirelEngine::Vector2 gridDelta);
     // Positive input moves the camera away, negative closer; 0 does nothing. The input is scaled by
     // the grid units a pixel covers at the current distance.
     void Zoom(float input);

@@ -1,29 +1,152 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Math/Vector3.h"
 
 #include <cstdint>
 
-// MirelTween.TweenKit: the scripts' side of the tween kit. What stands here so far is the clear that
-// a restart of the game runs, and the count of live tweens. Every member is one internal call.
-// Main thread.
+// MirelTween: the scripts' side of the tween kit. The kit's registry (native, reached through one
+// internal call per member) keeps every tween's value and advances it; this side keeps what each
+// tween animates and applies the values once the registry has stepped: a transform's world
+// position, or a setter the script gave. The stepping is done by a runner component on an object
+// of its own that lives across scene loads, made when the first tween starts. Main thread.
+//
+//   TweenKit::Init(false, true, LogBehaviour::ErrorsOnly);
+//   TweenKit::Move(transform, Vector3{-2, 2, 0}, 1.0f)->SetRelative(true)->SetLoops(-1, LoopType::Yoyo);
 namespace MirelTween
 {
 using Mirel::ScriptRuntime::Ref;
+
+enum class LoopType : int32_t
+{
+    Restart = 0,
+    Yoyo = 1,
+};
+MIREL_ENUM(LoopType, "MirelTween", "LoopType")
+
+enum class LogBehaviour : int32_t
+{
+    Default = 0,
+    Verbose = 1,
+    ErrorsOnly = 2,
+};
+MIREL_ENUM(LogBehaviour, "MirelTween", "LogBehaviour")
+
+using Vector3Getter = Mirel::ScriptRuntime::Delegate<MirelEngine::Vector3()>;
+using Vector3Setter = Mirel::ScriptRuntime::Delegate<void(MirelEngine::Vector3)>;
+
+// One tween as scripts hold it: its id in the registry and what it animates. The setting calls
+// answer the tween itself, so that they chain; on a tween that is gone they do nothing.
+class Tweener final : public System::Object
+{
+    MIREL_CLASS(Tweener, System::Object, "MirelTween", "Tweener")
+
+    MIREL_FIELD(int32_t, id) = 0;
+    // Exactly one of the two is set.
+    MIREL_FIELD(Ref<MirelEngine::Transform>, target);
+    MIREL_FIELD(Ref<Vector3Setter>, setter);
+
+    // The end given at the start is an offset from the start value.
+    Ref<Tweener> SetRelative(bool relative);
+    // -1 loops without end.
+    Ref<Tweener> SetLoops(int32_t loops, LoopType type);
+    bool IsActive();
+    void Kill();
+    MIREL_METHOD(SetRelative)
+    MIREL_METHOD(SetLoops)
+    MIREL_METHOD(IsActive)
+    MIREL_METHOD(Kill)
+};
+
+// Steps the kit once a frame, by the frame's scaled time.
+class TweenRunner final : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TweenRunner, MirelEngine::MonoBehaviour, "MirelTween", "TweenRunner")
+    TweenRunner() {}
+
+    static constexpr const char* kObjectName = "Tween Runner";
+
+    void Update();
+    MIREL_METHOD(Update)
+};
 
 class TweenKit : public System::Object
 {
     MIREL_CLASS(TweenKit, System::Object, "MirelTween", "TweenKit")
 
 public:
-    // Kills every live tween and resets the kit's defaults; answers how many were killed.
-    static int32_t Clear() { return s_Clear(); }
+    using TweenerList = System::Collections::Generic::List<Ref<Tweener>>;
+
+    static constexpr const char* kTargetGone = "A tween's target was destroyed while it ran; the tween is killed.";
+
+    // The tweens this side applies, in the order they started; the runner, once made.
+    MIREL_STATIC_FIELD(Ref<TweenerList>, applied);
+    MIREL_STATIC_FIELD(Ref<TweenRunner>, runner);
+
+    // Starts the kit with its settings, kept in the registry: whether finished tweens are kept for
+    // reuse, whether a tween whose target is gone is dropped quietly (safe mode) or reported, and
+    // what the kit logs.
+    static void Init(bool recycleAllByDefault, bool useSafeMode, LogBehaviour logBehaviour)
+    {
+        s_Init(recycleAllByDefault, useSafeMode, static_cast<int32_t>(logBehaviour));
+    }
+    static bool get_safeMode() { return s_GetSafeMode() != 0; }
+    // Kills every live tween and resets the kit's defaults and start; answers how many were killed.
+    static int32_t Clear();
     static int32_t get_liveCount() { return s_GetLiveCount(); }
+    MIREL_METHOD(Init)
+    MIREL_METHOD(get_safeMode)
     MIREL_METHOD(Clear)
     MIREL_METHOD(get_liveCount)
 
+    // Moves the transform's world position from where it is to the end over the duration.
+    static Ref<Tweener> Move(Ref<MirelEngine::Transform> target, MirelEngine::Vector3 endValue, float duration);
+    // Moves a value from what the getter answers now to the end, handing each step to the setter.
+    static Ref<Tweener> To(Ref<Vector3Getter> getter, Ref<Vector3Setter> setter, MirelEngine::Vector3 endValue,
+                           float duration);
+    // Advances every tween by the seconds and applies their values. A tween whose transform is
+    // destroyed is killed: quietly in safe mode, else with one error. A setter that raises kills
+    // its tween the same way; outside safe mode the exception goes on to the caller.
+    static void Update(float seconds);
+    MIREL_METHOD(Move)
+    MIREL_METHOD(To)
+    MIREL_METHOD(Update)
+
+    static bool IsTweenActive(int32_t id) { return s_IsAlive(id) != 0; }
+    static void KillTween(int32_t id) { s_Kill(id); }
+    static void SetTweenRelative(int32_t id, bool relative) { s_SetRelative(id, relative); }
+    static void SetTweenLoops(int32_t id, int32_t loops, LoopType type)
+    {
+        s_SetLoops(id, loops, static_cast<int32_t>(type));
+    }
+
+private:
+    using V3 = Mirel::ScriptRuntime::BindingVector3;
+
+    static Ref<Tweener> Start(MirelEngine::Vector3 start, MirelEngine::Vector3 end, float duration);
+    static void EnsureRunner();
+
+public:
+    MIREL_BOUND_MEMBER(s_Init, void(int32_t, int32_t, int32_t),
+                       "MirelTween.TweenKit::Init(System.Boolean,System.Boolean,MirelTween.LogBehaviour)");
+    MIREL_BOUND_MEMBER(s_GetSafeMode, int32_t(), "MirelTween.TweenKit::get_safeMode()");
     MIREL_BOUND_MEMBER(s_Clear, int32_t(), "MirelTween.TweenKit::Clear()");
     MIREL_BOUND_MEMBER(s_GetLiveCount, int32_t(), "MirelTween.TweenKit::get_liveCount()");
+    MIREL_BOUND_MEMBER(s_Start, int32_t(const V3*, const V3*, float),
+                       "MirelTween.TweenKit::INTERNAL_Start(MirelEngine.Vector3&,MirelEngine.Vector3&,System.Single)");
+    MIREL_BOUND_MEMBER(s_Step, void(float), "MirelTween.TweenKit::Step(System.Single)");
+    MIREL_BOUND_MEMBER(s_GetValue, int32_t(int32_t, V3*),
+                       "MirelTween.TweenKit::INTERNAL_GetValue(System.Int32,MirelEngine.Vector3&)");
+    MIREL_BOUND_MEMBER(s_IsAlive, int32_t(int32_t), "MirelTween.TweenKit::IsAlive(System.Int32)");
+    MIREL_BOUND_MEMBER(s_Kill, int32_t(int32_t), "MirelTween.TweenKit::Kill(System.Int32)");
+    MIREL_BOUND_MEMBER(s_SetRelative, int32_t(int32_t, int32_t),
+                       "MirelTween.TweenKit::SetRelative(System.Int32,System.Boolean)");
+    MIREL_BOUND_MEMBER(s_SetLoops, int32_t(int32_t, int32_t, int32_t),
+                       "MirelTween.TweenKit::SetLoops(System.Int32,System.Int32,MirelTween.LoopType)");
 };
 
 } // namespace MirelTween

@@ -1,8 +1,19 @@
 #pragma once
 
-// The internal calls of the tween kit (Platform/Tween): the scripts' only road to it.
-// - "MirelTween.TweenKit::Clear()": kills every live tween and resets the kit's defaults; answers
-//   how many tweens were killed.
-// - "MirelTween.TweenKit::get_liveCount()": the live tweens.
+// The internal calls of the tween kit (Platform/Tween): the scripts' only road to it. Ids travel
+// as the registry's 32-bit ids in signed form; booleans as 0 or 1.
+// - "MirelTween.TweenKit::Init(System.Boolean,System.Boolean,MirelTween.LogBehaviour)": starts the
+//   kit with its settings (recycling, safe mode, logging); a logging value it does not know is
+//   taken as the default. "::get_safeMode()" answers the stored safe mode.
+// - "MirelTween.TweenKit::Clear()": kills every live tween and resets the kit's defaults and
+//   start; answers how many tweens were killed. "::get_liveCount()": the live tweens.
+// - "::INTERNAL_Start(MirelEngine.Vector3&,MirelEngine.Vector3&,System.Single)": a new tween from
+//   the start to the end over the seconds; answers its id.
+// - "::Step(System.Single)": advances every tween.
+// - "::INTERNAL_GetValue(System.Int32,MirelEngine.Vector3&)": 1 and the value, or 0 for an id that
+//   is not live.
+// - "::IsAlive(System.Int32)", "::Kill(System.Int32)", "::SetRelative(System.Int32,System.Boolean)",
+//   "::SetLoops(System.Int32,System.Int32,MirelTween.LoopType)": 0 for an id that is not live; a
+//   loop type it does not know restarts.
 // Main thread.
 void RegisterTweenBindings();

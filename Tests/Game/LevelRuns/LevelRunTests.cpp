@@ -9,6 +9,8 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Bridge/Input/JointEditing.h"
+#include "Game/Bridge/VerticalNegativeButtonHold.h"
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/GameStartup.h"
@@ -29,8 +31,10 @@
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/CameraNudge.h"
 #include "Game/Presentation/CameraRectSetter.h"
 #include "Game/UI/BuildInputSettings.h"
+#include "Game/UI/DriveInputService.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
@@ -461,6 +465,35 @@ TEST_F(LevelRuns, TestGapsCameraBuildsInsideItsRegion)
     const std::string log = m_Log.Text();
     EXPECT_EQ(log.find(Game::BuildCameraController::kMissingBoundary), std::string::npos) << log;
     EXPECT_EQ(log.find(Game::CameraRectSetter::kUnusableRect), std::string::npos) << log;
+}
+
+// The level's building object carries the camera's nudge, wired to the level's joint editor, camera
+// controller and building input, and the driving input with its second button's holder: held
+// through driving, let go when building again.
+TEST_F(LevelRuns, TestGapsNudgeAndDriveButtonHolderAreWired)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Ref<Game::CameraNudge> nudge = FindOne<Game::CameraNudge>();
+    ASSERT_FALSE(nudge.IsNull());
+    EXPECT_TRUE(nudge->get_enabled());
+    EXPECT_EQ(nudge->jointEditing.Get(), FindOne<Game::JointEditing>().Get());
+    EXPECT_EQ(nudge->cameraController.Get(), FindOne<Game::BuildCameraController>().Get());
+    EXPECT_EQ(nudge->buildingCore.Get(), m_Input.Get());
+    EXPECT_FALSE(nudge->cameraView.IsNull());
+
+    Ref<Game::VerticalNegativeButtonHold> hold = FindOne<Game::VerticalNegativeButtonHold>();
+    ASSERT_FALSE(hold.IsNull());
+    EXPECT_TRUE(hold->get_enabled());
+    ASSERT_EQ(hold->driveInput.Get(), FindOne<Game::DriveInputService>().Get());
+    hold->Press();
+    m_Machine->SetState(Game::LevelState::Driving);
+    PlayerLoop(true, true);
+    PlayerLoop(true, true);
+    EXPECT_TRUE(hold->driveInput->get_VerticalNegative()->pressed);
+    m_Machine->SetState(Game::LevelState::Building);
+    PlayerLoop(true, true);
+    PlayerLoop(true, true);
+    EXPECT_FALSE(hold->driveInput->get_VerticalNegative()->pressed);
 }
 
 // No bridge on flat ground: both cars reach the goal, the run is won with score 0, and the saved

@@ -2,7 +2,9 @@
 
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
+#include "Game/Presentation/BuildCameraController.h"
 #include "Game/UI/PointerOverUiCheck.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 
 // The camera suites' doubles: the interface check, the joint editor and the building input, each
 // answering what the test sets.
@@ -39,6 +41,32 @@ class BuildingInputDouble final : public Game::BuildingInput
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
+};
+
+// The camera controller without its scene or modes: every pan it is asked for, with the fixed
+// time at which it came.
+class BuildCameraControllerDouble final : public Game::BuildCameraController
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BuildCameraControllerDouble, Game::BuildCameraController, "CameraTests",
+                                    "BuildCameraControllerDouble")
+    BuildCameraControllerDouble();
+
+    MIREL_FIELD(Ref<System::Collections::Generic::List<MirelEngine::Vector2>>, pans);
+    MIREL_FIELD(Ref<System::Collections::Generic::List<float>>, panTimes);
+
+    void Pan(MirelEngine::Vector2 gridDelta) override;
+    MIREL_METHOD(Pan)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    void OnEnableEx() override {}
+    void OnDisableEx() override {}
+    void OnDestroyEx() override {}
+    // No drags to apply and no mode to apply them to.
+    void LateUpdate() {}
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnEnableEx)
+    MIREL_METHOD(OnDisableEx)
+    MIREL_METHOD(OnDestroyEx)
+    MIREL_METHOD(LateUpdate)
 };
 
 void RegisterCameraTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);

@@ -1,0 +1,295 @@
+// Building by touch, end to end: the headless shell over the real engine on the build's data, TestGap
+// entered from the menu, and the golden truss drawn link by link as one finger through the shell's
+// touch table (the road the windowed player's left mouse button takes as finger 0). The bridge the
+// controller then holds is byte for byte the one the same links make when placed through the
+// controller as a finished drag places them, it costs the same, and it carries the cars to the
+// goal.
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Bridge/Input/BuildingTouchInput.h"
+#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/GameAssembly.h"
+#include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/LevelRegistry.h"
+#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Persistence/BridgeAutoLoader.h"
+#include "Game/Vehicles/IDriveInput.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleInputRelay.h"
+#include "Game/Vehicles/VehicleRegistry.h"
+#include "Kits/Gestures/Classic/ZavodeRereriva.h"
+#include "Platform/Host/HostApplication.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/PlayerHost/ScriptingHostServices.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
+#include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/ScriptAPIAssembly.h"
+#include "Tests/Classes/EngineShellFixture.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using SR::Ref;
+using ME::Vector2;
+
+// The driver of the run: the throttle held fully open, no air control.
+class FullThrottle final : public System::Object, public Game::IDriveInput
+{
+    MIREL_CLASS(FullThrottle, System::Object, "TouchBuildingTests", "FullThrottle")
+    MIREL_IMPLEMENTS(Game::IDriveInput)
+
+    float get_Throttle() override { return 1.0f; }
+    float get_AirMove() override { return 0.0f; }
+    float get_AirRotate() override { return 0.0f; }
+    float get_AirTorque() override { return 0.0f; }
+    MIREL_METHOD(get_Throttle)
+    MIREL_METHOD(get_AirMove)
+    MIREL_METHOD(get_AirRotate)
+    MIREL_METHOD(get_AirTorque)
+};
+
+void RegisterTouchBuildingClasses(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<FullThrottle>(image);
+}
+
+constexpr const char* kTestAssembly = "TouchBuildingTests.dll";
+constexpr int32_t kCaptureRate = 50;
+// The finger's way from the start joint to the end: 0.5 s of frames.
+constexpr int kMoveFrames = kCaptureRate / 2;
+
+template <class T>
+Ref<T> FindOne()
+{
+    return SR::RefCast<T>(ME::Object::ObjectFindObjectOfType(SR::TypeOf<T>()));
+}
+
+std::string ActiveSceneName()
+{
+    SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
+    return scene == nullptr ? std::string() : std::string(scene->GetName().c_str());
+}
+
+struct Segment
+{
+    float ax, ay, bx, by;
+};
+
+// The golden truss of the level runs: three decks over the gap, a support under each end deck.
+const std::vector<Segment> kTruss = {{0, 0, 2, 0}, {2, 0, 4, 0}, {4, 0, 6, 0}, {0, -2, 2, 0}, {4, 0, 6, -2}};
+
+std::string BridgeBytes(const Ref<Game::Persistence::BridgeRecord>& bridge)
+{
+    Ref<Game::ModelBytesHelper::ByteArray> bytes;
+    if (!Game::ModelBytesHelper::ToBytes(bridge, bytes))
+        return {};
+    return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->GetLength()));
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes)
+        text += std::string{digits[byte >> 4], digits[byte & 15]};
+    return text;
+}
+
+class TouchBuilding : public EngineShell
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The start scene's profile goes to a folder of the suite's own, named before the engine
+        // first asks for its data folder.
+        static std::string dataHome = (std::filesystem::temp_directory_path() / "TouchBuildingXXXXXX").string();
+        if (mkdtemp(dataHome.data()) != nullptr)
+            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        // As the player's entry does: the engine's input reads the shell's touch table.
+        InstallScriptingHostServices();
+        ME::RegisterScriptAPIAssembly();
+        Game::RegisterGameAssembly();
+        SR::RuntimeApiRegisterAssembly(kTestAssembly, &RegisterTouchBuildingClasses);
+    }
+    static void TearDownTestSuite()
+    {
+        if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome != nullptr)
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(dataHome, ignored);
+        }
+    }
+
+    void TearDown() override
+    {
+        m_Controller = nullptr;
+        m_Input = nullptr;
+        m_Machine = nullptr;
+        m_Evaluator = nullptr;
+        EngineShell::TearDown();
+    }
+
+    void Frame() { controller.mirelDisplayLink()->Fire(); }
+
+    template <class Condition>
+    bool FramesUntil(int frames, Condition condition)
+    {
+        for (int frame = 0; frame < frames && !condition(); ++frame)
+            Frame();
+        return condition();
+    }
+
+    // The shell launched on the build's data, frames at the capture rate, and the start scene
+    // run until the menu replaces it.
+    void Boot()
+    {
+        Launch();
+        if (!m_HostStarted)
+            return;
+        ASSERT_NE(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), kTestAssembly), nullptr);
+        GetTimeManager()->SetCaptureFramerate(kCaptureRate);
+        ASSERT_TRUE(FramesUntil(200, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }))
+            << m_Log.Text();
+    }
+
+    // TestGap from the menu by the level loader, in Building with its saved or default bridge in
+    // place; then the building area emptied and Basic selected.
+    void EnterTestGap()
+    {
+        Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
+        ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
+        if (ActiveSceneName() != Game::LevelLoader::kMenuSceneName)
+        {
+            loader->LoadMenu();
+            ASSERT_TRUE(FramesUntil(20, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }));
+        }
+        Ref<Game::LevelRegistry> registry = FindOne<Game::LevelRegistry>();
+        Ref<Game::LevelRecord> record;
+        for (const Ref<Game::LevelRecord>& level : *registry->get_Levels())
+            if (level->get_Id()->ToUTF8() == "TestGap")
+                record = level;
+        ASSERT_FALSE(record.IsNull());
+        loader->LoadLevel(record);
+        ASSERT_TRUE(FramesUntil(60, [] { return ActiveSceneName() == "TestGap"; })) << m_Log.Text();
+        m_Controller = FindOne<Game::BuildingController>();
+        m_Input = FindOne<Game::BuildingInput>();
+        m_Machine = FindOne<Game::LevelStateMachine>();
+        m_Evaluator = FindOne<Game::ScoreEvaluator>();
+        ASSERT_FALSE(m_Controller.IsNull() || m_Input.IsNull() || m_Machine.IsNull() || m_Evaluator.IsNull());
+        Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
+        ASSERT_TRUE(FramesUntil(30, [&] {
+            return m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
+                   m_Evaluator->get_State() == Tarnwell::OperationState::Completed &&
+                   (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending()) && m_Input->IsInputEnabled();
+        })) << m_Log.Text();
+        m_Controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
+        m_Input->SelectMaterial(Game::PartMaterial::Basic);
+        Frame();
+    }
+
+    // A screen pixel as a point of the main view (points from the top left, one pixel each).
+    static float ViewY(float pixelY) { return static_cast<float>(ME::Screen::get_height()) - pixelY; }
+
+    // One link as one finger: down on the start joint, moved over 0.5 s of frames to the end less
+    // the finger offset, up there, and the frames the drag's end takes.
+    void DrawLink(const Segment& s)
+    {
+        const Vector2 from = Game::GridMath::GridToScreen(s.ax, s.ay);
+        Vector2 to = Game::GridMath::GridToScreen(s.bx, s.by);
+        to.y -= Game::BuildingTouchInput::FingerOffset();
+        using Mirel::Host::TouchPhase;
+        Mirel::Host::DeliverFingerEvent(0, TouchPhase::Began, from.x, ViewY(from.y));
+        Frame();
+        for (int i = 1; i <= kMoveFrames; ++i)
+        {
+            const float t = static_cast<float>(i) / kMoveFrames;
+            const Vector2 at = from + (to - from) * t;
+            Mirel::Host::DeliverFingerEvent(0, TouchPhase::Moved, at.x, ViewY(at.y));
+            Frame();
+        }
+        Mirel::Host::DeliverFingerEvent(0, TouchPhase::Ended, to.x, ViewY(to.y));
+        for (int i = 0; i < 3; ++i)
+            Frame();
+    }
+
+    Game::RunResult Drive(double seconds)
+    {
+        Ref<FullThrottle> driver(SR::New<FullThrottle>());
+        Ref<Game::VehicleRegistry> vehicles = FindOne<Game::VehicleRegistry>();
+        m_Machine->SetState(Game::LevelState::Driving);
+        for (int frame = 0; frame < int(seconds * kCaptureRate) && !m_Evaluator->HasResult(); ++frame)
+        {
+            Ref<Game::VehicleList> list = vehicles->vehicles;
+            for (int32_t i = 0; i < list->Count(); ++i)
+                if (Ref<Game::VehicleInputRelay> relay = (*list)[i]->GetComponent<Game::VehicleInputRelay>();
+                    !relay.IsNull())
+                    relay->source = Ref<Game::IDriveInput>(driver);
+            Frame();
+            // The evaluation's delay runs on unscaled time, which is real time even under a capture
+            // rate: while it runs, frames are paced at the capture rate in real time too.
+            if (m_Evaluator->isEvaluating && !m_Evaluator->HasResult())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kCaptureRate));
+        }
+        return m_Evaluator->result;
+    }
+
+    LogCapture m_Log;
+    Ref<Game::BuildingController> m_Controller;
+    Ref<Game::BuildingInput> m_Input;
+    Ref<Game::LevelStateMachine> m_Machine;
+    Ref<Game::ScoreEvaluator> m_Evaluator;
+};
+
+TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControllerAndIsWon)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    ASSERT_FALSE(ClassicGestures::ZavodeRereriva::get_Instance().IsNull()) << m_Log.Text();
+    ASSERT_NO_FATAL_FAILURE(EnterTestGap());
+    ASSERT_EQ(ME::Screen::get_dpi(), 0.0f);
+
+    for (const Segment& s : kTruss)
+    {
+        const int32_t before = m_Controller->GetBuiltLinkCount();
+        DrawLink(s);
+        EXPECT_EQ(m_Controller->GetBuiltLinkCount(), before + 1)
+            << s.ax << "," << s.ay << " - " << s.bx << "," << s.by << "\n" << m_Log.Text();
+        EXPECT_FALSE(m_Input->IsBuilding());
+    }
+    const std::string touched = BridgeBytes(m_Controller->GetBridgeModel());
+    const int32_t touchedCost = m_Controller->ComputeBuiltCost(nullptr);
+    ASSERT_FALSE(touched.empty());
+
+    const Game::RunResult result = Drive(20.0);
+    EXPECT_EQ(result, Game::RunResult::Won) << m_Log.Text();
+
+    // The same links on a fresh load, as a finished drag places them: role left to the rules,
+    // undo recorded.
+    ASSERT_NO_FATAL_FAILURE(EnterTestGap());
+    for (const Segment& s : kTruss)
+        m_Controller->PlaceLink(Game::PartMaterial::Basic, Game::LinkRole::Unset, false, true, false, false,
+                                Vector2{s.ax, s.ay}, Vector2{s.bx, s.by});
+    Frame();
+    EXPECT_EQ(Hex(touched), Hex(BridgeBytes(m_Controller->GetBridgeModel())));
+    EXPECT_EQ(touchedCost, m_Controller->ComputeBuiltCost(nullptr));
+    EXPECT_EQ(touchedCost, 2000);
+}
+
+} // namespace
