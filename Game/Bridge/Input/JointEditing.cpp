@@ -229,8 +229,12 @@ void JointEditing::Commit()
         for (int32_t i = 0; i < selection->links->Count(); ++i)
             buildingController->RemoveLink((*selection->links)[i], false);
         selection->links->Clear();
+        DropLooseJoints(rebuiltLinks);
         if (!CreateLinks(selection->previousLinks, selection->links))
+        {
             WarnOnce(warnedRestoreRefused, kRestoreRefused);
+            DropLooseJoints(selection->previousLinks);
+        }
         selection->valid = true;
         JointMoved.Raise(selection);
         selection = nullptr;
@@ -286,6 +290,17 @@ bool JointEditing::CreateLinks(Ref<JointLinkRecordList> records, Ref<JointMoveSe
             created->Add(link);
         }
     return !refused;
+}
+
+void JointEditing::DropLooseJoints(Ref<JointLinkRecordList> records)
+{
+    for (int32_t i = 0; i < records->Count(); ++i)
+        for (Vector2 end : {(*records)[i]->endA, (*records)[i]->endB})
+        {
+            Ref<BridgeJoint> joint = buildingController->FindJointAt(end.x, end.y);
+            if (IsAlive(joint.Get()) && !joint->isFixed && joint->GetLinks()->Count() == 0)
+                buildingController->DeletePart(Ref<BridgeElement>(joint.Get()), false, false);
+        }
 }
 
 // --- Helpers ---
