@@ -3,6 +3,8 @@
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/Input/JointPicker.h"
 #include "Tests/Game/Bridge/TouchInputTestFixture.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,30 @@ TEST_F(JointEditingTest, ALongPressSelectsOnlyAMovableJointWithItsLinksAsTheyAre
     m_Tutorial->set_JointMovingAllowed(false);
     LongPress({2.0f, 0.0f});
     EXPECT_FALSE(m_Editor->HasSelection());
+}
+
+// The selection effect: its prefab at the selected joint.
+TEST_F(JointEditingTest, TheSelectionEffectAppearsAtTheSelectedJoint)
+{
+    Anchor({0.0f, 0.0f}, 3);
+    Build({0.0f, 0.0f}, {2.0f, 0.0f});
+    LongPress({2.0f, 0.0f});
+    Release();
+    EXPECT_EQ(ME::Object::FindObjectsOfType<ME::SphereCollider>()->GetLength(), 0);
+
+    Ref<ME::GameObject> prefab = MakeGameObject("Effect");
+    prefab->get_transform()->set_position(ME::Vector3{100.0f, 100.0f, 100.0f});
+    prefab->AddComponent<ME::SphereCollider>();
+    m_Effect->effectPrefab = prefab;
+    LongPress({2.0f, 0.0f});
+    Ref<System::TypeArrayOf<ME::SphereCollider>> spheres = ME::Object::FindObjectsOfType<ME::SphereCollider>();
+    ASSERT_EQ(spheres->GetLength(), 2);
+    const ME::Vector3 expected = Game::GridMath::GridToWorld(2.0f, 0.0f);
+    int32_t atJoint = 0;
+    for (int32_t i = 0; i < spheres->GetLength(); ++i)
+        if (ME::Vector3Distance((*spheres)[i]->get_transform()->get_position(), expected) < 1e-4f)
+            ++atJoint;
+    EXPECT_EQ(atJoint, 1);
 }
 
 TEST_F(JointEditingTest, MovementFollowsTheLevelIntoAndOutOfBuilding)
