@@ -167,7 +167,7 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
     SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetBuildIndex(), 0);
-    EXPECT_EQ(scene->CountRoots(), 4u);
+    EXPECT_EQ(scene->CountRoots(), 6u);
 
     // The engine assembly has none of the methods the frame calls: the calls are skipped without
     // a line, frame after frame.
@@ -270,9 +270,11 @@ TEST(PlayerStartup, StartsFromThePlayerDataArchiveAloneAsFromTheLooseFiles)
         SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->GetBuildIndex(), 0);
-        EXPECT_EQ(scene->CountRoots(), 4u);
+        EXPECT_EQ(scene->CountRoots(), 6u);
         EXPECT_EQ(GameObjectNames(),
-                  (std::vector<std::string>{"Body", "FrontWheel", "Game", "Ground", "RearWheel", "TestCar", "Vehicle"}));
+                  (std::vector<std::string>{"Body", "FrontWheel", "Game", "GestureInitializer", "GesturePrefabs",
+                                            "GestureTemplates", "Ground", "RearWheel", "TestCar", "TouchScreenGestures",
+                                            "Vehicle"}));
         ASSERT_NE(GetTimeManager(), nullptr);
         const int32_t firstFrame = GetTimeManager()->GetFrameCount();
         for (int frame = 0; frame < 3; ++frame)
@@ -365,7 +367,7 @@ TEST(PlayerStartup, StartsAgainAfterACleanUpWithThePlayerDataArchiveMountedAnew)
     EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
     PlayerLoadFirstScene();
     ASSERT_NE(GetRuntimeSceneManager()->GetActiveScene(), nullptr);
-    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->CountRoots(), 4u);
+    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->CountRoots(), 6u);
     EXPECT_TRUE(PlayerCleanup(true));
 }
 
