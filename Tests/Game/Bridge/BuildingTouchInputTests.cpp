@@ -200,12 +200,15 @@ TEST_F(BuildingTouchInputTest, ADragFromAJointBuildsPastTheThresholdOrTheHoldTim
     m_Touch->OnDragMove(Drag(Screen({2.0f, 0.0f}), Screen({2.0f, 0.0f}) + Vector2{-12.0f, 0.0f}));
     EXPECT_TRUE(m_Input->IsBuilding());
     m_Input->CancelDrag();
+    m_Touch->OnDragEnd(Drag(Screen({2.0f, 0.0f}), Screen({2.0f, 0.0f}) + Vector2{-12.0f, 0.0f}));
+    // The last drag's acceptance does not carry over: a drag that may not build pans.
     m_Tutorial->set_DragBuildingAllowed(false);
     m_Touch->OnFingerDown(0, joint);
     m_Touch->OnDragBegin(Drag(joint, joint + Vector2{-30.0f, 0.0f}));
     m_Touch->OnDragMove(Drag(joint, joint + Vector2{-60.0f, 0.0f}, Vector2{-30.0f, 0.0f}));
     EXPECT_FALSE(m_Input->IsBuilding());
     EXPECT_FALSE(m_Touch->dragAccepted);
+    EXPECT_FLOAT_EQ(m_Camera->dragAccumulator.x, 30.0f);
 }
 
 TEST_F(BuildingTouchInputTest, ADragEndingWhereThePlacementRulesRefuseBuildsNothingAndPlaysTheRefusalSound)
