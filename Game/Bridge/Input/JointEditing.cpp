@@ -100,10 +100,9 @@ void JointEditing::SelectJoint(Vector2 screenPosition)
     JointSelected.Raise(made);
 }
 
-void JointEditing::OnDragMove(Ref<ClassicGestures::DragGestureRecognizer> gesture)
+void JointEditing::OnDragMove(Ref<ClassicGestures::DragGestureRecognizer>)
 {
     MoveSelected(dragRecognizer->get_Position());
-    (void)gesture;
 }
 
 void JointEditing::MoveSelected(Vector2 screenPosition)
