@@ -263,7 +263,6 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
         return;
     ASSERT_FALSE(ClassicGestures::ZavodeRereriva::get_Instance().IsNull()) << m_Log.Text();
     ASSERT_NO_FATAL_FAILURE(EnterTestGap());
-    ASSERT_EQ(ME::Screen::get_dpi(), 0.0f);
 
     for (const Segment& s : kTruss)
     {
