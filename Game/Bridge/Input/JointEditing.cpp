@@ -100,10 +100,9 @@ void JointEditing::SelectJoint(Vector2 screenPosition)
     JointSelected.Raise(made);
 }
 
-void JointEditing::OnDragMove(Ref<ClassicGestures::DragGestureRecognizer> gesture)
+void JointEditing::OnDragMove(Ref<ClassicGestures::DragGestureRecognizer>)
 {
     MoveSelected(dragRecognizer->get_Position());
-    (void)gesture;
 }
 
 void JointEditing::MoveSelected(Vector2 screenPosition)
@@ -229,8 +228,12 @@ void JointEditing::Commit()
         for (int32_t i = 0; i < selection->links->Count(); ++i)
             buildingController->RemoveLink((*selection->links)[i], false);
         selection->links->Clear();
+        DropLooseJoints(rebuiltLinks);
         if (!CreateLinks(selection->previousLinks, selection->links))
+        {
             WarnOnce(warnedRestoreRefused, kRestoreRefused);
+            DropLooseJoints(selection->previousLinks);
+        }
         selection->valid = true;
         JointMoved.Raise(selection);
         selection = nullptr;
@@ -286,6 +289,17 @@ bool JointEditing::CreateLinks(Ref<JointLinkRecordList> records, Ref<JointMoveSe
             created->Add(link);
         }
     return !refused;
+}
+
+void JointEditing::DropLooseJoints(Ref<JointLinkRecordList> records)
+{
+    for (int32_t i = 0; i < records->Count(); ++i)
+        for (Vector2 end : {(*records)[i]->endA, (*records)[i]->endB})
+        {
+            Ref<BridgeJoint> joint = buildingController->FindJointAt(end.x, end.y);
+            if (IsAlive(joint.Get()) && !joint->isFixed && joint->GetLinks()->Count() == 0)
+                buildingController->DeletePart(Ref<BridgeElement>(joint.Get()), false, false);
+        }
 }
 
 // --- Helpers ---

@@ -201,6 +201,9 @@ private:
     // Links from the records, decks first (role Deck), then the others (role Support), each in list
     // order, added to `created`; false at the first the controller refuses.
     bool CreateLinks(Ref<JointLinkRecordList> records, Ref<JointMoveSelection::LinkList> created);
+    // A refused creation may leave the joints it made behind: those at the records' ends that
+    // carry no link and are no anchor go.
+    void DropLooseJoints(Ref<JointLinkRecordList> records);
 };
 
 } // namespace Game

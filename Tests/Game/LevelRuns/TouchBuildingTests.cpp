@@ -263,7 +263,6 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
         return;
     ASSERT_FALSE(ClassicGestures::ZavodeRereriva::get_Instance().IsNull()) << m_Log.Text();
     ASSERT_NO_FATAL_FAILURE(EnterTestGap());
-    ASSERT_EQ(ME::Screen::get_dpi(), 0.0f);
 
     for (const Segment& s : kTruss)
     {
@@ -276,6 +275,33 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
     const std::string touched = BridgeBytes(m_Controller->GetBridgeModel());
     const int32_t touchedCost = m_Controller->ComputeBuiltCost(nullptr);
     ASSERT_FALSE(touched.empty());
+
+    // A drag from empty ground pans the camera by the drag, once (the kit's own one-finger drag is
+    // off in the start scene's gesture source, so the camera hears of it only from the touch
+    // input): the view moves against the finger by about the finger's travel, its inertia and
+    // region being the camera's own.
+    {
+        const Vector2 before = Game::GridMath::GridToScreen(2.0f, 0.0f);
+        const Vector2 from = Game::GridMath::GridToScreen(2.0f, 5.0f);
+        const Vector2 to = from + Vector2{-60.0f, 0.0f};
+        using Mirel::Host::TouchPhase;
+        Mirel::Host::DeliverFingerEvent(0, TouchPhase::Began, from.x, ViewY(from.y));
+        Frame();
+        for (int i = 1; i <= 10; ++i)
+        {
+            const Vector2 at = from + (to - from) * (static_cast<float>(i) / 10.0f);
+            Mirel::Host::DeliverFingerEvent(0, TouchPhase::Moved, at.x, ViewY(at.y));
+            Frame();
+        }
+        Mirel::Host::DeliverFingerEvent(0, TouchPhase::Ended, to.x, ViewY(to.y));
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        const Vector2 after = Game::GridMath::GridToScreen(2.0f, 0.0f);
+        EXPECT_GT(after.x - before.x, 30.0f);
+        EXPECT_LT(after.x - before.x, 90.0f);
+        EXPECT_NEAR(after.y - before.y, 0.0f, 1.0f);
+        EXPECT_EQ(m_Controller->GetBuiltLinkCount(), int32_t(kTruss.size()));
+    }
 
     const Game::RunResult result = Drive(20.0);
     EXPECT_EQ(result, Game::RunResult::Won) << m_Log.Text();
