@@ -4,6 +4,8 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/Mono/StoredBytes.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
@@ -298,6 +300,47 @@ TEST_F(ShaderAssetTest, AShaderWhoseSubShadersAllDropIsSetToTheDefaultShader)
     EXPECT_NE(shader.GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
     EXPECT_EQ(m_ErrorShader->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
     EXPECT_STREQ(shader.GetName(), "Test/Runs");
+}
+
+TEST_F(ShaderAssetTest, WithoutADeviceTheParseWaitsForOne)
+{
+    shader.GetSubProgramBlob() = programs;
+    SetGfxDevice(nullptr);
+    shader.SetScriptAndParse(kRunnableSource);
+    EXPECT_TRUE(shader.NeedsParse());
+    EXPECT_EQ(shader.GetRuntimeShader(), nullptr);
+    EXPECT_EQ(shader.GetSubProgramBlob(), programs);
+    SetGfxDevice(&device);
+    shader.ParseIfNeeded();
+    EXPECT_TRUE(shader.IsSupported());
+    EXPECT_FALSE(shader.NeedsParse());
+    EXPECT_STREQ(shader.GetName(), "Test/Runs");
+}
+
+TEST_F(ShaderAssetTest, TheDefaultTreeGoesAtShutdownAndNoShaderKeepsIt)
+{
+    ShaderObject onDefault;
+    ASSERT_EQ(onDefault->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
+    SetCurrentShaderName("Test/Last");
+    Shader::ShutdownShaders();
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
+    EXPECT_EQ(onDefault->GetRuntimeShader(), nullptr);
+    EXPECT_EQ(m_ErrorShader->GetRuntimeShader(), nullptr);
+    EXPECT_TRUE(GetCurrentShaderName().empty());
+    // The error shader stays cached; its tree is gone with the default.
+    EXPECT_EQ(Shader::GetErrorShader(), m_ErrorShader);
+}
+
+TEST_F(ShaderAssetTest, ScriptKeywordsChangeTheGlobalPassContext)
+{
+    ShaderKeywordSet& keywords = GetGlobalShaderPassContext().keywords;
+    const ShaderKeywordSet saved = keywords;
+    const int32_t index = GetOrCreateShaderKeyword("TEST_SCRIPT_KEYWORD");
+    Shader::EnableGlobalKeyword("TEST_SCRIPT_KEYWORD");
+    EXPECT_TRUE(keywords.IsEnabled(index));
+    Shader::DisableGlobalKeyword("TEST_SCRIPT_KEYWORD");
+    EXPECT_FALSE(keywords.IsEnabled(index));
+    keywords = saved;
 }
 
 TEST_F(ShaderAssetTest, ConstructionLoadAndPreparationUseTheDefaultTreeUntilParsed)
