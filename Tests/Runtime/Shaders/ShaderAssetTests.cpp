@@ -473,6 +473,32 @@ TEST_F(ShaderAssetTest, BatchingTagsAndSubShaderTags)
     }
 }
 
+// The error shader as the built-in resources load it, before any is installed.
+using ErrorShaderLoadTest = ShaderTreeTest;
+
+TEST_F(ErrorShaderLoadTest, AnErrorShaderLoadedWithoutADeviceBecomesTheDefaultOnceParsed)
+{
+    GetGraphicsCaps().gles.apiLevel = 2;
+    BuiltinShaderPlaces builtins;
+    Shader& error = builtins.Make("Internal-ErrorShader.shader");
+    error.SetScriptDontDirty(kRunnableSource);
+    error.GetSubProgramBlob() = BinaryRecordWriting::Blob({PlainRecord(), PlainRecord()});
+    error.PrepareAfterLoadThreaded();
+    SetGfxDevice(nullptr);
+    error.InitializeAfterLoad(0);
+    EXPECT_EQ(Shader::GetErrorShader(), &error);
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
+
+    SetGfxDevice(&device);
+    EXPECT_EQ(Shader::GetErrorShader(), &error);
+    ASSERT_NE(error.GetRuntimeShader(), nullptr);
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), error.GetRuntimeShader());
+    // A shader made now starts on it.
+    ShaderObject made;
+    EXPECT_EQ(made->GetRuntimeShader(), error.GetRuntimeShader());
+    EXPECT_EQ(GetInternalClearShader(), nullptr);
+}
+
 // --- Dependencies by name ---
 
 class ShaderDependencyTest : public ShaderAssetTest
