@@ -471,6 +471,10 @@ TEST_F(ShaderAssetTest, BatchingTagsAndSubShaderTags)
         const int32_t batching = ShaderTagNameToID("DisableBatching");
         EXPECT_EQ(shader.FindSubShaderWithTag(batching, ShaderTagNameToID("LODFading")), c.mode == 2 ? 0 : -1);
     }
+    // The shader's own LOD limit; its one sub-shader (LOD 0) stays active.
+    shader.SetMaximumLOD(100);
+    EXPECT_EQ(shader.GetMaximumLOD(), 100);
+    EXPECT_EQ(shader.GetActiveSubShaderIndex(), 0);
 }
 
 // The error shader as the built-in resources load it, before any is installed.
