@@ -73,9 +73,9 @@ inline int32_t Id(const char* name)
 
 // passCount passes; pass 0 gets a vertex and a fragment program when runnable, so that its
 // application answers channel bindings.
-inline Shader* MakeShader(std::initializer_list<Declared> properties, int32_t passCount = 1, bool runnable = false)
+inline Corvan::RuntimeShader* MakeTree(std::initializer_list<Declared> properties, int32_t passCount = 1,
+                                       bool runnable = false)
 {
-    Shader* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
     auto* tree = MIREL_NEW(Corvan::RuntimeShader, kMemShader);
     auto* subShader = MIREL_NEW(Corvan::SubShader, kMemShader);
     for (int32_t i = 0; i < passCount; ++i)
@@ -110,7 +110,13 @@ inline Shader* MakeShader(std::initializer_list<Declared> properties, int32_t pa
     tree->SetDefaultProperties(defaults);
     defaults->Release();
     tree->SelectActiveSubShader();
-    shader->SetRuntimeShader(tree);
+    return tree;
+}
+
+inline Shader* MakeShader(std::initializer_list<Declared> properties, int32_t passCount = 1, bool runnable = false)
+{
+    Shader* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    shader->SetRuntimeShader(MakeTree(properties, passCount, runnable));
     return shader;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -205,6 +206,55 @@ TEST_F(MaterialBuildTest, TheActualQueueIsTheOverrideFromZeroUpAndElseTheShaders
         material->SetRenderQueue(c.custom);
         EXPECT_EQ(material->GetActualRenderQueue(), c.expected) << c.custom;
     }
+}
+
+TEST_F(MaterialBuildTest, AShaderThatDoesNotResolveMeansTheErrorShader)
+{
+    ShaderTesting::BuiltinShaderPlaces builtins;
+    Shader& error = builtins.MakeErrorShader(MakeTree({kColor}, 3));
+    struct Case
+    {
+        const char* what;
+        bool destroyed;
+    };
+    for (const Case c : {Case{"none", false}, Case{"destroyed", true}})
+    {
+        SCOPED_TRACE(c.what);
+        Material* material = NewMaterial(nullptr);
+        if (c.destroyed)
+        {
+            Shader* gone = MakeShader({kCutoff});
+            material->SetShader(gone);
+            DestroySingleObject(gone);
+        }
+        EXPECT_EQ(material->GetShader(), &error);
+        EXPECT_EQ(material->ResolveShader(), nullptr);
+        EXPECT_EQ(material->GetPassCount(), 3);
+        material->BuildProperties();
+        EXPECT_TRUE(material->IsBuilt());
+        EXPECT_TRUE(material->HasProperty(Id("_Color")));
+    }
+    // Without "Standard" in the name map the default material draws with the error shader.
+    Material* standard = Keep(Material::GetDefaultMaterial());
+    EXPECT_EQ(standard->GetShader(), &error);
+    EXPECT_EQ(standard->GetHideFlags(), 61u);
+    Material::CleanupClass();
+    Material::InitializeClass();
+}
+
+TEST_F(MaterialBuildTest, ReleasingTheShaderDataUnbuildsEveryMaterialUntilItIsUsedAgain)
+{
+    Material* material = NewMaterial(NewShader({kCutoff}));
+    material->SetFloat(Id("_Cutoff"), 0.3f);
+    SharedMaterialData* held = material->AcquireSharedMaterialData();
+    Material::ReleaseAllShaderData();
+    // A renderer's reference keeps what it queued.
+    EXPECT_EQ(SheetFloat(*held, "_Cutoff"), 0.3f);
+    held->Release();
+    EXPECT_FALSE(material->IsBuilt());
+    EXPECT_EQ(material->PeekSharedMaterialData()->shader, nullptr);
+    EXPECT_EQ(material->PeekSharedMaterialData()->properties.GetPropertyCount(), 0);
+    EXPECT_EQ(material->GetFloat(Id("_Cutoff")), 0.3f);
 }
 
 // --- Shared data ---
