@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/MeshContent.h"
+#include "Tools/ContentBuilder/ShaderBaker.h"
 
 #include <nlohmann/json.hpp>
 
@@ -472,12 +473,16 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
     {
         const std::string text = ReadFileBeside(*source.text, file.source->path, "text",
                                                 file.source->path + ": object '" + source.name + "'");
-        static_cast<TextAsset&>(object).SetScriptText(core::string(text.data(), text.size()));
+        // Stored as it is: a shader would parse a text handed to it through its setter.
+        static_cast<TextAsset&>(object).SetScriptDontDirty(core::string(text.data(), text.size()));
         bytes = WriteObject(object);
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("text", "the text asset does not read its text back");
     }
+
+    if (source.programs != nullptr)
+        bytes = SetBakedSubPrograms(source, tree, bytes);
 
     source.built = bytes;
     dynamic_array<uint8_t> data(kMemSerialization);
@@ -508,6 +513,56 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
 
     bool ignored = false;
     ReadObject(object, source.defaults, ignored);
+}
+
+std::vector<uint8_t> ObjectBuilder::SetBakedSubPrograms(ObjectSource& source, const TypeTree& tree,
+                                                        const std::vector<uint8_t>& bytes)
+{
+    const std::string where = m_File->source->path + ": object '" + source.name + "'";
+    const ContentJson* records = source.programs;
+    ContentJson described;
+    if (records->is_string())
+    {
+        const std::string text = ReadFileBeside(*records, m_File->source->path, "programs", where);
+        try
+        {
+            described = ContentJson::parse(text);
+        }
+        catch (const ContentJson::parse_error& e)
+        {
+            FailAt("programs", std::string("not valid JSON: ") + e.what());
+        }
+        records = &described;
+    }
+    const BakedSubPrograms baked = BakeSubPrograms(*records, where + ": programs");
+
+    // A shader's own write keeps no sub-programs (what it writes counts as baked), so the blob and
+    // its size go into the stored bytes along the tree, and the shader's read, which decompresses
+    // them, is the check.
+    StoredValue value;
+    size_t position = 0;
+    if (!ParseStoredValue(tree.Root(), bytes.data(), bytes.size(), position, value))
+        FailAt("programs", "the shader's stored data does not follow its type tree");
+    StoredValue* size = FindChildValue(value, "decompressedSize");
+    StoredValue* blob = FindChildValue(value, "m_SubProgramBlob");
+    StoredValue* elements = blob != nullptr ? FindChildValue(*blob, "Array") : nullptr;
+    if (size == nullptr || size->bytes.size() != 4 || elements == nullptr || !elements->IsArray())
+        FailAt("programs", "the class stores no 'decompressedSize' and 'm_SubProgramBlob'");
+    std::memcpy(size->bytes.data(), &baked.decompressedSize, 4);
+    StoredValue element;
+    if (!MakeDefaultValue(ArrayElementNode(elements->node), element) || element.bytes.size() != 1)
+        FailAt("programs", "'m_SubProgramBlob' is not an array of bytes");
+    elements->items.assign(baked.compressed.size(), element);
+    for (size_t i = 0; i < baked.compressed.size(); ++i)
+        elements->items[i].bytes[0] = baked.compressed[i];
+
+    std::vector<uint8_t> set;
+    WriteStoredValue(value, set);
+    bool corrupted = false;
+    const uint64_t read = ReadObject(*source.object, set, corrupted);
+    if (corrupted || read != set.size())
+        FailAt("programs", "the shader does not read its sub-programs back");
+    return set;
 }
 
 void ObjectBuilder::Apply(StoredValue& value, const ContentJson& json, const std::string& path)
