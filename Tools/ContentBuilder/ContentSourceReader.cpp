@@ -197,7 +197,7 @@ void ReadSerializedFile(FileSource& file)
         if (entry.contains("text"))
         {
             if (!IsDerivedFrom(object.classID, kTextAssetClassID))
-                Fail(named + ": only a 'TextAsset' or a class derived from it takes 'text'");
+                Fail(named + ": only a 'TextAsset' takes 'text'");
             object.text = &entry["text"];
         }
         if (entry.contains("programs"))
