@@ -105,7 +105,14 @@ void ReadSerializedFile(FileSource& file)
 {
     const std::string& where = file.source->path;
     const ContentJson& json = *file.json;
-    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects", "bundle"}, where);
+    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects", "bundle", "referencedAs"}, where);
+    if (json.contains("referencedAs"))
+    {
+        const ContentJson& path = json["referencedAs"];
+        if (!path.is_string() || path.get<std::string>().empty())
+            Fail(where + ": 'referencedAs' must be the path other files store for this one");
+        file.referencedAs = path.get<std::string>();
+    }
     if (json.contains("formatVersion"))
     {
         const ContentJson& version = json["formatVersion"];

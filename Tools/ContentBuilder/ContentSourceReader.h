@@ -74,6 +74,9 @@ struct FileSource
     bool isArchive = false;
     SerializedFileWriteSettings settings;
     std::vector<std::string> externals;
+    // The path other files of the build store in their externals for this one, when it is not its
+    // data name: the built-in resource file is known to the engine by a path of its own.
+    std::string referencedAs;
     std::vector<ObjectSource> objects;
     std::map<std::string, size_t> objectsByName;
     BuiltArchive archive;

@@ -367,6 +367,29 @@ TEST_F(ContentBuilderLoading, ReferencesReachObjectsOfOtherFilesThroughTheExtern
     EXPECT_EQ(local->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("other.assets"), 9));
 }
 
+// A file with a path of its own is stored under that path in the other files' externals, and
+// their references reach its objects there.
+TEST_F(ContentBuilderLoading, AFileReferencedByItsOwnPathIsStoredSoInTheExternals)
+{
+    const std::string resources = R"({"referencedAs": "library/sample resources", "objects": [
+        {"name": "Builtin", "class": "BuilderSample", "pathID": 17, "fields": {"m_Value": 5}}]})";
+    const std::string user = R"({"externals": ["sample resources"], "objects": [
+        {"name": "User", "class": "BuilderSample", "fields": {"m_Target": {"file": "sample resources", "name": "Builtin"}}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("user.assets", user), Source("sample resources", resources)}, built, error)) << error;
+    Install(built);
+    m_Manager.SetPathRemap(S("library/sample resources"), S(m_Folder.PathOf("sample resources")));
+
+    BuilderSample* sample = Load<BuilderSample>("user.assets", 1);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("library/sample resources"), 17));
+    Object* builtin = DereferenceInstanceID(sample->m_Target.GetInstanceID());
+    ASSERT_NE(builtin, nullptr);
+    m_Loaded.push_back(builtin->GetInstanceID());
+    EXPECT_EQ(static_cast<BuilderSample*>(builtin)->m_Value, 5);
+}
+
 // Text assets need nothing of their own from the builder; a script manager gets the markers of its
 // assemblies in the "Managed" folder, and a name that is not a plain file name is refused.
 TEST_F(ContentBuilderLoading, TextAssetsAndTheScriptManagersAssemblies)
@@ -523,6 +546,9 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
          "bad.json: object 'A': 'text' must be a plain file name beside the content file, not '../a.txt'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "text": 3}]})"}},
          "bad.json: object 'A': 'text' must be a file name"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "programs": []}]})"}},
+         "bad.json: object 'A': only a 'Shader' takes 'programs'"},
+        {{{"bad", R"({"referencedAs": ""})"}}, "bad.json: 'referencedAs' must be the path other files store for this one"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "field": {}}]})"}},
          "bad.json: object 0: unknown key 'field'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "T"}]}},
