@@ -1,15 +1,20 @@
 #pragma once
 
-#include "Tools/ContentBuilder/ContentSourceReader.h"
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// As the content builder reads its JSON (ContentSourceReader.h).
+using ContentJson = nlohmann::ordered_json;
+
 // The content builder's shader baker: a shader's compiled sub-programs, described in JSON, become
 // the binary records the shader builder reads (Runtime/Shaders/Parser/BinarySubProgram.h), indexed
 // in one blob that is stored LZ4-compressed with its decompressed size. Private to the content
-// builder; throws ContentError naming `where` and the record and key at fault.
+// builder (its own library, over the engine's layers up to the managers, so that the device suites
+// bake the built-in shaders as the build does); throws ContentError naming `where` and the record
+// and key at fault.
 //
 // One record, every key but "type" optional:
 //
