@@ -610,13 +610,51 @@ void ObjectBuilder::Apply(StoredValue& value, const ContentJson& json, const std
     }
 }
 
+namespace
+{
+// The text a map's key is stored as: a string, or a structure of one string (a property name).
+StoredValue* MapKeyText(StoredValue& first)
+{
+    if (std::strcmp(first.node.GetType(), "string") == 0)
+        return &first;
+    if (first.items.size() == 1 && std::strcmp(first.items[0].node.GetType(), "string") == 0)
+        return &first.items[0];
+    return nullptr;
+}
+} // namespace
+
 void ObjectBuilder::ApplyArray(StoredValue& array, const ContentJson& json, const std::string& path)
 {
-    if (!json.is_array())
-        FailAt(path, "expected an array, not " + JsonTypeName(json));
     const TypeTreeIterator element = ArrayElementNode(array.node);
     if (!element)
         FailAt(path, "the array's layout names no element");
+    // A map keyed by text may be written as an object: {"_Color": {"r": 1, ...}}, in that order.
+    if (json.is_object() && std::strcmp(element.GetType(), "pair") == 0)
+    {
+        array.items.clear();
+        array.items.resize(json.size());
+        size_t i = 0;
+        for (const auto& entry : json.items())
+        {
+            const std::string entryPath = JoinPath(path, entry.key());
+            StoredValue& pair = array.items[i++];
+            StoredValue* first = nullptr;
+            StoredValue* second = nullptr;
+            if (MakeDefaultValue(element, pair))
+            {
+                first = FindChildValue(pair, "first");
+                second = FindChildValue(pair, "second");
+            }
+            StoredValue* key = first != nullptr ? MapKeyText(*first) : nullptr;
+            if (key == nullptr || second == nullptr)
+                FailAt(path, "the map is not keyed by text: write its entries as an array of {\"first\", \"second\"}");
+            ApplyString(*key, ContentJson(entry.key()), entryPath);
+            Apply(*second, entry.value(), entryPath);
+        }
+        return;
+    }
+    if (!json.is_array())
+        FailAt(path, "expected an array, not " + JsonTypeName(json));
     array.items.clear();
     array.items.resize(json.size());
     for (size_t i = 0; i < json.size(); ++i)
