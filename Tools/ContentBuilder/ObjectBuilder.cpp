@@ -28,6 +28,8 @@
 
 namespace
 {
+constexpr ClassID kShaderClassID = 48;
+
 std::string JsonTypeName(const ContentJson& json)
 {
     return json.type_name();
@@ -273,8 +275,9 @@ std::vector<uint8_t> ObjectBuilder::SetFields(ObjectSource& source, TypeTree& tr
         position != source.defaults.size())
         FailAt("", std::string("the type tree of class '") + className + "' does not describe its stored data");
 
-    // The object's name lands in its stored name unless the fields set that themselves.
-    StoredValue* storedName = FindChildValue(value, "m_Name");
+    // The object's name lands in its stored name unless the fields set that themselves. A shader's
+    // name is the one its source declares, which it stores once parsed.
+    StoredValue* storedName = IsDerivedFrom(source.classID, kShaderClassID) ? nullptr : FindChildValue(value, "m_Name");
     if (storedName != nullptr && std::strcmp(storedName->node.GetType(), "string") == 0 &&
         (source.fields == nullptr || !source.fields->contains("m_Name")))
         ApplyString(*storedName, ContentJson(source.name), "m_Name");
@@ -664,6 +667,44 @@ void ObjectBuilder::ApplyArray(StoredValue& array, const ContentJson& json, cons
             FailAt(elementPath, "the element has no fixed layout to start from");
         Apply(array.items[i], json[i], elementPath);
     }
+    SortMapByReferenceKeys(array);
+}
+
+// A map keyed by object references holds its entries in the order of the objects' instance ids,
+// which the build gives out: its entries are put in that order, so that the content lists them
+// in any order it likes. Entries of one key keep their order.
+void ObjectBuilder::SortMapByReferenceKeys(StoredValue& array) const
+{
+    const TypeTreeIterator element = ArrayElementNode(array.node);
+    if (!element || std::strcmp(element.GetType(), "pair") != 0 || array.items.empty())
+        return;
+    StoredValue* first = FindChildValue(array.items[0], "first");
+    if (first == nullptr || !IsReferenceType(first->node.GetType()))
+        return;
+    IFileKeyRemapper* keys = GetFileKeyRemapper();
+    if (keys == nullptr)
+        return;
+    std::vector<std::pair<InstanceID, size_t>> order;
+    for (size_t i = 0; i < array.items.size(); ++i)
+    {
+        StoredValue* key = FindChildValue(array.items[i], "first");
+        const StoredValue* fileID = key != nullptr ? FindChildValue(*key, "m_FileID") : nullptr;
+        const StoredValue* pathID = key != nullptr ? FindChildValue(*key, "m_PathID") : nullptr;
+        if (fileID == nullptr || pathID == nullptr || fileID->bytes.size() != 4 || pathID->bytes.size() != 8)
+            return;
+        int32_t storedFileID = 0;
+        int64_t storedPathID = 0;
+        std::memcpy(&storedFileID, fileID->bytes.data(), 4);
+        std::memcpy(&storedPathID, pathID->bytes.data(), 8);
+        order.push_back({storedPathID != 0 ? keys->FileKeyToInstanceID(storedFileID, storedPathID) : 0, i});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<StoredValue> sorted;
+    sorted.reserve(order.size());
+    for (const auto& entry : order)
+        sorted.push_back(std::move(array.items[entry.second]));
+    array.items = std::move(sorted);
 }
 
 void ObjectBuilder::ApplyString(StoredValue& value, const ContentJson& json, const std::string& path)

@@ -64,6 +64,7 @@ private:
     void Apply(StoredValue& value, const ContentJson& json, const std::string& path);
     void ApplyArray(StoredValue& array, const ContentJson& json, const std::string& path);
     void ApplyLeaf(StoredValue& value, const ContentJson& json, const std::string& path);
+    void SortMapByReferenceKeys(StoredValue& array) const;
     void ApplyString(StoredValue& value, const ContentJson& json, const std::string& path);
     void ApplyReference(StoredValue& value, const ContentJson& json, const std::string& path);
     [[noreturn]] void FailAt(const std::string& path, const std::string& message) const;

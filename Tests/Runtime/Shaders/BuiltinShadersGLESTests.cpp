@@ -1,5 +1,9 @@
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Files/Compression/Compressor.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -15,11 +19,9 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
-#include "Tools/ContentBuilder/ContentError.h"
-#include "Tools/ContentBuilder/ShaderBaker.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdlib>
@@ -29,8 +31,9 @@
 #include <string>
 #include <vector>
 
-// The engine's own shaders as Content/ holds them, baked as the content builder bakes them, built
-// and drawn on the OpenGL ES device over a headless context at both levels.
+// The engine's own shaders as the player loads them from the built data (the built-in resource
+// file and globalgamemanagers.assets), parsed and drawn on the OpenGL ES device over a headless
+// context at both levels.
 
 namespace
 {
@@ -44,29 +47,6 @@ std::string ReadContentFile(const std::string& name)
     return text.str();
 }
 
-// The blob as a loaded shader holds it: baked, then decompressed to its stored size.
-std::vector<uint8_t> LoadedBlob(const std::string& shaderName)
-{
-    BakedSubPrograms baked;
-    try
-    {
-        baked = BakeSubPrograms(ContentJson::parse(ReadContentFile(shaderName + ".programs.json")), shaderName);
-    }
-    catch (const ContentError& e)
-    {
-        ADD_FAILURE() << e.message;
-        return {};
-    }
-    std::vector<uint8_t> blob(baked.decompressedSize);
-    IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemDefault);
-    uint64_t consumed = baked.compressed.size();
-    uint64_t produced = blob.size();
-    EXPECT_TRUE(decompressor->Decompress(baked.compressed.data(), &consumed, blob.data(), &produced));
-    EXPECT_EQ(produced, blob.size());
-    MIREL_DELETE(decompressor, kMemDefault);
-    return blob;
-}
-
 struct BuiltinShader
 {
     const char* file;
@@ -78,6 +58,8 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-Clear", "Hidden/InternalClear", 8},
     {"Standard", "Standard", 1},
 };
+constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+constexpr int64_t kStandardPathID = 2;
 
 class BuiltinShadersGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
 {
@@ -89,6 +71,9 @@ protected:
     {
         HeadlessGLES::SetUpTestSuite();
         InitializeCorvanGlobals();
+        ShaderTesting::EnsureShaderClasses();
+        if (GetFileSystemPtr() == nullptr)
+            CreateFileSystem();
     }
     static void TearDownTestSuite()
     {
@@ -117,14 +102,28 @@ protected:
         m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
         m_Device->SetRenderTarget(m_Color, m_Depth);
         m_Device->SetViewport({0, 0, kSize, kSize});
+
+        // The data as the player start-up maps it.
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        GetPersistentManager().SetPathRemap(core::string("globalgamemanagers.assets"),
+                                            core::string(MIREL_DATA_DIR "/globalgamemanagers.assets"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
     }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            Shader::InstallBuiltinShaders(nullptr, nullptr);
-            for (Shader* shader : {&m_Error, &m_Clear, &m_Standard})
-                shader->SetRuntimeShader(nullptr);
+            if (m_Standard != nullptr)
+                DestroySingleObject(m_Standard);
+            GetResourceManagerBuiltins().UnloadBuiltinResources();
+            Shader::DeleteDefaultShader();
+            DestroyBuiltinResources();
+            CreateBuiltinResources();
+            CleanupPersistentManager();
             LogCapture capture;
             m_Device->DestroyRenderSurface(m_Color);
             m_Device->DestroyRenderSurface(m_Depth);
@@ -135,36 +134,42 @@ protected:
         HeadlessGLES::TearDown();
     }
 
-    // Parses and builds the content shader into `shader`; false with a failure when it does not.
-    bool Build(const BuiltinShader& source, Shader& shader)
+    // The shader loaded (and so parsed) from where the player finds it: the error and clear shaders
+    // through the built-in resources, "Standard" from globalgamemanagers.assets. Null with a failure
+    // when it does not load or does not run on the device.
+    Shader* Load(const BuiltinShader& source)
     {
-        shader.SetCompiledPrograms(LoadedBlob(source.file));
-        shader.SetPersistent(true);
-        const std::string text = ReadContentFile(std::string(source.file) + ".shader");
-        std::vector<int32_t> dependencies;
-        ShaderErrors errors;
-        Corvan::ParserShader* parsed = nullptr;
-        Corvan::RuntimeShader* tree;
+        Shader* shader = nullptr;
         {
             LogCapture capture;
-            tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
-                                       m_Device->GetRenderer(), &shader);
+            if (&source == &kBuiltinShaders[0])
+                shader = Shader::GetErrorShader();
+            else if (&source == &kBuiltinShaders[1])
+                shader = GetInternalClearShader();
+            else
+            {
+                const InstanceID id = GetPersistentManager().InstanceIDForPathObject(
+                    core::string("globalgamemanagers.assets"), kStandardPathID);
+                shader = m_Standard = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+            }
             EXPECT_EQ(capture.Text(), "") << source.file;
         }
-        Corvan::DestroyParserShader(parsed);
-        EXPECT_FALSE(errors.HasErrors()) << source.file;
-        if (tree == nullptr)
+        if (shader == nullptr)
         {
-            ADD_FAILURE() << source.file << " built no shader";
-            return false;
+            ADD_FAILURE() << source.file << " did not load";
+            return nullptr;
         }
-        shader.SetRuntimeShader(tree);
-        return true;
-    }
-
-    Shader& ShaderFor(const BuiltinShader& source)
-    {
-        return &source == &kBuiltinShaders[0] ? m_Error : &source == &kBuiltinShaders[1] ? m_Clear : m_Standard;
+        // The error shader's own tree is the default tree, which "supported" tells apart from.
+        const bool runs = &source == &kBuiltinShaders[0]
+                              ? shader->GetRuntimeShader() != nullptr &&
+                                    shader->GetRuntimeShader() == Shader::GetDefaultRuntimeShader()
+                              : shader->IsSupported();
+        EXPECT_TRUE(runs) << source.file;
+        EXPECT_STREQ(shader->GetName(), source.name);
+        EXPECT_EQ(std::string(shader->GetScript().c_str()), ReadContentFile(std::string(source.file) + ".shader"));
+        // Parsed: the compiled programs went with the parse.
+        EXPECT_TRUE(shader->GetSubProgramBlob().empty());
+        return runs ? shader : nullptr;
     }
 
     // The unit quad with identity matrices: over the whole viewport in clip space.
@@ -215,9 +220,7 @@ protected:
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
-    Shader m_Error{3};
-    Shader m_Clear{5};
-    Shader m_Standard{7};
+    Shader* m_Standard = nullptr;
     ShaderPassContext m_Context;
 };
 } // namespace
@@ -229,10 +232,10 @@ TEST_P(BuiltinShadersGLESTests, EveryBuiltinShaderBuildsWithSupportedPrograms)
     for (const BuiltinShader& source : kBuiltinShaders)
     {
         SCOPED_TRACE(source.file);
-        Shader& shader = ShaderFor(source);
-        if (!Build(source, shader))
+        Shader* shader = Load(source);
+        if (shader == nullptr)
             continue;
-        const Corvan::RuntimeShader& tree = *shader.GetRuntimeShader();
+        const Corvan::RuntimeShader& tree = *shader->GetRuntimeShader();
         ASSERT_EQ(tree.GetSubShaderCount(), 1);
         const Corvan::SubShader& subShader = tree.GetSubShader(0);
         ASSERT_EQ(subShader.GetPassCount(), source.passCount);
@@ -254,10 +257,11 @@ TEST_P(BuiltinShadersGLESTests, EveryBuiltinShaderBuildsWithSupportedPrograms)
 // The error shader's one pass paints the whole target in the colour its source writes, magenta.
 TEST_P(BuiltinShadersGLESTests, TheErrorShaderDrawsItsSolidColourOnEveryPixel)
 {
-    ASSERT_TRUE(Build(kBuiltinShaders[0], m_Error));
+    Shader* error = Load(kBuiltinShaders[0]);
+    ASSERT_NE(error, nullptr);
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-    Corvan::Pass* pass = m_Error.GetRuntimeShader()->GetSubShader(0).GetPass(0);
-    DrawFullTargetQuad(pass->Apply(0, nullptr, m_Context, &m_Error));
+    Corvan::Pass* pass = error->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    DrawFullTargetQuad(pass->Apply(0, nullptr, m_Context, error));
     EXPECT_EQ(CountWrong(Read(), [](int32_t, int32_t) { return std::array<int32_t, 4>{255, 0, 255, 255}; }), 0);
 }
 
@@ -265,8 +269,7 @@ TEST_P(BuiltinShadersGLESTests, TheErrorShaderDrawsItsSolidColourOnEveryPixel)
 // the clear shader's colour pass changes only the inner rectangle.
 TEST_P(BuiltinShadersGLESTests, TheClearShaderClearsOnlyThePartialViewport)
 {
-    ASSERT_TRUE(Build(kBuiltinShaders[1], m_Clear));
-    Shader::InstallBuiltinShaders(nullptr, &m_Clear);
+    ASSERT_NE(Load(kBuiltinShaders[1]), nullptr);
     ASSERT_FALSE(GetGraphicsCaps().clearHonoursViewport);
     ClearRenderTarget(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0, m_Context);
     m_Device->SetViewport({1, 1, kSize - 2, kSize - 2});

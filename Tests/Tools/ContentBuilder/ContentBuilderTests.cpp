@@ -24,6 +24,8 @@
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -35,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <cstdint>
 #include <cstring>
@@ -419,7 +422,8 @@ TEST_F(ContentBuilderLoading, TextAssetsAndTheScriptManagersAssemblies)
 TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
 {
     std::vector<ContentSource> sources;
-    for (const char* name : {"globalgamemanagers", "level0", "sharedassets0.assets"})
+    for (const char* name : {"globalgamemanagers", "level0", "sharedassets0.assets", "globalgamemanagers.assets",
+                             "mirel default resources"})
     {
         const std::string path = std::string(MIREL_CONTENT_DIR) + "/" + name + ".json";
         sources.push_back({path, DataNameOfContentPath(path), ReadText(path)});
@@ -435,6 +439,23 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     ASSERT_NE(time, nullptr);
     EXPECT_FLOAT_EQ(time->GetFixedTime().deltaTime, 0.02f);
     EXPECT_FLOAT_EQ(time->GetTimeScale(), 1.0f);
+
+    // The name map lists the engine's shaders by their declared names, each stored where the
+    // engine looks for it: the built-in ones in the built-in resource file under its engine path,
+    // at their local ids. The map's entries come back whatever order the content lists them in.
+    // (Dereferencing them would parse them, which needs a graphics device; the player's start-up
+    // and the OpenGL ES suites load them.)
+    ScriptMapper* mapper = Load<ScriptMapper>("globalgamemanagers", 14);
+    ASSERT_NE(mapper, nullptr);
+    const std::map<InstanceID, std::string> expected = {
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 17), "Hidden/InternalErrorShader"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 68), "Hidden/InternalClear"},
+        {m_Manager.InstanceIDForPathObject(S("globalgamemanagers.assets"), 2), "Standard"},
+    };
+    std::map<InstanceID, std::string> listed;
+    for (const auto& [shader, name] : mapper->GetObjectToName())
+        listed[shader.GetInstanceID()] = name.c_str();
+    EXPECT_EQ(listed, expected);
 
     // Every game object of the scene holds its transform first, and the transform points back:
     // the whole scene file loads in one step, each reference resolving to its object however the
