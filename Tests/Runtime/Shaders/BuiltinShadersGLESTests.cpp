@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/DeviceClear.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
@@ -71,12 +72,30 @@ protected:
     {
         HeadlessGLES::SetUpTestSuite();
         InitializeCorvanGlobals();
-        ShaderTesting::EnsureShaderClasses();
+        // The classes the shaders and materials need, materials with their class set-up.
+        if (FindClassRecord(Mirel::Material::kClassID) == nullptr)
+        {
+            static const ImplementedClass kClasses[] = {
+                Abstract<Object>(),
+                Abstract<GameManager>(),
+                Abstract<GlobalGameManager>(),
+                Concrete<EditorExtension>(),
+                Abstract<NamedObject>(),
+                Concrete<TextAsset>(),
+                ConcreteWithMode<Shader>(),
+                Concrete<ScriptMapper>(),
+                Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+            };
+            RegisterClassList(kClasses, std::size(kClasses));
+            InitializeClassRegistry();
+            RunClassInitCallbacks();
+        }
         if (GetFileSystemPtr() == nullptr)
             CreateFileSystem();
     }
     static void TearDownTestSuite()
     {
+        RunClassCleanupCallbacks();
         CleanupCorvanGlobals();
         HeadlessGLES::TearDownTestSuite();
     }
@@ -280,6 +299,45 @@ TEST_P(BuiltinShadersGLESTests, TheClearShaderClearsOnlyThePartialViewport)
                              return std::array<int32_t, 4>{inner ? 0 : 255, 0, inner ? 255 : 0, 255};
                          }),
               0);
+}
+
+// A material of the error shader sets up its pass and the full-target quad reads back, on every
+// pixel, the colour the shader's source writes.
+TEST_P(BuiltinShadersGLESTests, AMaterialOfTheErrorShaderDrawsItsColourOnEveryPixel)
+{
+    Shader* error = Load(kBuiltinShaders[0]);
+    ASSERT_NE(error, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*error, 0);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    const ShaderChannelBindings* channels = material->SetPass(0, m_Context, 0);
+    EXPECT_NE(channels, nullptr);
+    DrawFullTargetQuad(channels);
+    EXPECT_EQ(CountWrong(Read(), [](int32_t, int32_t) { return std::array<int32_t, 4>{255, 0, 255, 255}; }), 0);
+    DestroySingleObject(material);
+}
+
+// A material whose shader does not resolve, none set or one destroyed since, draws with the error
+// shader: the same colour on every pixel.
+TEST_P(BuiltinShadersGLESTests, AMaterialWhoseShaderDoesNotResolveDrawsTheErrorShadersColour)
+{
+    ASSERT_NE(Load(kBuiltinShaders[0]), nullptr);
+    for (const bool destroyedShader : {false, true})
+    {
+        SCOPED_TRACE(destroyedShader ? "a destroyed shader" : "no shader");
+        Mirel::Material* material = Mirel::Material::Create();
+        if (destroyedShader)
+        {
+            Shader* gone = ShaderTesting::ProduceShader();
+            material->SetShader(gone);
+            DestroySingleObject(gone);
+        }
+        ASSERT_EQ(material->ResolveShader(), nullptr);
+        ASSERT_EQ(material->GetShader(), Shader::GetErrorShader());
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        DrawFullTargetQuad(material->SetPass(0, m_Context, 0));
+        EXPECT_EQ(CountWrong(Read(), [](int32_t, int32_t) { return std::array<int32_t, 4>{255, 0, 255, 255}; }), 0);
+        DestroySingleObject(material);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BuiltinShadersGLESTests, testing::Values(1, 3),
