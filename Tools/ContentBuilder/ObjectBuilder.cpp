@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -631,15 +632,21 @@ void ObjectBuilder::ApplyArray(StoredValue& array, const ContentJson& json, cons
     const TypeTreeIterator element = ArrayElementNode(array.node);
     if (!element)
         FailAt(path, "the array's layout names no element");
-    // A map keyed by text may be written as an object: {"_Color": {"r": 1, ...}}, in that order.
+    // A map keyed by text may be written as an object, {"_Color": {"r": 1, ...}}: its entries are
+    // stored in the byte-wise order of their names, as the classes write such maps.
     if (json.is_object() && std::strcmp(element.GetType(), "pair") == 0)
     {
-        array.items.clear();
-        array.items.resize(json.size());
-        size_t i = 0;
+        std::vector<std::pair<std::string, const ContentJson*>> entries;
         for (const auto& entry : json.items())
+            entries.emplace_back(entry.key(), &entry.value());
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        array.items.clear();
+        array.items.resize(entries.size());
+        size_t i = 0;
+        for (const auto& [name, entryValue] : entries)
         {
-            const std::string entryPath = JoinPath(path, entry.key());
+            const std::string entryPath = JoinPath(path, name);
             StoredValue& pair = array.items[i++];
             StoredValue* first = nullptr;
             StoredValue* second = nullptr;
@@ -651,8 +658,8 @@ void ObjectBuilder::ApplyArray(StoredValue& array, const ContentJson& json, cons
             StoredValue* key = first != nullptr ? MapKeyText(*first) : nullptr;
             if (key == nullptr || second == nullptr)
                 FailAt(path, "the map is not keyed by text: write its entries as an array of {\"first\", \"second\"}");
-            ApplyString(*key, ContentJson(entry.key()), entryPath);
-            Apply(*second, entry.value(), entryPath);
+            ApplyString(*key, ContentJson(name), entryPath);
+            Apply(*second, *entryValue, entryPath);
         }
         return;
     }

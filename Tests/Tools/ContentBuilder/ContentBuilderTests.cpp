@@ -24,7 +24,12 @@
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
@@ -391,6 +396,58 @@ TEST_F(ContentBuilderLoading, AFileReferencedByItsOwnPathIsStoredSoInTheExternal
     ASSERT_NE(builtin, nullptr);
     m_Loaded.push_back(builtin->GetInstanceID());
     EXPECT_EQ(static_cast<BuilderSample*>(builtin)->m_Value, 5);
+}
+
+// A material names its shader like any reference and writes its saved properties and tag map as
+// objects keyed by name, in any order; it loads with them.
+TEST_F(ContentBuilderLoading, MaterialsBindTheirShaderAndSavedPropertiesByName)
+{
+    const std::string assets = R"({"objects": [
+        {"name": "Plain", "class": "Shader", "fields": {"m_Script":
+            "Shader \"Test/Plain\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { } } }"}},
+        {"name": "Red", "class": "Material", "fields": {
+            "m_Shader": "Plain", "m_ShaderKeywords": "FOG_LINEAR", "m_CustomRenderQueue": 2450,
+            "stringTagMap": {"RenderType": "Opaque"},
+            "m_SavedProperties": {
+                "m_TexEnvs": {"_MainTex": {"m_Scale": {"x": 2, "y": 3}}},
+                "m_Floats": {"_Glossiness": 0.25, "_Cutoff": 0.5},
+                "m_Colors": {"_MainColor": {"r": 0, "g": 1, "b": 0, "a": 1}, "_Color": {"r": 1, "g": 0, "b": 0, "a": 1}}}}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("materials.assets", assets)}, built, error)) << error;
+    Install(built);
+
+    // Loading parses the shader, which needs a device; the shader has no programs the device
+    // makes, so it falls back, and the material keeps what it saved.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    LogCapture unsupported;
+    Mirel::Material* material = Load<Mirel::Material>("materials.assets", 2);
+    ASSERT_NE(material, nullptr);
+    Shader* shader = material->ResolveShader();
+    ASSERT_NE(shader, nullptr);
+    m_Loaded.push_back(shader->GetInstanceID());
+    EXPECT_EQ(shader->GetInstanceID(), m_Manager.InstanceIDForPathObject(S("materials.assets"), 1));
+    EXPECT_STREQ(material->GetShaderKeywords().c_str(), "FOG_LINEAR");
+    EXPECT_EQ(material->GetCustomRenderQueue(), 2450);
+    EXPECT_EQ(material->GetTag(ShaderTagNameToID("RenderType")), ShaderTagNameToID("Opaque"));
+    const MirelPropertySheet& saved = material->GetSavedProperties();
+    ASSERT_EQ(saved.m_Floats.count(GetPropertyID("_Cutoff")), 1u);
+    ASSERT_EQ(saved.m_TexEnvs.count(GetPropertyID("_MainTex")), 1u);
+    ASSERT_EQ(saved.m_Colors.count(GetPropertyID("_MainColor")), 1u);
+    ASSERT_EQ(saved.m_Colors.count(GetPropertyID("_Color")), 1u);
+    EXPECT_FLOAT_EQ(saved.m_Floats.at(GetPropertyID("_Cutoff")), 0.5f);
+    EXPECT_FLOAT_EQ(saved.m_Floats.at(GetPropertyID("_Glossiness")), 0.25f);
+    EXPECT_FLOAT_EQ(saved.m_TexEnvs.at(GetPropertyID("_MainTex")).m_Scale.y, 3.0f);
+    EXPECT_FLOAT_EQ(saved.m_Colors.at(GetPropertyID("_MainColor")).g, 1.0f);
+    EXPECT_FLOAT_EQ(saved.m_Colors.at(GetPropertyID("_Color")).r, 1.0f);
+    SetGfxDevice(nullptr);
+
+    // A map keyed by references cannot be written by name.
+    const std::string byName = R"({"objects": [{"name": "ScriptMapper", "class": "ScriptMapper",
+        "fields": {"m_Shaders": {"m_ObjectToName": {"Plain": "Test/Plain"}}}}]})";
+    EXPECT_FALSE(BuildContent({Source("bad.assets", byName)}, built, error));
+    EXPECT_NE(error.find("field 'm_Shaders.m_ObjectToName': the map is not keyed by text"), std::string::npos) << error;
 }
 
 // Text assets need nothing of their own from the builder; a script manager gets the markers of its
