@@ -29,8 +29,6 @@
 
 namespace
 {
-constexpr ClassID kShaderClassID = 48;
-
 std::string JsonTypeName(const ContentJson& json)
 {
     return json.type_name();
@@ -276,9 +274,8 @@ std::vector<uint8_t> ObjectBuilder::SetFields(ObjectSource& source, TypeTree& tr
         position != source.defaults.size())
         FailAt("", std::string("the type tree of class '") + className + "' does not describe its stored data");
 
-    // The object's name lands in its stored name unless the fields set that themselves. A shader's
-    // name is the one its source declares, which it stores once parsed.
-    StoredValue* storedName = IsDerivedFrom(source.classID, kShaderClassID) ? nullptr : FindChildValue(value, "m_Name");
+    // The object's name lands in its stored name unless the fields set that themselves.
+    StoredValue* storedName = FindChildValue(value, "m_Name");
     if (storedName != nullptr && std::strcmp(storedName->node.GetType(), "string") == 0 &&
         (source.fields == nullptr || !source.fields->contains("m_Name")))
         ApplyString(*storedName, ContentJson(source.name), "m_Name");
