@@ -33,7 +33,7 @@
 #include <vector>
 
 // The engine's own shaders as the player loads them from the built data (the built-in resource
-// file and globalgamemanagers.assets), parsed and drawn on the OpenGL ES device over a headless
+// file), parsed and drawn on the OpenGL ES device over a headless
 // context at both levels.
 
 namespace
@@ -60,7 +60,7 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Standard", "Standard", 1},
 };
 constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
-constexpr int64_t kStandardPathID = 2;
+constexpr int64_t kStandardPathID = 200;
 
 class BuiltinShadersGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
 {
@@ -126,8 +126,6 @@ protected:
         CreatePersistentManager();
         GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
                                             core::string(MIREL_DATA_DIR "/mirel default resources"));
-        GetPersistentManager().SetPathRemap(core::string("globalgamemanagers.assets"),
-                                            core::string(MIREL_DATA_DIR "/globalgamemanagers.assets"));
         DestroyBuiltinResources();
         CreateBuiltinResources();
         GetResourceManagerBuiltins().RegisterBuiltinResources();
@@ -154,7 +152,8 @@ protected:
     }
 
     // The shader loaded (and so parsed) from where the player finds it: the error and clear shaders
-    // through the built-in resources, "Standard" from globalgamemanagers.assets. Null with a failure
+    // through the built-in resources, "Standard" from the same file by its local id (the name map
+    // finds it there). Null with a failure
     // when it does not load or does not run on the device.
     Shader* Load(const BuiltinShader& source)
     {
@@ -168,7 +167,7 @@ protected:
             else
             {
                 const InstanceID id = GetPersistentManager().InstanceIDForPathObject(
-                    core::string("globalgamemanagers.assets"), kStandardPathID);
+                    core::string(kBuiltinResourcesPath), kStandardPathID);
                 shader = m_Standard = dynamic_cast<Shader*>(DereferenceInstanceID(id));
             }
             EXPECT_EQ(capture.Text(), "") << source.file;

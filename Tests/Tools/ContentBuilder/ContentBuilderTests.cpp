@@ -497,9 +497,8 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     EXPECT_FLOAT_EQ(time->GetFixedTime().deltaTime, 0.02f);
     EXPECT_FLOAT_EQ(time->GetTimeScale(), 1.0f);
 
-    // The name map lists the engine's shaders by their declared names, each stored where the
-    // engine looks for it: the built-in ones in the built-in resource file under its engine path,
-    // at their local ids. The map's entries come back whatever order the content lists them in.
+    // The name map lists the engine's shaders by their declared names, all in the built-in resource
+    // file under its engine path, the error and clear shaders at the local ids the engine asks for. The map's entries come back whatever order the content lists them in.
     // (Dereferencing them would parse them, which needs a graphics device; the player's start-up
     // and the OpenGL ES suites load them.)
     ScriptMapper* mapper = Load<ScriptMapper>("globalgamemanagers", 14);
@@ -507,7 +506,7 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     const std::map<InstanceID, std::string> expected = {
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 17), "Hidden/InternalErrorShader"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 68), "Hidden/InternalClear"},
-        {m_Manager.InstanceIDForPathObject(S("globalgamemanagers.assets"), 2), "Standard"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 200), "Standard"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())
@@ -626,6 +625,13 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
          "bad.json: object 'A': 'text' must be a file name"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "programs": []}]})"}},
          "bad.json: object 'A': only a 'Shader' takes 'programs'"},
+        // A shader's compiled sub-programs: inline records or a JSON file beside.
+        {{{"bad", R"({"objects": [{"name": "S", "class": "Shader", "programs": [{"code": "x"}]}]})"}},
+         "bad.json: object 'S': programs: program 0: 'type': is missing"},
+        {{{"bad", R"({"objects": [{"name": "S", "class": "Shader", "programs": {"type": 5}}]})"}},
+         "bad.json: object 'S': programs: 'programs' must be an array of sub-program records"},
+        {{{"bad", R"({"objects": [{"name": "S", "class": "Shader", "programs": "../p.json"}]})"}},
+         "bad.json: object 'S': 'programs' must be a plain file name beside the content file, not '../p.json'"},
         {{{"bad", R"({"referencedAs": ""})"}}, "bad.json: 'referencedAs' must be the path other files store for this one"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "field": {}}]})"}},
          "bad.json: object 0: unknown key 'field'"},
