@@ -134,6 +134,19 @@ void NameToObjectMap::Transfer(TransferFunction& transfer)
         for (auto& [reference, name] : stored)
             objectToName.try_emplace(reference, std::move(name));
     }
+    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        // Keys are constant in a map, which the plain map remap therefore only visits: each entry
+        // moves to its new reference here.
+        ShaderObjectToNameMap remapped;
+        for (auto& [reference, name] : objectToName)
+        {
+            PPtr<Shader> key = reference;
+            transfer.Transfer(key, "first");
+            remapped.try_emplace(key, std::move(name));
+        }
+        objectToName.swap(remapped);
+    }
     else
         transfer.Transfer(objectToName, "m_ObjectToName");
 }
@@ -154,7 +167,7 @@ void ScriptMapper::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Shaders, "m_Shaders");
     if constexpr (!TransferFunction::IsRemapPPtrTransfer())
         transfer.Transfer(m_PreloadShaders, "m_PreloadShaders", kPreloadShadersMetaFlags);
-    if constexpr (TransferFunction::IsReading() && !TransferFunction::IsRemapPPtrTransfer())
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
     {
         if (!skipShaders)
             RebuildNameIndex();

@@ -12,6 +12,8 @@
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -309,9 +311,24 @@ int32_t Shader::GetMaximumLOD() const
     return m_RuntimeShader != nullptr ? m_RuntimeShader->GetMaximumLOD() : -1;
 }
 
+int32_t Shader::GetBatchingMode() const
+{
+    return m_RuntimeShader != nullptr ? m_RuntimeShader->GetBatchingMode() : 0;
+}
+
+void Shader::EnableGlobalKeyword(const char* name)
+{
+    GetGlobalShaderPassContext().keywords.Enable(GetOrCreateShaderKeyword(name));
+}
+
+void Shader::DisableGlobalKeyword(const char* name)
+{
+    GetGlobalShaderPassContext().keywords.Disable(GetOrCreateShaderKeyword(name));
+}
+
 bool Shader::IsBatchingDisabled(float lodFade) const
 {
-    const int32_t mode = m_RuntimeShader != nullptr ? m_RuntimeShader->GetBatchingMode() : 0;
+    const int32_t mode = GetBatchingMode();
     if (mode == 1)
         return true;
     if (mode == 2)

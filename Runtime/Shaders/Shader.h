@@ -91,6 +91,12 @@ public:
     int32_t GetMaximumLOD() const;
     // Batching mode 1 always, mode 2 while LOD-fading.
     bool IsBatchingDisabled(float lodFade) const;
+    // The tree's batching mode; 0 without a tree.
+    int32_t GetBatchingMode() const;
+
+    // A keyword of the global pass context on or off (the scripts' Shader.EnableKeyword).
+    static void EnableGlobalKeyword(const char* name);
+    static void DisableGlobalKeyword(const char* name);
 
     // The built-in error shader (loaded on first call; its tree becomes the default tree), none
     // when the built-in resources lack it.
