@@ -15,8 +15,10 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/Texture.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Shader.h"
+#include "ScriptAPI/Graphics/Texture.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
@@ -69,6 +71,18 @@ float GammaToLinear(float value)
 {
     return value <= 0.04045f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f);
 }
+
+class PlainTexture : public ::Texture
+{
+public:
+    explicit PlainTexture(MemoryLabel label) : ::Texture(label) {}
+    int32_t GetDimension() const override { return kTexDim2D; }
+    int32_t GetWidth() const override { return 4; }
+    int32_t GetHeight() const override { return 4; }
+    void UnloadFromGfx(bool) override {}
+    void UploadToGfx() override {}
+    bool ExtractImage(ImageBuffer&, int32_t, bool, int32_t) const override { return false; }
+};
 
 // A shader of one sub-shader with two passes that declares "_Color" (a colour), "_Cutoff" and
 // "_MainTex", listed in the global name map as "Test/Board"; each test runs in gamma space unless
@@ -251,10 +265,23 @@ TEST_F(ScriptMaterialTest, CopyPropertiesFromANullMaterialIsLoggedAndChangesNoth
     EXPECT_EQ(Native(material).GetShaderInstanceID(), m_Shader->GetInstanceID());
 }
 
-// Setting a texture's offset keeps its scale and the other way round; mainTextureScale is
-// "_MainTex"'s, and a texture property the material lacks reads as scale one, no offset.
-TEST_F(ScriptMaterialTest, TextureScaleAndOffsetAreSetApart)
+// A texture set by name is the one read back (as its twin) and saved; null clears it. Setting a
+// texture's offset keeps its scale and the other way round; mainTextureScale is "_MainTex"'s, and
+// a texture property the material lacks reads as scale one, no offset.
+TEST_F(ScriptMaterialTest, TexturesAndTheirScaleAndOffsetAreSetApart)
 {
+    Ref<Script::Material> textured = NewMaterial(ShaderTwin());
+    auto* native = MIREL_NEW(PlainTexture, kMemTexture, kMemTexture);
+    Object::AssignNewInstanceId(*native);
+    m_Made.push_back(native->GetInstanceID());
+    Ref<Script::Texture> texture = Ref<Script::Texture>::FromObject(ObjectToScriptingObject(native));
+    textured->SetTexture(Text("_MainTex"), texture);
+    EXPECT_EQ(textured->GetTexture(Text("_MainTex")).GetObject(), texture.GetObject());
+    EXPECT_EQ(Native(textured).GetSavedProperties().m_TexEnvs.at(m_MainTexId).m_Texture.GetInstanceID(),
+              native->GetInstanceID());
+    textured->SetTexture(Text("_MainTex"), Ref<Script::Texture>());
+    EXPECT_TRUE(textured->GetTexture(Text("_MainTex")).IsNull());
+
     Ref<Script::Material> material = NewMaterial(ShaderTwin());
     EXPECT_FLOAT_EQ(material->get_mainTextureScale().x, 1.0f);
     material->set_mainTextureScale(Script::Vector2{2.0f, 3.0f});
