@@ -96,24 +96,33 @@ using MaterialSerializationTest = MaterialTest;
 
 TEST_F(MaterialSerializationTest, StoredPropertiesAreSortedByNameWhateverTheirIds)
 {
-    // Interned in reverse so that the ids run against the names.
-    const int32_t mainTex = Id("_SortMainTex");
-    const int32_t cutoff = Id("_SortCutoff");
-    const int32_t color = Id("_SortColor");
-    ASSERT_LT(mainTex, cutoff);
-    ASSERT_LT(cutoff, color);
-    Material* material = NewMaterial(nullptr);
-    material->SetName("Sorted");
-    material->SetRenderQueue(2450);
-    material->SetShaderKeywordsText("_A");
-    material->GetSavedProperties().m_Floats = {{mainTex, 3.0f}, {cutoff, 2.0f}, {color, 1.0f}};
+    struct Case
+    {
+        // Interned in this order, so that the ids run against the names in the first case.
+        const char* names[3];
+    };
+    const Case cases[] = {
+        {{"_SortMainTex", "_SortCutoff", "_SortColor"}},
+        {{"_MainTex", "_Cutoff", "_Color"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.names[0]);
+        const int32_t ids[3] = {Id(c.names[0]), Id(c.names[1]), Id(c.names[2])};
+        Material* material = NewMaterial(nullptr);
+        material->SetName("Sorted");
+        material->SetRenderQueue(2450);
+        material->SetShaderKeywordsText("_A");
+        material->GetSavedProperties().m_Floats = {{ids[0], 3.0f}, {ids[1], 2.0f}, {ids[2], 1.0f}};
 
-    StoredBytes expected;
-    expected.Head("Sorted", 0, "_A", 5, 2450).Int(0); // no tags
-    expected.Int(0);                                // no texture environments
-    expected.Int(3).Text("_SortColor").Float(1.0f).Text("_SortCutoff").Float(2.0f).Text("_SortMainTex").Float(3.0f);
-    expected.Int(0); // no colours
-    EXPECT_EQ(Written(*material), expected.data);
+        StoredBytes expected;
+        expected.Head("Sorted", 0, "_A", 5, 2450).Int(0); // no tags
+        expected.Int(0);                                // no texture environments
+        expected.Int(3).Text(c.names[2]).Float(1.0f).Text(c.names[1]).Float(2.0f).Text(c.names[0]).Float(3.0f);
+        expected.Int(0); // no colours
+        EXPECT_EQ(Written(*material), expected.data);
+    }
+    EXPECT_LT(Id("_SortMainTex"), Id("_SortColor"));
 }
 
 TEST_F(MaterialSerializationTest, EveryMapIsStoredInItsLayout)
