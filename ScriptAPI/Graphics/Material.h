@@ -39,7 +39,10 @@ class Material : public Object
     MIREL_METHOD(get_shader)
     MIREL_METHOD(set_shader)
 
-    void SetColor(int32_t id, Color value) { s_SetColor(this, id, BindingOf<Mirel::ScriptRuntime::BindingColor>(value)); }
+    void SetColor(int32_t id, Color value)
+    {
+        s_SetColor(this, id, BindingOf<Mirel::ScriptRuntime::BindingColor>(value));
+    }
     void SetColor(Ref<System::String> name, Color value) { SetColor(Shader::PropertyToID(name), value); }
     Color GetColor(int32_t id)
     {
@@ -133,10 +136,12 @@ private:
 public:
     MIREL_BOUND_MEMBER(s_GetShader, O*(O*), "MirelEngine.Material::get_shader()");
     MIREL_BOUND_MEMBER(s_SetShader, void(O*, O*), "MirelEngine.Material::set_shader(MirelEngine.Shader)");
-    MIREL_BOUND_MEMBER(s_SetColor, void(O*, int32_t, const C*),
-                       "MirelEngine.Material::INTERNAL_CALL_SetColor(MirelEngine.Material,System.Int32,MirelEngine.Color&)");
-    MIREL_BOUND_MEMBER(s_GetColor, void(O*, int32_t, C*),
-                       "MirelEngine.Material::INTERNAL_CALL_GetColor(MirelEngine.Material,System.Int32,MirelEngine.Color&)");
+    MIREL_BOUND_MEMBER(
+        s_SetColor, void(O*, int32_t, const C*),
+        "MirelEngine.Material::INTERNAL_CALL_SetColor(MirelEngine.Material,System.Int32,MirelEngine.Color&)");
+    MIREL_BOUND_MEMBER(
+        s_GetColor, void(O*, int32_t, C*),
+        "MirelEngine.Material::INTERNAL_CALL_GetColor(MirelEngine.Material,System.Int32,MirelEngine.Color&)");
     MIREL_BOUND_MEMBER(s_SetTexture, void(O*, int32_t, O*),
                        "MirelEngine.Material::SetTexture(System.Int32,MirelEngine.Texture)");
     MIREL_BOUND_MEMBER(s_GetTexture, O*(O*, int32_t), "MirelEngine.Material::GetTexture(System.Int32)");
@@ -149,7 +154,8 @@ public:
     MIREL_BOUND_MEMBER(s_SetTextureScale, void(O*, S*, const V2*),
                        "MirelEngine.Material::INTERNAL_CALL_SetTextureScale(MirelEngine.Material,System.String,"
                        "MirelEngine.Vector2&)");
-    MIREL_BOUND_MEMBER(s_SetFloat, void(O*, int32_t, float), "MirelEngine.Material::SetFloat(System.Int32,System.Single)");
+    MIREL_BOUND_MEMBER(s_SetFloat, void(O*, int32_t, float),
+                       "MirelEngine.Material::SetFloat(System.Int32,System.Single)");
     MIREL_BOUND_MEMBER(s_GetFloat, float(O*, int32_t), "MirelEngine.Material::GetFloat(System.Int32)");
     MIREL_BOUND_MEMBER(s_HasProperty, int32_t(O*, int32_t), "MirelEngine.Material::HasProperty(System.Int32)");
     MIREL_BOUND_MEMBER(s_GetPassCount, int32_t(O*), "MirelEngine.Material::get_passCount()");

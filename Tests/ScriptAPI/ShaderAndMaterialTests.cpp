@@ -98,8 +98,8 @@ protected:
                                                 {"_Cutoff", kShaderPropertyFloat, {0.5f}},
                                                 {"_MainTex", kShaderPropertyTexture, {}}},
                                                2);
-        m_Mapper = static_cast<ScriptMapper*>(
-            ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Mapper =
+            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Mapper->AddShader(*m_Shader, "Test/Board");
         SetGlobalManager(kManagerScriptMapper, m_Mapper);
     }
