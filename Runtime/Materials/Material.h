@@ -95,6 +95,10 @@ public:
     int32_t GetPassCount() const;
     // Pass passIndex of the sub-shader; the index is not checked here (see GetPassCount).
     const ShaderChannelBindings* SetPass(int32_t passIndex, ShaderPassContext& context, int32_t subShaderIndex);
+    // Builds and cleans the keys when needed, then applies the pass with the material's sheet and
+    // key, the material's keywords added to the context's for this call only. What the pass's
+    // application answers: null when it could not be set up. passIndex names the pass to its
+    // callers; the application needs the pass alone.
     const ShaderChannelBindings* SetPassWithShader(Corvan::Pass* pass, ShaderPassContext& context, Shader* shader,
                                                    int32_t passIndex);
     int32_t GetActualRenderQueue() const;

@@ -92,7 +92,6 @@ using StoredTags = std::multimap<core::string, core::string, ByteLess>;
 struct StoredPropertySheet
 {
     static const char* GetTypeString() { return "MirelPropertySheet"; }
-    static constexpr uint64_t kMinimumStoredSize = 12;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

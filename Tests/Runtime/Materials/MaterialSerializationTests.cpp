@@ -16,6 +16,27 @@ namespace
 using namespace MaterialTesting;
 using Mirel::Material;
 
+// A material of an older layout that stored its name and queue only.
+class OldLayoutMaterial : public NamedObject
+{
+    MIREL_DECLARE_OBJECT_CLASS(OldLayoutMaterial, NamedObject, 21)
+
+public:
+    explicit OldLayoutMaterial(MemoryLabel label) : NamedObject(label) {}
+    int32_t queue = 2999;
+};
+} // namespace
+
+template <class TransferFunction>
+void OldLayoutMaterial::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(queue, "m_CustomRenderQueue");
+}
+MIREL_IMPLEMENT_OBJECT_TRANSFERS(OldLayoutMaterial)
+
+namespace
+{
 // The stored form written by hand, 32-bit values little- or big-endian.
 struct StoredBytes
 {
@@ -276,6 +297,22 @@ TEST_F(MaterialSerializationTest, AConvertingReadTakesWhatTheTreeHolds)
     EXPECT_EQ(target->GetCustomRenderQueue(), 1000);
     EXPECT_EQ(target->GetTagMap(), source->GetTagMap());
     EXPECT_EQ(target->GetSavedProperties().m_Floats.at(Id("_Gloss")), 0.5f);
+}
+
+TEST_F(MaterialSerializationTest, AConvertingReadKeepsWhatTheStoredLayoutLacks)
+{
+    // An older layout: only the name and the queue.
+    Material* material = NewMaterial(nullptr);
+    material->SetOverrideTag("RenderType", "Opaque");
+    material->GetSavedProperties().m_Floats[Id("_Gloss")] = 0.5f;
+    material->SetRenderQueue(1000);
+    OldLayoutMaterial old(kMemDefault);
+    old.SetName("Old");
+    ObjectTransferTesting::Read(*material, old, sizeof(old), true);
+    EXPECT_STREQ(material->GetName(), "Old");
+    EXPECT_EQ(material->GetCustomRenderQueue(), 2999);
+    EXPECT_EQ(material->GetTag(ShaderTagNameToID("RenderType")), ShaderTagNameToID("Opaque"));
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.at(Id("_Gloss")), 0.5f);
 }
 
 TEST_F(MaterialSerializationTest, TruncatedOrLyingBytesAreReportedAndNeverOverrun)

@@ -73,8 +73,10 @@ inline int32_t Id(const char* name)
 
 // passCount passes; pass 0 gets a vertex and a fragment program when runnable, so that its
 // application answers channel bindings.
+// With depthWriteProperty, pass 0's depth write reads that float property: the shader's state
+// then depends on it.
 inline Corvan::RuntimeShader* MakeTree(std::initializer_list<Declared> properties, int32_t passCount = 1,
-                                       bool runnable = false)
+                                       bool runnable = false, const char* depthWriteProperty = nullptr)
 {
     auto* tree = MIREL_NEW(Corvan::RuntimeShader, kMemShader);
     auto* subShader = MIREL_NEW(Corvan::SubShader, kMemShader);
@@ -109,6 +111,13 @@ inline Corvan::RuntimeShader* MakeTree(std::initializer_list<Declared> propertie
     }
     tree->SetDefaultProperties(defaults);
     defaults->Release();
+    if (depthWriteProperty != nullptr)
+    {
+        subShader->GetPass(0)->state.depth[Corvan::PassState::kDepthWrite] =
+            Corvan::StateValue::Property(Id(depthWriteProperty));
+        std::vector<int32_t> dependencies;
+        tree->ResolveDependencies(dependencies, false);
+    }
     tree->SelectActiveSubShader();
     return tree;
 }

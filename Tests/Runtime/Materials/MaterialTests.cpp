@@ -445,6 +445,30 @@ TEST_F(MaterialPropertyTest, CopyingPropertiesTakesTheOthersLayoutAndKeepsTheOwn
     EXPECT_EQ(target->GetSavedProperties().m_Floats.at(Id("_Glossiness")), 0.6f);
 }
 
+TEST_F(MaterialPropertyTest, OnlyWritesOfStatePropertiesDirtyTheKeys)
+{
+    Shader* shader = Keep(MakeShader({kCutoff}, 1, false));
+    shader->SetRuntimeShader(MakeTree({kCutoff, {"_ZWrite", kShaderPropertyFloat, {1.0f}}}, 1, true, "_ZWrite"));
+    ASSERT_EQ(shader->GetRuntimeShader()->GetStatePropertyIds(), std::vector<int32_t>{Id("_ZWrite")});
+    Material* material = NewMaterial(shader);
+    const uint32_t writing = material->PeekSharedMaterialData()->stateKey;
+
+    material->SetFloat(Id("_Cutoff"), 0.1f);
+    EXPECT_FALSE(material->PeekSharedMaterialData()->HasFlag(SharedMaterialData::kStateDirty));
+    material->SetFloat(Id("_ZWrite"), 0.0f);
+    EXPECT_TRUE(material->PeekSharedMaterialData()->HasFlag(SharedMaterialData::kStateDirty));
+
+    // Shaders flush changed materials before their trees change: keys clean, flag cleared.
+    Material::FlushChangedMaterials();
+    const SharedMaterialData& shared = *material->PeekSharedMaterialData();
+    EXPECT_FALSE(shared.HasFlag(SharedMaterialData::kStateDirty));
+    EXPECT_FALSE(shared.HasFlag(SharedMaterialData::kPropertiesChanged));
+    EXPECT_NE(shared.stateKey, writing);
+    const Corvan::Pass& pass = *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    ASSERT_NE(pass.state.FindStateObjects(int32_t(shared.stateKey)), nullptr);
+    EXPECT_FALSE(pass.state.FindStateObjects(int32_t(shared.stateKey))->depth->sourceState.depthWrite);
+}
+
 // --- Keywords ---
 
 TEST_F(MaterialTest, KeywordsChangeTheTextAndDirtyTheKeysOnlyWhenTheyChange)
