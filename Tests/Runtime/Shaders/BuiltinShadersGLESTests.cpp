@@ -2,8 +2,6 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -13,8 +11,8 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/Parser/ShaderBuilder.h"
-#include "Runtime/Shaders/Parser/ShaderParseTree.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
@@ -33,8 +31,8 @@
 #include <vector>
 
 // The engine's own shaders as the player loads them from the built data (the built-in resource
-// file), parsed and drawn on the OpenGL ES device over a headless
-// context at both levels.
+// file), parsed and drawn on the OpenGL ES device over a headless context at both levels, with
+// the materials that use them.
 
 namespace
 {
