@@ -73,6 +73,7 @@
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
@@ -273,7 +274,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Cameras, and the immediate-mode GUI's styles and contents.
     RegisterClass<Camera>(image);
-    // Render materials and the renderer's material slots.
+    // Shaders, materials and the renderer's material slots.
+    RegisterClass<Shader>(image);
     RegisterClass<Material>(image);
     RegisterClass<Renderer>(image);
     RegisterClass<SkinnedMeshRenderer>(image);

@@ -8,6 +8,7 @@ class String;
 }
 
 // The property id of a name a script passes ("MirelEngine.Shader::PropertyToID" and the material
-// calls that take a property name): interned when new; a null string gives -1 and interns nothing.
+// calls that take a property name): interned when new; a null or empty string gives -1 and
+// interns nothing.
 // Main thread, after start-up.
 int32_t ScriptingStringToPropertyID(const System::String* name);

@@ -10,7 +10,10 @@ Ref<Material> Renderer::get_material()
     Ref<Material> first = (*m_Materials)[0];
     if (!EngineObjectIsAlive(Ref<Object>(first.Get())) || first.Get() == m_OwnMaterial.Get())
         return first;
-    m_OwnMaterial = Object::Instantiate<Material>(first);
+    // The copy constructor brings the shader, the saved values and the settings; the values only
+    // the working properties hold (those its shader does not declare) come with the full copy.
+    m_OwnMaterial = Mirel::ScriptRuntime::New<Material>(first);
+    m_OwnMaterial->CopyPropertiesFromMaterial(first);
     (*m_Materials)[0] = m_OwnMaterial;
     return m_OwnMaterial;
 }

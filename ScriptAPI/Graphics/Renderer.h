@@ -6,11 +6,12 @@
 
 // The renderer: what makes a game object visible, as far as scripts read and set its material
 // slots and switch it on and off. The engine has no native renderer component yet, so the slots
-// live in a managed field of this behaviour; the shared and the own materials are then one array,
-// and every read hands out a copy of it while every write stores a copy of what it is given. Only
-// material makes an own instance: it copies the first slot's material once and keeps the copy
-// there, so that setting its properties changes this renderer alone; nothing else holds the copy,
-// so it is destroyed at once with the renderer. Its
+// (references to engine materials) live in a managed field of this behaviour; the shared and the
+// own materials are then one array, and every read hands out a copy of it while every write stores
+// a copy of what it is given. Only material makes an own instance: it copies the first slot's
+// material once, every value included, and keeps the copy there, so that setting its properties
+// changes this renderer alone; nothing else holds the copy, so it is destroyed at once with the
+// renderer. Its
 // managed name is "MirelEngine.Rendering.Renderer": the engine's class table maps
 // "MirelEngine.Renderer" to the native renderer class, which component lookups would then search
 // for instead of this script. Main thread only.

@@ -120,7 +120,8 @@ TEST_F(ScriptMeshFilterTest, VerticesAreCopiedAndColoursMustMatchThem)
 
 TEST(ScriptMaterial, PropertiesAreKeptByNameAndTheTextureScaleStartsAtOne)
 {
-    Ref<Script::Material> material = Script::ScriptableObject::CreateInstance<Script::Material>();
+    // Without a shader every value lives in the working properties alone.
+    Ref<Script::Material> material = SR::New<Script::Material>(Ref<Script::Shader>());
     EXPECT_FLOAT_EQ(material->get_mainTextureScale().x, 1.0f);
     EXPECT_FLOAT_EQ(material->get_mainTextureScale().y, 1.0f);
     material->set_mainTextureScale(Script::Vector2{3.0f, 0.5f});

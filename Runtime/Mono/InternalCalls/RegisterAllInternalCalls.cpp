@@ -33,6 +33,8 @@
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
 #include "Runtime/Mono/InternalCalls/TextureBindings.h"
+#include "Runtime/Mono/InternalCalls/ShaderBindings.h"
+#include "Runtime/Mono/InternalCalls/MaterialBindings.h"
 #include "Runtime/Mono/InternalCalls/WWWBindings.h"
 // Render settings and animators.
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
@@ -84,6 +86,9 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
     &RegisterTextureBindings,
+    // Shaders by name and the global keywords; the materials' properties, passes and constructors.
+    &RegisterShaderBindings,
+    &RegisterMaterialBindings,
     // Web requests.
     &RegisterWWWBindings,
     // The render settings' ambient intensity and the animators' parameters.

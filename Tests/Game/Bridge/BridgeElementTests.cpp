@@ -55,7 +55,7 @@ protected:
         BridgeTest::SetUp();
         m_Controller->linearDrag = 0.25f;
         for (Ref<Material>& material : m_Materials)
-            material = ME::ScriptableObject::CreateInstance<Material>();
+            material = SR::New<Material>(Ref<ME::Shader>());
     }
 
     void TearDown() override

@@ -83,7 +83,8 @@ protected:
 
     Ref<BridgeJoint> Joint(float x, float y) { return m_Controller->CreateJoint(false, x, y); }
 
-    static Ref<ME::Material> NewMaterial() { return ME::ScriptableObject::CreateInstance<ME::Material>(); }
+    // Without a shader: the values live in the material's working properties.
+    static Ref<ME::Material> NewMaterial() { return SR::New<ME::Material>(Ref<ME::Shader>()); }
 
     // A link with its stress display and, when asked, a renderer with one material, set up between
     // two new joints.

@@ -133,7 +133,7 @@ protected:
     // A material that goes with the test.
     Ref<ME::Material> NewMaterial()
     {
-        m_Materials.push_back(ME::ScriptableObject::CreateInstance<ME::Material>());
+        m_Materials.push_back(SR::New<ME::Material>(Ref<ME::Shader>()));
         return m_Materials.back();
     }
 

@@ -7,7 +7,6 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "ScriptAPI/Assets/ScriptableObject.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Material.h"
@@ -80,7 +79,7 @@ protected:
         body->SetActive(false);
         body->AddComponent<ME::Rigidbody>();
         Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(body);
-        m_Materials.push_back(ME::ScriptableObject::CreateInstance<ME::Material>());
+        m_Materials.push_back(SR::New<ME::Material>(Ref<ME::Shader>()));
         m_Materials.back()->SetColor(Text(VehicleDamageColor::kColorProperty), Color{0.1f, 0.0f, 0.0f, 0.0f});
         renderer->set_material(m_Materials.back());
         if (withSkin)
