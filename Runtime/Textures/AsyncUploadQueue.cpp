@@ -179,8 +179,10 @@ bool ConversionFits(const AsyncUploadRequest& request)
         if (set->data == nullptr || set->width <= 0 || set->height <= 0 || set->imageCount < request.imageCount ||
             GetMipChainImageSize(set->width, set->height, set->format, mipCount) > set->imageSize)
             return false;
-        // Uncompressed copies go through the blitter, which takes image formats only.
-        if (!IsCompressedTextureFormat(set->format) && GetImageFormatBytesPerPixel(set->format) == 0)
+        // Uncompressed copies go through the blitter, which takes image formats only; the scaled
+        // copy is always one of them.
+        const bool blockCopy = set == &request.paddedImage && IsCompressedTextureFormat(set->format);
+        if (!blockCopy && GetImageFormatBytesPerPixel(set->format) == 0)
             return false;
     }
     if (!IsCompressedTextureFormat(request.format) && GetImageFormatBytesPerPixel(request.format) == 0)
