@@ -169,15 +169,18 @@ void MakeLevel(const AsyncUploadRequest& request, const uint8_t* loadedImage, co
 bool ConversionFits(const AsyncUploadRequest& request)
 {
     const int32_t mipCount = std::max(request.GetMipCount(), 1);
-    if (request.imageCount <= 0 || request.width <= 0 || request.height <= 0 ||
-        GetMipChainImageSize(request.width, request.height, request.format, mipCount) > request.imageSize)
+    // A format without a size rule (crunched blocks) has no levels to find in the bytes.
+    const uint64_t loadedChain = GetMipChainImageSize(request.width, request.height, request.format, mipCount);
+    if (request.imageCount <= 0 || request.width <= 0 || request.height <= 0 || loadedChain == 0 ||
+        loadedChain > request.imageSize)
         return false;
     for (const AsyncUploadImageSet* set : {&request.scaledImage, &request.paddedImage})
     {
         if (set == &request.scaledImage && request.GetUsageMode() == 6)
             continue;
+        const uint64_t chain = GetMipChainImageSize(set->width, set->height, set->format, mipCount);
         if (set->data == nullptr || set->width <= 0 || set->height <= 0 || set->imageCount < request.imageCount ||
-            GetMipChainImageSize(set->width, set->height, set->format, mipCount) > set->imageSize)
+            chain == 0 || chain > set->imageSize)
             return false;
         // Uncompressed copies go through the blitter, which takes image formats only; the scaled
         // copy is always one of them.

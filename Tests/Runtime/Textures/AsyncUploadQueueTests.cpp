@@ -447,21 +447,38 @@ TEST(AsyncUploadQueue, ScaledRequestsUploadConvertedCopies)
 
 TEST(AsyncUploadQueue, ConversionLeavesInconsistentRequestsAlone)
 {
-    // Sizes that disagree with the stored bytes: nothing is read or written outside the blocks.
-    Bytes loaded(16, 0xAB), scaled(64, 0xCD), padded(64, 0xCD);
-    AsyncUploadRequest request;
-    request.data = loaded.data();
-    request.imageSize = 16;
-    request.imageCount = 1;
-    request.width = 4; // 4 x 4 RGBA32 would need 64 bytes
-    request.height = 4;
-    request.format = kTexFormatRGBA32;
-    request.SetPacked(3, 1, kTexDim2D, 0, 1, 0, 0, kAsyncUploadScaled);
-    request.scaledImage = {scaled.data(), 64, 4, 4, 1, kTexFormatRGBA32};
-    request.paddedImage = {padded.data(), 64, 4, 4, 1, kTexFormatRGBA32};
-    AsyncUploadQueue::ConvertRequest(request);
-    EXPECT_EQ(scaled, Bytes(64, 0xCD));
-    EXPECT_EQ(padded, Bytes(64, 0xCD));
+    // Sizes that disagree with the stored bytes, and a format without a size rule whose chain
+    // counts as no bytes at all: nothing is read or written outside the blocks.
+    struct Case
+    {
+        const char* name;
+        int32_t format;
+        uint32_t imageSize;
+        int32_t paddedFormat;
+    };
+    const Case cases[] = {
+        {"4 x 4 RGBA32 in 16 bytes", kTexFormatRGBA32, 16, kTexFormatRGBA32},
+        {"crunched blocks", kTexFormatDXT1Crunched, 0, kTexFormatDXT1Crunched},
+        {"padded blocks of another format", kTexFormatDXT1, 8, kTexFormatDXT5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes loaded(16, 0xAB), scaled(64, 0xCD), padded(64, 0xCD);
+        AsyncUploadRequest request;
+        request.data = loaded.data();
+        request.imageSize = c.imageSize;
+        request.imageCount = 1;
+        request.width = 4;
+        request.height = 4;
+        request.format = c.format;
+        request.SetPacked(1, 1, kTexDim2D, 0, 1, 0, 0, kAsyncUploadScaled);
+        request.scaledImage = {scaled.data(), 64, 4, 4, 1, kTexFormatRGBA32};
+        request.paddedImage = {padded.data(), 64, 4, 4, 1, c.paddedFormat};
+        AsyncUploadQueue::ConvertRequest(request);
+        EXPECT_EQ(scaled, Bytes(64, 0xCD));
+        EXPECT_EQ(padded, Bytes(64, 0xCD));
+    }
 }
 
 TEST(AsyncUploadQueue, TheDeviceWaitReturnsForAFailedRead)
