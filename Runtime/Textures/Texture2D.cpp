@@ -793,6 +793,11 @@ void Texture2D::TransferPixels(TransferFunction& transfer)
                 LogTextureError(message, GetInstanceID());
             }
             transfer.TransferTypelessBytes(byteCount, nullptr);
+            // What is left is an empty texture of the stored format, so that it writes a header
+            // that reads back as itself.
+            m_Width = m_Height = 0;
+            m_CompleteImageSize = m_ImageCount = 0;
+            m_MipCount = 1;
             return;
         }
         m_SharedData = MIREL_NEW(SharedTextureData, kMemTexture, kMemTexture, m_Width, m_Height, m_TextureFormat,
@@ -862,15 +867,12 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_UsageMode, "m_LightmapFormat");
         transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+        TransferPixels(transfer);
         if constexpr (TransferFunction::IsReading())
         {
             const bool mipMapped = m_MipCount > 1;
             m_GLWidth = GetGLSize(m_Width, mipMapped, m_TextureFormat);
             m_GLHeight = GetGLSize(m_Height, mipMapped, m_TextureFormat);
-        }
-        TransferPixels(transfer);
-        if constexpr (TransferFunction::IsReading())
-        {
             m_TexelSizeX = m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f;
             m_TexelSizeY = m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f;
             UpdatePowerOfTwoFlag();

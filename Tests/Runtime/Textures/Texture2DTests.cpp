@@ -1,3 +1,4 @@
+#include "Fuzz/Runtime/Textures/Texture2DOldLayout.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageBuffer.h"
@@ -371,6 +372,45 @@ TEST_F(Texture2DTest, StoredFormRoundTripsInEveryReadKind)
         const dynamic_array<uint8_t> again = WriteStored(*read);
         ASSERT_EQ(again.size(), bytes.size());
         EXPECT_EQ(std::memcmp(again.data(), bytes.data(), bytes.size()), 0);
+    }
+}
+
+// Old data stores whether there are mips; the count is the chain of the device sizes.
+TEST_F(Texture2DTest, OldLayoutTakesTheMipCountFromTheDeviceSizes)
+{
+    scope.Caps().npotSupport = kNPOTRestricted;
+    struct Case
+    {
+        bool mipMap;
+        int32_t imageSize;
+        int32_t mipCount;
+    };
+    const Case cases[] = {
+        {true, int32_t(GetFullMipChainImageSize(6, 3, kTexFormatRGBA32)), 4},
+        {false, 6 * 3 * 4, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mipMap);
+        Texture2DVersionOne old(kMemDefault);
+        old.m_Width = 6;
+        old.m_Height = 3;
+        old.m_TextureFormat = kTexFormatRGBA32;
+        old.m_MipMap = c.mipMap;
+        old.m_CompleteImageSize = c.imageSize;
+        old.m_Pixels.resize(size_t(c.imageSize), 5);
+        old.m_TextureSettings.m_FilterMode = 0;
+        TypeTree tree;
+        BuildTree(old, tree);
+        const dynamic_array<uint8_t> bytes = WriteStored(old);
+        Texture2D* read = Make();
+        ASSERT_TRUE(ReadStored(*read, bytes, 2, &tree));
+        EXPECT_EQ(read->GetMipCount(), c.mipCount);
+        EXPECT_EQ(read->GetGLWidth(), c.mipMap ? 8 : 6);
+        EXPECT_EQ(read->GetFilterMode(), 0);
+        ASSERT_NE(read->GetSharedData(), nullptr);
+        EXPECT_EQ(read->GetSharedData()->GetData()[c.imageSize - 1], 5);
+        read->UploadTexture(false);
     }
 }
 
