@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/AsyncUploadQueue.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Graphics/RenderSurfaceIdMap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"

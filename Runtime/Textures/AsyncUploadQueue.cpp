@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/AsyncUploadQueue.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
