@@ -25,8 +25,6 @@ constexpr int32_t kUsageModePadded = 6;
 // The stored fields' meta flags.
 constexpr uint32_t kHiddenField = 16;
 constexpr uint32_t kTypelessField = 1;
-// Reads with this option allocate pixels even where the file stores none.
-constexpr uint32_t kAllocatePixelsOption = 0x01;
 // Sizes at or past this are refused before anything is allocated for them.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 31;
 
@@ -769,7 +767,12 @@ void Texture2D::TransferPixels(TransferFunction& transfer)
         transfer.TransferTypelessSize(byteCount, "image data", kTypelessField);
         const bool flaggedBefore = transfer.IsCorrupted();
         ReleaseData();
-        const bool wanted = byteCount != 0 || m_IsReadable || transfer.HasOption(kAllocatePixelsOption);
+        // A readable texture stored without its bytes gets zeroed pixels of the stored size; an
+        // empty header describes none. (The option bit 0x01 is set on every read from a file, so
+        // it cannot ask for pixels: it would give every streamed texture a zeroed block, uploaded
+        // before its stream arrives.)
+        const bool emptyHeader = m_Width == 0 && m_Height == 0 && m_CompleteImageSize == 0 && m_ImageCount == 0;
+        const bool wanted = byteCount != 0 || (m_IsReadable && !emptyHeader);
         if (!wanted)
         {
             transfer.TransferTypelessBytes(byteCount, nullptr);

@@ -33,6 +33,8 @@ bool IsVolumeFormat(int32_t format)
 uint64_t VolumeLevelsByteCount(int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount)
 {
     const uint64_t bytes = uint64_t(std::max(GetTextureFormatBytesPerPixel(format), 0));
+    if (width <= 0 || height <= 0 || depth <= 0)
+        return 0;
     uint64_t total = 0;
     for (int32_t i = 0; i < mipCount && i < 32; ++i)
         total += uint64_t(std::max(width >> i, 1)) * uint64_t(std::max(height >> i, 1)) *
