@@ -121,12 +121,18 @@ void ConversionJob(void* request)
 
 // One destination level of an image set made from the best-matching level of the loaded chain:
 // scaled bilinearly, or copied into the corner and its edges repeated (padded).
+// The levels the loaded chain holds: the mip count is counted on the device size, which may be a
+// power of two above the file's, so it can name one level more than a chain of the file's size has.
+int32_t LoadedLevels(const AsyncUploadRequest& request)
+{
+    return std::max(std::min(std::max(request.GetMipCount(), 1), CalculateMipMapCount(request.width, request.height, 1)), 1);
+}
+
 void MakeLevel(const AsyncUploadRequest& request, const uint8_t* loadedImage, const AsyncUploadImageSet& set,
                int32_t image, int32_t level, bool padded)
 {
-    const int32_t mipCount = std::max(request.GetMipCount(), 1);
     const int32_t width = std::max(set.width >> level, 1), height = std::max(set.height >> level, 1);
-    const int32_t m = std::min(mipCount - 1, MatchingLevel(request.width, request.height, width, height));
+    const int32_t m = std::min(LoadedLevels(request) - 1, MatchingLevel(request.width, request.height, width, height));
     const int32_t sourceWidth = std::max(request.width >> m, 1), sourceHeight = std::max(request.height >> m, 1);
     const uint8_t* source = loadedImage + GetMipChainImageSize(request.width, request.height, request.format, m);
     uint8_t* destination = set.data + size_t(image) * set.imageSize +
@@ -170,7 +176,7 @@ bool ConversionFits(const AsyncUploadRequest& request)
 {
     const int32_t mipCount = std::max(request.GetMipCount(), 1);
     if (request.imageCount <= 0 || request.width <= 0 || request.height <= 0 ||
-        GetMipChainImageSize(request.width, request.height, request.format, mipCount) > request.imageSize)
+        GetMipChainImageSize(request.width, request.height, request.format, LoadedLevels(request)) > request.imageSize)
         return false;
     for (const AsyncUploadImageSet* set : {&request.scaledImage, &request.paddedImage})
     {
@@ -625,6 +631,11 @@ void AsyncUploadQueue::ConvertRequest(AsyncUploadRequest& request)
 AsyncUploadQueue& GetAsyncUploadQueue()
 {
     return *s_Queue;
+}
+
+AsyncUploadQueue* GetAsyncUploadQueuePtr()
+{
+    return s_Queue.Get();
 }
 
 void RegisterAsyncUploadQueueModule(RuntimeCallbackRegistry& registry)

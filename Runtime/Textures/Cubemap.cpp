@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Misc/ColorSpace.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureLog.h"
 
@@ -70,6 +71,19 @@ void Cubemap::UploadTexture(bool force)
         m_SharedData->Release();
         m_SharedData = nullptr;
     }
+}
+
+void Cubemap::FillUploadDesc(AsyncUploadRequest& request)
+{
+    request.faceSize = uint32_t(m_CompleteImageSize);
+    request.imageSize = uint32_t(m_CompleteImageSize) * uint32_t(std::max(m_ImageCount, 0));
+    request.imageCount = 1;
+    request.width = GetGLWidth();
+    request.height = GetGLHeight();
+    m_TextureSettings.m_WrapMode = 1;
+    const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    request.SetPacked(m_MipCount, m_TextureSettings.GetEffectiveAnisoLevel(), kTexDimCube, m_UsageMode,
+                      m_TextureSettings.m_FilterMode, 1, colorSpace, HasMipMaps() ? uint32_t(kAsyncUploadHasMipMaps) : 0u);
 }
 
 void Cubemap::UpdateMips()

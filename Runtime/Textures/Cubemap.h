@@ -22,6 +22,8 @@ public:
     bool Resize(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t imageCount, int32_t mipCount,
                 void* nativeTexture) override;
     void UploadTexture(bool force) override;
+    // All six faces in one read and one device call, clamped, never scaled.
+    void FillUploadDesc(AsyncUploadRequest& request) override;
     void UpdateMips() override;
 
     const dynamic_array<PPtr<Texture2D>>& GetSourceTextures() const { return m_SourceTextures; }

@@ -10,7 +10,9 @@
 #include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Misc/ColorSpace.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureLog.h"
 
@@ -238,6 +240,12 @@ bool ResolveTextureStreamPath(const core::string& storedPath, core::string& reso
     resolved = manager != nullptr ? manager->ResolveFilePath(storedPath) : PathToAbsolutePath(path);
     return true;
 }
+
+namespace
+{
+bool StoredHeaderFits(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t imageSize,
+                      int32_t imageCount);
+} // namespace
 
 // --- Texture2D ---
 
@@ -724,8 +732,144 @@ void Texture2D::InitializeAfterLoad(int awakeMode)
     Super::InitializeAfterLoad(awakeMode);
     if ((awakeMode & 0x20) != 0)
         return;
+    if (m_AsyncUpload == nullptr)
+    {
+        if (m_SharedData != nullptr)
+            UploadTexture(false);
+        return;
+    }
+    TextureIdRegistry::Insert(m_TextureID, this);
+    if (m_UnscaledUploaded)
+        TextureIdRegistry::Insert(GetUnscaledTextureID(), this);
+    AsyncUploadRequest* request = m_AsyncUpload;
+    m_AsyncUpload = nullptr;
+    if (GfxDevice* device = GetGfxDevicePtr())
+    {
+        const QualitySettings* quality = GetQualitySettingsIfLoaded();
+        const QualitySetting defaults;
+        const QualitySetting& current = quality != nullptr ? quality->GetCurrent() : defaults;
+        device->WaitForAsyncUpload(int32_t(m_TextureID), request, m_AsyncUploadCount, current.asyncUploadBufferSize);
+    }
     if (m_SharedData != nullptr)
-        UploadTexture(false);
+        m_SharedData->Release();
+    m_SharedData = nullptr;
+}
+
+const AsyncUploadRequest* Texture2D::GetAsyncUploadHandle(int32_t& completionCount) const
+{
+    completionCount = m_AsyncUploadCount;
+    return m_AsyncUpload;
+}
+
+void Texture2D::PrepareAfterLoadThreaded()
+{
+    Super::PrepareAfterLoadThreaded();
+    if (m_StreamData.path.empty())
+        return;
+    AsyncUploadQueue* queue = GetAsyncUploadQueuePtr();
+    if (queue == nullptr)
+        return;
+    // The path and the sizes come from the file: a path that leaves the data, or a range that is
+    // not the images the header describes, is not read at all.
+    core::string path;
+    char message[512];
+    if (!ResolveTextureStreamPath(m_StreamData.path, path))
+    {
+        std::snprintf(message, sizeof(message),
+                      "Texture '%s' has a stream path outside the player data: '%s'", GetName(),
+                      m_StreamData.path.c_str());
+        LogTextureError(message, GetInstanceID());
+        return;
+    }
+    const uint64_t bytes = uint64_t(std::max(m_CompleteImageSize, 0)) * uint64_t(std::max(m_ImageCount, 0));
+    if (!StoredHeaderFits(m_Width, m_Height, m_TextureFormat, m_MipCount, m_CompleteImageSize, m_ImageCount) ||
+        bytes != m_StreamData.size || bytes == 0)
+    {
+        std::snprintf(message, sizeof(message),
+                      "Texture '%s' has a stream range of %u bytes for %d images of %d bytes (%dx%d, format %d, %d "
+                      "mips)",
+                      GetName(), m_StreamData.size, m_ImageCount, m_CompleteImageSize, m_Width, m_Height,
+                      m_TextureFormat, m_MipCount);
+        LogTextureError(message, GetInstanceID());
+        return;
+    }
+    AsyncUploadRequest* request = queue->AllocateRequest();
+    // A pooled request keeps what its last upload left; everything below is set again.
+    request->unscaledTextureID = 0;
+    request->faceSize = 0;
+    request->ownData = nullptr;
+    request->paddedImage = AsyncUploadImageSet();
+    request->scaledImage = AsyncUploadImageSet();
+    request->format = m_TextureFormat;
+    request->path = path;
+    request->name = core::string(GetName());
+    request->fileOffset = m_StreamData.offset;
+    request->textureWidth = GetWidth();
+    request->textureHeight = GetHeight();
+    request->texture = this;
+    uint32_t uploadFlags = m_Uploaded ? 0x01 : 0x03;
+    if (GetClassID() == kClassID && (m_CreationFlags & kTextureCreateDeviceFlag) != 0)
+        uploadFlags |= 0x04;
+    request->uploadFlags = uploadFlags;
+    FillUploadDesc(*request);
+    request->mipBias = m_TextureSettings.m_MipBias;
+    request->textureID = m_TextureID;
+    m_Uploaded = true;
+    m_AsyncUpload = request;
+    m_AsyncUploadCount = queue->QueueRequest(request);
+}
+
+void Texture2D::FillUploadDesc(AsyncUploadRequest& request)
+{
+    const int32_t format = m_TextureFormat;
+    const bool compressed = IsCompressedTextureFormat(format);
+    const int32_t block = GetTextureFormatBlockSize(format);
+    request.imageSize = uint32_t(m_CompleteImageSize);
+    request.imageCount = m_ImageCount;
+    request.width = m_Width;
+    request.height = m_Height;
+    uint32_t flags = 0;
+    const bool padded = m_UsageMode == kUsageModePadded;
+    if (m_Width % block == 0 && m_Height % block == 0 && (m_IsPowerOfTwo || AllowsNonPowerOfTwoSize()))
+    {
+        m_TexelSizeX = m_Width > 0 ? 1.0f / float(m_Width) : 1.0f;
+        m_TexelSizeY = m_Height > 0 ? 1.0f / float(m_Height) : 1.0f;
+    }
+    else
+    {
+        flags |= kAsyncUploadScaled;
+        const int32_t levels = HasMipMaps() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+        const int32_t scaledFormat = compressed ? int32_t(kTexFormatRGBA32) : format;
+        AsyncUploadImageSet& scaled = request.scaledImage;
+        scaled.format = scaledFormat;
+        scaled.width = m_GLWidth;
+        scaled.height = m_GLHeight;
+        scaled.imageCount = m_ImageCount;
+        scaled.imageSize = uint32_t(GetMipChainImageSize(m_GLWidth, m_GLHeight, scaledFormat, levels));
+        AsyncUploadImageSet& paddedImage = request.paddedImage;
+        paddedImage.format = format;
+        paddedImage.width = m_GLWidth;
+        paddedImage.height = m_GLHeight;
+        paddedImage.imageCount = m_ImageCount;
+        paddedImage.imageSize = uint32_t(GetMipChainImageSize(m_GLWidth, m_GLHeight, format, levels));
+        if ((m_Width != m_GLWidth || m_Height != m_GLHeight) && !padded)
+        {
+            flags |= kAsyncUploadUnscaled;
+            m_UnscaledUploaded = true;
+            request.unscaledTextureID = GetUnscaledTextureID();
+        }
+        if (padded)
+        {
+            m_TexelSizeX = m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f;
+            m_TexelSizeY = m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f;
+        }
+    }
+    const int32_t mipCount = HasMipMaps() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+    if (HasMipMaps())
+        flags |= kAsyncUploadHasMipMaps;
+    const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    request.SetPacked(mipCount, m_TextureSettings.GetEffectiveAnisoLevel(), GetDimension(), m_UsageMode,
+                      m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode, colorSpace, flags);
 }
 
 // --- Stored form ---

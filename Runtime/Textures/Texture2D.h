@@ -9,6 +9,7 @@
 
 class GfxDevice;
 class SharedTextureData;
+struct AsyncUploadRequest;
 
 // Texture2D's creation flags.
 enum Texture2DCreationFlags : uint32_t
@@ -35,7 +36,7 @@ constexpr int32_t kMaxTexture2DSize = 16384;
 // keeps only the padded one. The master texture limit skips top levels at upload. The pixels may
 // also lie in a stream file (m_StreamData), read and uploaded by the upload queue.
 //
-// Main thread.
+// Main thread, except PrepareAfterLoadThreaded (the loading thread; the texture's own fields only).
 class Texture2D : public Texture
 {
     MIREL_DECLARE_OBJECT_CLASS(Texture2D, Texture, 28)
@@ -46,6 +47,8 @@ public:
 
     void CleanupBeforeDestroy() override;
     void InitializeAfterLoad(int awakeMode) override;
+    // A texture whose pixels lie in a stream file queues their upload here.
+    void PrepareAfterLoadThreaded() override;
     void ResetToDefaults() override;
     int64_t GetAllocatedBytes() const override { return int64_t(sizeof(*this)); }
 
@@ -64,6 +67,11 @@ public:
 
     // Texture2D's own operations, in slot order after ExtractImage.
     virtual void UploadTexture(bool force);
+    // Fills a streamed upload's request with what the preparation rules decide for pixels that
+    // are not yet in memory.
+    virtual void FillUploadDesc(AsyncUploadRequest& request);
+    // The pending streamed upload and the completion count it was queued with; null for none.
+    virtual const AsyncUploadRequest* GetAsyncUploadHandle(int32_t& completionCount) const;
     virtual int32_t GetFormat() const { return m_TextureFormat; }
     // (Re)creates the texture. mipCount -1 asks for the default chain; imageCount images.
     virtual bool Resize(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t imageCount,
@@ -132,6 +140,9 @@ protected:
     int32_t m_CompleteImageSize = 0;
     int32_t m_ImageCount = 0;
     StreamingInfo m_StreamData;
+    // The streamed upload queued by PrepareAfterLoadThreaded, waited for by InitializeAfterLoad.
+    AsyncUploadRequest* m_AsyncUpload = nullptr;
+    int32_t m_AsyncUploadCount = 0;
 };
 
 // The device size of one edge: rounded up to the format's block, and to a power of two where the

@@ -1,5 +1,9 @@
 #include "Fuzz/Runtime/Textures/Texture2DOldLayout.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
+#include "Tests/Runtime/Files/TempFolder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -11,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace
@@ -520,5 +527,135 @@ TEST_F(Texture2DTest, ExtractImageCopiesTheTopLevel)
     ImageBuffer none;
     EXPECT_FALSE(texture->ExtractImage(none, 0, false, 0));
     EXPECT_EQ(CountOf(log.Text(), "Texture is not accessible."), 1u);
+}
+} // namespace
+
+namespace
+{
+// The read manager the queue reads through, and the queue reached through the device; the stream
+// files lie in a folder made the current one, as the player's data folder is.
+class StreamedTexture2DTest : public Texture2DTest
+{
+protected:
+    void SetUp() override
+    {
+        Texture2DTest::SetUp();
+        if (GetAsyncReadManager() == nullptr)
+        {
+            CreateAsyncReadManager();
+            madeReadManager = true;
+        }
+        InstallAsyncUploadQueue();
+        ASSERT_TRUE(folder.IsValid());
+        SetCurrentDirectoryPath(folder.PathOf("").c_str());
+    }
+    void TearDown() override
+    {
+        ClearCurrentDirectory();
+        SetAsyncUploadHooks(nullptr);
+        Texture2DTest::TearDown();
+        if (madeReadManager)
+            DestroyAsyncReadManager();
+    }
+    // The texture's pixels written to the stream file at offset 16, and the texture stored
+    // without them, as the content builder stores a streamed texture.
+    dynamic_array<uint8_t> StoreStreamed(Texture2D& texture, const char* path)
+    {
+        const SharedTextureData& data = *texture.GetSharedData();
+        const size_t size = size_t(data.GetImageSize()) * size_t(data.GetImageCount());
+        std::ofstream out(folder.PathOf("tex.resS"), std::ios::binary);
+        const char lead[16] = {};
+        out.write(lead, 16);
+        out.write(reinterpret_cast<const char*>(data.GetData()), std::streamsize(size));
+        out.close();
+        texture.GetStreamData().offset = 16;
+        texture.GetStreamData().size = uint32_t(size);
+        texture.GetStreamData().path = path;
+        texture.SetIsReadable(false);
+        texture.ReleaseData();
+        return WriteStored(texture);
+    }
+    Texture2D* LoadStreamed(const dynamic_array<uint8_t>& bytes)
+    {
+        Texture2D* loaded = Make();
+        EXPECT_TRUE(ReadStored(*loaded, bytes, 0));
+        loaded->PrepareAfterLoadThreaded();
+        loaded->InitializeAfterLoad(0);
+        return loaded;
+    }
+
+    TempFolder folder;
+    bool madeReadManager = false;
+};
+
+TEST_F(StreamedTexture2DTest, StreamedPixelsUploadAsTheInlineOnesDo)
+{
+    scope.Caps().npotSupport = kNPOTRestricted;
+    Texture2D* inline2D = Make();
+    ASSERT_TRUE(inline2D->Resize(100, 60, kTexFormatRGBA32, kTextureCreateMipMaps, 1, -1, nullptr));
+    FillRamp(*inline2D);
+    inline2D->UpdateMips();
+    Texture2D* streamed = Make();
+    ASSERT_TRUE(streamed->Resize(100, 60, kTexFormatRGBA32, kTextureCreateMipMaps, 1, -1, nullptr));
+    FillRamp(*streamed);
+    streamed->UpdateMips();
+    const dynamic_array<uint8_t> stored = StoreStreamed(*streamed, "tex.resS");
+
+    inline2D->UploadTexture(false);
+    ASSERT_EQ(device.uploads.size(), 2u);
+    const std::vector<RecordedUpload> expected = device.uploads;
+    device.uploads.clear();
+    Texture2D* loaded = LoadStreamed(stored);
+    ASSERT_EQ(device.uploads.size(), 2u);
+    EXPECT_EQ(loaded->GetSharedData(), nullptr);
+    EXPECT_TRUE(loaded->IsUploaded());
+    EXPECT_TRUE(loaded->IsUnscaledUploaded());
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(device.uploads[i].texture, i == 0 ? loaded->GetTextureID() : loaded->GetUnscaledTextureIDSlot());
+        EXPECT_EQ(device.uploads[i].width, expected[i].width);
+        EXPECT_EQ(device.uploads[i].mipCount, expected[i].mipCount);
+        // The padded copy is exact; the scaled one is made by the queue's own bilinear pass.
+        if (i == 1)
+        {
+            EXPECT_EQ(device.uploads[i].bytes, expected[i].bytes);
+        }
+        else
+        {
+            ASSERT_EQ(device.uploads[i].bytes.size(), expected[i].bytes.size());
+            int worst = 0;
+            for (size_t b = 0; b < size_t(128 * 64 * 4); ++b)
+                worst = std::max(worst, std::abs(int(device.uploads[i].bytes[b]) - int(expected[i].bytes[b])));
+            EXPECT_LE(worst, 2);
+        }
+    }
+    EXPECT_EQ(TextureIdRegistry::Find(loaded->GetUnscaledTextureIDSlot()), loaded);
+}
+
+TEST_F(StreamedTexture2DTest, StreamPathsOutsideTheDataAreNeverRead)
+{
+    for (const char* path : {"../tex.resS", "/tmp/tex.resS"})
+    {
+        SCOPED_TRACE(path);
+        device.uploads.clear();
+        Texture2D* texture = Make();
+        ASSERT_TRUE(texture->Resize(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        const dynamic_array<uint8_t> stored = StoreStreamed(*texture, path);
+        LogCapture log;
+        Texture2D* loaded = LoadStreamed(stored);
+        EXPECT_EQ(CountOf(log.Text(), "has a stream path outside the player data"), 1u);
+        EXPECT_TRUE(device.uploads.empty());
+        EXPECT_FALSE(loaded->IsUploaded());
+    }
+    // A range that is not the images the header describes is not read either.
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->Resize(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    dynamic_array<uint8_t> stored = StoreStreamed(*texture, "tex.resS");
+    texture->GetStreamData().size = 1u << 30;
+    stored = WriteStored(*texture);
+    LogCapture log;
+    LoadStreamed(stored);
+    EXPECT_EQ(CountOf(log.Text(), "has a stream range of 1073741824 bytes"), 1u);
 }
 } // namespace
