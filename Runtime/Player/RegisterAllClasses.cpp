@@ -43,7 +43,12 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -101,6 +106,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<RuntimeInitializeOnLoadManager>(&RuntimeInitializeOnLoadManager::InitializeClass,
                                              &RuntimeInitializeOnLoadManager::CleanupClass),
     Concrete<TextAsset>(),
+    ConcreteWithMode<Shader>(),
+    Concrete<ScriptMapper>(),
     Concrete<MonoBehaviour>(&MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass),
     Concrete<MonoScript>(),
     Concrete<MonoManager>(),
@@ -111,6 +118,9 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
     Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+    Concrete<Texture2D>(),
+    Concrete<Cubemap>(),
+    Concrete<Texture3D>(),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),

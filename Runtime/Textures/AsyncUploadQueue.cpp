@@ -7,7 +7,6 @@
 #include "Runtime/Core/Threads/LockFreeQueue.h"
 #include "Runtime/Core/Threads/LockFreeStack.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Image/ImageBlitter.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,58 +48,6 @@ uint64_t RingNeed(const AsyncUploadRequest& request)
     return (need + 3) & ~uint64_t(3);
 }
 
-// L(x): the index of the highest bit of the smallest power of two not below x.
-int32_t CeilLog2(int32_t x)
-{
-    int32_t level = 0;
-    while (level < 31 && (int64_t(1) << level) < int64_t(x))
-        ++level;
-    return level;
-}
-
-int32_t MatchingLevel(int32_t sourceWidth, int32_t sourceHeight, int32_t width, int32_t height)
-{
-    return std::max({0, CeilLog2(sourceWidth) - CeilLog2(width), CeilLog2(sourceHeight) - CeilLog2(height)});
-}
-
-// A 2D chain to the device, without the top skipLevels levels (never below 8 texels an edge) and
-// without levels the device cannot hold.
-void UploadChain(GfxDevice& device, TextureId id, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
-                 int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t colorSpace, int32_t skipLevels)
-{
-    const int32_t last = mipCount - 1;
-    int32_t skip = 0;
-    for (int32_t n = std::min(skipLevels, last); n >= 1; --n)
-        if ((width >> n) >= 8 && (height >> n) >= 8)
-        {
-            skip = n;
-            break;
-        }
-    const uint8_t* end = data + dataSize;
-    auto skipLevel = [&]() {
-        const uint64_t bytes = GetTextureFormatImageSize(width, height, format);
-        data += std::min<uint64_t>(bytes, uint64_t(end - data));
-        width = std::max(width / 2, 1);
-        height = std::max(height / 2, 1);
-    };
-    for (int32_t i = 0; i < skip; ++i)
-        skipLevel();
-    const int32_t maxSize = GetGraphicsCaps().maxTextureSize;
-    while (skip < last && (width > maxSize || height > maxSize))
-    {
-        skipLevel();
-        ++skip;
-    }
-    if (width > maxSize || height > maxSize)
-    {
-        static const uint8_t kPlaceholder[4] = {0xFF, 0x80, 0x80, 0xFF};
-        device.UploadTexture2D(id, kTexDim2D, kPlaceholder, 4, 1, 1, kTexFormatARGB32, 1, uploadFlags, colorSpace);
-        return;
-    }
-    device.UploadTexture2D(id, kTexDim2D, data, size_t(end - data), width, height, format, mipCount - skip, uploadFlags,
-                           colorSpace);
-}
-
 void ApplyRequestSettings(GfxDevice& device, TextureId id, const AsyncUploadRequest& request)
 {
     GfxTextureParams params;
@@ -119,14 +67,20 @@ void ConversionJob(void* request)
     AsyncUploadQueue::ConvertRequest(*static_cast<AsyncUploadRequest*>(request));
 }
 
+// The levels the loaded chain holds: the mip count is counted on the device size, which may be a
+// power of two above the file's, so it can name one level more than a chain of the file's size has.
+int32_t LoadedLevels(const AsyncUploadRequest& request)
+{
+    return std::max(std::min(std::max(request.GetMipCount(), 1), CalculateMipMapCount(request.width, request.height, 1)), 1);
+}
+
 // One destination level of an image set made from the best-matching level of the loaded chain:
 // scaled bilinearly, or copied into the corner and its edges repeated (padded).
 void MakeLevel(const AsyncUploadRequest& request, const uint8_t* loadedImage, const AsyncUploadImageSet& set,
                int32_t image, int32_t level, bool padded)
 {
-    const int32_t mipCount = std::max(request.GetMipCount(), 1);
     const int32_t width = std::max(set.width >> level, 1), height = std::max(set.height >> level, 1);
-    const int32_t m = std::min(mipCount - 1, MatchingLevel(request.width, request.height, width, height));
+    const int32_t m = MatchingMipLevel(request.width, request.height, width, height, LoadedLevels(request) - 1);
     const int32_t sourceWidth = std::max(request.width >> m, 1), sourceHeight = std::max(request.height >> m, 1);
     const uint8_t* source = loadedImage + GetMipChainImageSize(request.width, request.height, request.format, m);
     uint8_t* destination = set.data + size_t(image) * set.imageSize +
@@ -170,7 +124,8 @@ bool ConversionFits(const AsyncUploadRequest& request)
 {
     const int32_t mipCount = std::max(request.GetMipCount(), 1);
     // A format without a size rule (crunched blocks) has no levels to find in the bytes.
-    const uint64_t loadedChain = GetMipChainImageSize(request.width, request.height, request.format, mipCount);
+    const uint64_t loadedChain =
+        GetMipChainImageSize(request.width, request.height, request.format, LoadedLevels(request));
     if (request.imageCount <= 0 || request.width <= 0 || request.height <= 0 || loadedChain == 0 ||
         loadedChain > request.imageSize)
         return false;
@@ -390,8 +345,8 @@ void AsyncUploadQueue::Upload(GfxDevice& device, AsyncUploadRequest& request)
         {
             auto upload = [&](TextureId id, const uint8_t* data, size_t size, int32_t width, int32_t height,
                               int32_t format) {
-                UploadChain(device, id, data, size, width, height, mipCount, format, request.uploadFlags, colorSpace,
-                            skip);
+                UploadTexture2DData(id, data, size, width, height, mipCount, format, request.uploadFlags, usageMode,
+                                    colorSpace, skip, device);
             };
             const AsyncUploadImageSet& padded = request.paddedImage;
             const AsyncUploadImageSet& scaled = request.scaledImage;
@@ -630,6 +585,11 @@ void AsyncUploadQueue::ConvertRequest(AsyncUploadRequest& request)
 AsyncUploadQueue& GetAsyncUploadQueue()
 {
     return *s_Queue;
+}
+
+AsyncUploadQueue* GetAsyncUploadQueuePtr()
+{
+    return s_Queue.Get();
 }
 
 void RegisterAsyncUploadQueueModule(RuntimeCallbackRegistry& registry)

@@ -211,6 +211,8 @@ private:
 
 // The process queue: made in the runtime's start-up, destroyed at its shut-down.
 AsyncUploadQueue& GetAsyncUploadQueue();
+// Null outside the runtime's start-up and shut-down (tools and tests that read textures without it).
+AsyncUploadQueue* GetAsyncUploadQueuePtr();
 void RegisterAsyncUploadQueueModule(RuntimeCallbackRegistry& registry);
 // Lets the device run the queue (graphics start-up).
 void InstallAsyncUploadQueue();

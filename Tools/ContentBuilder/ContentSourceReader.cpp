@@ -143,7 +143,7 @@ void ReadSerializedFile(FileSource& file)
         if (!entry.is_object())
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
-        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text"}, objectWhere);
+        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "image"}, objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
         ObjectSource object;
@@ -197,6 +197,12 @@ void ReadSerializedFile(FileSource& file)
             if (className != "TextAsset")
                 Fail(named + ": only a 'TextAsset' takes 'text'");
             object.text = &entry["text"];
+        }
+        if (entry.contains("image"))
+        {
+            if (className != "Texture2D" && className != "Cubemap" && className != "Texture3D")
+                Fail(named + ": only a 'Texture2D', 'Cubemap' or 'Texture3D' takes 'image'");
+            object.image = &entry["image"];
         }
         file.objectsByName[object.name] = file.objects.size();
         file.objects.push_back(std::move(object));

@@ -32,6 +32,8 @@ struct ObjectSource
     // A text asset's "text": the name of the file beside the content file whose bytes become its
     // text; null for other objects.
     const ContentJson* text = nullptr;
+    // A texture's "image" (TextureContent.h); null for other objects.
+    const ContentJson* image = nullptr;
     // A script component's "storedFields": the script fields of an earlier form of its script, the
     // layout its data is written in; null for the script's current layout.
     const ContentJson* storedFields = nullptr;

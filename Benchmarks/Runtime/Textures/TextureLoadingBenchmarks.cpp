@@ -1,20 +1,24 @@
 // Texture loading against plain references in the same run.
 //
-// PngDecodeIntoTexture: a 1024 x 1024 PNG decoded into texture pixels of that size and format
-// (ARGB32, what script loading decodes PNGs into), as loading does when the texture already has
-// the image's size and format, against stb_image's stbi_load_from_memory of the same bytes plus a
-// memcpy into the same pixels.
+// LoadPngIntoTexture: LoadImageIntoTexture of a 1024 x 1024 PNG into a texture of that size and
+// format (ARGB32, what PNGs load as) without mips, so neither a resize nor an Apply, against
+// stb_image's stbi_load_from_memory of the same bytes plus a memcpy into the texture's pixels.
 //
 // StreamedUploads: 32 streamed 256 x 256 RGBA32 textures through the upload queue, ProcessUploads
 // called back to back with a 2 ms slice until the last is done, against a loop that reads each file
 // and uploads it. CPU time of the whole process, so that the queue's reader thread counts.
 #include "Benchmarks/BenchmarkCompare.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Image/ImageBuffer.h"
-#include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/ImageEncoder.h"
 #include "Runtime/Image/ImageSize.h"
+#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureImageLoading.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -58,29 +62,50 @@ dynamic_array<uint8_t> MakePng()
     return png;
 }
 
-void PngDecodeIntoTexture(benchmark::State& state)
+void StartEngineClasses()
 {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    if (GetMessageHandler() == nullptr)
+        MessageRegistry::Initialize();
+    RunClassInitCallbacks();
+    GetMessageHandler()->BuildTables();
+}
+
+void LoadPngIntoTexture(benchmark::State& state)
+{
+    StartEngineClasses();
     const dynamic_array<uint8_t> png = MakePng();
-    std::vector<uint8_t> pixels(size_t(kPngEdge) * kPngEdge * 4);
+    Texture2D* texture =
+        static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Resize(kPngEdge, kPngEdge, kTexFormatARGB32, 0, 1, -1, nullptr);
+    ImageBuffer pixels;
+    texture->GetWritableImage(pixels, 0, 0);
+    const size_t bytes = size_t(pixels.GetRowBytes()) * size_t(pixels.GetHeight());
     CompareWithReference(
-        state, {.ours = "decoder", .reference = "stb_memcpy", .unit = BenchmarkUnit::kMilliseconds},
+        state, {.ours = "load_image", .reference = "stb_memcpy", .unit = BenchmarkUnit::kMilliseconds},
         [&] {
-            PngDecoder decoder;
-            ImageDecoder::SetMemoryInput(decoder, png.data(), png.size());
-            decoder.Decode(pixels.data(), kPngEdge * 4, true, kTexFormatARGB32);
-            if (decoder.HasFailed())
-                state.SkipWithError("decode failed");
-            benchmark::DoNotOptimize(pixels.data());
+            if (!LoadImageIntoTexture(*texture, png.data(), png.size(), false, false) ||
+                texture->GetWidth() != kPngEdge)
+                state.SkipWithError("load failed");
+            benchmark::ClobberMemory();
         },
         [&] {
+            ImageBuffer view;
+            texture->GetWritableImage(view, 0, 0);
             int w = 0, h = 0, n = 0;
             stbi_uc* decoded = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &n, 4);
-            std::memcpy(pixels.data(), decoded, pixels.size());
+            std::memcpy(view.GetImageData(), decoded, bytes);
             stbi_image_free(decoded);
-            benchmark::DoNotOptimize(pixels.data());
+            benchmark::ClobberMemory();
         });
+    DestroySingleObject(texture);
 }
-BENCHMARK(PngDecodeIntoTexture)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadPngIntoTexture)->Unit(benchmark::kMillisecond);
 
 void StreamedUploads(benchmark::State& state)
 {
