@@ -496,8 +496,16 @@ void Texture2D::UploadTexture(bool force)
         const int32_t imageCount = source.GetImageCount();
         const int32_t scaledFormat = compressed ? kTexFormatRGBA32 : format;
         const uint32_t allocation = SharedTextureData::kAllocatePixels | SharedTextureData::kZeroFillPixels;
-        // Device sizes are powers of two of at most 4 x the largest edge, so these stay below 2 GiB
-        // for every texture Resize or a read accepts.
+        // The device size may hold up to four times the pixels: a copy of 2 GiB or more is not made.
+        const uint64_t largest =
+            std::max(GetMipChainImageSize(m_GLWidth, m_GLHeight, scaledFormat, levels),
+                     GetMipChainImageSize(m_GLWidth, m_GLHeight, format, levels)) * uint64_t(std::max(imageCount, 0)) +
+            16;
+        if (largest >= kMaxPixelBytes)
+        {
+            LogTextureError("Texture is too large to upload at its device size", GetInstanceID());
+            return;
+        }
         if (!padded)
             images.scaled = MIREL_NEW(SharedTextureData, kMemTexture, kMemTexture, m_GLWidth, m_GLHeight, scaledFormat,
                                       int32_t(GetMipChainImageSize(m_GLWidth, m_GLHeight, scaledFormat, levels)),
@@ -791,6 +799,17 @@ void Texture2D::PrepareAfterLoadThreaded()
                       GetName(), m_StreamData.size, m_ImageCount, m_CompleteImageSize, m_Width, m_Height,
                       m_TextureFormat, m_MipCount);
         LogTextureError(message, GetInstanceID());
+        return;
+    }
+    // The copies at the device size must be describable to the queue too.
+    const int32_t levels = HasMipMaps() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+    const int32_t scaledFormat = IsCompressedTextureFormat(m_TextureFormat) ? int32_t(kTexFormatRGBA32) : m_TextureFormat;
+    const uint64_t largest = std::max(GetMipChainImageSize(m_GLWidth, m_GLHeight, scaledFormat, levels),
+                                      GetMipChainImageSize(m_GLWidth, m_GLHeight, m_TextureFormat, levels)) *
+                             uint64_t(m_ImageCount);
+    if (largest >= kMaxPixelBytes)
+    {
+        LogTextureError("Texture is too large to upload at its device size", GetInstanceID());
         return;
     }
     AsyncUploadRequest* request = queue->AllocateRequest();

@@ -658,4 +658,27 @@ TEST_F(StreamedTexture2DTest, StreamPathsOutsideTheDataAreNeverRead)
     LoadStreamed(stored);
     EXPECT_EQ(CountOf(log.Text(), "has a stream range of 1073741824 bytes"), 1u);
 }
+
+// 9000 x 5000 float texels are 720 MB in the file, but 2 GiB at the power-of-two size a device
+// without non-power-of-two support holds: no copy of that size is described to the queue.
+TEST_F(StreamedTexture2DTest, CopiesOfTwoGiBAtTheDeviceSizeAreRefused)
+{
+    scope.Caps().npotSupport = kNPOTNone;
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->Resize(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    dynamic_array<uint8_t> stored = StoreStreamed(*texture, "tex.resS");
+    const int32_t imageSize = 9000 * 5000 * 16;
+    WriteInt(stored, kWidthAt, 9000);
+    WriteInt(stored, kHeightAt, 5000);
+    WriteInt(stored, kImageSizeAt, imageSize);
+    WriteInt(stored, kFormatAt, kTexFormatRGBAFloat);
+    // The stream's size follows the empty image data: offset, then size.
+    WriteInt(stored, kByteCountAt + 8, imageSize);
+    LogCapture log;
+    Texture2D* loaded = LoadStreamed(stored);
+    EXPECT_EQ(loaded->GetGLWidth(), 16384);
+    EXPECT_EQ(CountOf(log.Text(), "Texture is too large to upload at its device size"), 1u);
+    EXPECT_FALSE(loaded->IsUploaded());
+    EXPECT_TRUE(device.uploads.empty());
+}
 } // namespace
