@@ -1,5 +1,6 @@
 #include "Runtime/Textures/AsyncUploadQueue.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeStatic.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -297,6 +298,14 @@ int32_t AsyncUploadQueue::QueueRequest(AsyncUploadRequest* request)
     m_Queued.fetch_add(1);
     m_Incoming->Enqueue(node);
     return count;
+}
+
+const AsyncUploadRequest* AsyncUploadQueue::GetTextureUploadHandle(Object* object, int32_t& completionCount)
+{
+    completionCount = 0;
+    if (object == nullptr || !IsDerivedFrom(*object, Texture2D::kClassID))
+        return nullptr;
+    return static_cast<Texture2D*>(object)->GetAsyncUploadHandle(completionCount);
 }
 
 AsyncUploadRequest* AsyncUploadQueue::TakeIncoming()

@@ -27,6 +27,7 @@
 class GfxDevice;
 class LockFreeQueue;
 class LockFreeStack;
+class Object;
 class RuntimeCallbackRegistry;
 class Texture;
 
@@ -162,6 +163,10 @@ public:
     {
         return request.completionCount.load(std::memory_order_acquire) != count;
     }
+
+    // The pending streamed upload of a 2D texture (or a class derived from it) with its count;
+    // none for any other object or none.
+    static const AsyncUploadRequest* GetTextureUploadHandle(Object* object, int32_t& completionCount);
 
     // Collects finished reads, uploads ready requests until timeSliceMs has passed (checked after
     // each upload), adjusts the ring to bufferSizeMB and submits waiting requests.

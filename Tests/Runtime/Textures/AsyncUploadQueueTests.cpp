@@ -1,8 +1,13 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -509,4 +514,23 @@ TEST(AsyncUploadQueue, FrameSettingsReachTheCurrentDevice)
     ASSERT_EQ(calls.size(), 1u);
     // A quality level's defaults: 2 ms and 4 MiB.
     EXPECT_EQ(calls[0].arguments, "2, 4");
+}
+
+TEST(AsyncUploadQueue, UploadHandlesBelongToTwoDimensionalTextures)
+{
+    int32_t count = -1;
+    EXPECT_EQ(AsyncUploadQueue::GetTextureUploadHandle(nullptr, count), nullptr);
+    EXPECT_EQ(count, 0);
+    // 2D textures and the classes derived from them answer with their handle (none pending here);
+    // a volume texture is no 2D texture and has none to give.
+    for (ClassID id : {Texture2D::kClassID, Cubemap::kClassID, Texture3D::kClassID})
+    {
+        SCOPED_TRACE(id);
+        Object* texture = ProduceObject(id, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(texture, nullptr);
+        count = -1;
+        EXPECT_EQ(AsyncUploadQueue::GetTextureUploadHandle(texture, count), nullptr);
+        EXPECT_EQ(count, 0);
+        DestroySingleObject(texture);
+    }
 }
