@@ -89,6 +89,17 @@ void MakeLevel(const AsyncUploadRequest& request, const uint8_t* loadedImage, co
 
     if (padded && IsCompressedTextureFormat(set.format))
     {
+        // The block copy works in whole blocks; where a level's stored size is smaller (formats
+        // sized by bit rate, off the block grid) it would run past the level, so that level stays
+        // blank.
+        const uint64_t sourceBytes = GetTextureFormatImageSize(sourceWidth, sourceHeight, request.format);
+        const uint64_t destinationBytes = GetTextureFormatImageSize(width, height, set.format);
+        if (GetBlockRowsSize(set.format, sourceWidth, sourceHeight) > sourceBytes ||
+            GetBlockRowsSize(set.format, width, height) > destinationBytes)
+        {
+            std::memset(destination, 0, size_t(destinationBytes));
+            return;
+        }
         CopyBlockRows(set.format, source, sourceWidth, sourceHeight, destination, width, height, true);
         return;
     }

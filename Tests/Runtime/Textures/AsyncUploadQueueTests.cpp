@@ -534,3 +534,28 @@ TEST(AsyncUploadQueue, UploadHandlesBelongToTwoDimensionalTextures)
         DestroySingleObject(texture);
     }
 }
+
+TEST(AsyncUploadQueue, PaddedBlockCopiesStayInsideTheirLevels)
+{
+    // ETC1 stores a 6 x 6 level in 18 bytes, but its whole blocks take 32: that level is left blank
+    // instead of written past (into the next image, or past the set). 12 x 12 is on the grid and
+    // copied as it is.
+    const uint64_t chain = GetMipChainImageSize(12, 12, kTexFormatETC1_RGB8, 2);
+    ASSERT_EQ(chain, 90u);
+    Bytes loaded(90, 0);
+    for (size_t i = 0; i < loaded.size(); ++i)
+        loaded[i] = uint8_t(i + 1);
+    Bytes padded(90 + 16, 0xEE);
+    AsyncUploadRequest request;
+    request.data = loaded.data();
+    request.imageSize = 90;
+    request.imageCount = 1;
+    request.width = request.height = 12;
+    request.format = kTexFormatETC1_RGB8;
+    request.SetPacked(2, 1, kTexDim2D, 6, 1, 0, 0, kAsyncUploadScaled);
+    request.paddedImage = {padded.data(), 90, 12, 12, 1, kTexFormatETC1_RGB8};
+    AsyncUploadQueue::ConvertRequest(request);
+    EXPECT_EQ(Bytes(padded.begin(), padded.begin() + 72), Bytes(loaded.begin(), loaded.begin() + 72));
+    EXPECT_EQ(Bytes(padded.begin() + 72, padded.begin() + 90), Bytes(18, 0));
+    EXPECT_EQ(Bytes(padded.begin() + 90, padded.end()), Bytes(16, 0xEE));
+}
