@@ -176,6 +176,27 @@ void AsyncUploadRequest::SetPacked(int32_t mipCount, int32_t anisoLevel, int32_t
              (flags & (kAsyncUploadScaled | kAsyncUploadUnscaled | kAsyncUploadHasMipMaps));
 }
 
+void AsyncUploadRequest::ResetForReuse()
+{
+    textureID = unscaledTextureID = 0;
+    imageSize = faceSize = 0;
+    imageCount = width = height = textureWidth = textureHeight = 0;
+    uploadFlags = 0;
+    mipBias = 0.0f;
+    format = 0;
+    packed = 0;
+    data = ownData = nullptr;
+    paddedImage = AsyncUploadImageSet();
+    scaledImage = AsyncUploadImageSet();
+    texture = nullptr;
+    fileOffset = 0;
+    reservedBytes = 0;
+    conversionJob = JobGroupHandle();
+    conversionScheduled = false;
+    path.clear();
+    name.clear();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The staging ring
 
@@ -427,15 +448,13 @@ void AsyncUploadQueue::FinishRequest(AsyncUploadRequest& request)
     m_Completed += 1;
     if (request.reservedBytes != 0 && m_Ring != nullptr)
         m_Ring->Release(request.reservedBytes);
-    // Back to the pool as a blank record; only the completion count carries over, so that old
-    // handles of this record read as done.
-    const int32_t count = request.completionCount.load(std::memory_order_relaxed) + 1;
     if (request.ownData != nullptr)
         MIREL_FREE(kMemTempJobAlloc, request.ownData);
-    request.~AsyncUploadRequest();
-    AsyncUploadRequest* blank = new (&request) AsyncUploadRequest();
-    blank->completionCount.store(count, std::memory_order_release);
-    m_Requests->Push(blank);
+    // Back to the pool as a blank record. The completion count is never rebuilt, only advanced:
+    // the loading thread may be reading it through an old handle, which then reads as done.
+    request.ResetForReuse();
+    request.completionCount.fetch_add(1, std::memory_order_release);
+    m_Requests->Push(&request);
 }
 
 void AsyncUploadQueue::FailRequest(AsyncUploadRequest& request)

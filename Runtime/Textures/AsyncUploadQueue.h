@@ -101,6 +101,8 @@ struct AsyncUploadRequest : AtomicNode
     bool IsScaled() const { return (packed & kAsyncUploadScaled) != 0; }
     bool IsUnscaled() const { return (packed & kAsyncUploadUnscaled) != 0; }
     bool HasMipMaps() const { return (packed & kAsyncUploadHasMipMaps) != 0; }
+    // Every field but the completion count back to its first value.
+    void ResetForReuse();
     // Each field is cut to its bits.
     void SetPacked(int32_t mipCount, int32_t anisoLevel, int32_t dimension, int32_t usageMode, int32_t filterMode,
                    int32_t wrapMode, int32_t colorSpace, uint32_t flags);
