@@ -46,7 +46,10 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -117,6 +120,9 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
     Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
     Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+    Concrete<Texture2D>(),
+    Concrete<Cubemap>(),
+    Concrete<Texture3D>(),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),

@@ -35,6 +35,8 @@ struct ObjectSource
     // A shader's "programs": its compiled sub-programs (ShaderBaker.h), inline or as the name of a
     // JSON file beside the content file; null for other objects.
     const ContentJson* programs = nullptr;
+    // A texture's "image" (TextureContent.h); null for other objects.
+    const ContentJson* image = nullptr;
     // A script component's "storedFields": the script fields of an earlier form of its script, the
     // layout its data is written in; null for the script's current layout.
     const ContentJson* storedFields = nullptr;

@@ -168,6 +168,9 @@ constexpr ClassID kProducibleClasses[] = {
     48, // Shader
     94, // ScriptMapper
     21, // Material
+    28, // Texture2D
+    89, // Cubemap
+    117, // Texture3D
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
