@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/AsyncUploadQueue.h"
 #include "Runtime/Graphics/RenderSurfaceIdMap.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Texture.h"
