@@ -46,6 +46,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -116,6 +117,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
     Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+    Concrete<RenderTexture>(&RenderTexture::InitializeClass, &RenderTexture::CleanupClass),
     Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
