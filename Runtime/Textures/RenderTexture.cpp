@@ -16,7 +16,9 @@
 #include "Runtime/Misc/ColorSpace.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 namespace
@@ -139,6 +141,8 @@ void RenderTexture::InitializeAfterLoad(int awakeMode)
     m_Height = std::max(m_Height, 1);
     m_VolumeDepth = std::max(m_VolumeDepth, 1);
     m_AntiAliasing = std::clamp(m_AntiAliasing, 1, 8);
+    // A stored depth format past the three there are indexes nothing: it takes the nearest.
+    m_DepthFormat = std::clamp(m_DepthFormat, 0, 2);
     if (IsDepthRenderTextureFormat(m_ColorFormat))
         m_MipMap = false;
     if (m_Dimension == kTexDimCube)
@@ -300,17 +304,26 @@ int64_t RenderTexture::GetAllocatedBytes() const
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     const bool depthOnly = (m_ColorFormat == kFormatDepth && caps.hasDepthTextures) ||
                            (m_ColorFormat == kFormatShadowMap && caps.hasNativeShadowMaps);
-    const int64_t pixels = int64_t(m_Width) * int64_t(m_Height);
+    // Stored sizes may be anything until Create holds them to the device: the estimate saturates.
+    const auto times = [](int64_t a, int64_t b) {
+        int64_t product;
+        return __builtin_mul_overflow(a, b, &product) ? INT64_MAX : product;
+    };
+    const auto plus = [](int64_t a, int64_t b) {
+        int64_t sum;
+        return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
+    };
+    const int64_t pixels = times(std::max(m_Width, 0), std::max(m_Height, 0));
     const int32_t format = std::clamp(m_ColorFormat, 0, kMaxColorFormat);
-    int64_t bytes = depthOnly ? 0 : pixels * kColorBytes[format];
+    int64_t bytes = depthOnly ? 0 : times(pixels, kColorBytes[format]);
     if (m_Dimension == kTexDimCube)
-        bytes *= 6;
+        bytes = times(bytes, 6);
     else if (m_Dimension == kTexDim3D)
-        bytes *= m_VolumeDepth;
+        bytes = times(bytes, std::max(m_VolumeDepth, 0));
     if (m_MipMap && caps.hasMipMappedRenderTextures)
-        bytes += bytes / 3;
-    bytes += pixels * kDepthBytes[std::clamp(m_DepthFormat, 0, 2)];
-    return bytes * m_AntiAliasing;
+        bytes = plus(bytes, bytes / 3);
+    bytes = plus(bytes, times(pixels, kDepthBytes[std::clamp(m_DepthFormat, 0, 2)]));
+    return times(bytes, std::max(m_AntiAliasing, 0));
 }
 
 bool RenderTexture::Create()
@@ -399,7 +412,7 @@ bool RenderTexture::Create()
         samples = std::clamp(m_AntiAliasing, 1, 8);
         const uint8_t colorMask =
             m_SRGB ? caps.renderTextureSampleMaskSRGB[deviceFormat] : caps.renderTextureSampleMask[deviceFormat];
-        const uint8_t depthMask = caps.depthSampleMask[m_DepthFormat];
+        const uint8_t depthMask = caps.depthSampleMask[std::clamp(m_DepthFormat, 0, 2)];
         while (samples > 1 && ((colorMask & samples) == 0 || (depthMask & samples) == 0))
             samples /= 2;
     }

@@ -3,6 +3,7 @@
 #include "Tests/Runtime/Textures/RenderTextureTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -207,6 +208,11 @@ TEST_F(RenderTextureTest, AllocatedBytesPassTwoGigabytes)
     texture->ReleaseActiveCheck();
     EXPECT_EQ(m_Device.GetFrameStats().renderTextureBytes, before);
     EXPECT_EQ(texture->GetCountedBytes(), 0);
+    // Stored sizes are not yet held to the device: an absurd one saturates instead of wrapping.
+    RenderTexture* absurd = Make(1 << 30, 1 << 30);
+    absurd->SetColorFormat(11);
+    absurd->SetAntiAliasing(8);
+    EXPECT_EQ(absurd->GetAllocatedBytes(), INT64_MAX);
 }
 
 // A cube counts six faces, a volume its depth, mip maps a third more, depth per pixel apart.
