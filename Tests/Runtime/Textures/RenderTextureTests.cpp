@@ -372,3 +372,38 @@ TEST_F(RenderTextureTest, InitializeAfterLoadHoldsStoredValues)
     EXPECT_EQ(npot->GetWrapMode(), 1);
 }
 } // namespace
+
+namespace
+{
+// Unless the device follows OpenGL conventions, the texel height's sign tells whether the
+// contents are upright.
+TEST_F(RenderTextureTest, VerticalTexelSizeFollowsTheConventions)
+{
+    RenderTexture* texture = Make(64, 32);
+    texture->CorrectVerticalTexelSize(false);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), -1.0f / 32.0f);
+    texture->CorrectVerticalTexelSize(true);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), 1.0f / 32.0f);
+    GetGraphicsCaps().usesOpenGLConventions = true;
+    texture->CorrectVerticalTexelSize(false);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), 1.0f / 32.0f);
+}
+
+// A multisampled target is resolved when another takes its place, and not when it is bound again.
+TEST_F(RenderTextureTest, LeavingAMultisampledTargetResolvesIt)
+{
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps.hasMSAA = true;
+    caps.renderTextureSampleMask[0] = 1 | 4;
+    caps.depthSampleMask[2] = 1 | 4;
+    RenderTexture* multisampled = Make();
+    multisampled->SetAntiAliasing(4);
+    ASSERT_TRUE(RenderTexture::BindAsRenderTarget(multisampled, 0, -1, 0));
+    ASSERT_NE(multisampled->GetResolvedSurface(), nullptr);
+    m_Device.ClearCalls();
+    ASSERT_TRUE(RenderTexture::BindAsRenderTarget(multisampled, 0, -1, 0));
+    EXPECT_TRUE(m_Device.CallsOf("ResolveColorSurface").empty());
+    ASSERT_TRUE(RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0));
+    EXPECT_EQ(m_Device.CallsOf("ResolveColorSurface").size(), 1u);
+}
+} // namespace
