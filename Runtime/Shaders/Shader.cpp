@@ -171,14 +171,22 @@ void Shader::Parse()
         DestroyOwnTree();
     }
     m_RuntimeShader = nullptr;
+    // Passes build device state objects: without a device (nothing draws then either) the parse
+    // waits for the next ParseIfNeeded.
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+    {
+        m_NeedsParse = true;
+        DropShadowCasterPass();
+        return;
+    }
 
     s_ShadersBeingParsed.push_back(this);
     const core::string& text = GetScript();
     ShaderErrors errors;
     Corvan::ParserShader* parsed = nullptr;
-    GfxDevice* device = GetGfxDevicePtr();
     Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), m_Dependencies, m_ShaderIsBaked, parsed,
-                                                      errors, device != nullptr ? device->GetRenderer() : 0, this);
+                                                      errors, device->GetRenderer(), this);
     Corvan::DestroyParserShader(parsed);
     s_ShadersBeingParsed.erase(std::find(s_ShadersBeingParsed.begin(), s_ShadersBeingParsed.end(), this));
 
@@ -439,6 +447,12 @@ Shader* Shader::GetErrorShader()
             s_ErrorShader = shader;
             s_DefaultRuntimeShader = shader->GetRuntimeShader();
         }
+    }
+    else if (s_DefaultRuntimeShader == nullptr && s_ErrorShader->NeedsParse())
+    {
+        // Loaded before there was a device to build it for.
+        s_ErrorShader->ParseIfNeeded();
+        s_DefaultRuntimeShader = s_ErrorShader->GetRuntimeShader();
     }
     return s_ErrorShader;
 }

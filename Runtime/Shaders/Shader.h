@@ -84,7 +84,6 @@ public:
     const std::vector<int32_t>& GetDependencies() const { return m_Dependencies; }
     std::vector<int32_t>& GetDependencies() { return m_Dependencies; }
     bool IsBaked() const { return m_ShaderIsBaked; }
-    void SetBaked(bool baked) { m_ShaderIsBaked = baked; }
     bool NeedsParse() const { return m_NeedsParse; }
 
     void SetMaximumLOD(int32_t lod);

@@ -45,7 +45,10 @@ if [ "$mode" = headless ]; then
         # The first scene's tables load through the game's scripts (the one warning their content
         # holds on purpose), so both script assemblies are there.
         'Language table "en": white space around key " Settings "')
-    forbidden=("is missing!" "has a different serialization layout")
+    # The graphics start-up loads the built-in error shader from the built data, and it runs on the
+    # device.
+    forbidden=("is missing!" "has a different serialization layout"
+        "The resource Internal-ErrorShader.shader could not be loaded" "Setting to default shader")
 elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts ] || [ "$mode" = archiveonly ] ||
     [ "${mode#fifo}" != "$mode" ] || [ "${mode%engine}" != "$mode" ] || [ "${mode%level}" != "$mode" ] ||
     [ "$mode" = nosavefolder ]; then

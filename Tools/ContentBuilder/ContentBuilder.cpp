@@ -137,8 +137,8 @@ private:
     // One per file of m_Files, made when its objects are built; null for archives.
     std::vector<std::unique_ptr<SerializedFileWriter>> m_Writers;
     BuildReferenceKeys m_Keys;
-    // Data names of the bundle files the builder renamed, and the archive paths other files
-    // reference them by.
+    // Data names of the bundle files the builder renamed and of the files with a path of their own
+    // ("referencedAs"), and the paths other files reference them by.
     std::map<std::string, std::string> m_ArchivePaths;
     ObjectBuilder m_Objects{m_Files};
 };
@@ -436,6 +436,14 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
             }
             NameArchiveMembers(*file);
             built.archives.push_back(file->archive);
+        }
+        for (const std::unique_ptr<FileSource>& file : m_Files)
+        {
+            if (file->referencedAs.empty())
+                continue;
+            if (!m_ArchivePaths.emplace(file->source->dataName, file->referencedAs).second)
+                Fail(file->source->path + ": 'referencedAs': a file of a bundle's archive is referenced by its "
+                                          "archive path");
         }
         produced = true;
         ProduceObjects();

@@ -14,6 +14,7 @@
 //
 //   { "formatVersion": 17, "bigEndian": false, "typeTrees": true,       (all optional)
 //     "externals": ["sharedassets0.assets"],                             (optional)
+//     "referencedAs": "library/mirel default resources",                 (optional)
 //     "objects": [ { "name": "Player", "class": "GameObject", "pathID": 3, "fields": { ... } } ] }
 //
 // Each object is produced through the class registry, so it starts with its class's defaults;
@@ -36,6 +37,13 @@
 // bundle ("scenes": true) maps scene paths to the data names of scene files of the same archive:
 // its first file is stored as "BuildPlayer-<first scene>.sharedAssets", each scene file as
 // "BuildPlayer-<scene>". Other files of the build reference renamed files by their archive paths.
+//
+// "referencedAs" is the path the other files of the build store in their externals for this one
+// (the built-in resource file's engine path), in place of its data name.
+//
+// A text asset (or a shader) may take its text from a file beside the content file ("text": file
+// name). A shader's "programs" are its compiled sub-programs (ShaderBaker.h), inline or in a JSON
+// file beside; they are stored LZ4-compressed with "decompressedSize".
 //
 // An archive:   { "archive": { "files": ["globalgamemanagers", "level0"], "compression": "lz4" } }
 // packs serialized files of the same build (node flag 4), in the order given.

@@ -21,6 +21,8 @@ FileSource::~FileSource() = default;
 namespace
 {
 constexpr ClassID kMonoBehaviourClassID = 114;
+constexpr ClassID kTextAssetClassID = 49;
+constexpr ClassID kShaderClassID = 48;
 
 void RequireKeys(const ContentJson& json, std::initializer_list<const char*> allowed, const std::string& where)
 {
@@ -103,7 +105,14 @@ void ReadSerializedFile(FileSource& file)
 {
     const std::string& where = file.source->path;
     const ContentJson& json = *file.json;
-    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects", "bundle"}, where);
+    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects", "bundle", "referencedAs"}, where);
+    if (json.contains("referencedAs"))
+    {
+        const ContentJson& path = json["referencedAs"];
+        if (!path.is_string() || path.get<std::string>().empty())
+            Fail(where + ": 'referencedAs' must be the path other files store for this one");
+        file.referencedAs = path.get<std::string>();
+    }
     if (json.contains("formatVersion"))
     {
         const ContentJson& version = json["formatVersion"];
@@ -143,7 +152,8 @@ void ReadSerializedFile(FileSource& file)
         if (!entry.is_object())
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
-        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "image"}, objectWhere);
+        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "image", "programs"},
+                    objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
         ObjectSource object;
@@ -194,7 +204,7 @@ void ReadSerializedFile(FileSource& file)
         }
         if (entry.contains("text"))
         {
-            if (className != "TextAsset")
+            if (!IsDerivedFrom(object.classID, kTextAssetClassID))
                 Fail(named + ": only a 'TextAsset' takes 'text'");
             object.text = &entry["text"];
         }
@@ -203,6 +213,12 @@ void ReadSerializedFile(FileSource& file)
             if (className != "Texture2D" && className != "Cubemap" && className != "Texture3D")
                 Fail(named + ": only a 'Texture2D', 'Cubemap' or 'Texture3D' takes 'image'");
             object.image = &entry["image"];
+        }
+        if (entry.contains("programs"))
+        {
+            if (!IsDerivedFrom(object.classID, kShaderClassID))
+                Fail(named + ": only a 'Shader' takes 'programs'");
+            object.programs = &entry["programs"];
         }
         file.objectsByName[object.name] = file.objects.size();
         file.objects.push_back(std::move(object));

@@ -34,6 +34,9 @@ struct ObjectSource
     const ContentJson* text = nullptr;
     // A texture's "image" (TextureContent.h); null for other objects.
     const ContentJson* image = nullptr;
+    // A shader's "programs": its compiled sub-programs (ShaderBaker.h), inline or as the name of a
+    // JSON file beside the content file; null for other objects.
+    const ContentJson* programs = nullptr;
     // A script component's "storedFields": the script fields of an earlier form of its script, the
     // layout its data is written in; null for the script's current layout.
     const ContentJson* storedFields = nullptr;
@@ -73,6 +76,9 @@ struct FileSource
     bool isArchive = false;
     SerializedFileWriteSettings settings;
     std::vector<std::string> externals;
+    // The path other files of the build store in their externals for this one, when it is not its
+    // data name: the built-in resource file is known to the engine by a path of its own.
+    std::string referencedAs;
     std::vector<ObjectSource> objects;
     std::map<std::string, size_t> objectsByName;
     BuiltArchive archive;

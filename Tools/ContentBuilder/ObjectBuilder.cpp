@@ -16,10 +16,12 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/MeshContent.h"
+#include "Tools/ContentBuilder/ShaderBaker.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -492,12 +494,16 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
     {
         const std::string text = ReadFileBeside(*source.text, file.source->path, "text",
                                                 file.source->path + ": object '" + source.name + "'");
-        static_cast<TextAsset&>(object).SetScriptText(core::string(text.data(), text.size()));
+        // Stored as it is: a shader would parse a text handed to it through its setter.
+        static_cast<TextAsset&>(object).SetScriptDontDirty(core::string(text.data(), text.size()));
         bytes = WriteObject(object);
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("text", "the text asset does not read its text back");
     }
+
+    if (source.programs != nullptr)
+        bytes = SetBakedSubPrograms(source, tree, bytes);
 
     source.built = bytes;
     dynamic_array<uint8_t> data(kMemSerialization);
@@ -528,6 +534,56 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
 
     bool ignored = false;
     ReadObject(object, source.defaults, ignored);
+}
+
+std::vector<uint8_t> ObjectBuilder::SetBakedSubPrograms(ObjectSource& source, const TypeTree& tree,
+                                                        const std::vector<uint8_t>& bytes)
+{
+    const std::string where = m_File->source->path + ": object '" + source.name + "'";
+    const ContentJson* records = source.programs;
+    ContentJson described;
+    if (records->is_string())
+    {
+        const std::string text = ReadFileBeside(*records, m_File->source->path, "programs", where);
+        try
+        {
+            described = ContentJson::parse(text);
+        }
+        catch (const ContentJson::parse_error& e)
+        {
+            FailAt("programs", std::string("not valid JSON: ") + e.what());
+        }
+        records = &described;
+    }
+    const BakedSubPrograms baked = BakeSubPrograms(*records, where + ": programs");
+
+    // A shader's own write keeps no sub-programs (what it writes counts as baked), so the blob and
+    // its size go into the stored bytes along the tree, and the shader's read, which decompresses
+    // them, is the check.
+    StoredValue value;
+    size_t position = 0;
+    if (!ParseStoredValue(tree.Root(), bytes.data(), bytes.size(), position, value))
+        FailAt("programs", "the shader's stored data does not follow its type tree");
+    StoredValue* size = FindChildValue(value, "decompressedSize");
+    StoredValue* blob = FindChildValue(value, "m_SubProgramBlob");
+    StoredValue* elements = blob != nullptr ? FindChildValue(*blob, "Array") : nullptr;
+    if (size == nullptr || size->bytes.size() != 4 || elements == nullptr || !elements->IsArray())
+        FailAt("programs", "the class stores no 'decompressedSize' and 'm_SubProgramBlob'");
+    std::memcpy(size->bytes.data(), &baked.decompressedSize, 4);
+    StoredValue element;
+    if (!MakeDefaultValue(ArrayElementNode(elements->node), element) || element.bytes.size() != 1)
+        FailAt("programs", "'m_SubProgramBlob' is not an array of bytes");
+    elements->items.assign(baked.compressed.size(), element);
+    for (size_t i = 0; i < baked.compressed.size(); ++i)
+        elements->items[i].bytes[0] = baked.compressed[i];
+
+    std::vector<uint8_t> set;
+    WriteStoredValue(value, set);
+    bool corrupted = false;
+    const uint64_t read = ReadObject(*source.object, set, corrupted);
+    if (corrupted || read != set.size())
+        FailAt("programs", "the shader does not read its sub-programs back");
+    return set;
 }
 
 void ObjectBuilder::Apply(StoredValue& value, const ContentJson& json, const std::string& path)
@@ -575,13 +631,57 @@ void ObjectBuilder::Apply(StoredValue& value, const ContentJson& json, const std
     }
 }
 
+namespace
+{
+// The text a map's key is stored as: a string, or a structure of one string (a property name).
+StoredValue* MapKeyText(StoredValue& first)
+{
+    if (std::strcmp(first.node.GetType(), "string") == 0)
+        return &first;
+    if (first.items.size() == 1 && std::strcmp(first.items[0].node.GetType(), "string") == 0)
+        return &first.items[0];
+    return nullptr;
+}
+} // namespace
+
 void ObjectBuilder::ApplyArray(StoredValue& array, const ContentJson& json, const std::string& path)
 {
-    if (!json.is_array())
-        FailAt(path, "expected an array, not " + JsonTypeName(json));
     const TypeTreeIterator element = ArrayElementNode(array.node);
     if (!element)
         FailAt(path, "the array's layout names no element");
+    // A map keyed by text may be written as an object, {"_Color": {"r": 1, ...}}: its entries are
+    // stored in the byte-wise order of their names, as the classes write such maps.
+    if (json.is_object() && std::strcmp(element.GetType(), "pair") == 0)
+    {
+        std::vector<std::pair<std::string, const ContentJson*>> entries;
+        for (const auto& entry : json.items())
+            entries.emplace_back(entry.key(), &entry.value());
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        array.items.clear();
+        array.items.resize(entries.size());
+        size_t i = 0;
+        for (const auto& [name, entryValue] : entries)
+        {
+            const std::string entryPath = JoinPath(path, name);
+            StoredValue& pair = array.items[i++];
+            StoredValue* first = nullptr;
+            StoredValue* second = nullptr;
+            if (MakeDefaultValue(element, pair))
+            {
+                first = FindChildValue(pair, "first");
+                second = FindChildValue(pair, "second");
+            }
+            StoredValue* key = first != nullptr ? MapKeyText(*first) : nullptr;
+            if (key == nullptr || second == nullptr)
+                FailAt(path, "the map is not keyed by text: write its entries as an array of {\"first\", \"second\"}");
+            ApplyString(*key, ContentJson(name), entryPath);
+            Apply(*second, *entryValue, entryPath);
+        }
+        return;
+    }
+    if (!json.is_array())
+        FailAt(path, "expected an array, not " + JsonTypeName(json));
     array.items.clear();
     array.items.resize(json.size());
     for (size_t i = 0; i < json.size(); ++i)
@@ -591,6 +691,44 @@ void ObjectBuilder::ApplyArray(StoredValue& array, const ContentJson& json, cons
             FailAt(elementPath, "the element has no fixed layout to start from");
         Apply(array.items[i], json[i], elementPath);
     }
+    SortMapByReferenceKeys(array);
+}
+
+// A map keyed by object references holds its entries in the order of the objects' instance ids,
+// which the build gives out: its entries are put in that order, so that the content lists them
+// in any order it likes. Entries of one key keep their order.
+void ObjectBuilder::SortMapByReferenceKeys(StoredValue& array) const
+{
+    const TypeTreeIterator element = ArrayElementNode(array.node);
+    if (!element || std::strcmp(element.GetType(), "pair") != 0 || array.items.empty())
+        return;
+    StoredValue* first = FindChildValue(array.items[0], "first");
+    if (first == nullptr || !IsReferenceType(first->node.GetType()))
+        return;
+    IFileKeyRemapper* keys = GetFileKeyRemapper();
+    if (keys == nullptr)
+        return;
+    std::vector<std::pair<InstanceID, size_t>> order;
+    for (size_t i = 0; i < array.items.size(); ++i)
+    {
+        StoredValue* key = FindChildValue(array.items[i], "first");
+        const StoredValue* fileID = key != nullptr ? FindChildValue(*key, "m_FileID") : nullptr;
+        const StoredValue* pathID = key != nullptr ? FindChildValue(*key, "m_PathID") : nullptr;
+        if (fileID == nullptr || pathID == nullptr || fileID->bytes.size() != 4 || pathID->bytes.size() != 8)
+            return;
+        int32_t storedFileID = 0;
+        int64_t storedPathID = 0;
+        std::memcpy(&storedFileID, fileID->bytes.data(), 4);
+        std::memcpy(&storedPathID, pathID->bytes.data(), 8);
+        order.push_back({storedPathID != 0 ? keys->FileKeyToInstanceID(storedFileID, storedPathID) : 0, i});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<StoredValue> sorted;
+    sorted.reserve(order.size());
+    for (const auto& entry : order)
+        sorted.push_back(std::move(array.items[entry.second]));
+    array.items = std::move(sorted);
 }
 
 void ObjectBuilder::ApplyString(StoredValue& value, const ContentJson& json, const std::string& path)

@@ -42,6 +42,9 @@ private:
     // The object's stored bytes with the source's fields set, checked by the class's own read;
     // tree receives the layout they follow.
     std::vector<uint8_t> SetFields(ObjectSource& source, TypeTree& tree);
+    // A shader's stored bytes with its baked sub-programs set in, checked by its own read.
+    std::vector<uint8_t> SetBakedSubPrograms(ObjectSource& source, const TypeTree& tree,
+                                             const std::vector<uint8_t>& bytes);
     // A script component's "m_Script" is set and read first: the script's fields are part of the
     // layout only once the component holds an instance of its class.
     void BindScript(ObjectSource& source);
@@ -64,6 +67,7 @@ private:
     void Apply(StoredValue& value, const ContentJson& json, const std::string& path);
     void ApplyArray(StoredValue& array, const ContentJson& json, const std::string& path);
     void ApplyLeaf(StoredValue& value, const ContentJson& json, const std::string& path);
+    void SortMapByReferenceKeys(StoredValue& array) const;
     void ApplyString(StoredValue& value, const ContentJson& json, const std::string& path);
     void ApplyReference(StoredValue& value, const ContentJson& json, const std::string& path);
     [[noreturn]] void FailAt(const std::string& path, const std::string& message) const;

@@ -205,6 +205,18 @@ TEST_F(ScriptMapperTest, StoredFormReadsTheFirstOfAReferenceAndRebuildsTheIndex)
     }
 }
 
+TEST_F(ScriptMapperTest, ConvertingReadFillsTheMapAndItsIndex)
+{
+    Shader& a = Add("A");
+    m_Mapper->SetPreloadShaders(true);
+    ScriptMapper* copy = static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemManager, kCreateObjectDefault));
+    ObjectTransferTesting::Read(*copy, *m_Mapper, sizeof(ScriptMapper), true);
+    EXPECT_EQ(copy->GetObjectToName(), m_Mapper->GetObjectToName());
+    EXPECT_TRUE(copy->GetPreloadShaders());
+    EXPECT_EQ(copy->FindShader("A"), &a);
+    DestroySingleObject(copy);
+}
+
 TEST_F(ScriptMapperTest, OptionBit25LeavesOutTheShadersUnlessPreloaded)
 {
     const int32_t id = Add("A").GetInstanceID();

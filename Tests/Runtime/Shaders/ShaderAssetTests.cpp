@@ -4,6 +4,8 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/Mono/StoredBytes.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
@@ -300,6 +302,47 @@ TEST_F(ShaderAssetTest, AShaderWhoseSubShadersAllDropIsSetToTheDefaultShader)
     EXPECT_STREQ(shader.GetName(), "Test/Runs");
 }
 
+TEST_F(ShaderAssetTest, WithoutADeviceTheParseWaitsForOne)
+{
+    shader.GetSubProgramBlob() = programs;
+    SetGfxDevice(nullptr);
+    shader.SetScriptAndParse(kRunnableSource);
+    EXPECT_TRUE(shader.NeedsParse());
+    EXPECT_EQ(shader.GetRuntimeShader(), nullptr);
+    EXPECT_EQ(shader.GetSubProgramBlob(), programs);
+    SetGfxDevice(&device);
+    shader.ParseIfNeeded();
+    EXPECT_TRUE(shader.IsSupported());
+    EXPECT_FALSE(shader.NeedsParse());
+    EXPECT_STREQ(shader.GetName(), "Test/Runs");
+}
+
+TEST_F(ShaderAssetTest, TheDefaultTreeGoesAtShutdownAndNoShaderKeepsIt)
+{
+    ShaderObject onDefault;
+    ASSERT_EQ(onDefault->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
+    SetCurrentShaderName("Test/Last");
+    Shader::ShutdownShaders();
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
+    EXPECT_EQ(onDefault->GetRuntimeShader(), nullptr);
+    EXPECT_EQ(m_ErrorShader->GetRuntimeShader(), nullptr);
+    EXPECT_TRUE(GetCurrentShaderName().empty());
+    // The error shader stays cached; its tree is gone with the default.
+    EXPECT_EQ(Shader::GetErrorShader(), m_ErrorShader);
+}
+
+TEST_F(ShaderAssetTest, ScriptKeywordsChangeTheGlobalPassContext)
+{
+    ShaderKeywordSet& keywords = GetGlobalShaderPassContext().keywords;
+    const ShaderKeywordSet saved = keywords;
+    const int32_t index = GetOrCreateShaderKeyword("TEST_SCRIPT_KEYWORD");
+    Shader::EnableGlobalKeyword("TEST_SCRIPT_KEYWORD");
+    EXPECT_TRUE(keywords.IsEnabled(index));
+    Shader::DisableGlobalKeyword("TEST_SCRIPT_KEYWORD");
+    EXPECT_FALSE(keywords.IsEnabled(index));
+    keywords = saved;
+}
+
 TEST_F(ShaderAssetTest, ConstructionLoadAndPreparationUseTheDefaultTreeUntilParsed)
 {
     // A shader made on the main thread starts on the default tree.
@@ -428,6 +471,36 @@ TEST_F(ShaderAssetTest, BatchingTagsAndSubShaderTags)
         const int32_t batching = ShaderTagNameToID("DisableBatching");
         EXPECT_EQ(shader.FindSubShaderWithTag(batching, ShaderTagNameToID("LODFading")), c.mode == 2 ? 0 : -1);
     }
+    // The shader's own LOD limit; its one sub-shader (LOD 0) stays active.
+    shader.SetMaximumLOD(100);
+    EXPECT_EQ(shader.GetMaximumLOD(), 100);
+    EXPECT_EQ(shader.GetActiveSubShaderIndex(), 0);
+}
+
+// The error shader as the built-in resources load it, before any is installed.
+using ErrorShaderLoadTest = ShaderTreeTest;
+
+TEST_F(ErrorShaderLoadTest, AnErrorShaderLoadedWithoutADeviceBecomesTheDefaultOnceParsed)
+{
+    GetGraphicsCaps().gles.apiLevel = 2;
+    BuiltinShaderPlaces builtins;
+    Shader& error = builtins.Make("Internal-ErrorShader.shader");
+    error.SetScriptDontDirty(kRunnableSource);
+    error.GetSubProgramBlob() = BinaryRecordWriting::Blob({PlainRecord(), PlainRecord()});
+    error.PrepareAfterLoadThreaded();
+    SetGfxDevice(nullptr);
+    error.InitializeAfterLoad(0);
+    EXPECT_EQ(Shader::GetErrorShader(), &error);
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
+
+    SetGfxDevice(&device);
+    EXPECT_EQ(Shader::GetErrorShader(), &error);
+    ASSERT_NE(error.GetRuntimeShader(), nullptr);
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), error.GetRuntimeShader());
+    // A shader made now starts on it.
+    ShaderObject made;
+    EXPECT_EQ(made->GetRuntimeShader(), error.GetRuntimeShader());
+    EXPECT_EQ(GetInternalClearShader(), nullptr);
 }
 
 // --- Dependencies by name ---

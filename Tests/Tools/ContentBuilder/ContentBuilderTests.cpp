@@ -32,6 +32,13 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -43,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <cstdint>
 #include <cstring>
@@ -376,6 +384,81 @@ TEST_F(ContentBuilderLoading, ReferencesReachObjectsOfOtherFilesThroughTheExtern
     EXPECT_EQ(local->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("other.assets"), 9));
 }
 
+// A file with a path of its own is stored under that path in the other files' externals, and
+// their references reach its objects there.
+TEST_F(ContentBuilderLoading, AFileReferencedByItsOwnPathIsStoredSoInTheExternals)
+{
+    const std::string resources = R"({"referencedAs": "library/sample resources", "objects": [
+        {"name": "Builtin", "class": "BuilderSample", "pathID": 17, "fields": {"m_Value": 5}}]})";
+    const std::string user = R"({"externals": ["sample resources"], "objects": [
+        {"name": "User", "class": "BuilderSample", "fields": {"m_Target": {"file": "sample resources", "name": "Builtin"}}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("user.assets", user), Source("sample resources", resources)}, built, error)) << error;
+    Install(built);
+    m_Manager.SetPathRemap(S("library/sample resources"), S(m_Folder.PathOf("sample resources")));
+
+    BuilderSample* sample = Load<BuilderSample>("user.assets", 1);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("library/sample resources"), 17));
+    Object* builtin = DereferenceInstanceID(sample->m_Target.GetInstanceID());
+    ASSERT_NE(builtin, nullptr);
+    m_Loaded.push_back(builtin->GetInstanceID());
+    EXPECT_EQ(static_cast<BuilderSample*>(builtin)->m_Value, 5);
+}
+
+// A material names its shader like any reference and writes its saved properties and tag map as
+// objects keyed by name, in any order; it loads with them.
+TEST_F(ContentBuilderLoading, MaterialsBindTheirShaderAndSavedPropertiesByName)
+{
+    const std::string assets = R"({"objects": [
+        {"name": "Plain", "class": "Shader", "fields": {"m_Script":
+            "Shader \"Test/Plain\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { } } }"}},
+        {"name": "Red", "class": "Material", "fields": {
+            "m_Shader": "Plain", "m_ShaderKeywords": "FOG_LINEAR", "m_CustomRenderQueue": 2450,
+            "stringTagMap": {"RenderType": "Opaque"},
+            "m_SavedProperties": {
+                "m_TexEnvs": {"_MainTex": {"m_Scale": {"x": 2, "y": 3}}},
+                "m_Floats": {"_Glossiness": 0.25, "_Cutoff": 0.5},
+                "m_Colors": {"_MainColor": {"r": 0, "g": 1, "b": 0, "a": 1}, "_Color": {"r": 1, "g": 0, "b": 0, "a": 1}}}}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("materials.assets", assets)}, built, error)) << error;
+    Install(built);
+
+    // Loading parses the shader, which needs a device; the shader has no programs the device
+    // makes, so it falls back, and the material keeps what it saved.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    LogCapture unsupported;
+    Mirel::Material* material = Load<Mirel::Material>("materials.assets", 2);
+    ASSERT_NE(material, nullptr);
+    Shader* shader = material->ResolveShader();
+    ASSERT_NE(shader, nullptr);
+    m_Loaded.push_back(shader->GetInstanceID());
+    EXPECT_EQ(shader->GetInstanceID(), m_Manager.InstanceIDForPathObject(S("materials.assets"), 1));
+    EXPECT_STREQ(material->GetShaderKeywords().c_str(), "FOG_LINEAR");
+    EXPECT_EQ(material->GetCustomRenderQueue(), 2450);
+    EXPECT_EQ(material->GetTag(ShaderTagNameToID("RenderType")), ShaderTagNameToID("Opaque"));
+    const MirelPropertySheet& saved = material->GetSavedProperties();
+    ASSERT_EQ(saved.m_Floats.count(GetPropertyID("_Cutoff")), 1u);
+    ASSERT_EQ(saved.m_TexEnvs.count(GetPropertyID("_MainTex")), 1u);
+    ASSERT_EQ(saved.m_Colors.count(GetPropertyID("_MainColor")), 1u);
+    ASSERT_EQ(saved.m_Colors.count(GetPropertyID("_Color")), 1u);
+    EXPECT_FLOAT_EQ(saved.m_Floats.at(GetPropertyID("_Cutoff")), 0.5f);
+    EXPECT_FLOAT_EQ(saved.m_Floats.at(GetPropertyID("_Glossiness")), 0.25f);
+    EXPECT_FLOAT_EQ(saved.m_TexEnvs.at(GetPropertyID("_MainTex")).m_Scale.y, 3.0f);
+    EXPECT_FLOAT_EQ(saved.m_Colors.at(GetPropertyID("_MainColor")).g, 1.0f);
+    EXPECT_FLOAT_EQ(saved.m_Colors.at(GetPropertyID("_Color")).r, 1.0f);
+    SetGfxDevice(nullptr);
+
+    // A map keyed by references cannot be written by name.
+    const std::string byName = R"({"objects": [{"name": "ScriptMapper", "class": "ScriptMapper",
+        "fields": {"m_Shaders": {"m_ObjectToName": {"Plain": "Test/Plain"}}}}]})";
+    EXPECT_FALSE(BuildContent({Source("bad.assets", byName)}, built, error));
+    EXPECT_NE(error.find("field 'm_Shaders.m_ObjectToName': the map is not keyed by text"), std::string::npos) << error;
+}
+
 // Text assets need nothing of their own from the builder; a script manager gets the markers of its
 // assemblies in the "Managed" folder, and a name that is not a plain file name is refused.
 TEST_F(ContentBuilderLoading, TextAssetsAndTheScriptManagersAssemblies)
@@ -405,7 +488,8 @@ TEST_F(ContentBuilderLoading, TextAssetsAndTheScriptManagersAssemblies)
 TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
 {
     std::vector<ContentSource> sources;
-    for (const char* name : {"globalgamemanagers", "level0", "sharedassets0.assets"})
+    for (const char* name : {"globalgamemanagers", "level0", "sharedassets0.assets", "globalgamemanagers.assets",
+                             "mirel default resources"})
     {
         const std::string path = std::string(MIREL_CONTENT_DIR) + "/" + name + ".json";
         sources.push_back({path, DataNameOfContentPath(path), ReadText(path)});
@@ -421,6 +505,22 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     ASSERT_NE(time, nullptr);
     EXPECT_FLOAT_EQ(time->GetFixedTime().deltaTime, 0.02f);
     EXPECT_FLOAT_EQ(time->GetTimeScale(), 1.0f);
+
+    // The name map lists the engine's shaders by their declared names, all in the built-in resource
+    // file under its engine path, the error and clear shaders at the local ids the engine asks for. The map's entries come back whatever order the content lists them in.
+    // (Dereferencing them would parse them, which needs a graphics device; the player's start-up
+    // and the OpenGL ES suites load them.)
+    ScriptMapper* mapper = Load<ScriptMapper>("globalgamemanagers", 14);
+    ASSERT_NE(mapper, nullptr);
+    const std::map<InstanceID, std::string> expected = {
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 17), "Hidden/InternalErrorShader"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 68), "Hidden/InternalClear"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 200), "Standard"},
+    };
+    std::map<InstanceID, std::string> listed;
+    for (const auto& [shader, name] : mapper->GetObjectToName())
+        listed[shader.GetInstanceID()] = name.c_str();
+    EXPECT_EQ(listed, expected);
 
     // Every game object of the scene holds its transform first, and the transform points back:
     // the whole scene file loads in one step, each reference resolving to its object however the
@@ -532,6 +632,16 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
          "bad.json: object 'A': 'text' must be a plain file name beside the content file, not '../a.txt'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "text": 3}]})"}},
          "bad.json: object 'A': 'text' must be a file name"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "programs": []}]})"}},
+         "bad.json: object 'A': only a 'Shader' takes 'programs'"},
+        // A shader's compiled sub-programs: inline records or a JSON file beside.
+        {{{"bad", R"({"objects": [{"name": "S", "class": "Shader", "programs": [{"code": "x"}]}]})"}},
+         "bad.json: object 'S': programs: program 0: 'type': is missing"},
+        {{{"bad", R"({"objects": [{"name": "S", "class": "Shader", "programs": {"type": 5}}]})"}},
+         "bad.json: object 'S': programs: 'programs' must be an array of sub-program records"},
+        {{{"bad", R"({"objects": [{"name": "S", "class": "Shader", "programs": "../p.json"}]})"}},
+         "bad.json: object 'S': 'programs' must be a plain file name beside the content file, not '../p.json'"},
+        {{{"bad", R"({"referencedAs": ""})"}}, "bad.json: 'referencedAs' must be the path other files store for this one"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "field": {}}]})"}},
          "bad.json: object 0: unknown key 'field'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "T"}]}},

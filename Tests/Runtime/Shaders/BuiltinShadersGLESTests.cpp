@@ -1,0 +1,341 @@
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/DeviceClear.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The engine's own shaders as the player loads them from the built data (the built-in resource
+// file), parsed and drawn on the OpenGL ES device over a headless context at both levels, with
+// the materials that use them.
+
+namespace
+{
+constexpr int32_t kRenderTextureARGB32 = 0;
+
+std::string ReadContentFile(const std::string& name)
+{
+    std::ifstream in(std::string(MIREL_CONTENT_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct BuiltinShader
+{
+    const char* file;
+    const char* name;
+    int32_t passCount;
+};
+constexpr BuiltinShader kBuiltinShaders[] = {
+    {"Internal-ErrorShader", "Hidden/InternalErrorShader", 1},
+    {"Internal-Clear", "Hidden/InternalClear", 8},
+    {"Standard", "Standard", 1},
+};
+constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+constexpr int64_t kStandardPathID = 200;
+
+class BuiltinShadersGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
+{
+protected:
+    static constexpr int32_t kSize = 8;
+
+    // The device layer's test main stops below the shader module, which the parser needs.
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        // The classes the shaders and materials need, materials with their class set-up.
+        if (FindClassRecord(Mirel::Material::kClassID) == nullptr)
+        {
+            static const ImplementedClass kClasses[] = {
+                Abstract<Object>(),
+                Abstract<GameManager>(),
+                Abstract<GlobalGameManager>(),
+                Concrete<EditorExtension>(),
+                Abstract<NamedObject>(),
+                Concrete<TextAsset>(),
+                ConcreteWithMode<Shader>(),
+                Concrete<ScriptMapper>(),
+                Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+            };
+            RegisterClassList(kClasses, std::size(kClasses));
+            InitializeClassRegistry();
+            RunClassInitCallbacks();
+        }
+        if (GetFileSystemPtr() == nullptr)
+            CreateFileSystem();
+    }
+    static void TearDownTestSuite()
+    {
+        RunClassCleanupCallbacks();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        m_Level = GetParam();
+        if (!MakeContext(m_Level))
+            GTEST_SKIP() << "no context at level " << m_Level;
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(m_Level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, m_Level);
+        }
+        ASSERT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Device->SetViewport({0, 0, kSize, kSize});
+
+        // The data as the player start-up maps it.
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            if (m_Standard != nullptr)
+                DestroySingleObject(m_Standard);
+            GetResourceManagerBuiltins().UnloadBuiltinResources();
+            Shader::DeleteDefaultShader();
+            DestroyBuiltinResources();
+            CreateBuiltinResources();
+            CleanupPersistentManager();
+            LogCapture capture;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    // The shader loaded (and so parsed) from where the player finds it: the error and clear shaders
+    // through the built-in resources, "Standard" from the same file by its local id (the name map
+    // finds it there). Null with a failure
+    // when it does not load or does not run on the device.
+    Shader* Load(const BuiltinShader& source)
+    {
+        Shader* shader = nullptr;
+        {
+            LogCapture capture;
+            if (&source == &kBuiltinShaders[0])
+                shader = Shader::GetErrorShader();
+            else if (&source == &kBuiltinShaders[1])
+                shader = GetInternalClearShader();
+            else
+            {
+                const InstanceID id = GetPersistentManager().InstanceIDForPathObject(
+                    core::string(kBuiltinResourcesPath), kStandardPathID);
+                shader = m_Standard = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+            }
+            EXPECT_EQ(capture.Text(), "") << source.file;
+        }
+        if (shader == nullptr)
+        {
+            ADD_FAILURE() << source.file << " did not load";
+            return nullptr;
+        }
+        // The error shader's own tree is the default tree, which "supported" tells apart from.
+        const bool runs = &source == &kBuiltinShaders[0]
+                              ? shader->GetRuntimeShader() != nullptr &&
+                                    shader->GetRuntimeShader() == Shader::GetDefaultRuntimeShader()
+                              : shader->IsSupported();
+        EXPECT_TRUE(runs) << source.file;
+        EXPECT_STREQ(shader->GetName(), source.name);
+        EXPECT_EQ(std::string(shader->GetScript().c_str()), ReadContentFile(std::string(source.file) + ".shader"));
+        // Parsed: the compiled programs went with the parse.
+        EXPECT_TRUE(shader->GetSubProgramBlob().empty());
+        return runs ? shader : nullptr;
+    }
+
+    // The unit quad with identity matrices: over the whole viewport in clip space.
+    void DrawFullTargetQuad(const ShaderChannelBindings* channels)
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetProjectionMatrix(identity);
+        m_Device->SetViewMatrix(identity);
+        m_Device->SetWorldMatrix(identity);
+        const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        m_Device->ImmediateBegin(kPrimitiveQuads, channels);
+        for (const auto& corner : corners)
+            m_Device->ImmediateVertex(corner[0], corner[1], 0.0f);
+        m_Device->ImmediateEnd();
+    }
+
+    std::vector<uint8_t> Read()
+    {
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        return pixels;
+    }
+
+    // The pixels that differ from expected by more than 1 in a channel; the first few are reported.
+    int32_t CountWrong(const std::vector<uint8_t>& pixels, const std::function<std::array<int32_t, 4>(int32_t, int32_t)>& expected)
+    {
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kSize; ++y)
+        {
+            for (int32_t x = 0; x < kSize; ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+                const std::array<int32_t, 4> e = expected(x, y);
+                bool off = false;
+                for (int32_t c = 0; c < 4; ++c)
+                    off = off || std::abs(int32_t(p[c]) - e[size_t(c)]) > 1;
+                if (off && ++wrong <= 4)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " "
+                                  << int(p[2]) << " " << int(p[3]);
+            }
+        }
+        return wrong;
+    }
+
+    int32_t m_Level = 3;
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    Shader* m_Standard = nullptr;
+    ShaderPassContext m_Context;
+};
+} // namespace
+
+// Each shader builds whole on the device: its declared name, one sub-shader with its passes, and
+// every pass's stage programs made and supported.
+TEST_P(BuiltinShadersGLESTests, EveryBuiltinShaderBuildsWithSupportedPrograms)
+{
+    for (const BuiltinShader& source : kBuiltinShaders)
+    {
+        SCOPED_TRACE(source.file);
+        Shader* shader = Load(source);
+        if (shader == nullptr)
+            continue;
+        const Corvan::RuntimeShader& tree = *shader->GetRuntimeShader();
+        ASSERT_EQ(tree.GetSubShaderCount(), 1);
+        const Corvan::SubShader& subShader = tree.GetSubShader(0);
+        ASSERT_EQ(subShader.GetPassCount(), source.passCount);
+        for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            for (int32_t stage : {Corvan::kShaderStageVertex, Corvan::kShaderStageFragment})
+            {
+                const Corvan::Program* program = subShader.GetPass(p)->state.GetProgram(stage);
+                ASSERT_NE(program, nullptr) << "pass " << p << " stage " << stage;
+                ASSERT_FALSE(program->GetVariants().empty());
+                const GpuProgram* made = program->GetVariants()[0]->GetGpuProgram();
+                ASSERT_NE(made, nullptr) << "pass " << p << " stage " << stage;
+                EXPECT_TRUE(made->IsSupported()) << "pass " << p << " stage " << stage;
+            }
+        }
+    }
+}
+
+// The error shader's one pass paints the whole target in the colour its source writes, magenta.
+TEST_P(BuiltinShadersGLESTests, TheErrorShaderDrawsItsSolidColourOnEveryPixel)
+{
+    Shader* error = Load(kBuiltinShaders[0]);
+    ASSERT_NE(error, nullptr);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    Corvan::Pass* pass = error->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    DrawFullTargetQuad(pass->Apply(0, nullptr, m_Context, error));
+    EXPECT_EQ(CountWrong(Read(), [](int32_t, int32_t) { return std::array<int32_t, 4>{255, 0, 255, 255}; }), 0);
+}
+
+// Under a viewport one pixel in from every edge, the device's clear would reach the whole target;
+// the clear shader's colour pass changes only the inner rectangle.
+TEST_P(BuiltinShadersGLESTests, TheClearShaderClearsOnlyThePartialViewport)
+{
+    ASSERT_NE(Load(kBuiltinShaders[1]), nullptr);
+    ASSERT_FALSE(GetGraphicsCaps().clearHonoursViewport);
+    ClearRenderTarget(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0, m_Context);
+    m_Device->SetViewport({1, 1, kSize - 2, kSize - 2});
+    ClearRenderTarget(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0, 0, 1, 1), 1.0f, 0, m_Context);
+    EXPECT_EQ(CountWrong(Read(),
+                         [](int32_t x, int32_t y) {
+                             const bool inner = x >= 1 && y >= 1 && x < kSize - 1 && y < kSize - 1;
+                             return std::array<int32_t, 4>{inner ? 0 : 255, 0, inner ? 255 : 0, 255};
+                         }),
+              0);
+}
+
+// A material of the error shader sets up its pass and the full-target quad reads back, on every
+// pixel, the colour the shader's source writes.
+TEST_P(BuiltinShadersGLESTests, AMaterialOfTheErrorShaderDrawsItsColourOnEveryPixel)
+{
+    Shader* error = Load(kBuiltinShaders[0]);
+    ASSERT_NE(error, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*error, 0);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    const ShaderChannelBindings* channels = material->SetPass(0, m_Context, 0);
+    EXPECT_NE(channels, nullptr);
+    DrawFullTargetQuad(channels);
+    EXPECT_EQ(CountWrong(Read(), [](int32_t, int32_t) { return std::array<int32_t, 4>{255, 0, 255, 255}; }), 0);
+    DestroySingleObject(material);
+}
+
+// A material whose shader does not resolve, none set or one destroyed since, draws with the error
+// shader: the same colour on every pixel.
+TEST_P(BuiltinShadersGLESTests, AMaterialWhoseShaderDoesNotResolveDrawsTheErrorShadersColour)
+{
+    ASSERT_NE(Load(kBuiltinShaders[0]), nullptr);
+    for (const bool destroyedShader : {false, true})
+    {
+        SCOPED_TRACE(destroyedShader ? "a destroyed shader" : "no shader");
+        Mirel::Material* material = Mirel::Material::Create();
+        if (destroyedShader)
+        {
+            Shader* gone = ShaderTesting::ProduceShader();
+            material->SetShader(gone);
+            DestroySingleObject(gone);
+        }
+        ASSERT_EQ(material->ResolveShader(), nullptr);
+        ASSERT_EQ(material->GetShader(), Shader::GetErrorShader());
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        DrawFullTargetQuad(material->SetPass(0, m_Context, 0));
+        EXPECT_EQ(CountWrong(Read(), [](int32_t, int32_t) { return std::array<int32_t, 4>{255, 0, 255, 255}; }), 0);
+        DestroySingleObject(material);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BuiltinShadersGLESTests, testing::Values(1, 3),
+                         [](const testing::TestParamInfo<int32_t>& info) { return "Level" + std::to_string(info.param); });
