@@ -27,7 +27,16 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -292,6 +302,75 @@ TEST_P(LitCubeGLESTests, TheCentreIsTheTexelLitByTheLightOverTheAmbient)
     const std::array<int32_t, 4> expected = Expected();
     for (size_t c = 0; c < 4; ++c)
         EXPECT_NEAR(centre[c], expected[c], 2) << "channel " << c;
+}
+
+// The same texture streamed: its pixels in a stream file of the data folder, read and uploaded by
+// the upload queue while the load waits, and the same pixel comes back.
+TEST_P(LitCubeGLESTests, AStreamedTextureLightsTheSamePixel)
+{
+    Shader* standard = LoadStandard();
+    ASSERT_NE(standard, nullptr);
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    SetCurrentDirectoryPath(folder.PathOf("").c_str());
+    const bool madeReadManager = GetAsyncReadManager() == nullptr;
+    if (madeReadManager)
+        CreateAsyncReadManager();
+    RuntimeCallbackRegistry runtime;
+    RegisterAsyncUploadQueueModule(runtime);
+    runtime.RunInitializeCallbacks();
+    InstallAsyncUploadQueue();
+
+    // Stored as the content builder stores a streamed texture: the pixels in "cube.resS", the
+    // texture unreadable and without them.
+    Texture2D* source = MakePNGTexture();
+    const SharedTextureData& pixels = *source->GetSharedData();
+    {
+        std::ofstream out(folder.PathOf("cube.resS"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pixels.GetData()), std::streamsize(pixels.GetImageSize()));
+    }
+    source->GetStreamData().size = uint32_t(pixels.GetImageSize());
+    source->GetStreamData().path = "cube.resS";
+    source->SetIsReadable(false);
+    source->ReleaseData();
+    dynamic_array<uint8_t> stored;
+    {
+        MemoryCacheWriter sink(stored);
+        BinaryWriteTransfer write(kNoTransferOptions);
+        write.Begin(sink);
+        source->TransferWrite(write);
+        ASSERT_TRUE(write.Finish());
+    }
+    auto* streamed = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(streamed);
+    {
+        MemoryCacheReader reader(stored);
+        BinaryReadTransfer read(kReadWriteFromSerializedFile, kMemDefault);
+        read.Init(reader, 0, stored.size());
+        streamed->TransferRead(read);
+        ASSERT_FALSE(read.IsCorrupted());
+    }
+    EXPECT_EQ(streamed->GetSharedData(), nullptr);
+    streamed->PrepareAfterLoadThreaded();
+    streamed->InitializeAfterLoad(0);
+    EXPECT_TRUE(streamed->IsUploaded());
+
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*standard, 0);
+    m_Made.push_back(material);
+    material->SetTexture(GetPropertyID("_MainTex"), streamed);
+    Mesh* cube = MakeCube();
+    SetLight();
+    DrawCube(*cube, *material);
+    const std::array<int32_t, 4> centre = Centre();
+    const std::array<int32_t, 4> expected = Expected();
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_NEAR(centre[c], expected[c], 2) << "channel " << c;
+
+    SetAsyncUploadHooks(nullptr);
+    runtime.RunCleanupCallbacks();
+    if (madeReadManager)
+        DestroyAsyncReadManager();
+    ClearCurrentDirectory();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LitCubeGLESTests, testing::Values(1, 3));
