@@ -774,8 +774,9 @@ void Texture2D::PrepareAfterLoadThreaded()
     Super::PrepareAfterLoadThreaded();
     if (m_StreamData.path.empty())
         return;
+    // Without a device (tools, start-up without graphics) nothing would ever run the request.
     AsyncUploadQueue* queue = GetAsyncUploadQueuePtr();
-    if (queue == nullptr)
+    if (queue == nullptr || GetGfxDevicePtr() == nullptr)
         return;
     // The path and the sizes come from the file: a path that leaves the data, or a range that is
     // not the images the header describes, is not read at all.
