@@ -31,6 +31,7 @@
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -43,6 +44,8 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -101,6 +104,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<RuntimeInitializeOnLoadManager>(&RuntimeInitializeOnLoadManager::InitializeClass,
                                              &RuntimeInitializeOnLoadManager::CleanupClass),
     Concrete<TextAsset>(),
+    ConcreteWithMode<Shader>(),
+    Concrete<ScriptMapper>(),
     Concrete<MonoBehaviour>(&MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass),
     Concrete<MonoScript>(),
     Concrete<MonoManager>(),
@@ -111,6 +116,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
     Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+    Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),
