@@ -200,8 +200,8 @@ void CameraManager::InvokeRenderObjectBehaviours()
         UpdateListNode& node = *detached.First();
         node.Unlink();
         m_RenderObjectBehaviours.PushBack(node);
-        if (m_RenderObjectCall != nullptr && node.owner != nullptr)
-            m_RenderObjectCall(*node.owner);
+        if (s_RenderObjectCall != nullptr && node.owner != nullptr)
+            s_RenderObjectCall(*node.owner);
     }
 }
 
