@@ -502,7 +502,10 @@ void MonoBehaviour::RegisterWithManager()
             manager->Join(m_LateUpdateNode, order);
     }
     if (GetMethod(kScriptRenderObject) != nullptr)
-        GetCameraManager().JoinRenderObjectBehaviours(m_RenderObjectNode);
+    {
+        if (CameraManager* cameras = GetCameraManagerPtr())
+            cameras->JoinRenderObjectBehaviours(m_RenderObjectNode);
+    }
     if (GetMethod(kScriptGUI) != nullptr)
     {
         if (IIMGUIBehaviourCalls* gui = GetIMGUIBehaviourCalls())
