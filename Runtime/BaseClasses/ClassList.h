@@ -29,6 +29,13 @@ Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreationMode)
     return MIREL_NEW(T, label, label);
 }
 
+// For classes whose construction depends on the creation mode.
+template <class T>
+Object* ProduceObjectOfClassWithMode(MemoryLabel label, ObjectCreationMode mode)
+{
+    return MIREL_NEW(T, label, label, mode);
+}
+
 template <class T>
 constexpr ImplementedClass Abstract(ClassCallback init = nullptr, ClassCallback cleanup = nullptr)
 {
@@ -40,6 +47,12 @@ constexpr ImplementedClass Concrete(ClassCallback init = nullptr, ClassCallback 
                                     ClassCallback postInit = nullptr)
 {
     return {T::kClassID, int32_t(sizeof(T)), &ProduceObjectOfClass<T>, init, postInit, cleanup};
+}
+
+template <class T>
+constexpr ImplementedClass ConcreteWithMode()
+{
+    return {T::kClassID, int32_t(sizeof(T)), &ProduceObjectOfClassWithMode<T>, nullptr, nullptr, nullptr};
 }
 
 // Adds one class registration per listed class, in id order, for every class but Object (whose

@@ -76,7 +76,7 @@ bool HasGlobalManager(int slot);
 // Stores a manager (or null) in the slot.
 void SetGlobalManager(int slot, Object* manager);
 
-// The mapping from built-in scripts to their managed classes, or null; typed once its class exists.
+// The shader name map, or null; GetScriptMapperManager (Runtime/Shaders/ScriptMapper.h) types it.
 inline Object* GetScriptMapper()
 {
     return GetGlobalManager(kManagerScriptMapper);

@@ -30,13 +30,14 @@ void NamedObject::Transfer(TransferFunction& transfer)
     else
     {
         // The stored form is a plain string; the shared name goes through a temporary one, which
-        // also keeps the type tree from recording an offset for a field of another layout.
-        core::string name(GetName());
+        // also keeps the type tree from recording an offset for a field of another layout. The
+        // stored name itself, not what a subclass answers for a name (a shader's declared one).
+        core::string name(NamedObject::GetName());
         transfer.Transfer(name, "m_Name", kAcceptAnyTypeNameMetaFlag);
         if constexpr (TransferFunction::IsReading())
         {
             // An absent field leaves the temporary as it was, and so the name.
-            if (!TransferFunction::IsConvertingRead() || std::strcmp(name.c_str(), GetName()) != 0)
+            if (!TransferFunction::IsConvertingRead() || std::strcmp(name.c_str(), NamedObject::GetName()) != 0)
                 m_Name.Assign(name.c_str(), kMemString);
         }
     }

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Player/PlayerRendering.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -400,6 +401,9 @@ void PlayerLoop(bool batchMode, bool performRendering)
     // The GUI has read this frame's events by now.
     if (GUIEventManager* events = GetGUIEventManager())
         events->Clear();
+    // Shaders that pass application found broken this frame lose their unsupported variants or go
+    // to the error shader.
+    Shader::ProcessPendingShaderChanges();
     // Finalisers are script code: they run here, on the main thread once a frame, after the
     // frame's own work and before the allocators' end-of-frame step.
     ScriptingRunPendingFinalizers();

@@ -34,6 +34,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -196,6 +197,8 @@ bool PlayerInitEngineGraphics()
     // colour-space vectors hold the loaded settings before the first frame.
     ResetGlobalMaximumLOD();
     UpdateBuiltinTimeAndColorSpaceValues(-1.0f);
+    // The error shader's tree is the default tree of every shader that cannot run.
+    Shader::GetErrorShader();
     // The script manager has opened its assemblies now. Every script builds on the engine's own:
     // without them the player has no script to run.
     if (s_ScriptingStarted)
@@ -261,6 +264,8 @@ bool PlayerCleanup(bool forceQuit)
     ScriptingRunPendingFinalizers();
     if (s_GraphicsStarted)
         GetResourceManagerBuiltins().UnloadBuiltinResources();
+    // Every shader is gone: the default tree and the current shader name go too.
+    Shader::ShutdownShaders();
     RunClassCleanupCallbacks();
     // Only modules that were started are shut down.
     if (s_EngineStarted)

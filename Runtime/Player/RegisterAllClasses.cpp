@@ -43,6 +43,8 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -101,6 +103,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<RuntimeInitializeOnLoadManager>(&RuntimeInitializeOnLoadManager::InitializeClass,
                                              &RuntimeInitializeOnLoadManager::CleanupClass),
     Concrete<TextAsset>(),
+    ConcreteWithMode<Shader>(),
+    Concrete<ScriptMapper>(),
     Concrete<MonoBehaviour>(&MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass),
     Concrete<MonoScript>(),
     Concrete<MonoManager>(),

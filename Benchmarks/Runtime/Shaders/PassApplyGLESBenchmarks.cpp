@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <cstdint>
@@ -53,7 +54,8 @@ void RunApplies(benchmark::State& state, GfxDeviceGLES& device)
     ShaderPropertySheet material(kMemShader);
     const float value[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     material.SetVector(GetPropertyID("_Color"), value, false);
-    Shader shader(1);
+    ShaderTesting::ShaderObject shaderObject;
+    Shader& shader = *shaderObject;
 
     // The first application makes the device programs; the hand-made side reuses them.
     pass->Apply(0, &material, context, &shader);

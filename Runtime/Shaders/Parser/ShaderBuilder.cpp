@@ -332,7 +332,7 @@ Corvan::SubProgram* CreateSubProgramFromParse(const Corvan::ParserSubProgram& pa
     if (parsed.gpuProgramIndex != -1)
     {
         static const std::vector<uint8_t> kNoBlob;
-        const std::vector<uint8_t>& blob = shader != nullptr ? shader->GetCompiledPrograms() : kNoBlob;
+        const std::vector<uint8_t>& blob = shader != nullptr ? shader->GetSubProgramBlob() : kNoBlob;
         const uint8_t* record = nullptr;
         size_t length = 0;
         if (!FindBinarySubProgram(blob.data(), blob.size(), parsed.gpuProgramIndex, record, length))

@@ -165,6 +165,8 @@ constexpr ClassID kProducibleClasses[] = {
     20, // Camera
     95, // Animator
     104, // RenderSettings
+    48, // Shader
+    94, // ScriptMapper
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

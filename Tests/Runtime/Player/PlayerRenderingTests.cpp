@@ -1,7 +1,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerRendering.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -114,3 +117,15 @@ TEST_F(PlayerRendering, ALostDeviceSkipsTheDrawingButStillPresents)
     EXPECT_EQ(GetFrameTimingCounters().renderingNs, 0u);
 }
 } // namespace
+
+// The frame works off the shaders' repair queues: a shader that pass application found broken is
+// on the default tree after the frame.
+TEST_F(PlayerRendering, AFrameRepairsTheShadersPassApplicationQueued)
+{
+    ShaderTesting::ShaderObject shader;
+    shader->SetRuntimeShader(MIREL_NEW(Corvan::RuntimeShader, kMemShader));
+    Shader::MarkNeedsErrorShader(shader.get());
+    PlayerLoop(false, true);
+    EXPECT_EQ(shader->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
+    EXPECT_TRUE(Shader::GetNeedsErrorShaderQueue().empty());
+}

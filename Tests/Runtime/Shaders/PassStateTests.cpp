@@ -329,7 +329,7 @@ TEST_F(PassStateTests, BlendDescriptionsNeedTheirCapabilities)
 TEST_F(PassStateTests, RejectedVariantsAreChosenAgainAndTheTenthSwitchesToTheErrorShader)
 {
     // The error shader: one pass whose programs are recognisable.
-    Shader errorShader(99);
+    ShaderTesting::BuiltinShaderPlaces builtins;
     auto* errorTree = MIREL_NEW(Corvan::RuntimeShader, kMemShader);
     auto* errorSub = MIREL_NEW(Corvan::SubShader, kMemShader);
     auto* errorPass = MIREL_NEW(Pass, kMemShader, Pass::kNormal);
@@ -339,8 +339,7 @@ TEST_F(PassStateTests, RejectedVariantsAreChosenAgainAndTheTenthSwitchesToTheErr
                MakeProgram(Corvan::kShaderStageFragment, {{Keys({}), "error"}}, &propertyIds));
     errorSub->AddPass(errorPass);
     errorTree->AddSubShader(errorSub);
-    errorShader.SetRuntimeShader(errorTree);
-    Shader::InstallBuiltinShaders(&errorShader, nullptr);
+    builtins.MakeErrorShader(errorTree);
     Corvan::SubProgram* errorFragment = errorPass->state.GetProgram(Corvan::kShaderStageFragment)->GetVariants()[0];
 
     struct Case
@@ -406,7 +405,7 @@ TEST_F(PassStateTests, RejectedVariantsAreChosenAgainAndTheTenthSwitchesToTheErr
         EXPECT_EQ(Shader::GetNeedsVariantPurgeQueue().size(), c.purgeQueued);
         if (c.purgeQueued != 0)
         {
-            EXPECT_EQ(Shader::GetNeedsVariantPurgeQueue()[0], 7);
+            EXPECT_EQ(Shader::GetNeedsVariantPurgeQueue()[0], shader.GetInstanceID());
         }
         EXPECT_TRUE(Shader::GetNeedsErrorShaderQueue().empty());
         pass->Release();
@@ -417,7 +416,7 @@ TEST_F(PassStateTests, GlslFragmentWithoutVertexProgramDrawsWithTheErrorShaderAn
 {
     Pass& pass = NewPass("glsl", nullptr);
     pass.Apply(0, nullptr, context, &shader);
-    EXPECT_EQ(Shader::GetNeedsErrorShaderQueue(), (std::vector<int32_t>{7}));
+    EXPECT_EQ(Shader::GetNeedsErrorShaderQueue(), (std::vector<int32_t>{shader.GetInstanceID()}));
     EXPECT_TRUE(Shader::GetNeedsVariantPurgeQueue().empty());
 
     Shader::ClearRepairQueues();
@@ -510,16 +509,15 @@ protected:
         }
         tree->AddSubShader(sub);
         m_Clear.SetRuntimeShader(tree);
-        Shader::InstallBuiltinShaders(nullptr, &m_Clear);
     }
     // The tree's programs go back to the device, which the base's tear-down takes away.
     void TearDown() override
     {
-        Shader::InstallBuiltinShaders(nullptr, nullptr);
         m_Clear.SetRuntimeShader(nullptr);
         PassStateTests::TearDown();
     }
-    Shader m_Clear{31};
+    ShaderTesting::BuiltinShaderPlaces m_Builtins;
+    Shader& m_Clear = m_Builtins.Make("Internal-Clear.shader");
 };
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,6 @@ protected:
     {
         if (m_Device != nullptr)
         {
-            Shader::InstallBuiltinShaders(nullptr, nullptr);
             m_Clear.SetRuntimeShader(nullptr);
             LogCapture capture;
             m_Device->DestroyRenderSurface(m_Color);
@@ -124,7 +124,6 @@ protected:
             sub->AddPass(MakePass(kVertexColorProgram, kVertexColorProgramES2));
         tree->AddSubShader(sub);
         m_Clear.SetRuntimeShader(tree);
-        Shader::InstallBuiltinShaders(nullptr, &m_Clear);
     }
 
     // The unit quad over the whole target, wound one way or the other (the device's front faces
@@ -154,7 +153,8 @@ protected:
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
     std::vector<int32_t> m_PropertyIds;
-    Shader m_Clear{5};
+    ShaderTesting::BuiltinShaderPlaces m_Builtins;
+    Shader& m_Clear = m_Builtins.Make("Internal-Clear.shader");
     ShaderPassContext m_Context;
 };
 } // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -272,7 +273,6 @@ protected:
     }
     void TearDown() override
     {
-        Shader::InstallBuiltinShaders(nullptr, nullptr);
         Shader::ClearRepairQueues();
         shader.SetRuntimeShader(nullptr);
         SetGfxDevice(nullptr);
@@ -281,7 +281,8 @@ protected:
 
     ProgramRecordingDevice device;
     std::vector<int32_t> propertyIds;
-    Shader shader{7};
+    ShaderTesting::ShaderObject shaderObject;
+    Shader& shader = *shaderObject;
 
 private:
     GraphicsCapabilities m_SavedCaps;

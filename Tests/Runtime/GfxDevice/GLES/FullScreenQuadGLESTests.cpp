@@ -14,6 +14,7 @@
 
 #include "GLESTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -118,7 +119,8 @@ protected:
     RenderSurfaceBase* m_Depth = nullptr;
     Corvan::Pass* m_Pass = nullptr;
     std::vector<int32_t> m_PropertyIds;
-    Shader m_Shader{1};
+    ShaderTesting::ShaderObject m_ShaderObject;
+    Shader& m_Shader = *m_ShaderObject;
     ShaderPassContext m_Context;
 };
 INSTANTIATE_TEST_SUITE_P(Levels, FullScreenQuadGLES, testing::Values(1, 3));

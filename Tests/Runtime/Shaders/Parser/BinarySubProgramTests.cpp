@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -285,7 +286,8 @@ TEST_F(BinarySubProgramTest, ReportsOnlyProgramTypesTheDeviceDoesNotKnow)
     SetGfxDevice(&device);
     GetGraphicsCaps().gles.apiLevel = 2;
     SetCurrentShaderName("Custom/Lit");
-    Shader shader(42);
+    ShaderTesting::ShaderObject shaderObject;
+    Shader& shader = *shaderObject;
     struct Case
     {
         int32_t type;

@@ -40,8 +40,8 @@ protected:
     {
         ShaderTreeTest::SetUp();
         GetGraphicsCaps().gles.apiLevel = 2;
-        shader.SetCompiledPrograms(BinaryRecordWriting::Blob({PlainRecord(), PlainRecord()}));
-        shader.SetPersistent(true);
+        shader.GetSubProgramBlob() = BinaryRecordWriting::Blob({PlainRecord(), PlainRecord()});
+        shader.SetIsPersistent(true);
     }
     void TearDown() override
     {
@@ -98,7 +98,7 @@ TEST_F(ShaderBuildFromTextTest, AShaderLeftWithoutSubShadersIsRefusedWithItsWarn
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        shader.SetPersistent(c.persistent);
+        shader.SetIsPersistent(c.persistent);
         const std::string text = std::string("Shader \"Test/Dropped\" { SubShader { ") + Pass("") +
                                  " UsePass \"NoSlashHere\" } " + c.fallback + " }";
         EXPECT_EQ(Build(text), nullptr);
@@ -139,7 +139,7 @@ TEST_F(ShaderBuildFromTextTest, IndexedVariantsComeFromTheCompiledPrograms)
     Bytes oneGroup;
     oneGroup.Header(kRunnableType).Word(0).Text("code").Word(0).Word(0);
     oneGroup.Word(1).Text("$Globals").Word(16).Word(1).Parameter("_Tint", 0, 1, 4, 0, 0).Word(0);
-    shader.SetCompiledPrograms(BinaryRecordWriting::Blob({PlainRecord(), PlainRecord(), offByOne, oneGroup.data}));
+    shader.GetSubProgramBlob() = BinaryRecordWriting::Blob({PlainRecord(), PlainRecord(), offByOne, oneGroup.data});
 
     struct Case
     {

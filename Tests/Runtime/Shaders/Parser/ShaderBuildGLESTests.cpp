@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ protected:
     }
 
     GfxDeviceGLES* m_Device = nullptr;
-    Shader m_Shader{9};
+    ShaderTesting::ShaderObject m_ShaderObject;
+    Shader& m_Shader = *m_ShaderObject;
     Corvan::ParserShader* m_Parsed = nullptr;
 };
 
@@ -94,9 +96,9 @@ TEST_F(ShaderBuildGLESTest, KeepsTheSubProgramsNamedForTheDetectedShaderAPI)
     ASSERT_EQ(gles.shaderApiTagCount, 1);
     EXPECT_STREQ(gles.shaderApiTags[0], "gles3 ");
 
-    m_Shader.SetCompiledPrograms(
-        BinaryRecordWriting::Blob({Record(kGLSLType, kProgram), Record(kOtherPlatformType, "d3d11 code")}));
-    m_Shader.SetPersistent(true);
+    m_Shader.GetSubProgramBlob() = 
+        BinaryRecordWriting::Blob({Record(kGLSLType, kProgram), Record(kOtherPlatformType, "d3d11 code")});
+    m_Shader.SetIsPersistent(true);
     const std::string text = "Shader \"Test/Platforms\" { SubShader { Pass { "
                              "Program \"vp\" { SubProgram \"gles3\" { GpuProgramIndex 0 } "
                              "SubProgram \"d3d11\" { GpuProgramIndex 1 } } "

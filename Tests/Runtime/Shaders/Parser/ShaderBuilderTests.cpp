@@ -365,7 +365,7 @@ TEST_F(ShaderBuilderTest, ReadsIndexedVariantsFromTheCompiledPrograms)
         otherPlatform.Header(9).Word(0).Text("d3d").Word(0).Word(0).Word(0).Word(0);
         records.push_back(otherPlatform.data);
     }
-    shader.SetCompiledPrograms(BinaryRecordWriting::Blob(records));
+    shader.GetSubProgramBlob() = BinaryRecordWriting::Blob(records);
     const int32_t count = int32_t(records.size());
 
     struct Case

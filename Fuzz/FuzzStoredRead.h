@@ -1,0 +1,108 @@
+#pragma once
+
+// The read targets of stored engine objects share this: one selector byte picks the read (native,
+// byte-swapped, or the converting read through the class's own type tree), the rest of the input
+// is the object's stored data; then what was read is written, read back into a fresh object of the
+// class and must write the same bytes again.
+//
+//   fuzz::StoredObjectReader<Shader> s_Reader;        // after StartEngineClasses
+//   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+//   {
+//       Shader* shader = s_Reader.Read(data, size);   // null when the input has no selector
+//       if (shader != nullptr)
+//       {
+//           ... checks of what the shader holds ...
+//           s_Reader.RequireRewritesSame();
+//       }
+//       return 0;
+//   }
+#include "Fuzz/FuzzTarget.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace fuzz
+{
+// An object's stored bytes through its own write slot; a write that does not finish is a finding.
+inline dynamic_array<uint8_t> WriteObject(Object& object)
+{
+    dynamic_array<uint8_t> data;
+    MemoryCacheWriter sink(data);
+    BinaryWriteTransfer transfer(kNoTransferOptions);
+    transfer.Begin(sink);
+    object.TransferWrite(transfer);
+    Require(transfer.Finish());
+    return data;
+}
+
+template <class T>
+class StoredObjectReader
+{
+public:
+    StoredObjectReader() = default;
+    StoredObjectReader(const StoredObjectReader&) = delete;
+    StoredObjectReader& operator=(const StoredObjectReader&) = delete;
+    ~StoredObjectReader() { Release(); }
+
+    // A fresh object read from the input in the kind its first byte picks; null for an empty input.
+    // The object lives until the next Read.
+    T* Read(const uint8_t* data, size_t size)
+    {
+        uint8_t selector = 0;
+        if (!TakeLeading(data, size, selector))
+            return nullptr;
+        Release();
+        m_Object = Produce();
+        if (!m_TreeBuilt)
+        {
+            TypeTreeBuildTransfer build(m_Tree, kNoTransferOptions, m_Object, sizeof(T));
+            m_Object->TransferGenerateTypeTree(build);
+            m_TreeBuilt = true;
+        }
+        m_Input = CopyInput(data, size);
+        ReadStored(*m_Object, m_Input, selector % 3, m_Tree);
+        return m_Object;
+    }
+
+    const dynamic_array<uint8_t>& GetInput() const { return m_Input; }
+
+    // The object written, read back natively into a new one, and written again: the same bytes.
+    void RequireRewritesSame()
+    {
+        const dynamic_array<uint8_t> written = WriteObject(*m_Object);
+        T* again = Produce();
+        MemoryCacheReader source(written);
+        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+        read.Init(source, 0, written.size());
+        again->TransferRead(read);
+        Require(!read.IsCorrupted());
+        const dynamic_array<uint8_t> rewritten = WriteObject(*again);
+        DestroySingleObject(again);
+        Require(rewritten.size() == written.size());
+        Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    }
+
+private:
+    static T* Produce()
+    {
+        Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        Require(object != nullptr);
+        return static_cast<T*>(object);
+    }
+    void Release()
+    {
+        if (m_Object != nullptr)
+            DestroySingleObject(m_Object);
+        m_Object = nullptr;
+    }
+
+    TypeTree m_Tree;
+    bool m_TreeBuilt = false;
+    T* m_Object = nullptr;
+    dynamic_array<uint8_t> m_Input;
+};
+} // namespace fuzz
