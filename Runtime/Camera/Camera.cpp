@@ -337,6 +337,11 @@ void Camera::SetOrthographic(bool value)
     MarkProjectionDirty();
 }
 
+void Camera::SetDepth(float depth)
+{
+    m_Depth = depth;
+}
+
 void Camera::SetAspect(float value)
 {
     m_Aspect = value;

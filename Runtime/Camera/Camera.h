@@ -121,6 +121,8 @@ public:
     int32_t GetRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     float GetDepth() const { return m_Depth; }
+    // The drawing order among cameras.
+    void SetDepth(float depth);
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
     int32_t GetTargetEye() const { return m_TargetEye; }
     bool GetHDR() const { return m_HDR; }

@@ -11,6 +11,8 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace
@@ -22,21 +24,33 @@ ManagedObject* Camera_get_main()
     return ObjectToScriptingObject(FindMainCamera());
 }
 
+// The cameras that draw: on-screen ones, then off-screen ones, each ascending by depth (equal
+// depths in the order the objects were made).
 ScriptingArray* Camera_get_allCameras()
 {
     dynamic_array<InstanceID> ids(kMemTempAlloc);
     Object::FindAllObjectIDsOfType(kCameraClassID, ids, true);
-    dynamic_array<Component*> enabled(kMemTempAlloc);
+    dynamic_array<Camera*> enabled(kMemTempAlloc);
     for (InstanceID id : ids)
     {
-        auto* camera = static_cast<Behaviour*>(FindObjectInInstanceIDMap(id));
+        auto* camera = static_cast<Camera*>(FindObjectInInstanceIDMap(id));
         if (camera == nullptr || !camera->GetEnabled() || camera->GetGameObjectPtr() == nullptr ||
             !camera->GetGameObject().IsActiveInHierarchy())
             continue;
         enabled.push_back(camera);
     }
-    return CreateScriptingArrayOfObjects(GetScriptingClassForClassID(kCameraClassID), enabled.data(),
-                                         int32_t(enabled.size()));
+    std::stable_sort(enabled.begin(), enabled.end(), [](const Camera* a, const Camera* b) {
+        if (a->IsOffscreen() != b->IsOffscreen())
+            return !a->IsOffscreen();
+        // A stored NaN depth sorts last, so that the order stays strict.
+        const auto key = [](float depth) { return std::isnan(depth) ? INFINITY : depth; };
+        return key(a->GetDepth()) < key(b->GetDepth());
+    });
+    dynamic_array<Component*> components(kMemTempAlloc);
+    for (Camera* camera : enabled)
+        components.push_back(camera);
+    return CreateScriptingArrayOfObjects(GetScriptingClassForClassID(kCameraClassID), components.data(),
+                                         int32_t(components.size()));
 }
 
 // --- Settings and conversions ---
