@@ -31,6 +31,7 @@
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -115,6 +116,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
     Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+    Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),

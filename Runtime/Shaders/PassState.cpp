@@ -178,7 +178,13 @@ void PassState::PrepareStateObjects(int32_t key, const ShaderPropertySheet* mate
 
 int32_t PassState::ComputeStateKey(const ShaderPropertySheet* material, const ShaderPropertySheet* global) const
 {
-    const size_t count = m_StatePropertyIds.size();
+    return ComputeStateKey(m_StatePropertyIds, material, global);
+}
+
+int32_t PassState::ComputeStateKey(const std::vector<int32_t>& propertyIds, const ShaderPropertySheet* material,
+                                   const ShaderPropertySheet* global)
+{
+    const size_t count = propertyIds.size();
     if (count == 0)
         return 0;
     float stackValues[kStackKeyValues];
@@ -188,7 +194,7 @@ int32_t PassState::ComputeStateKey(const ShaderPropertySheet* material, const Sh
     for (size_t i = 0; i < count; ++i)
     {
         ShaderPropertySource source;
-        values[i] = GetShaderFloatProperty(material, global, m_StatePropertyIds[i], source);
+        values[i] = GetShaderFloatProperty(material, global, propertyIds[i], source);
     }
     const int32_t key = int32_t(MurmurHash2A(values, count * sizeof(float), kStateHashSeed));
     if (values != stackValues)

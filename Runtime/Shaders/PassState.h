@@ -98,6 +98,10 @@ public:
     void SelectSubPrograms(Shader* shader, Pass* pass, SubProgram* out[kStageCount], const ShaderPassContext& context);
     void PrepareStateObjects(int32_t key, const ShaderPropertySheet* material, const ShaderPropertySheet* global);
     int32_t ComputeStateKey(const ShaderPropertySheet* material, const ShaderPropertySheet* global) const;
+    // The key of the values of the given float properties: a material keys a whole shader's state
+    // by the shader's list.
+    static int32_t ComputeStateKey(const std::vector<int32_t>& propertyIds, const ShaderPropertySheet* material,
+                                   const ShaderPropertySheet* global);
     // Lists the properties the values read, here and (once each) in the shader's list.
     void CollectStateProperties(const ShaderPropertySheet* defaultProperties, std::vector<int32_t>& shaderStateIds);
     void AddStageProgram(int32_t stage, Program* program);

@@ -74,6 +74,12 @@ public:
     int Count() const { return std::popcount(m_Words[0]) + std::popcount(m_Words[1]); }
     bool IsEmpty() const { return (m_Words[0] | m_Words[1]) == 0; }
     uint64_t GetWord(int word) const { return m_Words[word]; }
+    ShaderKeywordSet& operator|=(const ShaderKeywordSet& other)
+    {
+        m_Words[0] |= other.m_Words[0];
+        m_Words[1] |= other.m_Words[1];
+        return *this;
+    }
 
     friend bool operator==(const ShaderKeywordSet&, const ShaderKeywordSet&) = default;
 

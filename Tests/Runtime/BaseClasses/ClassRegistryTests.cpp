@@ -167,6 +167,7 @@ constexpr ClassID kProducibleClasses[] = {
     104, // RenderSettings
     48, // Shader
     94, // ScriptMapper
+    21, // Material
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
