@@ -1,8 +1,9 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -125,6 +126,9 @@ void Camera::CheckConsistency()
 void Camera::InitializeAfterLoad(int awakeMode)
 {
     Super::InitializeAfterLoad(awakeMode);
+    // A changed depth or target takes its place in the camera lists.
+    if ((awakeMode & 1) == 0 && IsAddedToManager())
+        ReAddToManager();
     m_ProjectionDirty = 1;
     m_WorldToClipDirty = 1;
     m_NonObliqueDirty = 1;
@@ -133,6 +137,7 @@ void Camera::InitializeAfterLoad(int awakeMode)
 
 void Camera::RegisterWithManager()
 {
+    GetCameraManager().AddCamera(*this);
     UpdateImplicitAspect();
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f{0.0f, 0.0f, 0.0f};
@@ -140,6 +145,17 @@ void Camera::RegisterWithManager()
 
 void Camera::UnregisterFromManager()
 {
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->RemoveCamera(*this);
+}
+
+void Camera::ReAddToManager()
+{
+    if (CameraManager* manager = GetCameraManagerPtr())
+    {
+        manager->RemoveCamera(*this);
+        manager->AddCamera(*this);
+    }
 }
 
 void Camera::MarkProjectionDirty()
@@ -340,6 +356,8 @@ void Camera::SetOrthographic(bool value)
 void Camera::SetDepth(float depth)
 {
     m_Depth = depth;
+    if (IsAddedToManager())
+        ReAddToManager();
 }
 
 void Camera::SetAspect(float value)
@@ -444,6 +462,9 @@ bool Camera::SetTargetBuffers(InstanceID texture, int32_t count, RenderSurfaceBa
     if (texture == m_TargetTexture && count == m_TargetColorBufferCount && depthBuffer == m_TargetDepthBuffer &&
         std::equal(colorBuffers, colorBuffers + count, m_TargetColorBuffers))
         return true;
+    CameraManager* manager = GetCameraManagerPtr();
+    const bool wasCurrentOffscreen =
+        manager != nullptr && manager->GetCurrentCameraID() == GetInstanceID() && IsOffscreen();
     m_TargetTexture = texture;
     m_TargetColorBufferCount = count;
     for (int32_t i = 0; i < kMaxTargetColorBuffers; ++i)
@@ -453,6 +474,11 @@ bool Camera::SetTargetBuffers(InstanceID texture, int32_t count, RenderSurfaceBa
     }
     m_TargetDepthBuffer = depthBuffer;
     UpdateImplicitAspect();
+    // Moves the camera between the on-screen and off-screen lists.
+    if (IsAddedToManager())
+        ReAddToManager();
+    if (wasCurrentOffscreen && IsOffscreen())
+        manager->SetCurrentCameraID(GetInstanceID());
     return true;
 }
 

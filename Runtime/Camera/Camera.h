@@ -121,7 +121,7 @@ public:
     int32_t GetRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     float GetDepth() const { return m_Depth; }
-    // The drawing order among cameras.
+    // The drawing order among cameras (a registered camera takes its new place at once).
     void SetDepth(float depth);
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
     int32_t GetTargetEye() const { return m_TargetEye; }
@@ -199,6 +199,8 @@ public:
 
 private:
     void MarkProjectionDirty();
+    // Removed from the camera manager and added again: the camera takes its place in the lists.
+    void ReAddToManager();
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;

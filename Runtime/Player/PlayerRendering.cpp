@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerRendering.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -9,13 +10,20 @@ namespace
 {
 DisplayCountQuery s_DisplayCountQuery = nullptr;
 
-// Until cameras exist a display shows its cleared back buffer: opaque black, depth at the far
-// plane.
+// A display starts from its cleared back buffer: opaque black, depth at the far plane; its cameras
+// draw over it.
 constexpr ColorRGBAf kEmptyDisplayColor(0.0f, 0.0f, 0.0f, 1.0f);
 
 void RenderDisplay(GfxDevice& device, int32_t display)
 {
     device.Clear(kGfxClearAll, kEmptyDisplayColor, 1.0f, 0);
+    if (CameraManager* cameras = GetCameraManagerPtr())
+    {
+        cameras->RenderCameras(display);
+        // The cameras leave their own viewports: the overlays draw over the whole back buffer.
+        device.SetBackBufferActive();
+        device.SetViewport(RectInt{0, 0, device.GetActiveRenderTargetWidth(), device.GetActiveRenderTargetHeight()});
+    }
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     if (hooks.canvasRenderDisplay != nullptr)
         hooks.canvasRenderDisplay(display);
@@ -84,6 +92,9 @@ void RenderAllDisplays()
             return;
         }
     }
+    CameraManager* cameras = GetCameraManagerPtr();
+    if (cameras != nullptr)
+        cameras->RenderOffscreenCameras();
     device->SetBackBufferActive();
     if (!device->IsInsideFrame())
         device->BeginFrame();

@@ -1,19 +1,20 @@
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -24,33 +25,25 @@ ManagedObject* Camera_get_main()
     return ObjectToScriptingObject(FindMainCamera());
 }
 
-// The cameras that draw: on-screen ones, then off-screen ones, each ascending by depth (equal
-// depths in the order the objects were made).
+// The camera manager's cameras: the on-screen ones, then the off-screen ones, each in drawing
+// order; ids that no longer resolve are left out.
 ScriptingArray* Camera_get_allCameras()
 {
-    dynamic_array<InstanceID> ids(kMemTempAlloc);
-    Object::FindAllObjectIDsOfType(kCameraClassID, ids, true);
-    dynamic_array<Camera*> enabled(kMemTempAlloc);
-    for (InstanceID id : ids)
+    dynamic_array<Component*> cameras(kMemTempAlloc);
+    if (const CameraManager* manager = GetCameraManagerPtr())
     {
-        auto* camera = static_cast<Camera*>(FindObjectInInstanceIDMap(id));
-        if (camera == nullptr || !camera->GetEnabled() || camera->GetGameObjectPtr() == nullptr ||
-            !camera->GetGameObject().IsActiveInHierarchy())
-            continue;
-        enabled.push_back(camera);
+        for (const std::vector<InstanceID>* list : {&manager->GetOnScreenCameras(), &manager->GetOffScreenCameras()})
+        {
+            for (InstanceID id : *list)
+            {
+                Object* object = FindObjectInInstanceIDMap(id);
+                if (object != nullptr && IsDerivedFrom(*object, kCameraClassID))
+                    cameras.push_back(static_cast<Camera*>(object));
+            }
+        }
     }
-    std::stable_sort(enabled.begin(), enabled.end(), [](const Camera* a, const Camera* b) {
-        if (a->IsOffscreen() != b->IsOffscreen())
-            return !a->IsOffscreen();
-        // A stored NaN depth sorts last, so that the order stays strict.
-        const auto key = [](float depth) { return std::isnan(depth) ? INFINITY : depth; };
-        return key(a->GetDepth()) < key(b->GetDepth());
-    });
-    dynamic_array<Component*> components(kMemTempAlloc);
-    for (Camera* camera : enabled)
-        components.push_back(camera);
-    return CreateScriptingArrayOfObjects(GetScriptingClassForClassID(kCameraClassID), components.data(),
-                                         int32_t(components.size()));
+    return CreateScriptingArrayOfObjects(GetScriptingClassForClassID(kCameraClassID), cameras.data(),
+                                         int32_t(cameras.size()));
 }
 
 // --- Settings and conversions ---
