@@ -21,11 +21,6 @@ Camera* ResolveCamera(InstanceID id)
     return object != nullptr && IsDerivedFrom(*object, Camera::kClassID) ? static_cast<Camera*>(object) : nullptr;
 }
 
-bool HasTargetTexture(const Camera& camera)
-{
-    const InstanceID texture = camera.GetTargetTextureInstanceID();
-    return texture != 0 && FindObjectInInstanceIDMap(texture) != nullptr;
-}
 
 void Erase(std::vector<InstanceID>& list, InstanceID id)
 {
@@ -65,7 +60,7 @@ void CameraManager::AddCamera(Camera& camera)
     Erase(m_OnScreenCameras, id);
     Erase(m_OffScreenCameras, id);
 
-    std::vector<InstanceID>& list = HasTargetTexture(camera) ? m_OffScreenCameras : m_OnScreenCameras;
+    std::vector<InstanceID>& list = camera.IsOffscreen() ? m_OffScreenCameras : m_OnScreenCameras;
     const float depth = camera.GetDepth();
     auto position = std::find_if(list.begin(), list.end(), [depth](InstanceID other) {
         const Camera* resolved = ResolveCamera(other);

@@ -11,9 +11,9 @@ class Behaviour;
 class Camera;
 class Renderable;
 
-// The cameras in drawing order, walked once a frame: on-screen cameras (no target texture) per
-// display and off-screen ones, each list ascending by depth, equal depths in the order they were
-// (re-)added. Cameras are kept by instance id and skipped when the id no longer resolves. Changes
+// The cameras in drawing order, walked once a frame: on-screen cameras (drawing to the back
+// buffer) per display and off-screen ones, each list ascending by depth, equal depths in the order
+// they were (re-)added. Cameras are kept by instance id and skipped when the id no longer resolves. Changes
 // made while a list is being rendered wait in the pending lists until it is done. Also keeps the
 // drawables injected at a render queue and the behaviours that draw in OnRenderObject. One
 // instance, main thread.

@@ -69,6 +69,9 @@ protected:
         m_Objects.push_back(&CreateGameObject("Camera", "Transform", "Camera", nullptr));
         Camera* camera = m_Objects.back()->QueryComponent<Camera>();
         EXPECT_NE(camera, nullptr);
+        // An enabled camera joins the manager by itself; each test adds its cameras in the order
+        // it needs.
+        GetCameraManager().RemoveCamera(*camera);
         SetStoredDepth(*camera, depth);
         return *camera;
     }
@@ -160,7 +163,8 @@ TEST_F(CameraManagerTest, SkipsDisabledAndDestroyedCameras)
     m_Objects.erase(m_Objects.begin() + 1);
     Camera& between = MakeCamera(1);
     manager.AddCamera(between);
-    EXPECT_EQ(manager.GetOnScreenCameras().size(), 4u);
+    // Disabling and destroying take cameras out of the lists.
+    EXPECT_EQ(manager.GetOnScreenCameras().size(), 2u);
     manager.RenderCameras(0);
     EXPECT_EQ(s_Turns, (std::vector<InstanceID>{between.GetInstanceID(), shown.GetInstanceID()}));
     manager.RenderCameras(1);
