@@ -10,6 +10,7 @@
 class Behaviour;
 class Camera;
 class Renderable;
+struct RenderSurfaceBase;
 
 // The cameras in drawing order, walked once a frame: on-screen cameras (drawing to the back
 // buffer) per display and off-screen ones, each list ascending by depth, equal depths in the order
@@ -47,6 +48,11 @@ public:
     void ClearIntermediateRenderers();
     // The screen size changed: on-screen cameras whose aspect follows their rect take the new one.
     void UpdateImplicitAspects();
+
+    // A render texture or its surface goes: every camera lets go of it.
+    void OnRenderTextureReleased(RenderSurfaceBase* colorSurface, InstanceID texture);
+    // A render texture goes: the off-screen cameras drawing into it lose it (and move on screen).
+    void OnTargetTextureReleased(InstanceID texture);
 
     void SetCameraTurn(CameraTurn turn) { m_CameraTurn = turn; }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Renderable.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +101,13 @@ TEST_F(CameraManagerTest, TargetTextureMovesACameraOffScreen)
     manager.RenderCameras(0);
     EXPECT_EQ(s_Turns, (std::vector<InstanceID>{target.GetInstanceID(), onScreen.GetInstanceID()}));
 
-    target.SetTargetTexture(0);
-    manager.AddCamera(target);
+    // Releasing another texture changes nothing; releasing its own brings it back on screen.
+    LogCapture log;
+    manager.OnTargetTextureReleased(target.GetInstanceID());
+    EXPECT_EQ(manager.GetOffScreenCameras().size(), 1u);
+    manager.OnTargetTextureReleased(onScreen.GetGameObject().GetInstanceID());
+    EXPECT_NE(log.Text().find("Releasing render texture that is set as Camera.targetTexture!"), std::string::npos);
+    EXPECT_EQ(target.GetTargetTextureInstanceID(), 0);
     EXPECT_TRUE(manager.GetOffScreenCameras().empty());
     EXPECT_EQ(manager.GetOnScreenCameras().front(), target.GetInstanceID());
 }
