@@ -30,7 +30,8 @@ T* Resolve(InstanceID id)
 // The material's own value for the tag, else its shader's active sub-shader's, else -1.
 int32_t LookUpTag(const Material& material, int32_t tagID)
 {
-    const int32_t overridden = material.GetTag(tagID);
+    // Most materials override no tag; the empty map is asked inline.
+    const int32_t overridden = material.GetTagMap().empty() ? -1 : material.GetTag(tagID);
     if (overridden >= 0)
         return overridden;
     const Shader* shader = material.ResolveShader();
