@@ -145,6 +145,7 @@ void Camera::RegisterWithManager()
 
 void Camera::UnregisterFromManager()
 {
+    m_IntermediateRenderers.Clear(0);
     if (CameraManager* manager = GetCameraManagerPtr())
         manager->RemoveCamera(*this);
 }

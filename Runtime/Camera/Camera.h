@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Math/Color.h"
@@ -87,6 +88,8 @@ public:
     void SaveMatrixState(MatrixState& state) const;
     void RestoreMatrixState(const MatrixState& state);
     bool IsRendering() const { return m_IsRendering; }
+    // Renderers queued for this camera only; emptied once a frame and when the camera is disabled.
+    IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     bool IsImplicitProjection() const { return m_ImplicitProjection != 0; }
     bool IsImplicitNonObliqueProjection() const { return m_ImplicitNonObliqueProjection != 0; }
 
@@ -243,4 +246,5 @@ private:
     RenderSurfaceBase* m_TargetColorBuffers[kMaxTargetColorBuffers] = {};
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
     RenderTexture* m_TargetBufferTextures[kMaxTargetColorBuffers] = {};
+    IntermediateRendererList m_IntermediateRenderers;
 };

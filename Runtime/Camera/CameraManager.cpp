@@ -156,8 +156,15 @@ void CameraManager::RenderOffscreenCameras()
 
 void CameraManager::ClearIntermediateRenderers()
 {
-    // The cameras' own lists join them when cameras carry one.
     GetRendererScene().UpdateDirtyBounds();
+    for (const std::vector<InstanceID>* list : {&m_OnScreenCameras, &m_OffScreenCameras})
+    {
+        for (const InstanceID id : *list)
+        {
+            if (Camera* camera = ResolveCamera(id))
+                camera->GetIntermediateRenderers().Clear(0);
+        }
+    }
 }
 
 void CameraManager::UpdateImplicitAspects()

@@ -3,11 +3,13 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Tests/Runtime/Camera/RendererTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +32,12 @@ public:
         GetMessageHandler()->BuildTables();
         CreateScreenManager();
         static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
+        CreateCameraManager();
+        GetCameraManager().SetCameraTurn(&ClearCameraPixelRect);
     }
     void TearDown() override
     {
+        ReleaseCameraManager();
         ReleaseScreenManager();
         RunClassCleanupCallbacks();
         if (GetMessageHandler() != nullptr)
@@ -129,5 +134,58 @@ TEST_F(CameraTurn, OffscreenCameraClearsItsOwnTarget)
     camera->SetTargetTexture(99);
     ClearCameraPixelRect(*camera);
     EXPECT_TRUE(device.CallNames(kTurnCalls).empty());
+}
+// A frame: the off-screen cameras into their own targets first, then each display's clear with its
+// cameras over it, and the overlays on the whole back buffer again.
+TEST_F(CameraTurn, AFrameDrawsOffscreenCamerasBeforeTheDisplaysCameras)
+{
+    CameraManager& manager = GetCameraManager();
+    camera->SetNormalizedViewportRect(Rectf{0.5f, 0, 0.5f, 1});
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf{0, 1, 0, 1});
+    GameObject& offscreenObject = CreateGameObject("Offscreen", "Transform", "Camera", nullptr);
+    Camera& offscreen = *offscreenObject.QueryComponent<Camera>();
+    offscreen.SetDepth(-10.0f);
+    offscreen.SetClearFlags(Camera::kClearDepthOnly);
+    EXPECT_EQ(manager.GetOnScreenCameras().size(), 2u);
+
+    // Its own surface moves the camera to the off-screen list.
+    RenderSurfaceBase* color = device.AllocRenderSurface(true);
+    color->width = 32;
+    color->height = 16;
+    RenderSurfaceBase* const colors[1] = {color};
+    ASSERT_TRUE(offscreen.SetTargetBuffers(0, 1, colors, nullptr, nullptr));
+    EXPECT_EQ(manager.GetOnScreenCameras(), (std::vector<InstanceID>{camera->GetInstanceID()}));
+    EXPECT_EQ(manager.GetOffScreenCameras(), (std::vector<InstanceID>{offscreen.GetInstanceID()}));
+
+    device.ClearCalls();
+    RenderAllDisplays();
+    const std::vector<GfxDeviceCall> clears = device.CallsOf("Clear");
+    ASSERT_EQ(clears.size(), 3u);
+    EXPECT_EQ(clears[0].arguments.substr(0, 2), "6,") << "the off-screen camera, depth only";
+    EXPECT_EQ(clears[1].arguments.substr(0, 16), "7, (0 0 0 1), 1,") << "the display";
+    EXPECT_EQ(clears[2].arguments.substr(0, 16), "7, (0 1 0 1), 1,") << "the on-screen camera";
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, 1024, 768}));
+
+    // Back to the back buffer: on screen again.
+    offscreen.SetTargetTexture(0);
+    EXPECT_TRUE(manager.GetOffScreenCameras().empty());
+    DestroyObjectHighLevel(&offscreenObject);
+}
+
+// A camera's own intermediate renderers go once a frame and when it is disabled.
+TEST_F(CameraTurn, IntermediateRenderersGoEachFrameAndOnDisable)
+{
+    int destroyed = 0;
+    camera->GetIntermediateRenderers().Add(
+        new RendererTesting::TestRenderer(kRendererIntermediate, &destroyed));
+    GetCameraManager().ClearIntermediateRenderers();
+    EXPECT_EQ(destroyed, 1);
+    camera->GetIntermediateRenderers().Add(
+        new RendererTesting::TestRenderer(kRendererIntermediate, &destroyed));
+    camera->SetEnabled(false);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(GetCameraManager().GetOnScreenCameras().empty());
 }
 } // namespace
