@@ -10,3 +10,14 @@ class Shader;
 // (its active sub-shader's), and a shader without that tag gives -1, as does a replacement without
 // a match.
 int32_t GetReplacementSubshaderIndex(const Shader& shader, const Shader* replacement, int32_t tagID, int32_t tagValue);
+
+namespace Mirel
+{
+class Material;
+}
+
+// The current quality level's soft vegetation setting; false while no quality settings are loaded.
+bool GetSoftVegetationQuality();
+// Whether the quality level allows the pass of the material's active sub-shader: a pass that needs
+// soft vegetation only with it. A pass that does not exist is not allowed.
+bool IsShaderPassAllowedByQuality(int32_t passIndex, const Mirel::Material& material);

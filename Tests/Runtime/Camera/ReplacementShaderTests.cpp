@@ -1,7 +1,10 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/ReplacementShader.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -70,4 +73,42 @@ TEST_F(ReplacementShaderTest, PicksTheSubShaderByTag)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetReplacementSubshaderIndex(*c.shader, c.replacement, c.tagID, c.tagValue), c.expected) << c.name;
+}
+
+// A shader of one sub-shader with a plain pass and one that needs soft vegetation, under each
+// quality level.
+TEST_F(ReplacementShaderTest, PassesNeedingSoftVegetationFollowTheQualityLevel)
+{
+    Shader& shader = MakeShader({-1});
+    // Made before the passes: building a material's pass state needs a device.
+    Mirel::Material* material = Mirel::Material::CreateMaterial(shader, 0);
+    Corvan::SubShader& subShader = shader.GetRuntimeShader()->GetActiveSubShader();
+    for (const bool soft : {false, true})
+    {
+        auto* pass = MIREL_NEW(Corvan::Pass, kMemShader, Corvan::Pass::kNormal);
+        pass->requiresSoftVegetation = soft;
+        subShader.AddPass(pass);
+    }
+
+    EXPECT_FALSE(GetSoftVegetationQuality()) << "no quality settings";
+    EXPECT_TRUE(IsShaderPassAllowedByQuality(0, *material));
+    EXPECT_FALSE(IsShaderPassAllowedByQuality(1, *material));
+
+    Object* object = ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    auto& settings = *static_cast<QualitySettings*>(object);
+    settings.ResetToDefaults();
+    SetGlobalManager(kManagerQualitySettings, object);
+    for (int32_t level = 0; level < int32_t(settings.GetLevels().size()); ++level)
+    {
+        settings.SetCurrentIndex(level, false);
+        const bool soft = settings.GetLevels()[size_t(level)].softVegetation;
+        EXPECT_EQ(GetSoftVegetationQuality(), soft) << level;
+        EXPECT_TRUE(IsShaderPassAllowedByQuality(0, *material)) << level;
+        EXPECT_EQ(IsShaderPassAllowedByQuality(1, *material), soft) << level;
+    }
+    for (const int32_t missing : {-1, 2})
+        EXPECT_FALSE(IsShaderPassAllowedByQuality(missing, *material)) << missing;
+    SetGlobalManager(kManagerQualitySettings, nullptr);
+    DestroySingleObject(object);
+    DestroySingleObject(material);
 }
