@@ -162,9 +162,9 @@ void RendererScene::OnSceneNodesCulled(const VisibleIndexList* visible, const Sc
         const uint32_t limit = list == 0 ? m_StaticCount : nodeCount;
         for (int32_t i = 0; i < visible[list].count; ++i)
         {
-            const uint32_t index = base + uint32_t(visible[list].indices[i]);
-            if (index < limit)
-                m_Visibility[index] |= kVisibleThisFrame;
+            const int32_t local = visible[list].indices[i];
+            if (local >= 0 && uint64_t(base) + uint64_t(local) < limit)
+                m_Visibility[base + uint32_t(local)] |= kVisibleThisFrame;
         }
     }
     SetCullingInProgress(true);

@@ -157,6 +157,14 @@ TEST_F(RendererSceneTest, BecomesVisibleOnceAndInvisibleOnce)
     EXPECT_EQ(m_Scene->GetVisibility(0), 0);
 }
 
+TEST_F(RendererSceneTest, CulledIndicesOutsideTheListAreIgnored)
+{
+    TestRenderer& only = Add();
+    Cull({-1, 1, 7});
+    EXPECT_EQ(only.becameVisible, 0);
+    EXPECT_EQ(m_Scene->GetVisibility(0), 0);
+}
+
 TEST_F(RendererSceneTest, NodesWaitingForRemovalAreNotNotified)
 {
     TestRenderer& first = Add();
