@@ -21,13 +21,17 @@ T* Resolve(InstanceID id)
     if (id == 0)
         return nullptr;
     Object* object = DereferenceInstanceID(id);
-    return object != nullptr && IsDerivedFrom(*object, T::kClassID) ? static_cast<T*>(object) : nullptr;
+    // The exact class first: it spares the derivation table on the common path.
+    if (object == nullptr || (object->GetClassID() != T::kClassID && !IsDerivedFrom(*object, T::kClassID)))
+        return nullptr;
+    return static_cast<T*>(object);
 }
 
 // The material's own value for the tag, else its shader's active sub-shader's, else -1.
 int32_t LookUpTag(const Material& material, int32_t tagID)
 {
-    const int32_t overridden = material.GetTag(tagID);
+    // Most materials override no tag; the empty map is asked inline.
+    const int32_t overridden = material.GetTagMap().empty() ? -1 : material.GetTag(tagID);
     if (overridden >= 0)
         return overridden;
     const Shader* shader = material.ResolveShader();
@@ -115,12 +119,14 @@ int32_t BaseRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listI
 {
     const uint32_t nodeIndex = queue.count;
     RefreshTransformInfo();
-    const int32_t materialCount = GetMaterialCount() > 0 ? GetMaterialCount() : 0;
+    const int32_t reportedCount = GetMaterialCount();
+    const int32_t materialCount = reportedCount > 0 ? reportedCount : 0;
 
-    // Room for the material entries and sub-set indices is taken before the node is filled, so no
-    // pointer into either array is held across a growth.
-    const uint32_t materialsOffset = queue.AllocateExtraData(uint32_t(materialCount) * sizeof(RenderNodeMaterial));
-    const uint32_t subsetsOffset = queue.AllocateExtraData(uint32_t(materialCount) * sizeof(int32_t));
+    // Room for the material entries and then the sub-set indices, in one piece, taken before the
+    // node is filled, so no pointer into either array is held across a growth.
+    const uint32_t materialsOffset =
+        queue.AllocateExtraData(uint32_t(materialCount) * uint32_t(sizeof(RenderNodeMaterial) + sizeof(int32_t)));
+    const uint32_t subsetsOffset = materialsOffset + uint32_t(materialCount) * uint32_t(sizeof(RenderNodeMaterial));
 
     RenderNode& node = *queue.AddNode();
     node.listIndex = listIndex;

@@ -176,6 +176,30 @@ void CameraManager::UpdateImplicitAspects()
     }
 }
 
+void CameraManager::OnRenderTextureReleased(RenderSurfaceBase* colorSurface, InstanceID texture)
+{
+    // Copies: a camera that lets go of its target takes its place in the lists again.
+    for (const std::vector<InstanceID>* list : {&m_OffScreenCameras, &m_OnScreenCameras})
+    {
+        const std::vector<InstanceID> ids = *list;
+        for (const InstanceID id : ids)
+        {
+            if (Camera* camera = ResolveCamera(id))
+                camera->OnRenderTextureReleased(colorSurface, texture);
+        }
+    }
+}
+
+void CameraManager::OnTargetTextureReleased(InstanceID texture)
+{
+    const std::vector<InstanceID> ids = m_OffScreenCameras;
+    for (const InstanceID id : ids)
+    {
+        if (Camera* camera = ResolveCamera(id))
+            camera->OnTargetTextureReleased(texture);
+    }
+}
+
 void CameraManager::AddRenderable(Renderable& renderable, int32_t queue)
 {
     m_Renderables.emplace(queue, &renderable);
@@ -202,8 +226,8 @@ void CameraManager::InvokeRenderObjectBehaviours()
         UpdateListNode& node = *detached.First();
         node.Unlink();
         m_RenderObjectBehaviours.PushBack(node);
-        if (m_RenderObjectCall != nullptr && node.owner != nullptr)
-            m_RenderObjectCall(*node.owner);
+        if (s_RenderObjectCall != nullptr && node.owner != nullptr)
+            s_RenderObjectCall(*node.owner);
     }
 }
 

@@ -10,6 +10,7 @@
 class Behaviour;
 class Camera;
 class Renderable;
+struct RenderSurfaceBase;
 
 // The cameras in drawing order, walked once a frame: on-screen cameras (drawing to the back
 // buffer) per display and off-screen ones, each list ascending by depth, equal depths in the order
@@ -23,7 +24,8 @@ public:
     // One camera's turn once the manager has chosen it: its culling and drawing. The player
     // installs it; without one a turn draws nothing.
     using CameraTurn = void (*)(Camera& camera);
-    // A behaviour's OnRenderObject handler, installed by the scripting side.
+    // A behaviour's OnRenderObject handler, installed once by the scripting side's class set-up
+    // (it outlives any one manager).
     using RenderObjectCall = void (*)(Behaviour& behaviour);
 
     CameraManager() = default;
@@ -47,6 +49,11 @@ public:
     // The screen size changed: on-screen cameras whose aspect follows their rect take the new one.
     void UpdateImplicitAspects();
 
+    // A render texture or its surface goes: every camera lets go of it.
+    void OnRenderTextureReleased(RenderSurfaceBase* colorSurface, InstanceID texture);
+    // A render texture goes: the off-screen cameras drawing into it lose it (and move on screen).
+    void OnTargetTextureReleased(InstanceID texture);
+
     void SetCameraTurn(CameraTurn turn) { m_CameraTurn = turn; }
 
     // Equal queues keep insertion order.
@@ -61,7 +68,7 @@ public:
     // Calls each member's handler; handlers may link or unlink behaviours meanwhile (a behaviour
     // linked during the walk is called from the next walk on).
     void InvokeRenderObjectBehaviours();
-    void SetRenderObjectCall(RenderObjectCall call) { m_RenderObjectCall = call; }
+    static void SetRenderObjectCall(RenderObjectCall call) { s_RenderObjectCall = call; }
 
     const std::vector<InstanceID>& GetOnScreenCameras() const { return m_OnScreenCameras; }
     const std::vector<InstanceID>& GetOffScreenCameras() const { return m_OffScreenCameras; }
@@ -80,7 +87,7 @@ private:
     std::multimap<int32_t, Renderable*> m_Renderables;
     UpdateListHead m_RenderObjectBehaviours;
     CameraTurn m_CameraTurn = nullptr;
-    RenderObjectCall m_RenderObjectCall = nullptr;
+    static inline RenderObjectCall s_RenderObjectCall = nullptr;
 };
 
 // Null before CreateCameraManager and after ReleaseCameraManager.

@@ -35,8 +35,9 @@ void RenderNodeQueue::Reserve(uint32_t nodeCount)
 
 uint32_t RenderNodeQueue::AllocateExtraData(uint32_t bytes)
 {
-    const uint32_t offset = extraSize;
-    const uint64_t needed = uint64_t(extraSize) + bytes;
+    // Every piece starts aligned for any record kept there (pointers, matrices).
+    const uint64_t aligned = (uint64_t(extraSize) + kExtraDataAlignment - 1) & ~uint64_t(kExtraDataAlignment - 1);
+    const uint64_t needed = aligned + bytes;
     if (needed > UINT32_MAX)
         std::abort();
     if (needed > extraCapacity)
@@ -46,7 +47,7 @@ uint32_t RenderNodeQueue::AllocateExtraData(uint32_t bytes)
         extraCapacity = grown;
     }
     extraSize = uint32_t(needed);
-    return offset;
+    return uint32_t(aligned);
 }
 
 void RenderNodeQueue::Cleanup()

@@ -119,9 +119,10 @@ struct RenderNodeQueue
     // A new, uninitialised node at the end; capacity doubles when full, starting at 1.
     RenderNode* AddNode();
     void Reserve(uint32_t nodeCount);
-    // The offset of n new bytes at the end of the extra data; capacity becomes the larger of twice
-    // the old one and the new size.
+    // The offset of n new bytes at the end of the extra data, aligned to kExtraDataAlignment;
+    // capacity becomes the larger of twice the old one and the new size.
     uint32_t AllocateExtraData(uint32_t bytes);
+    static constexpr uint32_t kExtraDataAlignment = 16;
     // Runs every node's clean-up callback, releases its custom properties and its materials, then
     // frees both arrays.
     void Cleanup();

@@ -231,6 +231,8 @@ TEST_F(BaseRendererTest, MissingMaterialGivesTheInternalDefault)
     EXPECT_EQ(fallback->PeekSharedMaterialData()->GetRefCount(), 3);
     queue.Cleanup();
     EXPECT_EQ(fallback->PeekSharedMaterialData()->GetRefCount(), 1);
+    // Made again on the next use.
+    DestroySingleObject(fallback);
 }
 
 TEST_F(BaseRendererTest, FlagsFollowShadowsAndBatching)
@@ -279,14 +281,14 @@ TEST(RenderNodeQueueTest, GrowsByDoublingAndAddressesExtraDataByOffset)
 
     EXPECT_EQ(queue.AllocateExtraData(10), 0u);
     EXPECT_EQ(queue.extraCapacity, 10u);
-    EXPECT_EQ(queue.AllocateExtraData(4), 10u);
+    EXPECT_EQ(queue.AllocateExtraData(4), 16u) << "pieces start aligned";
     EXPECT_EQ(queue.extraCapacity, 20u) << "twice the old capacity";
-    EXPECT_EQ(queue.AllocateExtraData(100), 14u);
-    EXPECT_EQ(queue.extraCapacity, 114u) << "the new size when larger";
-    *queue.GetExtra<uint32_t>(10) = 0xABCD;
+    EXPECT_EQ(queue.AllocateExtraData(100), 32u);
+    EXPECT_EQ(queue.extraCapacity, 132u) << "the new size when larger";
+    EXPECT_EQ(queue.AllocateExtraData(0), 132u + 12u);
+    *queue.GetExtra<uint32_t>(16) = 0xABCD;
     queue.AllocateExtraData(1000);
-    EXPECT_EQ(*queue.GetExtra<uint32_t>(10), 0xABCDu) << "kept across a move";
-
+    EXPECT_EQ(*queue.GetExtra<uint32_t>(16), 0xABCDu) << "kept across a move";
     queue.Cleanup();
     EXPECT_EQ(queue.count, 0u);
     EXPECT_EQ(queue.extraSize, 0u);

@@ -4,46 +4,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Renderable.h"
-#include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace
 {
-// The camera's depth through its stored form, where it follows the orthographic size.
-void SetStoredDepth(Camera& camera, float depth)
-{
-    const float orthographicSize = camera.GetOrthographicSize();
-    const float marker = 1234.5f;
-    camera.SetOrthographicSize(marker);
-    dynamic_array<uint8_t> bytes;
-    {
-        MemoryCacheWriter sink(bytes);
-        BinaryWriteTransfer write;
-        write.Begin(sink);
-        camera.TransferWrite(write);
-        ASSERT_TRUE(write.Finish());
-    }
-    size_t at = 0;
-    while (at + 8 <= bytes.size() && std::memcmp(bytes.data() + at, &marker, 4) != 0)
-        at += 4;
-    ASSERT_LE(at + 8, bytes.size());
-    std::memcpy(bytes.data() + at, &orthographicSize, 4);
-    std::memcpy(bytes.data() + at + 4, &depth, 4);
-    MemoryCacheReader reader(bytes);
-    BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
-    read.Init(reader, 0, bytes.size());
-    camera.TransferRead(read);
-    ASSERT_FALSE(read.IsCorrupted());
-    ASSERT_EQ(camera.GetDepth(), depth);
-}
-
 // Cameras on game objects of their own, added to a fresh manager by hand.
 class CameraManagerTest : public testing::Test
 {
@@ -71,8 +40,8 @@ protected:
         EXPECT_NE(camera, nullptr);
         // An enabled camera joins the manager by itself; each test adds its cameras in the order
         // it needs.
+        camera->SetDepth(depth);
         GetCameraManager().RemoveCamera(*camera);
-        SetStoredDepth(*camera, depth);
         return *camera;
     }
 
@@ -106,14 +75,41 @@ TEST_F(CameraManagerTest, KeepsCamerasInDepthOrderEqualDepthsAsAdded)
     EXPECT_EQ(s_Turns, expected);
     EXPECT_EQ(manager.GetCurrentCamera(), &secondZero) << "the last one rendered";
 
-    // Re-adding moves a camera behind the others of its depth; a depth change counts from then.
+    // Re-adding moves a camera behind the others of its depth; a changed depth re-adds it.
     manager.AddCamera(firstZero);
     EXPECT_EQ(manager.GetOnScreenCameras().back(), firstZero.GetInstanceID());
-    SetStoredDepth(secondZero, -5);
-    EXPECT_EQ(manager.GetOnScreenCameras()[1], secondZero.GetInstanceID());
-    manager.AddCamera(secondZero);
+    secondZero.SetDepth(-5);
     EXPECT_EQ(manager.GetOnScreenCameras().front(), secondZero.GetInstanceID());
     EXPECT_EQ(manager.GetOnScreenCameras().size(), 3u);
+}
+
+TEST_F(CameraManagerTest, TargetTextureMovesACameraOffScreen)
+{
+    CameraManager& manager = GetCameraManager();
+    Camera& onScreen = MakeCamera(5);
+    Camera& target = MakeCamera(0);
+    manager.AddCamera(onScreen);
+    manager.AddCamera(target);
+    // Any live object stands in for the texture: the lists only ask whether there is one.
+    target.SetTargetTexture(onScreen.GetGameObject().GetInstanceID());
+    manager.AddCamera(target);
+    EXPECT_EQ(manager.GetOnScreenCameras(), std::vector<InstanceID>{onScreen.GetInstanceID()});
+    EXPECT_EQ(manager.GetOffScreenCameras(), std::vector<InstanceID>{target.GetInstanceID()});
+
+    manager.RenderOffscreenCameras();
+    EXPECT_EQ(s_Turns, std::vector<InstanceID>{target.GetInstanceID()});
+    manager.RenderCameras(0);
+    EXPECT_EQ(s_Turns, (std::vector<InstanceID>{target.GetInstanceID(), onScreen.GetInstanceID()}));
+
+    // Releasing another texture changes nothing; releasing its own brings it back on screen.
+    LogCapture log;
+    manager.OnTargetTextureReleased(target.GetInstanceID());
+    EXPECT_EQ(manager.GetOffScreenCameras().size(), 1u);
+    manager.OnTargetTextureReleased(onScreen.GetGameObject().GetInstanceID());
+    EXPECT_NE(log.Text().find("Releasing render texture that is set as Camera.targetTexture!"), std::string::npos);
+    EXPECT_EQ(target.GetTargetTextureInstanceID(), 0);
+    EXPECT_TRUE(manager.GetOffScreenCameras().empty());
+    EXPECT_EQ(manager.GetOnScreenCameras().front(), target.GetInstanceID());
 }
 
 TEST_F(CameraManagerTest, ChangesDuringRenderingWaitForTheList)

@@ -9,8 +9,8 @@
 
 namespace
 {
-// The player's start-up order: classes, messages, the class callbacks, a screen; then the renderer
-// scene and the camera manager.
+// The player's start-up order: classes, messages, the class callbacks (the graphics settings' makes
+// the renderer scene and the camera manager), a screen.
 class RendererEnvironment : public testing::Environment
 {
 public:
@@ -23,13 +23,10 @@ public:
         RunClassInitCallbacks();
         GetMessageHandler()->BuildTables();
         CreateScreenManager();
-        CreateRendererScene();
-        CreateCameraManager();
+        ASSERT_NE(GetCameraManagerPtr(), nullptr);
     }
     void TearDown() override
     {
-        ReleaseCameraManager();
-        DestroyRendererScene();
         ReleaseScreenManager();
         RunClassCleanupCallbacks();
         if (GetMessageHandler() != nullptr)
