@@ -5,7 +5,6 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -433,18 +432,12 @@ Vector2f Camera::GetTargetSize() const
 
 void Camera::SetTargetTexture(InstanceID texture)
 {
+    // No surfaces stand for the back buffer: the device's own back-buffer records are replaced
+    // whenever the screen's surfaces are rebuilt, and a camera holding one would hold a freed
+    // record.
     RenderSurfaceBase* color = nullptr;
-    RenderSurfaceBase* depth = nullptr;
-    if (texture == 0)
-    {
-        if (const GfxDevice* device = GetGfxDevicePtr())
-        {
-            color = device->GetBackBufferColorSurface();
-            depth = device->GetBackBufferDepthSurface();
-        }
-    }
     RenderTexture* owner = nullptr;
-    SetTargetBuffers(texture, 1, &color, depth, &owner);
+    SetTargetBuffers(texture, 1, &color, nullptr, &owner);
 }
 
 bool Camera::SetTargetBuffers(InstanceID texture, int32_t count, RenderSurfaceBase* const* colorBuffers,

@@ -156,8 +156,8 @@ public:
 
     // --- Targets ---
 
-    // No texture: the device's back-buffer surfaces (none without a device). A texture: its
-    // surfaces, which render textures do not hand out yet, so only the reference is kept. Then as
+    // No texture: no surfaces, which stand for the back buffer. A texture: its surfaces, which
+    // render textures do not hand out yet, so only the reference is kept. Then as
     // SetTargetBuffers with one buffer.
     void SetTargetTexture(InstanceID texture);
     // Stores the target (colour slots past count and their owning textures are zeroed) unless

@@ -186,9 +186,8 @@ bool PlayerInitEngineGraphics()
             CreateJobSystem("Mirel Job System", "Worker Thread");
         RunClassPostInitCallbacks();
         GetMessageHandler()->BuildTables();
-        // The cameras are drawn from here on; until they cull and draw, a camera's turn clears its
-        // rect.
-        CreateCameraManager();
+        // The cameras are drawn from here on (the class set-up made their manager); until they
+        // cull and draw, a camera's turn clears its rect.
         GetCameraManager().SetCameraTurn(&ClearCameraPixelRect);
         CreateBuiltinResources();
         GetResourceManagerBuiltins().RegisterBuiltinResources();
@@ -286,7 +285,6 @@ bool PlayerCleanup(bool forceQuit)
     DestroyBackgroundJobQueue();
     if (s_GraphicsStarted)
     {
-        ReleaseCameraManager();
         DestroyBuiltinResources();
         DestroyJobSystem();
     }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/ScreenManager.h"
 
 #include <cmath>
 
@@ -89,6 +90,28 @@ TEST_F(EngineShell, ACameraClearsItsViewportOverTheDisplaysClear)
         }
     EXPECT_EQ(wrong, 0u) << "left " << int(pixels[1]) << ", right " << int(pixels[(639) * 4 + 1]);
     DestroyObjectHighLevel(&object);
+}
+
+// A new screen size reaches the cameras whose aspect follows their rect; an explicit aspect stays.
+TEST_F(EngineShell, ARebuiltScreenUpdatesTheCamerasAspects)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    GameObject& following = CreateGameObject("Following", "Transform", "Camera", nullptr);
+    GameObject& fixed = CreateGameObject("Fixed", "Transform", "Camera", nullptr);
+    Camera* camera = following.QueryComponent<Camera>();
+    fixed.QueryComponent<Camera>()->SetAspect(3.0f);
+    EXPECT_NEAR(camera->GetAspect(), 640.0f / 480.0f, 1e-5f);
+    GetScreenManager()->RequestResolution(200, 320, 1, 60);
+    controller.repaint();
+    const float width = float(GetScreenManager()->GetWidth());
+    const float height = float(GetScreenManager()->GetHeight());
+    ASSERT_NE(width / height, 640.0f / 480.0f);
+    EXPECT_NEAR(camera->GetAspect(), width / height, 1e-5f);
+    EXPECT_EQ(fixed.QueryComponent<Camera>()->GetAspect(), 3.0f);
+    DestroyObjectHighLevel(&following);
+    DestroyObjectHighLevel(&fixed);
 }
 
 // Nothing reads a frame's pixels unless the test asks: the presents go on, none is read back.

@@ -168,9 +168,12 @@ TEST_F(CameraTurn, AFrameDrawsOffscreenCamerasBeforeTheDisplaysCameras)
     EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
     EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, 1024, 768}));
 
-    // Back to the back buffer: on screen again.
+    // Back to the back buffer: on screen again. The camera keeps no back-buffer record, which a
+    // rebuilt screen would free under it.
     offscreen.SetTargetTexture(0);
     EXPECT_TRUE(manager.GetOffScreenCameras().empty());
+    EXPECT_EQ(offscreen.GetTargetColorBuffer(0), nullptr);
+    EXPECT_EQ(offscreen.GetTargetDepthBuffer(), nullptr);
     DestroyObjectHighLevel(&offscreenObject);
 }
 
