@@ -2,6 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -79,72 +83,6 @@ Matrix4x4f Projection(bool orthographic, float size, float fieldOfView, float as
     return m;
 }
 
-// Rounds a rectangle to whole pixels: the corners are rounded to nearest, a right or top edge
-// left of zero becomes 0.
-RectInt RoundRectToPixels(const Rectf& r)
-{
-    const auto roundCorner = [](float v) {
-        return v >= 0.0f ? int32_t(std::floor(v + 0.5f)) : int32_t(v - 0.9999999f);
-    };
-    const auto roundEdge = [](float v) {
-        const float edge = v + 0.5f;
-        return edge <= 0.0f ? int32_t(0) : int32_t(edge);
-    };
-    const int32_t x0 = roundCorner(r.x);
-    const int32_t y0 = roundCorner(r.y);
-    const int32_t x1 = roundEdge(r.x + r.width);
-    const int32_t y1 = roundEdge(r.y + r.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-// The distance of a point in front of the camera along its view axis.
-float ViewDistance(const Vector3f& point, const Matrix4x4f& cameraToWorld)
-{
-    return -Dot(point - cameraToWorld.GetPosition(), cameraToWorld.GetAxisZ());
-}
-
-bool ProjectWorldToScreen(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
-                          const RectInt& viewport, Vector3f& out)
-{
-    const float* m = worldToClip.GetPtr();
-    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    if (std::fabs(w) <= 1e-7f)
-    {
-        out = Vector3f{0.0f, 0.0f, 0.0f};
-        return false;
-    }
-    const float clipX = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-    const float clipY = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-    out.x = float(viewport.x) + (clipX / w + 1.0f) * float(viewport.width) * 0.5f;
-    out.y = float(viewport.y) + (clipY / w + 1.0f) * float(viewport.height) * 0.5f;
-    out.z = ViewDistance(p, cameraToWorld);
-    return true;
-}
-
-bool UnprojectScreenToWorld(const Vector3f& screen, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld,
-                            const RectInt& viewport, Vector3f& out)
-{
-    out = Vector3f{0.0f, 0.0f, 0.0f};
-    const float x = (screen.x - float(viewport.x)) * 2.0f / float(viewport.width) - 1.0f;
-    const float y = (screen.y - float(viewport.y)) * 2.0f / float(viewport.height) - 1.0f;
-    const float z = 0.95f;
-    const float* m = clipToWorld.GetPtr();
-    const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
-    if (std::fabs(w) <= 1e-7f)
-        return false;
-    const Vector3f point{(m[0] * x + m[4] * y + m[8] * z + m[12]) / w, (m[1] * x + m[5] * y + m[9] * z + m[13]) / w,
-                         (m[2] * x + m[6] * y + m[10] * z + m[14]) / w};
-    const float distance = ViewDistance(point, cameraToWorld);
-    if (std::fabs(distance) < 1e-6f)
-        return false;
-    const Vector3f position = cameraToWorld.GetPosition();
-    const bool perspective = m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f;
-    if (perspective)
-        out = position + (point - position) * (screen.z / distance);
-    else
-        out = point + Normalize(cameraToWorld.GetAxisZ()) * (distance - screen.z);
-    return true;
-}
 } // namespace
 
 Camera::Camera(MemoryLabel label) : Behaviour(label)
@@ -187,6 +125,9 @@ void Camera::CheckConsistency()
 void Camera::InitializeAfterLoad(int awakeMode)
 {
     Super::InitializeAfterLoad(awakeMode);
+    // A changed depth or target takes its place in the camera lists.
+    if ((awakeMode & 1) == 0 && IsAddedToManager())
+        ReAddToManager();
     m_ProjectionDirty = 1;
     m_WorldToClipDirty = 1;
     m_NonObliqueDirty = 1;
@@ -195,6 +136,7 @@ void Camera::InitializeAfterLoad(int awakeMode)
 
 void Camera::RegisterWithManager()
 {
+    GetCameraManager().AddCamera(*this);
     UpdateImplicitAspect();
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f{0.0f, 0.0f, 0.0f};
@@ -202,6 +144,18 @@ void Camera::RegisterWithManager()
 
 void Camera::UnregisterFromManager()
 {
+    m_IntermediateRenderers.Clear(0);
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->RemoveCamera(*this);
+}
+
+void Camera::ReAddToManager()
+{
+    if (CameraManager* manager = GetCameraManagerPtr())
+    {
+        manager->RemoveCamera(*this);
+        manager->AddCamera(*this);
+    }
 }
 
 void Camera::MarkProjectionDirty()
@@ -298,6 +252,74 @@ void Camera::CalculateProjection(Matrix4x4f& out, float nearPlane, float farPlan
     out = Projection(m_Orthographic, m_OrthographicSize, GetFieldOfView(), GetAspect(), nearPlane, farPlane);
 }
 
+void Camera::GetProjectionWithNear(Matrix4x4f& out, float nearPlane) const
+{
+    if (m_ImplicitNonObliqueProjection)
+    {
+        if (m_NonObliqueDirty)
+        {
+            m_NonObliqueProjectionMatrix = Projection(m_Orthographic, m_OrthographicSize, GetFieldOfView(),
+                                                      GetAspect(), m_NearClipPlane, m_FarClipPlane);
+            m_NonObliqueDirty = 0;
+        }
+        out = Projection(m_Orthographic, m_OrthographicSize, GetFieldOfView(), GetAspect(), nearPlane,
+                         m_FarClipPlane);
+        return;
+    }
+    // The frustum the explicit projection spans at the camera's near plane, scaled to the new one.
+    const Matrix4x4f& m = m_NonObliqueProjectionMatrix;
+    const float c = m_NearClipPlane;
+    const float halfWidth = c / m[0];
+    const float halfHeight = c / m[5];
+    const float scale = nearPlane / c;
+    const float left = (m[8] - 1.0f) * halfWidth * scale;
+    const float right = (m[8] + 1.0f) * halfWidth * scale;
+    const float bottom = (m[9] - 1.0f) * halfHeight * scale;
+    const float top = (m[9] + 1.0f) * halfHeight * scale;
+    out.SetFrustum(left, right, top, bottom, nearPlane, m_FarClipPlane);
+}
+
+float Camera::GetNearPlaneDistance() const
+{
+    const Matrix4x4f& m = GetProjectionMatrix();
+    if (m_ImplicitProjection || m[1] != 0.0f || m[2] != 0.0f || m[4] != 0.0f || m[6] != 0.0f || m[8] != 0.0f ||
+        m[9] != 0.0f)
+        return m_NearClipPlane;
+    return -(m[14] + m[15]) / Magnitude(Vector3f{m[2] + m[3], m[6] + m[7], m[10] + m[11]});
+}
+
+float Camera::GetFarPlaneDistance() const
+{
+    const Matrix4x4f& m = GetProjectionMatrix();
+    if (m_ImplicitProjection || m[1] != 0.0f || m[2] != 0.0f || m[4] != 0.0f || m[6] != 0.0f || m[8] != 0.0f ||
+        m[9] != 0.0f)
+        return m_FarClipPlane;
+    return (m[15] - m[14]) / Magnitude(Vector3f{m[3] - m[2], m[7] - m[6], m[11] - m[10]});
+}
+
+void Camera::SaveMatrixState(MatrixState& state) const
+{
+    state.worldToCamera = GetWorldToCameraMatrix();
+    state.projection = GetProjectionMatrix();
+    state.nonObliqueProjection = m_NonObliqueProjectionMatrix;
+    state.implicitWorldToCamera = m_ImplicitWorldToCamera;
+    state.implicitProjection = m_ImplicitProjection;
+    state.implicitNonObliqueProjection = m_ImplicitNonObliqueProjection;
+}
+
+void Camera::RestoreMatrixState(const MatrixState& state)
+{
+    m_WorldToCameraMatrix = state.worldToCamera;
+    m_ProjectionMatrix = state.projection;
+    m_NonObliqueProjectionMatrix = state.nonObliqueProjection;
+    m_ImplicitWorldToCamera = state.implicitWorldToCamera;
+    m_ImplicitProjection = state.implicitProjection;
+    m_ImplicitNonObliqueProjection = state.implicitNonObliqueProjection;
+    m_ProjectionDirty = 1;
+    m_WorldToClipDirty = 1;
+    m_NonObliqueDirty = 1;
+}
+
 // --- Settings ---
 
 void Camera::SetFieldOfView(float degrees)
@@ -329,6 +351,13 @@ void Camera::SetOrthographic(bool value)
 {
     m_Orthographic = value;
     MarkProjectionDirty();
+}
+
+void Camera::SetDepth(float depth)
+{
+    m_Depth = depth;
+    if (IsAddedToManager())
+        ReAddToManager();
 }
 
 void Camera::SetAspect(float value)
@@ -388,10 +417,96 @@ bool Camera::IsValidForRendering() const
 
 Vector2f Camera::GetTargetSize() const
 {
+    // Render textures do not hand out their sizes yet, so a target texture alone gives none; its
+    // surfaces do. Only display 0 exists here, so the target display adds nothing.
+    const RenderSurfaceBase* color = m_TargetColorBuffers[0];
+    if (color != nullptr && !color->backBuffer)
+        return Vector2f{float(color->width), float(color->height)};
     const ScreenManager* screen = GetScreenManager();
     if (screen == nullptr)
         return Vector2f{0.0f, 0.0f};
     return Vector2f{float(screen->GetWidth()), float(screen->GetHeight())};
+}
+
+// --- Targets ---
+
+void Camera::SetTargetTexture(InstanceID texture)
+{
+    // No surfaces stand for the back buffer: the device's own back-buffer records are replaced
+    // whenever the screen's surfaces are rebuilt, and a camera holding one would hold a freed
+    // record.
+    RenderSurfaceBase* color = nullptr;
+    RenderTexture* owner = nullptr;
+    SetTargetBuffers(texture, 1, &color, nullptr, &owner);
+}
+
+bool Camera::SetTargetBuffers(InstanceID texture, int32_t count, RenderSurfaceBase* const* colorBuffers,
+                              RenderSurfaceBase* depthBuffer, RenderTexture* const* owningTextures)
+{
+    if (count < 0 || count > kMaxTargetColorBuffers)
+    {
+        char message[128];
+        std::snprintf(message, sizeof message, "Camera can render into at most %d color buffers (%d given)",
+                      int(kMaxTargetColorBuffers), int(count));
+        LogMessage(message, 0, __FILE__, __LINE__, kLogError, GetInstanceID(), 0, 0);
+        return false;
+    }
+    if (texture == m_TargetTexture && texture != 0)
+        return true;
+    if (texture == m_TargetTexture && count == m_TargetColorBufferCount && depthBuffer == m_TargetDepthBuffer &&
+        std::equal(colorBuffers, colorBuffers + count, m_TargetColorBuffers))
+        return true;
+    CameraManager* manager = GetCameraManagerPtr();
+    const bool wasCurrentOffscreen =
+        manager != nullptr && manager->GetCurrentCameraID() == GetInstanceID() && IsOffscreen();
+    m_TargetTexture = texture;
+    m_TargetColorBufferCount = count;
+    for (int32_t i = 0; i < kMaxTargetColorBuffers; ++i)
+    {
+        m_TargetColorBuffers[i] = i < count ? colorBuffers[i] : nullptr;
+        m_TargetBufferTextures[i] = i < count && owningTextures != nullptr ? owningTextures[i] : nullptr;
+    }
+    m_TargetDepthBuffer = depthBuffer;
+    UpdateImplicitAspect();
+    // Moves the camera between the on-screen and off-screen lists.
+    if (IsAddedToManager())
+        ReAddToManager();
+    if (wasCurrentOffscreen && IsOffscreen())
+        manager->SetCurrentCameraID(GetInstanceID());
+    return true;
+}
+
+bool Camera::IsOffscreen() const
+{
+    if (m_TargetTexture != 0)
+        return true;
+    const RenderSurfaceBase* color = m_TargetColorBuffers[0];
+    return color != nullptr && !color->backBuffer;
+}
+
+void Camera::OnRenderTextureReleased(RenderSurfaceBase* colorSurface, InstanceID texture)
+{
+    bool ownBuffer = colorSurface != nullptr && colorSurface == m_TargetDepthBuffer;
+    for (int32_t i = 0; i < m_TargetColorBufferCount && colorSurface != nullptr; ++i)
+        ownBuffer = ownBuffer || m_TargetColorBuffers[i] == colorSurface;
+    if (!(texture != 0 && texture == m_TargetTexture) && !ownBuffer)
+        return;
+    m_TargetColorBuffers[0] = nullptr;
+    m_TargetDepthBuffer = nullptr;
+    m_TargetColorBufferCount = 1;
+    if (ownBuffer && m_TargetTexture == 0)
+        LogMessage("Releasing render texture whose render buffer is set as Camera's target buffer with "
+                   "Camera.SetTargetBuffers!",
+                   0, __FILE__, __LINE__, kLogError, GetInstanceID(), 0, 0);
+}
+
+void Camera::OnTargetTextureReleased(InstanceID texture)
+{
+    if (texture == 0 || texture != m_TargetTexture)
+        return;
+    SetTargetTexture(0);
+    LogMessage("Releasing render texture that is set as Camera.targetTexture!", 0, __FILE__, __LINE__, kLogError,
+               GetInstanceID(), 0, 0);
 }
 
 void Camera::SetNormalizedViewportRect(const Rectf& rect)
@@ -499,6 +614,29 @@ Ray Camera::ScreenPointToRay(const Vector2f& screen) const
     }
     ray.direction = Normalize(far - ray.origin);
     return ray;
+}
+
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& viewport) const
+{
+    Matrix4x4f inverse;
+    Matrix4x4f::Invert(GetProjectionMatrix(), inverse);
+    const float x = 2.0f * viewport.x - 1.0f;
+    const float y = 2.0f * viewport.y - 1.0f;
+    const float z = 2.0f * (viewport.z - m_NearClipPlane) / m_FarClipPlane - 1.0f;
+    const float* m = inverse.GetPtr();
+    const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f{0.0f, 0.0f, viewport.z};
+    return Vector3f{(m[0] * x + m[4] * y + m[8] * z + m[12]) / w, (m[1] * x + m[5] * y + m[9] * z + m[13]) / w,
+                    viewport.z};
+}
+
+float Camera::GetFarPlaneWorldWidth() const
+{
+    const Rectf rect = GetCameraRect();
+    const Vector3f left = ScreenToWorldPoint(Vector3f{rect.x, rect.y, m_FarClipPlane});
+    const Vector3f right = ScreenToWorldPoint(Vector3f{rect.x + rect.width, rect.y, m_FarClipPlane});
+    return Magnitude(right - left);
 }
 
 // --- Stored form ---

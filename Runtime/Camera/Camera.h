@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Math/Color.h"
@@ -15,6 +16,8 @@
 // their caches, and the conversions between screen (pixels of the pixel rect, y up), viewport (0..1
 // over the camera rect) and world space, where z is the distance in front of the camera along its
 // forward axis. Main thread.
+class RenderTexture;
+
 class Camera : public Behaviour
 {
     MIREL_DECLARE_OBJECT_CLASS(Camera, Behaviour, 20)
@@ -37,6 +40,9 @@ public:
         kRenderPathPrePass = 2,
         kRenderPathDeferred = 3,
     };
+
+    // The most colour surfaces a camera draws into at once.
+    static constexpr int32_t kMaxTargetColorBuffers = 8;
 
     explicit Camera(MemoryLabel label);
 
@@ -61,6 +67,29 @@ public:
     void ResetProjectionMatrix();
     // Ortho or Perspective from the settings with the given planes.
     void CalculateProjection(Matrix4x4f& out, float nearPlane, float farPlane) const;
+    // The projection with another near plane (the far plane stays): from the settings while the
+    // projection is implicit, else a frustum derived from the explicit non-oblique projection.
+    void GetProjectionWithNear(Matrix4x4f& out, float nearPlane) const;
+    // The stored planes, or for an explicit projection without skew the planes it encodes.
+    float GetNearPlaneDistance() const;
+    float GetFarPlaneDistance() const;
+
+    // The matrices and their implicit flags, copied out and back (restoring marks every cache
+    // dirty); render passes that set their own matrices bracket themselves with these.
+    struct MatrixState
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+        Matrix4x4f nonObliqueProjection;
+        uint8_t implicitWorldToCamera;
+        uint8_t implicitProjection;
+        uint8_t implicitNonObliqueProjection;
+    };
+    void SaveMatrixState(MatrixState& state) const;
+    void RestoreMatrixState(const MatrixState& state);
+    bool IsRendering() const { return m_IsRendering; }
+    // Renderers queued for this camera only; emptied once a frame and when the camera is disabled.
+    IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     bool IsImplicitProjection() const { return m_ImplicitProjection != 0; }
     bool IsImplicitNonObliqueProjection() const { return m_ImplicitNonObliqueProjection != 0; }
 
@@ -95,6 +124,8 @@ public:
     int32_t GetRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     float GetDepth() const { return m_Depth; }
+    // The drawing order among cameras (a registered camera takes its new place at once).
+    void SetDepth(float depth);
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
     int32_t GetTargetEye() const { return m_TargetEye; }
     bool GetHDR() const { return m_HDR; }
@@ -119,8 +150,34 @@ public:
     Rectf GetCameraRect() const;
     // The camera rect rounded to whole pixels.
     RectInt GetPixelRect() const;
-    // Width and height of the target: the screen's (the camera draws into no texture yet).
+    // Width and height of the target: the first target colour surface's when the camera draws
+    // into one; else the target display's when it is not 0 and exists; else the screen's.
     Vector2f GetTargetSize() const;
+
+    // --- Targets ---
+
+    // No texture: no surfaces, which stand for the back buffer. A texture: its surfaces, which
+    // render textures do not hand out yet, so only the reference is kept. Then as
+    // SetTargetBuffers with one buffer.
+    void SetTargetTexture(InstanceID texture);
+    // Stores the target (colour slots past count and their owning textures are zeroed) unless
+    // nothing changed or the texture is unchanged and set; the aspect follows when implicit. A
+    // count outside 0..8 is refused with an error and changes nothing (false).
+    bool SetTargetBuffers(InstanceID texture, int32_t count, RenderSurfaceBase* const* colorBuffers,
+                          RenderSurfaceBase* depthBuffer, RenderTexture* const* owningTextures);
+    int32_t GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceBase* GetTargetColorBuffer(int32_t index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    RenderTexture* GetTargetBufferTexture(int32_t index) const { return m_TargetBufferTextures[index]; }
+    // True while the camera draws into a texture or surfaces other than the back buffer: such
+    // cameras are drawn before the displays.
+    bool IsOffscreen() const;
+    // A render texture's surfaces go: a target surface among them leaves the target (the first
+    // colour and the depth surface cleared, count 1); set with SetTargetBuffers and without a
+    // target texture, that is logged.
+    void OnRenderTextureReleased(RenderSurfaceBase* colorSurface, InstanceID texture);
+    // The target texture goes: logged, and the camera draws to the back buffer again.
+    void OnTargetTextureReleased(InstanceID texture);
 
     // --- Conversions ---
 
@@ -137,9 +194,16 @@ public:
     // From the near plane through the screen point (its z is not used); an unprojection failure
     // gives the camera position and direction (0, 0, 1).
     Ray ScreenPointToRay(const Vector2f& screen) const;
+    // A viewport point at distance z through the inverse projection into camera space (z kept);
+    // x and y are 0 when the point cannot be unprojected.
+    Vector3f ViewportToCameraPoint(const Vector3f& viewport) const;
+    // The world distance between the camera rect's bottom corners on the far plane.
+    float GetFarPlaneWorldWidth() const;
 
 private:
     void MarkProjectionDirty();
+    // Removed from the camera manager and added again: the camera takes its place in the lists.
+    void ReAddToManager();
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
@@ -177,4 +241,10 @@ private:
     float m_StereoSeparation = 0.022f;
     float m_StereoConvergence = 10.0f;
     bool m_StereoMirrorMode = false;
+    bool m_IsRendering = false;
+    int32_t m_TargetColorBufferCount = 1;
+    RenderSurfaceBase* m_TargetColorBuffers[kMaxTargetColorBuffers] = {};
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    RenderTexture* m_TargetBufferTextures[kMaxTargetColorBuffers] = {};
+    IntermediateRendererList m_IntermediateRenderers;
 };

@@ -701,3 +701,8 @@ void SetGfxDeviceCreated(bool created)
 {
     g_GfxDeviceCreated = created;
 }
+
+void GfxDevice::SetFrustumPlanes(const Plane planes[6])
+{
+    std::copy(planes, planes + 6, m_FrustumPlanes);
+}

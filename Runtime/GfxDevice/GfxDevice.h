@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/ComputeProgramResources.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -430,6 +431,10 @@ public:
     // After a context loss: flag 4 reloads the textures, 2 reports that shaders cannot be
     // reloaded, 1 re-creates the render textures.
     void ReloadDeviceResources(uint32_t flags);
+    // The six frustum planes (left, right, bottom, top, near, far) of the current view and
+    // projection, kept for the code that culls against them (UpdateDeviceFrustumPlanes sets them).
+    void SetFrustumPlanes(const Plane planes[6]);
+    const Plane* GetFrustumPlanes() const { return m_FrustumPlanes; }
 
 protected:
     // The plugin registry brackets plugin code with these.
@@ -479,6 +484,7 @@ private:
     int32_t m_MaxBufferedFrames = -1;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    Plane m_FrustumPlanes[6];
     std::unique_ptr<ImmediateModeRenderer> m_Immediate;
     DynamicVBO* m_DynamicVBO = nullptr;
     // The sentinels of the live-buffer lists, one per kind.

@@ -515,7 +515,8 @@ void Material::UpdateStateKeys()
 
 void Material::ClearPropertiesChanged()
 {
-    if (m_SharedData == nullptr)
+    // A clear flag needs no write, so data others hold stays shared.
+    if (m_SharedData == nullptr || !m_SharedData->HasFlag(SharedMaterialData::kPropertiesChanged))
         return;
     UnshareMaterialData();
     m_SharedData->ClearFlag(SharedMaterialData::kPropertiesChanged);

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Lighting/DrawPreparedSubMesh.h"
-#include "Runtime/MeshBatch/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 
 #include <algorithm>
 #include <bit>
@@ -140,19 +140,19 @@ public:
         const RenderNode* node = NodeOf(i);
         if (node == nullptr || m_Queue.extraData == nullptr)
             return false;
-        const bool meshRenderer = node->rendererKind == kRenderNodeMeshRenderer;
-        if (!meshRenderer && node->rendererKind <= kRenderNodeLastBuiltinKind)
+        const bool meshRenderer = node->nodeType == kRenderNodeMeshRenderer;
+        if (!meshRenderer && node->nodeType <= kRenderNodeLastBuiltinKind)
             return false;
-        const MeshRenderNodeData& extra = *m_Queue.GetMeshData(*node);
-        if (extra.mesh == nullptr || extra.rendering == nullptr)
+        const MeshRenderNodeData* extra = m_Queue.GetMeshData(*node);
+        if (extra == nullptr || extra->mesh == nullptr || extra->rendering == nullptr)
             return false;
-        out.data = extra.mesh;
-        out.rendering = extra.rendering;
+        out.data = extra->mesh;
+        out.rendering = extra->rendering;
         if (meshRenderer)
         {
-            out.additionalRendering = extra.additionalStreams;
-            out.staticBatch = node->staticBatchID;
-            out.staticBatchValue = extra.staticBatchValue;
+            out.additionalRendering = extra->additionalStreams;
+            out.staticBatch = node->staticBatchKey;
+            out.staticBatchValue = extra->staticBatchValue;
         }
         return true;
     }
@@ -182,8 +182,8 @@ public:
                     const ShaderChannelBindings& bindings) const
     {
         const RenderNode* node = NodeOf(first);
-        if (node != nullptr && node->drawSingle != nullptr)
-            node->drawSingle(m_Queue, m_List.items[i].nodeIndex, bindings, int32_t(m_List.items[i].subMeshIndex));
+        if (node != nullptr && node->renderCallback != nullptr)
+            node->renderCallback(m_Queue, m_List.items[i].nodeIndex, bindings, int32_t(m_List.items[i].subMeshIndex));
     }
     bool DrawsSinglesItself() const { return true; }
     void DrawStatic(const ItemMesh& item, const MeshDrawRecord& record, uint32_t first, uint32_t count,

@@ -6,10 +6,10 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Graphics/CameraImageEffects.h"
-#include "Runtime/Graphics/RenderObjectList.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Modules/IAudio.h"
 #include "Runtime/Modules/IMGUIBehaviourCalls.h"
@@ -186,6 +186,12 @@ void BindStoredScriptBeforeRead(Object& object, InstanceID script)
     if (object.GetClassID() == MonoBehaviour::kClassID)
         static_cast<MonoBehaviour&>(object).SetScript(script);
 }
+// The camera manager's call of a render-object behaviour; only script components join its list.
+void CallRenderObjectOf(Behaviour& behaviour)
+{
+    if (IsDerivedFrom(behaviour, MonoBehaviour::kClassID))
+        static_cast<MonoBehaviour&>(behaviour).CallRenderObject();
+}
 } // namespace
 
 void MonoBehaviour::InitializeClass()
@@ -217,10 +223,12 @@ void MonoBehaviour::InitializeClass()
     InstallScriptMessageReceiver();
     RegisterMonoBehaviourPropertyBinding();
     SetStoredScriptBinder(&BindStoredScriptBeforeRead);
+    CameraManager::SetRenderObjectCall(&CallRenderObjectOf);
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    CameraManager::SetRenderObjectCall(nullptr);
     SetStoredScriptBinder(nullptr);
     UnregisterMonoBehaviourPropertyBinding();
     UninstallScriptMessageReceiver();
@@ -494,7 +502,10 @@ void MonoBehaviour::RegisterWithManager()
             manager->Join(m_LateUpdateNode, order);
     }
     if (GetMethod(kScriptRenderObject) != nullptr)
-        JoinRenderObjectList(m_RenderObjectNode);
+    {
+        if (CameraManager* cameras = GetCameraManagerPtr())
+            cameras->JoinRenderObjectBehaviours(m_RenderObjectNode);
+    }
     if (GetMethod(kScriptGUI) != nullptr)
     {
         if (IIMGUIBehaviourCalls* gui = GetIMGUIBehaviourCalls())

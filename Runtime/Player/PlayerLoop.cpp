@@ -1,9 +1,14 @@
 #include "Runtime/Player/PlayerLoop.h"
 
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RendererScene.h"
+
 #include "Platform/Services/ServiceAnswers.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
@@ -389,6 +394,13 @@ void PlayerLoop(bool batchMode, bool performRendering)
         {
             PresentFrame();
         }
+    }
+    // Renderers no camera saw this frame hear so once; the intermediate renderers queued for this
+    // frame go.
+    if (CameraManager* cameras = GetCameraManagerPtr())
+    {
+        GetRendererScene().NotifyBecameInvisible();
+        cameras->ClearIntermediateRenderers();
     }
     if (screen != nullptr)
         screen->ApplyPendingResolution();

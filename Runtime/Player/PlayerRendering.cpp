@@ -1,5 +1,7 @@
 #include "Runtime/Player/PlayerRendering.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -8,13 +10,20 @@ namespace
 {
 DisplayCountQuery s_DisplayCountQuery = nullptr;
 
-// Until cameras exist a display shows its cleared back buffer: opaque black, depth at the far
-// plane.
+// A display starts from its cleared back buffer: opaque black, depth at the far plane; its cameras
+// draw over it.
 constexpr ColorRGBAf kEmptyDisplayColor(0.0f, 0.0f, 0.0f, 1.0f);
 
 void RenderDisplay(GfxDevice& device, int32_t display)
 {
     device.Clear(kGfxClearAll, kEmptyDisplayColor, 1.0f, 0);
+    if (CameraManager* cameras = GetCameraManagerPtr())
+    {
+        cameras->RenderCameras(display);
+        // The cameras leave their own viewports: the overlays draw over the whole back buffer.
+        device.SetBackBufferActive();
+        device.SetViewport(RectInt{0, 0, device.GetActiveRenderTargetWidth(), device.GetActiveRenderTargetHeight()});
+    }
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     if (hooks.canvasRenderDisplay != nullptr)
         hooks.canvasRenderDisplay(display);
@@ -26,6 +35,38 @@ void RenderDisplay(GfxDevice& device, int32_t display)
     device.SetSRGBWrite(sRGBWrite);
 }
 } // namespace
+
+void ClearCameraPixelRect(Camera& camera)
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    uint32_t mask = kGfxClearAll;
+    if (camera.GetClearFlags() == Camera::kClearDepthOnly)
+        mask = kGfxClearDepth | kGfxClearStencil;
+    else if (camera.GetClearFlags() == Camera::kClearNothing)
+        mask = 0;
+    if (camera.IsOffscreen())
+    {
+        RenderSurfaceBase* color = camera.GetTargetColorBuffer(0);
+        if (color == nullptr)
+            return;
+        device->SetRenderTarget(color, camera.GetTargetDepthBuffer());
+    }
+    const RectInt rect = camera.GetPixelRect();
+    device->SetViewport(rect);
+    if (mask == 0 || rect.width <= 0 || rect.height <= 0)
+        return;
+    // The device clears its whole target; the scissor keeps the clear inside the camera's rect.
+    const bool scissored = device->IsScissorEnabled();
+    const RectInt scissor = device->GetScissorRect();
+    device->SetScissorRect(rect);
+    device->Clear(mask, camera.GetBackgroundColor(), 1.0f, 0);
+    if (scissored)
+        device->SetScissorRect(scissor);
+    else
+        device->DisableScissor();
+}
 
 void SetDisplayCountQuery(DisplayCountQuery query)
 {
@@ -51,6 +92,9 @@ void RenderAllDisplays()
             return;
         }
     }
+    CameraManager* cameras = GetCameraManagerPtr();
+    if (cameras != nullptr)
+        cameras->RenderOffscreenCameras();
     device->SetBackBufferActive();
     if (!device->IsInsideFrame())
         device->BeginFrame();

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -30,6 +31,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/CoroutineWaits.h"
+#include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Player/RuntimeModules.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -189,6 +191,9 @@ bool PlayerInitEngineGraphics()
             CreateJobSystem("Mirel Job System", "Worker Thread");
         RunClassPostInitCallbacks();
         GetMessageHandler()->BuildTables();
+        // The cameras are drawn from here on (the class set-up made their manager); until they
+        // cull and draw, a camera's turn clears its rect.
+        GetCameraManager().SetCameraTurn(&ClearCameraPixelRect);
         CreateBuiltinResources();
         GetResourceManagerBuiltins().RegisterBuiltinResources();
     }

@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -87,6 +89,20 @@ void CleanupPhysics()
     PhysicsManager::CleanupClass();
 }
 
+// The graphics settings' class set-up: the renderer scene and the camera manager, which registers
+// its end-of-frame call with the device; the clean-up frees them in reverse.
+void InitializeGraphicsSettingsClass()
+{
+    CreateRendererScene();
+    CreateCameraManager();
+}
+
+void CleanupGraphicsSettingsClass()
+{
+    ReleaseCameraManager();
+    DestroyRendererScene();
+}
+
 // Every listed class whose C++ type the engine has, from every layer.
 const ImplementedClass kImplementedClasses[] = {
     Abstract<Object>(),
@@ -104,7 +120,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),
     Concrete<PreloadData>(),
-    Concrete<GraphicsSettings>(),
+    Concrete<GraphicsSettings>(&InitializeGraphicsSettingsClass, &CleanupGraphicsSettingsClass),
     Concrete<RuntimeInitializeOnLoadManager>(&RuntimeInitializeOnLoadManager::InitializeClass,
                                              &RuntimeInitializeOnLoadManager::CleanupClass),
     Concrete<TextAsset>(),

@@ -3,6 +3,7 @@
 // handed to the engine, and the platform functions the OpenGL ES device calls. Main thread.
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -162,7 +163,13 @@ void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     if (color != nullptr)
     {
         if (auto* screen = static_cast<ScreenManagerLinux*>(GetScreenManager()))
+        {
+            const bool changed = screen->GetWidth() != color->width || screen->GetHeight() != color->height;
             screen->SetCurrentSize(color->width, color->height);
+            // Cameras whose aspect follows their rect take the new screen's.
+            if (CameraManager* cameras = GetCameraManagerPtr(); changed && cameras != nullptr)
+                cameras->UpdateImplicitAspects();
+        }
         // The screen's memory estimate follows the new size; the per-pixel sizes stay.
         device->GetFrameStats().SetScreenParams(color->width, color->height, -1, -1, -1, color->samples);
     }

@@ -3,6 +3,10 @@
 #include "Classes/GlesHelper.h"
 
 #include "Platform/Host/HostGLES.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/ScreenManager.h"
 
 #include <cmath>
 
@@ -53,6 +57,61 @@ TEST_F(EngineShell, AFrameClearsTheBackBufferAndPresentsIt)
     ShellFrame();
     EXPECT_EQ(ScreenLayer()->PresentCount(), presents + 1);
     ExpectUniform(*ScreenLayer(), 640, 480, {0, 0, 0, 255});
+}
+
+// A camera over the right half with a solid background: its half shows the background, the other
+// half the display's own clear colour.
+TEST_F(EngineShell, ACameraClearsItsViewportOverTheDisplaysClear)
+{
+    m_ReadBackFrames = true;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    Camera* camera = object.QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    camera->SetNormalizedViewportRect(Rectf{0.5f, 0.0f, 0.5f, 1.0f});
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf{0.0f, 1.0f, 0.0f, 1.0f});
+    ShellFrame();
+    const Mirel::Host::Layer& layer = *ScreenLayer();
+    ASSERT_EQ(layer.PresentedWidth(), 640u);
+    ASSERT_EQ(layer.PresentedHeight(), 480u);
+    const std::vector<uint8_t>& pixels = layer.PresentedPixels();
+    ASSERT_EQ(pixels.size(), 640u * 480u * 4u);
+    size_t wrong = 0;
+    for (size_t y = 0; y < 480; ++y)
+        for (size_t x = 0; x < 640; ++x)
+        {
+            const uint8_t* p = &pixels[(y * 640 + x) * 4];
+            const uint8_t green = x >= 320 ? 255 : 0;
+            if (p[0] != 0 || p[1] != green || p[2] != 0 || p[3] != 255)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0u) << "left " << int(pixels[1]) << ", right " << int(pixels[(639) * 4 + 1]);
+    DestroyObjectHighLevel(&object);
+}
+
+// A new screen size reaches the cameras whose aspect follows their rect; an explicit aspect stays.
+TEST_F(EngineShell, ARebuiltScreenUpdatesTheCamerasAspects)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    GameObject& following = CreateGameObject("Following", "Transform", "Camera", nullptr);
+    GameObject& fixed = CreateGameObject("Fixed", "Transform", "Camera", nullptr);
+    Camera* camera = following.QueryComponent<Camera>();
+    fixed.QueryComponent<Camera>()->SetAspect(3.0f);
+    EXPECT_NEAR(camera->GetAspect(), 640.0f / 480.0f, 1e-5f);
+    GetScreenManager()->RequestResolution(200, 320, 1, 60);
+    controller.repaint();
+    const float width = float(GetScreenManager()->GetWidth());
+    const float height = float(GetScreenManager()->GetHeight());
+    ASSERT_NE(width / height, 640.0f / 480.0f);
+    EXPECT_NEAR(camera->GetAspect(), width / height, 1e-5f);
+    EXPECT_EQ(fixed.QueryComponent<Camera>()->GetAspect(), 3.0f);
+    DestroyObjectHighLevel(&following);
+    DestroyObjectHighLevel(&fixed);
 }
 
 // Nothing reads a frame's pixels unless the test asks: the presents go on, none is read back.

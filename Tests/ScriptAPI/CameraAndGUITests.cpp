@@ -52,7 +52,10 @@ TEST(ScriptGUI, ANewStyleOwnsADefaultNativeStyleAndANewContentIsEmpty)
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -133,6 +136,48 @@ TEST_F(ScriptCameraTest, FieldOfViewAndViewportRectsAreTheEngineCamerasOwn)
     EXPECT_NEAR(pixels.RectGetY(), 150.0f, 1e-3f);
     EXPECT_NEAR(pixels.RectGetWidth(), 400.0f, 1e-3f);
     EXPECT_NEAR(pixels.RectGetHeight(), 300.0f, 1e-3f);
+}
+
+// The list holds the cameras that draw: on-screen ones first, then off-screen ones, each by depth;
+// a disabled camera is not listed.
+TEST_F(ScriptCameraTest, AllCamerasListsOnScreenCamerasBeforeOffScreenOnes)
+{
+    ASSERT_NE(m_Native, nullptr);
+    m_Native->SetDepth(5.0f);
+    struct Extra
+    {
+        const char* name;
+        float depth;
+        bool offscreen;
+        bool enabled;
+    };
+    const Extra extras[] = {
+        {"Off screen", -3.0f, true, true},
+        {"Behind", 2.0f, false, true},
+        {"Disabled", 0.0f, false, false},
+        {"Unordered", std::nanf(""), false, true},
+    };
+    std::vector<::GameObject*> objects;
+    for (const Extra& e : extras)
+    {
+        ::GameObject& object = CreateGameObjectFromScript(e.name);
+        Ref<Script::GameObject> twin = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+        twin->AddComponent(SR::TypeOf<Script::Camera>());
+        ::Camera* camera = object.QueryComponent<::Camera>();
+        camera->SetDepth(e.depth);
+        if (e.offscreen)
+            camera->SetTargetTexture(1234);
+        camera->SetEnabled(e.enabled);
+        objects.push_back(&object);
+    }
+    Ref<Script::Camera::CameraArray> all = Script::Camera::get_allCameras();
+    ASSERT_FALSE(all.IsNull());
+    std::vector<std::string> names;
+    for (Ref<Script::Camera> camera : *all)
+        names.push_back(camera->get_gameObject()->get_name()->ToUTF8());
+    EXPECT_EQ(names, (std::vector<std::string>{"Behind", "Main Camera", "Unordered", "Off screen"}));
+    for (::GameObject* object : objects)
+        DestroyObjectHighLevel(object);
 }
 
 TEST(ScriptRenderSettings, AmbientIntensityReachesTheActiveSceneSettings)

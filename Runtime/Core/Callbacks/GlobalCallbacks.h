@@ -38,6 +38,21 @@ using GarbageCollectRootsCallback = void (*)(GarbageCollectorRoots& roots);
 // Graphics start-up is about to create the device.
 using BeforeGfxDeviceCreationCallback = void (*)();
 
+class BaseRenderer;
+class Camera;
+struct SceneNodeList;
+struct VisibleIndexList;
+
+// A camera is about to render, or is rendered from a script.
+using CameraCallback = void (*)(Camera& camera);
+// A camera's scene node lists were culled (and again after shadow-caster culling): the five
+// visible-index lists and the five node lists they index.
+using SceneNodesCulledCallback = void (*)(const VisibleIndexList* visible, const SceneNodeList* lists);
+// Visible renderers of one renderer type were found for the camera.
+using VisibleRenderersCallback = void (*)(BaseRenderer* const* renderers, uint32_t count, Camera& camera);
+// Renderer types 0 to 10 each have their visible-renderers hook.
+constexpr uint32_t kVisibleRendererTypeHookCount = 11;
+
 // The engine-wide record of hook arrays through which modules attach to the engine's hook points.
 // One process-wide instance, all arrays empty at program start; see CallbackArray for threads.
 struct GlobalCallbacks
@@ -52,6 +67,10 @@ struct GlobalCallbacks
     CallbackArray<PauseChangedCallback> pauseChanged;
     CallbackArray<GarbageCollectRootsCallback> garbageCollectRoots;
     CallbackArray<BeforeGfxDeviceCreationCallback> beforeGfxDeviceCreation;
+    CallbackArray<CameraCallback> beforeCameraRender;
+    CallbackArray<CameraCallback> cameraRenderedFromScript;
+    CallbackArray<SceneNodesCulledCallback> sceneNodesCulled;
+    CallbackArray<VisibleRenderersCallback> visibleRenderers[kVisibleRendererTypeHookCount];
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

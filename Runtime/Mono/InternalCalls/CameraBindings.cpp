@@ -1,10 +1,10 @@
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
 
-#include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingValueTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -22,21 +23,25 @@ ManagedObject* Camera_get_main()
     return ObjectToScriptingObject(FindMainCamera());
 }
 
+// The camera manager's cameras: the on-screen ones, then the off-screen ones, each in drawing
+// order; ids that no longer resolve are left out.
 ScriptingArray* Camera_get_allCameras()
 {
-    dynamic_array<InstanceID> ids(kMemTempAlloc);
-    Object::FindAllObjectIDsOfType(kCameraClassID, ids, true);
-    dynamic_array<Component*> enabled(kMemTempAlloc);
-    for (InstanceID id : ids)
+    dynamic_array<Component*> cameras(kMemTempAlloc);
+    if (const CameraManager* manager = GetCameraManagerPtr())
     {
-        auto* camera = static_cast<Behaviour*>(FindObjectInInstanceIDMap(id));
-        if (camera == nullptr || !camera->GetEnabled() || camera->GetGameObjectPtr() == nullptr ||
-            !camera->GetGameObject().IsActiveInHierarchy())
-            continue;
-        enabled.push_back(camera);
+        for (const std::vector<InstanceID>* list : {&manager->GetOnScreenCameras(), &manager->GetOffScreenCameras()})
+        {
+            for (InstanceID id : *list)
+            {
+                Object* object = FindObjectInInstanceIDMap(id);
+                if (object != nullptr && IsDerivedFrom(*object, kCameraClassID))
+                    cameras.push_back(static_cast<Camera*>(object));
+            }
+        }
     }
-    return CreateScriptingArrayOfObjects(GetScriptingClassForClassID(kCameraClassID), enabled.data(),
-                                         int32_t(enabled.size()));
+    return CreateScriptingArrayOfObjects(GetScriptingClassForClassID(kCameraClassID), cameras.data(),
+                                         int32_t(cameras.size()));
 }
 
 // --- Settings and conversions ---

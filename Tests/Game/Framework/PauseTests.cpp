@@ -27,23 +27,7 @@ using Game::AudioObject;
 using MirelEngine::AudioListener;
 using Tarnwell::ApplicationPauseHandler;
 
-// The engine has no camera of its own yet: a behaviour of the camera's class stands in.
-constexpr ClassID kCameraClassID = 20;
 constexpr uint16_t kMainCameraTag = 5;
-
-class StandInCamera final : public Behaviour
-{
-public:
-    explicit StandInCamera(MemoryLabel label) : Behaviour(label) {}
-    ClassID GetDynamicClassID() const override { return kCameraClassID; }
-    void RegisterWithManager() override {}
-    void UnregisterFromManager() override {}
-};
-
-Object* ProduceCamera(MemoryLabel label, ObjectCreationMode)
-{
-    return MIREL_NEW(StandInCamera, label, label);
-}
 
 class PauseTest : public framework_test::FrameworkTest
 {
@@ -65,8 +49,6 @@ protected:
         AudioListener::set_pause(false);
         MirelEngine::Time::set_timeScale(1.0f);
         FrameworkTest::TearDown();
-        if (m_ReplacedCamera)
-            SetClassFactory(kCameraClassID, m_CameraFactory);
     }
 
     // A camera on a new object, tagged as the main camera when asked.
@@ -84,14 +66,6 @@ protected:
         sound->sourcePlaying = playing;
         return sound;
     }
-
-    void UseCameras()
-    {
-        m_CameraFactory = SetClassFactory(kCameraClassID, &ProduceCamera);
-        m_ReplacedCamera = true;
-    }
-    bool m_ReplacedCamera = false;
-    ObjectFactory m_CameraFactory = nullptr;
 
     // The time scale, the frame rate and the listener's pause.
     static std::string State()
@@ -170,7 +144,6 @@ TEST_F(PauseTest, TheControllerListsPlayingAndScheduledObjectsAndOnRequestPaused
 TEST_F(PauseTest, TheActiveCameraIsSwitchedOffOnlyByTheOutermostPair)
 {
     EXPECT_TRUE(ApplicationPauseHandler::FindActiveCamera().IsNull()) << "no camera at all";
-    UseCameras();
     Ref<MirelEngine::Camera> main = MakeCamera("Main", true);
     Ref<MirelEngine::Camera> other = MakeCamera("Other", false);
     ASSERT_FALSE(main.IsNull());

@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -381,4 +382,206 @@ TEST(RenderSettings, AmbientIntensityScalesTheSkyColour)
     EXPECT_FLOAT_EQ(scaled.b, 0.8f);
     EXPECT_FLOAT_EQ(scaled.a, 0.8f);
     DestroySingleObject(settings);
+}
+
+// A stored camera with out-of-range planes and paths comes out consistent after loading.
+TEST_F(CameraTest, StoredOutOfRangeSettingsMadeConsistent)
+{
+    struct Case
+    {
+        int32_t storedPath;
+        float storedNear;
+        int32_t path;
+        float nearPlane;
+    };
+    const Case cases[] = {{7, 0.0f, 3, 0.01f}, {-5, -2.0f, -1, 0.01f}, {2, 0.5f, 2, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.storedPath);
+        Camera& source = MakeCamera(Vector3f{0, 0, 0});
+        source.SetRenderingPath(c.storedPath);
+        source.SetNearClipPlane(c.storedNear);
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter sink(bytes);
+        BinaryWriteTransfer write;
+        write.Begin(sink);
+        source.TransferWrite(write);
+        ASSERT_TRUE(write.Finish());
+        // Read back into the same camera, so that it stays on its game object.
+        Camera& copy = source;
+        copy.ResetToDefaults();
+        MemoryCacheReader reader(bytes);
+        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+        read.Init(reader, 0, bytes.size());
+        copy.TransferRead(read);
+        EXPECT_EQ(copy.GetRenderingPath(), c.storedPath);
+        copy.CheckConsistency();
+        EXPECT_EQ(copy.GetRenderingPath(), c.path);
+        EXPECT_EQ(copy.GetNearClipPlane(), c.nearPlane);
+        DestroyObjectHighLevel(m_Object);
+        m_Object = nullptr;
+    }
+}
+
+// The projection with another near plane keeps the far plane: from the settings while implicit,
+// from the explicit off-centre frustum otherwise; the planes an explicit projection encodes.
+TEST_F(CameraTest, ProjectionWithNearAndPlaneDistances)
+{
+    Camera& camera = MakeCamera(Vector3f{0, 0, 0});
+    camera.SetAspect(2.0f);
+    Matrix4x4f withNear;
+    camera.GetProjectionWithNear(withNear, 5.0f);
+    Matrix4x4f expected;
+    expected.SetPerspective(60.0f, 2.0f, 5.0f, 1000.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(withNear[i], expected[i], 1e-5f) << i;
+    EXPECT_EQ(camera.GetNearPlaneDistance(), 0.3f);
+
+    // An explicit off-centre frustum at near 0.3: the same frustum at near 0.6 has twice the size.
+    Matrix4x4f offCentre;
+    offCentre.SetFrustum(-0.1f, 0.3f, 0.2f, -0.2f, 0.3f, 50.0f);
+    camera.SetProjectionMatrix(offCentre);
+    EXPECT_FALSE(camera.IsImplicitNonObliqueProjection());
+    camera.GetProjectionWithNear(withNear, 0.6f);
+    expected.SetFrustum(-0.2f, 0.6f, 0.4f, -0.4f, 0.6f, 1000.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(withNear[i], expected[i], 1e-4f) << i;
+    // The frustum is skewed (element 8), so the stored planes are reported.
+    EXPECT_EQ(camera.GetFarPlaneDistance(), 1000.0f);
+
+    Matrix4x4f centred;
+    centred.SetPerspective(45.0f, 1.5f, 2.0f, 40.0f);
+    camera.SetProjectionMatrix(centred);
+    EXPECT_NEAR(camera.GetNearPlaneDistance(), 2.0f, 1e-4f);
+    EXPECT_NEAR(camera.GetFarPlaneDistance(), 40.0f, 1e-2f);
+    camera.ResetProjectionMatrix();
+    EXPECT_EQ(camera.GetFarPlaneDistance(), 1000.0f);
+}
+
+// Saving and restoring brings back explicit matrices and the implicit flags; implicit ones follow
+// the settings again after a restore.
+TEST_F(CameraTest, MatrixStateSavedAndRestored)
+{
+    Camera& camera = MakeCamera(Vector3f{0, 0, 0});
+    Camera::MatrixState implicitState;
+    camera.SaveMatrixState(implicitState);
+    Matrix4x4f explicitProjection;
+    explicitProjection.SetOrtho(-1, 1, -1, 1, 0, 4);
+    Matrix4x4f explicitView;
+    explicitView.SetTranslate(Vector3f{0, 0, -9});
+    camera.SetProjectionMatrix(explicitProjection);
+    camera.SetWorldToCameraMatrix(explicitView);
+    Camera::MatrixState explicitState;
+    camera.SaveMatrixState(explicitState);
+
+    camera.RestoreMatrixState(implicitState);
+    EXPECT_TRUE(camera.IsImplicitProjection());
+    camera.SetFieldOfView(90.0f);
+    EXPECT_NEAR(camera.GetProjectionMatrix()[5], 1.0f, 1e-5f);
+    EXPECT_EQ(camera.GetWorldToCameraMatrix().GetPosition().z, 0.0f);
+
+    camera.RestoreMatrixState(explicitState);
+    EXPECT_FALSE(camera.IsImplicitProjection());
+    EXPECT_FALSE(camera.IsImplicitNonObliqueProjection());
+    EXPECT_EQ(camera.GetProjectionMatrix()[0], explicitProjection[0]);
+    EXPECT_EQ(camera.GetWorldToClipMatrix().GetPosition().z, explicitProjection[10] * -9.0f + explicitProjection[14]);
+}
+
+TEST_F(CameraTest, ViewportToCameraPointAndFarPlaneWidth)
+{
+    Camera& camera = MakeCamera(Vector3f{0, 0, 0});
+    camera.SetNearClipPlane(1.0f);
+    camera.SetFarClipPlane(100.0f);
+    // The viewport's middle lies on the view axis whatever the distance; z is kept.
+    const Vector3f centre = camera.ViewportToCameraPoint(Vector3f{0.5f, 0.5f, 10.0f});
+    EXPECT_NEAR(centre.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-5f);
+    EXPECT_EQ(centre.z, 10.0f);
+    // At the near plane the top edge is near x tan(30 degrees) above the axis.
+    EXPECT_NEAR(camera.ViewportToCameraPoint(Vector3f{0.5f, 1.0f, 1.0f}).y, std::tan(0.5235988f), 1e-4f);
+
+    // Far plane width: 2 x far x tan(fov / 2) x aspect.
+    EXPECT_NEAR(camera.GetFarPlaneWorldWidth(), 2.0f * 100.0f * std::tan(0.5235988f) * (800.0f / 600.0f), 0.05f);
+}
+
+// Targets: the back buffer is on screen, a texture or other surfaces are off screen and give the
+// target size; a count beyond the eight slots is refused; releasing a target detaches it.
+TEST_F(CameraTest, TargetBuffers)
+{
+    Camera& camera = MakeCamera(Vector3f{0, 0, 0});
+    EXPECT_FALSE(camera.IsOffscreen());
+    EXPECT_EQ(camera.GetTargetColorBufferCount(), 1);
+
+    RenderSurfaceBase back{};
+    back.backBuffer = 1;
+    back.width = 64;
+    back.height = 64;
+    RenderSurfaceBase colors[2] = {};
+    colors[0].width = colors[1].width = 256;
+    colors[0].height = colors[1].height = 128;
+    RenderSurfaceBase depth{};
+    RenderSurfaceBase* const onScreen[1] = {&back};
+    ASSERT_TRUE(camera.SetTargetBuffers(0, 1, onScreen, nullptr, nullptr));
+    EXPECT_FALSE(camera.IsOffscreen());
+    // The back buffer is the screen: the screen's size.
+    EXPECT_EQ(camera.GetTargetSize(), (Vector2f{800, 600}));
+
+    RenderSurfaceBase* const pair[2] = {&colors[0], &colors[1]};
+    RenderTexture* const owners[2] = {nullptr, nullptr};
+    ASSERT_TRUE(camera.SetTargetBuffers(0, 2, pair, &depth, owners));
+    EXPECT_TRUE(camera.IsOffscreen());
+    EXPECT_EQ(camera.GetTargetSize(), (Vector2f{256, 128}));
+    EXPECT_NEAR(camera.GetAspect(), 2.0f, 1e-6f);
+    EXPECT_EQ(camera.GetTargetColorBuffer(1), &colors[1]);
+
+    // One slot past the eight would be written beyond the camera's slots: refused, nothing changes.
+    RenderSurfaceBase* nine[9] = {};
+    for (RenderSurfaceBase*& surface : nine)
+        surface = &colors[0];
+    for (int32_t count : {9, -1})
+    {
+        LogCapture log;
+        EXPECT_FALSE(camera.SetTargetBuffers(0, count, nine, nullptr, nullptr));
+        EXPECT_NE(log.Text().find("Camera can render into at most 8 color buffers (" + std::to_string(count) +
+                                  " given)"),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_EQ(camera.GetTargetColorBufferCount(), 2);
+        EXPECT_EQ(camera.GetTargetDepthBuffer(), &depth);
+    }
+    // Eight fill every slot; one again zeroes the rest.
+    ASSERT_TRUE(camera.SetTargetBuffers(0, 8, nine, nullptr, nullptr));
+    EXPECT_EQ(camera.GetTargetColorBuffer(7), &colors[0]);
+    ASSERT_TRUE(camera.SetTargetBuffers(0, 1, pair, &depth, owners));
+    EXPECT_EQ(camera.GetTargetColorBuffer(1), nullptr);
+
+    // Its colour surface released: the target goes, with the error for targets set by surfaces.
+    {
+        LogCapture log;
+        camera.OnRenderTextureReleased(&colors[1], 0);
+        EXPECT_EQ(log.Text(), "");
+        camera.OnRenderTextureReleased(&colors[0], 0);
+        EXPECT_NE(log.Text().find("Releasing render texture whose render buffer is set as Camera's target buffer with "
+                                  "Camera.SetTargetBuffers!"),
+                  std::string::npos);
+        EXPECT_EQ(camera.GetTargetColorBuffer(0), nullptr);
+        EXPECT_EQ(camera.GetTargetDepthBuffer(), nullptr);
+        EXPECT_FALSE(camera.IsOffscreen());
+    }
+
+    // A target texture is off screen; setting it again changes nothing; released, the camera
+    // draws to the back buffer again.
+    camera.SetTargetTexture(4242);
+    EXPECT_TRUE(camera.IsOffscreen());
+    EXPECT_TRUE(camera.SetTargetBuffers(4242, 2, pair, &depth, owners));
+    EXPECT_EQ(camera.GetTargetColorBufferCount(), 1);
+    {
+        LogCapture log;
+        camera.OnTargetTextureReleased(77);
+        EXPECT_TRUE(camera.IsOffscreen());
+        camera.OnTargetTextureReleased(4242);
+        EXPECT_NE(log.Text().find("Releasing render texture that is set as Camera.targetTexture!"), std::string::npos);
+        EXPECT_FALSE(camera.IsOffscreen());
+        EXPECT_EQ(camera.GetTargetTextureInstanceID(), 0);
+    }
 }

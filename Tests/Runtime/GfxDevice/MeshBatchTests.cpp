@@ -1,10 +1,10 @@
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BatchIndexCopy.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
-#include "Runtime/MeshBatch/RenderNodeQueue.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
@@ -275,24 +275,24 @@ TEST_F(MeshBatchTest, NodeFormBatchesAndDrawsSinglesThroughTheNodeRoutine)
     MeshDrawRecord record;
     ASSERT_TRUE(cube.PrepareDrawBuffers(record, kFourChannels, nullptr));
     ASSERT_TRUE(big.PrepareDrawBuffers(record, kFourChannels, nullptr));
-    MeshRenderNodeData extra[2];
-    extra[0].mesh = &cube.GetSharedData();
-    extra[0].rendering = cube.GetSharedRenderingData();
-    extra[1].mesh = &big.GetSharedData();
-    extra[1].rendering = big.GetSharedRenderingData();
+    RenderNodeQueue queue;
+    const uint32_t extraOffsets[2] = {queue.AllocateExtraData(sizeof(MeshRenderNodeData)),
+                                      queue.AllocateExtraData(sizeof(MeshRenderNodeData))};
+    *queue.GetExtra<MeshRenderNodeData>(extraOffsets[0]) = {&cube.GetSharedData(), cube.GetSharedRenderingData(), nullptr, 0};
+    *queue.GetExtra<MeshRenderNodeData>(extraOffsets[1]) = {&big.GetSharedData(), big.GetSharedRenderingData(), nullptr, 0};
     static std::vector<uint32_t> singles;
     singles.clear();
-    RenderNode nodes[3];
     for (uint32_t n = 0; n < 3; ++n)
     {
-        nodes[n].worldMatrix.SetIdentity();
-        nodes[n].rendererKind = kRenderNodeMeshRenderer;
-        nodes[n].extraDataOffset = n < 2 ? 0 : uint32_t(sizeof(MeshRenderNodeData));
-        nodes[n].drawSingle = [](const RenderNodeQueue&, uint32_t node, const ShaderChannelBindings&, int32_t) {
-            singles.push_back(node);
+        RenderNode& node = *queue.AddNode();
+        std::memset(static_cast<void*>(&node), 0, sizeof(node));
+        node.worldMatrix.SetIdentity();
+        node.nodeType = kRenderNodeMeshRenderer;
+        node.customDataOffset = int32_t(n < 2 ? extraOffsets[0] : extraOffsets[1]);
+        node.renderCallback = [](const RenderNodeQueue&, uint32_t index, const ShaderChannelBindings&, int32_t) {
+            singles.push_back(index);
         };
     }
-    const RenderNodeQueue queue = {nodes, 3, reinterpret_cast<const uint8_t*>(extra)};
     BatchInstance list[3];
     for (uint32_t i = 0; i < 3; ++i)
     {

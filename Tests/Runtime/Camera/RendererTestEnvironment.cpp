@@ -1,0 +1,37 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The player's start-up order: classes, messages, the class callbacks (the graphics settings' makes
+// the renderer scene and the camera manager), a screen.
+class RendererEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        InitializeClassRegistry();
+        if (GetMessageHandler() == nullptr)
+            MessageRegistry::Initialize();
+        RunClassInitCallbacks();
+        GetMessageHandler()->BuildTables();
+        CreateScreenManager();
+        ASSERT_NE(GetCameraManagerPtr(), nullptr);
+    }
+    void TearDown() override
+    {
+        ReleaseScreenManager();
+        RunClassCleanupCallbacks();
+        if (GetMessageHandler() != nullptr)
+            MessageRegistry::Cleanup();
+    }
+};
+[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new RendererEnvironment);
+} // namespace
