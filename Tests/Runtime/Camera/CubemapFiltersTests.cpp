@@ -56,8 +56,7 @@ public:
         const int32_t texture = sheet.FindPropertyIndex(kShaderPropertyTexture, GetPropertyID("_MainTex"));
         const RenderTargetSetup& setup = GetLastRenderTargetSetup();
         faces.push_back({RenderTexture::GetActive(0), setup.mipLevel, setup.cubemapFace,
-                         texture < 0 ? 0 : sheet.GetTexture(texture).textureId,
-                         floatOf("_Level"), floatOf("_Texel")});
+                         texture < 0 ? 0 : sheet.GetTexture(texture).textureId, floatOf("_Level"), floatOf("_Texel")});
     }
 
     std::vector<FaceDraw> faces;
@@ -191,12 +190,9 @@ TEST_F(CubemapFiltersTest, FaceQuadsSampleTheFaceCorners)
     device.ClearCalls();
     ASSERT_TRUE(BlendCubemaps(nullptr, nullptr, target, 0.5f));
     const char* const kCorners[6][4] = {
-        {"1, 1, 1", "1, -1, 1", "1, -1, -1", "1, 1, -1"},
-        {"-1, 1, -1", "-1, -1, -1", "-1, -1, 1", "-1, 1, 1"},
-        {"-1, 1, -1", "-1, 1, 1", "1, 1, 1", "1, 1, -1"},
-        {"-1, -1, 1", "-1, -1, -1", "1, -1, -1", "1, -1, 1"},
-        {"-1, 1, 1", "-1, -1, 1", "1, -1, 1", "1, 1, 1"},
-        {"1, 1, -1", "1, -1, -1", "-1, -1, -1", "-1, 1, -1"},
+        {"1, 1, 1", "1, -1, 1", "1, -1, -1", "1, 1, -1"}, {"-1, 1, -1", "-1, -1, -1", "-1, -1, 1", "-1, 1, 1"},
+        {"-1, 1, -1", "-1, 1, 1", "1, 1, 1", "1, 1, -1"}, {"-1, -1, 1", "-1, -1, -1", "1, -1, -1", "1, -1, 1"},
+        {"-1, 1, 1", "-1, -1, 1", "1, -1, 1", "1, 1, 1"}, {"1, 1, -1", "1, -1, -1", "-1, -1, -1", "-1, 1, -1"},
     };
     const std::vector<GfxDeviceCall> coords = device.CallsOf("ImmediateTexCoordAll");
     const std::vector<GfxDeviceCall> vertices = device.CallsOf("ImmediateVertex");
