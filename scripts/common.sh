@@ -25,6 +25,7 @@ MIREL_PACKAGES=(
     libsdl2-dev
     libfontconfig-dev
     libpng-dev
+    libjpeg-dev
     libegl-dev
     libgles-dev
     libegl-mesa0

@@ -451,12 +451,6 @@ void GfxDevice::ExecuteAsync(GfxAsyncFunction function, void* argument, JobFence
         function(argument);
 }
 
-void GfxDevice::SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB)
-{
-    m_AsyncUploadTimeSlice = timeSliceMs;
-    m_AsyncUploadBufferSize = bufferSizeMB;
-}
-
 void GfxDevice::SetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     RenderTargetSetup setup;

@@ -418,10 +418,6 @@ public:
     // The most indices one static-batch draw may take.
     static constexpr int32_t kMaxStaticBatchIndices = 0xC000;
     int32_t GetMaxStaticBatchIndices() const { return kMaxStaticBatchIndices; }
-    // Asynchronous uploads: milliseconds a frame may spend, and the ring's size in MB.
-    void SetAsyncUploadSettings(int32_t timeSliceMs, int32_t bufferSizeMB);
-    int32_t GetAsyncUploadTimeSlice() const { return m_AsyncUploadTimeSlice; }
-    int32_t GetAsyncUploadBufferSize() const { return m_AsyncUploadBufferSize; }
     // One colour and one depth surface as the target.
     void SetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // The back buffer becomes the active target again.
@@ -489,8 +485,6 @@ private:
     GfxBuffer* m_LiveBuffers[kGfxBufferKindCount] = {};
     // Every record AllocRenderSurface made and DeallocRenderSurface has not freed.
     std::set<RenderSurfaceBase*> m_Surfaces;
-    int32_t m_AsyncUploadTimeSlice = 2;
-    int32_t m_AsyncUploadBufferSize = 4;
     uint32_t m_DynamicVBOFrame = 0;
     GpuProgramParamsStream m_ShaderParamScratch;
 

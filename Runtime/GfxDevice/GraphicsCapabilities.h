@@ -156,6 +156,9 @@ struct GraphicsCapabilities
     int32_t maxRenderTextureSize = 128;
     int32_t maxMRTs = 1;
     NPOTSupport npotSupport = kNPOTNone;
+    // Block-compressed textures need power-of-two sizes where npotSupport is below full (PVRTC on
+    // some devices).
+    bool compressedTexturesNeedPowerOfTwo = false;
     // The same level for render textures (image effects).
     NPOTSupport npotSupportRT = kNPOTNone;
 

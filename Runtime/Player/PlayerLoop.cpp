@@ -24,6 +24,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,13 +241,9 @@ void PlayerLoop(bool batchMode, bool performRendering)
     TimeManager* time = GetTimeManager();
     if (time != nullptr)
         time->Update();
+    // The streamed texture uploads of the time slice.
+    ApplyAsyncUploadSettings();
     GfxDevice* device = GetGfxDevicePtr();
-    if (device != nullptr)
-    {
-        if (const QualitySettings* quality = GetQualitySettingsIfLoaded())
-            device->SetAsyncUploadSettings(quality->GetCurrent().asyncUploadTimeSlice,
-                                           quality->GetCurrent().asyncUploadBufferSize);
-    }
 
     if (s_InPlayerLoop)
     {

@@ -46,7 +46,10 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -116,6 +119,9 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<InputManager>(&InputManager::InitializeClass, &InputManager::CleanupClass),
     Concrete<UI::RectTransform>(&UI::RectTransform::InitializeClass),
     Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+    Concrete<Texture2D>(),
+    Concrete<Cubemap>(),
+    Concrete<Texture3D>(),
     Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),

@@ -27,6 +27,7 @@
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Utilities/PlayerUtility.h"
 #include "Runtime/Utilities/PoolAllocator.h"
 
@@ -69,6 +70,7 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPluginInterfacesModule(registry);
     RegisterNativePluginsModule(registry);
     RegisterBuiltinResourcesModule(registry);
+    RegisterAsyncUploadQueueModule(registry);
     // Shader property names, with the device's built-in parameter names.
     RegisterShaderPropertyNamesModule(registry);
     // The devices' packing of a renderer's property sheet for the active program.

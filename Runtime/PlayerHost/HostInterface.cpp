@@ -15,7 +15,7 @@
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/AsyncUploadQueue.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Graphics/RenderSurfaceIdMap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"

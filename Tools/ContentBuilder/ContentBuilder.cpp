@@ -465,6 +465,11 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
             if (!m_Files[i]->isArchive)
                 WriteFile(i, built);
         }
+        for (const TextureStreamFile& stream : m_Objects.GetStreamFiles())
+        {
+            if (!stream.bytes.empty())
+                built.streamFiles.push_back({stream.dataName + ".resS", stream.bytes});
+        }
         if (m_Objects.HasScriptManager())
         {
             built.managedAssemblies.push_back(kCoreLibraryFileName);

@@ -152,7 +152,8 @@ void ReadSerializedFile(FileSource& file)
         if (!entry.is_object())
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
-        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "programs"}, objectWhere);
+        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "image", "programs"},
+                    objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
         ObjectSource object;
@@ -206,6 +207,12 @@ void ReadSerializedFile(FileSource& file)
             if (!IsDerivedFrom(object.classID, kTextAssetClassID))
                 Fail(named + ": only a 'TextAsset' takes 'text'");
             object.text = &entry["text"];
+        }
+        if (entry.contains("image"))
+        {
+            if (className != "Texture2D" && className != "Cubemap" && className != "Texture3D")
+                Fail(named + ": only a 'Texture2D', 'Cubemap' or 'Texture3D' takes 'image'");
+            object.image = &entry["image"];
         }
         if (entry.contains("programs"))
         {

@@ -32,6 +32,8 @@ struct ObjectSource
     // A text asset's "text": the name of the file beside the content file whose bytes become its
     // text; null for other objects.
     const ContentJson* text = nullptr;
+    // A texture's "image" (TextureContent.h); null for other objects.
+    const ContentJson* image = nullptr;
     // A shader's "programs": its compiled sub-programs (ShaderBaker.h), inline or as the name of a
     // JSON file beside the content file; null for other objects.
     const ContentJson* programs = nullptr;

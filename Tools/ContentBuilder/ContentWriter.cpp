@@ -29,8 +29,14 @@ bool WriteBuiltContent(const BuiltContent& built, const std::string& folder, std
             }
         }
     }
+    std::vector<const BuiltSerializedFile*> plainFiles;
     for (const BuiltSerializedFile& file : built.serializedFiles)
+        plainFiles.push_back(&file);
+    for (const BuiltSerializedFile& file : built.streamFiles)
+        plainFiles.push_back(&file);
+    for (const BuiltSerializedFile* plain : plainFiles)
     {
+        const BuiltSerializedFile& file = *plain;
         const std::string path = folder + "/" + file.dataName;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));

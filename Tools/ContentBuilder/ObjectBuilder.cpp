@@ -18,6 +18,7 @@
 #include "Tools/ContentBuilder/MeshContent.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -467,6 +468,25 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("geometry", "the mesh does not read its geometry back");
+    }
+
+    // A texture's pixels, like a mesh's geometry, go on once its fields came back.
+    if (source.image != nullptr)
+    {
+        const std::string& dataName = file.source->dataName;
+        auto stream = std::find_if(m_StreamFiles.begin(), m_StreamFiles.end(),
+                                   [&](const TextureStreamFile& s) { return s.dataName == dataName; });
+        if (stream == m_StreamFiles.end())
+        {
+            m_StreamFiles.push_back({dataName, {}});
+            stream = m_StreamFiles.end() - 1;
+        }
+        ApplyTextureImage(object, *source.image, file.source->path,
+                          file.source->path + ": object '" + source.name + "': field 'image'", *stream);
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("image", "the texture does not read its pixels back");
     }
 
     // A text asset's file replaces whatever text its fields gave it.

@@ -3,6 +3,7 @@
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/StoredValue.h"
+#include "Tools/ContentBuilder/TextureContent.h"
 
 #include <memory>
 #include <set>
@@ -32,6 +33,8 @@ public:
 
     // Whether a script manager was built, and the assemblies it names.
     bool HasScriptManager() const { return m_HasScriptManager; }
+    // The streamed pixels of the textures built so far, one stream file per serialized file.
+    const std::vector<TextureStreamFile>& GetStreamFiles() const { return m_StreamFiles; }
     const std::set<std::string>& GetManagedAssemblies() const { return m_ManagedAssemblies; }
 
 private:
@@ -71,6 +74,7 @@ private:
 
     const std::vector<std::unique_ptr<FileSource>>& m_Files;
     std::set<std::string> m_ManagedAssemblies;
+    std::vector<TextureStreamFile> m_StreamFiles;
     bool m_HasScriptManager = false;
     // The script types of the file being written, in the order its writer holds them.
     const SerializedFileWriter* m_ScriptTypesWriter = nullptr;

@@ -167,6 +167,9 @@ constexpr ClassID kProducibleClasses[] = {
     104, // RenderSettings
     48, // Shader
     94, // ScriptMapper
+    28, // Texture2D
+    89, // Cubemap
+    117, // Texture3D
     21, // Material
 };
 

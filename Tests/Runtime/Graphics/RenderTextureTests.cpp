@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/AsyncUploadQueue.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Graphics/RenderSurfaceIdMap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -42,15 +42,15 @@ TEST(RenderTextureTests, RenderSurfaceIdMapFindsBySurfaceTexture)
     EXPECT_EQ(GetRenderSurfaceIdMap(), nullptr);
 }
 
-// The device runs the installed queue; a request whose stamp moved on is done, so a wait returns.
+// The device runs the installed queue; a request whose count moved on is done, so a wait returns.
 TEST(RenderTextureTests, TheDeviceRunsTheEmptyUploadQueue)
 {
     RecordingGfxDevice device;
     InstallAsyncUploadQueue();
-    AsyncUploadQueue::Request request;
-    request.completionStamp = 3;
-    EXPECT_TRUE(AsyncUploadQueue::IsRequestDone(GetAsyncUploadQueue(), request, 2));
-    EXPECT_FALSE(AsyncUploadQueue::IsRequestDone(GetAsyncUploadQueue(), request, 3));
+    AsyncUploadRequest request;
+    request.completionCount = 3;
+    EXPECT_TRUE(AsyncUploadQueue::IsRequestDone(request, 2));
+    EXPECT_FALSE(AsyncUploadQueue::IsRequestDone(request, 3));
     device.ProcessAsyncUploads(2, 4);
     device.WaitForAsyncUpload(0, &request, 2, 4);
     device.WaitForAsyncUpload(0, nullptr, 0, 4);

@@ -10,6 +10,10 @@
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageEncoder.h"
+#include "Runtime/Image/TextureDecompression.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -24,6 +28,10 @@
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -46,6 +54,7 @@
 #include <set>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -885,5 +894,179 @@ TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
         EXPECT_FALSE(BuildContent({{folder.PathOf("bad.json"), "bad", text}}, built, error));
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_EQ(error.rfind(folder.PathOf("bad.json") + ": object 'M': field 'geometry'", 0), 0u) << error;
+    }
+}
+
+// --- Textures from image files ---
+
+namespace
+{
+// An RGBA32 image, bottom row first, texel (x, y) = (40 x, 60 y, 200, 255 - 10 x).
+ImageBuffer RampImage(int32_t width, int32_t height)
+{
+    ImageBuffer image;
+    image.Allocate(width, height, kTexFormatRGBA32);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint8_t* texel = image.GetRowPtr(y) + x * 4;
+            texel[0] = uint8_t(40 * x);
+            texel[1] = uint8_t(60 * y);
+            texel[2] = 200;
+            texel[3] = uint8_t(255 - 10 * x);
+        }
+    return image;
+}
+
+void WritePNG(const std::string& path, int32_t width, int32_t height)
+{
+    ImageBuffer image = RampImage(width, height);
+    ASSERT_TRUE(WriteImageAsPNGFile(image, path.c_str()));
+    image.FreePixels();
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+TEST_F(ContentBuilderLoading, TexturesLoadWithThePixelsOfTheirImageFiles)
+{
+    WritePNG(m_Folder.PathOf("ramp.png"), 4, 2);
+    WritePNG(m_Folder.PathOf("face.png"), 4, 4);
+    {
+        ImageBuffer image = RampImage(8, 8);
+        dynamic_array<uint8_t> jpeg;
+        ASSERT_TRUE(EncodeImageToJPG(image, jpeg, 90));
+        image.FreePixels();
+        std::ofstream out(m_Folder.PathOf("photo.jpg"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    }
+    const std::string text = R"({"objects": [
+        {"name": "Ramp", "class": "Texture2D", "pathID": 1, "image": {"source": "ramp.png", "mipmaps": false}},
+        {"name": "Mipped", "class": "Texture2D", "pathID": 2, "fields": {"m_TextureSettings": {"m_FilterMode": 2}},
+         "image": {"source": "ramp.png", "linear": true}},
+        {"name": "Sky", "class": "Cubemap", "pathID": 3,
+         "image": {"faces": ["face.png", "face.png", "face.png", "face.png", "face.png", "face.png"]}},
+        {"name": "Volume", "class": "Texture3D", "pathID": 4,
+         "image": {"slices": ["face.png", "face.png"], "format": 5}},
+        {"name": "Blocks", "class": "Texture2D", "pathID": 5, "image": {"source": "face.png", "astc": 4}},
+        {"name": "Streamed", "class": "Texture2D", "pathID": 6,
+         "image": {"source": "ramp.png", "mipmaps": false, "stream": true}},
+        {"name": "Photo", "class": "Texture2D", "pathID": 7, "image": {"source": "photo.jpg", "format": 3}}
+    ]})";
+    const std::string path = m_Folder.PathOf("texassets.json");
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({{path, "texassets", text}}, built, error)) << error;
+    ASSERT_EQ(built.streamFiles.size(), 1u);
+    EXPECT_EQ(built.streamFiles[0].dataName, "texassets.resS");
+    Install(built);
+
+    Texture2D* ramp = Load<Texture2D>("texassets", 1);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->GetWidth(), 4);
+    EXPECT_EQ(ramp->GetHeight(), 2);
+    EXPECT_EQ(ramp->GetFormat(), kTexFormatRGBA32);
+    EXPECT_EQ(ramp->GetMipCount(), 1);
+    EXPECT_EQ(ramp->GetStoredColorSpace(), 1);
+    ASSERT_NE(ramp->GetSharedData(), nullptr);
+    // Bottom row first, exactly the PNG's texels.
+    const uint8_t* texels = ramp->GetSharedData()->GetData();
+    EXPECT_EQ(texels[(1 * 4 + 3) * 4 + 0], 120);
+    EXPECT_EQ(texels[(1 * 4 + 3) * 4 + 1], 60);
+    EXPECT_EQ(texels[(1 * 4 + 3) * 4 + 3], 225);
+
+    Texture2D* mipped = Load<Texture2D>("texassets", 2);
+    ASSERT_NE(mipped, nullptr);
+    EXPECT_EQ(mipped->GetMipCount(), 3);
+    EXPECT_EQ(mipped->GetFilterMode(), 2);
+    EXPECT_EQ(mipped->GetStoredColorSpace(), 0);
+
+    Cubemap* sky = Load<Cubemap>("texassets", 3);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetImageCount(), 6);
+    EXPECT_EQ(sky->GetMipCount(), 3);
+
+    Texture3D* volume = Load<Texture3D>("texassets", 4);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->GetDepth(), 2);
+    EXPECT_EQ(volume->GetFormat(), kTexFormatARGB32);
+    EXPECT_EQ(volume->GetMipCount(), 3);
+    ASSERT_NE(volume->GetData(), nullptr);
+    // ARGB: alpha first.
+    EXPECT_EQ(volume->GetData()[(4 * 4 + 4 + 1) * 4 + 0], 245);
+
+    Texture2D* blocks = Load<Texture2D>("texassets", 5);
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(blocks->GetFormat(), kTexFormatASTC_4x4_RGBA);
+    EXPECT_EQ(blocks->GetSharedData()->GetImageSize(), 3 * 16);
+    uint8_t decoded[4 * 4 * 4] = {};
+    ASSERT_TRUE(DecompressTextureImage(kTexFormatASTC_4x4_RGBA, 4, 4, blocks->GetSharedData()->GetData(), 16, 4, 4,
+                                       decoded));
+    EXPECT_NEAR(int(decoded[(2 * 4 + 3) * 4 + 0]), 120, 8);
+    EXPECT_NEAR(int(decoded[(2 * 4 + 3) * 4 + 1]), 120, 8);
+
+    Texture2D* streamed = Load<Texture2D>("texassets", 6);
+    ASSERT_NE(streamed, nullptr);
+    EXPECT_EQ(streamed->GetSharedData(), nullptr);
+    EXPECT_FALSE(streamed->IsReadable());
+    EXPECT_EQ(streamed->GetStreamData().path, "texassets.resS");
+    EXPECT_EQ(streamed->GetStreamData().size, 32u);
+    EXPECT_EQ(streamed->GetStreamData().offset % 16, 0u);
+    const std::string stream = ReadWholeFile(m_Folder.PathOf("texassets.resS"));
+    ASSERT_EQ(stream.size(), size_t(streamed->GetStreamData().offset) + 32);
+    EXPECT_EQ(uint8_t(stream[streamed->GetStreamData().offset + (1 * 4 + 3) * 4]), 120);
+
+    Texture2D* photo = Load<Texture2D>("texassets", 7);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->GetWidth(), 8);
+    EXPECT_EQ(photo->GetFormat(), kTexFormatRGB24);
+}
+
+TEST_F(ContentBuilderLoading, TextureImagesAreRefusedWithTheirObject)
+{
+    WritePNG(m_Folder.PathOf("face.png"), 4, 4);
+    WritePNG(m_Folder.PathOf("wide.png"), 8, 4);
+    {
+        std::ofstream out(m_Folder.PathOf("notes.png"), std::ios::binary);
+        out << "not an image";
+    }
+    struct Case
+    {
+        const char* object;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "M", "class": "Mesh", "image": {"source": "face.png"}})",
+         "only a 'Texture2D', 'Cubemap' or 'Texture3D' takes 'image'"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "notes.png"}})",
+         "'notes.png' is neither a PNG nor a JPEG file"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "../face.png"}})", "must be a plain file name"},
+        {R"({"name": "C", "class": "Cubemap", "image": {"faces": ["face.png"]}})", "'faces' must list six image files"},
+        {R"({"name": "C", "class": "Cubemap", "image": {"faces": ["wide.png", "wide.png", "wide.png", "wide.png",
+            "wide.png", "wide.png"]}})", "the texture cannot be made at 8 x 4"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"faces": ["face.png"]}})",
+         "this texture takes its pixels from 'source'"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "format": 10}})",
+         "'format' must be an uncompressed texture format"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "astc": 7}})", "'astc' must be a block edge"},
+        {R"({"name": "V", "class": "Texture3D", "image": {"slices": ["face.png"], "stream": true}})",
+         "a volume texture is neither block-compressed nor streamed"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "size": 3}})", "unknown key 'size'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const std::string text = std::string(R"({"objects": [)") + c.object + "]}";
+        BuiltContent built;
+        std::string error;
+        LogCapture log;
+        EXPECT_FALSE(BuildContent({{m_Folder.PathOf("bad.json"), "bad", text}}, built, error));
+        EXPECT_TRUE(Contains(error, c.message)) << error;
     }
 }

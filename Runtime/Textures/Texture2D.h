@@ -1,0 +1,168 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Textures/Texture.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class GfxDevice;
+class SharedTextureData;
+struct AsyncUploadRequest;
+
+// Texture2D's creation flags.
+enum Texture2DCreationFlags : uint32_t
+{
+    kTextureCreateMipMaps = 0x01,
+    // Handed to the device as upload flag 0x04.
+    kTextureCreateDeviceFlag = 0x08,
+    // New pixel memory is not zero-filled.
+    kTextureCreateUninitialized = 0x10,
+    // Re-creation keeps the device texture; only the pixel data is dropped.
+    kTextureCreateKeepDeviceTexture = 0x20,
+    // The texture wraps a native texture and keeps no pixel data.
+    kTextureCreateNativeTexture = 0x40,
+};
+
+// The largest edge Resize accepts.
+constexpr int32_t kMaxTexture2DSize = 16384;
+
+// A texture with CPU pixels: one image (six for cube maps) with its mip chain in one format, held in
+// a SharedTextureData that uploads in flight share. It uploads at the size the device can hold:
+// where the device cannot take the texture as it is (a size that is not a power of two without the
+// support for it, a block-compressed size off the block grid), a copy scaled to the device size
+// goes under the texture id and the image padded to that size under the unscaled id; usage mode 6
+// keeps only the padded one. The master texture limit skips top levels at upload. The pixels may
+// also lie in a stream file (m_StreamData), read and uploaded by the upload queue.
+//
+// Main thread, except PrepareAfterLoadThreaded (the loading thread; the texture's own fields only).
+class Texture2D : public Texture
+{
+    MIREL_DECLARE_OBJECT_CLASS(Texture2D, Texture, 28)
+
+public:
+    explicit Texture2D(MemoryLabel label);
+    ~Texture2D() override;
+
+    void CleanupBeforeDestroy() override;
+    void InitializeAfterLoad(int awakeMode) override;
+    // A texture whose pixels lie in a stream file queues their upload here.
+    void PrepareAfterLoadThreaded() override;
+    void ResetToDefaults() override;
+    int64_t GetAllocatedBytes() const override { return int64_t(sizeof(*this)); }
+
+    int32_t GetDimension() const override { return m_TextureDimension; }
+    TextureId GetUnscaledTextureID() const override { return m_UnscaledUploaded ? m_UnscaledTextureID : m_TextureID; }
+    int32_t GetWidth() const override { return m_Width; }
+    int32_t GetHeight() const override { return m_Height; }
+    bool AllowsNonPowerOfTwoSize() const override;
+    int32_t GetGLWidth() const override { return m_GLWidth; }
+    int32_t GetGLHeight() const override { return m_GLHeight; }
+    void ApplySettings() override;
+    bool IsReloadable() const override;
+    void UnloadFromGfx(bool forceUnloadAll) override;
+    void UploadToGfx() override;
+    bool ExtractImage(ImageBuffer& destination, int32_t blitMode, bool matchMip, int32_t imageIndex) const override;
+
+    // Texture2D's own operations, in slot order after ExtractImage.
+    virtual void UploadTexture(bool force);
+    // Fills a streamed upload's request with what the preparation rules decide for pixels that
+    // are not yet in memory.
+    virtual void FillUploadDesc(AsyncUploadRequest& request);
+    // The pending streamed upload and the completion count it was queued with; null for none.
+    virtual const AsyncUploadRequest* GetAsyncUploadHandle(int32_t& completionCount) const;
+    virtual int32_t GetFormat() const { return m_TextureFormat; }
+    // (Re)creates the texture. mipCount -1 asks for the default chain; imageCount images.
+    virtual bool Resize(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t imageCount,
+                        int32_t mipCount, void* nativeTexture);
+    virtual void Apply();
+    virtual void UploadNow() { UploadTexture(false); }
+    // Rebuilds mip levels 1 and up from level 0.
+    virtual void UpdateMips();
+
+    // A copy of the pixels replaces shared ones before any write.
+    void UnshareData();
+    // A writable view of one level of one image; false without pixels or for a block format.
+    bool GetWritableImage(ImageBuffer& view, int32_t frame, int32_t mip);
+    int32_t GetMipmapCount() const;
+    int32_t GetImageCount() const;
+    // Drops the pixels and the device copies.
+    void ReleaseData();
+    void DestroyGfxTexture();
+    void UpdatePowerOfTwoFlag();
+
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool IsReadAllowed() const { return m_ReadAllowed; }
+    bool IsUnreloadable() const { return m_Unreloadable; }
+    void SetUnreloadable(bool unreloadable) { m_Unreloadable = unreloadable; }
+    bool IsUploaded() const { return m_Uploaded; }
+    bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
+    bool IsPowerOfTwo() const { return m_IsPowerOfTwo; }
+    uint32_t GetCreationFlags() const { return m_CreationFlags; }
+    // The id the padded copy goes under, whether or not it is uploaded.
+    TextureId GetUnscaledTextureIDSlot() const { return m_UnscaledTextureID; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    StreamingInfo& GetStreamData() { return m_StreamData; }
+
+protected:
+    // Stores the creation and its new pixels (Resize's last step).
+    void InitTexture(int32_t width, int32_t height, int32_t format, int32_t imageSize, uint32_t flags,
+                     int32_t imageCount, int32_t mipCount);
+    // The levels every image of the pixels holds: the declared count, but never more than a chain
+    // of the data's own size has.
+    int32_t GetHeldMipCount() const;
+    // The texture's format, or ARGB32 where neither pixels nor a stored format say.
+    int32_t GetEffectiveFormat() const;
+    void ApplySettingsFor(TextureId id, bool hasMipMap, bool nonPowerOfTwoImage);
+    // Rebuilds one image's chain from its level 0.
+    void RebuildMipChain(int32_t image, int32_t depth);
+
+    template <class TransferFunction>
+    void TransferPixels(TransferFunction& transfer);
+
+    int32_t m_TextureDimension = 0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_TextureFormat = -1;
+    int32_t m_GLWidth = 0;
+    int32_t m_GLHeight = 0;
+    uint32_t m_CreationFlags = 0;
+    bool m_IsPowerOfTwo = true;
+    bool m_Uploaded = false;
+    bool m_UnscaledUploaded = false;
+    bool m_IsReadable = true;
+    bool m_ReadAllowed = true;
+    bool m_Unreloadable = false;
+    TextureId m_UnscaledTextureID = 0;
+    // What the stored header says of the pixels, kept while the texture holds none.
+    int32_t m_CompleteImageSize = 0;
+    int32_t m_ImageCount = 0;
+    StreamingInfo m_StreamData;
+    // The streamed upload queued by PrepareAfterLoadThreaded, waited for by InitializeAfterLoad.
+    AsyncUploadRequest* m_AsyncUpload = nullptr;
+    int32_t m_AsyncUploadCount = 0;
+};
+
+// The device size of one edge: rounded up to the format's block, and to a power of two where the
+// device needs one (block formats on devices that need it, mip-mapped textures without full
+// non-power-of-two support, any texture without it).
+int32_t GetGLSize(int32_t size, bool mipMapped, int32_t format);
+
+// Uploads a 2D mip chain, skipping up to skipLevels top levels (never below 8 texels an edge) and
+// any level larger than the device holds; a chain whose last level is still too large becomes a
+// 1 x 1 placeholder. dataSize bounds every level read.
+void UploadTexture2DData(TextureId textureID, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
+                         int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace,
+                         int32_t skipLevels, GfxDevice& device);
+
+// The mip level of a source of sourceWidth x sourceHeight whose size best matches a destination
+// of destinationWidth x destinationHeight (their powers of two compared), at most maxLevel.
+int32_t MatchingMipLevel(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                         int32_t destinationHeight, int32_t maxLevel);
+
+// A stream path read from a file, resolved for the reader: only a name inside the data folder or
+// an archive path ("archive:/..."); absolute paths, other schemes and ".." components are refused
+// (false, resolved left empty).
+bool ResolveTextureStreamPath(const core::string& storedPath, core::string& resolved);
