@@ -40,6 +40,13 @@ double BenchmarkComparison::ThreadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+double BenchmarkComparison::ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double BenchmarkComparison::Rate(double seconds) const
 {
     const double units = double(m_State.iterations()) * m_Sides.roundsPerIteration * m_Sides.unitsPerRound;

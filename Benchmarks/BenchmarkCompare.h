@@ -46,6 +46,9 @@ struct ComparedSides
     // Time on the calling thread's CPU clock instead of the wall clock: what the sides cost the
     // thread that runs them, leaving out waits for work on other threads (a software GPU's).
     bool threadCpuTime = false;
+    // Time on the process's CPU clock: what the sides cost every thread, including the work they
+    // hand to other threads (a reader's, the job workers').
+    bool processCpuTime = false;
 };
 
 // Accumulates the time of each side over the benchmark's iterations. One per benchmark run, on the
@@ -83,6 +86,13 @@ private:
     template <class Side>
     double Time(Side& side) const
     {
+        if (m_Sides.processCpuTime)
+        {
+            const double start = ProcessCpuSeconds();
+            for (int round = 0; round < m_Sides.roundsPerIteration; ++round)
+                side();
+            return ProcessCpuSeconds() - start;
+        }
         if (m_Sides.threadCpuTime)
         {
             const double start = ThreadCpuSeconds();
@@ -99,6 +109,7 @@ private:
 
     double Rate(double seconds) const;
     static double ThreadCpuSeconds();
+    static double ProcessCpuSeconds();
 
     benchmark::State& m_State;
     ComparedSides m_Sides;

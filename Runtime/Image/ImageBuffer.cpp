@@ -374,6 +374,14 @@ void CopyBlockRows(int32_t format, const uint8_t* source, int32_t width, int32_t
         std::memset(destination + size_t(rows) * destinationRow, 0, size_t(destinationRows - rows) * destinationRow);
 }
 
+uint64_t GetBlockRowsSize(int32_t format, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const int32_t edge = BlockEdge(format);
+    return uint64_t(BlocksFor(width, edge)) * uint64_t(BlocksFor(height, edge)) * uint64_t(BlockBytes(format));
+}
+
 const uint8_t* ExpandDXT1BlocksToDXT5(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
                                       int32_t destinationWidth)
 {

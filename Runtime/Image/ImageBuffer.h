@@ -98,6 +98,10 @@ void ExtendImageEdges(const ImageReference& image, int32_t validWidth, int32_t v
 // the destination zeroed).
 void CopyBlockRows(int32_t format, const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
                    int32_t destinationWidth, int32_t destinationHeight, bool zeroPad);
+// The bytes CopyBlockRows reads from (or writes to) an image of width x height in format: whole
+// 4 x 4 blocks (ASTC: its own edge). For formats whose stored size goes by bit rate (PVRTC, ETC and
+// EAC off the block grid) this can exceed the image's stored size.
+uint64_t GetBlockRowsSize(int32_t format, int32_t width, int32_t height);
 // DXT1 blocks made opaque DXT5 blocks (an 0xFF alpha block before each); returns the position after
 // the last source block read.
 const uint8_t* ExpandDXT1BlocksToDXT5(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/AsyncUploadQueue.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeStatic.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -7,7 +8,6 @@
 #include "Runtime/Core/Threads/LockFreeQueue.h"
 #include "Runtime/Core/Threads/LockFreeStack.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Image/ImageBlitter.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
@@ -15,6 +15,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,58 +49,6 @@ uint64_t RingNeed(const AsyncUploadRequest& request)
     return (need + 3) & ~uint64_t(3);
 }
 
-// L(x): the index of the highest bit of the smallest power of two not below x.
-int32_t CeilLog2(int32_t x)
-{
-    int32_t level = 0;
-    while (level < 31 && (int64_t(1) << level) < int64_t(x))
-        ++level;
-    return level;
-}
-
-int32_t MatchingLevel(int32_t sourceWidth, int32_t sourceHeight, int32_t width, int32_t height)
-{
-    return std::max({0, CeilLog2(sourceWidth) - CeilLog2(width), CeilLog2(sourceHeight) - CeilLog2(height)});
-}
-
-// A 2D chain to the device, without the top skipLevels levels (never below 8 texels an edge) and
-// without levels the device cannot hold.
-void UploadChain(GfxDevice& device, TextureId id, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
-                 int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t colorSpace, int32_t skipLevels)
-{
-    const int32_t last = mipCount - 1;
-    int32_t skip = 0;
-    for (int32_t n = std::min(skipLevels, last); n >= 1; --n)
-        if ((width >> n) >= 8 && (height >> n) >= 8)
-        {
-            skip = n;
-            break;
-        }
-    const uint8_t* end = data + dataSize;
-    auto skipLevel = [&]() {
-        const uint64_t bytes = GetTextureFormatImageSize(width, height, format);
-        data += std::min<uint64_t>(bytes, uint64_t(end - data));
-        width = std::max(width / 2, 1);
-        height = std::max(height / 2, 1);
-    };
-    for (int32_t i = 0; i < skip; ++i)
-        skipLevel();
-    const int32_t maxSize = GetGraphicsCaps().maxTextureSize;
-    while (skip < last && (width > maxSize || height > maxSize))
-    {
-        skipLevel();
-        ++skip;
-    }
-    if (width > maxSize || height > maxSize)
-    {
-        static const uint8_t kPlaceholder[4] = {0xFF, 0x80, 0x80, 0xFF};
-        device.UploadTexture2D(id, kTexDim2D, kPlaceholder, 4, 1, 1, kTexFormatARGB32, 1, uploadFlags, colorSpace);
-        return;
-    }
-    device.UploadTexture2D(id, kTexDim2D, data, size_t(end - data), width, height, format, mipCount - skip, uploadFlags,
-                           colorSpace);
-}
-
 void ApplyRequestSettings(GfxDevice& device, TextureId id, const AsyncUploadRequest& request)
 {
     GfxTextureParams params;
@@ -119,8 +68,6 @@ void ConversionJob(void* request)
     AsyncUploadQueue::ConvertRequest(*static_cast<AsyncUploadRequest*>(request));
 }
 
-// One destination level of an image set made from the best-matching level of the loaded chain:
-// scaled bilinearly, or copied into the corner and its edges repeated (padded).
 // The levels the loaded chain holds: the mip count is counted on the device size, which may be a
 // power of two above the file's, so it can name one level more than a chain of the file's size has.
 int32_t LoadedLevels(const AsyncUploadRequest& request)
@@ -128,11 +75,13 @@ int32_t LoadedLevels(const AsyncUploadRequest& request)
     return std::max(std::min(std::max(request.GetMipCount(), 1), CalculateMipMapCount(request.width, request.height, 1)), 1);
 }
 
+// One destination level of an image set made from the best-matching level of the loaded chain:
+// scaled bilinearly, or copied into the corner and its edges repeated (padded).
 void MakeLevel(const AsyncUploadRequest& request, const uint8_t* loadedImage, const AsyncUploadImageSet& set,
                int32_t image, int32_t level, bool padded)
 {
     const int32_t width = std::max(set.width >> level, 1), height = std::max(set.height >> level, 1);
-    const int32_t m = std::min(LoadedLevels(request) - 1, MatchingLevel(request.width, request.height, width, height));
+    const int32_t m = MatchingMipLevel(request.width, request.height, width, height, LoadedLevels(request) - 1);
     const int32_t sourceWidth = std::max(request.width >> m, 1), sourceHeight = std::max(request.height >> m, 1);
     const uint8_t* source = loadedImage + GetMipChainImageSize(request.width, request.height, request.format, m);
     uint8_t* destination = set.data + size_t(image) * set.imageSize +
@@ -140,6 +89,17 @@ void MakeLevel(const AsyncUploadRequest& request, const uint8_t* loadedImage, co
 
     if (padded && IsCompressedTextureFormat(set.format))
     {
+        // The block copy works in whole blocks; where a level's stored size is smaller (formats
+        // sized by bit rate, off the block grid) it would run past the level, so that level stays
+        // blank.
+        const uint64_t sourceBytes = GetTextureFormatImageSize(sourceWidth, sourceHeight, request.format);
+        const uint64_t destinationBytes = GetTextureFormatImageSize(width, height, set.format);
+        if (GetBlockRowsSize(set.format, sourceWidth, sourceHeight) > sourceBytes ||
+            GetBlockRowsSize(set.format, width, height) > destinationBytes)
+        {
+            std::memset(destination, 0, size_t(destinationBytes));
+            return;
+        }
         CopyBlockRows(set.format, source, sourceWidth, sourceHeight, destination, width, height, true);
         return;
     }
@@ -175,18 +135,24 @@ void MakeLevel(const AsyncUploadRequest& request, const uint8_t* loadedImage, co
 bool ConversionFits(const AsyncUploadRequest& request)
 {
     const int32_t mipCount = std::max(request.GetMipCount(), 1);
-    if (request.imageCount <= 0 || request.width <= 0 || request.height <= 0 ||
-        GetMipChainImageSize(request.width, request.height, request.format, LoadedLevels(request)) > request.imageSize)
+    // A format without a size rule (crunched blocks) has no levels to find in the bytes.
+    const uint64_t loadedChain =
+        GetMipChainImageSize(request.width, request.height, request.format, LoadedLevels(request));
+    if (request.imageCount <= 0 || request.width <= 0 || request.height <= 0 || loadedChain == 0 ||
+        loadedChain > request.imageSize)
         return false;
     for (const AsyncUploadImageSet* set : {&request.scaledImage, &request.paddedImage})
     {
         if (set == &request.scaledImage && request.GetUsageMode() == 6)
             continue;
+        const uint64_t chain = GetMipChainImageSize(set->width, set->height, set->format, mipCount);
         if (set->data == nullptr || set->width <= 0 || set->height <= 0 || set->imageCount < request.imageCount ||
-            GetMipChainImageSize(set->width, set->height, set->format, mipCount) > set->imageSize)
+            chain == 0 || chain > set->imageSize)
             return false;
-        // Uncompressed copies go through the blitter, which takes image formats only.
-        if (!IsCompressedTextureFormat(set->format) && GetImageFormatBytesPerPixel(set->format) == 0)
+        // Uncompressed copies go through the blitter, which takes image formats only; the scaled
+        // copy is always one of them.
+        const bool blockCopy = set == &request.paddedImage && IsCompressedTextureFormat(set->format);
+        if (!blockCopy && GetImageFormatBytesPerPixel(set->format) == 0)
             return false;
     }
     if (!IsCompressedTextureFormat(request.format) && GetImageFormatBytesPerPixel(request.format) == 0)
@@ -208,6 +174,27 @@ void AsyncUploadRequest::SetPacked(int32_t mipCount, int32_t anisoLevel, int32_t
              ((uint32_t(usageMode) & 0xF) << 18) | ((uint32_t(filterMode) & 0x7) << 22) |
              ((uint32_t(wrapMode) & 0x3) << 25) | ((uint32_t(colorSpace) & 0x3) << 27) |
              (flags & (kAsyncUploadScaled | kAsyncUploadUnscaled | kAsyncUploadHasMipMaps));
+}
+
+void AsyncUploadRequest::ResetForReuse()
+{
+    textureID = unscaledTextureID = 0;
+    imageSize = faceSize = 0;
+    imageCount = width = height = textureWidth = textureHeight = 0;
+    uploadFlags = 0;
+    mipBias = 0.0f;
+    format = 0;
+    packed = 0;
+    data = ownData = nullptr;
+    paddedImage = AsyncUploadImageSet();
+    scaledImage = AsyncUploadImageSet();
+    texture = nullptr;
+    fileOffset = 0;
+    reservedBytes = 0;
+    conversionJob = JobGroupHandle();
+    conversionScheduled = false;
+    path.clear();
+    name.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,6 +332,14 @@ int32_t AsyncUploadQueue::QueueRequest(AsyncUploadRequest* request)
     return count;
 }
 
+const AsyncUploadRequest* AsyncUploadQueue::GetTextureUploadHandle(Object* object, int32_t& completionCount)
+{
+    completionCount = 0;
+    if (object == nullptr || !IsDerivedFrom(*object, Texture2D::kClassID))
+        return nullptr;
+    return static_cast<Texture2D*>(object)->GetAsyncUploadHandle(completionCount);
+}
+
 AsyncUploadRequest* AsyncUploadQueue::TakeIncoming()
 {
     AtomicQueueNode* node = m_Incoming->Dequeue();
@@ -391,8 +386,8 @@ void AsyncUploadQueue::Upload(GfxDevice& device, AsyncUploadRequest& request)
         {
             auto upload = [&](TextureId id, const uint8_t* data, size_t size, int32_t width, int32_t height,
                               int32_t format) {
-                UploadChain(device, id, data, size, width, height, mipCount, format, request.uploadFlags, colorSpace,
-                            skip);
+                UploadTexture2DData(id, data, size, width, height, mipCount, format, request.uploadFlags, usageMode,
+                                    colorSpace, skip, device);
             };
             const AsyncUploadImageSet& padded = request.paddedImage;
             const AsyncUploadImageSet& scaled = request.scaledImage;
@@ -453,15 +448,13 @@ void AsyncUploadQueue::FinishRequest(AsyncUploadRequest& request)
     m_Completed += 1;
     if (request.reservedBytes != 0 && m_Ring != nullptr)
         m_Ring->Release(request.reservedBytes);
-    // Back to the pool as a blank record; only the completion count carries over, so that old
-    // handles of this record read as done.
-    const int32_t count = request.completionCount.load(std::memory_order_relaxed) + 1;
     if (request.ownData != nullptr)
         MIREL_FREE(kMemTempJobAlloc, request.ownData);
-    request.~AsyncUploadRequest();
-    AsyncUploadRequest* blank = new (&request) AsyncUploadRequest();
-    blank->completionCount.store(count, std::memory_order_release);
-    m_Requests->Push(blank);
+    // Back to the pool as a blank record. The completion count is never rebuilt, only advanced:
+    // the loading thread may be reading it through an old handle, which then reads as done.
+    request.ResetForReuse();
+    request.completionCount.fetch_add(1, std::memory_order_release);
+    m_Requests->Push(&request);
 }
 
 void AsyncUploadQueue::FailRequest(AsyncUploadRequest& request)

@@ -27,6 +27,7 @@
 class GfxDevice;
 class LockFreeQueue;
 class LockFreeStack;
+class Object;
 class RuntimeCallbackRegistry;
 class Texture;
 
@@ -100,6 +101,8 @@ struct AsyncUploadRequest : AtomicNode
     bool IsScaled() const { return (packed & kAsyncUploadScaled) != 0; }
     bool IsUnscaled() const { return (packed & kAsyncUploadUnscaled) != 0; }
     bool HasMipMaps() const { return (packed & kAsyncUploadHasMipMaps) != 0; }
+    // Every field but the completion count back to its first value.
+    void ResetForReuse();
     // Each field is cut to its bits.
     void SetPacked(int32_t mipCount, int32_t anisoLevel, int32_t dimension, int32_t usageMode, int32_t filterMode,
                    int32_t wrapMode, int32_t colorSpace, uint32_t flags);
@@ -162,6 +165,10 @@ public:
     {
         return request.completionCount.load(std::memory_order_acquire) != count;
     }
+
+    // The pending streamed upload of a 2D texture (or a class derived from it) with its count;
+    // none for any other object or none.
+    static const AsyncUploadRequest* GetTextureUploadHandle(Object* object, int32_t& completionCount);
 
     // Collects finished reads, uploads ready requests until timeSliceMs has passed (checked after
     // each upload), adjusts the ring to bufferSizeMB and submits waiting requests.

@@ -1,8 +1,13 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -447,21 +452,38 @@ TEST(AsyncUploadQueue, ScaledRequestsUploadConvertedCopies)
 
 TEST(AsyncUploadQueue, ConversionLeavesInconsistentRequestsAlone)
 {
-    // Sizes that disagree with the stored bytes: nothing is read or written outside the blocks.
-    Bytes loaded(16, 0xAB), scaled(64, 0xCD), padded(64, 0xCD);
-    AsyncUploadRequest request;
-    request.data = loaded.data();
-    request.imageSize = 16;
-    request.imageCount = 1;
-    request.width = 4; // 4 x 4 RGBA32 would need 64 bytes
-    request.height = 4;
-    request.format = kTexFormatRGBA32;
-    request.SetPacked(3, 1, kTexDim2D, 0, 1, 0, 0, kAsyncUploadScaled);
-    request.scaledImage = {scaled.data(), 64, 4, 4, 1, kTexFormatRGBA32};
-    request.paddedImage = {padded.data(), 64, 4, 4, 1, kTexFormatRGBA32};
-    AsyncUploadQueue::ConvertRequest(request);
-    EXPECT_EQ(scaled, Bytes(64, 0xCD));
-    EXPECT_EQ(padded, Bytes(64, 0xCD));
+    // Sizes that disagree with the stored bytes, and a format without a size rule whose chain
+    // counts as no bytes at all: nothing is read or written outside the blocks.
+    struct Case
+    {
+        const char* name;
+        int32_t format;
+        uint32_t imageSize;
+        int32_t paddedFormat;
+    };
+    const Case cases[] = {
+        {"4 x 4 RGBA32 in 16 bytes", kTexFormatRGBA32, 16, kTexFormatRGBA32},
+        {"crunched blocks", kTexFormatDXT1Crunched, 0, kTexFormatDXT1Crunched},
+        {"padded blocks of another format", kTexFormatDXT1, 8, kTexFormatDXT5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes loaded(16, 0xAB), scaled(64, 0xCD), padded(64, 0xCD);
+        AsyncUploadRequest request;
+        request.data = loaded.data();
+        request.imageSize = c.imageSize;
+        request.imageCount = 1;
+        request.width = 4;
+        request.height = 4;
+        request.format = c.format;
+        request.SetPacked(1, 1, kTexDim2D, 0, 1, 0, 0, kAsyncUploadScaled);
+        request.scaledImage = {scaled.data(), 64, 4, 4, 1, kTexFormatRGBA32};
+        request.paddedImage = {padded.data(), 64, 4, 4, 1, c.paddedFormat};
+        AsyncUploadQueue::ConvertRequest(request);
+        EXPECT_EQ(scaled, Bytes(64, 0xCD));
+        EXPECT_EQ(padded, Bytes(64, 0xCD));
+    }
 }
 
 TEST(AsyncUploadQueue, TheDeviceWaitReturnsForAFailedRead)
@@ -492,4 +514,48 @@ TEST(AsyncUploadQueue, FrameSettingsReachTheCurrentDevice)
     ASSERT_EQ(calls.size(), 1u);
     // A quality level's defaults: 2 ms and 4 MiB.
     EXPECT_EQ(calls[0].arguments, "2, 4");
+}
+
+TEST(AsyncUploadQueue, UploadHandlesBelongToTwoDimensionalTextures)
+{
+    int32_t count = -1;
+    EXPECT_EQ(AsyncUploadQueue::GetTextureUploadHandle(nullptr, count), nullptr);
+    EXPECT_EQ(count, 0);
+    // 2D textures and the classes derived from them answer with their handle (none pending here);
+    // a volume texture is no 2D texture and has none to give.
+    for (ClassID id : {Texture2D::kClassID, Cubemap::kClassID, Texture3D::kClassID})
+    {
+        SCOPED_TRACE(id);
+        Object* texture = ProduceObject(id, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(texture, nullptr);
+        count = -1;
+        EXPECT_EQ(AsyncUploadQueue::GetTextureUploadHandle(texture, count), nullptr);
+        EXPECT_EQ(count, 0);
+        DestroySingleObject(texture);
+    }
+}
+
+TEST(AsyncUploadQueue, PaddedBlockCopiesStayInsideTheirLevels)
+{
+    // ETC1 stores a 6 x 6 level in 18 bytes, but its whole blocks take 32: that level is left blank
+    // instead of written past (into the next image, or past the set). 12 x 12 is on the grid and
+    // copied as it is.
+    const uint64_t chain = GetMipChainImageSize(12, 12, kTexFormatETC1_RGB8, 2);
+    ASSERT_EQ(chain, 90u);
+    Bytes loaded(90, 0);
+    for (size_t i = 0; i < loaded.size(); ++i)
+        loaded[i] = uint8_t(i + 1);
+    Bytes padded(90 + 16, 0xEE);
+    AsyncUploadRequest request;
+    request.data = loaded.data();
+    request.imageSize = 90;
+    request.imageCount = 1;
+    request.width = request.height = 12;
+    request.format = kTexFormatETC1_RGB8;
+    request.SetPacked(2, 1, kTexDim2D, 6, 1, 0, 0, kAsyncUploadScaled);
+    request.paddedImage = {padded.data(), 90, 12, 12, 1, kTexFormatETC1_RGB8};
+    AsyncUploadQueue::ConvertRequest(request);
+    EXPECT_EQ(Bytes(padded.begin(), padded.begin() + 72), Bytes(loaded.begin(), loaded.begin() + 72));
+    EXPECT_EQ(Bytes(padded.begin() + 72, padded.begin() + 90), Bytes(18, 0));
+    EXPECT_EQ(Bytes(padded.begin() + 90, padded.end()), Bytes(16, 0xEE));
 }
