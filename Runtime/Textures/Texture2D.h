@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -91,6 +93,31 @@ public:
     void ReleaseData();
     void DestroyGfxTexture();
     void UpdatePowerOfTwoFlag();
+
+    // Pixel access (Texture2DPixels.cpp). frame is the image (the face of a cube map); reads give
+    // opaque white on any failure; every failure is logged.
+    // True with pixel data of a non-empty size; else logs (once per text) why not.
+    bool CheckReadable() const;
+    void SetPixel(int32_t frame, int32_t x, int32_t y, const ColorRGBAf& colour);
+    ColorRGBAf GetPixel(int32_t frame, int32_t x, int32_t y) const;
+    ColorRGBAf GetPixelBilinear(int32_t frame, float u, float v) const;
+    void SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, const ColorRGBAf* colours,
+                   int32_t colourCount, int32_t mip, int32_t frame);
+    bool GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t mip, ColorRGBAf* colours,
+                   int32_t frame) const;
+    bool GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t mip, ColorRGBA32* colours,
+                   int32_t frame) const;
+    // Level mip of image 0 into destination (capacity colours), decompressing block formats.
+    bool GetPixels32(int32_t mip, ColorRGBA32* destination, int32_t capacity) const;
+    // Nothing unless count is the level's width x height.
+    void SetPixels32(int32_t mip, const ColorRGBA32* colours, int32_t count);
+    // A rectangle of the active render target into level 0 of image frame at (destX, destY),
+    // clipped to the target and to the texture. Nothing is uploaded.
+    void ReadPixels(int32_t frame, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height, int32_t destX,
+                    int32_t destY, bool flipVertically, bool recalculateMipMaps);
+    bool EncodeToPNG(dynamic_array<uint8_t>& output);
+    bool ResizeChecked(int32_t width, int32_t height, int32_t format, bool mipMapped);
+    void ApplyWithOptions(bool updateMipmaps, bool makeNoLongerReadable);
 
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
