@@ -80,6 +80,9 @@ public:
     int32_t depthBytesPerPixel = 4;
     int32_t antiAliasingSamples = 0;
     int32_t screenBytes = 0;
+    // The estimated bytes of every created render texture; kept across frames, never reset. 64 bits:
+    // a few large multisampled textures pass 2^31.
+    int64_t renderTextureBytes = 0;
     uint64_t screenValue64 = 0;
 
     // Maintained by other subsystems.

@@ -163,6 +163,24 @@ struct GraphicsCapabilities
     NPOTSupport npotSupportRT = kNPOTNone;
 
     bool supportsRenderTextures = false;
+    // Render textures: cube-map, volume and mip-mapped ones, and the switches that forbid mip maps
+    // on cube and on volume render textures.
+    bool hasRenderToCubemap = false;
+    bool hasRenderTo3D = false;
+    bool hasMipMappedRenderTextures = false;
+    bool noMipMappedCubeRenderTextures = false;
+    bool noMipMappedVolumeRenderTextures = false;
+    // A render texture's depth buffer can be sampled, unless the second switch turns that off.
+    bool hasRenderTextureDepthSampling = false;
+    bool noRenderTextureDepthSampling = false;
+    // Multisampled render textures resolve on their own (no separate resolved surface).
+    bool resolvesRenderTexturesImplicitly = false;
+    // OpenGL clip depth range for projections and unflipped render textures.
+    bool usesOpenGLConventions = false;
+    // Whether float, half and depth render textures may be filtered (the OpenGL ES renderers).
+    bool hasFloatFiltering = true;
+    bool hasHalfFiltering = true;
+    bool hasDepthFiltering = true;
     bool supportsComputeShaders = false;
     bool hasShadowSamplers = true;
     bool hasNativeShadowMaps = false;
@@ -221,6 +239,13 @@ struct GraphicsCapabilities
     // By format number.
     bool textureFormatSupport[kTextureFormatCount] = {};
     bool renderTextureFormatSupport[kRenderTextureFormatCount] = {};
+    // The sample counts (1, 2, 4, 8 as bits of those values) each render-texture format takes, in
+    // its linear and its sRGB variant, and each depth format (none, 16-bit, 24-bit with stencil).
+    uint8_t renderTextureSampleMask[kRenderTextureFormatCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                                  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    uint8_t renderTextureSampleMaskSRGB[kRenderTextureFormatCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                                      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    uint8_t depthSampleMask[3] = {1, 1, 1};
     // Render texture formats that compute programs may write into.
     bool randomWriteFormatSupport[kRenderTextureFormatCount] = {};
     // Per-format backend answers; 0xFF until the backend has asked.

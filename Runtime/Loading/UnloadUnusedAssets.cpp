@@ -1,4 +1,5 @@
 #include "Runtime/Loading/UnloadUnusedAssets.h"
+#include "Runtime/Textures/TempBufferPool.h"
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/BatchDelete.h"
@@ -336,6 +337,8 @@ UnusedAssetsScripting* GetUnusedAssetsScripting()
 int32_t CollectUnusedAssets(bool includeManagedReferences)
 {
     const Clock::time_point start = Clock::now();
+    // Every temporary render texture not in use goes first.
+    GetTempBufferPool().CleanupUnused(0);
     const size_t countBefore = GetInstanceIDMapSize();
     Collector collector(includeManagedReferences);
 

@@ -25,6 +25,7 @@
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
+#include "Runtime/Textures/TempBufferPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
 
     GetPreloadManager().IntegrateFrame();
 
+    // Temporary render textures nobody asked for during 15 frames go.
+    GetTempBufferPool().CleanupUnused(15);
     Call(s_Hooks.textUpdate);
     Call(s_Hooks.canvasUpdate1);
     if (playing && input != nullptr)

@@ -36,6 +36,8 @@
 #include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -106,6 +108,9 @@ void CleanupAllObjects()
     }
     for (int slot = kManagerCount - 1; slot >= 0; --slot)
         SetGlobalManager(slot, nullptr);
+    // The grab passes' textures go back to the pool, which then destroys every temporary texture.
+    ReleaseGrabTextures();
+    DestroyTempBufferPool();
     found.clear();
     Object::FindObjectsOfType(0, found, false);
     std::vector<InstanceID> rest;

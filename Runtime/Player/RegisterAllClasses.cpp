@@ -47,6 +47,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
@@ -122,6 +123,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Texture2D>(),
     Concrete<Cubemap>(),
     Concrete<Texture3D>(),
+    Concrete<RenderTexture>(&RenderTexture::InitializeClass, &RenderTexture::CleanupClass),
     Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),

@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Graphics/RenderSurfaceIdMap.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"

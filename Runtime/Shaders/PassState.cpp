@@ -4,12 +4,15 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Graphics/CurrentCameraView.h"
 #include "Runtime/Graphics/DeviceClear.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Utilities/Hash.h"
 
 #include <algorithm>
@@ -41,11 +44,79 @@ struct GrabTextures
 };
 GrabTextures s_GrabTextures;
 
-// Copies the current target into a texture published to the pass's properties; it needs the
-// camera being rendered, and without one there is nothing to grab.
-void GrabPassCapture(const Corvan::Pass& /*pass*/, const ShaderPassContext& /*context*/)
+int32_t DefaultGrabTextureName()
 {
-    // No camera renders in this layer yet: nothing is grabbed and no property is set.
+    static const int32_t s_Name = GetPropertyID("_GrabTexture");
+    return s_Name;
+}
+
+// A temporary texture of the size, in the camera's HDR mode, for grabbing into.
+RenderTexture* GetGrabTexture(int32_t width, int32_t height, bool hdr)
+{
+    return GetTempBufferPool().GetTempBuffer(width, height, 2, hdr ? 9 : 7, 0, 0, 1);
+}
+
+// Copies the current target into a texture published to the pass's properties; it needs the
+// camera being rendered, and without one there is nothing to grab. A named grab texture is
+// grabbed once until ReleaseGrabTextures; the unnamed one every time.
+void GrabPassCapture(const Corvan::Pass& pass, const ShaderPassContext& context)
+{
+    const CurrentCameraView* camera = GetCurrentCameraView();
+    if (camera == nullptr)
+        return;
+    int32_t width;
+    int32_t height;
+    if (const RenderTexture* active = RenderTexture::GetActive(0))
+    {
+        width = active->GetWidth();
+        height = active->GetHeight();
+    }
+    else
+    {
+        width = int32_t(camera->targetWidth + 0.5f);
+        height = int32_t(camera->targetHeight + 0.5f);
+    }
+
+    RenderTexture* texture = nullptr;
+    bool grab = false;
+    if (pass.grabTextureName != -1)
+    {
+        for (const auto& [name, named] : s_GrabTextures.named)
+        {
+            if (name == pass.grabTextureName && named != nullptr)
+                texture = named;
+        }
+        if (texture == nullptr)
+        {
+            texture = GetGrabTexture(width, height, camera->hdr);
+            if (texture != nullptr)
+            {
+                texture->SetName("GrabPass Temp");
+                s_GrabTextures.named.emplace_back(pass.grabTextureName, texture);
+                grab = true;
+            }
+        }
+    }
+    else
+    {
+        GetTempBufferPool().ReleaseTempBuffer(s_GrabTextures.unnamed);
+        texture = s_GrabTextures.unnamed = GetGrabTexture(width, height, camera->hdr);
+        grab = texture != nullptr;
+    }
+    if (texture == nullptr)
+        return;
+    if (grab)
+    {
+        const RectInt& rect = camera->pixelRect;
+        texture->GrabPixelsFromActiveTarget(rect.x, rect.y, rect.width, rect.height);
+        texture->CorrectVerticalTexelSize(false);
+    }
+    texture->SetFilterMode(1);
+    // The context is the caller's record of this render's properties: publishing the grabbed
+    // texture in it is what a grab pass is for.
+    ShaderPropertySheet& properties = const_cast<ShaderPassContext&>(context).properties;
+    RenderTexture::SetTextureWithUnitScale(
+        properties, pass.grabTextureName != -1 ? pass.grabTextureName : DefaultGrabTextureName(), texture);
 }
 
 // The parameter values of one application live here from one apply to the next: pass
@@ -487,8 +558,11 @@ int32_t Pass::ComputePropertiesHash(const ShaderKeywordSet& keywords, const Shad
 
 void ReleaseGrabTextures()
 {
-    // The temporary pool takes these back once it exists; until then nothing was ever grabbed.
+    TempBufferPool& pool = GetTempBufferPool();
+    pool.ReleaseTempBuffer(s_GrabTextures.unnamed);
     s_GrabTextures.unnamed = nullptr;
+    for (const auto& [name, texture] : s_GrabTextures.named)
+        pool.ReleaseTempBuffer(texture);
     s_GrabTextures.named.clear();
 }
 

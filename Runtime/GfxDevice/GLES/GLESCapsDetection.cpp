@@ -382,6 +382,10 @@ void DetectGLESCaps(GLCallLayerGLES& layer, GraphicsCapabilities& caps, int32_t&
         caps.maxAnisotropy = layer.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT);
     caps.hasAnisoFilter = caps.maxAnisotropy > 1;
     caps.supportsRenderTextures = true;
+    caps.usesOpenGLConventions = true;
+    caps.hasRenderToCubemap = true;
+    caps.hasMipMappedRenderTextures = level != 1;
+    caps.resolvesRenderTexturesImplicitly = caps.hasMSAARenderToTexture;
     caps.hasStencil = true;
     caps.hasTwoSidedStencil = true;
     caps.has3DRandomWrite = caps.has3DTextures && caps.supportsComputeShaders;

@@ -1,9 +1,12 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Graphics/CurrentCameraView.h"
 #include "Runtime/Graphics/DeviceClear.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Tests/Runtime/Shaders/ShaderTreeTestSupport.h"
 
@@ -465,6 +468,48 @@ TEST_F(PassStateTests, GrabPassWithoutACameraDoesNothing)
     ReleaseGrabTextures();
     EXPECT_EQ(GetGrabTextureCount(), 0);
     grab->Release();
+}
+
+// With a camera rendering, an unnamed grab pass grabs every time: the previous texture goes back
+// to the pool (and so is the one handed out again), the grabbed one is published as
+// "_GrabTexture"; ReleaseGrabTextures returns it.
+TEST_F(PassStateTests, UnnamedGrabPassGrabsEveryTimeOverThePool)
+{
+    const GraphicsCapabilities savedCaps = GetGraphicsCaps();
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps.supportsRenderTextures = true;
+    caps.maxRenderTextureSize = 1024;
+    caps.npotSupportRT = kNPOTFull;
+    for (bool& supported : caps.renderTextureFormatSupport)
+        supported = true;
+    CurrentCameraView camera;
+    camera.pixelRect = {0, 0, 96, 48};
+    camera.targetWidth = 96.0f;
+    camera.targetHeight = 48.0f;
+    camera.isRendering = true;
+    SetCurrentCameraView(&camera);
+    TempBufferPool& pool = GetTempBufferPool();
+
+    auto* grab = MIREL_NEW(Pass, kMemShader, Pass::kGrab);
+    device.ClearCalls();
+    grab->Apply(0, nullptr, context, &shader);
+    grab->Apply(0, nullptr, context, &shader);
+    EXPECT_EQ(device.CallsOf("GrabIntoRenderTexture").size(), 2u);
+    EXPECT_EQ(GetGrabTextureCount(), 1);
+    EXPECT_EQ(pool.GetCreatedCount(), 1);
+    ShaderPropertySource source;
+    const TextureId published =
+        GetShaderTextureProperty(&context.properties, nullptr, GetPropertyID("_GrabTexture"), 5, source);
+    EXPECT_NE(published, 0u);
+    ReleaseGrabTextures();
+    EXPECT_EQ(GetGrabTextureCount(), 0);
+    EXPECT_EQ(pool.GetFreeCount(), 1u);
+    EXPECT_EQ(pool.GetTakenCount(), 0u);
+
+    grab->Release();
+    DestroyTempBufferPool();
+    SetCurrentCameraView(nullptr);
+    GetGraphicsCaps() = savedCaps;
 }
 
 TEST_F(PassStateTests, TextureValuesBindTheirTextureAndNameTheirFallback)
