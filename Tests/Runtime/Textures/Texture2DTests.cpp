@@ -332,6 +332,35 @@ TEST_F(Texture2DTest, MipsRebuildFromLevelZero)
     EXPECT_EQ(CountOf(log.Text(), "Rebuilding mipmaps of compressed textures is not supported"), 1u);
 }
 
+// A stored chain may stop before the full one: the rebuild makes only the levels it holds, and
+// a texture whose pixels hold one level rebuilds none.
+TEST_F(Texture2DTest, MipsRebuildOnlyTheLevelsAShortChainHolds)
+{
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->Resize(8, 8, kTexFormatAlpha8, kTextureCreateMipMaps, 1, 2, nullptr));
+    ImageBuffer top;
+    ASSERT_TRUE(texture->GetWritableImage(top, 0, 0));
+    std::memset(top.GetImageData(), 90, 64);
+    dynamic_array<uint8_t> bytes = WriteStored(*texture);
+    ASSERT_EQ(ReadInt(bytes, kMipCountAt), 2);
+    WriteInt(bytes, kImageSizeAt, 64 + 16);
+    WriteInt(bytes, kByteCountAt, 64 + 16);
+    Texture2D* read = Make();
+    ASSERT_TRUE(ReadStored(*read, bytes, 0));
+    ASSERT_NE(read->GetSharedData(), nullptr);
+    EXPECT_EQ(read->GetSharedData()->GetDataSize(), 80u + 1u);
+    read->UpdateMips();
+    ImageBuffer second;
+    ASSERT_TRUE(read->GetWritableImage(second, 0, 1));
+    EXPECT_EQ(second.GetImageData()[15], 90);
+
+    Texture2D* single = Make();
+    ASSERT_TRUE(single->Resize(8, 8, kTexFormatAlpha8, 0, 1, 4, nullptr));
+    EXPECT_EQ(single->GetMipCount(), 4);
+    EXPECT_EQ(single->GetSharedData()->GetImageSize(), 64);
+    single->UpdateMips();
+}
+
 TEST_F(Texture2DTest, StoredFormRoundTripsInEveryReadKind)
 {
     Texture2D* texture = Make();

@@ -112,6 +112,24 @@ TEST_F(Texture3DTest, MipsAverageInThreeDimensions)
     EXPECT_NEAR(int(texture->GetData()[8]), 150, 1);
 }
 
+// A stored volume with fewer levels than its full chain rebuilds only those.
+TEST_F(Texture3DTest, MipsRebuildOnlyTheStoredLevels)
+{
+    Texture3D* texture = Make();
+    ASSERT_TRUE(texture->Create(4, 4, 4, kTexFormatAlpha8, true));
+    std::memset(texture->GetData(), 70, 64);
+    dynamic_array<uint8_t> bytes = WriteStored(*texture);
+    constexpr size_t kMipCountAt = 20, kDataSizeAt = 24, kCountAt = 4 + 6 * 4 + 16;
+    WriteInt(bytes, kMipCountAt, 2);
+    WriteInt(bytes, kDataSizeAt, 72);
+    WriteInt(bytes, kCountAt, 72);
+    Texture3D* read = Make();
+    ASSERT_TRUE(ReadStored(*read, bytes, 0));
+    ASSERT_EQ(read->GetDataSize(), 72u);
+    read->UpdateMips();
+    EXPECT_EQ(read->GetData()[71], 70);
+}
+
 TEST_F(Texture3DTest, StoredFormRoundTripsAndShortImageDataIsRefused)
 {
     Texture3D* texture = Make();

@@ -1,0 +1,376 @@
+#include "Runtime/BaseClasses/ClassList.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageDecoder.h"
+#include "Runtime/Image/ImageEncoder.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Lighting/DrawPreparedSubMesh.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Textures/AsyncUploadQueue.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Runtime/Files/TempFolder.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+// A lit, textured cube drawn headless: a mesh in device buffers, a material of the built-in
+// "Standard" shader whose main texture came from a PNG, one directional light in the device's
+// built-in values; the centre pixel read back is the texel times (ambient + N.L x light), as the
+// test computes it.
+
+namespace
+{
+constexpr int32_t kRenderTextureARGB32 = 0;
+constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+constexpr int64_t kStandardPathID = 200;
+// The texel every texel of the texture holds, the light and the ambient.
+constexpr uint8_t kTexel[4] = {200, 150, 100, 255};
+constexpr float kLightColour[3] = {0.8f, 0.7f, 0.6f};
+constexpr float kAmbient[3] = {0.2f, 0.25f, 0.1f};
+// The cube turns this far about y; the light shines along +z (towards the viewer's far side), so
+// the face that looks at the viewer gets N.L = cos of the turn.
+constexpr float kTurn = 0.5235988f;
+
+class LitCubeGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
+{
+protected:
+    static constexpr int32_t kSize = 16;
+
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        // The classes the shader, the material, the texture and the mesh need.
+        if (FindClassRecord(Mirel::Material::kClassID) == nullptr)
+        {
+            static const ImplementedClass kClasses[] = {
+                Abstract<Object>(),
+                Abstract<GameManager>(),
+                Abstract<GlobalGameManager>(),
+                Concrete<EditorExtension>(),
+                Abstract<NamedObject>(),
+                Concrete<TextAsset>(),
+                ConcreteWithMode<Shader>(),
+                Concrete<ScriptMapper>(),
+                Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+                Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+                Concrete<Texture2D>(),
+                Concrete<Mesh>(),
+            };
+            RegisterClassList(kClasses, std::size(kClasses));
+            InitializeClassRegistry();
+            RunClassInitCallbacks();
+        }
+        if (GetFileSystemPtr() == nullptr)
+            CreateFileSystem();
+    }
+    static void TearDownTestSuite()
+    {
+        RunClassCleanupCallbacks();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        const int32_t level = GetParam();
+        if (!MakeContext(level))
+            GTEST_SKIP() << "no context at level " << level;
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, level);
+        }
+        ASSERT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Device->SetViewport({0, 0, kSize, kSize});
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            for (Object* object : m_Made)
+                DestroySingleObject(object);
+            if (m_Standard != nullptr)
+                DestroySingleObject(m_Standard);
+            GetResourceManagerBuiltins().UnloadBuiltinResources();
+            Shader::DeleteDefaultShader();
+            DestroyBuiltinResources();
+            CreateBuiltinResources();
+            CleanupPersistentManager();
+            LogCapture capture;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    Shader* LoadStandard()
+    {
+        LogCapture capture;
+        const InstanceID id =
+            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kStandardPathID);
+        m_Standard = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        return m_Standard != nullptr && m_Standard->IsSupported() ? m_Standard : nullptr;
+    }
+
+    // A 4 x 4 texture of one texel, through a PNG and the engine's decoder.
+    Texture2D* MakePNGTexture()
+    {
+        ImageBuffer source;
+        source.Allocate(4, 4, kTexFormatRGBA32);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                std::copy(std::begin(kTexel), std::end(kTexel), source.GetRowPtr(y) + x * 4);
+        dynamic_array<uint8_t> png;
+        EXPECT_TRUE(EncodeImageToPNG(source, png));
+        source.FreePixels();
+        auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(texture);
+        EXPECT_TRUE(texture->Resize(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        PngDecoder decoder;
+        ImageDecoder::SetMemoryInput(decoder, png.data(), png.size());
+        ImageBuffer level;
+        EXPECT_TRUE(texture->GetWritableImage(level, 0, 0));
+        decoder.Decode(level.GetImageData(), level.GetRowBytes(), true, kTexFormatRGBA32);
+        EXPECT_FALSE(decoder.HasFailed());
+        return texture;
+    }
+
+    // A unit cube, each face with its own four vertices, normals and texture coordinates.
+    Mesh* MakeCube()
+    {
+        auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(mesh);
+        std::vector<Vector3f> positions, normals;
+        std::vector<float> uv;
+        std::vector<int32_t> indices;
+        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int32_t a = 0; a < 3; ++a)
+        {
+            for (float sign : {-1.0f, 1.0f})
+            {
+                const Vector3f n = axes[a] * sign;
+                const Vector3f u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
+                const int32_t first = int32_t(positions.size());
+                const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+                for (const auto& c : corners)
+                {
+                    positions.push_back(n * 0.5f + u * (0.5f * c[0]) + v * (0.5f * c[1]));
+                    normals.push_back(n);
+                    uv.push_back(0.5f + 0.5f * c[0]);
+                    uv.push_back(0.5f + 0.5f * c[1]);
+                }
+                // Counter-clockwise seen from outside the face.
+                const bool flip = sign < 0;
+                const int32_t quad[6] = {0, 1, 2, 0, 2, 3};
+                const int32_t quadFlipped[6] = {0, 2, 1, 0, 3, 2};
+                for (int32_t i : (flip ? quadFlipped : quad))
+                    indices.push_back(first + i);
+            }
+        }
+        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+        mesh->SetUV(0, uv.data(), uint32_t(positions.size()));
+        EXPECT_TRUE(mesh->SetTrianglesFromScript(indices.data(), uint32_t(indices.size()), 0));
+        return mesh;
+    }
+
+    void SetLight()
+    {
+        BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+        values.Vector(FindVectorParam("_LightColor0")) = {kLightColour[0], kLightColour[1], kLightColour[2], 1};
+        values.Vector(FindVectorParam("_WorldSpaceLightPos0")) = {0, 0, -1, 0};
+        values.Vector(FindVectorParam("glstate_lightmodel_ambient")) = {kAmbient[0], kAmbient[1], kAmbient[2], 1};
+    }
+
+    void DrawCube(Mesh& mesh, Mirel::Material& material)
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        Matrix4x4f world;
+        const float c = std::cos(kTurn), s = std::sin(kTurn);
+        world.SetAxes(Vector3f(c, 0, -s), Vector3f(0, 1, 0), Vector3f(s, 0, c));
+        m_Device->SetProjectionMatrix(identity);
+        m_Device->SetViewMatrix(identity);
+        m_Device->SetWorldMatrix(world);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        const ShaderChannelBindings* bindings = material.SetPass(0, m_Context, 0);
+        ASSERT_NE(bindings, nullptr);
+        MeshDrawRecord record;
+        ASSERT_TRUE(mesh.PrepareDrawBuffers(record, bindings->channelMask, nullptr, false));
+        DrawPreparedSubMesh(record, mesh, *bindings, 0);
+    }
+
+    std::array<int32_t, 4> Centre()
+    {
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        const uint8_t* p = &pixels[(size_t(kSize / 2) * kSize + kSize / 2) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // The texel lit as the shader lights it: the face towards the viewer has the turned -z normal.
+    static std::array<int32_t, 4> Expected()
+    {
+        const float nDotL = std::cos(kTurn);
+        std::array<int32_t, 4> e {};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            const float lit = float(kTexel[i]) / 255.0f * (kAmbient[i] + nDotL * kLightColour[i]);
+            e[size_t(i)] = int32_t(std::lround(std::min(lit, 1.0f) * 255.0f));
+        }
+        e[3] = kTexel[3];
+        return e;
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    Shader* m_Standard = nullptr;
+    ShaderPassContext m_Context;
+    std::vector<Object*> m_Made;
+};
+} // namespace
+
+TEST_P(LitCubeGLESTests, TheCentreIsTheTexelLitByTheLightOverTheAmbient)
+{
+    Shader* standard = LoadStandard();
+    ASSERT_NE(standard, nullptr);
+    Texture2D* texture = MakePNGTexture();
+    texture->UploadTexture(false);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*standard, 0);
+    m_Made.push_back(material);
+    material->SetTexture(GetPropertyID("_MainTex"), texture);
+    Mesh* cube = MakeCube();
+    SetLight();
+    DrawCube(*cube, *material);
+    const std::array<int32_t, 4> centre = Centre();
+    const std::array<int32_t, 4> expected = Expected();
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_NEAR(centre[c], expected[c], 2) << "channel " << c;
+}
+
+// The same texture streamed: its pixels in a stream file of the data folder, read and uploaded by
+// the upload queue while the load waits, and the same pixel comes back.
+TEST_P(LitCubeGLESTests, AStreamedTextureLightsTheSamePixel)
+{
+    Shader* standard = LoadStandard();
+    ASSERT_NE(standard, nullptr);
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    SetCurrentDirectoryPath(folder.PathOf("").c_str());
+    const bool madeReadManager = GetAsyncReadManager() == nullptr;
+    if (madeReadManager)
+        CreateAsyncReadManager();
+    RuntimeCallbackRegistry runtime;
+    RegisterAsyncUploadQueueModule(runtime);
+    runtime.RunInitializeCallbacks();
+    InstallAsyncUploadQueue();
+
+    // Stored as the content builder stores a streamed texture: the pixels in "cube.resS", the
+    // texture unreadable and without them.
+    Texture2D* source = MakePNGTexture();
+    const SharedTextureData& pixels = *source->GetSharedData();
+    {
+        std::ofstream out(folder.PathOf("cube.resS"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pixels.GetData()), std::streamsize(pixels.GetImageSize()));
+    }
+    source->GetStreamData().size = uint32_t(pixels.GetImageSize());
+    source->GetStreamData().path = "cube.resS";
+    source->SetIsReadable(false);
+    source->ReleaseData();
+    dynamic_array<uint8_t> stored;
+    {
+        MemoryCacheWriter sink(stored);
+        BinaryWriteTransfer write(kNoTransferOptions);
+        write.Begin(sink);
+        source->TransferWrite(write);
+        ASSERT_TRUE(write.Finish());
+    }
+    auto* streamed = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(streamed);
+    {
+        MemoryCacheReader reader(stored);
+        BinaryReadTransfer read(kReadWriteFromSerializedFile, kMemDefault);
+        read.Init(reader, 0, stored.size());
+        streamed->TransferRead(read);
+        ASSERT_FALSE(read.IsCorrupted());
+    }
+    EXPECT_EQ(streamed->GetSharedData(), nullptr);
+    streamed->PrepareAfterLoadThreaded();
+    streamed->InitializeAfterLoad(0);
+    EXPECT_TRUE(streamed->IsUploaded());
+
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*standard, 0);
+    m_Made.push_back(material);
+    material->SetTexture(GetPropertyID("_MainTex"), streamed);
+    Mesh* cube = MakeCube();
+    SetLight();
+    DrawCube(*cube, *material);
+    const std::array<int32_t, 4> centre = Centre();
+    const std::array<int32_t, 4> expected = Expected();
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_NEAR(centre[c], expected[c], 2) << "channel " << c;
+
+    SetAsyncUploadHooks(nullptr);
+    runtime.RunCleanupCallbacks();
+    if (madeReadManager)
+        DestroyAsyncReadManager();
+    ClearCurrentDirectory();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LitCubeGLESTests, testing::Values(1, 3));
