@@ -12,6 +12,7 @@
 class GfxDevice;
 class SharedTextureData;
 struct AsyncUploadRequest;
+struct Rectf;
 
 // Texture2D's creation flags.
 enum Texture2DCreationFlags : uint32_t
@@ -118,6 +119,12 @@ public:
     bool EncodeToPNG(dynamic_array<uint8_t>& output);
     bool ResizeChecked(int32_t width, int32_t height, int32_t format, bool mipMapped);
     void ApplyWithOptions(bool updateMipmaps, bool makeNoLongerReadable);
+    // Packs count textures (null entries allowed: they get an empty rectangle) into atlas, at most
+    // maxAtlasSize (and the device's largest texture) an edge; rectsOut gets each one's rectangle
+    // in normalised atlas coordinates. uploadWhenDone rebuilds the atlas's mips and uploads it
+    // (TexturePacking.cpp).
+    static bool PackTextures(Texture2D& atlas, int32_t maxAtlasSize, int32_t count, Texture2D* const* textures,
+                             Rectf* rectsOut, int32_t padding, bool uploadWhenDone, bool makeNoLongerReadable);
 
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
