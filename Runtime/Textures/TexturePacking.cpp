@@ -258,14 +258,16 @@ bool BuildTextureAtlas(Texture2D& atlas, int32_t maxSize, const std::vector<Text
             if (++shrinks >= kMaxShrinkRounds)
                 return false;
         }
+        // Growth stops at the maximum, which need not be a power of two: doubling past it would
+        // make an atlas larger than asked for (or never reach the shrinking rounds).
         else if (width == max)
-            height *= 2;
+            height = std::min(height * 2, max);
         else if (height == max)
-            width *= 2;
+            width = std::min(width * 2, max);
         else if (width >= height)
-            height *= 2;
+            height = std::min(height * 2, max);
         else
-            width *= 2;
+            width = std::min(width * 2, max);
     }
 
     const GraphicsCapabilities& caps = GetGraphicsCaps();

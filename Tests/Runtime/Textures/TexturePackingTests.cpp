@@ -208,6 +208,18 @@ TEST_F(TexturePackingTest, TexturesThatDoNotFitShrinkOrFail)
     EXPECT_EQ(out[0], Rectf(9, 9, 9, 9)) << "no rectangle is written";
 }
 
+// Growth stops at a maximum that is not a power of two; what still does not fit there shrinks.
+TEST_F(TexturePackingTest, AtlasNeverExceedsANonPowerOfTwoMaximum)
+{
+    Texture2D* tall = Make(8, 24, kTexFormatARGB32);
+    Texture2D* const inputs[] = {tall};
+    Rectf rect;
+    ASSERT_TRUE(Texture2D::PackTextures(*atlas, 24, 1, inputs, &rect, 2, false, false));
+    EXPECT_LE(atlas->GetWidth(), 24);
+    EXPECT_LE(atlas->GetHeight(), 24);
+    EXPECT_FLOAT_EQ(rect.height * float(atlas->GetHeight()), 18.0f) << "shrunk to three quarters";
+}
+
 TEST_F(TexturePackingTest, UnreadableAtlasOnRequestAndPadding)
 {
     Texture2D* const inputs[] = {Solid(8, 5)};
