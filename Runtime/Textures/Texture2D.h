@@ -179,6 +179,23 @@ protected:
     int32_t m_AsyncUploadCount = 0;
 };
 
+// The natives behind the script calls of MirelEngine.Texture2D (Texture2DPixels.cpp); the script
+// layer raises its exceptions on what they answer.
+// Internal_Create: Resize, the stored colour space (sRGB unless linear) and the initialisation of
+// an object made from code. False when Resize refused: the caller destroys the texture.
+bool InitializeScriptTexture2D(Texture2D& texture, int32_t width, int32_t height, int32_t format, bool mipMapped,
+                               bool linear, void* nativeTexture);
+// GetPixels32: the colours a level's result holds (each edge at least the format's block edge), or
+// -1 for a mip level outside the chain (logged).
+int32_t GetScriptPixels32Count(const Texture2D& texture, int32_t mip);
+// ReadPixels on image 0, flipped when the device inverts its projection.
+void ScriptReadPixels(Texture2D& texture, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height,
+                      int32_t destX, int32_t destY, bool recalculateMipMaps);
+// PackTextures: textures that are not readable are logged and packed as null entries; the atlas is
+// uploaded when done. False when the packing failed.
+bool ScriptPackTextures(Texture2D& atlas, Texture2D* const* textures, int32_t count, int32_t padding,
+                        int32_t maximumAtlasSize, bool makeNoLongerReadable, Rectf* rects);
+
 // The device size of one edge: rounded up to the format's block, and to a power of two where the
 // device needs one (block formats on devices that need it, mip-mapped textures without full
 // non-power-of-two support, any texture without it).

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -389,4 +390,52 @@ void Texture2D::ApplyWithOptions(bool updateMipmaps, bool makeNoLongerReadable)
         Apply();
     else
         UploadNow();
+}
+
+bool InitializeScriptTexture2D(Texture2D& texture, int32_t width, int32_t height, int32_t format, bool mipMapped,
+                               bool linear, void* nativeTexture)
+{
+    if (!texture.Resize(width, height, format, mipMapped ? uint32_t(kTextureCreateMipMaps) : 0u, 1, -1,
+                        nativeTexture))
+        return false;
+    texture.SetStoredColorSpace(linear ? 0 : 1);
+    texture.InitializeAfterLoad(4);
+    return true;
+}
+
+int32_t GetScriptPixels32Count(const Texture2D& texture, int32_t mip)
+{
+    const int32_t mipCount = texture.GetMipmapCount();
+    if (mip < 0 || mip >= mipCount)
+    {
+        MIREL_LOG_ERROR("GetPixels32 failed: invalid miplevel, must be between 0 and %d", mipCount);
+        return -1;
+    }
+    const int32_t edge = std::max(GetTextureFormatMinBlockSize(texture.GetFormat()), 1);
+    const int64_t count = int64_t(std::max(texture.GetWidth() >> mip, edge)) * std::max(texture.GetHeight() >> mip, edge);
+    return int32_t(std::min<int64_t>(count, INT32_MAX));
+}
+
+void ScriptReadPixels(Texture2D& texture, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height,
+                      int32_t destX, int32_t destY, bool recalculateMipMaps)
+{
+    const GfxDevice* device = GetGfxDevicePtr();
+    const bool flip = device != nullptr && device->GetInvertProjectionMatrix();
+    texture.ReadPixels(0, sourceX, sourceY, width, height, destX, destY, flip, recalculateMipMaps);
+}
+
+bool ScriptPackTextures(Texture2D& atlas, Texture2D* const* textures, int32_t count, int32_t padding,
+                        int32_t maximumAtlasSize, bool makeNoLongerReadable, Rectf* rects)
+{
+    if (count < 0 || (count > 0 && textures == nullptr))
+        return false;
+    std::vector<Texture2D*> readable(textures, textures + count);
+    for (Texture2D*& texture : readable)
+        if (texture != nullptr && !texture->IsReadable())
+        {
+            LogTextureError("Texture atlas needs textures to have Readable flag set!", texture->GetInstanceID());
+            texture = nullptr;
+        }
+    return Texture2D::PackTextures(atlas, maximumAtlasSize, int32_t(readable.size()), readable.data(), rects, padding,
+                                   true, makeNoLongerReadable);
 }

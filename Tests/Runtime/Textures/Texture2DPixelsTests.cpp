@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Textures/TextureKindsSupport.h"
@@ -286,5 +287,48 @@ TEST_F(Texture2DPixelsTest, ReadPixelsFlipsTheReadRows)
     EXPECT_EQ(view.GetRowPtr(1)[4 + 2], 12);
     EXPECT_EQ(view.GetRowPtr(3)[4 + 2], 10);
     EXPECT_EQ(view.GetRowPtr(0)[4 + 0], 0);
+}
+// What the script calls add to the pixel operations.
+TEST_F(Texture2DPixelsTest, ScriptNatives)
+{
+    Texture2D* created = Make(0, 0, 0);
+    EXPECT_FALSE(InitializeScriptTexture2D(*created, -4, 4, kTexFormatRGBA32, false, false, nullptr));
+    ASSERT_TRUE(InitializeScriptTexture2D(*created, 16, 16, kTexFormatDXT1, true, false, nullptr));
+    EXPECT_EQ(created->GetStoredColorSpace(), 1);
+    // Mip 3 is 2 x 2 but reads as one 4 x 4 block.
+    EXPECT_EQ(GetScriptPixels32Count(*created, 3), 16);
+    EXPECT_EQ(GetScriptPixels32Count(*created, 0), 256);
+    {
+        LogCapture log;
+        EXPECT_EQ(GetScriptPixels32Count(*created, 5), -1);
+        EXPECT_EQ(Count(log, "GetPixels32 failed: invalid miplevel, must be between 0 and 5"), 1);
+    }
+    Texture2D* linear = Make(0, 0, 0);
+    ASSERT_TRUE(InitializeScriptTexture2D(*linear, 4, 4, kTexFormatRGBA32, false, true, nullptr));
+    EXPECT_EQ(linear->GetStoredColorSpace(), 0);
+
+    // Read back flipped while the device inverts its projection.
+    Texture2D* target = Make(4, 4, kTexFormatARGB32);
+    device.SetInvertProjectionMatrix(true);
+    ScriptReadPixels(*target, 0, 10, 1, 2, 0, 0, false);
+    device.SetInvertProjectionMatrix(false);
+    ImageBuffer view;
+    ASSERT_TRUE(target->GetWritableImage(view, 0, 0));
+    EXPECT_EQ(view.GetRowPtr(0)[2], 11);
+    EXPECT_EQ(view.GetRowPtr(1)[2], 10);
+
+    // Unreadable textures are packed as null entries.
+    Texture2D* atlas = Make(0, 0, 0);
+    Texture2D* hidden = Make(4, 4, kTexFormatRGBA32);
+    hidden->SetIsReadable(false);
+    Texture2D* shown = Make(4, 4, kTexFormatRGBA32);
+    Texture2D* const inputs[] = {hidden, shown};
+    Rectf rects[2];
+    LogCapture log;
+    ASSERT_TRUE(ScriptPackTextures(*atlas, inputs, 2, 0, 64, false, rects));
+    EXPECT_EQ(Count(log, "Texture atlas needs textures to have Readable flag set!"), 1);
+    EXPECT_EQ(rects[0], Rectf());
+    EXPECT_EQ(rects[1], Rectf(0, 0, 1, 1));
+    EXPECT_FALSE(ScriptPackTextures(*atlas, nullptr, 2, 0, 64, false, rects));
 }
 } // namespace
