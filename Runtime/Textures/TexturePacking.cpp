@@ -305,6 +305,8 @@ bool BuildTextureAtlas(Texture2D& atlas, int32_t maxSize, const std::vector<Text
         else
             CopyUncompressed(atlas, entry, tree, padding, scratch);
     }
+    // An image buffer does not free its own block.
+    scratch.FreePixels();
     return true;
 }
 
