@@ -39,6 +39,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/PassState.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -209,6 +210,8 @@ bool PlayerInitEngineGraphics()
     UpdateBuiltinTimeAndColorSpaceValues(-1.0f);
     // The error shader's tree is the default tree of every shader that cannot run.
     Shader::GetErrorShader();
+    // Every built-in texture property ("white", "bump", the dither masks) has its texture.
+    GetBuiltinTextures();
     // The script manager has opened its assemblies now. Every script builds on the engine's own:
     // without them the player has no script to run.
     if (s_ScriptingStarted)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -10,6 +12,7 @@
 class GfxDevice;
 class SharedTextureData;
 struct AsyncUploadRequest;
+struct Rectf;
 
 // Texture2D's creation flags.
 enum Texture2DCreationFlags : uint32_t
@@ -92,6 +95,37 @@ public:
     void DestroyGfxTexture();
     void UpdatePowerOfTwoFlag();
 
+    // Pixel access (Texture2DPixels.cpp). frame is the image (the face of a cube map); reads give
+    // opaque white on any failure; every failure is logged.
+    // True with pixel data of a non-empty size; else logs (once per text) why not.
+    bool CheckReadable() const;
+    void SetPixel(int32_t frame, int32_t x, int32_t y, const ColorRGBAf& colour);
+    ColorRGBAf GetPixel(int32_t frame, int32_t x, int32_t y) const;
+    ColorRGBAf GetPixelBilinear(int32_t frame, float u, float v) const;
+    void SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, const ColorRGBAf* colours,
+                   int32_t colourCount, int32_t mip, int32_t frame);
+    bool GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t mip, ColorRGBAf* colours,
+                   int32_t frame) const;
+    bool GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t mip, ColorRGBA32* colours,
+                   int32_t frame) const;
+    // Level mip of image 0 into destination (capacity colours), decompressing block formats.
+    bool GetPixels32(int32_t mip, ColorRGBA32* destination, int32_t capacity) const;
+    // Nothing unless count is the level's width x height.
+    void SetPixels32(int32_t mip, const ColorRGBA32* colours, int32_t count);
+    // A rectangle of the active render target into level 0 of image frame at (destX, destY),
+    // clipped to the target and to the texture. Nothing is uploaded.
+    void ReadPixels(int32_t frame, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height, int32_t destX,
+                    int32_t destY, bool flipVertically, bool recalculateMipMaps);
+    bool EncodeToPNG(dynamic_array<uint8_t>& output);
+    bool ResizeChecked(int32_t width, int32_t height, int32_t format, bool mipMapped);
+    void ApplyWithOptions(bool updateMipmaps, bool makeNoLongerReadable);
+    // Packs count textures (null entries allowed: they get an empty rectangle) into atlas, at most
+    // maxAtlasSize (and the device's largest texture) an edge; rectsOut gets each one's rectangle
+    // in normalised atlas coordinates. uploadWhenDone rebuilds the atlas's mips and uploads it
+    // (TexturePacking.cpp).
+    static bool PackTextures(Texture2D& atlas, int32_t maxAtlasSize, int32_t count, Texture2D* const* textures,
+                             Rectf* rectsOut, int32_t padding, bool uploadWhenDone, bool makeNoLongerReadable);
+
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsReadAllowed() const { return m_ReadAllowed; }
@@ -144,6 +178,23 @@ protected:
     AsyncUploadRequest* m_AsyncUpload = nullptr;
     int32_t m_AsyncUploadCount = 0;
 };
+
+// The natives behind the script calls of MirelEngine.Texture2D (Texture2DPixels.cpp); the script
+// layer raises its exceptions on what they answer.
+// Internal_Create: Resize, the stored colour space (sRGB unless linear) and the initialisation of
+// an object made from code. False when Resize refused: the caller destroys the texture.
+bool InitializeScriptTexture2D(Texture2D& texture, int32_t width, int32_t height, int32_t format, bool mipMapped,
+                               bool linear, void* nativeTexture);
+// GetPixels32: the colours a level's result holds (each edge at least the format's block edge), or
+// -1 for a mip level outside the chain (logged).
+int32_t GetScriptPixels32Count(const Texture2D& texture, int32_t mip);
+// ReadPixels on image 0, flipped when the device inverts its projection.
+void ScriptReadPixels(Texture2D& texture, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height,
+                      int32_t destX, int32_t destY, bool recalculateMipMaps);
+// PackTextures: textures that are not readable are logged and packed as null entries; the atlas is
+// uploaded when done. False when the packing failed.
+bool ScriptPackTextures(Texture2D& atlas, Texture2D* const* textures, int32_t count, int32_t padding,
+                        int32_t maximumAtlasSize, bool makeNoLongerReadable, Rectf* rects);
 
 // The device size of one edge: rounded up to the format's block, and to a power of two where the
 // device needs one (block formats on devices that need it, mip-mapped textures without full
