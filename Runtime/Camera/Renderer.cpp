@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Graphics/LocalBounds.h"
 #include "Runtime/Materials/Material.h"
@@ -71,6 +72,12 @@ T* Resolve(PPtr<T> reference)
 Transform* s_IdentityTransform = nullptr;
 GameObject* s_IdentityGameObject = nullptr;
 
+// A loaded scene's renderers join at once rather than a frame later.
+void FlushAfterSceneLoad(int32_t, InitializeAfterLoadQueue&, int32_t)
+{
+    Renderer::UpdateAllSceneMemberships(true);
+}
+
 bool RendererLocalBounds(const GameObject& gameObject, LocalBounds& bounds)
 {
     Renderer* renderer = gameObject.QueryComponent<Renderer>();
@@ -109,6 +116,7 @@ Renderer::~Renderer()
 void Renderer::InitializeClass()
 {
     SetLocalBoundsQuery(&RendererLocalBounds);
+    GetGlobalCallbacks().sceneAwakened.Register(&FlushAfterSceneLoad);
     if (GetMessageHandler() == nullptr)
         return;
     RegisterClassMessageHandler(kClassID, kOnTransformChanged, &Renderer::OnTransformChangedMessage, kMessageParamInt);
@@ -118,6 +126,7 @@ void Renderer::InitializeClass()
 void Renderer::CleanupClass()
 {
     SetLocalBoundsQuery(nullptr);
+    GetGlobalCallbacks().sceneAwakened.Unregister(&FlushAfterSceneLoad);
     s_IdentityTransform = nullptr;
     s_IdentityGameObject = nullptr;
 }

@@ -3,14 +3,17 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/LocalBounds.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RendererComponentTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +339,60 @@ TEST_F(RendererComponentTest, LocalBoundsAnswerIsTheRendererBoxInLocalSpace)
     GameObject& bare = CreateGameObject("bare", "Transform", nullptr);
     m_Objects.push_back(&bare);
     EXPECT_FALSE(CalculateLocalBounds(bare, bounds));
+}
+
+TEST_F(RendererComponentTest, StoredFieldsInOrderWithTheirFlags)
+{
+    TestDrawable& drawable = Make(false);
+    TypeTree tree;
+    tree.Reset();
+    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &drawable, sizeof(TestDrawable));
+    drawable.TransferGenerateTypeTree(transfer);
+    const std::string dump = Dump(tree, "meta");
+    const char* const fields[] = {
+        "  bool m_Enabled 0x4001\n",
+        "  UInt8 m_CastShadows 0x0\n",
+        "  bool m_ReceiveShadows 0x4000\n",
+        "  UInt16 m_LightmapIndex 0x800001\n",
+        "  UInt16 m_LightmapIndexDynamic 0x800001\n",
+        "  Vector4f m_LightmapTilingOffset 0xa00001\n",
+        "  Vector4f m_LightmapTilingOffsetDynamic 0xa00001\n",
+        "  vector m_Materials 0x0\n",
+        "  vector m_SubsetIndices 0x1\n",
+        "  PPtr<Transform> m_StaticBatchRoot 0x1\n",
+        "  bool m_UseLightProbes 0x4000\n",
+        "  int m_ReflectionProbeUsage 0x0\n",
+        "  PPtr<Transform> m_ProbeAnchor 0x4000\n",
+        "  int m_SortingLayerID 0x1\n",
+        "  SInt16 m_SortingOrder 0x4001\n",
+    };
+    size_t at = 0;
+    for (const char* field : fields)
+    {
+        const size_t found = dump.find(field, at);
+        ASSERT_NE(found, std::string::npos) << field << dump;
+        at = found;
+    }
+}
+
+TEST_F(RendererComponentTest, StoredValuesRoundTripAndTheProbeModeBecomesAFlag)
+{
+    TestDrawable& source = Make(false);
+    source.SetMaterialCount(2);
+    source.SetSubsetIndex(1, 4);
+    source.SetLightmapIndexChecked(7, 0);
+    source.SetSortingOrder(-3);
+    source.SetLightProbeUsage(2);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToBytes(source, bytes, kNoTransferOptions));
+    TestDrawable& target = Make(false);
+    target.SetLightProbeUsage(1);
+    ASSERT_TRUE(ReadObjectFromBytes(target, bytes, kNoTransferOptions));
+    EXPECT_EQ(target.GetMaterialCount(), 2);
+    EXPECT_EQ(target.GetSubsetIndex(1), 4);
+    EXPECT_EQ(target.GetLightmapIndex(0), 7);
+    EXPECT_EQ(target.GetSortingOrder(), -3);
+    EXPECT_EQ(target.GetLightProbeUsage(), 0);
 }
 
 TEST(RendererBoxes, FiniteCheckAndBoxHelpers)
