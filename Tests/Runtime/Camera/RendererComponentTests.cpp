@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/LocalBounds.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -259,6 +260,42 @@ TEST_F(RendererComponentTest, SlotCountAndSubsetIndices)
     EXPECT_TRUE(drawable.GetSubsetIndices().empty());
     drawable.SetMaterialCount(3);
     EXPECT_TRUE(drawable.GetSubsetIndices().empty());
+}
+
+TEST_F(RendererComponentTest, DefaultsOfANewRenderer)
+{
+    TestDrawable& drawable = Make(false);
+    EXPECT_TRUE(drawable.GetEnabled());
+    EXPECT_EQ(drawable.GetCastShadows(), kShadowCastingOn);
+    EXPECT_TRUE(drawable.GetReceiveShadows());
+    EXPECT_EQ(drawable.GetLightmapIndex(0), -1);
+    EXPECT_EQ(drawable.GetLightmapIndex(1), -1);
+    EXPECT_EQ(drawable.GetLightProbeUsage(), 1);
+    EXPECT_EQ(drawable.GetReflectionProbeUsage(), 1);
+    EXPECT_EQ(drawable.GetSortingKey(), 0x80008000u);
+    EXPECT_EQ(drawable.GetSceneHandle(), -1);
+    // Added through the game object, the renderer was reset to one empty slot.
+    EXPECT_EQ(drawable.GetMaterialCount(), 1);
+}
+
+TEST_F(RendererComponentTest, MaterialInstanceGrowsTheSlotsAndIsKept)
+{
+    TestDrawable& drawable = Make(false);
+    drawable.SetMaterialCount(0);
+    Mirel::Material* instance = drawable.GetMaterialInstance(0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(drawable.GetMaterialCount(), 1);
+    EXPECT_EQ(drawable.GetMaterial(0).GetInstanceID(), instance->GetInstanceID());
+    EXPECT_NE(instance, Mirel::Material::GetDefaultMaterial());
+    // Asked again, the slot already holds this renderer's instance.
+    EXPECT_EQ(drawable.GetMaterialInstance(0), instance);
+    EXPECT_EQ(drawable.GetMaterialCount(), 1);
+    Mirel::Material* third = drawable.GetMaterialInstance(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(drawable.GetMaterialCount(), 3);
+    EXPECT_TRUE(drawable.GetMaterial(1).IsNull());
+    EXPECT_EQ(drawable.GetMaterialInstance(-1), nullptr);
+    EXPECT_EQ(drawable.GetMaterialCount(), 3);
 }
 
 TEST_F(RendererComponentTest, BatchedRendererDrawsWithTheIdentityTransform)
