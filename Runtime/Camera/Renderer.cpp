@@ -31,7 +31,6 @@ namespace
 struct StoredVector4f
 {
     static const char* GetTypeString() { return "Vector4f"; }
-    static constexpr size_t kMinimumStoredSize = 16;
     float* value;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -70,7 +69,8 @@ T* Resolve(PPtr<T> reference)
 }
 
 Transform* s_IdentityTransform = nullptr;
-GameObject* s_IdentityGameObject = nullptr;
+// Kept by id: whoever destroys every object may take the hidden one too.
+InstanceID s_IdentityGameObject = 0;
 
 // A loaded scene's renderers join at once rather than a frame later.
 void FlushAfterSceneLoad(int32_t, InitializeAfterLoadQueue&, int32_t)
@@ -128,16 +128,16 @@ void Renderer::CleanupClass()
     SetLocalBoundsQuery(nullptr);
     GetGlobalCallbacks().sceneAwakened.Unregister(&FlushAfterSceneLoad);
     s_IdentityTransform = nullptr;
-    s_IdentityGameObject = nullptr;
+    s_IdentityGameObject = 0;
 }
 
 Transform* Renderer::GetIdentityTransform()
 {
-    if (s_IdentityTransform == nullptr || DereferenceInstanceID(s_IdentityGameObject->GetInstanceID()) == nullptr)
+    if (s_IdentityTransform == nullptr || DereferenceInstanceID(s_IdentityGameObject) == nullptr)
     {
         GameObject& gameObject = CreateGameObjectWithHideFlags("RendererIdentityTransform", true,
                                                               kIdentityTransformHideFlags, "Transform", nullptr);
-        s_IdentityGameObject = &gameObject;
+        s_IdentityGameObject = gameObject.GetInstanceID();
         s_IdentityTransform = gameObject.GetTransformPtr();
     }
     return s_IdentityTransform;

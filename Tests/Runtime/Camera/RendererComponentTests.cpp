@@ -296,6 +296,10 @@ TEST_F(RendererComponentTest, MaterialInstanceGrowsTheSlotsAndIsKept)
     EXPECT_TRUE(drawable.GetMaterial(1).IsNull());
     EXPECT_EQ(drawable.GetMaterialInstance(-1), nullptr);
     EXPECT_EQ(drawable.GetMaterialCount(), 3);
+    DestroyObjectHighLevel(instance);
+    DestroyObjectHighLevel(third);
+    // Made on first use, it is made again when destroyed.
+    DestroyObjectHighLevel(Mirel::Material::GetDefaultMaterial());
 }
 
 TEST_F(RendererComponentTest, BatchedRendererDrawsWithTheIdentityTransform)
@@ -313,6 +317,12 @@ TEST_F(RendererComponentTest, BatchedRendererDrawsWithTheIdentityTransform)
     AABB box;
     drawable.GetWorldAABB(box);
     EXPECT_FLOAT_EQ(box.m_Center.x, 0.0f);
+
+    // Destroyed with everything else, it is made again when next needed.
+    DestroyObjectHighLevel(&identity->GetGameObject());
+    Transform* again = Renderer::GetIdentityTransform();
+    ASSERT_NE(again, nullptr);
+    DestroyObjectHighLevel(&again->GetGameObject());
 }
 
 TEST_F(RendererComponentTest, ScaleOffsetWarnsOnlyForAChangeOnABatchedRenderer)
