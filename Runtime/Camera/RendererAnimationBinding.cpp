@@ -153,6 +153,19 @@ bool WriteMaterialValue(ShaderPropertySheet& sheet, uint32_t attribute, float va
     return component == 2 && id == s_EmissionColor.index;
 }
 
+bool GetEmissionToHandOver(const BaseRenderer& renderer, const ShaderPropertySheet& sheet, ColorRGBAf& outColor)
+{
+    const int32_t realtimeIndex = renderer.GetLightmapIndex(1);
+    if (realtimeIndex < 0 || realtimeIndex > 0xFFFD)
+        return false;
+    const int32_t index = sheet.FindPropertyIndex(kShaderPropertyVector, s_EmissionColor.index);
+    if (index < 0)
+        return false;
+    const ShaderVector4 value = sheet.GetVector(index);
+    outColor = ColorRGBAf(value.x, value.y, value.z, value.w);
+    return true;
+}
+
 int32_t EmissionColorPropertyID()
 {
     return s_EmissionColor.index;

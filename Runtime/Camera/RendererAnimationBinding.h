@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Math/Color.h"
+
 #include <cstdint>
 
 class BaseRenderer;
@@ -52,6 +54,9 @@ float ReadMaterialValue(const BaseRenderer& renderer, const ShaderPropertySheet*
 // Writes the bound value into a writable sheet and refreshes its hash. True when the write is
 // the blue component of "_EmissionColor", which the realtime GI runtime is told about.
 bool WriteMaterialValue(ShaderPropertySheet& sheet, uint32_t attribute, float value);
+// The emission colour to hand to the realtime GI runtime after such a write: only for a renderer
+// with a realtime lightmap (index at most 0xFFFD) whose sheet holds "_EmissionColor" as a vector.
+bool GetEmissionToHandOver(const BaseRenderer& renderer, const ShaderPropertySheet& sheet, ColorRGBAf& outColor);
 // The id of "_EmissionColor".
 int32_t EmissionColorPropertyID();
 } // namespace RendererAnimation

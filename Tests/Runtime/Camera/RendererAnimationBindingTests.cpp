@@ -185,6 +185,32 @@ TEST_F(MaterialValueTest, WritesComponentsIntoTheSheetAndFlagsTheEmissionBlue)
     EXPECT_EQ(EmissionColorPropertyID(), GetPropertyID("_EmissionColor"));
 }
 
+TEST_F(MaterialValueTest, EmissionIsHandedOverOnlyWithARealtimeLightmap)
+{
+    ShaderPropertySheet sheet(kMemShader);
+    ColorRGBAf color(9.0f, 9.0f, 9.0f, 9.0f);
+    m_Renderer.SetLightmapIndexChecked(3, 1);
+    // Nothing in the sheet yet.
+    EXPECT_FALSE(GetEmissionToHandOver(m_Renderer, sheet, color));
+    WriteMaterialValue(sheet, Bound("material._EmissionColor.r"), 0.25f);
+    WriteMaterialValue(sheet, Bound("material._EmissionColor.b"), 0.5f);
+    ASSERT_TRUE(GetEmissionToHandOver(m_Renderer, sheet, color));
+    EXPECT_EQ(color.r, 0.25f);
+    EXPECT_EQ(color.g, 0.0f);
+    EXPECT_EQ(color.b, 0.5f);
+    EXPECT_EQ(color.a, 0.0f);
+    struct Case
+    {
+        int32_t index;
+        bool handOver;
+    };
+    for (const Case& c : {Case{0, true}, Case{0xFFFD, true}, Case{0xFFFE, false}, Case{-1, false}})
+    {
+        m_Renderer.SetLightmapIndexChecked(c.index, 1);
+        EXPECT_EQ(GetEmissionToHandOver(m_Renderer, sheet, color), c.handOver) << c.index;
+    }
+}
+
 TEST_F(MaterialValueTest, KindThreeWritesNothing)
 {
     ShaderPropertySheet sheet(kMemShader);
