@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Math/Color.h"
 
 #include <cstdint>
 
 class Renderer;
+struct ColorRGBAf;
 
 // What the engine asks of the realtime global-illumination runtime through its slot
 // (GetEnlightenModule); the slot stays null while no runtime is installed. Main thread.
