@@ -55,6 +55,9 @@ public:
     uint32_t GetStaticCount() const { return m_StaticCount; }
     const SceneNode& GetNode(int32_t handle) const { return m_Nodes[size_t(handle)]; }
     const AABB& GetBounds(int32_t handle) const { return m_Bounds[size_t(handle)]; }
+    // For the node's own renderer refreshing its layer, flags and LOD data; a valid handle.
+    SceneNode& GetNodeForUpdate(int32_t handle) { return m_Nodes[size_t(handle)]; }
+    void SetBounds(int32_t handle, const AABB& bounds) { m_Bounds[size_t(handle)] = bounds; }
     uint8_t GetVisibility(int32_t handle) const { return m_Visibility[size_t(handle)]; }
     SceneNodeList GetStaticNodes() const { return {m_Bounds.data(), m_Nodes.data(), int32_t(m_StaticCount)}; }
     SceneNodeList GetDynamicNodes() const

@@ -181,3 +181,8 @@ BoundsMinMax TransformBoundsMinMax(const BoundsMinMax& box, const Matrix4x4f& ma
     BoundsOfPoints(corners, 8, &result.m_Min, &result.m_Max);
     return result;
 }
+
+AABB InverseTransformAABB(const AABB& box, const Matrix4x4f& worldToLocal)
+{
+    return TransformAABB(box, worldToLocal);
+}

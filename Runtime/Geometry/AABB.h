@@ -55,4 +55,11 @@ AABB UntransformAABBByPose(const AABB& box, const Vector3f& position, const Quat
 AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix);
 // The bounds of the eight corners transformed as points (upper 3x4, no projection).
 AABB TransformAABBByCorners(const AABB& box, const Matrix4x4f& matrix);
+// The box of a world box in the space the matrix leads into: the same rule as TransformAABB, the
+// matrix being the world-to-local one.
+AABB InverseTransformAABB(const AABB& box, const Matrix4x4f& worldToLocal);
+// 0 inside the box.
+inline float SqrDistanceToAABB(const AABB& box, const Vector3f& point) { return box.SquaredDistanceTo(point); }
+// The order of AABB::Corners.
+inline void GetBoxCorners(const AABB& box, Vector3f out[8]) { box.Corners(out); }
 BoundsMinMax TransformBoundsMinMax(const BoundsMinMax& box, const Matrix4x4f& matrix);

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -159,6 +160,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Mirel::ConfigurableJoint>(),
     // Cameras, render settings and animators.
     Concrete<Camera>(),
+    Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
     Concrete<RenderSettings>(),
     Concrete<Animator>(),
 };

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Tests/Runtime/Camera/RendererComponentTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Player/RegisterAllClasses.h"
@@ -17,6 +18,8 @@ public:
     void SetUp() override
     {
         RegisterAllClasses();
+        AddClassRegistration(RendererTesting::TestDrawable::kClassID, &RendererTesting::TestDrawable::RegisterClass,
+                             &RendererTesting::TestDrawable::InitializeClass, nullptr, nullptr);
         InitializeClassRegistry();
         if (GetMessageHandler() == nullptr)
             MessageRegistry::Initialize();
