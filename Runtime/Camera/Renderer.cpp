@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Graphics/LocalBounds.h"
@@ -109,6 +110,7 @@ Renderer::~Renderer()
 void Renderer::InitializeClass()
 {
     SetLocalBoundsQuery(&RendererLocalBounds);
+    RegisterRendererAnimationBindings();
     if (GetMessageHandler() == nullptr)
         return;
     RegisterClassMessageHandler(kClassID, kOnTransformChanged, &Renderer::OnTransformChangedMessage, kMessageParamInt);
@@ -117,6 +119,7 @@ void Renderer::InitializeClass()
 
 void Renderer::CleanupClass()
 {
+    UnregisterRendererAnimationBindings();
     SetLocalBoundsQuery(nullptr);
     s_IdentityTransform = nullptr;
     s_IdentityGameObject = nullptr;

@@ -3,8 +3,12 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
+#include "Runtime/Modules/IEnlighten.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 #include <climits>
@@ -171,3 +175,118 @@ int32_t EmissionColorPropertyID()
     return s_EmissionColor.index;
 }
 } // namespace RendererAnimation
+
+namespace
+{
+RendererAnimationBinding* s_MaterialSwap = nullptr;
+RendererMaterialAnimationBinding* s_MaterialValues = nullptr;
+
+Renderer& Target(const BoundCurve& bound)
+{
+    return *static_cast<Renderer*>(bound.targetObject);
+}
+} // namespace
+
+float RendererAnimationBinding::GetFloatValue(const BoundCurve&) const
+{
+    return 0.0f;
+}
+
+void RendererAnimationBinding::SetFloatValue(const BoundCurve&, float) const {}
+
+void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const
+{
+    Renderer& renderer = Target(bound);
+    if (bound.attribute < uint32_t(renderer.GetMaterialCount()))
+        renderer.SetMaterialAt(PPtr<Material>(instanceID), int32_t(bound.attribute));
+}
+
+int32_t RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+{
+    const Renderer& renderer = Target(bound);
+    if (bound.attribute >= uint32_t(renderer.GetMaterialCount()))
+        return 0;
+    return renderer.GetMaterial(int32_t(bound.attribute)).GetInstanceID();
+}
+
+bool RendererAnimationBinding::GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const
+{
+    return pptrCurve && RendererAnimation::ParseMaterialSlotPath(attribute, outBinding.attribute);
+}
+
+int32_t RendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const
+{
+    outBound.targetObject = &target;
+    outBound.attribute = binding.attribute;
+    return Material::kClassID;
+}
+
+float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) const
+{
+    const Renderer& renderer = Target(bound);
+    return RendererAnimation::ReadMaterialValue(renderer, renderer.GetCustomProperties(), bound.attribute);
+}
+
+void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
+{
+    Renderer& renderer = Target(bound);
+    ShaderPropertySheet& sheet = *renderer.GetWritablePropertySheet();
+    if (!RendererAnimation::WriteMaterialValue(sheet, bound.attribute, value))
+        return;
+    IEnlighten* gi = GetEnlightenModule();
+    ColorRGBAf emission;
+    if (gi != nullptr && RendererAnimation::GetEmissionToHandOver(renderer, sheet, emission))
+        gi->UpdateRendererEmission(renderer, emission);
+}
+
+void RendererMaterialAnimationBinding::SetPPtrValue(const BoundCurve&, int32_t) const {}
+
+int32_t RendererMaterialAnimationBinding::GetPPtrValue(const BoundCurve&) const
+{
+    return 0;
+}
+
+bool RendererMaterialAnimationBinding::GenerateBinding(const char* attribute, bool pptrCurve,
+                                                       GenericBinding& outBinding) const
+{
+    return !pptrCurve && RendererAnimation::ParseMaterialPropertyPath(attribute, outBinding.attribute);
+}
+
+int32_t RendererMaterialAnimationBinding::BindValue(Object& target, const GenericBinding& binding,
+                                                    BoundCurve& outBound) const
+{
+    outBound.targetObject = &target;
+    outBound.attribute = RendererAnimation::BindMaterialPropertyAttribute(binding.attribute);
+    return kBindingValueTypeFloat;
+}
+
+void RegisterRendererAnimationBindings()
+{
+    IAnimation* animation = GetAnimationModule();
+    if (animation == nullptr || s_MaterialSwap != nullptr)
+        return;
+    s_MaterialSwap = MIREL_NEW(RendererAnimationBinding, kMemAnimation);
+    s_MaterialValues = MIREL_NEW(RendererMaterialAnimationBinding, kMemAnimation);
+    animation->RegisterBinding(Renderer::kClassID, kRendererBindingIndex, s_MaterialSwap);
+    animation->RegisterBinding(Renderer::kClassID, kRendererMaterialBindingIndex, s_MaterialValues);
+}
+
+void UnregisterRendererAnimationBindings()
+{
+    if (s_MaterialSwap != nullptr)
+        MIREL_DELETE(s_MaterialSwap, kMemAnimation);
+    if (s_MaterialValues != nullptr)
+        MIREL_DELETE(s_MaterialValues, kMemAnimation);
+    s_MaterialSwap = nullptr;
+    s_MaterialValues = nullptr;
+}
+
+const RendererAnimationBinding* GetRendererAnimationBinding()
+{
+    return s_MaterialSwap;
+}
+
+const RendererMaterialAnimationBinding* GetRendererMaterialAnimationBinding()
+{
+    return s_MaterialValues;
+}

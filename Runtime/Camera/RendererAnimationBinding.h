@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/Modules/IAnimation.h"
 
 #include <cstdint>
 
@@ -60,3 +61,39 @@ bool GetEmissionToHandOver(const BaseRenderer& renderer, const ShaderPropertyShe
 // The id of "_EmissionColor".
 int32_t EmissionColorPropertyID();
 } // namespace RendererAnimation
+
+// Swaps the material of a slot (binding type 21, class 25): object-reference curves on the slot
+// paths. A slot at or past the slot count reads 0 and ignores writes.
+class RendererAnimationBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override;
+    void SetFloatValue(const BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
+    int32_t GetPPtrValue(const BoundCurve& bound) const override;
+    bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+};
+
+// Animates material values in the renderer's own sheet (binding type 22, class 25): float curves
+// on the value paths; the emission blue is handed to the realtime GI runtime.
+class RendererMaterialAnimationBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override;
+    void SetFloatValue(const BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
+    int32_t GetPPtrValue(const BoundCurve& bound) const override;
+    bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+};
+
+constexpr int32_t kRendererBindingIndex = 21;
+constexpr int32_t kRendererMaterialBindingIndex = 22;
+
+// The renderer class's set-up and clean-up: both bindings made and registered while an animation
+// module is installed, and freed.
+void RegisterRendererAnimationBindings();
+void UnregisterRendererAnimationBindings();
+const RendererAnimationBinding* GetRendererAnimationBinding();
+const RendererMaterialAnimationBinding* GetRendererMaterialAnimationBinding();

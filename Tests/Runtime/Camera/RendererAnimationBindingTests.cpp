@@ -1,9 +1,13 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
+#include "Runtime/Modules/IEnlighten.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Tests/Runtime/Camera/RendererComponentTestSupport.h"
 #include "Tests/Runtime/Camera/RendererTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include <vector>
 
 using Mirel::Material;
+using RendererTesting::TestDrawable;
 using RendererTesting::TestRenderer;
 using namespace RendererAnimation;
 
@@ -217,5 +222,192 @@ TEST_F(MaterialValueTest, KindThreeWritesNothing)
     const uint32_t attribute = (uint32_t(GetPropertyID("_Tint")) & kPropertyMask) | 0xC0000000u;
     EXPECT_FALSE(WriteMaterialValue(sheet, attribute, 1.0f));
     EXPECT_EQ(sheet.GetPropertyCount(), 0);
+}
+class RecordingAnimation : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding) override
+    {
+        registered.push_back({classID, bindingIndex, binding});
+    }
+    struct Registration
+    {
+        int32_t classID;
+        int32_t bindingIndex;
+        IAnimationBinding* binding;
+    };
+    std::vector<Registration> registered;
+};
+
+class RecordingEnlighten : public IEnlighten
+{
+public:
+    bool UpdateRendererEmission(Renderer& renderer, const ColorRGBAf& emission) override
+    {
+        renderers.push_back(&renderer);
+        colors.push_back(emission);
+        return true;
+    }
+    bool QueueRendererAlbedoUpdate(int32_t) override { return false; }
+    void LoadSceneGIData(int32_t) override {}
+    void LoadGIData(const core::string&) override {}
+    void QueueAllAlbedoUpdates() override {}
+
+    std::vector<Renderer*> renderers;
+    std::vector<ColorRGBAf> colors;
+};
+
+TEST(RendererBindingRegistration, RegistersBothBindingsOnlyWithAnAnimationModule)
+{
+    UnregisterRendererAnimationBindings();
+    ASSERT_EQ(GetAnimationModule(), nullptr);
+    RegisterRendererAnimationBindings();
+    EXPECT_EQ(GetRendererAnimationBinding(), nullptr);
+    EXPECT_EQ(GetRendererMaterialAnimationBinding(), nullptr);
+
+    RecordingAnimation animation;
+    SetAnimationModule(&animation);
+    RegisterRendererAnimationBindings();
+    ASSERT_EQ(animation.registered.size(), 2u);
+    EXPECT_EQ(animation.registered[0].classID, 25);
+    EXPECT_EQ(animation.registered[0].bindingIndex, 21);
+    EXPECT_EQ(animation.registered[0].binding, GetRendererAnimationBinding());
+    EXPECT_EQ(animation.registered[1].classID, 25);
+    EXPECT_EQ(animation.registered[1].bindingIndex, 22);
+    EXPECT_EQ(animation.registered[1].binding, GetRendererMaterialAnimationBinding());
+    EXPECT_NE(GetRendererAnimationBinding(), nullptr);
+    UnregisterRendererAnimationBindings();
+    EXPECT_EQ(GetRendererAnimationBinding(), nullptr);
+    EXPECT_EQ(GetRendererMaterialAnimationBinding(), nullptr);
+    SetAnimationModule(nullptr);
+}
+
+class RendererBindingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Renderer = static_cast<TestDrawable*>(
+            ProduceObject(TestDrawable::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Bound.targetObject = m_Renderer;
+    }
+    void TearDown() override
+    {
+        SetEnlightenModule(nullptr);
+        DestroySingleObject(m_Renderer);
+        for (Material* material : m_Materials)
+            DestroySingleObject(material);
+    }
+    InstanceID AddMaterial()
+    {
+        m_Materials.push_back(Material::Create());
+        return m_Materials.back()->GetInstanceID();
+    }
+    void Bind(const IAnimationBinding& binding, const char* path, bool pptr, int32_t valueType)
+    {
+        GenericBinding generated;
+        ASSERT_TRUE(binding.GenerateBinding(path, pptr, generated)) << path;
+        EXPECT_EQ(binding.BindValue(*m_Renderer, generated, m_Bound), valueType) << path;
+        EXPECT_EQ(m_Bound.targetObject, m_Renderer);
+    }
+
+    TestDrawable* m_Renderer = nullptr;
+    BoundCurve m_Bound;
+    std::vector<Material*> m_Materials;
+};
+
+TEST_F(RendererBindingTest, SwapsMaterialsOnlyWithinTheSlots)
+{
+    const RendererAnimationBinding binding;
+    GenericBinding generated;
+    EXPECT_FALSE(binding.GenerateBinding("m_Materials.Array.data[1]", false, generated));
+    EXPECT_FALSE(binding.GenerateBinding("m_Materials.Array.data[-1]", true, generated));
+
+    const InstanceID first = AddMaterial();
+    const InstanceID second = AddMaterial();
+    m_Renderer->SetMaterialCount(2);
+    m_Renderer->SetMaterialAt(PPtr<Material>(first), 0);
+
+    Bind(binding, "m_Materials.Array.data[1]", true, 21);
+    EXPECT_EQ(m_Bound.attribute, 1u);
+    EXPECT_EQ(binding.GetPPtrValue(m_Bound), 0);
+    binding.SetPPtrValue(m_Bound, second);
+    EXPECT_EQ(binding.GetPPtrValue(m_Bound), second);
+    EXPECT_EQ(m_Renderer->GetMaterial(1).GetInstanceID(), second);
+    EXPECT_EQ(binding.GetFloatValue(m_Bound), 0.0f);
+
+    // Binds, but past the slots: no slot is added and reads give 0.
+    Bind(binding, "m_Materials.Array.data[2]", true, 21);
+    binding.SetPPtrValue(m_Bound, first);
+    EXPECT_EQ(m_Renderer->GetMaterialCount(), 2);
+    EXPECT_EQ(binding.GetPPtrValue(m_Bound), 0);
+}
+
+TEST_F(RendererBindingTest, AnimatesValuesInTheRenderersOwnSheet)
+{
+    const RendererMaterialAnimationBinding binding;
+    GenericBinding generated;
+    EXPECT_FALSE(binding.GenerateBinding("material._Color.a", true, generated));
+
+    const int32_t color = GetPropertyID("_Color");
+    const float shared[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    Material* material = Material::Create();
+    m_Materials.push_back(material);
+    material->SetVector(color, shared);
+    m_Renderer->SetMaterialCount(1);
+    m_Renderer->SetMaterialAt(PPtr<Material>(material->GetInstanceID()), 0);
+
+    Bind(binding, "material._Color.a", false, 100002);
+    EXPECT_EQ(m_Bound.attribute, (uint32_t(color) & 0x0FFFFFFFu) | 0x70000000u);
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(m_Bound), 0.4f);
+    binding.SetFloatValue(m_Bound, 0.9f);
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(m_Bound), 0.9f);
+    // The shared material keeps its value.
+    EXPECT_FLOAT_EQ(material->GetColor(color).a, 0.4f);
+
+    // A sheet the render side holds is copied before the write.
+    ShaderPropertySheet* held = m_Renderer->GetCustomProperties();
+    ASSERT_NE(held, nullptr);
+    held->AddRef();
+    binding.SetFloatValue(m_Bound, 0.5f);
+    EXPECT_NE(m_Renderer->GetCustomProperties(), held);
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(m_Bound), 0.5f);
+    EXPECT_FLOAT_EQ(held->GetVector(held->FindPropertyIndex(kShaderPropertyVector, color)).w, 0.9f);
+    held->Release();
+
+    Bind(binding, "material._Glossiness", false, 100002);
+    EXPECT_EQ(binding.GetFloatValue(m_Bound), 0.0f);
+    binding.SetFloatValue(m_Bound, 0.25f);
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(m_Bound), 0.25f);
+    EXPECT_EQ(binding.GetPPtrValue(m_Bound), 0);
+}
+
+TEST_F(RendererBindingTest, EmissionBlueReachesTheGIRuntimeWithARealtimeLightmap)
+{
+    const RendererMaterialAnimationBinding binding;
+    RecordingEnlighten gi;
+    // Without a runtime nothing is handed over and nothing fails.
+    m_Renderer->SetLightmapIndexChecked(3, 1);
+    Bind(binding, "material._EmissionColor.b", false, 100002);
+    binding.SetFloatValue(m_Bound, 0.5f);
+
+    SetEnlightenModule(&gi);
+    binding.SetFloatValue(m_Bound, 0.75f);
+    Bind(binding, "material._EmissionColor.r", false, 100002);
+    binding.SetFloatValue(m_Bound, 0.25f);
+    ASSERT_EQ(gi.colors.size(), 1u);
+    EXPECT_EQ(gi.renderers[0], m_Renderer);
+    EXPECT_EQ(gi.colors[0].b, 0.75f);
+    EXPECT_EQ(gi.colors[0].r, 0.0f);
+
+    Bind(binding, "material._EmissionColor.z", false, 100002);
+    binding.SetFloatValue(m_Bound, 1.0f);
+    ASSERT_EQ(gi.colors.size(), 2u);
+    EXPECT_EQ(gi.colors[1].r, 0.25f);
+    EXPECT_EQ(gi.colors[1].b, 1.0f);
+
+    m_Renderer->SetLightmapIndexChecked(0xFFFE, 1);
+    binding.SetFloatValue(m_Bound, 0.5f);
+    EXPECT_EQ(gi.colors.size(), 2u);
 }
 } // namespace
