@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Graphics/LocalBounds.h"
 #include "Runtime/Materials/Material.h"
@@ -72,6 +73,12 @@ T* Resolve(PPtr<T> reference)
 Transform* s_IdentityTransform = nullptr;
 GameObject* s_IdentityGameObject = nullptr;
 
+// A loaded scene's renderers join at once rather than a frame later.
+void FlushAfterSceneLoad(int32_t, InitializeAfterLoadQueue&, int32_t)
+{
+    Renderer::UpdateAllSceneMemberships(true);
+}
+
 bool RendererLocalBounds(const GameObject& gameObject, LocalBounds& bounds)
 {
     Renderer* renderer = gameObject.QueryComponent<Renderer>();
@@ -110,6 +117,7 @@ Renderer::~Renderer()
 void Renderer::InitializeClass()
 {
     SetLocalBoundsQuery(&RendererLocalBounds);
+    GetGlobalCallbacks().sceneAwakened.Register(&FlushAfterSceneLoad);
     RegisterRendererAnimationBindings();
     if (GetMessageHandler() == nullptr)
         return;
@@ -121,6 +129,7 @@ void Renderer::CleanupClass()
 {
     UnregisterRendererAnimationBindings();
     SetLocalBoundsQuery(nullptr);
+    GetGlobalCallbacks().sceneAwakened.Unregister(&FlushAfterSceneLoad);
     s_IdentityTransform = nullptr;
     s_IdentityGameObject = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
@@ -365,6 +366,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
             late->Update();
         Call(s_Hooks.directorAfterLateUpdate);
     }
+    // Renderers enabled, activated or loaded this frame join the scene before anything culls it.
+    Renderer::UpdateAllSceneMemberships(true);
     RunDelayedCalls(DelayedCallMode::Frame);
     Call(s_Hooks.canvasUpdate1);
     Call(s_Hooks.canvasUpdate2);

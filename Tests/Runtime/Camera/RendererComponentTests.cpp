@@ -3,14 +3,18 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/LocalBounds.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RendererComponentTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +262,42 @@ TEST_F(RendererComponentTest, SlotCountAndSubsetIndices)
     EXPECT_TRUE(drawable.GetSubsetIndices().empty());
 }
 
+TEST_F(RendererComponentTest, DefaultsOfANewRenderer)
+{
+    TestDrawable& drawable = Make(false);
+    EXPECT_TRUE(drawable.GetEnabled());
+    EXPECT_EQ(drawable.GetCastShadows(), kShadowCastingOn);
+    EXPECT_TRUE(drawable.GetReceiveShadows());
+    EXPECT_EQ(drawable.GetLightmapIndex(0), -1);
+    EXPECT_EQ(drawable.GetLightmapIndex(1), -1);
+    EXPECT_EQ(drawable.GetLightProbeUsage(), 1);
+    EXPECT_EQ(drawable.GetReflectionProbeUsage(), 1);
+    EXPECT_EQ(drawable.GetSortingKey(), 0x80008000u);
+    EXPECT_EQ(drawable.GetSceneHandle(), -1);
+    // Added through the game object, the renderer was reset to one empty slot.
+    EXPECT_EQ(drawable.GetMaterialCount(), 1);
+}
+
+TEST_F(RendererComponentTest, MaterialInstanceGrowsTheSlotsAndIsKept)
+{
+    TestDrawable& drawable = Make(false);
+    drawable.SetMaterialCount(0);
+    Mirel::Material* instance = drawable.GetMaterialInstance(0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(drawable.GetMaterialCount(), 1);
+    EXPECT_EQ(drawable.GetMaterial(0).GetInstanceID(), instance->GetInstanceID());
+    EXPECT_NE(instance, Mirel::Material::GetDefaultMaterial());
+    // Asked again, the slot already holds this renderer's instance.
+    EXPECT_EQ(drawable.GetMaterialInstance(0), instance);
+    EXPECT_EQ(drawable.GetMaterialCount(), 1);
+    Mirel::Material* third = drawable.GetMaterialInstance(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(drawable.GetMaterialCount(), 3);
+    EXPECT_TRUE(drawable.GetMaterial(1).IsNull());
+    EXPECT_EQ(drawable.GetMaterialInstance(-1), nullptr);
+    EXPECT_EQ(drawable.GetMaterialCount(), 3);
+}
+
 TEST_F(RendererComponentTest, BatchedRendererDrawsWithTheIdentityTransform)
 {
     TestDrawable& drawable = Make(false);
@@ -336,6 +376,60 @@ TEST_F(RendererComponentTest, LocalBoundsAnswerIsTheRendererBoxInLocalSpace)
     GameObject& bare = CreateGameObject("bare", "Transform", nullptr);
     m_Objects.push_back(&bare);
     EXPECT_FALSE(CalculateLocalBounds(bare, bounds));
+}
+
+TEST_F(RendererComponentTest, StoredFieldsInOrderWithTheirFlags)
+{
+    TestDrawable& drawable = Make(false);
+    TypeTree tree;
+    tree.Reset();
+    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &drawable, sizeof(TestDrawable));
+    drawable.TransferGenerateTypeTree(transfer);
+    const std::string dump = Dump(tree, "meta");
+    const char* const fields[] = {
+        "  bool m_Enabled 0x4001\n",
+        "  UInt8 m_CastShadows 0x0\n",
+        "  bool m_ReceiveShadows 0x4000\n",
+        "  UInt16 m_LightmapIndex 0x800001\n",
+        "  UInt16 m_LightmapIndexDynamic 0x800001\n",
+        "  Vector4f m_LightmapTilingOffset 0xa00001\n",
+        "  Vector4f m_LightmapTilingOffsetDynamic 0xa00001\n",
+        "  vector m_Materials 0x0\n",
+        "  vector m_SubsetIndices 0x1\n",
+        "  PPtr<Transform> m_StaticBatchRoot 0x1\n",
+        "  bool m_UseLightProbes 0x4000\n",
+        "  int m_ReflectionProbeUsage 0x0\n",
+        "  PPtr<Transform> m_ProbeAnchor 0x4000\n",
+        "  int m_SortingLayerID 0x1\n",
+        "  SInt16 m_SortingOrder 0x4001\n",
+    };
+    size_t at = 0;
+    for (const char* field : fields)
+    {
+        const size_t found = dump.find(field, at);
+        ASSERT_NE(found, std::string::npos) << field << dump;
+        at = found;
+    }
+}
+
+TEST_F(RendererComponentTest, StoredValuesRoundTripAndTheProbeModeBecomesAFlag)
+{
+    TestDrawable& source = Make(false);
+    source.SetMaterialCount(2);
+    source.SetSubsetIndex(1, 4);
+    source.SetLightmapIndexChecked(7, 0);
+    source.SetSortingOrder(-3);
+    source.SetLightProbeUsage(2);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToBytes(source, bytes, kNoTransferOptions));
+    TestDrawable& target = Make(false);
+    target.SetLightProbeUsage(1);
+    ASSERT_TRUE(ReadObjectFromBytes(target, bytes, kNoTransferOptions));
+    EXPECT_EQ(target.GetMaterialCount(), 2);
+    EXPECT_EQ(target.GetSubsetIndex(1), 4);
+    EXPECT_EQ(target.GetLightmapIndex(0), 7);
+    EXPECT_EQ(target.GetSortingOrder(), -3);
+    EXPECT_EQ(target.GetLightProbeUsage(), 0);
 }
 
 TEST(RendererBoxes, FiniteCheckAndBoxHelpers)
