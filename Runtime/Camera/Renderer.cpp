@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -117,6 +118,7 @@ void Renderer::InitializeClass()
 {
     SetLocalBoundsQuery(&RendererLocalBounds);
     GetGlobalCallbacks().sceneAwakened.Register(&FlushAfterSceneLoad);
+    RegisterRendererAnimationBindings();
     if (GetMessageHandler() == nullptr)
         return;
     RegisterClassMessageHandler(kClassID, kOnTransformChanged, &Renderer::OnTransformChangedMessage, kMessageParamInt);
@@ -125,6 +127,7 @@ void Renderer::InitializeClass()
 
 void Renderer::CleanupClass()
 {
+    UnregisterRendererAnimationBindings();
     SetLocalBoundsQuery(nullptr);
     GetGlobalCallbacks().sceneAwakened.Unregister(&FlushAfterSceneLoad);
     s_IdentityTransform = nullptr;

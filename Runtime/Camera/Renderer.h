@@ -24,9 +24,10 @@ public:
     Renderer(MemoryLabel label, uint8_t rendererType);
     ~Renderer() override;
 
-    // Registers the transform and layer handlers and installs the local-bounds answer.
+    // Registers the transform and layer handlers, the animation bindings (with an animation module)
+    // and installs the local-bounds answer.
     static void InitializeClass();
-    // Forgets the identity transform and the local-bounds answer.
+    // Forgets the identity transform, the animation bindings and the local-bounds answer.
     static void CleanupClass();
 
     void CleanupBeforeDestroy() override;

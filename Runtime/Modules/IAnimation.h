@@ -39,8 +39,10 @@ public:
     virtual int32_t GetPPtrValue(const BoundCurve& bound) const = 0;
     // True when the binding animates the attribute; the binding out is the binding's to fill.
     virtual bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const = 0;
-    // A class id for object references, kBindingValueTypeBoolean or kBindingValueTypeFloat.
-    virtual int32_t GetBindingValueType(const GenericBinding& binding) const = 0;
+    // Binds a generated binding to its target: fills the bound record's attribute (a binding may
+    // rewrite the generated one) and answers the value type, a class id for object references,
+    // kBindingValueTypeBoolean or kBindingValueTypeFloat.
+    virtual int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const = 0;
     // The animatable properties of a target and the stored name of a binding: none by default.
     virtual size_t GetAnimatablePropertyCount(const Object* target) const
     {

@@ -38,8 +38,11 @@ bool MonoBehaviourPropertyBinding::GenerateBinding(const char* attribute, bool p
     return !pptrCurve && std::strcmp(attribute, "m_Enabled") == 0;
 }
 
-int32_t MonoBehaviourPropertyBinding::GetBindingValueType(const GenericBinding&) const
+int32_t MonoBehaviourPropertyBinding::BindValue(Object& target, const GenericBinding& binding,
+                                                BoundCurve& outBound) const
 {
+    outBound.targetObject = &target;
+    outBound.attribute = binding.attribute;
     return kBindingValueTypeBoolean;
 }
 

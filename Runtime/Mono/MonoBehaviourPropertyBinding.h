@@ -13,7 +13,7 @@ public:
     void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
     int32_t GetPPtrValue(const BoundCurve& bound) const override;
     bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const override;
-    int32_t GetBindingValueType(const GenericBinding& binding) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
 };
 
 // The binding index of the script component's enabled state.

@@ -426,7 +426,11 @@ TEST(MonoBehaviourPropertyBinding, MapsCurveValuesToTheEnabledState)
     EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, generated));
     EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generated));
     EXPECT_FALSE(binding.GenerateBinding("m_EnabledX", false, generated));
-    EXPECT_EQ(binding.GetBindingValueType(generated), 100001);
+    generated.attribute = 7;
+    BoundCurve rebound;
+    EXPECT_EQ(binding.BindValue(*behaviour, generated, rebound), 100001);
+    EXPECT_EQ(rebound.targetObject, behaviour);
+    EXPECT_EQ(rebound.attribute, 7u);
     DestroySingleObject(behaviour);
 }
 
