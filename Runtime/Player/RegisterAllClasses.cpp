@@ -159,7 +159,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Mirel::ConfigurableJoint>(),
     // Cameras, render settings and animators.
     Concrete<Camera>(),
-    Concrete<RenderSettings>(),
+    Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Animator>(),
 };
 }
