@@ -53,7 +53,10 @@ float LinearToGammaSpace(float c)
     return std::pow(c, 0.4545455f);
 }
 
-bool IsLinear() { return GetActiveColorSpace() == 1; }
+bool IsLinear()
+{
+    return GetActiveColorSpace() == 1;
+}
 
 // r, g, b times the scale, converted when the project is linear; alpha times the scale.
 ColorRGBAf ScaledConverted(const ColorRGBAf& c, float scale, bool linear)
@@ -77,9 +80,15 @@ void SetBuiltinVector(const char* name, float x, float y, float z, float w)
     device->GetBuiltinParamValues().vectors[index] = BuiltinShaderParamValues::Vector4{x, y, z, w};
 }
 
-void SetBuiltinVector(const char* name, const ColorRGBAf& c) { SetBuiltinVector(name, c.r, c.g, c.b, c.a); }
+void SetBuiltinVector(const char* name, const ColorRGBAf& c)
+{
+    SetBuiltinVector(name, c.r, c.g, c.b, c.a);
+}
 
-void SetBuiltinVector(const char* name, float all) { SetBuiltinVector(name, all, all, all, all); }
+void SetBuiltinVector(const char* name, float all)
+{
+    SetBuiltinVector(name, all, all, all, all);
+}
 
 // The stored "ColorRGBA" of float channels.
 struct StoredColor
@@ -186,8 +195,8 @@ void RenderSettings::Apply()
     ApplyFog();
 
     Object* halo = DereferenceInstanceID(m_HaloTexture.GetInstanceID());
-    Texture2D* haloTexture = halo != nullptr && IsDerivedFrom(*halo, Texture2D::kClassID) ? static_cast<Texture2D*>(halo)
-                                                                                          : GetHaloTexture();
+    Texture2D* haloTexture =
+        halo != nullptr && IsDerivedFrom(*halo, Texture2D::kClassID) ? static_cast<Texture2D*>(halo) : GetHaloTexture();
     globals.SetTexture(s_HaloFalloff, haloTexture);
 
     // The lights' halo and flare refresh comes with the lights themselves.
@@ -208,8 +217,7 @@ void RenderSettings::UpdateAmbientProbe()
         return;
     }
     const float intensity = m_AmbientIntensity;
-    auto toLinear = [intensity](const ColorRGBAf& c)
-    {
+    auto toLinear = [intensity](const ColorRGBAf& c) {
         return ColorRGBAf{GammaToLinearSpace(intensity * c.r), GammaToLinearSpace(intensity * c.g),
                           GammaToLinearSpace(intensity * c.b), intensity * c.a};
     };
@@ -225,8 +233,9 @@ void RenderSettings::UpdateAmbientProbe()
     m_AmbientProbeInUse.AddAmbientLight(equator);
     m_AmbientProbeInUse.AddDirectionalLight(Vector3f(0.0f, 1.0f, 0.0f),
                                             ColorRGBAf{sky.r - equator.r, sky.g - equator.g, sky.b - equator.b, 0.0f});
-    m_AmbientProbeInUse.AddDirectionalLight(
-        Vector3f(0.0f, -1.0f, 0.0f), ColorRGBAf{ground.r - equator.r, ground.g - equator.g, ground.b - equator.b, 0.0f});
+    m_AmbientProbeInUse.AddDirectionalLight(Vector3f(0.0f, -1.0f, 0.0f),
+                                            ColorRGBAf{ground.r - equator.r, ground.g - equator.g, ground.b - equator.b,
+                                                       0.0f});
 }
 
 void RenderSettings::ApplyFog()
@@ -321,8 +330,7 @@ float RenderSettings::CalcFogFactor(float distance) const
 Texture2D* RenderSettings::GetSpotCookie() const
 {
     Object* object = DereferenceInstanceID(m_SpotCookie.GetInstanceID());
-    return object != nullptr && IsDerivedFrom(*object, Texture2D::kClassID) ? static_cast<Texture2D*>(object)
-                                                                            : nullptr;
+    return object != nullptr && IsDerivedFrom(*object, Texture2D::kClassID) ? static_cast<Texture2D*>(object) : nullptr;
 }
 
 Mirel::Material* RenderSettings::GetSkyboxMaterial() const

@@ -30,8 +30,8 @@ void BuiltinShaderSettings::PrepareMaterial(Mirel::Material*& material, int mini
     if (tree == nullptr || tree->GetSubShaderCount() == 0 ||
         tree->GetActiveSubShader().GetPassCount() < minimumPassCount)
     {
-        const std::string message = "This custom render path shader needs to have at least " +
-                                    std::to_string(minimumPassCount) + " passes.";
+        const std::string message =
+            "This custom render path shader needs to have at least " + std::to_string(minimumPassCount) + " passes.";
         LogMessage(message.c_str(), 0, "", 0, kLogError, resolved.GetInstanceID(), 0, 0);
         return;
     }

@@ -59,16 +59,14 @@ public:
     const BuiltinShaderSettings& GetBuiltinShaderSettings(int kind) const;
     BuiltinShaderSettings& GetBuiltinShaderSettings(int kind)
     {
-        return const_cast<BuiltinShaderSettings&>(static_cast<const GraphicsSettings&>(*this).GetBuiltinShaderSettings(kind));
+        return const_cast<BuiltinShaderSettings&>(
+            static_cast<const GraphicsSettings&>(*this).GetBuiltinShaderSettings(kind));
     }
     const PlatformShaderSettings& GetShaderSettings() const { return m_ShaderSettings; }
     // Warms up every preloaded collection that resolves; the others are skipped. Graphics
     // start-up, once.
     void WarmUpPreloadedShaders() const;
-    const dynamic_array<PPtr<Shader>>& GetAlwaysIncludedShaders() const
-    {
-        return m_AlwaysIncludedShaders;
-    }
+    const dynamic_array<PPtr<Shader>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
     const dynamic_array<PPtr<GraphicsSettingsVariantCollection>>& GetPreloadedShaders() const
     {
         return m_PreloadedShaders;

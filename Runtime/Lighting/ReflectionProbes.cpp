@@ -17,4 +17,7 @@ void DestroyReflectionProbes()
     s_ReflectionProbes = nullptr;
 }
 
-ReflectionProbes* GetReflectionProbes() { return s_ReflectionProbes; }
+ReflectionProbes* GetReflectionProbes()
+{
+    return s_ReflectionProbes;
+}

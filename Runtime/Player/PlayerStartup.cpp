@@ -279,6 +279,7 @@ bool PlayerCleanup(bool forceQuit)
     PlayerPrefs::Sync();
 
     CleanupAllObjects();
+    ForgetBuiltinTextures();
     // No behaviour is left to run a coroutine: the records only their managed Coroutines held go
     // now, since no collection will come for those.
     FreeUncollectedCoroutineRecords();
