@@ -1,7 +1,15 @@
 #include "Runtime/Graphics/GraphicsSettings.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+
+#include <string>
 
 template <class TransferFunction>
 void BuiltinShaderSettings::Transfer(TransferFunction& transfer)
@@ -11,6 +19,27 @@ void BuiltinShaderSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(shader, "m_Shader");
 }
 MIREL_INSTANTIATE_TRANSFERS(BuiltinShaderSettings)
+
+void BuiltinShaderSettings::PrepareMaterial(Mirel::Material*& material, int minimumPassCount) const
+{
+    Object* object = DereferenceInstanceID(shader.GetInstanceID());
+    if (object == nullptr || !IsDerivedFrom(*object, Shader::kClassID))
+        return;
+    Shader& resolved = static_cast<Shader&>(*object);
+    const Corvan::RuntimeShader* tree = resolved.GetRuntimeShader();
+    if (tree == nullptr || tree->GetSubShaderCount() == 0 ||
+        tree->GetActiveSubShader().GetPassCount() < minimumPassCount)
+    {
+        const std::string message =
+            "This custom render path shader needs to have at least " + std::to_string(minimumPassCount) + " passes.";
+        LogMessage(message.c_str(), 0, "", 0, kLogError, resolved.GetInstanceID(), 0, 0);
+        return;
+    }
+    if (material == nullptr)
+        material = Mirel::Material::CreateMaterial(resolved, 61);
+    else if (material->GetShader() != &resolved)
+        material->SetShader(&resolved);
+}
 
 template <class TransferFunction>
 void PlatformShaderSettings::Transfer(TransferFunction& transfer)
@@ -40,6 +69,17 @@ const BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int kind
     if (kind == 2)
         return m_LegacyDeferred;
     return m_Deferred;
+}
+
+void GraphicsSettings::WarmUpPreloadedShaders() const
+{
+    const size_t count = m_PreloadedShaders.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        // No collection class is registered yet, so no reference resolves to one: each is
+        // skipped as an unresolved one would be.
+        (void)m_PreloadedShaders[i];
+    }
 }
 
 template <class TransferFunction>

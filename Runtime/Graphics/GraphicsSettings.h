@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
-// Names the classes that graphics settings refer to in stored trees until those classes exist;
-// the references themselves are plain instance ids.
-struct GraphicsSettingsShader
+class Shader;
+namespace Mirel
 {
-    static const char* GetClassStringStatic() { return "Shader"; }
-};
+class Material;
+}
+
+// Names the shader variant collection class in stored trees until that class exists; the
+// references themselves are plain instance ids, and resolve to nothing until then.
 struct GraphicsSettingsVariantCollection
 {
     static const char* GetClassStringStatic() { return "ShaderVariantCollection"; }
@@ -24,7 +26,12 @@ struct BuiltinShaderSettings
 {
     MIREL_DECLARE_SERIALIZE(BuiltinShaderSettings)
 
-    PPtr<GraphicsSettingsShader> shader;
+    // Makes the caller's material use this shader: none when the shader is missing; an error
+    // and the slot unchanged when its active sub-shader has fewer passes than asked; else a new
+    // hidden material, or the slot's material re-pointed when it uses another shader.
+    void PrepareMaterial(Mirel::Material*& material, int minimumPassCount) const;
+
+    PPtr<Shader> shader;
     int32_t mode = 1;
 };
 
@@ -50,11 +57,16 @@ public:
 
     // Kind 1 the deferred reflections, kind 2 the light pre-pass, anything else deferred shading.
     const BuiltinShaderSettings& GetBuiltinShaderSettings(int kind) const;
-    const PlatformShaderSettings& GetShaderSettings() const { return m_ShaderSettings; }
-    const dynamic_array<PPtr<GraphicsSettingsShader>>& GetAlwaysIncludedShaders() const
+    BuiltinShaderSettings& GetBuiltinShaderSettings(int kind)
     {
-        return m_AlwaysIncludedShaders;
+        return const_cast<BuiltinShaderSettings&>(
+            static_cast<const GraphicsSettings&>(*this).GetBuiltinShaderSettings(kind));
     }
+    const PlatformShaderSettings& GetShaderSettings() const { return m_ShaderSettings; }
+    // Warms up every preloaded collection that resolves; the others are skipped. Graphics
+    // start-up, once.
+    void WarmUpPreloadedShaders() const;
+    const dynamic_array<PPtr<Shader>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
     const dynamic_array<PPtr<GraphicsSettingsVariantCollection>>& GetPreloadedShaders() const
     {
         return m_PreloadedShaders;
@@ -64,7 +76,7 @@ private:
     BuiltinShaderSettings m_Deferred;
     BuiltinShaderSettings m_DeferredReflections;
     BuiltinShaderSettings m_LegacyDeferred;
-    dynamic_array<PPtr<GraphicsSettingsShader>> m_AlwaysIncludedShaders;
+    dynamic_array<PPtr<Shader>> m_AlwaysIncludedShaders;
     dynamic_array<PPtr<GraphicsSettingsVariantCollection>> m_PreloadedShaders;
     PlatformShaderSettings m_ShaderSettings;
 };

@@ -20,6 +20,7 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -212,6 +213,16 @@ bool PlayerInitEngineGraphics()
     Shader::GetErrorShader();
     // Every built-in texture property ("white", "bump", the dither masks) has its texture.
     GetBuiltinTextures();
+    // The preloaded shader variant collections warm up once, when the settings are there.
+    static bool s_ShadersWarmedUp = false;
+    if (!s_ShadersWarmedUp)
+    {
+        if (const GraphicsSettings* settings = GetGraphicsSettingsIfLoaded())
+        {
+            s_ShadersWarmedUp = true;
+            settings->WarmUpPreloadedShaders();
+        }
+    }
     // The script manager has opened its assemblies now. Every script builds on the engine's own:
     // without them the player has no script to run.
     if (s_ScriptingStarted)
@@ -268,6 +279,7 @@ bool PlayerCleanup(bool forceQuit)
     PlayerPrefs::Sync();
 
     CleanupAllObjects();
+    ForgetBuiltinTextures();
     // No behaviour is left to run a coroutine: the records only their managed Coroutines held go
     // now, since no collection will come for those.
     FreeUncollectedCoroutineRecords();

@@ -161,7 +161,7 @@ const ImplementedClass kImplementedClasses[] = {
     // Cameras, render settings and animators.
     Concrete<Camera>(),
     Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
-    Concrete<RenderSettings>(),
+    Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Animator>(),
 };
 }

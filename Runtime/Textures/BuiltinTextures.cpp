@@ -1,6 +1,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -42,6 +43,9 @@ struct BuiltinTextureSet
     Texture2D* grayscaleRamp = nullptr;
     Texture2D* halo = nullptr;
     Texture2D* attenuation = nullptr;
+    // Their ids, to tell a destroyed texture (every object goes at shut-down) from a live one.
+    InstanceID haloID = 0;
+    InstanceID attenuationID = 0;
     Cubemap* blackCube = nullptr;
     Texture2D* default2D = nullptr;
     Texture3D* default3D = nullptr;
@@ -271,19 +275,21 @@ void MakeBuiltinTextures(BuiltinTextureSet& set)
 
     set.normalMap = CreateBuiltinTexture2D("MirelNormalMap", 4, 4, kTexFormatRGBA32, false, kLinear,
                                            FillConstant<127, 127, 255, 127>);
-    set.white = CreateBuiltinTexture2D("MirelWhite", 4, 4, kTexFormatRGBA32, false, kSRGB,
-                                       FillConstant<255, 255, 255, 255>);
+    set.white =
+        CreateBuiltinTexture2D("MirelWhite", 4, 4, kTexFormatRGBA32, false, kSRGB, FillConstant<255, 255, 255, 255>);
     set.black = CreateBuiltinTexture2D("MirelBlack", 4, 4, kTexFormatRGBA32, false, kSRGB, FillConstant<0, 0, 0, 0>);
-    set.randomRotation = CreateBuiltinTexture2D("MirelRandomRotation", 16, 16, kTexFormatRGBA32, false, kLinear,
-                                                FillRandomRotation);
+    set.randomRotation =
+        CreateBuiltinTexture2D("MirelRandomRotation", 16, 16, kTexFormatRGBA32, false, kLinear, FillRandomRotation);
     set.red = CreateBuiltinTexture2D("MirelRed", 4, 4, kTexFormatRGBA32, true, kSRGB, FillConstant<255, 0, 0, 0>);
-    set.grey = CreateBuiltinTexture2D("MirelGrey", 4, 4, kTexFormatRGBA32, false, kSRGB,
-                                      FillConstant<127, 127, 127, 127>);
-    set.grayscaleRamp = CreateBuiltinTexture2D("MirelGrayscaleRamp", 256, 2, kTexFormatRGBA32, false, kLinear,
-                                               FillGrayscaleRamp, true);
+    set.grey =
+        CreateBuiltinTexture2D("MirelGrey", 4, 4, kTexFormatRGBA32, false, kSRGB, FillConstant<127, 127, 127, 127>);
+    set.grayscaleRamp =
+        CreateBuiltinTexture2D("MirelGrayscaleRamp", 256, 2, kTexFormatRGBA32, false, kLinear, FillGrayscaleRamp, true);
     set.halo = CreateBuiltinTexture2D("MirelHalo", 64, 64, kTexFormatAlpha8, false, kLinear, FillHalo, true);
     set.attenuation = CreateBuiltinTexture2D("MirelAttenuation", 1024, 1, rampFormat, false, kLinear,
                                              hasR16 ? FillAttenuation16 : FillAttenuation8, true);
+    set.haloID = set.halo != nullptr ? set.halo->GetInstanceID() : 0;
+    set.attenuationID = set.attenuation != nullptr ? set.attenuation->GetInstanceID() : 0;
     set.blackCube = CreateBuiltinCube("MirelBlackCube", kSRGB, FillConstant<0, 0, 0, 0>);
     set.default2D = CreateBuiltinTexture2D("MirelDefault2D", 16, 16, kTexFormatRGBA32, false, kSRGB,
                                            FillConstant<128, 128, 128, 128>);
@@ -304,14 +310,15 @@ void MakeBuiltinTextures(BuiltinTextureSet& set)
         set.environments[dimension].dimension = dimension;
     }
 
-    set.ditherMask2D = CreateBuiltinTexture2D("MirelDitherMask2D", 4, 64, kTexFormatAlpha8, false,
-                                              kKeepColorSpace, FillDitherMask, false, true);
+    set.ditherMask2D = CreateBuiltinTexture2D("MirelDitherMask2D", 4, 64, kTexFormatAlpha8, false, kKeepColorSpace,
+                                              FillDitherMask, false, true);
     if (caps.has3DTextures)
     {
         uint8_t patterns[256];
         for (int32_t k = 0; k < 16; ++k)
             BuildDitherPattern(k, patterns + 16 * k);
-        set.ditherMask3D = CreateBuiltinTexture3D("MirelDitherMask3D", 4, 4, 16, kTexFormatAlpha8, kKeepColorSpace, patterns, true);
+        set.ditherMask3D =
+            CreateBuiltinTexture3D("MirelDitherMask3D", 4, 4, 16, kTexFormatAlpha8, kKeepColorSpace, patterns, true);
     }
     set.nhxRoughness = CreateBuiltinTexture2D("MirelNHxRoughness", 256, 64, rampFormat, false, kLinear,
                                               hasR16 ? FillNHxRoughness16 : FillNHxRoughness8, true);
@@ -361,9 +368,10 @@ void BindBuiltinTextures()
         return;
     const BuiltinTextureSet& set = Builtins();
     const Texture* slots[kBuiltinTextureSlotCount] = {
-        set.white, set.black, set.red, set.grey, set.grey, set.grayscaleRamp, set.grayscaleRamp, set.normalMap,
-        set.blackCube, set.black, set.black, set.black, set.black, set.black, set.black, set.ditherMask3D,
-        set.ditherMask2D, set.randomRotation, set.nhxRoughness, set.blackCube,
+        set.white,         set.black,     set.red,       set.grey,         set.grey,         set.grayscaleRamp,
+        set.grayscaleRamp, set.normalMap, set.blackCube, set.black,        set.black,        set.black,
+        set.black,         set.black,     set.black,     set.ditherMask3D, set.ditherMask2D, set.randomRotation,
+        set.nhxRoughness,  set.blackCube,
     };
     BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
     for (int32_t slot = 0; slot < kBuiltinTextureSlotCount; ++slot)
@@ -373,13 +381,42 @@ void BindBuiltinTextures()
     }
 }
 
-Texture2D* GetWhiteTexture() { return Builtins().white; }
-Texture2D* GetBlackTexture() { return Builtins().black; }
-Texture2D* GetAttenuationTexture() { return Builtins().attenuation; }
-Texture2D* GetHaloTexture() { return Builtins().halo; }
-Cubemap* GetBlackCube() { return Builtins().blackCube; }
-TextureId GetBlackTextureId() { return IdOf(Builtins().black); }
-TextureId GetBlackCubeTextureId() { return IdOf(Builtins().blackCube); }
+Texture2D* GetWhiteTexture()
+{
+    return Builtins().white;
+}
+Texture2D* GetBlackTexture()
+{
+    return Builtins().black;
+}
+namespace
+{
+Texture2D* IfAlive(Texture2D* texture, InstanceID id)
+{
+    return texture != nullptr && FindObjectInInstanceIDMap(id) == texture ? texture : nullptr;
+}
+} // namespace
+
+Texture2D* GetAttenuationTexture()
+{
+    return IfAlive(Builtins().attenuation, Builtins().attenuationID);
+}
+Texture2D* GetHaloTexture()
+{
+    return IfAlive(Builtins().halo, Builtins().haloID);
+}
+Cubemap* GetBlackCube()
+{
+    return Builtins().blackCube;
+}
+TextureId GetBlackTextureId()
+{
+    return IdOf(Builtins().black);
+}
+TextureId GetBlackCubeTextureId()
+{
+    return IdOf(Builtins().blackCube);
+}
 
 TextureId GetDefaultTextureId(int32_t dimension)
 {
@@ -395,12 +432,18 @@ const DefaultTextureEnvironment* GetDefaultTextureEnvironment(int32_t dimension)
     return &Builtins().environments[dimension];
 }
 
+void ForgetBuiltinTextures()
+{
+    Builtins() = BuiltinTextureSet();
+}
+
 void DestroyBuiltinTexturesForTesting()
 {
     BuiltinTextureSet& set = Builtins();
-    Texture* all[] = {set.normalMap, set.white, set.black, set.randomRotation, set.red, set.grey,
-                      set.grayscaleRamp, set.halo, set.attenuation, set.blackCube, set.default2D, set.default3D,
-                      set.defaultCube, set.ditherMask2D, set.ditherMask3D, set.nhxRoughness};
+    Texture* all[] = {set.normalMap,   set.white,         set.black,        set.randomRotation,      set.red,
+                      set.grey,        set.grayscaleRamp, GetHaloTexture(), GetAttenuationTexture(), set.blackCube,
+                      set.default2D,   set.default3D,     set.defaultCube,  set.ditherMask2D,        set.ditherMask3D,
+                      set.nhxRoughness};
     for (Texture* texture : all)
         if (texture != nullptr)
             DestroySingleObject(texture);

@@ -54,3 +54,6 @@ void BuildDitherPattern(int32_t k, uint8_t pattern[16]);
 // Forgets the made textures (destroying them) so that a test can make them again under other
 // capabilities. The random-rotation generator is not reset.
 void DestroyBuiltinTexturesForTesting();
+// Drops the set without destroying it, once every object is gone (engine shut-down): the next
+// GetBuiltinTextures makes it again instead of handing out destroyed textures.
+void ForgetBuiltinTextures();

@@ -26,6 +26,8 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Tests/Runtime/Files/TempFolder.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -168,6 +170,10 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetBuildIndex(), 0);
     EXPECT_EQ(scene->CountRoots(), 6u);
+    // The scene's render settings were applied: the default reflection reached the probes.
+    ASSERT_NE(GetRenderSettings(), nullptr);
+    ASSERT_NE(GetReflectionProbes(), nullptr);
+    EXPECT_EQ(GetReflectionProbes()->GetDefaultReflectionIntensity(), GetRenderSettings()->GetReflectionIntensity());
 
     // The engine assembly has none of the methods the frame calls: the calls are skipped without
     // a line, frame after frame.

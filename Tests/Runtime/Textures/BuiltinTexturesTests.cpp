@@ -201,3 +201,19 @@ TEST_F(BuiltinTexturesTest, HaloFallsOffFromTheCentre)
     EXPECT_EQ(texels[32 * 64 + 0], uint8_t(std::floor((1.0 - (31.5 / 32) * (31.5 / 32) - 0.25 / 1024) * 255 + 0.5)));
 }
 } // namespace
+
+// Shut-down destroys every object, the built-in textures with them: asking afterwards gives none,
+// never the destroyed texture; once forgotten, the set is made again.
+TEST_F(BuiltinTexturesTest, DestroyedHaloAndAttenuationAreNotHandedOut)
+{
+    GetBuiltinTextures();
+    ASSERT_NE(GetHaloTexture(), nullptr);
+    ASSERT_NE(GetAttenuationTexture(), nullptr);
+    DestroySingleObject(GetHaloTexture());
+    DestroySingleObject(GetAttenuationTexture());
+    EXPECT_EQ(GetHaloTexture(), nullptr);
+    EXPECT_EQ(GetAttenuationTexture(), nullptr);
+    DestroyBuiltinTexturesForTesting();
+    GetBuiltinTextures();
+    EXPECT_NE(GetHaloTexture(), nullptr);
+}
