@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/SpriteRendererQuery.h"
@@ -66,6 +67,17 @@ Object* ProduceStandIn(MemoryLabel label, ObjectCreationMode)
 {
     return MIREL_NEW(StandIn<kId>, label, label);
 }
+
+// A sprite renderer as far as the rect transform asks: a renderer answering as the sprite
+// renderer's class, so that the renderer's own message handlers find a renderer.
+class SpriteRendererStandIn : public Renderer
+{
+public:
+    explicit SpriteRendererStandIn(MemoryLabel label) : Renderer(label, kRendererSprite) {}
+    ClassID GetDynamicClassID() const override { return kSpriteRendererId; }
+    void Render(int32_t, const ShaderChannelBindings&) override {}
+    void UpdateLocalBounds() override {}
+};
 
 // Answers for the stand-in sprite renderers with the sprite the test set.
 class FakeSprites : public ISpriteRendererQuery
@@ -298,7 +310,7 @@ TEST_F(RectTransformTest, ResetTakesTheSizeAndPivotOfTheSpriteRenderersSprite)
         {true, infinity, {100.0f, 100.0f}, {0.5f, 0.5f}},
     };
     RectTransform& rect = MakeRect();
-    auto* renderer = MIREL_NEW(StandIn<kSpriteRendererId>, kMemBaseObject, kMemBaseObject);
+    auto* renderer = MIREL_NEW(SpriteRendererStandIn, kMemBaseObject, kMemBaseObject);
     Object::AssignNewInstanceId(*renderer);
     for (const Case& c : cases)
     {
