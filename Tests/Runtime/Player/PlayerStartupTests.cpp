@@ -28,6 +28,8 @@
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -117,7 +119,8 @@ namespace
 TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
 {
     ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR));
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    // The bundle holding the data folder, so the built-in resource file is found in it.
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
     EXPECT_TRUE(HasGlobalManager(kManagerPlayerSettings));
     EXPECT_TRUE(HasGlobalManager(kManagerBuildSettings));
     {
@@ -177,6 +180,11 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
         ASSERT_NE(settings, nullptr);
         EXPECT_TRUE(settings->GetFog());
         EXPECT_EQ(settings->GetAmbientMode(), 3);
+        // The scene names no spot cookie: the built-in soft one was loaded from the resource file.
+        const Texture2D* cookie = settings->GetSpotCookie();
+        ASSERT_NE(cookie, nullptr);
+        EXPECT_EQ(cookie, GetResourceManagerBuiltins().GetBuiltinResource<Texture2D>("Soft.psd"));
+        EXPECT_EQ(std::string(cookie->GetName()), "Soft");
         // The probe holds the colour in linear space.
         const auto toLinear = [](float c) { return std::pow((c + 0.055f) / 1.055f, 2.4f); };
         SphericalHarmonicsL2 flat;
