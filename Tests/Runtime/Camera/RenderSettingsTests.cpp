@@ -6,12 +6,19 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Misc/ColorSpace.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -20,7 +27,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
+
+namespace
+{
+// The player settings field that chooses the colour space, as the build pipeline writes it.
+class StoredColorSpace : public GlobalGameManager
+{
+    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
+
+public:
+    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
+    int32_t colorSpace = 1;
+};
+} // namespace
+
+template <class TransferFunction>
+void StoredColorSpace::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(8);
+    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
+}
+MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
 
 namespace
 {
@@ -39,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        UseLinearSpace(false);
         for (RenderSettings* settings : m_Made)
             DestroySingleObject(settings);
         SetGfxDevice(nullptr);
@@ -92,9 +123,35 @@ protected:
         target.CheckConsistency();
     }
 
+    // A linear project: player settings read from a stored linear colour space, on a device that
+    // supports it. False restores the gamma default.
+    void UseLinearSpace(bool linear)
+    {
+        if (m_PlayerSettings != nullptr)
+        {
+            SetGlobalManager(kManagerPlayerSettings, nullptr);
+            DestroySingleObject(m_PlayerSettings);
+            m_PlayerSettings = nullptr;
+            GetGraphicsCaps().supportsStoredColorSpace = m_CapsBefore;
+        }
+        if (!linear)
+            return;
+        m_CapsBefore = GetGraphicsCaps().supportsStoredColorSpace;
+        m_PlayerSettings = static_cast<PlayerSettings*>(
+            ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_PlayerSettings, nullptr);
+        StoredColorSpace stored(kMemDefault);
+        ObjectTransferTesting::Read(*m_PlayerSettings, stored, sizeof(stored), true);
+        SetGlobalManager(kManagerPlayerSettings, m_PlayerSettings);
+        GetGraphicsCaps().supportsStoredColorSpace = true;
+        ASSERT_EQ(GetActiveColorSpace(), 1);
+    }
+
     RecordingGfxDevice m_Device;
     RenderSettings* m_Settings = nullptr;
     std::vector<RenderSettings*> m_Made;
+    PlayerSettings* m_PlayerSettings = nullptr;
+    bool m_CapsBefore = false;
 };
 
 void ExpectVec(const Vec4& actual, const Vec4& expected)
@@ -206,20 +263,26 @@ TEST_F(RenderSettingsTest, FogFactorIgnoresTheMode)
 
 TEST_F(RenderSettingsTest, FlatSkyGivesOnlyTheRedConstantTerm)
 {
-    m_Settings->SetAmbientMode(3);
-    m_Settings->SetAmbientColors({1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1});
-    m_Settings->SetAmbientIntensity(1.0f);
-    const SphericalHarmonicsL2& probe = m_Settings->GetAmbientProbe();
-    EXPECT_GT(probe.sh[0], 0.0f);
-    for (int i = 1; i < SphericalHarmonicsL2::kFloatCount; ++i)
-        EXPECT_EQ(probe.sh[i], 0.0f) << i;
-    SphericalHarmonicsL2 expected;
-    expected.AddAmbientLight(ColorRGBAf{1, 0, 0, 1});
-    EXPECT_FLOAT_EQ(probe.sh[0], expected.sh[0]);
+    // Red converts to itself, so the linear project gives the same probe and vectors.
+    for (const bool linear : {false, true})
+    {
+        SCOPED_TRACE(linear ? "linear" : "gamma");
+        UseLinearSpace(linear);
+        m_Settings->SetAmbientMode(3);
+        m_Settings->SetAmbientColors({1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1});
+        m_Settings->SetAmbientIntensity(1.0f);
+        const SphericalHarmonicsL2& probe = m_Settings->GetAmbientProbe();
+        EXPECT_GT(probe.sh[0], 0.0f);
+        for (int i = 1; i < SphericalHarmonicsL2::kFloatCount; ++i)
+            EXPECT_EQ(probe.sh[i], 0.0f) << i;
+        SphericalHarmonicsL2 expected;
+        expected.AddAmbientLight(ColorRGBAf{1, 0, 0, 1});
+        EXPECT_FLOAT_EQ(probe.sh[0], expected.sh[0]);
 
-    m_Settings->SetupAmbientShaderGlobals();
-    ExpectVec(Vector("mirel_AmbientSky"), {1, 0, 0, 1});
-    ExpectVec(Vector("glstate_lightmodel_ambient"), {0.5f, 0, 0, 0.5f});
+        m_Settings->SetupAmbientShaderGlobals();
+        ExpectVec(Vector("mirel_AmbientSky"), {1, 0, 0, 1});
+        ExpectVec(Vector("glstate_lightmodel_ambient"), {0.5f, 0, 0, 0.5f});
+    }
 }
 
 TEST_F(RenderSettingsTest, TrilightProbeSeparatesSkyAndGround)
@@ -401,6 +464,47 @@ TEST_F(RenderSettingsTest, ApplyHandsTheDefaultReflectionToTheProbes)
     EXPECT_EQ(GetReflectionProbes()->GetDefaultReflectionIntensity(), 0.25f);
     // Without a halo texture the global one is the built-in and the setting stays empty.
     EXPECT_EQ(m_Settings->GetHaloTextureID(), 0);
+}
+
+TEST_F(RenderSettingsTest, SoftIsTheDefaultCookieAndApplyLoadsItWhenTheCookieIsMissing)
+{
+    const bool ownsPersistentManager = GetPersistentManagerPtr() == nullptr;
+    if (ownsPersistentManager)
+        CreatePersistentManager();
+    DestroyBuiltinResources();
+    CreateBuiltinResources();
+    GetResourceManagerBuiltins().RegisterBuiltinResources();
+    InstanceID softID = 0;
+    for (const BuiltinResourceEntry& entry : GetResourceManagerBuiltins().GetEntries())
+    {
+        if (entry.classID == Texture2D::kClassID && std::string(entry.name) == "Soft.psd")
+            softID = entry.instanceID;
+    }
+    ASSERT_NE(softID, 0);
+
+    // The default names the built-in entry and leaves it in its file.
+    m_Settings->ResetToDefaults();
+    EXPECT_EQ(m_Settings->GetSpotCookieID(), softID);
+    EXPECT_EQ(FindObjectInInstanceIDMap(softID), nullptr);
+
+    // The built-in texture, as loading it from the resource file leaves it.
+    Object* soft = ProduceObject(Texture2D::kClassID, softID, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(soft, nullptr);
+    ASSERT_EQ(FindObjectInInstanceIDMap(softID), soft);
+    for (const InstanceID missing : {InstanceID(0), InstanceID(987654)})
+    {
+        SCOPED_TRACE(missing);
+        m_Settings->SetSpotCookieID(missing);
+        m_Settings->Apply();
+        EXPECT_EQ(m_Settings->GetSpotCookieID(), softID);
+        EXPECT_EQ(m_Settings->GetSpotCookie(), soft);
+    }
+
+    DestroySingleObject(soft);
+    DestroyBuiltinResources();
+    CreateBuiltinResources();
+    if (ownsPersistentManager)
+        CleanupPersistentManager();
 }
 
 TEST_F(RenderSettingsTest, ActiveSceneCallbackOnlyActsOnTheSlotsSettings)

@@ -28,6 +28,8 @@
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -116,7 +119,8 @@ namespace
 TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
 {
     ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR));
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    // The bundle holding the data folder, so the built-in resource file is found in it.
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
     EXPECT_TRUE(HasGlobalManager(kManagerPlayerSettings));
     EXPECT_TRUE(HasGlobalManager(kManagerBuildSettings));
     {
@@ -165,15 +169,59 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
         GetGraphicsCaps() = saved;
         SetGfxDevice(nullptr);
     }
-    PlayerLoadFirstScene();
+    {
+        RecordingGfxDevice device;
+        SetGfxDevice(&device);
+        PlayerLoadFirstScene();
+        // The scene's stored render settings were loaded and applied: the linear fog reached the
+        // device's built-in vectors, the flat ambient colour the probe, the default reflection the
+        // probes. The ambient vectors follow once the ambient globals are set up for drawing.
+        const RenderSettings* settings = GetRenderSettings();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_TRUE(settings->GetFog());
+        EXPECT_EQ(settings->GetAmbientMode(), 3);
+        // The scene names no spot cookie: the built-in soft one was loaded from the resource file.
+        const Texture2D* cookie = settings->GetSpotCookie();
+        ASSERT_NE(cookie, nullptr);
+        EXPECT_EQ(cookie, GetResourceManagerBuiltins().GetBuiltinResource<Texture2D>("Soft.psd"));
+        EXPECT_EQ(std::string(cookie->GetName()), "Soft");
+        // The probe holds the colour in linear space.
+        const auto toLinear = [](float c) { return std::pow((c + 0.055f) / 1.055f, 2.4f); };
+        SphericalHarmonicsL2 flat;
+        flat.AddAmbientLight(ColorRGBAf{toLinear(0.5f), toLinear(0.25f), toLinear(0.125f), 1});
+        for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+            EXPECT_FLOAT_EQ(settings->GetAmbientProbe().sh[i], flat.sh[i]) << i;
+        settings->SetupAmbientShaderGlobals();
+        struct Expected
+        {
+            const char* name;
+            float x, y, z, w;
+        };
+        for (const Expected& e : std::initializer_list<Expected>{
+                 {"mirel_FogStart", 20, 20, 20, 20},
+                 {"mirel_FogEnd", 120, 120, 120, 120},
+                 {"mirel_FogColor", 0.625f, 0.75f, 0.875f, 1},
+                 {"mirel_FogParams", 0.01f * 1.2011224f, 0.01f * 1.442695f, -0.01f, 1.2f},
+                 {"mirel_AmbientSky", 0.5f, 0.25f, 0.125f, 1},
+                 {"mirel_AmbientEquator", 0.25f, 0.25f, 0.25f, 1},
+                 {"mirel_AmbientGround", 0.125f, 0.125f, 0.125f, 1},
+                 {"glstate_lightmodel_ambient", 0.25f, 0.125f, 0.0625f, 0.5f},
+             })
+        {
+            const BuiltinShaderParamValues::Vector4& v = device.GetBuiltinParamValues().vectors[FindVectorParam(e.name)];
+            EXPECT_FLOAT_EQ(v.x, e.x) << e.name;
+            EXPECT_FLOAT_EQ(v.y, e.y) << e.name;
+            EXPECT_FLOAT_EQ(v.z, e.z) << e.name;
+            EXPECT_FLOAT_EQ(v.w, e.w) << e.name;
+        }
+        ASSERT_NE(GetReflectionProbes(), nullptr);
+        EXPECT_EQ(GetReflectionProbes()->GetDefaultReflectionIntensity(), settings->GetReflectionIntensity());
+        SetGfxDevice(nullptr);
+    }
     SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetBuildIndex(), 0);
     EXPECT_EQ(scene->CountRoots(), 6u);
-    // The scene's render settings were applied: the default reflection reached the probes.
-    ASSERT_NE(GetRenderSettings(), nullptr);
-    ASSERT_NE(GetReflectionProbes(), nullptr);
-    EXPECT_EQ(GetReflectionProbes()->GetDefaultReflectionIntensity(), GetRenderSettings()->GetReflectionIntensity());
 
     // The engine assembly has none of the methods the frame calls: the calls are skipped without
     // a line, frame after frame.
