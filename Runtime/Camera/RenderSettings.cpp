@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -28,17 +29,6 @@ namespace
 constexpr const char kSpotCookieName[] = "Soft.psd";
 // Stored fog and reference fields that tools keep apart from the others.
 constexpr uint32_t kFogAndReferenceMetaFlag = 0x800;
-
-float GammaToLinearSpace(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
-}
 
 float LinearToGammaSpace(float c)
 {
@@ -64,9 +54,9 @@ ColorRGBAf ScaledConverted(const ColorRGBAf& c, float scale, bool linear)
     ColorRGBAf result{c.r * scale, c.g * scale, c.b * scale, c.a * scale};
     if (linear)
     {
-        result.r = GammaToLinearSpace(result.r);
-        result.g = GammaToLinearSpace(result.g);
-        result.b = GammaToLinearSpace(result.b);
+        result.r = GammaToLinear(result.r);
+        result.g = GammaToLinear(result.g);
+        result.b = GammaToLinear(result.b);
     }
     return result;
 }
@@ -218,8 +208,8 @@ void RenderSettings::UpdateAmbientProbe()
     }
     const float intensity = m_AmbientIntensity;
     auto toLinear = [intensity](const ColorRGBAf& c) {
-        return ColorRGBAf{GammaToLinearSpace(intensity * c.r), GammaToLinearSpace(intensity * c.g),
-                          GammaToLinearSpace(intensity * c.b), intensity * c.a};
+        return ColorRGBAf{GammaToLinear(intensity * c.r), GammaToLinear(intensity * c.g),
+                          GammaToLinear(intensity * c.b), intensity * c.a};
     };
     const ColorRGBAf sky = toLinear(m_AmbientSkyColor);
     ColorRGBAf equator = toLinear(m_AmbientEquatorColor);
