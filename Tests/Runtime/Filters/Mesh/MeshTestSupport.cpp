@@ -81,6 +81,13 @@ Mesh& MeshTest::MakeMesh()
     return static_cast<Mesh&>(*mesh);
 }
 
+Object& MeshTest::MakeObject(ClassID classID)
+{
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    m_Objects.push_back(object);
+    return *object;
+}
+
 MeshUserProbe& MeshTest::MakeProbe()
 {
     Object* probe = ProduceObject(MeshUserProbe::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
