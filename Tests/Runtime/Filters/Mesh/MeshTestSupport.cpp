@@ -47,8 +47,9 @@ public:
             MessageRegistry::Initialize();
         for (const MessageDescriptor* message : {&kOnDidModifyMesh, &kOnDidModifyMeshBounds, &kOnDidModifyMeshDelete})
             RegisterClassMessageHandler(MeshUserProbe::kClassID, *message, &Record, 0);
-        GetMessageHandler()->BuildTables();
+        // The classes' own handlers (the mesh renderer's) go in before the tables are built.
         RunClassInitCallbacks();
+        GetMessageHandler()->BuildTables();
     }
     void TearDown() override
     {
