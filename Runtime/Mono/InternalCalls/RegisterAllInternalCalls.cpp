@@ -29,6 +29,7 @@
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
 #include "Runtime/Mono/InternalCalls/iOSBindings.h"
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
+#include "Runtime/Mono/InternalCalls/RendererBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
@@ -81,6 +82,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisteriOSBindings,
     // The cameras' queries and the immediate-mode GUI's styles.
     &RegisterCameraBindings,
+    // The renderers' switches, material slots, bounds, lightmap and static-batch state.
+    &RegisterRendererBindings,
     &RegisterGUIStyleBindings,
     &RegisterAudioListenerBindings,
     // The meshes' vertices and colours and the filters' meshes.
