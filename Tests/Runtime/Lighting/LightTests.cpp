@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -22,6 +23,7 @@
 #include "Tests/Runtime/Lighting/LightTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +533,33 @@ TEST_F(LightTest, OldBounceIntensityNameFillsTheNewField)
     target.TransferSafeRead(read);
     EXPECT_FALSE(read.IsCorrupted());
     EXPECT_FLOAT_EQ(target.GetBounceIntensity(), 2.5f);
+}
+
+// The remap shows the cookie and then the flare; it copies a shared record only when it writes
+// ids back, and a job's record keeps the old ids.
+TEST_F(LightTest, RemapVisitsCookieThenFlareAndCopiesOnlyToWriteBack)
+{
+    Light& light = MakeLoose();
+    light.GetWritableLightData().m_Cookie.SetInstanceID(11);
+    light.GetWritableLightData().m_Flare.SetInstanceID(12);
+    SharedLightData* held = light.AcquireLightData();
+
+    RecordingIDFunctor looking;
+    InstanceIdRemapTransfer look(looking, false);
+    light.TransferRemapPPtr(look);
+    const std::vector<InstanceID> ids = looking.Ids();
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_EQ(std::vector<InstanceID>(ids.end() - 2, ids.end()), (std::vector<InstanceID> {11, 12}));
+    EXPECT_EQ(&light.GetLightData(), held);
+
+    RecordingIDFunctor moving([](InstanceID id) { return id == 0 ? 0 : id + 10; });
+    InstanceIdRemapTransfer move(moving, true);
+    light.TransferRemapPPtr(move);
+    EXPECT_NE(&light.GetLightData(), held);
+    EXPECT_EQ(light.GetLightData().m_Cookie.GetInstanceID(), 21);
+    EXPECT_EQ(light.GetLightData().m_Flare.GetInstanceID(), 22);
+    EXPECT_EQ(held->m_Cookie.GetInstanceID(), 11);
+    held->Release();
 }
 
 TEST_F(LightTest, DefaultsComeInTwoSteps)
