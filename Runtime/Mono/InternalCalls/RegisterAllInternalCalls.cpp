@@ -38,6 +38,7 @@
 #include "Runtime/Mono/InternalCalls/MaterialBindings.h"
 #include "Runtime/Mono/InternalCalls/WWWBindings.h"
 // Render settings and animators.
+#include "Runtime/Mono/InternalCalls/LightBindings.h"
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 // The tween kit (game start-up).
@@ -94,8 +95,9 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterMaterialBindings,
     // Web requests.
     &RegisterWWWBindings,
-    // The render settings' ambient intensity and the animators' parameters.
+    // The render settings' ambient intensity, the lights' settings and the animators' parameters.
     &RegisterRenderSettingsBindings,
+    &RegisterLightBindings,
     &RegisterAnimatorBindings,
     // The tween kit (game start-up).
     &RegisterTweenBindings,
