@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace
 {
@@ -60,14 +62,25 @@ struct FloatChannel
     int dimension = 0;
 };
 
-FloatChannel ReadFloatChannel(const Mesh& mesh, int channel, int minimumDimension, dynamic_array<float>& scratch)
+// The stored floats of a channel of at least the dimension, or nothing.
+FloatChannel DirectFloatChannel(const Mesh& mesh, int channel, int minimumDimension)
 {
     if (!HasCPUChannel(&mesh, channel))
         return {};
     const VertexData& data = mesh.GetVertexData();
     const ChannelInfo& info = data.GetChannel(channel);
-    if (info.format == kChannelFormatFloat && info.dimension >= minimumDimension)
-        return {data.GetChannelPointer(channel), data.GetChannelStride(channel), info.dimension};
+    if (info.format != kChannelFormatFloat || info.dimension < minimumDimension)
+        return {};
+    return {data.GetChannelPointer(channel), data.GetChannelStride(channel), info.dimension};
+}
+
+FloatChannel ReadFloatChannel(const Mesh& mesh, int channel, int minimumDimension, dynamic_array<float>& scratch)
+{
+    const FloatChannel direct = DirectFloatChannel(mesh, channel, minimumDimension);
+    if (direct.data != nullptr || !HasCPUChannel(&mesh, channel))
+        return direct;
+    const VertexData& data = mesh.GetVertexData();
+    const ChannelInfo& info = data.GetChannel(channel);
     const int dimension = std::max<int>(info.dimension, minimumDimension);
     const uint32_t count = mesh.GetVertexCount();
     scratch.clear();
@@ -160,6 +173,73 @@ void TransformDirections(const DirectionTransform& t, const uint8_t* source, uin
         std::memcpy(&v, source, sizeof(v));
         const Vector3f result = Normalized(t.matrix.MultiplyVector3(v));
         std::memcpy(destination, &result, sizeof(result));
+    }
+}
+
+// Three floats in and out of the low lanes, reading and writing exactly twelve bytes: vertex
+// streams are strided and unaligned, and the last element may end the block.
+inline __m128 Load3(const uint8_t* p)
+{
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
+}
+
+inline void Store3(uint8_t* p, __m128 v)
+{
+    _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+    _mm_store_ss(reinterpret_cast<float*>(p + 8), _mm_movehl_ps(v, v));
+}
+
+struct MatrixColumns
+{
+    __m128 c0, c1, c2, c3;
+    explicit MatrixColumns(const Matrix4x4f& m)
+        : c0(_mm_loadu_ps(m.GetPtr())), c1(_mm_loadu_ps(m.GetPtr() + 4)), c2(_mm_loadu_ps(m.GetPtr() + 8)),
+          c3(_mm_loadu_ps(m.GetPtr() + 12))
+    {
+    }
+    // The sums in the order of Matrix4x4f::MultiplyVector3, so both give the same bits.
+    __m128 Direction(__m128 v) const
+    {
+        const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z));
+    }
+    __m128 Point(__m128 v) const { return _mm_add_ps(Direction(v), c3); }
+};
+
+// Positions and normals placed in one walk over both streams: the common static-batch case, where
+// a separate walk per channel would read and write every vertex twice.
+template <bool kNormalize>
+void PlacePositionsAndNormals(const Matrix4x4f& points, const Matrix4x4f& directions, const FloatChannel& positions,
+                              const FloatChannel& normals, TargetChannel positionsOut, TargetChannel normalsOut,
+                              uint32_t count)
+{
+    const MatrixColumns m(points);
+    const MatrixColumns d(directions);
+    const uint8_t* p = positions.data;
+    const uint8_t* n = normals.data;
+    uint8_t* po = positionsOut.data;
+    uint8_t* no = normalsOut.data;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const __m128 placed = m.Point(Load3(p));
+        const __m128 turned = d.Direction(Load3(n));
+        Store3(po, placed);
+        if constexpr (kNormalize)
+        {
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, turned);
+            const Vector3f v = Normalized(Vector3f(lanes[0], lanes[1], lanes[2]));
+            std::memcpy(no, &v, sizeof(v));
+        }
+        else
+            Store3(no, turned);
+        p += positions.stride;
+        n += normals.stride;
+        po += positionsOut.stride;
+        no += normalsOut.stride;
     }
 }
 
@@ -427,12 +507,28 @@ bool StaticBatchingCombineVertices(const CombineInstanceList& instances, const c
             out.data += size_t(first) * out.stride;
             return out;
         };
-        WritePositions(instance, count, at(kShaderChannelVertex), useMatrices, scratch);
         const bool directions = (layout.channels & (kShaderChannelNormalMask | kShaderChannelTangentMask)) != 0;
         const DirectionTransform transform = useMatrices && directions ? MakeDirectionTransform(instance.transform)
                                                                        : DirectionTransform();
         const DirectionTransform* placed = useMatrices ? &transform : nullptr;
-        if (layout.channels & kShaderChannelNormalMask)
+        bool normalsDone = false;
+        if (useMatrices && (layout.channels & kShaderChannelNormalMask))
+        {
+            const FloatChannel positions = DirectFloatChannel(GetCombineChannelSource(instance, kShaderChannelVertex),
+                                                              kShaderChannelVertex, 3);
+            const FloatChannel normals =
+                DirectFloatChannel(GetCombineChannelSource(instance, kShaderChannelNormal), kShaderChannelNormal, 3);
+            if (positions.data != nullptr && normals.data != nullptr)
+            {
+                auto place = transform.normalize ? &PlacePositionsAndNormals<true> : &PlacePositionsAndNormals<false>;
+                place(instance.transform, transform.matrix, positions, normals, at(kShaderChannelVertex),
+                      at(kShaderChannelNormal), count);
+                normalsDone = true;
+            }
+        }
+        if (!normalsDone)
+            WritePositions(instance, count, at(kShaderChannelVertex), useMatrices, scratch);
+        if ((layout.channels & kShaderChannelNormalMask) && !normalsDone)
             WriteDirections(instance, kShaderChannelNormal, count, at(kShaderChannelNormal), placed, scratch);
         if (layout.channels & kShaderChannelTangentMask)
             WriteDirections(instance, kShaderChannelTangent, count, at(kShaderChannelTangent), placed, scratch);
