@@ -418,3 +418,28 @@ TEST_F(MeshCombinerTest, SkinsJoinWithBoneIndicesPastTheEarlierBindPoses)
     EXPECT_EQ(Contents(target.GetBoneNameHashes()), (std::vector<uint32_t>{11, 12, 0}));
     EXPECT_EQ(target.GetRootBoneNameHash(), 77u);
 }
+
+TEST_F(MeshCombinerTest, ChannelsStoredInOtherFormatsAreConverted)
+{
+    Mesh& quad = MakeNamedQuad("Packed");
+    const Vector3f forward[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    quad.SetNormals(forward, 4);
+    quad.SetChannelFormat(kShaderChannelNormal, kChannelFormatByte, 4);
+    ASSERT_EQ(quad.GetVertexData().GetChannel(kShaderChannelNormal).format, kChannelFormatByte);
+    Mesh& target = MakeMesh();
+    Matrix4x4f turn;
+    turn.SetTR(Vector3f(), Quaternionf(0.70710678f, 0, 0, 0.70710678f));
+    for (bool useMatrices : {false, true})
+    {
+        SCOPED_TRACE(useMatrices);
+        list.clear();
+        Add(&quad, turn);
+        CombineMeshes(list, target, true, useMatrices);
+        EXPECT_EQ(target.GetVertexData().GetChannel(kShaderChannelNormal).format, kChannelFormatFloat);
+        const Vector3f normal = Normals(target)[3];
+        const Vector3f expected = useMatrices ? Vector3f(0, -1, 0) : Vector3f(0, 0, 1);
+        EXPECT_NEAR(normal.x, expected.x, 1e-2f);
+        EXPECT_NEAR(normal.y, expected.y, 1e-2f);
+        EXPECT_NEAR(normal.z, expected.z, 1e-2f);
+    }
+}
