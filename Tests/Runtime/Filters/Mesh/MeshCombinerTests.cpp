@@ -443,3 +443,19 @@ TEST_F(MeshCombinerTest, ChannelsStoredInOtherFormatsAreConverted)
         EXPECT_NEAR(normal.z, expected.z, 1e-2f);
     }
 }
+
+TEST_F(MeshCombinerTest, AStoredPartialTriangleIsDroppedRatherThanShiftingTheRest)
+{
+    // Loaded data may end a triangle list early; setting the combined list would refuse it whole.
+    Mesh& quad = MakeNamedQuad("Torn");
+    quad.GetWritableSharedData().subMeshes[0].indexCount = 5;
+    Mesh& target = MakeMesh();
+    Matrix4x4f mirror;
+    mirror.SetScale(Vector3f(1, 1, -1));
+    Add(&quad, mirror);
+    Add(&quad);
+    LogCapture log;
+    CombineMeshes(list, target, true, true);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(Triangles(target, 0), (std::vector<uint32_t>{2, 1, 0, 4, 5, 6}));
+}
