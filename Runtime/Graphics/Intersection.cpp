@@ -115,31 +115,67 @@ int PackPlanesForSimd(const Plane* planes, int count, PackedPlanes* out)
     return padded;
 }
 
+namespace
+{
+// The four planes' reach as in BoxPlaneReach, one lane a plane, with the box's components
+// broadcast.
+inline __m128 PackedBoxReach(const PackedPlanes& group, __m128 cx, __m128 cy, __m128 cz, __m128 ex, __m128 ey,
+                             __m128 ez)
+{
+    const __m128 nx = _mm_load_ps(group.nx);
+    const __m128 ny = _mm_load_ps(group.ny);
+    const __m128 nz = _mm_load_ps(group.nz);
+    __m128 reach = _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy));
+    reach = _mm_add_ps(reach, _mm_mul_ps(nz, cz));
+    reach = _mm_add_ps(reach, _mm_load_ps(group.d));
+    reach = _mm_add_ps(reach, _mm_mul_ps(AbsLanes(nx), ex));
+    reach = _mm_add_ps(reach, _mm_mul_ps(AbsLanes(ny), ey));
+    return _mm_add_ps(reach, _mm_mul_ps(AbsLanes(nz), ez));
+}
+} // namespace
+
 bool IntersectAABBPackedPlanes(const AABB& box, const PackedPlanes* packed, int count)
 {
-    const __m128 cx = _mm_set1_ps(box.m_Center.x);
-    const __m128 cy = _mm_set1_ps(box.m_Center.y);
-    const __m128 cz = _mm_set1_ps(box.m_Center.z);
-    const __m128 ex = _mm_set1_ps(box.m_Extent.x);
-    const __m128 ey = _mm_set1_ps(box.m_Extent.y);
-    const __m128 ez = _mm_set1_ps(box.m_Extent.z);
+    // The box's six floats in two loads: (cx, cy, cz, ex) and (cz, ex, ey, ez).
+    static_assert(sizeof(AABB) == 6 * sizeof(float), "the box is six floats in a row");
+    const float* p = reinterpret_cast<const float*>(&box);
+    const __m128 low = _mm_loadu_ps(p);
+    const __m128 high = _mm_loadu_ps(p + 2);
+    const __m128 cx = _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 cy = _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 cz = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 ex = _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 ey = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 ez = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3));
     const __m128 zero = _mm_setzero_ps();
-    for (int i = 0; i < count; i += 4)
+    const int groups = count > 0 ? (count + 3) >> 2 : 0;
+    // Eight planes (a frustum's six, padded) a step, without a branch between their two groups:
+    // the two chains of sums run side by side. The last step's answer is returned as it is, so a
+    // frustum test is straight-line code with no branch on the answer to mispredict.
+    int g = 0;
+    for (;;)
     {
-        const PackedPlanes& group = packed[i >> 2];
-        const __m128 nx = _mm_load_ps(group.nx);
-        const __m128 ny = _mm_load_ps(group.ny);
-        const __m128 nz = _mm_load_ps(group.nz);
-        __m128 reach = _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy));
-        reach = _mm_add_ps(reach, _mm_mul_ps(nz, cz));
-        reach = _mm_add_ps(reach, _mm_load_ps(group.d));
-        reach = _mm_add_ps(reach, _mm_mul_ps(AbsLanes(nx), ex));
-        reach = _mm_add_ps(reach, _mm_mul_ps(AbsLanes(ny), ey));
-        reach = _mm_add_ps(reach, _mm_mul_ps(AbsLanes(nz), ez));
-        if (_mm_movemask_ps(_mm_cmplt_ps(reach, zero)) != 0)
+        __m128 outside;
+        if (groups - g >= 2)
+        {
+            const __m128 first = PackedBoxReach(packed[g], cx, cy, cz, ex, ey, ez);
+            const __m128 second = PackedBoxReach(packed[g + 1], cx, cy, cz, ex, ey, ez);
+            outside = _mm_or_ps(_mm_cmplt_ps(first, zero), _mm_cmplt_ps(second, zero));
+            g += 2;
+        }
+        else if (groups - g == 1)
+        {
+            outside = _mm_cmplt_ps(PackedBoxReach(packed[g], cx, cy, cz, ex, ey, ez), zero);
+            g += 1;
+        }
+        else
+            return true;
+        const int rejected = _mm_movemask_ps(outside);
+        if (g >= groups)
+            return rejected == 0;
+        if (rejected != 0)
             return false;
     }
-    return true;
 }
 
 bool IntersectSpherePackedPlanes(const Sphere& sphere, const PackedPlanes* packed, int count)

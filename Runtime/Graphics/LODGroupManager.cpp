@@ -62,8 +62,9 @@ bool IsBillboardRenderer(InstanceID id)
 
 // One step of an animated cross-fade into the level of bit a. When the previous state starts or
 // continues no change into it, mask and fade are left as they are (the level alone).
-inline void StepLODCrossFade(uint32_t a, uint32_t marker, uint32_t previousMask, float previousFade, float step,
-                             uint32_t& mask, float& fade)
+__attribute__((always_inline)) inline void StepLODCrossFade(uint32_t a, uint32_t marker, uint32_t previousMask,
+                                                            float previousFade, float step, uint32_t& mask,
+                                                            float& fade)
 {
     if (step <= 0.0f)
         return;
@@ -109,7 +110,7 @@ inline void StepLODCrossFade(uint32_t a, uint32_t marker, uint32_t previousMask,
 
 // The level (or two levels and their fade) of one record at relative distance d. The mask and fade
 // hold the previous result on entry.
-inline void SelectLOD(const LODGroupRecord& record, float d, int startLOD, uint32_t startBit, float step,
+__attribute__((always_inline)) inline void SelectLOD(const LODGroupRecord& record, float d, int startLOD, uint32_t startBit, float step,
                       uint8_t& maskByte, float& fadeValue)
 {
     if (record.forceLODMask != 0)
@@ -119,7 +120,6 @@ inline void SelectLOD(const LODGroupRecord& record, float d, int startLOD, uint3
         return;
     }
     const int count = record.lodCount;
-    const uint32_t previousMask = maskByte;
     if (startLOD >= count || d >= record.maxDistance)
     {
         uint32_t mask = 0;
@@ -132,6 +132,7 @@ inline void SelectLOD(const LODGroupRecord& record, float d, int startLOD, uint3
             mask = beyond;
             if (step > 0.0f)
             {
+                const uint32_t previousMask = maskByte;
                 if (previousMask == lastBit)
                 {
                     mask = beyond | lastBit;
@@ -179,7 +180,7 @@ inline void SelectLOD(const LODGroupRecord& record, float d, int startLOD, uint3
                 fade = (d - start) / (distance - start);
             }
             else if (IsAnimatedMarker(bits))
-                StepLODCrossFade(bit, bits, previousMask, fadeValue, step, mask, fade);
+                StepLODCrossFade(bit, bits, maskByte, fadeValue, step, mask, fade);
         }
         maskByte = uint8_t(mask);
         fadeValue = fade;
@@ -187,6 +188,22 @@ inline void SelectLOD(const LODGroupRecord& record, float d, int startLOD, uint3
     }
     maskByte = 0;
     fadeValue = 0.0f;
+}
+
+// One pass over the records from index 1; an orthographic camera gives every group the same
+// relative distance, so the two kinds of camera get a loop each.
+template <bool kOrthographic>
+void EvaluateRecords(const LODGroupRecord* records, size_t count, const Vector3f& eye, float scale, int startLOD,
+                     uint32_t startBit, float step, LODCameraData& data)
+{
+    uint8_t* const masks = data.masks.data();
+    float* const fades = data.fades.data();
+    for (size_t i = 1; i < count; ++i)
+    {
+        const LODGroupRecord& record = records[i];
+        const float d = kOrthographic ? scale : scale * Magnitude(record.worldReferencePoint - eye);
+        SelectLOD(record, d, startLOD, startBit, step, masks[i], fades[i]);
+    }
 }
 } // namespace
 
@@ -331,16 +348,10 @@ void LODGroupManager::EvaluateCamera(const LODCameraParameters& parameters, LODC
     const float step = deltaTime / kCrossFadeAnimationDuration;
     const Vector3f eye = parameters.position;
 
-    const LODGroupRecord* records = m_Records.data();
-    uint8_t* masks = data.masks.data();
-    float* fades = data.fades.data();
-    const size_t count = m_Records.size();
-    for (size_t i = 1; i < count; ++i)
-    {
-        const LODGroupRecord& record = records[i];
-        const float d = orthographic ? scale : scale * Magnitude(record.worldReferencePoint - eye);
-        SelectLOD(record, d, startLOD, startBit, step, masks[i], fades[i]);
-    }
+    if (orthographic)
+        EvaluateRecords<true>(m_Records.data(), m_Records.size(), eye, scale, startLOD, startBit, step, data);
+    else
+        EvaluateRecords<false>(m_Records.data(), m_Records.size(), eye, scale, startLOD, startBit, step, data);
 }
 
 void LODGroupManager::DestroyCameraData(size_t index)

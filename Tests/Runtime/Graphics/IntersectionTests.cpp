@@ -114,33 +114,40 @@ TEST(PlaneCulling, PackingRepeatsTheLastPlaneIntoTheFreeLanes)
 
 TEST(PlaneCulling, PackedTestsGiveTheScalarAnswers)
 {
-    Lcg random;
-    std::vector<Plane> planes(6);
-    for (Plane& plane : planes)
+    // One group, a frustum's two (given padded and as six), and three groups.
+    for (const int planeCount : {1, 4, 6, 9})
     {
-        plane.normal = Normalize(Vector3f(random.Next(-1, 1), random.Next(-1, 1), random.Next(-1, 1)));
-        plane.distance = random.Next(0.5f, 4.0f);
-    }
-    PackedPlanes packed[2];
-    const int count = PackPlanesForSimd(planes.data(), 6, packed);
-    int inside = 0;
-    for (int i = 0; i < 5000; ++i)
-    {
-        const AABB box(Vector3f(random.Next(-8, 8), random.Next(-8, 8), random.Next(-8, 8)),
-                       Vector3f(random.Next(0, 2), random.Next(0, 2), random.Next(0, 2)));
-        const bool scalar = IntersectAABBPlanes(box, planes.data(), 6);
-        ASSERT_EQ(IntersectAABBPackedPlanes(box, packed, count), scalar) << i;
-        inside += scalar ? 1 : 0;
+        Lcg random;
+        random.state += uint32_t(planeCount);
+        std::vector<Plane> planes(static_cast<size_t>(planeCount));
+        for (Plane& plane : planes)
+        {
+            plane.normal = Normalize(Vector3f(random.Next(-1, 1), random.Next(-1, 1), random.Next(-1, 1)));
+            plane.distance = random.Next(0.5f, 4.0f);
+        }
+        PackedPlanes packed[3];
+        const int padded = PackPlanesForSimd(planes.data(), planeCount, packed);
+        int inside = 0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            const AABB box(Vector3f(random.Next(-8, 8), random.Next(-8, 8), random.Next(-8, 8)),
+                           Vector3f(random.Next(0, 2), random.Next(0, 2), random.Next(0, 2)));
+            const bool scalar = IntersectAABBPlanes(box, planes.data(), planeCount);
+            ASSERT_EQ(IntersectAABBPackedPlanes(box, packed, padded), scalar) << planeCount << " planes, box " << i;
+            ASSERT_EQ(IntersectAABBPackedPlanes(box, packed, planeCount), scalar) << planeCount << " planes, box " << i;
+            inside += scalar ? 1 : 0;
 
-        const Sphere sphere{box.m_Center, box.m_Extent.x};
-        bool sphereInside = true;
-        for (const Plane& plane : planes)
-            sphereInside = sphereInside && plane.GetDistanceToPoint(sphere.center) >= -sphere.radius;
-        ASSERT_EQ(IntersectSpherePackedPlanes(sphere, packed, count), sphereInside) << i;
+            const Sphere sphere{box.m_Center, box.m_Extent.x};
+            bool sphereInside = true;
+            for (const Plane& plane : planes)
+                sphereInside = sphereInside && plane.GetDistanceToPoint(sphere.center) >= -sphere.radius;
+            ASSERT_EQ(IntersectSpherePackedPlanes(sphere, packed, padded), sphereInside) << planeCount << " " << i;
+        }
+        // Both answers occur often enough to mean something.
+        EXPECT_GT(inside, 100) << planeCount;
+        EXPECT_LT(inside, 3900) << planeCount;
     }
-    // Both answers occur often enough to mean something.
-    EXPECT_GT(inside, 500);
-    EXPECT_LT(inside, 4500);
+    EXPECT_TRUE(IntersectAABBPackedPlanes(AABB(), nullptr, 0)) << "no planes reject nothing";
 }
 
 TEST(PlaneCulling, OutsideDistanceIsTheNearestOfTheViolatedPlanes)
