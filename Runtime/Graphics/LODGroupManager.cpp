@@ -296,7 +296,9 @@ void LODGroupManager::UpdateLODGroupRecord(uint32_t index, const LODGroup& group
             {
                 if (animated)
                     record.fadeParameters[i] = BitsFloat(i > continuous ? kLODFadeAnimatedLater : kLODFadeAnimatedFirst);
-                else if (lod.fadeTransitionWidth > kMinimumFadeWidth)
+                // The eighth level gets no band: fading it out shows it with the bit past it, which
+                // a mask byte lacks, and the fade would read as a continuous one.
+                else if (lod.fadeTransitionWidth > kMinimumFadeWidth && i + 1 < LODGroupRecord::kMaxLODs)
                 {
                     const float previousHeight = i == 0 ? 1.0f : group.m_LODs[size_t(i - 1)].screenRelativeHeight;
                     record.fadeParameters[i] =

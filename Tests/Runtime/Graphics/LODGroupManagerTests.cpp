@@ -142,7 +142,7 @@ TEST_F(LODGroupManagerTest, RecordsHoldDistancesAndTheFadeOfEachMode)
     EXPECT_EQ(m_Manager.GetRecordCount(), 7u);
 }
 
-TEST_F(LODGroupManagerTest, EightAnimatedLevelsWarnAndFadeByBands)
+TEST_F(LODGroupManagerTest, EightAnimatedLevelsWarnAndFadeByBandsButTheLastDoesNotFadeOut)
 {
     std::vector<LODSpec> lods;
     for (int i = 0; i < 8; ++i)
@@ -152,8 +152,18 @@ TEST_F(LODGroupManagerTest, EightAnimatedLevelsWarnAndFadeByBands)
     const LODGroupRecord& record = m_Manager.GetRecord(Add(group));
     EXPECT_EQ(CountOf(log.Text(), "Animated Cross-fading is disabled for LODGroups with 8 LODs."), 1u) << log.Text();
     ASSERT_EQ(record.lodCount, 8);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 7; ++i)
         EXPECT_GT(record.fadeParameters[i], 0.0f) << i;
+    // The eighth level cannot fade out: the bit past it does not fit the mask byte, and a lone
+    // level with a fade would read as a continuous fade.
+    EXPECT_EQ(Bits(record.fadeParameters[7]), 0u);
+    const uint32_t index = group.m_LODGroupIndex;
+    EvaluateAt(record.distances[7] - 0.001f);
+    EXPECT_EQ(Mask(index), 0x80);
+    EXPECT_EQ(Fade(index), 0.0f);
+    EvaluateAt(record.distances[6] - 0.001f);
+    EXPECT_EQ(Mask(index), 0xC0) << "the seventh still fades into the eighth";
+    EXPECT_GT(Fade(index), 0.0f);
 
     log.Clear();
     lods.pop_back();
