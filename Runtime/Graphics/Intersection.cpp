@@ -237,9 +237,9 @@ bool IntersectSphereTransformedBox(const AABB& box, const Matrix4x4f& matrix, ui
     // The box's half-axes in world space, then the directions the distances are measured along.
     const Vector3f halfAxes[3] = {axes[0] * box.m_Extent.x, axes[1] * box.m_Extent.y, axes[2] * box.m_Extent.z};
     Vector3f directions[3] = {Normalize(axes[0]), Normalize(axes[1]), Normalize(axes[2])};
-    const float skew = std::max({std::fabs(Dot(directions[0], directions[1])),
-                                 std::fabs(Dot(directions[0], directions[2])),
-                                 std::fabs(Dot(directions[1], directions[2]))});
+    const float skew =
+        std::max({std::fabs(Dot(directions[0], directions[1])), std::fabs(Dot(directions[0], directions[2])),
+                  std::fabs(Dot(directions[1], directions[2]))});
     const bool orthogonal = skew <= kOrthogonalityEpsilon;
     if (!orthogonal)
     {

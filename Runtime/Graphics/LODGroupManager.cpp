@@ -63,8 +63,7 @@ bool IsBillboardRenderer(InstanceID id)
 // One step of an animated cross-fade into the level of bit a. When the previous state starts or
 // continues no change into it, mask and fade are left as they are (the level alone).
 __attribute__((always_inline)) inline void StepLODCrossFade(uint32_t a, uint32_t marker, uint32_t previousMask,
-                                                            float previousFade, float step, uint32_t& mask,
-                                                            float& fade)
+                                                            float previousFade, float step, uint32_t& mask, float& fade)
 {
     if (step <= 0.0f)
         return;
@@ -110,8 +109,8 @@ __attribute__((always_inline)) inline void StepLODCrossFade(uint32_t a, uint32_t
 
 // The level (or two levels and their fade) of one record at relative distance d. The mask and fade
 // hold the previous result on entry.
-__attribute__((always_inline)) inline void SelectLOD(const LODGroupRecord& record, float d, int startLOD, uint32_t startBit, float step,
-                      uint8_t& maskByte, float& fadeValue)
+__attribute__((always_inline)) inline void SelectLOD(const LODGroupRecord& record, float d, int startLOD,
+                                                     uint32_t startBit, float step, uint8_t& maskByte, float& fadeValue)
 {
     if (record.forceLODMask != 0)
     {
@@ -295,7 +294,8 @@ void LODGroupManager::UpdateLODGroupRecord(uint32_t index, const LODGroup& group
             if (i >= continuous && group.m_FadeMode != LODGroup::kFadeModeNone)
             {
                 if (animated)
-                    record.fadeParameters[i] = BitsFloat(i > continuous ? kLODFadeAnimatedLater : kLODFadeAnimatedFirst);
+                    record.fadeParameters[i] =
+                        BitsFloat(i > continuous ? kLODFadeAnimatedLater : kLODFadeAnimatedFirst);
                 // The eighth level gets no band: fading it out shows it with the bit past it, which
                 // a mask byte lacks, and the fade would read as a continuous one.
                 else if (lod.fadeTransitionWidth > kMinimumFadeWidth && i + 1 < LODGroupRecord::kMaxLODs)
@@ -345,7 +345,8 @@ void LODGroupManager::EvaluateCamera(const LODCameraParameters& parameters, LODC
     const bool orthographic = parameters.isOrthographic;
     const float scale = orthographic ? 2.0f * parameters.orthoSize / m_LODBias
                                      : 2.0f * std::tan(parameters.fieldOfView * kDegreesToRadians * 0.5f) / m_LODBias;
-    const int startLOD = m_MaximumLOD;
+    // Below 0 would index before the first level.
+    const int startLOD = std::max(m_MaximumLOD, 0);
     const uint32_t startBit = startLOD >= 8 ? 128u : 1u << startLOD;
     const float step = deltaTime / kCrossFadeAnimationDuration;
     const Vector3f eye = parameters.position;

@@ -29,8 +29,8 @@ double AdvancingClock()
 
 // The per-group work of an evaluation, written out without the manager: no forced masks, no
 // animated or continuous fades, as none of these groups has them.
-__attribute__((noinline)) void PlainEvaluation(const LODGroupRecord* records, size_t count, const Vector3f& eye, float scale,
-                                     uint8_t* masks, float* fades)
+__attribute__((noinline)) void PlainEvaluation(const LODGroupRecord* records, size_t count, const Vector3f& eye,
+                                               float scale, uint8_t* masks, float* fades)
 {
     for (size_t g = 1; g < count; ++g)
     {
@@ -88,8 +88,8 @@ void UpdateCameraOverTenThousandGroups(benchmark::State& state)
     const LODGroupRecord* records = &manager.GetRecord(0);
     int frame = 0;
 
-    BenchmarkComparison comparison(
-        state, {.ours = "manager", .reference = "plain", .unitsPerRound = double(kGroupCount)});
+    BenchmarkComparison comparison(state,
+                                   {.ours = "manager", .reference = "plain", .unitsPerRound = double(kGroupCount)});
     for (auto _ : state)
     {
         camera.position = Vector3f(std::sin(float(frame) * 0.01f) * 50.0f, 1.7f, float(frame % 100));

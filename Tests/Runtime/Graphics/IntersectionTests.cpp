@@ -160,7 +160,8 @@ TEST(PlaneCulling, OutsideDistanceIsTheNearestOfTheViolatedPlanes)
         {{0, 0, 0}, 0.0f}, {{1, 1, 1}, 0.0f}, {{3, 0, 0}, 2.0f}, {{3, -1.5f, 0}, 0.5f}, {{0, 0, -5}, 4.0f},
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(PointOutsidePlanesDistance(c.point, kCubePlanes, 6), c.distance) << c.point.x << " " << c.point.y;
+        EXPECT_FLOAT_EQ(PointOutsidePlanesDistance(c.point, kCubePlanes, 6), c.distance)
+            << c.point.x << " " << c.point.y;
 }
 
 TEST(TransformedBoxTest, SphereAgainstBoxesUnderEachKindOfMatrix)
@@ -213,12 +214,9 @@ TEST(RayIntersection, TrianglesHitWithinTheirEdgesAndAheadOfTheRay)
         bool hit;
         float t;
     } cases[] = {
-        {{{0.5f, 0.5f, 0}, {0, 0, 1}}, true, 5.0f},
-        {{{0.5f, 0.5f, 10}, {0, 0, -1}}, true, 5.0f},
-        {{{1.5f, 1.5f, 0}, {0, 0, 1}}, false, 0.0f},
-        {{{-0.1f, 0.5f, 0}, {0, 0, 1}}, false, 0.0f},
-        {{{0.5f, 0.5f, 6}, {0, 0, 1}}, false, 0.0f},
-        {{{0.5f, 0.5f, 0}, {1, 0, 0}}, false, 0.0f},
+        {{{0.5f, 0.5f, 0}, {0, 0, 1}}, true, 5.0f},  {{{0.5f, 0.5f, 10}, {0, 0, -1}}, true, 5.0f},
+        {{{1.5f, 1.5f, 0}, {0, 0, 1}}, false, 0.0f}, {{{-0.1f, 0.5f, 0}, {0, 0, 1}}, false, 0.0f},
+        {{{0.5f, 0.5f, 6}, {0, 0, 1}}, false, 0.0f}, {{{0.5f, 0.5f, 0}, {1, 0, 0}}, false, 0.0f},
     };
     for (const auto& k : cases)
     {

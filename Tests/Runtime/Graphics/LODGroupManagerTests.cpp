@@ -111,10 +111,16 @@ TEST_F(LODGroupManagerTest, RecordsHoldDistancesAndTheFadeOfEachMode)
     } cases[] = {
         {"no fade", LODGroup::kFadeModeNone, false, 1.0f, {0, 0, 0}},
         {"bands", LODGroup::kFadeModeCrossFade, false, 1.0f, {Bits(firstBand), 0, Bits(lastBand)}},
-        {"animated", LODGroup::kFadeModeCrossFade, true, 1.0f,
+        {"animated",
+         LODGroup::kFadeModeCrossFade,
+         true,
+         1.0f,
          {kLODFadeAnimatedFirst, kLODFadeAnimatedLater, kLODFadeAnimatedLater}},
         {"continuous", LODGroup::kFadeModeSpeedTree, false, 1.0f, {kNegativeZero, kNegativeZero, Bits(lastBand)}},
-        {"continuous animated", LODGroup::kFadeModeSpeedTree, true, 1.0f,
+        {"continuous animated",
+         LODGroup::kFadeModeSpeedTree,
+         true,
+         1.0f,
          {kNegativeZero, kNegativeZero, kLODFadeAnimatedFirst}},
         {"no size", LODGroup::kFadeModeCrossFade, true, 1e-7f, {0, 0, 0}},
     };
@@ -265,6 +271,9 @@ TEST_F(LODGroupManagerTest, MaximumLevelStartsTheSearchAndCullsSmallerGroups)
     m_Manager.SetMaximumLOD(9);
     EvaluateAt(0.0f);
     EXPECT_EQ(Mask(three), 0);
+    m_Manager.SetMaximumLOD(-3);
+    EvaluateAt(2.5f);
+    EXPECT_EQ(Mask(three), 2) << "below 0 counts as 0";
 }
 
 TEST_F(LODGroupManagerTest, FadeBandFallsFromOneWhereItBeginsTowardsZero)
@@ -343,15 +352,31 @@ TEST_F(LODGroupManagerTest, AnimatedCrossFadesStepOverFramesAndFadeOutTheLastLev
     } steps[] = {
         {1.0f, 1, 0.0f},
         // To the coarser level: both shown, the finer one falling.
-        {3.0f, 3, 1.0f}, {3.0f, 3, 0.75f}, {3.0f, 3, 0.5f}, {3.0f, 3, 0.25f}, {3.0f, 2, 0.0f},
+        {3.0f, 3, 1.0f},
+        {3.0f, 3, 0.75f},
+        {3.0f, 3, 0.5f},
+        {3.0f, 3, 0.25f},
+        {3.0f, 2, 0.0f},
         // Back to the finer level, rising.
-        {1.0f, 3, 0.0f}, {1.0f, 3, 0.25f}, {1.0f, 3, 0.5f}, {1.0f, 3, 0.75f}, {1.0f, 1, 0.0f},
+        {1.0f, 3, 0.0f},
+        {1.0f, 3, 0.25f},
+        {1.0f, 3, 0.5f},
+        {1.0f, 3, 0.75f},
+        {1.0f, 1, 0.0f},
         // A jump past the end without passing the coarser level: nothing to fade from.
         {9.0f, 4, 0.0f},
         // Back in from nothing, rising.
-        {3.0f, 6, 0.0f}, {3.0f, 6, 0.25f}, {3.0f, 6, 0.5f}, {3.0f, 6, 0.75f}, {3.0f, 2, 0.0f},
+        {3.0f, 6, 0.0f},
+        {3.0f, 6, 0.25f},
+        {3.0f, 6, 0.5f},
+        {3.0f, 6, 0.75f},
+        {3.0f, 2, 0.0f},
         // Out past the end: the last level fades out.
-        {9.0f, 6, 1.0f}, {9.0f, 6, 0.75f}, {9.0f, 6, 0.5f}, {9.0f, 6, 0.25f}, {9.0f, 4, 0.0f},
+        {9.0f, 6, 1.0f},
+        {9.0f, 6, 0.75f},
+        {9.0f, 6, 0.5f},
+        {9.0f, 6, 0.25f},
+        {9.0f, 4, 0.0f},
     };
     int step = 0;
     for (const auto& s : steps)
@@ -430,20 +455,10 @@ TEST(LODFade, TwoLevelsShareTheFadeAndNeverMeetAtOneHalf)
         uint8_t rendererMask;
         float expected;
     } cases[] = {
-        {3, 0.3f, 1, 0.3f},
-        {3, 0.3f, 2, 0.7f},
-        {3, 0.5f, 1, 0.4999f},
-        {3, 0.5f, 2, 0.4999f},
-        {6, 0.0f, 2, 1e-4f},
-        {6, 1.0f, 2, 0.9999f},
-        {6, 0.50001f, 2, 0.5001f},
-        {12, 0.2f, 8, 0.8f},
-        {3, 0.3f, 3, 0.0f},
-        {7, 0.3f, 1, 0.0f},
-        {2, 0.6f, 2, -0.6f},
-        {2, -0.5f, 2, 0.0f},
-        {0, 0.0f, 1, 0.0f},
-        {3, 0.3f, 0, 0.0f},
+        {3, 0.3f, 1, 0.3f},  {3, 0.3f, 2, 0.7f},    {3, 0.5f, 1, 0.4999f},     {3, 0.5f, 2, 0.4999f},
+        {6, 0.0f, 2, 1e-4f}, {6, 1.0f, 2, 0.9999f}, {6, 0.50001f, 2, 0.5001f}, {12, 0.2f, 8, 0.8f},
+        {3, 0.3f, 3, 0.0f},  {7, 0.3f, 1, 0.0f},    {2, 0.6f, 2, -0.6f},       {2, -0.5f, 2, 0.0f},
+        {0, 0.0f, 1, 0.0f},  {3, 0.3f, 0, 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -478,10 +493,10 @@ TEST_F(LODGroupManagerTest, SteadyFramesAllocateNothing)
 {
     std::vector<uint32_t> indices;
     for (int i = 0; i < 100; ++i)
-        indices.push_back(Add(MakeGroup(ThreeLevels(0.3f), i % 2 == 0 ? LODGroup::kFadeModeCrossFade
-                                                                        : LODGroup::kFadeModeSpeedTree,
-                                        i % 3 == 0),
-                              Vector3f(float(i), 0, 0)));
+        indices.push_back(
+            Add(MakeGroup(ThreeLevels(0.3f), i % 2 == 0 ? LODGroup::kFadeModeCrossFade : LODGroup::kFadeModeSpeedTree,
+                          i % 3 == 0),
+                Vector3f(float(i), 0, 0)));
     LODCameraParameters camera;
     camera.fieldOfView = 30.0f;
     Evaluate(camera, 0.02f);
