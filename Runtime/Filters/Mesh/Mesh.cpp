@@ -1425,6 +1425,7 @@ void FinishMeshDrawRecord(MeshDrawRecord& out, uint32_t requested)
     out.declaration = nullptr;
     out.channels = 0;
     out.layout = {};
+    out.requestedChannels = requested;
     GfxDevice* device = GetGfxDevicePtr();
     if (out.format == nullptr || device == nullptr)
         return;
@@ -1455,8 +1456,10 @@ bool SharedMeshRenderingData::PrepareDrawBuffers(uint32_t requested, MeshDrawRec
             out = MeshDrawRecord();
         return false;
     }
+    // The channels the record was first prepared for stay in its declaration.
+    const uint32_t channels = append ? requested | out.requestedChannels : requested;
     AppendStreams(out, !append);
-    FinishMeshDrawRecord(out, requested);
+    FinishMeshDrawRecord(out, channels);
     return out.indexBuffer != nullptr || out.streamCount > 0;
 }
 

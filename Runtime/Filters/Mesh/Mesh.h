@@ -180,10 +180,11 @@ struct MeshDrawRecord
     uint32_t channels = 0;
     VertexChannelsLayout layout = {};
     // How the record was assembled: the mesh's format and the additional mesh's (the second
-    // layout), the channels they hold together, the streams before the default ones, the vertex
+    // layout), the channels asked for so far, the channels they hold together, the streams before the default ones, the vertex
     // count the default streams cover, and whether some stream found no room.
     VertexFormat* format = nullptr;
     VertexFormat* secondFormat = nullptr;
+    uint32_t requestedChannels = 0;
     uint32_t availableChannels = 0;
     int32_t meshStreamCount = 0;
     uint32_t vertexCount = 0;
@@ -230,7 +231,8 @@ public:
 
     // The draw record for the requested channels; with append, this copy's streams go after
     // those already in the record (an additional-streams mesh, whose channels take precedence)
-    // and the declaration is made again for both. False when nothing was uploaded.
+    // and the declaration is made again for both, for the channels of both requests. False when
+    // nothing was uploaded.
     bool PrepareDrawBuffers(uint32_t requested, MeshDrawRecord& out, bool append) const;
     // Appends this copy's streams to the record: fresh, the record starts over with its index
     // buffer; else after the streams already there, before any default ones. The number appended.

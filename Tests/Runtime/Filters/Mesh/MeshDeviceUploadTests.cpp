@@ -325,6 +325,18 @@ TEST_F(MeshDeviceUploadTest, DrawRecordsBindStreamsDefaultsAndTheDeclarationLayo
             EXPECT_EQ(record.layout.channels[kShaderChannelTangent].offset, 4);
         }
     }
+    // A node's record, its additional streams appended for the channels the mesh lacks: the
+    // declaration still reads the mesh's own channels, the colour from the additional stream.
+    Mesh& colors = MakeStreamedMesh(4, kPosition | kColor, kDefaultStreamSplit);
+    colors.UploadToDevice();
+    bare.UploadToDevice();
+    const SharedMeshRenderingData& own = *bare.GetSharedRenderingData();
+    ASSERT_TRUE(own.PrepareDrawBuffers(kPosition | kUV0, record, false));
+    ASSERT_TRUE(colors.GetSharedRenderingData()->PrepareDrawBuffers(kColor, record, true));
+    EXPECT_EQ(record.streamCount, 2);
+    EXPECT_EQ(record.channels & (kPosition | kColor), kPosition | kColor);
+    EXPECT_EQ(record.layout.channels[kShaderChannelColor].stream, 1);
+
     // Flag bit 0 fills the streams alone.
     ASSERT_TRUE(bare.PrepareDrawBuffers(record, kPosition | kColor, nullptr, 0));
     MeshDrawRecord streamsOnly;
