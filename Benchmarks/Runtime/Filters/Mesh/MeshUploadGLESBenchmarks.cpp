@@ -2,12 +2,14 @@
 // (position and normal; colour and texture coordinate) and its indices' buffer untouched, against
 // the same bytes sent by raw glBufferData into two buffers, on the same headless OpenGL ES 3
 // context. Both sides copy the same 2.3 MB a round; the upload adds its bookkeeping (the
-// changed-stream test, the held data, the format lookup, the buffer names).
+// changed-stream test, the held data, the format lookup, the buffer names). Before timing, one
+// upload is counted: it must send the two streams' bytes, once each, and nothing else.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkDevice.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
 
 #include <cmath>
 #include <vector>
@@ -63,6 +65,20 @@ void RunUploads(benchmark::State& state, GfxDeviceGLES& device)
     }
 
     const GLEntryPointsGLES& gl = device.GetCallLayer().gl;
+    {
+        GLCallCounter counter(device.GetCallLayer().gl);
+        mesh->MarkDataDirty(kPositionNormal | kColorUV, false);
+        mesh->UploadToDevice();
+        const uint64_t sends = GLCallCounter::Count(GLCallCounter::kSlotBufferData) +
+                               GLCallCounter::Count(GLCallCounter::kSlotBufferSubData);
+        state.counters["gl_sends_per_upload"] = double(sends);
+        if (sends != 2)
+        {
+            state.SkipWithError("an upload of two streams did not send exactly two");
+            MIREL_DELETE(mesh, kMemBaseObject);
+            return;
+        }
+    }
     GLuint raw[2] = {};
     gl.GenBuffers(2, raw);
     const uint8_t* bytes = vertices.GetDataPtr();
