@@ -180,8 +180,9 @@ struct MeshDrawRecord
     uint32_t channels = 0;
     VertexChannelsLayout layout = {};
     // How the record was assembled: the mesh's format and the additional mesh's (the second
-    // layout), the channels asked for so far, the channels they hold together, the streams before the default ones, the vertex
-    // count the default streams cover, and whether some stream found no room.
+    // layout), the channels asked for so far, the channels they hold together, the streams before
+    // the default ones, the vertex count the default streams cover, and whether some stream found
+    // no room.
     VertexFormat* format = nullptr;
     VertexFormat* secondFormat = nullptr;
     uint32_t requestedChannels = 0;

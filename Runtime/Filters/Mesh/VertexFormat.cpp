@@ -118,9 +118,9 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requested, const 
     const uint32_t mask =
         requested & (m_AvailableChannels | uint32_t(GetGraphicsCaps().defaultChannelMask) | kTexCoordChannels);
     const uint64_t key = (second != nullptr ? uint64_t(second->m_ID) << 32 : 0) | mask;
-    CachedDeclaration* found = std::lower_bound(
-        m_Declarations.begin(), m_Declarations.end(), key,
-        [](const CachedDeclaration& entry, uint64_t wanted) { return entry.key < wanted; });
+    CachedDeclaration* found =
+        std::lower_bound(m_Declarations.begin(), m_Declarations.end(), key,
+                         [](const CachedDeclaration& entry, uint64_t wanted) { return entry.key < wanted; });
     if (found != m_Declarations.end() && found->key == key)
         return found->declaration;
     VertexDeclaration* declaration = CreateVertexDeclaration(mask, second);
@@ -132,7 +132,9 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requested, const 
 
 // --- VertexFormatCache ---
 
-VertexFormatCache::VertexFormatCache() : m_Generation(++s_LastCacheGeneration) {}
+VertexFormatCache::VertexFormatCache() : m_Generation(++s_LastCacheGeneration)
+{
+}
 
 bool VertexFormatCache::LayoutBytesLess::operator()(const LayoutKey& a, const LayoutKey& b) const
 {

@@ -84,8 +84,11 @@ void RunUploads(benchmark::State& state, GfxDeviceGLES& device)
     const uint8_t* bytes = vertices.GetDataPtr();
     CompareWithReference(
         state,
-        {.ours = "upload_to_device", .reference = "gl_buffer_data", .unitsPerRound = double(firstBytes + secondBytes),
-         .unit = BenchmarkUnit::kGigabytesPerSecond, .roundsPerIteration = 4},
+        {.ours = "upload_to_device",
+         .reference = "gl_buffer_data",
+         .unitsPerRound = double(firstBytes + secondBytes),
+         .unit = BenchmarkUnit::kGigabytesPerSecond,
+         .roundsPerIteration = 4},
         [&] {
             // An edit of every vertex channel marks both streams.
             mesh->MarkDataDirty(kPositionNormal | kColorUV, false);

@@ -304,7 +304,9 @@ TEST_F(MeshDeviceUploadTest, DrawRecordsBindStreamsDefaultsAndTheDeclarationLayo
     };
     const Case cases[] = {
         {kPosition | kNormal | kTangent, 2, {device.GetDefaultVertexStream(1, 4)}},
-        {kPosition | kNormal | kTangent | kColor, 3, {device.GetDefaultVertexStream(1, 4), device.GetDefaultVertexStream(0, 4)}},
+        {kPosition | kNormal | kTangent | kColor,
+         3,
+         {device.GetDefaultVertexStream(1, 4), device.GetDefaultVertexStream(0, 4)}},
         {kPosition | kUV0, 1, {}},
     };
     for (const Case& c : cases)

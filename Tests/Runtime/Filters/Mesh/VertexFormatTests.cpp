@@ -112,7 +112,9 @@ TEST(VertexFormat, DeclarationLayoutsFillMissingChannels)
          nullptr,
          kPosition | kNormal | kColor | kTangent,
          kNormal | kColor | kTangent,
-         {{kShaderChannelNormal, {1, 0, 2, 4}}, {kShaderChannelColor, {2, 0, 2, 4}}, {kShaderChannelTangent, {1, 4, 2, 4}}}},
+         {{kShaderChannelNormal, {1, 0, 2, 4}},
+          {kShaderChannelColor, {2, 0, 2, 4}},
+          {kShaderChannelTangent, {1, 4, 2, 4}}}},
         // Outside the device's default channels a missing channel stays absent.
         {"no default for the normal", bare, nullptr, kPosition | kNormal, kColor, {{kShaderChannelNormal, kNone}}},
         // Channels not asked for are absent even when present.
@@ -134,8 +136,8 @@ TEST(VertexFormat, DeclarationLayoutsFillMissingChannels)
         {
             SCOPED_TRACE(e.channel);
             const Entry& got = out.channels[e.channel];
-            EXPECT_TRUE(SameEntry(got, e.entry)) << int(got.stream) << " " << int(got.offset) << " "
-                                                 << int(got.format) << " " << int(got.dimension);
+            EXPECT_TRUE(SameEntry(got, e.entry))
+                << int(got.stream) << " " << int(got.offset) << " " << int(got.format) << " " << int(got.dimension);
         }
     }
 }
