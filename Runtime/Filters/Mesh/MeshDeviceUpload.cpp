@@ -358,8 +358,10 @@ void Mesh::UploadToDevice()
     {
         DeleteSkinBuffers();
         // A new layout or vertex count makes every stream new.
-        if (rendering.vertexCount != vertexCount ||
-            std::memcmp(rendering.channels, vertices.GetChannels(), sizeof(rendering.channels)) != 0)
+        const bool layoutChanged =
+            rendering.vertexCount != vertexCount ||
+            std::memcmp(rendering.channels, vertices.GetChannels(), sizeof(rendering.channels)) != 0;
+        if (layoutChanged)
             changedChannels = kShaderChannelsAll;
         for (int s = 0; s < kMaxVertexStreams; ++s)
         {
@@ -373,9 +375,8 @@ void Mesh::UploadToDevice()
             if (rendering.streams[s].buffer != nullptr && (stream.channelMask & changedChannels) == 0)
                 continue;
             // A buffer an older record still draws from keeps the bytes that record describes when
-            // the stream's size changes; the new bytes go into a buffer of their own.
-            if (rendering.IsVertexBufferShared(s) &&
-                (rendering.streams[s].stride != stream.stride || rendering.vertexCount != vertexCount))
+            // the layout changes; the new bytes go into a buffer of their own.
+            if (layoutChanged && rendering.IsVertexBufferShared(s))
                 rendering.ReleaseVertexBuffer(s);
             GfxBuffer* buffer = rendering.CreateVertexBuffer(s);
             rendering.streams[s].stride = stream.stride;
