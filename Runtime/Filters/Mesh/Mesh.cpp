@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/RuntimeStatic.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -22,12 +23,13 @@ namespace
 {
 constexpr uint32_t kPositionMask = 1u << kShaderChannelVertex;
 
-// The process-wide mesh sort ids; main thread.
-HandleAllocator& GetMeshSortIdAllocator()
+// The process-wide mesh sort ids, from the initialize pass to the clean-up pass; main thread.
+struct MeshSortIdAllocator : HandleAllocator
 {
-    static HandleAllocator allocator(kMemResource);
-    return allocator;
-}
+    MeshSortIdAllocator() : HandleAllocator(kMemResource) {}
+};
+RuntimeStatic<MeshSortIdAllocator> s_MeshSortIdAllocator(kMemResource, "Mesh", "MeshSortIdAllocator",
+                                                         kRuntimeStaticCreateOnInitialize, 16);
 
 void LogMeshError(const char* message, const Object& mesh)
 {
@@ -130,8 +132,9 @@ void Mesh::ReleaseResources()
     }
     m_SharedData = nullptr;
     m_RenderingData = nullptr;
-    if (m_SortHandle != 0)
-        GetMeshSortIdAllocator().Free(m_SortHandle);
+    // Ids outlive no allocator: a mesh still alive after the clean-up pass has nothing to give back.
+    if (m_SortHandle != 0 && s_MeshSortIdAllocator.IsCreated())
+        s_MeshSortIdAllocator->Free(m_SortHandle);
     m_SortHandle = 0;
     m_SortID = 0;
 }
@@ -151,11 +154,17 @@ void Mesh::InitializeAfterLoad(int awakeMode)
 {
     NamedObject::InitializeAfterLoad(awakeMode);
     ApplyLoadPolicy();
-    if (m_SortID == 0)
+    // Before the initialize pass there are no ids to give: the mesh sorts as 0.
+    if (m_SortID == 0 && s_MeshSortIdAllocator.IsCreated())
     {
-        m_SortHandle = GetMeshSortIdAllocator().Allocate();
+        m_SortHandle = s_MeshSortIdAllocator->Allocate();
         m_SortID = HandleAllocator::GetIndex(m_SortHandle);
     }
+}
+
+void RegisterMeshSortIdAllocatorModule(RuntimeCallbackRegistry& registry)
+{
+    s_MeshSortIdAllocator.Register(registry, 0);
 }
 
 void Mesh::PrepareAfterLoadThreaded()

@@ -273,6 +273,10 @@ void FinishMeshDrawRecord(MeshDrawRecord& out, uint32_t requested);
 // own indices give an empty copy.
 void AppendTriangleListIndices(dynamic_array<SubMesh>& subMeshes, dynamic_array<uint16_t>& indices);
 
+class RuntimeCallbackRegistry;
+// The sort ids meshes take after load (a handle's low 24 bits), made in the initialize pass.
+void RegisterMeshSortIdAllocatorModule(RuntimeCallbackRegistry& registry);
+
 // A component's place in a mesh's user list; owned by the component, which it names.
 struct MeshUserListNode
 {

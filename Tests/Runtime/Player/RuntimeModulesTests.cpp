@@ -8,6 +8,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
@@ -59,6 +60,7 @@ const Module kModules[] = {
     {"NativePlugins", &RegisterNativePluginsModule},
     {"BuiltinResources", &RegisterBuiltinResourcesModule},
     {"MeshVertexFormatManager", &RegisterMeshVertexFormatManagerModule},
+    {"MeshSortIdAllocator", &RegisterMeshSortIdAllocatorModule},
     {"ShaderPropertyOverrides", &RegisterShaderPropertyOverridesModule},
     {"LifecycleCallbacks", &RegisterLifecycleCallbacksModule},
     {"ShaderGlobals", &RegisterShaderGlobalsModule},
