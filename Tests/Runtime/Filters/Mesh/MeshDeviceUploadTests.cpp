@@ -327,6 +327,26 @@ TEST_F(MeshDeviceUploadTest, DrawRecordsBindStreamsDefaultsAndTheDeclarationLayo
             EXPECT_EQ(record.layout.channels[kShaderChannelTangent].offset, 4);
         }
     }
+    // A texture coordinate served by a lower one takes no default stream, even where the device
+    // has defaults for it: the normal's stream stays the one the declaration names.
+    GetGraphicsCaps().defaultChannelMask = int32_t(kNormal | kUV1);
+    ASSERT_TRUE(uvOnly.PrepareDrawBuffers(record, kPosition | kNormal | kUV0 | kUV1, nullptr));
+    EXPECT_EQ(record.streamCount, 2);
+    EXPECT_EQ(record.streams[1].buffer, device.GetDefaultVertexStream(1, 4).buffer);
+    EXPECT_EQ(record.layout.channels[kShaderChannelNormal].stream, 1);
+    GetGraphicsCaps().defaultChannelMask = int32_t(kNormal | kColor | kTangent);
+
+    // A stream without channels between used ones is bound empty, so the streams keep the
+    // numbers the declaration reads them by.
+    Mesh& gap = MakeStreamedMesh(4, kPosition | kColor, {kPosition, 0, kColor, 0});
+    ASSERT_TRUE(gap.PrepareDrawBuffers(record, kPosition | kColor, nullptr));
+    const uint8_t colorStream = gap.GetVertexData().GetChannel(kShaderChannelColor).stream;
+    EXPECT_EQ(colorStream, 2);
+    EXPECT_EQ(record.streamCount, colorStream + 1);
+    EXPECT_EQ(record.layout.channels[kShaderChannelColor].stream, colorStream);
+    EXPECT_EQ(record.streams[1].buffer, nullptr);
+    EXPECT_NE(record.streams[colorStream].buffer, nullptr);
+
     // A node's record, its additional streams appended for the channels the mesh lacks: the
     // declaration still reads the mesh's own channels, the colour from the additional stream.
     Mesh& colors = MakeStreamedMesh(4, kPosition | kColor, kDefaultStreamSplit);
