@@ -3,12 +3,23 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
+#include "Runtime/Misc/ColorSpace.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/CanvasBatchBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
 #include <string>
 
 using Mirel::Material;
@@ -27,6 +38,580 @@ DrawBuffersRange CanvasDrawCall::GetRange() const
 
 namespace
 {
+constexpr uint64_t kMinEntriesPerSlice = 1024;
+constexpr uint32_t kMaxSlices = 16;
+// Buffer usage for buffers rewritten every build.
+constexpr int32_t kDynamicBufferUsage = 1;
+
+// The vertex as the buffer holds it.
+struct CanvasVertex
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv0[2];
+    float uv1[2];
+    float tangent[4];
+};
+static_assert(sizeof(CanvasVertex) == kCanvasVertexStride, "the canvas vertex is 60 bytes");
+
+// One sorted instruction as the geometry job writes it.
+struct CanvasGeometryItem
+{
+    SharedMeshData* meshData;
+    CanvasSubMeshRange subMesh;
+    Matrix4x4f matrix;
+    ColorRGBAf color;
+    // The base vertex of the draw call the item belongs to.
+    int32_t baseVertex;
+    uint8_t enabled;
+};
+
+// What one instruction-building slice did.
+struct CanvasSlice
+{
+    uint32_t firstEntry;
+    uint32_t entryCount;
+    uint32_t kept;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    BoundsMinMax bounds;
+    // Renderers with a sub-mesh of more vertices than a draw call addresses.
+    dynamic_array<InstanceID> oversized;
+};
+
+// One build, from scheduling until the geometry job frees it: inputs, the instruction buffer, the
+// slices' results and what later jobs add. Lives in job memory; each field is written by one job
+// of the chain, before the jobs that read it run.
+struct CanvasBuildJob
+{
+    CanvasBatchData* data;
+    const CanvasEntry* entries;
+    // Per entry, one bit per sub-mesh slot whose material is alive.
+    const uint8_t* liveMaterials;
+    uint32_t entryCount;
+    CanvasBatchSettings settings;
+    // White with the quantised group alpha.
+    ColorRGBAf canvasColor;
+    bool linear;
+    // Room in the buffers, in vertices and indices.
+    uint32_t vertexCapacity;
+    uint32_t indexCapacity;
+    // Room for entryCount * 8 instructions; slice s writes from its first entry * 8 on.
+    CanvasInstruction* instructions;
+    uint32_t sliceCount;
+    CanvasSlice slices[kMaxSlices];
+    // After the combine step.
+    uint32_t instructionCount;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    BoundsMinMax bounds;
+    // After the sort.
+    CanvasInstruction* sorted;
+    // After batch generation.
+    CanvasGeometryItem* items;
+    uint32_t itemCount;
+    // The batch-generation job, which the geometry job waits for.
+    JobGroupHandle batchJob;
+    GeometryJobOutput output;
+    GeometryJobData geometry;
+};
+
+// Property ids of the per-draw properties, looked up on the main thread before any job needs them.
+struct CanvasPropertyIds
+{
+    int32_t mainTex;
+    int32_t textureSampleAdd;
+    int32_t useClipRect;
+    int32_t clipRect;
+};
+CanvasPropertyIds s_PropertyIds;
+bool s_PropertyIdsReady = false;
+
+// Byte to float, and byte to linear float, for vertex colours.
+float s_ByteToFloat[256];
+float s_ByteToLinear[256];
+bool s_ColorTablesReady = false;
+
+void PrepareTables()
+{
+    if (!s_PropertyIdsReady)
+    {
+        s_PropertyIds.mainTex = GetPropertyID("_MainTex");
+        s_PropertyIds.textureSampleAdd = GetPropertyID("_TextureSampleAdd");
+        s_PropertyIds.useClipRect = GetPropertyID("_UseClipRect");
+        s_PropertyIds.clipRect = GetPropertyID("_ClipRect");
+        s_PropertyIdsReady = true;
+    }
+    if (!s_ColorTablesReady)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            s_ByteToFloat[i] = float(i) / 255.0f;
+            s_ByteToLinear[i] = GammaToLinear(s_ByteToFloat[i]);
+        }
+        s_ColorTablesReady = true;
+    }
+}
+
+void Union(BoundsMinMax& into, const BoundsMinMax& box)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        into.m_Min[axis] = std::min(into.m_Min[axis], box.m_Min[axis]);
+        into.m_Max[axis] = std::max(into.m_Max[axis], box.m_Max[axis]);
+    }
+}
+
+// Whether the sub-mesh lies inside the mesh data: what the geometry job reads must exist.
+bool SubMeshInside(const SharedMeshData& mesh, const SubMesh& subMesh)
+{
+    const uint64_t vertexEnd = uint64_t(subMesh.firstVertex) + subMesh.vertexCount;
+    const uint64_t indexEnd = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
+    return vertexEnd <= mesh.vertexData.GetVertexCount() && indexEnd <= mesh.indexBuffer.size() &&
+           (subMesh.firstByte & 1) == 0;
+}
+
+// --- Instruction building, one job per slice ---
+
+void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
+    CanvasSlice& slice = job.slices[sliceIndex];
+    CanvasInstruction* out = job.instructions + size_t(slice.firstEntry) * kCanvasMaxSubMeshes;
+    uint32_t kept = 0;
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    BoundsMinMax bounds = kEmptyCanvasBounds;
+    const bool cullEmpty = job.settings.cull != 0;
+    for (uint32_t e = slice.firstEntry, end = slice.firstEntry + slice.entryCount; e < end; ++e)
+    {
+        const CanvasEntry& entry = job.entries[e];
+        const int32_t count = std::clamp(entry.instructionCount, 0, kCanvasMaxSubMeshes);
+        const uint8_t live = job.liveMaterials[e];
+        // An entry without sub-meshes still yields one instruction: the placeholder of a nested
+        // canvas is drawn, anything else is dropped below.
+        for (int32_t k = 0, slots = std::max(count, 1); k < slots; ++k)
+        {
+            CanvasInstruction& n = out[kept];
+            const bool inSlot = k < count;
+            const SubMesh* subMesh = inSlot ? &entry.subMeshes[k] : nullptr;
+            bool rendered;
+            if (entry.nestedCanvas != 0)
+                rendered = true;
+            else
+            {
+                const bool hasArea =
+                    !cullEmpty || (entry.rectLow[0] < entry.rectHigh[0] && entry.rectLow[1] < entry.rectHigh[1]);
+                rendered = hasArea && entry.meshData != nullptr && subMesh != nullptr && subMesh->vertexCount != 0 &&
+                           subMesh->indexCount != 0 && entry.cull == 0 && entry.color.a > 0.0f &&
+                           entry.inheritedAlpha > 0.0f && ((live >> k) & 1) != 0 &&
+                           SubMeshInside(*entry.meshData, *subMesh);
+                if (rendered && subMesh->vertexCount > kCanvasMaxDrawCallVertices)
+                {
+                    // Its 16-bit indices relative to one base vertex would wrap: left out, and
+                    // the renderer named once.
+                    rendered = false;
+                    if (entry.rendererId != 0 &&
+                        (slice.oversized.empty() || slice.oversized.back() != entry.rendererId))
+                        slice.oversized.push_back(entry.rendererId);
+                }
+            }
+            if (!rendered)
+                continue;
+            n.materialId = inSlot ? entry.materialIds[k] : 0;
+            n.textureId = entry.textureId;
+            n.texelWidth = entry.texelWidth;
+            n.texelHeight = entry.texelHeight;
+            n.textureWidth = entry.textureWidth;
+            n.textureHeight = entry.textureHeight;
+            n.meshData = entry.nestedCanvas != 0 ? nullptr : entry.meshData;
+            if (subMesh != nullptr && entry.nestedCanvas == 0)
+                n.subMesh = {subMesh->firstByte, subMesh->indexCount, subMesh->firstVertex, subMesh->vertexCount};
+            else
+                n.subMesh = {};
+            n.instructionIndex = int32_t(kept);
+            n.matrix = entry.localToCanvas;
+            std::memcpy(n.rectLow, entry.rectLow, sizeof(n.rectLow));
+            std::memcpy(n.rectHigh, entry.rectHigh, sizeof(n.rectHigh));
+            n.canvasBounds = entry.canvasBounds;
+            n.color = entry.color;
+            n.inheritedAlpha = entry.inheritedAlpha;
+            n.clipRect = entry.clipRect;
+            n.alphaTexture = entry.alphaTexture;
+            n.clip = entry.clip;
+            n.nestedCanvas = entry.nestedCanvas;
+            n.flat = entry.flat;
+            n.cull = entry.cull;
+            n.rendered = 1;
+            // The entry's own reference keeps the data alive until this one is taken; it is given
+            // back once the geometry is written.
+            if (n.meshData != nullptr)
+                n.meshData->AddRef();
+            vertices += n.subMesh.vertexCount;
+            indices += n.subMesh.indexCount;
+            Union(bounds, n.canvasBounds);
+            ++kept;
+        }
+    }
+    slice.kept = kept;
+    slice.vertexCount = vertices;
+    slice.indexCount = indices;
+    slice.bounds = bounds;
+}
+
+// After all slices: the kept instructions made contiguous from 0 and renumbered.
+void CombineCanvasInstructions(void* userData)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
+    uint32_t total = 0;
+    job.vertexCount = 0;
+    job.indexCount = 0;
+    job.bounds = kEmptyCanvasBounds;
+    for (uint32_t s = 0; s < job.sliceCount; ++s)
+    {
+        CanvasSlice& slice = job.slices[s];
+        CanvasInstruction* from = job.instructions + size_t(slice.firstEntry) * kCanvasMaxSubMeshes;
+        if (from != job.instructions + total && slice.kept != 0)
+            std::memmove(static_cast<void*>(job.instructions + total), from, sizeof(CanvasInstruction) * slice.kept);
+        for (uint32_t i = 0; i < slice.kept; ++i)
+            job.instructions[total + i].instructionIndex = int32_t(total + i);
+        total += slice.kept;
+        job.vertexCount += slice.vertexCount;
+        job.indexCount += slice.indexCount;
+        Union(job.bounds, slice.bounds);
+        job.data->oversizedRenderers.append(slice.oversized.data(), slice.oversized.size());
+    }
+    job.instructionCount = total;
+}
+
+// --- Depth assignment and sort ---
+
+void SortCanvasInstructions(void* userData)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
+    if (job.instructionCount == 0)
+        return;
+    float width = job.bounds.m_Max.x - job.bounds.m_Min.x;
+    float height = job.bounds.m_Max.y - job.bounds.m_Min.y;
+    const float largest = std::max(width, height) * job.settings.bucketFactor;
+    // Truncated as an integer; a size beyond the int range (or none) leaves the minimum.
+    const int32_t fromBounds = largest >= 1.0f && largest < 2147483520.0f ? int32_t(largest) : 0;
+    const int32_t cellSize = std::max({job.settings.minimumCellSize, fromBounds, 1});
+    job.sorted = static_cast<CanvasInstruction*>(MallocWithLabel(sizeof(CanvasInstruction) * job.instructionCount,
+                                                                 kMemTempJobAlloc, 16, __FILE__, __LINE__));
+    CanvasBatchBuilder(job.instructions, job.instructionCount, job.sorted, cellSize);
+}
+
+// --- Batches and draw calls ---
+
+ColorRGBAf FinalColor(const CanvasBuildJob& job, const CanvasInstruction& n)
+{
+    // The canvas colour is white with an alpha already quantised to 8 bits.
+    const float canvasAlpha = job.canvasColor.a;
+    ColorRGBAf color = n.color;
+    if (job.linear)
+    {
+        color.r = GammaToLinear(color.r);
+        color.g = GammaToLinear(color.g);
+        color.b = GammaToLinear(color.b);
+    }
+    color.a = canvasAlpha * n.color.a * n.inheritedAlpha;
+    return color;
+}
+
+void SetDrawCallProperties(ShaderPropertySheet& sheet, const CanvasInstruction& n)
+{
+    sheet.Clear(true);
+    sheet.Reserve(4);
+    sheet.SetTextureWithAuxProperties(s_PropertyIds.mainTex, n.textureId, int32_t(n.textureWidth),
+                                      int32_t(n.textureHeight), n.texelWidth, n.texelHeight);
+    const float sampleAdd[4] = {n.alphaTexture != 0 ? 1.0f : 0.0f, n.alphaTexture != 0 ? 1.0f : 0.0f,
+                                n.alphaTexture != 0 ? 1.0f : 0.0f, 0.0f};
+    sheet.SetVector(s_PropertyIds.textureSampleAdd, sampleAdd, false);
+    sheet.SetFloat(s_PropertyIds.useClipRect, false, n.clip != 0 ? 1.0f : 0.0f);
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float clip[4] = {-kInfinity, -kInfinity, kInfinity, kInfinity};
+    if (n.clip != 0)
+    {
+        clip[0] = n.clipRect.x;
+        clip[1] = n.clipRect.y;
+        clip[2] = n.clipRect.x + n.clipRect.width;
+        clip[3] = n.clipRect.y + n.clipRect.height;
+    }
+    sheet.SetVector(s_PropertyIds.clipRect, clip, false);
+}
+
+void GenerateCanvasBatches(void* userData)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
+    CanvasBatchData& data = *job.data;
+    const uint32_t count = job.instructionCount;
+    if (count == 0)
+        return;
+    job.items = static_cast<CanvasGeometryItem*>(
+        MallocWithLabel(sizeof(CanvasGeometryItem) * count, kMemTempJobAlloc, 16, __FILE__, __LINE__));
+    const CanvasInstruction* sorted = job.sorted;
+    uint32_t vertexTotal = 0;
+    uint32_t indexTotal = 0;
+    uint32_t itemCount = 0;
+    auto addItem = [&](const CanvasInstruction& n, int32_t baseVertex) {
+        CanvasGeometryItem& item = job.items[itemCount++];
+        item.meshData = n.meshData;
+        item.subMesh = n.subMesh;
+        // The buffers hold what the canvas's totals promised: geometry beyond them is neither
+        // written nor drawn.
+        item.enabled = n.rendered != 0 && n.nestedCanvas == 0 &&
+                               n.subMesh.vertexCount <= job.vertexCapacity - vertexTotal &&
+                               n.subMesh.indexCount <= job.indexCapacity - indexTotal
+                           ? 1
+                           : 0;
+        if (item.enabled == 0)
+            return;
+        item.matrix = n.matrix;
+        item.color = FinalColor(job, n);
+        item.baseVertex = baseVertex;
+        vertexTotal += n.subMesh.vertexCount;
+        indexTotal += n.subMesh.indexCount;
+        Union(data.bounds, n.canvasBounds);
+    };
+    uint32_t i = 0;
+    while (i < count)
+    {
+        if (data.batches.size() <= size_t(data.batchCount))
+            data.batches.resize(size_t(data.batchCount) + 1, CanvasBatch(), true);
+        CanvasBatch& batch = data.batches[size_t(data.batchCount++)];
+        batch = CanvasBatch();
+        batch.firstDrawCall = data.drawCallCount;
+        if (sorted[i].nestedCanvas != 0)
+        {
+            batch.kind = CanvasBatch::kNestedCanvas;
+            batch.materialId = sorted[i].materialId;
+            addItem(sorted[i], 0);
+            ++i;
+            continue;
+        }
+        const InstanceID material = sorted[i].materialId;
+        batch.kind = CanvasBatch::kDraw;
+        batch.materialId = material;
+        while (i < count && sorted[i].nestedCanvas == 0 && sorted[i].materialId == material)
+        {
+            if (data.drawCalls.size() <= size_t(data.drawCallCount))
+                data.drawCalls.resize(size_t(data.drawCallCount) + 1, CanvasDrawCall(), true);
+            CanvasDrawCall& call = data.drawCalls[size_t(data.drawCallCount++)];
+            if (call.properties == nullptr)
+                call.properties = MIREL_NEW(ShaderPropertySheet, kMemShader, kMemShader);
+            const CanvasInstruction& first = sorted[i];
+            SetDrawCallProperties(*call.properties, first);
+            call.topology = kPrimitiveTriangles;
+            call.firstIndexByte = int32_t(indexTotal * 2);
+            call.baseVertex = int32_t(vertexTotal);
+            call.reserved = 0;
+            addItem(first, call.baseVertex);
+            ++i;
+            while (i < count)
+            {
+                const CanvasInstruction& next = sorted[i];
+                if (next.nestedCanvas != 0 || !CanvasInstructionsBatch(first, next))
+                    break;
+                if (next.rendered != 0 &&
+                    vertexTotal - uint32_t(call.baseVertex) + next.subMesh.vertexCount > kCanvasMaxDrawCallVertices)
+                    break;
+                addItem(next, call.baseVertex);
+                ++i;
+            }
+            call.indexCount = int32_t(indexTotal - uint32_t(call.firstIndexByte) / 2);
+            call.vertexCount = int32_t(vertexTotal - uint32_t(call.baseVertex));
+        }
+        batch.drawCallCount = data.drawCallCount - batch.firstDrawCall;
+    }
+    job.itemCount = itemCount;
+}
+
+// --- Geometry ---
+
+// A channel of the mesh data when it is there in the form the writer reads, else null.
+const uint8_t* ChannelOf(const VertexData& vertices, int channel, uint8_t format, uint8_t minDimension,
+                         uint32_t& stride)
+{
+    const ChannelInfo& info = vertices.GetChannel(channel);
+    if (!info.IsValid() || info.format != format || info.dimension < minDimension)
+        return nullptr;
+    stride = vertices.GetChannelStride(channel);
+    return vertices.GetChannelPointer(channel);
+}
+
+// Writes one item's vertices from out on, and its indices, rebased by indexOffset.
+void WriteItemGeometry(const CanvasGeometryItem& item, bool linear, CanvasVertex* out, uint16_t* indicesOut,
+                       uint32_t indexOffset)
+{
+    const SharedMeshData& mesh = *item.meshData;
+    const VertexData& vertices = mesh.vertexData;
+    const uint32_t first = item.subMesh.firstVertex;
+    const uint32_t count = item.subMesh.vertexCount;
+    uint32_t positionStride = 0, normalStride = 0, colorStride = 0, uv0Stride = 0, uv1Stride = 0, tangentStride = 0;
+    const uint8_t* positions = ChannelOf(vertices, kShaderChannelVertex, kChannelFormatFloat, 3, positionStride);
+    const uint8_t* normals = ChannelOf(vertices, kShaderChannelNormal, kChannelFormatFloat, 3, normalStride);
+    const uint8_t* colors = ChannelOf(vertices, kShaderChannelColor, kChannelFormatColor, 4, colorStride);
+    const uint8_t* uv0 = ChannelOf(vertices, kShaderChannelTexCoord0, kChannelFormatFloat, 2, uv0Stride);
+    const uint8_t* uv1 = ChannelOf(vertices, kShaderChannelTexCoord1, kChannelFormatFloat, 2, uv1Stride);
+    const uint8_t* tangents = ChannelOf(vertices, kShaderChannelTangent, kChannelFormatFloat, 4, tangentStride);
+    if (positions != nullptr)
+        positions += size_t(first) * positionStride;
+    if (normals != nullptr)
+        normals += size_t(first) * normalStride;
+    if (colors != nullptr)
+        colors += size_t(first) * colorStride;
+    if (uv0 != nullptr)
+        uv0 += size_t(first) * uv0Stride;
+    if (uv1 != nullptr)
+        uv1 += size_t(first) * uv1Stride;
+    if (tangents != nullptr)
+        tangents += size_t(first) * tangentStride;
+
+    const float* m = item.matrix.m_Data;
+    // The normal matrix: the upper 3x3 over the length of its first column.
+    const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float scale = axisLength > 1e-6f ? 1.0f / axisLength : 1.0f;
+    const float n[9] = {m[0] * scale, m[1] * scale, m[2] * scale, m[4] * scale, m[5] * scale,
+                        m[6] * scale, m[8] * scale, m[9] * scale, m[10] * scale};
+    auto rotate = [&n](const float v[3], float r[3]) {
+        r[0] = n[0] * v[0] + n[3] * v[1] + n[6] * v[2];
+        r[1] = n[1] * v[0] + n[4] * v[1] + n[7] * v[2];
+        r[2] = n[2] * v[0] + n[5] * v[1] + n[8] * v[2];
+    };
+    // Missing channels read as their defaults, the same for every vertex.
+    float defaultNormal[3];
+    const float kDefaultNormal[3] = {0.0f, 0.0f, -1.0f};
+    rotate(kDefaultNormal, defaultNormal);
+    float defaultTangent[4];
+    const float kDefaultTangent[3] = {1.0f, 0.0f, 0.0f};
+    rotate(kDefaultTangent, defaultTangent);
+    defaultTangent[3] = -1.0f;
+
+    const float* table = linear ? s_ByteToLinear : s_ByteToFloat;
+    const ColorRGBAf tint = item.color;
+    // Colours pass through unchanged under a white, opaque tint in gamma space.
+    const bool plainColor = !linear && tint.r == 1.0f && tint.g == 1.0f && tint.b == 1.0f && tint.a == 1.0f;
+    uint8_t tintedWhite[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        const float v = std::clamp(tint[c], 0.0f, 1.0f);
+        tintedWhite[c] = uint8_t(v * 255.0f + 0.5f);
+    }
+
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        CanvasVertex vertex;
+        float p[3] = {0.0f, 0.0f, 0.0f};
+        if (positions != nullptr)
+            std::memcpy(p, positions + size_t(v) * positionStride, sizeof(p));
+        vertex.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        vertex.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        vertex.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+        if (normals != nullptr)
+        {
+            float source[3];
+            std::memcpy(source, normals + size_t(v) * normalStride, sizeof(source));
+            rotate(source, vertex.normal);
+        }
+        else
+            std::memcpy(vertex.normal, defaultNormal, sizeof(vertex.normal));
+        if (colors == nullptr)
+            std::memcpy(vertex.color, tintedWhite, sizeof(vertex.color));
+        else if (plainColor)
+            std::memcpy(vertex.color, colors + size_t(v) * colorStride, sizeof(vertex.color));
+        else
+        {
+            const uint8_t* source = colors + size_t(v) * colorStride;
+            for (int c = 0; c < 3; ++c)
+                vertex.color[c] = uint8_t(std::clamp(table[source[c]] * tint[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+            vertex.color[3] = uint8_t(std::clamp(s_ByteToFloat[source[3]] * tint.a, 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+        if (uv0 != nullptr)
+            std::memcpy(vertex.uv0, uv0 + size_t(v) * uv0Stride, sizeof(vertex.uv0));
+        else
+            vertex.uv0[0] = vertex.uv0[1] = 0.0f;
+        if (uv1 != nullptr)
+            std::memcpy(vertex.uv1, uv1 + size_t(v) * uv1Stride, sizeof(vertex.uv1));
+        else
+            vertex.uv1[0] = vertex.uv1[1] = 0.0f;
+        if (tangents != nullptr)
+        {
+            float source[4];
+            std::memcpy(source, tangents + size_t(v) * tangentStride, sizeof(source));
+            rotate(source, vertex.tangent);
+            vertex.tangent[3] = source[3];
+        }
+        else
+            std::memcpy(vertex.tangent, defaultTangent, sizeof(vertex.tangent));
+        std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(vertex));
+    }
+
+    const uint8_t* indexBytes = mesh.indexBuffer.data() + item.subMesh.firstByte;
+    const uint32_t rebase = indexOffset - first;
+    for (uint32_t i = 0; i < item.subMesh.indexCount; ++i)
+    {
+        uint16_t index;
+        std::memcpy(&index, indexBytes + size_t(i) * 2, sizeof(index));
+        indicesOut[i] = uint16_t(index + rebase);
+    }
+}
+
+void FreeBuildJob(CanvasBuildJob* job)
+{
+    // Every kept instruction holds a reference, passed on to its item.
+    for (uint32_t i = 0; i < job->itemCount; ++i)
+        if (job->items[i].meshData != nullptr)
+            job->items[i].meshData->Release();
+    FreeWithLabel(job->items, kMemTempJobAlloc);
+    FreeWithLabel(job->sorted, kMemTempJobAlloc);
+    job->~CanvasBuildJob();
+    FreeWithLabel(job, kMemTempJobAlloc);
+}
+
+void WriteCanvasGeometry(CanvasBuildJob& job)
+{
+    if (job.batchJob.group != nullptr)
+        SyncJobGroup(job.batchJob);
+    auto* vertices = static_cast<CanvasVertex*>(job.output.vertices);
+    uint16_t* indices = job.output.indices;
+    if (vertices == nullptr || indices == nullptr || job.itemCount == 0)
+        return;
+    // Batch generation kept the enabled items within the totals; the mapped sizes are checked too.
+    const uint32_t vertexRoom = std::min(job.vertexCapacity, uint32_t(job.output.vertexSize / kCanvasVertexStride));
+    const uint32_t indexRoom = std::min(job.indexCapacity, uint32_t(job.output.indexSize / 2));
+    uint32_t v = 0;
+    uint32_t i = 0;
+    for (uint32_t k = 0; k < job.itemCount; ++k)
+    {
+        const CanvasGeometryItem& item = job.items[k];
+        if (item.enabled == 0)
+            continue;
+        if (item.subMesh.vertexCount > vertexRoom - v || item.subMesh.indexCount > indexRoom - i)
+            break;
+        WriteItemGeometry(item, job.linear, vertices + v, indices + i, v - uint32_t(item.baseVertex));
+        v += item.subMesh.vertexCount;
+        i += item.subMesh.indexCount;
+    }
+}
+
+void RunGeometryJob(GeometryJobData* data)
+{
+    auto* job = static_cast<CanvasBuildJob*>(data->userData);
+    WriteCanvasGeometry(*job);
+    FreeBuildJob(job);
+}
+
+// Without a device the chain ends with the same job, with nothing mapped.
+void RunGeometryJobWithoutDevice(void* userData)
+{
+    auto* job = static_cast<CanvasBuildJob*>(userData);
+    job->batchJob.Clear();
+    job->output = GeometryJobOutput();
+    RunGeometryJob(&job->geometry);
+}
+
 // Reports the renderers the last build left out for their size, once per renderer.
 void ReportOversizedRenderers(CanvasBatchData& data)
 {
@@ -40,21 +625,169 @@ void ReportOversizedRenderers(CanvasBatchData& data)
     }
     data.oversizedRenderers.clear();
 }
+
+// Makes the declaration and buffers exist and grows the buffers to the totals.
+void EnsureBuffers(GfxDevice& device, CanvasBatchData& data, uint32_t vertexTotal, uint32_t indexTotal)
+{
+    if (data.vertexDeclaration == nullptr)
+    {
+        ChannelInfoArray channels = {};
+        BuildDefaultChannelLayout(kCanvasVertexChannelMask, kDefaultChannelFormats, channels);
+        VertexChannelsLayout layout = {};
+        for (int c = 0; c < kShaderChannelCount; ++c)
+            layout.channels[c] = {channels[c].stream, channels[c].offset, channels[c].format, channels[c].dimension};
+        data.vertexDeclaration = device.GetVertexDeclaration(layout);
+    }
+    if (data.vertexBuffer == nullptr)
+    {
+        data.vertexBuffer = device.CreateVertexBuffer();
+        data.vertexBufferSize = 0;
+    }
+    if (data.indexBuffer == nullptr)
+    {
+        data.indexBuffer = device.CreateIndexBuffer();
+        data.indexBufferSize = 0;
+    }
+    const size_t vertexBytes = size_t(vertexTotal) * kCanvasVertexStride;
+    const size_t indexBytes = size_t(indexTotal) * 2;
+    if (data.vertexBuffer != nullptr && data.vertexBufferSize < vertexBytes)
+    {
+        device.UpdateBuffer(data.vertexBuffer, kDynamicBufferUsage, 1, vertexBytes, nullptr, 0);
+        data.vertexBufferSize = vertexBytes;
+    }
+    if (data.indexBuffer != nullptr && data.indexBufferSize < indexBytes)
+    {
+        device.UpdateBuffer(data.indexBuffer, kDynamicBufferUsage, 1, indexBytes, nullptr, 0);
+        data.indexBufferSize = indexBytes;
+    }
+}
 } // namespace
 
 void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const CanvasEntry* entries,
                              int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
                              float groupAlpha)
 {
-    (void)entries;
-    (void)settings;
-    (void)groupAlpha;
     WaitCanvasBatchJobs(data);
     data.batchCount = 0;
     data.drawCallCount = 0;
     data.bounds = kEmptyCanvasBounds;
-    if (entryCount <= 0 || vertexTotal <= 0 || indexTotal <= 0)
+    GfxDevice* device = GetGfxDevicePtr();
+    const uint32_t vertices = vertexTotal > 0 ? uint32_t(vertexTotal) : 0;
+    const uint32_t indices = indexTotal > 0 ? uint32_t(indexTotal) : 0;
+    if (device != nullptr)
+        EnsureBuffers(*device, data, vertices, indices);
+    if (entryCount <= 0 || entries == nullptr || vertices == 0 || indices == 0)
         return;
+    PrepareTables();
+
+    const uint32_t count = uint32_t(entryCount);
+    const size_t instructionBytes = sizeof(CanvasInstruction) * size_t(count) * kCanvasMaxSubMeshes;
+    const size_t headerBytes = (sizeof(CanvasBuildJob) + 15) & ~size_t(15);
+    const size_t liveBytes = (size_t(count) + 15) & ~size_t(15);
+    auto* block = static_cast<uint8_t*>(
+        MallocWithLabel(headerBytes + liveBytes + instructionBytes, kMemTempJobAlloc, 16, __FILE__, __LINE__));
+    auto* job = new (block) CanvasBuildJob();
+    auto* live = block + headerBytes;
+    job->data = &data;
+    job->entries = entries;
+    job->liveMaterials = live;
+    job->entryCount = count;
+    job->settings = settings;
+    if (!(job->settings.bucketFactor > 0.0f) || !std::isfinite(job->settings.bucketFactor))
+        job->settings.bucketFactor = 0.1f;
+    const float alpha = std::clamp(std::isnan(groupAlpha) ? 0.0f : groupAlpha, 0.0f, 1.0f);
+    job->canvasColor = ColorRGBAf(1.0f, 1.0f, 1.0f, std::floor(alpha * 255.0f + 0.5f) / 255.0f);
+    job->linear = GetActiveColorSpace() == 1;
+    job->vertexCapacity = vertices;
+    job->indexCapacity = indices;
+    job->instructions = reinterpret_cast<CanvasInstruction*>(block + headerBytes + liveBytes);
+    job->bounds = kEmptyCanvasBounds;
+
+    // Which materials are alive, here on the main thread: the id map is not read from workers.
+    // Neighbouring elements mostly share a material, so the last answer is kept.
+    InstanceID lastId = 0;
+    bool lastAlive = false;
+    for (uint32_t e = 0; e < count; ++e)
+    {
+        const CanvasEntry& entry = entries[e];
+        const int32_t slots = std::clamp(entry.instructionCount, 0, kCanvasMaxSubMeshes);
+        uint8_t bits = 0;
+        for (int32_t k = 0; k < slots; ++k)
+        {
+            const InstanceID id = entry.materialIds[k];
+            if (id == 0)
+                continue;
+            if (id != lastId)
+            {
+                Object* object = FindObjectInInstanceIDMap(id);
+                lastAlive = object != nullptr && IsDerivedFrom(*object, Material::kClassID);
+                lastId = id;
+            }
+            if (lastAlive)
+                bits = uint8_t(bits | (1u << k));
+        }
+        live[e] = bits;
+    }
+
+    const bool threaded = GetJobSystem() != nullptr;
+    BlockRange ranges[kMaxSlices];
+    uint32_t sliceCount = 1;
+    if (threaded)
+        sliceCount = uint32_t(ConfigureBlockRangesWithMinIndicesPerJob(ranges, count, kMinEntriesPerSlice));
+    else
+        ranges[0] = BlockRange{0, count, 1};
+    job->sliceCount = sliceCount;
+    for (uint32_t s = 0; s < sliceCount; ++s)
+    {
+        CanvasSlice& slice = job->slices[s];
+        slice.firstEntry = uint32_t(ranges[s].startIndex);
+        slice.entryCount = uint32_t(ranges[s].itemCount);
+        slice.oversized.set_memory_label(kMemTempJobAlloc);
+    }
+
+    job->geometry.userData = job;
+    job->geometry.output = &job->output;
+    if (device != nullptr)
+    {
+        job->geometry.vertexBuffer = data.vertexBuffer;
+        job->geometry.vertexBytes = size_t(vertices) * kCanvasVertexStride;
+        job->geometry.indexBuffer = data.indexBuffer;
+        job->geometry.indexBytes = size_t(indices) * 2;
+        job->geometry.vertexStride = kCanvasVertexStride;
+        job->geometry.vertexCount = vertices;
+        job->geometry.indexCount = indices;
+    }
+
+    if (!threaded)
+    {
+        for (uint32_t s = 0; s < sliceCount; ++s)
+            BuildCanvasInstructions(job, s);
+        CombineCanvasInstructions(job);
+        SortCanvasInstructions(job);
+        GenerateCanvasBatches(job);
+        if (device == nullptr)
+        {
+            RunGeometryJobWithoutDevice(job);
+            return;
+        }
+    }
+    else
+    {
+        JobGroupHandle built;
+        ScheduleJobForEach(built, BuildCanvasInstructions, job, sliceCount, CombineCanvasInstructions);
+        JobGroupHandle sortedHandle;
+        ScheduleJobDepends(sortedHandle, SortCanvasInstructions, job, built);
+        ScheduleJobDepends(data.batchJob, GenerateCanvasBatches, job, sortedHandle);
+        job->batchJob = data.batchJob;
+        if (device == nullptr)
+        {
+            ScheduleJobDepends(data.batchJob, RunGeometryJobWithoutDevice, job, job->batchJob);
+            return;
+        }
+    }
+    job->geometry.fence = device->AllocateGeometryJobFence();
+    data.geometryJob = job->geometry.fence;
+    device->ScheduleGeometryJobs(RunGeometryJob, &job->geometry, 1);
 }
 
 void WaitCanvasBatchJobs(CanvasBatchData& data)
@@ -106,6 +839,6 @@ Material* GetCanvasBatchMaterial(const CanvasBatch& batch)
 
 Shader* GetCanvasBatchShader(const Material& material)
 {
-    // The material's own shader when it still exists, else the fallback.
+    // The material's own shader while it exists, else the fallback shader.
     return material.GetShader();
 }
