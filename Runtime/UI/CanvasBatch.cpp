@@ -43,30 +43,6 @@ constexpr uint32_t kMaxSlices = 16;
 // Buffer usage for buffers rewritten every build.
 constexpr int32_t kDynamicBufferUsage = 1;
 
-// The vertex as the buffer holds it.
-struct CanvasVertex
-{
-    float position[3];
-    float normal[3];
-    uint8_t color[4];
-    float uv0[2];
-    float uv1[2];
-    float tangent[4];
-};
-static_assert(sizeof(CanvasVertex) == kCanvasVertexStride, "the canvas vertex is 60 bytes");
-
-// One sorted instruction as the geometry job writes it.
-struct CanvasGeometryItem
-{
-    SharedMeshData* meshData;
-    CanvasSubMeshRange subMesh;
-    Matrix4x4f matrix;
-    ColorRGBAf color;
-    // The base vertex of the draw call the item belongs to.
-    int32_t baseVertex;
-    uint8_t enabled;
-};
-
 // What one instruction-building slice did.
 struct CanvasSlice
 {
@@ -128,30 +104,36 @@ struct CanvasPropertyIds
 CanvasPropertyIds s_PropertyIds;
 bool s_PropertyIdsReady = false;
 
-// Byte to float, and byte to linear float, for vertex colours.
-float s_ByteToFloat[256];
-float s_ByteToLinear[256];
-bool s_ColorTablesReady = false;
-
-void PrepareTables()
+void PreparePropertyIds()
 {
-    if (!s_PropertyIdsReady)
-    {
-        s_PropertyIds.mainTex = GetPropertyID("_MainTex");
-        s_PropertyIds.textureSampleAdd = GetPropertyID("_TextureSampleAdd");
-        s_PropertyIds.useClipRect = GetPropertyID("_UseClipRect");
-        s_PropertyIds.clipRect = GetPropertyID("_ClipRect");
-        s_PropertyIdsReady = true;
-    }
-    if (!s_ColorTablesReady)
+    if (s_PropertyIdsReady)
+        return;
+    s_PropertyIds.mainTex = GetPropertyID("_MainTex");
+    s_PropertyIds.textureSampleAdd = GetPropertyID("_TextureSampleAdd");
+    s_PropertyIds.useClipRect = GetPropertyID("_UseClipRect");
+    s_PropertyIds.clipRect = GetPropertyID("_ClipRect");
+    s_PropertyIdsReady = true;
+}
+
+// Byte to float, and byte to linear float, for vertex colours.
+struct ColorTables
+{
+    float toFloat[256];
+    float toLinear[256];
+    ColorTables()
     {
         for (int i = 0; i < 256; ++i)
         {
-            s_ByteToFloat[i] = float(i) / 255.0f;
-            s_ByteToLinear[i] = GammaToLinear(s_ByteToFloat[i]);
+            toFloat[i] = float(i) / 255.0f;
+            toLinear[i] = GammaToLinear(toFloat[i]);
         }
-        s_ColorTablesReady = true;
     }
+};
+
+const ColorTables& GetColorTables()
+{
+    static const ColorTables tables;
+    return tables;
 }
 
 void Union(BoundsMinMax& into, const BoundsMinMax& box)
@@ -172,6 +154,194 @@ bool SubMeshInside(const SharedMeshData& mesh, const SubMesh& subMesh)
            (subMesh.firstByte & 1) == 0;
 }
 
+// Where each channel the writer reads starts and its stride; a missing channel (or one in another
+// format) reads its default through a stride of 0.
+struct ItemStreams
+{
+    const uint8_t* position;
+    const uint8_t* normal;
+    const uint8_t* color;
+    const uint8_t* uv0;
+    const uint8_t* uv1;
+    const uint8_t* tangent;
+    uint32_t positionStride;
+    uint32_t normalStride;
+    uint32_t colorStride;
+    uint32_t uv0Stride;
+    uint32_t uv1Stride;
+    uint32_t tangentStride;
+};
+
+constexpr float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr float kDefaultNormal[3] = {0.0f, 0.0f, -1.0f};
+constexpr float kDefaultTangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};
+constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+
+inline void ResolveStream(const VertexData& vertices, int channel, uint8_t format, uint8_t minDimension,
+                          uint32_t firstVertex, const void* fallback, const uint8_t*& pointer, uint32_t& stride)
+{
+    const ChannelInfo& info = vertices.GetChannels()[channel];
+    const uint8_t* data = vertices.GetDataPtr();
+    if (data == nullptr || ((vertices.GetChannelMask() >> channel) & 1u) == 0 || info.format != format ||
+        info.dimension < minDimension)
+    {
+        pointer = static_cast<const uint8_t*>(fallback);
+        stride = 0;
+        return;
+    }
+    const StreamInfo& stream = vertices.GetStreams()[info.stream];
+    stride = stream.stride;
+    pointer = data + stream.offset + info.offset + size_t(firstVertex) * stride;
+}
+
+// The vertex loop, with the rotation of normals and tangents left out when the mesh has none
+// (their transformed defaults are the same for every vertex) and the colour copied when the tint
+// changes nothing.
+template <bool kNormals, bool kTangents, bool kTinted>
+void WriteVertices(const ItemStreams& in, uint32_t count, const float* m, const float* n, const float* constNormal,
+                   const float* constTangent, const float* table, const ColorRGBAf& tint, CanvasVertex* out)
+{
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        // Written field by field straight into the buffer: a whole vertex built first and copied
+        // would be read back before its parts have left the store buffer.
+        CanvasVertex& vertex = out[v];
+        float p[3];
+        std::memcpy(p, in.position + size_t(v) * in.positionStride, sizeof(p));
+        vertex.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        vertex.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        vertex.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+        if constexpr (kNormals)
+        {
+            float s[3];
+            std::memcpy(s, in.normal + size_t(v) * in.normalStride, sizeof(s));
+            vertex.normal[0] = n[0] * s[0] + n[3] * s[1] + n[6] * s[2];
+            vertex.normal[1] = n[1] * s[0] + n[4] * s[1] + n[7] * s[2];
+            vertex.normal[2] = n[2] * s[0] + n[5] * s[1] + n[8] * s[2];
+        }
+        else
+            std::memcpy(vertex.normal, constNormal, sizeof(vertex.normal));
+        const uint8_t* c = in.color + size_t(v) * in.colorStride;
+        if constexpr (kTinted)
+        {
+            for (int k = 0; k < 3; ++k)
+                vertex.color[k] = uint8_t(std::clamp(table[c[k]] * tint[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+            vertex.color[3] = uint8_t(std::clamp(float(c[3]) * (1.0f / 255.0f) * tint.a, 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+        else
+            std::memcpy(vertex.color, c, sizeof(vertex.color));
+        std::memcpy(vertex.uv0, in.uv0 + size_t(v) * in.uv0Stride, sizeof(vertex.uv0));
+        std::memcpy(vertex.uv1, in.uv1 + size_t(v) * in.uv1Stride, sizeof(vertex.uv1));
+        if constexpr (kTangents)
+        {
+            float s[4];
+            std::memcpy(s, in.tangent + size_t(v) * in.tangentStride, sizeof(s));
+            vertex.tangent[0] = n[0] * s[0] + n[3] * s[1] + n[6] * s[2];
+            vertex.tangent[1] = n[1] * s[0] + n[4] * s[1] + n[7] * s[2];
+            vertex.tangent[2] = n[2] * s[0] + n[5] * s[1] + n[8] * s[2];
+            vertex.tangent[3] = s[3];
+        }
+        else
+            std::memcpy(vertex.tangent, constTangent, sizeof(vertex.tangent));
+    }
+}
+
+using WriteVerticesFunction = void (*)(const ItemStreams&, uint32_t, const float*, const float*, const float*,
+                                       const float*, const float*, const ColorRGBAf&, CanvasVertex*);
+constexpr WriteVerticesFunction kWriteVertices[8] = {
+    WriteVertices<false, false, false>, WriteVertices<false, false, true>, WriteVertices<false, true, false>,
+    WriteVertices<false, true, true>,   WriteVertices<true, false, false>, WriteVertices<true, false, true>,
+    WriteVertices<true, true, false>,   WriteVertices<true, true, true>,
+};
+} // namespace
+
+void WriteCanvasGeometryItem(const CanvasGeometryItem& item, bool linear, CanvasVertex* out, uint16_t* indicesOut,
+                             uint32_t indexOffset)
+{
+    const SharedMeshData& mesh = *item.meshData;
+    const VertexData& vertices = mesh.vertexData;
+    const uint32_t first = item.subMesh.firstVertex;
+    ItemStreams in;
+    ResolveStream(vertices, kShaderChannelVertex, kChannelFormatFloat, 3, first, kZeros, in.position,
+                  in.positionStride);
+    ResolveStream(vertices, kShaderChannelNormal, kChannelFormatFloat, 3, first, kDefaultNormal, in.normal,
+                  in.normalStride);
+    ResolveStream(vertices, kShaderChannelColor, kChannelFormatColor, 4, first, kWhite, in.color, in.colorStride);
+    ResolveStream(vertices, kShaderChannelTexCoord0, kChannelFormatFloat, 2, first, kZeros, in.uv0, in.uv0Stride);
+    ResolveStream(vertices, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first, kZeros, in.uv1, in.uv1Stride);
+    ResolveStream(vertices, kShaderChannelTangent, kChannelFormatFloat, 4, first, kDefaultTangent, in.tangent,
+                  in.tangentStride);
+
+    const float* m = item.matrix.m_Data;
+    // The normal matrix: the upper 3x3 over the length of its first column.
+    const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float scale = axisLength > 1e-6f ? 1.0f / axisLength : 1.0f;
+    const float n[9] = {m[0] * scale, m[1] * scale, m[2] * scale, m[4] * scale, m[5] * scale,
+                        m[6] * scale, m[8] * scale, m[9] * scale, m[10] * scale};
+    const bool normals = in.normalStride != 0;
+    const bool tangents = in.tangentStride != 0;
+    float constNormal[3] = {};
+    float constTangent[4] = {};
+    if (!normals)
+        for (int r = 0; r < 3; ++r)
+            constNormal[r] = n[r] * kDefaultNormal[0] + n[3 + r] * kDefaultNormal[1] + n[6 + r] * kDefaultNormal[2];
+    if (!tangents)
+    {
+        for (int r = 0; r < 3; ++r)
+            constTangent[r] = n[r] * kDefaultTangent[0] + n[3 + r] * kDefaultTangent[1] + n[6 + r] * kDefaultTangent[2];
+        constTangent[3] = kDefaultTangent[3];
+    }
+    const ColorRGBAf& tint = item.color;
+    // A white, opaque tint in gamma space leaves the colour bytes as they are.
+    const bool tinted = linear || tint.r != 1.0f || tint.g != 1.0f || tint.b != 1.0f || tint.a != 1.0f;
+    const float* table = linear ? GetColorTables().toLinear : GetColorTables().toFloat;
+    kWriteVertices[(normals ? 4 : 0) | (tangents ? 2 : 0) | (tinted ? 1 : 0)](
+        in, item.subMesh.vertexCount, m, n, constNormal, constTangent, table, tint, out);
+
+    const uint8_t* indexBytes = mesh.indexBuffer.data() + item.subMesh.firstByte;
+    const uint16_t rebase = uint16_t(indexOffset - first);
+    for (uint32_t i = 0; i < item.subMesh.indexCount; ++i)
+    {
+        uint16_t index;
+        std::memcpy(&index, indexBytes + size_t(i) * 2, sizeof(index));
+        indicesOut[i] = uint16_t(index + rebase);
+    }
+}
+
+void WriteCanvasGeometryItems(const CanvasGeometryItem* items, uint32_t count, bool linear, CanvasVertex* vertices,
+                              uint32_t vertexRoom, uint16_t* indices, uint32_t indexRoom)
+{
+    // Each item's mesh lies elsewhere in memory: its record is fetched a few items ahead, its
+    // vertices and indices one item ahead, so that the misses overlap the writing.
+    constexpr uint32_t kRecordAhead = 4;
+    for (uint32_t k = 0; k < count && k < kRecordAhead; ++k)
+        if (items[k].meshData != nullptr)
+            __builtin_prefetch(&items[k].meshData->vertexData);
+    uint32_t v = 0;
+    uint32_t i = 0;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        if (k + kRecordAhead < count && items[k + kRecordAhead].meshData != nullptr)
+            __builtin_prefetch(&items[k + kRecordAhead].meshData->vertexData);
+        if (k + 1 < count && items[k + 1].enabled != 0)
+        {
+            const SharedMeshData& next = *items[k + 1].meshData;
+            __builtin_prefetch(next.vertexData.GetDataPtr());
+            __builtin_prefetch(next.indexBuffer.data() + items[k + 1].subMesh.firstByte);
+        }
+        const CanvasGeometryItem& item = items[k];
+        if (item.enabled == 0)
+            continue;
+        if (item.subMesh.vertexCount > vertexRoom - v || item.subMesh.indexCount > indexRoom - i)
+            break;
+        WriteCanvasGeometryItem(item, linear, vertices + v, indices + i, v - uint32_t(item.baseVertex));
+        v += item.subMesh.vertexCount;
+        i += item.subMesh.indexCount;
+    }
+}
+
+namespace
+{
 // --- Instruction building, one job per slice ---
 
 void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
@@ -428,136 +598,6 @@ void GenerateCanvasBatches(void* userData)
     job.itemCount = itemCount;
 }
 
-// --- Geometry ---
-
-// A channel of the mesh data when it is there in the form the writer reads, else null.
-const uint8_t* ChannelOf(const VertexData& vertices, int channel, uint8_t format, uint8_t minDimension,
-                         uint32_t& stride)
-{
-    const ChannelInfo& info = vertices.GetChannel(channel);
-    if (!info.IsValid() || info.format != format || info.dimension < minDimension)
-        return nullptr;
-    stride = vertices.GetChannelStride(channel);
-    return vertices.GetChannelPointer(channel);
-}
-
-// Writes one item's vertices from out on, and its indices, rebased by indexOffset.
-void WriteItemGeometry(const CanvasGeometryItem& item, bool linear, CanvasVertex* out, uint16_t* indicesOut,
-                       uint32_t indexOffset)
-{
-    const SharedMeshData& mesh = *item.meshData;
-    const VertexData& vertices = mesh.vertexData;
-    const uint32_t first = item.subMesh.firstVertex;
-    const uint32_t count = item.subMesh.vertexCount;
-    uint32_t positionStride = 0, normalStride = 0, colorStride = 0, uv0Stride = 0, uv1Stride = 0, tangentStride = 0;
-    const uint8_t* positions = ChannelOf(vertices, kShaderChannelVertex, kChannelFormatFloat, 3, positionStride);
-    const uint8_t* normals = ChannelOf(vertices, kShaderChannelNormal, kChannelFormatFloat, 3, normalStride);
-    const uint8_t* colors = ChannelOf(vertices, kShaderChannelColor, kChannelFormatColor, 4, colorStride);
-    const uint8_t* uv0 = ChannelOf(vertices, kShaderChannelTexCoord0, kChannelFormatFloat, 2, uv0Stride);
-    const uint8_t* uv1 = ChannelOf(vertices, kShaderChannelTexCoord1, kChannelFormatFloat, 2, uv1Stride);
-    const uint8_t* tangents = ChannelOf(vertices, kShaderChannelTangent, kChannelFormatFloat, 4, tangentStride);
-    if (positions != nullptr)
-        positions += size_t(first) * positionStride;
-    if (normals != nullptr)
-        normals += size_t(first) * normalStride;
-    if (colors != nullptr)
-        colors += size_t(first) * colorStride;
-    if (uv0 != nullptr)
-        uv0 += size_t(first) * uv0Stride;
-    if (uv1 != nullptr)
-        uv1 += size_t(first) * uv1Stride;
-    if (tangents != nullptr)
-        tangents += size_t(first) * tangentStride;
-
-    const float* m = item.matrix.m_Data;
-    // The normal matrix: the upper 3x3 over the length of its first column.
-    const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    const float scale = axisLength > 1e-6f ? 1.0f / axisLength : 1.0f;
-    const float n[9] = {m[0] * scale, m[1] * scale, m[2] * scale, m[4] * scale, m[5] * scale,
-                        m[6] * scale, m[8] * scale, m[9] * scale, m[10] * scale};
-    auto rotate = [&n](const float v[3], float r[3]) {
-        r[0] = n[0] * v[0] + n[3] * v[1] + n[6] * v[2];
-        r[1] = n[1] * v[0] + n[4] * v[1] + n[7] * v[2];
-        r[2] = n[2] * v[0] + n[5] * v[1] + n[8] * v[2];
-    };
-    // Missing channels read as their defaults, the same for every vertex.
-    float defaultNormal[3];
-    const float kDefaultNormal[3] = {0.0f, 0.0f, -1.0f};
-    rotate(kDefaultNormal, defaultNormal);
-    float defaultTangent[4];
-    const float kDefaultTangent[3] = {1.0f, 0.0f, 0.0f};
-    rotate(kDefaultTangent, defaultTangent);
-    defaultTangent[3] = -1.0f;
-
-    const float* table = linear ? s_ByteToLinear : s_ByteToFloat;
-    const ColorRGBAf tint = item.color;
-    // Colours pass through unchanged under a white, opaque tint in gamma space.
-    const bool plainColor = !linear && tint.r == 1.0f && tint.g == 1.0f && tint.b == 1.0f && tint.a == 1.0f;
-    uint8_t tintedWhite[4];
-    for (int c = 0; c < 4; ++c)
-    {
-        const float v = std::clamp(tint[c], 0.0f, 1.0f);
-        tintedWhite[c] = uint8_t(v * 255.0f + 0.5f);
-    }
-
-    for (uint32_t v = 0; v < count; ++v)
-    {
-        CanvasVertex vertex;
-        float p[3] = {0.0f, 0.0f, 0.0f};
-        if (positions != nullptr)
-            std::memcpy(p, positions + size_t(v) * positionStride, sizeof(p));
-        vertex.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-        vertex.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-        vertex.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
-        if (normals != nullptr)
-        {
-            float source[3];
-            std::memcpy(source, normals + size_t(v) * normalStride, sizeof(source));
-            rotate(source, vertex.normal);
-        }
-        else
-            std::memcpy(vertex.normal, defaultNormal, sizeof(vertex.normal));
-        if (colors == nullptr)
-            std::memcpy(vertex.color, tintedWhite, sizeof(vertex.color));
-        else if (plainColor)
-            std::memcpy(vertex.color, colors + size_t(v) * colorStride, sizeof(vertex.color));
-        else
-        {
-            const uint8_t* source = colors + size_t(v) * colorStride;
-            for (int c = 0; c < 3; ++c)
-                vertex.color[c] = uint8_t(std::clamp(table[source[c]] * tint[c], 0.0f, 1.0f) * 255.0f + 0.5f);
-            vertex.color[3] = uint8_t(std::clamp(s_ByteToFloat[source[3]] * tint.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
-        if (uv0 != nullptr)
-            std::memcpy(vertex.uv0, uv0 + size_t(v) * uv0Stride, sizeof(vertex.uv0));
-        else
-            vertex.uv0[0] = vertex.uv0[1] = 0.0f;
-        if (uv1 != nullptr)
-            std::memcpy(vertex.uv1, uv1 + size_t(v) * uv1Stride, sizeof(vertex.uv1));
-        else
-            vertex.uv1[0] = vertex.uv1[1] = 0.0f;
-        if (tangents != nullptr)
-        {
-            float source[4];
-            std::memcpy(source, tangents + size_t(v) * tangentStride, sizeof(source));
-            rotate(source, vertex.tangent);
-            vertex.tangent[3] = source[3];
-        }
-        else
-            std::memcpy(vertex.tangent, defaultTangent, sizeof(vertex.tangent));
-        std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(vertex));
-    }
-
-    const uint8_t* indexBytes = mesh.indexBuffer.data() + item.subMesh.firstByte;
-    const uint32_t rebase = indexOffset - first;
-    for (uint32_t i = 0; i < item.subMesh.indexCount; ++i)
-    {
-        uint16_t index;
-        std::memcpy(&index, indexBytes + size_t(i) * 2, sizeof(index));
-        indicesOut[i] = uint16_t(index + rebase);
-    }
-}
-
 void FreeBuildJob(CanvasBuildJob* job)
 {
     // Every kept instruction holds a reference, passed on to its item.
@@ -581,19 +621,7 @@ void WriteCanvasGeometry(CanvasBuildJob& job)
     // Batch generation kept the enabled items within the totals; the mapped sizes are checked too.
     const uint32_t vertexRoom = std::min(job.vertexCapacity, uint32_t(job.output.vertexSize / kCanvasVertexStride));
     const uint32_t indexRoom = std::min(job.indexCapacity, uint32_t(job.output.indexSize / 2));
-    uint32_t v = 0;
-    uint32_t i = 0;
-    for (uint32_t k = 0; k < job.itemCount; ++k)
-    {
-        const CanvasGeometryItem& item = job.items[k];
-        if (item.enabled == 0)
-            continue;
-        if (item.subMesh.vertexCount > vertexRoom - v || item.subMesh.indexCount > indexRoom - i)
-            break;
-        WriteItemGeometry(item, job.linear, vertices + v, indices + i, v - uint32_t(item.baseVertex));
-        v += item.subMesh.vertexCount;
-        i += item.subMesh.indexCount;
-    }
+    WriteCanvasGeometryItems(job.items, job.itemCount, job.linear, vertices, vertexRoom, indices, indexRoom);
 }
 
 void RunGeometryJob(GeometryJobData* data)
@@ -678,7 +706,7 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
         EnsureBuffers(*device, data, vertices, indices);
     if (entryCount <= 0 || entries == nullptr || vertices == 0 || indices == 0)
         return;
-    PrepareTables();
+    PreparePropertyIds();
 
     const uint32_t count = uint32_t(entryCount);
     const size_t instructionBytes = sizeof(CanvasInstruction) * size_t(count) * kCanvasMaxSubMeshes;

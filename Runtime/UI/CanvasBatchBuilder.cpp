@@ -3,6 +3,9 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 
 #include <algorithm>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,11 +26,33 @@ bool CanvasInstructionsBatch(const CanvasInstruction& a, const CanvasInstruction
 
 namespace
 {
+// Four lanes compared at once: the overlap test is one comparison of a rect high with a rect low.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* values)
+{
+    Float4 v;
+    std::memcpy(&v, values, sizeof(v));
+    return v;
+}
+
+// True when every lane of a is greater than b's.
+inline bool AllGreater(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_movemask_ps(_mm_cmpgt_ps(a, b)) == 0xF;
+#else
+    const Int4 greater = a > b;
+    return (greater[0] & greater[1] & greater[2] & greater[3]) != 0;
+#endif
+}
+
 // An instruction stored in a cell: its rect low (what a later rect high is compared with), its
 // depth and which instruction it is.
 struct CellEntry
 {
-    float rectLow[4];
+    Float4 rectLow;
     int32_t depth;
     uint32_t instruction;
 };
@@ -178,6 +203,7 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
             const bool covers = CoveredCells(n.rectLow[0], -n.rectLow[2], cell, x0, x1) &&
                                 CoveredCells(n.rectLow[1], -n.rectLow[3], cell, y0, y1);
             int32_t d = 0;
+            const Float4 high = Load4(n.rectHigh);
             if (covers)
             {
                 for (int32_t y = y0; y <= y1; ++y)
@@ -190,9 +216,8 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
                         bool blocked = false;
                         for (const CellEntry& s : *entries)
                         {
-                            if (s.depth < highest || !(n.rectHigh[0] > s.rectLow[0]) ||
-                                !(n.rectHigh[1] > s.rectLow[1]) || !(n.rectHigh[2] > s.rectLow[2]) ||
-                                !(n.rectHigh[3] > s.rectLow[3]))
+                            // Strict on all four sides: rects that only touch do not overlap.
+                            if (!AllGreater(high, s.rectLow) || s.depth < highest)
                                 continue;
                             const bool batches = CanvasInstructionsBatch(instructions[s.instruction], n);
                             if (s.depth > highest)
@@ -207,7 +232,7 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
                             d = std::max(d, blocked ? highest + 1 : highest);
                     }
                 CellEntry stored;
-                std::memcpy(stored.rectLow, n.rectLow, sizeof(stored.rectLow));
+                stored.rectLow = Load4(n.rectLow);
                 stored.depth = d;
                 stored.instruction = i;
                 for (int32_t y = y0; y <= y1; ++y)

@@ -56,6 +56,42 @@ struct CanvasBatchKey
     uint32_t textureId;
 };
 
+// One sorted instruction as the geometry job writes it.
+struct CanvasGeometryItem
+{
+    SharedMeshData* meshData;
+    CanvasSubMeshRange subMesh;
+    Matrix4x4f matrix;
+    // The final colour: the canvas's times the element's, alpha times the inherited alpha.
+    ColorRGBAf color;
+    // The base vertex of the draw call the item belongs to.
+    int32_t baseVertex;
+    uint8_t enabled;
+};
+
+// The vertex as the canvas's buffer holds it.
+struct CanvasVertex
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv0[2];
+    float uv1[2];
+    float tangent[4];
+};
+static_assert(sizeof(CanvasVertex) == kCanvasVertexStride, "the canvas vertex is 60 bytes");
+
+// Writes an item's vertices (from out on) and its indices, each rebased by indexOffset (the item's
+// first vertex in its draw call). The sub-mesh must lie inside the mesh data. Any thread.
+void WriteCanvasGeometryItem(const CanvasGeometryItem& item, bool linear, CanvasVertex* out, uint16_t* indicesOut,
+                             uint32_t indexOffset);
+
+// Writes the enabled items one after the other from the start of both arrays, each rebased to its
+// draw call's base vertex; stops at the first item that does not fit the room left (in vertices
+// and indices). Any thread.
+void WriteCanvasGeometryItems(const CanvasGeometryItem* items, uint32_t count, bool linear, CanvasVertex* vertices,
+                              uint32_t vertexRoom, uint16_t* indices, uint32_t indexRoom);
+
 // Whether two instructions may share a draw call: same material, clip state, texture and
 // alpha-texture flag, and with clipping on clip rects within 1e-6.
 bool CanvasInstructionsBatch(const CanvasInstruction& a, const CanvasInstruction& b);
