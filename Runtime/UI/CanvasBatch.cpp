@@ -809,7 +809,10 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
         job->batchJob = data.batchJob;
         if (device == nullptr)
         {
-            ScheduleJobDepends(data.batchJob, RunGeometryJobWithoutDevice, job, job->batchJob);
+            // A fresh handle: scheduling into data.batchJob would first wait for what it names.
+            JobGroupHandle last;
+            ScheduleJobDepends(last, RunGeometryJobWithoutDevice, job, job->batchJob);
+            data.batchJob = last;
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include "Runtime/UI/CanvasBatchBuilder.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,10 @@ TEST(CanvasBatchBuilder, DepthsFollowOverlapAndBatchability)
         {"elements out of the plane run in order",
          {Instruction(left, 1, 7), Instruction(right, 1, 7, 0), Instruction(left, 1, 7, 0), Instruction(right, 1, 7)},
          {0, 1, 2, 3}},
+        {"rects beyond any cell range or not numbers cover no cell",
+         {Instruction(left, 1, 7), Instruction(Rectf(-1e30f, 0, 2e30f, 10), 2, 7),
+          Instruction(Rectf(std::nanf(""), 0, 10, 10), 2, 7)},
+         {0, 0, 0}},
         {"a point on a cell corner covers no cell",
          {Instruction(Rectf(50, 50, 100, 100), 1, 7), Instruction(Rectf(100, 100, 0, 0), 2, 7)},
          {0, 0}},
@@ -449,7 +454,7 @@ TEST_P(CanvasBatchTest, UnseenElementsAreNotDrawn)
     }
 }
 
-TEST_P(CanvasBatchTest, ADestroyedMaterialIsSkippedAndAGoneShaderFallsBack)
+TEST_P(CanvasBatchTest, ADestroyedMaterialIsSkipped)
 {
     KeepQuad();
     Material* doomed = NewMaterial("Doomed");
@@ -470,14 +475,23 @@ TEST_P(CanvasBatchTest, ADestroyedMaterialIsSkippedAndAGoneShaderFallsBack)
     ASSERT_EQ(data.batchCount, 1);
     EXPECT_EQ(data.batches[0].materialId, materialA->GetInstanceID());
     EXPECT_EQ(VertexAt(0).position[0], 20.0f);
+}
 
-    // A material whose shader was destroyed draws with the fallback, never the dead shader.
-    Shader* shader = MaterialTesting::MakeShader({});
-    Material* shaded = Material::CreateMaterial(*shader, 0);
-    EXPECT_EQ(GetCanvasBatchShader(*shaded), shader);
-    DestroySingleObject(shader);
-    EXPECT_EQ(GetCanvasBatchShader(*shaded), Shader::GetErrorShader());
-    DestroySingleObject(shaded);
+TEST(CanvasBatchShader, AMaterialWhoseShaderIsGoneDrawsWithTheFallbackShader)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    {
+        ShaderTesting::BuiltinShaderPlaces builtins;
+        Shader& fallback = builtins.MakeErrorShader(MaterialTesting::MakeTree({}));
+        Shader* shader = MaterialTesting::MakeShader({});
+        Material* material = Material::CreateMaterial(*shader, 0);
+        EXPECT_EQ(GetCanvasBatchShader(*material), shader);
+        DestroySingleObject(shader);
+        EXPECT_EQ(GetCanvasBatchShader(*material), &fallback);
+        DestroySingleObject(material);
+    }
+    SetGfxDevice(nullptr);
 }
 
 TEST_P(CanvasBatchTest, VerticesAreTransformedAndColouredAndIndicesRebased)
