@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -134,6 +135,24 @@ const ColorTables& GetColorTables()
 {
     static const ColorTables tables;
     return tables;
+}
+
+// The batch data's working memory for count records of T, grown (never shrunk) as needed: a steady
+// canvas allocates nothing. Owned by the build in flight.
+template <class T>
+T* GrowJobMemory(dynamic_array<CanvasJobMemoryBlock>& memory, size_t count)
+{
+    static_assert(alignof(T) <= alignof(CanvasJobMemoryBlock), "job memory is 16-byte aligned");
+    const size_t blocks = (sizeof(T) * count + sizeof(CanvasJobMemoryBlock) - 1) / sizeof(CanvasJobMemoryBlock);
+    if (memory.size() < blocks)
+    {
+        // Nothing in it is kept from one build to the next: freed first, not copied.
+        memory = dynamic_array<CanvasJobMemoryBlock>(kMemRenderer);
+        // Out of memory is fatal.
+        if (!memory.resize_uninitialized(blocks))
+            std::abort();
+    }
+    return reinterpret_cast<T*>(memory.data());
 }
 
 void Union(BoundsMinMax& into, const BoundsMinMax& box)
@@ -468,8 +487,7 @@ void SortCanvasInstructions(void* userData)
     // Truncated as an integer; a size beyond the int range (or none) leaves the minimum.
     const int32_t fromBounds = largest >= 1.0f && largest < 2147483520.0f ? int32_t(largest) : 0;
     const int32_t cellSize = std::max({job.settings.minimumCellSize, fromBounds, 1});
-    job.sorted = static_cast<CanvasInstruction*>(MallocWithLabel(sizeof(CanvasInstruction) * job.instructionCount,
-                                                                 kMemTempJobAlloc, 16, __FILE__, __LINE__));
+    job.sorted = GrowJobMemory<CanvasInstruction>(job.data->sortedMemory, job.instructionCount);
     CanvasBatchBuilder(job.instructions, job.instructionCount, job.sorted, cellSize);
 }
 
@@ -519,8 +537,7 @@ void GenerateCanvasBatches(void* userData)
     const uint32_t count = job.instructionCount;
     if (count == 0)
         return;
-    job.items = static_cast<CanvasGeometryItem*>(
-        MallocWithLabel(sizeof(CanvasGeometryItem) * count, kMemTempJobAlloc, 16, __FILE__, __LINE__));
+    job.items = GrowJobMemory<CanvasGeometryItem>(data.itemMemory, count);
     const CanvasInstruction* sorted = job.sorted;
     uint32_t vertexTotal = 0;
     uint32_t indexTotal = 0;
@@ -604,8 +621,6 @@ void FreeBuildJob(CanvasBuildJob* job)
     for (uint32_t i = 0; i < job->itemCount; ++i)
         if (job->items[i].meshData != nullptr)
             job->items[i].meshData->Release();
-    FreeWithLabel(job->items, kMemTempJobAlloc);
-    FreeWithLabel(job->sorted, kMemTempJobAlloc);
     job->~CanvasBuildJob();
     FreeWithLabel(job, kMemTempJobAlloc);
 }
@@ -709,13 +724,14 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
     PreparePropertyIds();
 
     const uint32_t count = uint32_t(entryCount);
-    const size_t instructionBytes = sizeof(CanvasInstruction) * size_t(count) * kCanvasMaxSubMeshes;
-    const size_t headerBytes = (sizeof(CanvasBuildJob) + 15) & ~size_t(15);
-    const size_t liveBytes = (size_t(count) + 15) & ~size_t(15);
-    auto* block = static_cast<uint8_t*>(
-        MallocWithLabel(headerBytes + liveBytes + instructionBytes, kMemTempJobAlloc, 16, __FILE__, __LINE__));
-    auto* job = new (block) CanvasBuildJob();
-    auto* live = block + headerBytes;
+    auto* job = new (MallocWithLabel(sizeof(CanvasBuildJob), kMemTempJobAlloc, 16, __FILE__, __LINE__))
+        CanvasBuildJob();
+    // Room for 8 instructions an entry, then a byte an entry for the live materials.
+    const size_t liveOffset = size_t(count) * kCanvasMaxSubMeshes;
+    CanvasInstruction* instructions =
+        GrowJobMemory<CanvasInstruction>(data.instructionMemory, liveOffset + (count + sizeof(CanvasInstruction) - 1) /
+                                                                                   sizeof(CanvasInstruction));
+    auto* live = reinterpret_cast<uint8_t*>(instructions + liveOffset);
     job->data = &data;
     job->entries = entries;
     job->liveMaterials = live;
@@ -728,7 +744,7 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
     job->linear = GetActiveColorSpace() == 1;
     job->vertexCapacity = vertices;
     job->indexCapacity = indices;
-    job->instructions = reinterpret_cast<CanvasInstruction*>(block + headerBytes + liveBytes);
+    job->instructions = instructions;
     job->bounds = kEmptyCanvasBounds;
 
     // Which materials are alive, here on the main thread: the id map is not read from workers.
@@ -843,6 +859,9 @@ void ClearCanvasBatchData(CanvasBatchData& data)
             call.properties->Release();
     data.drawCalls = dynamic_array<CanvasDrawCall>(kMemRenderer);
     data.batches = dynamic_array<CanvasBatch>(kMemRenderer);
+    data.instructionMemory = dynamic_array<CanvasJobMemoryBlock>(kMemRenderer);
+    data.sortedMemory = dynamic_array<CanvasJobMemoryBlock>(kMemRenderer);
+    data.itemMemory = dynamic_array<CanvasJobMemoryBlock>(kMemRenderer);
     data.batchCount = 0;
     data.drawCallCount = 0;
     data.bounds = kEmptyCanvasBounds;

@@ -102,7 +102,7 @@ protected:
         if (GetParam())
             CreateJobSystemWithWorkerCount(3, "Mirel Job System", "Worker Thread");
         SetGfxDevice(&device);
-        quad = MakeQuadMesh(1);
+        quad = Keep(MakeQuadMesh(1));
         materialA = NewMaterial("A");
         materialB = NewMaterial("B");
     }
@@ -196,10 +196,6 @@ protected:
 private:
     std::vector<SharedMeshData*> m_Meshes;
     std::vector<Material*> m_Materials;
-
-protected:
-    // Released with the others at the end.
-    void KeepQuad() { m_Meshes.push_back(quad); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Workers, CanvasBatchTest, testing::Bool(),
@@ -322,7 +318,6 @@ TEST(CanvasBatchBuilder, DepthsFollowOverlapAndBatchability)
 
 TEST_P(CanvasBatchTest, ApartElementsOfOneMaterialShareACallAcrossAnotherMaterial)
 {
-    KeepQuad();
     entries = {Element(quad, materialA->GetInstanceID(), Rectf(0, 0, 50, 50)),
                Element(quad, materialB->GetInstanceID(), Rectf(100, 0, 50, 50)),
                Element(quad, materialA->GetInstanceID(), Rectf(200, 0, 50, 50))};
@@ -347,7 +342,6 @@ TEST_P(CanvasBatchTest, ApartElementsOfOneMaterialShareACallAcrossAnotherMateria
 
 TEST_P(CanvasBatchTest, OverlappingElementsWithDifferentTexturesKeepHierarchyOrder)
 {
-    KeepQuad();
     // The later element has the lower texture id: only its depth keeps it on top.
     entries = {Element(quad, materialA->GetInstanceID(), Rectf(0, 0, 50, 50), 9),
                Element(quad, materialA->GetInstanceID(), Rectf(25, 25, 50, 50), 3)};
@@ -370,7 +364,6 @@ TEST_P(CanvasBatchTest, OverlappingElementsWithDifferentTexturesKeepHierarchyOrd
 
 TEST_P(CanvasBatchTest, ARunOf70000VerticesIsCutAtTheDrawCallLimit)
 {
-    KeepQuad();
     // 14 elements of 5,000 vertices each, side by side, one material and texture.
     SharedMeshData* big = Keep(MakeQuadMesh(1250));
     for (int i = 0; i < 14; ++i)
@@ -392,7 +385,6 @@ TEST_P(CanvasBatchTest, ARunOf70000VerticesIsCutAtTheDrawCallLimit)
 
 TEST_P(CanvasBatchTest, AnInstructionBeyondTheDrawCallLimitIsLeftOutWithOneWarning)
 {
-    KeepQuad();
     SharedMeshData* huge = Keep(MakeQuadMesh(17500));
     Material* renderer = NewMaterial("Huge Image");
     CanvasEntry oversized = Element(huge, materialA->GetInstanceID(), Rectf(0, 0, 10, 10));
@@ -412,7 +404,6 @@ TEST_P(CanvasBatchTest, AnInstructionBeyondTheDrawCallLimitIsLeftOutWithOneWarni
 
 TEST_P(CanvasBatchTest, UnseenElementsAreNotDrawn)
 {
-    KeepQuad();
     struct Case
     {
         const char* name;
@@ -456,7 +447,6 @@ TEST_P(CanvasBatchTest, UnseenElementsAreNotDrawn)
 
 TEST_P(CanvasBatchTest, ADestroyedMaterialIsSkipped)
 {
-    KeepQuad();
     Material* doomed = NewMaterial("Doomed");
     const InstanceID doomedId = doomed->GetInstanceID();
     entries = {Element(quad, doomedId, Rectf(0, 0, 10, 10)),
@@ -497,8 +487,7 @@ TEST(CanvasBatchShader, AMaterialWhoseShaderIsGoneDrawsWithTheFallbackShader)
 TEST_P(CanvasBatchTest, VerticesAreTransformedAndColouredAndIndicesRebased)
 {
     const ColorRGBA32 red(200, 100, 50, 255);
-    quad = MakeQuadMesh(1, &red);
-    KeepQuad();
+    quad = Keep(MakeQuadMesh(1, &red));
     SharedMeshData* plain = Keep(MakeQuadMesh(1));
     CanvasEntry tinted = Element(quad, materialA->GetInstanceID(), Rectf(10, 20, 30, 40));
     tinted.color = ColorRGBAf(0.5f, 1.0f, 1.0f, 1.0f);
@@ -531,7 +520,6 @@ TEST_P(CanvasBatchTest, VerticesAreTransformedAndColouredAndIndicesRebased)
 
 TEST_P(CanvasBatchTest, DrawCallPropertiesFollowClipAndAlphaTexture)
 {
-    KeepQuad();
     CanvasEntry clipped = Element(quad, materialA->GetInstanceID(), Rectf(0, 0, 10, 10));
     clipped.clip = 1;
     clipped.clipRect = Rectf(1, 2, 30, 40);
@@ -569,7 +557,6 @@ TEST_P(CanvasBatchTest, DrawCallPropertiesFollowClipAndAlphaTexture)
 
 TEST_P(CanvasBatchTest, NothingToDrawSchedulesNothingAndBuffersOnlyGrow)
 {
-    KeepQuad();
     entries = {Element(quad, materialA->GetInstanceID(), Rectf(0, 0, 10, 10))};
     Build();
     ASSERT_EQ(data.drawCallCount, 1);
@@ -597,7 +584,6 @@ TEST_P(CanvasBatchTest, NothingToDrawSchedulesNothingAndBuffersOnlyGrow)
 
 TEST_P(CanvasBatchTest, UnmappedBuffersAndShortTotalsWriteNothingPastTheBuffers)
 {
-    KeepQuad();
     entries = {Element(quad, materialA->GetInstanceID(), Rectf(0, 0, 10, 10)),
                Element(quad, materialA->GetInstanceID(), Rectf(20, 0, 10, 10))};
     device.bufferWritesSucceed = false;
@@ -617,7 +603,6 @@ TEST_P(CanvasBatchTest, UnmappedBuffersAndShortTotalsWriteNothingPastTheBuffers)
 
 TEST_P(CanvasBatchTest, ANestedCanvasGetsABatchOfItsOwnInPlace)
 {
-    KeepQuad();
     CanvasEntry nested;
     nested.nestedCanvas = 1;
     nested.canvasBounds = BoundsMinMax(Vector3f(0, 0, 0), Vector3f(50, 50, 0));
@@ -637,7 +622,6 @@ TEST_P(CanvasBatchTest, EverySubMeshSlotBelowTheCountIsAnInstruction)
 {
     // Three sub-meshes of one quad each, with three materials.
     SharedMeshData* three = Keep(MakeQuadMesh(3));
-    KeepQuad();
     Material* materialC = NewMaterial("C");
     CanvasEntry entry = Element(three, materialA->GetInstanceID(), Rectf(0, 0, 10, 10));
     const InstanceID ids[3] = {materialA->GetInstanceID(), materialB->GetInstanceID(), materialC->GetInstanceID()};
