@@ -57,9 +57,9 @@ struct CanvasSlice
     dynamic_array<InstanceID> oversized;
 };
 
-// One build, from scheduling until the geometry job frees it: inputs, the instruction buffer, the
-// slices' results and what later jobs add. Lives in job memory; each field is written by one job
-// of the chain, before the jobs that read it run.
+// One build, from scheduling until the geometry job frees it: inputs, the slices' results and what
+// later jobs add. Lives in job memory; each field is written by one job of the chain, before the
+// jobs that read it run.
 struct CanvasBuildJob
 {
     CanvasBatchData* data;
@@ -74,7 +74,8 @@ struct CanvasBuildJob
     // Room in the buffers, in vertices and indices.
     uint32_t vertexCapacity;
     uint32_t indexCapacity;
-    // Room for entryCount * 8 instructions; slice s writes from its first entry * 8 on.
+    // Room for entryCount * 8 instructions (the batch data's working memory); slice s writes from
+    // its first entry * 8 on.
     CanvasInstruction* instructions;
     uint32_t sliceCount;
     CanvasSlice slices[kMaxSlices];
@@ -379,8 +380,9 @@ void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
         const int32_t count = std::clamp(entry.instructionCount, 0, kCanvasMaxSubMeshes);
         const uint8_t live = job.liveMaterials[e];
         // An entry without sub-meshes still yields one instruction: the placeholder of a nested
-        // canvas is drawn, anything else is dropped below.
-        for (int32_t k = 0, slots = std::max(count, 1); k < slots; ++k)
+        // canvas is drawn (once: it stands for one canvas), anything else is dropped below.
+        const int32_t slots = entry.nestedCanvas != 0 ? 1 : std::max(count, 1);
+        for (int32_t k = 0; k < slots; ++k)
         {
             CanvasInstruction& n = out[kept];
             const bool inSlot = k < count;

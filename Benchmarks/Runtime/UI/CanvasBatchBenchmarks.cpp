@@ -168,13 +168,17 @@ void CanvasBuildAtWorkerCountVsNoWorkers(benchmark::State& state)
 }
 BENCHMARK(CanvasBuildAtWorkerCountVsNoWorkers)->Iterations(10)->Unit(benchmark::kMicrosecond);
 
+// Argument 0: every element its own mesh, as canvas renderers have; 1: all one mesh, which shows
+// the writing alone, without fetching 5,000 meshes from memory.
 void CanvasGeometryWritingVsMemcpy(benchmark::State& state)
 {
+    const bool shared = state.range(0) != 0;
+    SharedMeshData* sharedMesh = shared ? MakeQuad() : nullptr;
     std::vector<CanvasGeometryItem> items(kElements);
     for (int i = 0; i < kElements; ++i)
     {
         CanvasGeometryItem& item = items[size_t(i)];
-        item.meshData = MakeQuad();
+        item.meshData = shared ? sharedMesh : MakeQuad();
         item.subMesh = {0, 6, 0, 4};
         item.matrix.SetTranslate(Vector3f(float(i % kColumns) * 10.0f, float(i / kColumns) * 10.0f, 0.0f));
         item.matrix.Scale(Vector3f(11.0f, 11.0f, 1.0f));
@@ -204,8 +208,11 @@ void CanvasGeometryWritingVsMemcpy(benchmark::State& state)
             std::memcpy(destination.data(), source.data(), source.size());
             benchmark::ClobberMemory();
         });
-    for (CanvasGeometryItem& item : items)
-        item.meshData->Release();
+    if (shared)
+        sharedMesh->Release();
+    else
+        for (CanvasGeometryItem& item : items)
+            item.meshData->Release();
 }
-BENCHMARK(CanvasGeometryWritingVsMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CanvasGeometryWritingVsMemcpy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
