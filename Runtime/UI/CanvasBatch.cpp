@@ -273,10 +273,42 @@ constexpr WriteVerticesFunction kWriteVertices[8] = {
     WriteVertices<false, true, true>,   WriteVertices<true, false, false>, WriteVertices<true, false, true>,
     WriteVertices<true, true, false>,   WriteVertices<true, true, true>,
 };
-} // namespace
 
-void WriteCanvasGeometryItem(const CanvasGeometryItem& item, bool linear, CanvasVertex* out, uint16_t* indicesOut,
-                             uint32_t indexOffset)
+// The normal matrix of an item (the upper 3x3 over the length of its first column) and the
+// defaults it turns missing normals and tangents into; kept while the items' upper 3x3 stays the
+// same bits, as it does for the elements of one canvas that are only moved.
+struct NormalFrame
+{
+    float upper[9];
+    float n[9];
+    float constNormal[3];
+    float constTangent[4];
+    bool valid = false;
+};
+
+void UpdateNormalFrame(const float* m, NormalFrame& frame)
+{
+    const float upper[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+    if (frame.valid && std::memcmp(upper, frame.upper, sizeof(upper)) == 0)
+        return;
+    std::memcpy(frame.upper, upper, sizeof(upper));
+    const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float scale = axisLength > 1e-6f ? 1.0f / axisLength : 1.0f;
+    for (int i = 0; i < 9; ++i)
+        frame.n[i] = upper[i] * scale;
+    const float* n = frame.n;
+    for (int r = 0; r < 3; ++r)
+    {
+        frame.constNormal[r] = n[r] * kDefaultNormal[0] + n[3 + r] * kDefaultNormal[1] + n[6 + r] * kDefaultNormal[2];
+        frame.constTangent[r] =
+            n[r] * kDefaultTangent[0] + n[3 + r] * kDefaultTangent[1] + n[6 + r] * kDefaultTangent[2];
+    }
+    frame.constTangent[3] = kDefaultTangent[3];
+    frame.valid = true;
+}
+
+void WriteItem(const CanvasGeometryItem& item, bool linear, CanvasVertex* out, uint16_t* indicesOut,
+               uint32_t indexOffset, NormalFrame& frame)
 {
     const SharedMeshData& mesh = *item.meshData;
     const VertexData& vertices = mesh.vertexData;
@@ -293,30 +325,15 @@ void WriteCanvasGeometryItem(const CanvasGeometryItem& item, bool linear, Canvas
                   in.tangentStride);
 
     const float* m = item.matrix.m_Data;
-    // The normal matrix: the upper 3x3 over the length of its first column.
-    const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    const float scale = axisLength > 1e-6f ? 1.0f / axisLength : 1.0f;
-    const float n[9] = {m[0] * scale, m[1] * scale, m[2] * scale, m[4] * scale, m[5] * scale,
-                        m[6] * scale, m[8] * scale, m[9] * scale, m[10] * scale};
+    UpdateNormalFrame(m, frame);
     const bool normals = in.normalStride != 0;
     const bool tangents = in.tangentStride != 0;
-    float constNormal[3] = {};
-    float constTangent[4] = {};
-    if (!normals)
-        for (int r = 0; r < 3; ++r)
-            constNormal[r] = n[r] * kDefaultNormal[0] + n[3 + r] * kDefaultNormal[1] + n[6 + r] * kDefaultNormal[2];
-    if (!tangents)
-    {
-        for (int r = 0; r < 3; ++r)
-            constTangent[r] = n[r] * kDefaultTangent[0] + n[3 + r] * kDefaultTangent[1] + n[6 + r] * kDefaultTangent[2];
-        constTangent[3] = kDefaultTangent[3];
-    }
     const ColorRGBAf& tint = item.color;
     // A white, opaque tint in gamma space leaves the colour bytes as they are.
     const bool tinted = linear || tint.r != 1.0f || tint.g != 1.0f || tint.b != 1.0f || tint.a != 1.0f;
     const float* table = linear ? GetColorTables().toLinear : GetColorTables().toFloat;
     kWriteVertices[(normals ? 4 : 0) | (tangents ? 2 : 0) | (tinted ? 1 : 0)](
-        in, item.subMesh.vertexCount, m, n, constNormal, constTangent, table, tint, out);
+        in, item.subMesh.vertexCount, m, frame.n, frame.constNormal, frame.constTangent, table, tint, out);
 
     const uint8_t* indexBytes = mesh.indexBuffer.data() + item.subMesh.firstByte;
     const uint16_t rebase = uint16_t(indexOffset - first);
@@ -327,34 +344,29 @@ void WriteCanvasGeometryItem(const CanvasGeometryItem& item, bool linear, Canvas
         indicesOut[i] = uint16_t(index + rebase);
     }
 }
+} // namespace
+
+void WriteCanvasGeometryItem(const CanvasGeometryItem& item, bool linear, CanvasVertex* out, uint16_t* indicesOut,
+                             uint32_t indexOffset)
+{
+    NormalFrame frame;
+    WriteItem(item, linear, out, indicesOut, indexOffset, frame);
+}
 
 void WriteCanvasGeometryItems(const CanvasGeometryItem* items, uint32_t count, bool linear, CanvasVertex* vertices,
                               uint32_t vertexRoom, uint16_t* indices, uint32_t indexRoom)
 {
-    // Each item's mesh lies elsewhere in memory: its record is fetched a few items ahead, its
-    // vertices and indices one item ahead, so that the misses overlap the writing.
-    constexpr uint32_t kRecordAhead = 4;
-    for (uint32_t k = 0; k < count && k < kRecordAhead; ++k)
-        if (items[k].meshData != nullptr)
-            __builtin_prefetch(&items[k].meshData->vertexData);
+    NormalFrame frame;
     uint32_t v = 0;
     uint32_t i = 0;
     for (uint32_t k = 0; k < count; ++k)
     {
-        if (k + kRecordAhead < count && items[k + kRecordAhead].meshData != nullptr)
-            __builtin_prefetch(&items[k + kRecordAhead].meshData->vertexData);
-        if (k + 1 < count && items[k + 1].enabled != 0)
-        {
-            const SharedMeshData& next = *items[k + 1].meshData;
-            __builtin_prefetch(next.vertexData.GetDataPtr());
-            __builtin_prefetch(next.indexBuffer.data() + items[k + 1].subMesh.firstByte);
-        }
         const CanvasGeometryItem& item = items[k];
         if (item.enabled == 0)
             continue;
         if (item.subMesh.vertexCount > vertexRoom - v || item.subMesh.indexCount > indexRoom - i)
             break;
-        WriteCanvasGeometryItem(item, linear, vertices + v, indices + i, v - uint32_t(item.baseVertex));
+        WriteItem(item, linear, vertices + v, indices + i, v - uint32_t(item.baseVertex), frame);
         v += item.subMesh.vertexCount;
         i += item.subMesh.indexCount;
     }
