@@ -642,3 +642,27 @@ TEST_P(CanvasBatchTest, EverySubMeshSlotBelowTheCountIsAnInstruction)
     for (uint32_t i = 0; i < 18; ++i)
         EXPECT_LT(IndexAt(i), 4) << i;
 }
+
+TEST_P(CanvasBatchTest, SettingsAndGroupAlphaOutOfRangeAreHeldToTheirRanges)
+{
+    // Overlapping elements with different textures need the grid, whose cell would be 0 wide.
+    entries = {Element(quad, materialA->GetInstanceID(), Rectf(0, 0, 10, 10), 9),
+               Element(quad, materialA->GetInstanceID(), Rectf(5, 5, 10, 10), 3)};
+    CanvasBatchSettings settings;
+    settings.minimumCellSize = 0;
+    settings.bucketFactor = std::nanf("");
+    struct Case
+    {
+        float groupAlpha;
+        uint8_t alpha;
+    };
+    const Case cases[] = {{1.5f, 255}, {-1.0f, 0}, {std::nanf(""), 0}, {0.5f, 128}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.groupAlpha);
+        Build(settings, c.groupAlpha);
+        ASSERT_EQ(data.drawCallCount, 2);
+        EXPECT_EQ(VertexAt(4).position[0], 5.0f) << "the later element stays on top";
+        EXPECT_EQ(VertexAt(0).color[3], c.alpha);
+    }
+}
