@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -313,6 +315,111 @@ TEST(CanvasBatchBuilder, DepthsFollowOverlapAndBatchability)
             };
             EXPECT_LT(key(a), key(b));
         }
+    }
+}
+
+namespace
+{
+// The depth walk as the rules state it, cell by cell on an ordered map of square cells: the oracle
+// of the builder's own walk.
+std::vector<int32_t> ReferenceDepths(const std::vector<CanvasInstruction>& instructions, float cell)
+{
+    std::map<std::pair<int64_t, int64_t>, std::vector<std::pair<size_t, int32_t>>> grid;
+    std::vector<int32_t> depths;
+    int32_t base = 0, highestDepth = 0, lastSpecial = -1;
+    for (size_t i = 0; i < instructions.size(); ++i)
+    {
+        const CanvasInstruction& n = instructions[i];
+        if (n.flat == 0 || n.nestedCanvas != 0)
+        {
+            depths.push_back(lastSpecial >= 0 ? lastSpecial + 1 : highestDepth + 1);
+            lastSpecial = depths.back();
+            continue;
+        }
+        if (lastSpecial >= 0)
+        {
+            grid.clear();
+            base = lastSpecial + 1;
+            lastSpecial = -1;
+        }
+        const double x0 = std::floor(double(n.rectLow[0]) / cell), x1 = std::ceil(double(-n.rectLow[2]) / cell) - 1;
+        const double y0 = std::floor(double(n.rectLow[1]) / cell), y1 = std::ceil(double(-n.rectLow[3]) / cell) - 1;
+        int32_t d = 0;
+        if (x0 <= x1 && y0 <= y1)
+        {
+            for (double y = y0; y <= y1; ++y)
+                for (double x = x0; x <= x1; ++x)
+                {
+                    int32_t highest = -1;
+                    bool blocked = false;
+                    for (const auto& [j, depth] : grid[{int64_t(x), int64_t(y)}])
+                    {
+                        const CanvasInstruction& s = instructions[j];
+                        bool overlap = true;
+                        for (int k = 0; k < 4; ++k)
+                            overlap = overlap && n.rectHigh[k] > s.rectLow[k];
+                        if (!overlap)
+                            continue;
+                        const bool batches = CanvasInstructionsBatch(s, n);
+                        if (depth > highest)
+                        {
+                            highest = depth;
+                            blocked = !batches;
+                        }
+                        else if (depth == highest && !batches)
+                            blocked = true;
+                    }
+                    if (highest >= 0)
+                        d = std::max(d, blocked ? highest + 1 : highest);
+                }
+            for (double y = y0; y <= y1; ++y)
+                for (double x = x0; x <= x1; ++x)
+                    grid[{int64_t(x), int64_t(y)}].push_back({i, d});
+        }
+        depths.push_back(base + d);
+        highestDepth = std::max(highestDepth, base + d);
+    }
+    return depths;
+}
+} // namespace
+
+// Random screens of overlapping, touching, empty and out-of-plane elements: the same depths as the
+// walk the rules state.
+TEST(CanvasBatchBuilder, DepthsMatchTheCellByCellWalk)
+{
+    std::mt19937 random(107);
+    for (int scene = 0; scene < 40; ++scene)
+    {
+        SCOPED_TRACE(scene);
+        const float cell = scene % 2 == 0 ? 50.0f : 7.0f;
+        std::vector<CanvasInstruction> instructions;
+        const int count = 50 + int(random() % 400);
+        for (int i = 0; i < count; ++i)
+        {
+            // Corners on a 5-unit lattice, so that edges touch and sit on cell borders often.
+            const float x = float(random() % 60) * 5.0f, y = float(random() % 40) * 5.0f;
+            const float w = float(random() % 13) * 5.0f, h = float(random() % 13) * 5.0f;
+            uint8_t flat = 1, nested = 0;
+            if (random() % 40 == 0)
+            {
+                if (random() % 2 == 0)
+                    flat = 0;
+                else
+                    nested = 1;
+            }
+            const uint8_t clip = random() % 5 == 0 ? 1 : 0;
+            const Rectf clipRect = random() % 2 == 0 ? Rectf(0, 0, 100, 100) : Rectf(0, 0, 100, 101);
+            const InstanceID material = 1 + int32_t(random() % 3);
+            const TextureId texture = 1 + int32_t(random() % 3);
+            CanvasInstruction n = Instruction(Rectf(x, y, w, h), material, texture, flat, nested, clip, clipRect);
+            n.instructionIndex = i;
+            instructions.push_back(n);
+        }
+        std::vector<CanvasInstruction> sorted(instructions.size());
+        std::vector<int32_t> depths(instructions.size());
+        CanvasBatchBuilder(instructions.data(), uint32_t(instructions.size()), sorted.data(), int32_t(cell),
+                           depths.data());
+        EXPECT_EQ(depths, ReferenceDepths(instructions, cell));
     }
 }
 
