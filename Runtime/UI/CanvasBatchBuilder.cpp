@@ -8,7 +8,7 @@
 #endif
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <limits>
 
 bool CanvasInstructionsBatch(const CanvasInstruction& a, const CanvasInstruction& b)
 {
@@ -48,104 +48,14 @@ inline bool AllGreater(Float4 a, Float4 b)
 #endif
 }
 
-// An instruction stored in a cell: its rect low (what a later rect high is compared with), its
-// depth and which instruction it is.
+// An instruction stored in a lookup cell: its rect low (what a later rect high is compared with),
+// its depth, which instruction it is, and the cell's entry stored before it (-1: none).
 struct CellEntry
 {
     Float4 rectLow;
     int32_t depth;
     uint32_t instruction;
-};
-
-// The grid's cells: a table from cell coordinates to a list of entries. Cells are only ever added
-// until the grid is emptied; the lists keep their memory across empties.
-class DepthGrid
-{
-public:
-    DepthGrid() = default;
-    DepthGrid(const DepthGrid&) = delete;
-    DepthGrid& operator=(const DepthGrid&) = delete;
-    ~DepthGrid() = default;
-
-    void Empty()
-    {
-        for (uint32_t i = 0; i < m_UsedCells; ++i)
-            m_Cells[i].entries.clear();
-        m_UsedCells = 0;
-        std::fill(m_Slots.begin(), m_Slots.end(), kNoCell);
-    }
-
-    // The entries of a cell, or null when the cell holds none.
-    dynamic_array<CellEntry>* Find(int32_t x, int32_t y)
-    {
-        if (m_Slots.empty())
-            return nullptr;
-        for (uint32_t slot = Hash(x, y) & m_Mask;; slot = (slot + 1) & m_Mask)
-        {
-            const uint32_t cell = m_Slots[slot];
-            if (cell == kNoCell)
-                return nullptr;
-            if (m_Cells[cell].x == x && m_Cells[cell].y == y)
-                return &m_Cells[cell].entries;
-        }
-    }
-
-    dynamic_array<CellEntry>& FindOrAdd(int32_t x, int32_t y)
-    {
-        if ((m_UsedCells + 1) * 2 > m_Slots.size())
-            Rehash(m_Slots.empty() ? 64 : m_Slots.size() * 2);
-        uint32_t slot = Hash(x, y) & m_Mask;
-        for (;; slot = (slot + 1) & m_Mask)
-        {
-            const uint32_t cell = m_Slots[slot];
-            if (cell == kNoCell)
-                break;
-            if (m_Cells[cell].x == x && m_Cells[cell].y == y)
-                return m_Cells[cell].entries;
-        }
-        if (m_UsedCells == m_Cells.size())
-            m_Cells.emplace_back();
-        Cell& cell = m_Cells[m_UsedCells];
-        cell.x = x;
-        cell.y = y;
-        m_Slots[slot] = m_UsedCells++;
-        return cell.entries;
-    }
-
-private:
-    static constexpr uint32_t kNoCell = 0xFFFFFFFFu;
-
-    struct Cell
-    {
-        int32_t x = 0;
-        int32_t y = 0;
-        dynamic_array<CellEntry> entries{kMemTempJobAlloc};
-    };
-
-    static uint32_t Hash(int32_t x, int32_t y)
-    {
-        uint32_t h = uint32_t(x) * 0x9E3779B1u ^ (uint32_t(y) + 0x7F4A7C15u) * 0x85EBCA77u;
-        return h ^ (h >> 15);
-    }
-
-    void Rehash(size_t slotCount)
-    {
-        m_Slots.resize_uninitialized(slotCount);
-        std::fill(m_Slots.begin(), m_Slots.end(), kNoCell);
-        m_Mask = uint32_t(slotCount - 1);
-        for (uint32_t cell = 0; cell < m_UsedCells; ++cell)
-        {
-            uint32_t slot = Hash(m_Cells[cell].x, m_Cells[cell].y) & m_Mask;
-            while (m_Slots[slot] != kNoCell)
-                slot = (slot + 1) & m_Mask;
-            m_Slots[slot] = cell;
-        }
-    }
-
-    std::vector<Cell> m_Cells;
-    dynamic_array<uint32_t> m_Slots{kMemTempJobAlloc};
-    uint32_t m_UsedCells = 0;
-    uint32_t m_Mask = 0;
+    int32_t next;
 };
 
 // The cell range [first, last] a coordinate range covers: floor(low / cell) to ceil(high / cell) - 1;
@@ -162,6 +72,101 @@ bool CoveredCells(float low, float high, float cellSize, int32_t& first, int32_t
     last = int32_t(b);
     return true;
 }
+
+// The walk's cells decide only which instructions take part (one that covers no cell gets depth 0
+// and is not stored). What an instruction's depth is depends on the stored instructions it
+// overlaps alone: rects that overlap share an interior point, and with it a cell, and the highest
+// of the cells' values is the highest overlapping depth, plus 1 when an instruction at that depth
+// cannot batch with it. So the overlapping ones are found on a finer lookup grid, of about the
+// elements' own size, whose cells hold a few elements instead of every element of a large cell.
+struct LookupGrid
+{
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float inverseSize = 1.0f;
+    int32_t lastX = 0;
+    int32_t lastY = 0;
+
+    // Inclusive cell ranges, never empty for finite values: a rect of no width still finds (and is
+    // found by) the rects around it.
+    static void Range(float low, float high, float origin, float inverseSize, int32_t last, int32_t& first,
+                      int32_t& end)
+    {
+        first = std::clamp(int32_t(std::floor((low - origin) * inverseSize)), 0, last);
+        end = std::clamp(int32_t(std::floor((high - origin) * inverseSize)), 0, last);
+    }
+};
+
+// The lookup grid's cells: a dense table of list heads into one pool of entries, newest first.
+class LookupCells
+{
+public:
+    explicit LookupCells(const LookupGrid& grid) : m_Width(grid.lastX + 1)
+    {
+        m_Heads.resize_uninitialized(size_t(m_Width) * size_t(grid.lastY + 1));
+        std::fill(m_Heads.begin(), m_Heads.end(), -1);
+    }
+
+    void Empty()
+    {
+        for (uint32_t cell : m_Touched)
+            m_Heads[cell] = -1;
+        m_Touched.clear();
+        m_Pool.clear();
+    }
+    int32_t Head(int32_t x, int32_t y) const { return m_Heads[size_t(y) * size_t(m_Width) + size_t(x)]; }
+    const CellEntry& Entry(int32_t index) const { return m_Pool[size_t(index)]; }
+    void Add(int32_t x, int32_t y, CellEntry entry)
+    {
+        const uint32_t cell = uint32_t(y) * uint32_t(m_Width) + uint32_t(x);
+        if (m_Heads[cell] < 0)
+            m_Touched.push_back(cell);
+        entry.next = m_Heads[cell];
+        m_Heads[cell] = int32_t(m_Pool.size());
+        m_Pool.push_back(entry);
+    }
+
+private:
+    int32_t m_Width;
+    dynamic_array<int32_t> m_Heads{kMemTempJobAlloc};
+    dynamic_array<uint32_t> m_Touched{kMemTempJobAlloc};
+    dynamic_array<CellEntry> m_Pool{kMemTempJobAlloc};
+};
+
+// Lookup cells of the mean size of the instructions that will be stored, but at most 256 a side of
+// their bounds, so that no instruction covers more than 257 x 257 of them.
+LookupGrid MakeLookupGrid(const CanvasInstruction* instructions, const uint8_t* stored, uint32_t count)
+{
+    double extent = 0.0;
+    uint32_t storedCount = 0;
+    float minX = std::numeric_limits<float>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (stored[i] == 0)
+            continue;
+        const CanvasInstruction& n = instructions[i];
+        extent += double(-n.rectLow[2] - n.rectLow[0]) + double(-n.rectLow[3] - n.rectLow[1]);
+        ++storedCount;
+        minX = std::min(minX, n.rectLow[0]);
+        minY = std::min(minY, n.rectLow[1]);
+        maxX = std::max(maxX, -n.rectLow[2]);
+        maxY = std::max(maxY, -n.rectLow[3]);
+    }
+    LookupGrid grid;
+    if (storedCount == 0)
+        return grid;
+    constexpr double kMaxCellsASide = 256.0;
+    const double span = std::max(double(maxX) - minX, double(maxY) - minY);
+    double size = std::max(extent / (2.0 * storedCount), span / kMaxCellsASide);
+    if (!(size > 0.0) || !std::isfinite(size))
+        size = std::max(span, 1.0);
+    grid.originX = minX;
+    grid.originY = minY;
+    grid.inverseSize = float(1.0 / size);
+    grid.lastX = int32_t(std::clamp(std::floor((double(maxX) - minX) / size), 0.0, kMaxCellsASide));
+    grid.lastY = int32_t(std::clamp(std::floor((double(maxY) - minY) / size), 0.0, kMaxCellsASide));
+    return grid;
+}
 } // namespace
 
 void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
@@ -172,7 +177,21 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
     const float cell = float(std::max(cellSize, 1));
     dynamic_array<CanvasBatchKey> keys(kMemTempJobAlloc);
     keys.resize_uninitialized(count);
-    DepthGrid grid;
+    // Which normal instructions cover a cell of the walk's grid: those alone are stored.
+    dynamic_array<uint8_t> stored(kMemTempJobAlloc);
+    stored.resize_uninitialized(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const CanvasInstruction& n = instructions[i];
+        int32_t x0, x1, y0, y1;
+        // Ceilings through the negated components of rect low.
+        stored[i] = n.flat != 0 && n.nestedCanvas == 0 && CoveredCells(n.rectLow[0], -n.rectLow[2], cell, x0, x1) &&
+                            CoveredCells(n.rectLow[1], -n.rectLow[3], cell, y0, y1)
+                        ? 1
+                        : 0;
+    }
+    const LookupGrid lookup = MakeLookupGrid(instructions, stored.data(), count);
+    LookupCells grid(lookup);
     int32_t base = 0;
     int32_t maxDepth = 0;
     // The depth of the special run the walk is in, or -1 after a normal instruction.
@@ -198,26 +217,26 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
                 base = lastSpecial + 1;
                 lastSpecial = -1;
             }
-            int32_t x0, x1, y0, y1;
-            // Ceilings through the negated components of rect low.
-            const bool covers = CoveredCells(n.rectLow[0], -n.rectLow[2], cell, x0, x1) &&
-                                CoveredCells(n.rectLow[1], -n.rectLow[3], cell, y0, y1);
             int32_t d = 0;
-            const Float4 high = Load4(n.rectHigh);
-            if (covers)
+            if (stored[i] != 0)
             {
+                int32_t x0, x1, y0, y1;
+                LookupGrid::Range(n.rectLow[0], -n.rectLow[2], lookup.originX, lookup.inverseSize, lookup.lastX, x0,
+                                  x1);
+                LookupGrid::Range(n.rectLow[1], -n.rectLow[3], lookup.originY, lookup.inverseSize, lookup.lastY, y0,
+                                  y1);
+                const Float4 high = Load4(n.rectHigh);
+                int32_t highest = -1;
+                bool blocked = false;
                 for (int32_t y = y0; y <= y1; ++y)
                     for (int32_t x = x0; x <= x1; ++x)
                     {
-                        const dynamic_array<CellEntry>* entries = grid.Find(x, y);
-                        if (entries == nullptr)
-                            continue;
-                        int32_t highest = -1;
-                        bool blocked = false;
-                        for (const CellEntry& s : *entries)
+                        for (int32_t e = grid.Head(x, y); e >= 0;)
                         {
+                            const CellEntry& s = grid.Entry(e);
+                            e = s.next;
                             // Strict on all four sides: rects that only touch do not overlap.
-                            if (!AllGreater(high, s.rectLow) || s.depth < highest)
+                            if (s.depth < highest || (s.depth == highest && blocked) || !AllGreater(high, s.rectLow))
                                 continue;
                             const bool batches = CanvasInstructionsBatch(instructions[s.instruction], n);
                             if (s.depth > highest)
@@ -228,16 +247,16 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
                             else if (!batches)
                                 blocked = true;
                         }
-                        if (highest >= 0)
-                            d = std::max(d, blocked ? highest + 1 : highest);
                     }
-                CellEntry stored;
-                stored.rectLow = Load4(n.rectLow);
-                stored.depth = d;
-                stored.instruction = i;
+                if (highest >= 0)
+                    d = blocked ? highest + 1 : highest;
+                CellEntry entry;
+                entry.rectLow = Load4(n.rectLow);
+                entry.depth = d;
+                entry.instruction = i;
                 for (int32_t y = y0; y <= y1; ++y)
                     for (int32_t x = x0; x <= x1; ++x)
-                        grid.FindOrAdd(x, y).push_back(stored);
+                        grid.Add(x, y, entry);
                 gridUsed = true;
             }
             depth = base + d;
