@@ -6,11 +6,13 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
@@ -79,6 +81,10 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterLifecycleCallbacksModule(registry);
     // The shader module: keyword and tag registries, the parser stack and the global pass context.
     RegisterShaderGlobalsModule(registry);
+    // The pools of the renderers drawn for one frame; they outlive the cameras and the scene's
+    // shared list, which free their renderers into them.
+    MeshIntermediateRenderer::RegisterPool(registry);
+    CanvasBatchIntermediateRenderer::RegisterPool(registry);
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

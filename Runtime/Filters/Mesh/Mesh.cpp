@@ -136,6 +136,7 @@ void Mesh::CleanupBeforeDestroy()
     NotifyUsers(kOnDidModifyMeshDelete);
     while (m_Users.next != &m_Users)
         m_Users.next->Unlink();
+    m_IntermediateUsers.NotifyResourceDestroyed();
     m_StateFlags |= kVerticesChanged | kIndicesChanged;
     ReleaseResources();
     NamedObject::CleanupBeforeDestroy();
@@ -940,6 +941,7 @@ void Mesh::RecalculateSubMeshBounds(SubMesh& subMesh) const
 void Mesh::NotifyBoundsChanged()
 {
     NotifyUsers(kOnDidModifyMeshBounds);
+    m_IntermediateUsers.NotifyResourceBoundsChanged();
 }
 
 void Mesh::RecalculateBounds()
