@@ -195,6 +195,20 @@ TEST_F(CameraManagerTest, ACamerasIntermediateRenderersGoAfterItRenders)
     EXPECT_EQ(shared.GetCount(), 1u);
     GetRendererScene().ClearIntermediateRenderers();
     EXPECT_EQ(destroyed, 3);
+
+    // A camera that its own turn destroys takes its renderers with it.
+    Camera& doomed = MakeCamera(2);
+    manager.AddCamera(doomed);
+    doomed.GetIntermediateRenderers().Add(new RendererTesting::TestRenderer(kRendererIntermediate, &destroyed));
+    GameObject* doomedObject = m_Objects.back();
+    m_Objects.pop_back();
+    s_OnTurn = [&](Camera& camera) {
+        if (&camera == &doomed)
+            DestroyObjectHighLevel(doomedObject);
+    };
+    manager.RenderCameras(0);
+    EXPECT_EQ(destroyed, 4);
+    EXPECT_EQ(manager.GetOnScreenCameras().size(), 2u);
 }
 
 TEST_F(CameraManagerTest, RemovingTheCurrentCameraPicksTheFirstOnScreen)
