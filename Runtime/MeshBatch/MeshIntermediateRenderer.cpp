@@ -3,9 +3,9 @@
 #include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/Lighting/DrawPreparedSubMesh.h"
+#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include <new>
@@ -54,15 +54,24 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
 int32_t MeshIntermediateRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listIndex, int32_t sceneIndex,
                                                        int32_t tagID)
 {
-    if (m_Mesh == nullptr)
+    // Drawn as mesh renderers draw: without their drawing installed there is nothing to draw with.
+    const MeshRendererDrawing* drawing = GetMeshRendererDrawing();
+    if (m_Mesh == nullptr || drawing == nullptr || m_Mesh->GetSharedRenderingData() == nullptr)
         return -1;
     if ((m_Mesh->GetStateFlags() & (Mesh::kVerticesChanged | Mesh::kIndicesChanged)) != 0)
         m_Mesh->UploadToDevice();
     // The default step already gives the one material entry (the material's shared data with its
     // tag value, or the default material's with -1) and the renderer's sub-set index.
     const int32_t nodeIndex = BaseRenderer::AddToRenderNodeQueue(queue, listIndex, sceneIndex, tagID);
+    const uint32_t offset = queue.AllocateExtraData(uint32_t(sizeof(MeshRenderData)));
     RenderNode& node = queue.nodes[nodeIndex];
     node.nodeType = kRenderNodeMeshRenderer;
+    node.customDataOffset = int32_t(offset);
+    MeshRenderData* data = new (queue.GetExtra<MeshRenderData>(offset)) MeshRenderData();
+    FillMeshRenderData(*data, *m_Mesh, nullptr, m_Mesh->GetInstanceID(), nullptr);
+    node.renderCallback = drawing->drawNode;
+    node.renderBatchCallback = drawing->drawNodeBatch;
+    node.cleanupCallback = drawing->cleanupNode;
     return nodeIndex;
 }
 
@@ -70,12 +79,9 @@ void MeshIntermediateRenderer::Render(int32_t /*subsetIndex*/, const ShaderChann
 {
     if (m_Mesh == nullptr)
         return;
-    GfxDevice& device = GetGfxDevice();
     if (m_CustomProperties != nullptr)
-        device.SetShaderProperties(*m_CustomProperties);
-    MeshDrawRecord record;
-    if (m_Mesh->PrepareDrawBuffers(record, bindings.channelMask, nullptr))
-        DrawPreparedSubMesh(record, *m_Mesh, bindings, m_SubsetIndex);
+        GetGfxDevice().SetShaderProperties(*m_CustomProperties);
+    DrawMeshSubset(bindings, *m_Mesh, m_SubsetIndex, nullptr);
 }
 
 MeshIntermediateRenderer* CreateMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,

@@ -22,7 +22,8 @@ public:
     void Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Mirel::Material> material,
                     int32_t layer, uint8_t castShadows, bool receiveShadows, int32_t subsetIndex);
 
-    // -1 without a mesh; a mesh with pending changes is uploaded first.
+    // -1 without a mesh; a mesh with pending changes is uploaded first. The node is a mesh
+    // renderer's: it holds the mesh's shared records and draws with the mesh renderers' routines.
     int32_t AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listIndex, int32_t sceneIndex,
                                  int32_t tagID) override;
     // The renderer's sub-mesh with its custom properties, through the pass's channels.

@@ -31,6 +31,8 @@
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
@@ -45,7 +47,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -102,6 +104,18 @@ void CleanupGraphicsSettingsClass()
 {
     ReleaseCameraManager();
     DestroyRendererScene();
+}
+
+// Mesh renderers draw through the batch code above their library, handed over with their class.
+void InitializeMeshRendererClass()
+{
+    MeshRenderer::InitializeClass();
+    InstallMeshRendererDrawing();
+}
+
+void CleanupMeshRendererClass()
+{
+    UninstallMeshRendererDrawing();
 }
 
 // Every listed class whose C++ type the engine has, from every layer.
@@ -161,6 +175,7 @@ const ImplementedClass kImplementedClasses[] = {
     // Cameras, render settings and animators.
     Concrete<Camera>(),
     Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
+    Concrete<MeshRenderer>(&InitializeMeshRendererClass, &CleanupMeshRendererClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Animator>(),
 };

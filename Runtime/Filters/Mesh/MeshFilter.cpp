@@ -2,9 +2,11 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/DuplicateObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 
 #include <string>
@@ -12,11 +14,34 @@
 namespace
 {
 constexpr uint32_t kMeshReferenceFlags = 2048;
+
+// The mesh renderer exactly: other renderers (skinned meshes, particles) keep their own meshes.
+Component* FindMeshRenderer(const Component& filter)
+{
+    const GameObject* gameObject = filter.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponentByClassId(MeshRenderer::kClassID) : nullptr;
+}
+
+// The one place the filter reaches its renderer; with onlyWhenChanged, a renderer that already
+// holds the mesh is left alone.
+void PassMeshToRenderer(Component& renderer, InstanceID mesh, bool onlyWhenChanged)
+{
+    auto& meshRenderer = static_cast<MeshRenderer&>(renderer);
+    if (!onlyWhenChanged || meshRenderer.GetSharedMeshID() != mesh)
+        meshRenderer.SetSharedMesh(PPtr<Mesh>(mesh));
+}
 } // namespace
 
 void MeshFilter::InitializeClass()
 {
     RegisterFieldRename("MeshFilter", "m_LodMesh", "m_Mesh");
+}
+
+void MeshFilter::SetSharedMesh(InstanceID meshID)
+{
+    m_Mesh.SetInstanceID(meshID);
+    if (Component* renderer = FindMeshRenderer(*this))
+        PassMeshToRenderer(*renderer, meshID, false);
 }
 
 Mesh* MeshFilter::GetSharedMesh() const

@@ -17,7 +17,8 @@ public:
 
     static void InitializeClass();
 
-    void SetSharedMesh(InstanceID meshID) { m_Mesh.SetInstanceID(meshID); }
+    // Stores the mesh and hands it to the game object's mesh renderer.
+    void SetSharedMesh(InstanceID meshID);
     InstanceID GetMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
     // The referenced mesh while it exists, or null.
     Mesh* GetSharedMesh() const;

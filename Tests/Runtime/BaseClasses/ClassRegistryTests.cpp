@@ -163,6 +163,7 @@ constexpr ClassID kProducibleClasses[] = {
     145, // SpringJoint
     153, // ConfigurableJoint
     20, // Camera
+    23, // MeshRenderer
     84, // RenderTexture
     95, // Animator
     104, // RenderSettings

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
@@ -126,6 +127,18 @@ TEST_F(MeshIntermediateRendererTest, AMeshDestroyedBeforeCullingGivesNoNode)
     EXPECT_EQ(queue.GetSubsetIndices(node)[0], 1);
     EXPECT_EQ(queue.GetMaterials(node)[0].tagValue, -1) << "no material: the default one";
     EXPECT_EQ(node.worldMatrix.Get(0, 3), 10.0f);
+    // The mesh renderers' node: the mesh's shared records, held, and their routines.
+    const MeshRenderData* data = queue.GetMeshData(node);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->mesh, &mesh.GetSharedData());
+    EXPECT_EQ(data->rendering, mesh.GetSharedRenderingData());
+    EXPECT_EQ(data->instanceID, mesh.GetInstanceID());
+    EXPECT_EQ(data->rendering->GetRefCount(), 2);
+    const MeshRendererDrawing* drawing = GetMeshRendererDrawing();
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(node.renderCallback, drawing->drawNode);
+    EXPECT_EQ(node.renderBatchCallback, drawing->drawNodeBatch);
+    EXPECT_EQ(node.cleanupCallback, drawing->cleanupNode);
 
     // Bounds changes keep the renderer; the mesh going leaves it with nothing.
     mesh.RecalculateBounds();
@@ -164,5 +177,16 @@ TEST_F(MeshIntermediateRendererTest, DrawsItsSubMeshWithItsProperties)
     EXPECT_EQ(device.draws[0].ranges[0].firstIndexByte, mesh.GetSubMesh(1).firstByte);
     EXPECT_EQ(device.draws[0].ranges[0].indexCount, 3u);
     EXPECT_EQ(device.draws[0].channels, 1u);
+
+    // Its node draws the same range under the renderer's matrix.
+    RenderNodeQueue queue;
+    ASSERT_EQ(renderer->AddToRenderNodeQueue(queue, -1, -1, -1), 0);
+    device.ClearCalls();
+    queue.nodes[0].renderCallback(queue, 0, bindings, queue.GetSubsetIndices(queue.nodes[0])[0]);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].firstIndexByte, mesh.GetSubMesh(1).firstByte);
+    const std::vector<GfxDeviceCall> world = device.CallsOf("SetWorldMatrixAndType");
+    ASSERT_EQ(world.size(), 1u);
+    EXPECT_NE(world[0].arguments.find("10"), std::string::npos) << world[0].arguments;
 }
 } // namespace
