@@ -1,9 +1,11 @@
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -156,6 +158,8 @@ TEST(IntermediateRendererTest, ASheetANodeHoldsIsLeftToTheNode)
     }
     block->Release();
     other->Release();
+    // The node's material entry made the internal default material; it goes with the test.
+    DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
 }
 
 class CanvasBatchTest : public testing::Test

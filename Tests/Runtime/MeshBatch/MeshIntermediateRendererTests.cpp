@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
@@ -32,6 +33,8 @@ protected:
     ~MeshIntermediateRendererTest() override
     {
         GetRendererScene().ClearIntermediateRenderers();
+        // Nodes without a material make the internal default one; it goes with the test.
+        DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
         SetGfxDevice(nullptr);
     }
 
