@@ -112,8 +112,16 @@ void CameraManager::ApplyPendingChanges()
 void CameraManager::RenderOneCamera(Camera& camera)
 {
     // No stereo display on this platform: every camera takes the mono path.
-    if (camera.GetEnabled() && m_CameraTurn != nullptr)
+    if (!camera.GetEnabled())
+        return;
+    const InstanceID id = camera.GetInstanceID();
+    if (m_CameraTurn != nullptr)
         m_CameraTurn(camera);
+    // The camera's own intermediate renderers were for this render only; with no stereo eyes
+    // here, no render asks to keep them for the next one. Looked up again: the turn may have
+    // destroyed the camera.
+    if (Camera* rendered = ResolveCamera(id))
+        rendered->GetIntermediateRenderers().Clear(0);
 }
 
 void CameraManager::RenderCameras(int32_t display)

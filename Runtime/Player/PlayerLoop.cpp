@@ -403,11 +403,14 @@ void PlayerLoop(bool batchMode, bool performRendering)
         }
     }
     // Renderers no camera saw this frame hear so once; the intermediate renderers queued for this
-    // frame go.
+    // frame go, the cameras' and the scene's shared ones (no device event runs the device's clear
+    // callback here).
     if (CameraManager* cameras = GetCameraManagerPtr())
     {
-        GetRendererScene().NotifyBecameInvisible();
+        RendererScene& scene = GetRendererScene();
+        scene.NotifyBecameInvisible();
         cameras->ClearIntermediateRenderers();
+        scene.ClearIntermediateRenderers();
     }
     if (screen != nullptr)
         screen->ApplyPendingResolution();

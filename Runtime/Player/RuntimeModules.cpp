@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
@@ -84,6 +86,10 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterLifecycleCallbacksModule(registry);
     // The shader module: keyword and tag registries, the parser stack and the global pass context.
     RegisterShaderGlobalsModule(registry);
+    // The pools of the renderers drawn for one frame; they outlive the cameras and the scene's
+    // shared list, which free their renderers into them.
+    MeshIntermediateRenderer::RegisterPool(registry);
+    CanvasBatchIntermediateRenderer::RegisterPool(registry);
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

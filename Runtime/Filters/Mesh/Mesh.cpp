@@ -144,6 +144,7 @@ void Mesh::CleanupBeforeDestroy()
     NotifyUsers(kOnDidModifyMeshDelete);
     while (m_Users.next != &m_Users)
         m_Users.next->Unlink();
+    m_IntermediateUsers.NotifyResourceDestroyed();
     MarkVerticesChanged();
     m_StateFlags |= kIndicesChanged;
     ReleaseResources();
@@ -957,6 +958,7 @@ void Mesh::RecalculateSubMeshBounds(SubMesh& subMesh) const
 void Mesh::NotifyBoundsChanged()
 {
     NotifyUsers(kOnDidModifyMeshBounds);
+    m_IntermediateUsers.NotifyResourceBoundsChanged();
 }
 
 void Mesh::RecalculateBounds()

@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/MeshPhysicsShapes.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/IntermediateUsers.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -435,6 +436,8 @@ public:
     void NotifyUsers(const MessageDescriptor& message);
     void AddUser(MeshUserListNode& node);
     size_t GetUserCount() const;
+    // Intermediate renderers drawing this mesh this frame; told when it goes or its bounds change.
+    IntermediateUserList& GetIntermediateUsers() { return m_IntermediateUsers; }
     void MarkDynamic() { m_StateFlags |= kDynamic; }
     uint8_t GetStateFlags() const { return m_StateFlags; }
     bool IsReadable() const { return m_IsReadable; }
@@ -527,5 +530,6 @@ private:
     uint32_t m_SortHandle = 0;
     // Sentinel of the circular user list.
     MeshUserListNode m_Users;
+    IntermediateUserList m_IntermediateUsers;
     InstanceID m_OwnerID = 0;
 };

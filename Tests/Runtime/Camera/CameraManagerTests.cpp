@@ -4,7 +4,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Renderable.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/LODGroupManager.h"
+#include "Tests/Runtime/Camera/RendererTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,48 @@ TEST_F(CameraManagerTest, SkipsDisabledAndDestroyedCameras)
     EXPECT_EQ(s_Turns, (std::vector<InstanceID>{between.GetInstanceID(), shown.GetInstanceID()}));
     manager.RenderCameras(1);
     EXPECT_EQ(s_Turns.size(), 2u) << "no camera draws to display 1";
+}
+
+// A camera's own intermediate renderers are drawn by its next render and go after it; the scene's
+// shared ones serve every camera of the frame and wait for the frame's clear.
+TEST_F(CameraManagerTest, ACamerasIntermediateRenderersGoAfterItRenders)
+{
+    CameraManager& manager = GetCameraManager();
+    Camera& first = MakeCamera(0);
+    Camera& second = MakeCamera(1);
+    manager.AddCamera(first);
+    manager.AddCamera(second);
+    int destroyed = 0;
+    first.GetIntermediateRenderers().Add(new RendererTesting::TestRenderer(kRendererIntermediate, &destroyed));
+    second.GetIntermediateRenderers().Add(new RendererTesting::TestRenderer(kRendererIntermediate, &destroyed));
+    IntermediateRendererList& shared = GetRendererScene().GetIntermediateRenderers();
+    shared.Add(new RendererTesting::TestRenderer(kRendererIntermediate, &destroyed));
+    std::vector<uint32_t> seen;
+    s_OnTurn = [&](Camera& camera) {
+        seen.push_back(camera.GetIntermediateRenderers().GetCount());
+        seen.push_back(shared.GetCount());
+    };
+    manager.RenderCameras(0);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(first.GetIntermediateRenderers().GetCount(), 0u);
+    EXPECT_EQ(shared.GetCount(), 1u);
+    GetRendererScene().ClearIntermediateRenderers();
+    EXPECT_EQ(destroyed, 3);
+
+    // A camera that its own turn destroys takes its renderers with it.
+    Camera& doomed = MakeCamera(2);
+    manager.AddCamera(doomed);
+    doomed.GetIntermediateRenderers().Add(new RendererTesting::TestRenderer(kRendererIntermediate, &destroyed));
+    GameObject* doomedObject = m_Objects.back();
+    m_Objects.pop_back();
+    s_OnTurn = [&](Camera& camera) {
+        if (&camera == &doomed)
+            DestroyObjectHighLevel(doomedObject);
+    };
+    manager.RenderCameras(0);
+    EXPECT_EQ(destroyed, 4);
+    EXPECT_EQ(manager.GetOnScreenCameras().size(), 2u);
 }
 
 TEST_F(CameraManagerTest, RemovingTheCurrentCameraPicksTheFirstOnScreen)

@@ -26,7 +26,10 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Tests/Runtime/Files/TempFolder.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -592,6 +595,37 @@ TEST(PlayerLoopFrames, DeliversTheQueuedScriptMessagesAtTheirPoint)
     hooks.canvasBeforeRendering1 = nullptr;
     SetScriptMessageReceiver(nullptr);
     s_FrameSteps.clear();
+    EXPECT_TRUE(PlayerCleanup(true));
+}
+
+uint32_t s_SharedRenderersBeforeRendering = 0;
+
+void CountSharedIntermediateRenderers()
+{
+    s_SharedRenderersBeforeRendering = GetRendererScene().GetIntermediateRenderers().GetCount();
+}
+
+// A renderer queued in the scene's shared list is there for every camera of the frame and goes
+// with the frame's end, back to its pool.
+TEST(PlayerLoopFrames, SharedIntermediateRenderersLastTheFrame)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.canvasBeforeRendering1 = &CountSharedIntermediateRenderers;
+    IntermediateRendererPool& pool = CanvasBatchIntermediateRenderer::GetPool();
+    const uint32_t live = pool.GetLiveCount();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    ASSERT_NE(CreateCanvasBatchIntermediateRenderer(nullptr, nullptr, nullptr, 0, nullptr, identity, 0, AABB(),
+                                                    PPtr<Mirel::Material>(), 0, 0, false, nullptr),
+              nullptr);
+    PlayerLoop(false, true);
+    EXPECT_EQ(s_SharedRenderersBeforeRendering, 1u);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
+    EXPECT_EQ(pool.GetLiveCount(), live);
+    hooks.canvasBeforeRendering1 = nullptr;
     EXPECT_TRUE(PlayerCleanup(true));
 }
 
