@@ -20,6 +20,13 @@ std::vector<Canvas*> Roots()
 }
 
 void Noop() {}
+
+// The canvas sets the overlay projection once for every draw batch it draws; the recording device
+// has no programs, so the batch's passes then draw nothing themselves.
+size_t DrawnBatches(RecordingGfxDevice& device)
+{
+    return device.CallsOf("SetProjectionMatrix").size();
+}
 } // namespace
 
 TEST_F(CanvasManagerTest, OverlaysAreListedBySortingOrderAndThenByArrival)
@@ -52,7 +59,7 @@ TEST_F(CanvasManagerTest, CameraCanvasesAreListedFarthestFirst)
     EXPECT_EQ(Roots(), (std::vector<Canvas*>{&far, &near}));
 }
 
-// Overlays are drawn for their display only; the draw counts are the recording device's.
+// Overlays are drawn for their display only.
 TEST_F(CanvasManagerTest, OverlayIsDrawnOnItsTargetDisplayOnly)
 {
     Canvas& canvas = MakeCanvas("Canvas", Canvas::kScreenSpaceOverlay);
@@ -75,7 +82,7 @@ TEST_F(CanvasManagerTest, OverlayIsDrawnOnItsTargetDisplayOnly)
         canvas.SetTargetDisplay(c.target);
         Device().ClearCalls();
         UI::DrawOverlayCanvases(c.display);
-        EXPECT_EQ(Device().CallsOf("DrawBuffers").size(), c.draws);
+        EXPECT_EQ(DrawnBatches(Device()), c.draws);
     }
 }
 
@@ -108,7 +115,7 @@ TEST_F(CanvasManagerTest, CanvasWithGroupAlphaZeroSchedulesNoJobs)
         EXPECT_EQ(UI::GetCanvasManagerPtr()->GetScheduledBuildCount() - builds, c.geometryJobs);
         Device().ClearCalls();
         UI::DrawOverlayCanvases(0);
-        EXPECT_EQ(Device().CallsOf("DrawBuffers").size(), c.geometryJobs);
+        EXPECT_EQ(DrawnBatches(Device()), c.geometryJobs);
     }
 }
 
