@@ -28,8 +28,9 @@ constexpr uint16_t kMovedFlags = CanvasRenderer::kDirtyCanvasBounds | CanvasRend
 // Matrix, canvas bounds and clip: what a transform change asks the sync for.
 constexpr uint16_t kPlacementFlags =
     CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyCanvasBounds | CanvasRenderer::kDirtyClip;
-// A pixel-perfect element's ancestors moved; its rect transform rounds again.
+// Woken with its whole scene: the canvases rebuild their lists then anyway.
 constexpr uint32_t kLoadModeSkipCanvasSearch = 1;
+// An element within this distance of the canvas plane is flat and may be reordered on the grid.
 constexpr float kFlatTolerance = 0.001f;
 
 bool IsEmpty(const BoundsMinMax& box)
