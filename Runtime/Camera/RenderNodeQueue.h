@@ -19,6 +19,8 @@ class SharedMeshRenderingData;
 struct BatchList;
 struct ShaderChannelBindings;
 struct RenderNodeQueue;
+// A mesh renderer's node data (Runtime/Filters/Mesh/MeshRenderer.h), opaque to the queue.
+struct MeshRenderData;
 
 // Node types: the renderer type, which splits draw batches.
 enum RenderNodeKind : int32_t
@@ -73,7 +75,7 @@ struct RenderNode
     // materialCount i32 sub-set indices.
     uint32_t materialsOffset;
     uint32_t subsetIndicesOffset;
-    // Renderer-specific data (a mesh renderer's MeshRenderNodeData), -1 when none.
+    // Renderer-specific data (a mesh renderer's MeshRenderData), -1 when none.
     int32_t customDataOffset;
     RenderNodeDrawFunction renderCallback;
     RenderNodeBatchFunction renderBatchCallback;
@@ -94,16 +96,6 @@ struct RenderNodeMaterial
     SharedMaterialData* material;
     // The value of the shader tag the caller asked for, -1 when the material lacks it.
     int32_t tagValue;
-};
-
-// The custom data of a mesh renderer's node (and, its first two fields, of a custom kind's).
-struct MeshRenderNodeData
-{
-    const SharedMeshData* mesh = nullptr;
-    SharedMeshRenderingData* rendering = nullptr;
-    // The additional vertex streams' device copy, or null.
-    SharedMeshRenderingData* additionalStreams = nullptr;
-    int32_t staticBatchValue = 0;
 };
 
 // The nodes and their extra data, each a growable array under the queue's label. Extra data is
@@ -139,9 +131,13 @@ struct RenderNodeQueue
     }
     const int32_t* GetSubsetIndices(const RenderNode& node) const { return GetExtra<int32_t>(node.subsetIndicesOffset); }
     // Null when the node has no custom data.
-    const MeshRenderNodeData* GetMeshData(const RenderNode& node) const
+    const MeshRenderData* GetMeshData(const RenderNode& node) const
     {
-        return node.customDataOffset < 0 ? nullptr : GetExtra<MeshRenderNodeData>(uint32_t(node.customDataOffset));
+        return node.customDataOffset < 0 ? nullptr : GetExtra<MeshRenderData>(uint32_t(node.customDataOffset));
+    }
+    MeshRenderData* GetMeshData(const RenderNode& node)
+    {
+        return node.customDataOffset < 0 ? nullptr : GetExtra<MeshRenderData>(uint32_t(node.customDataOffset));
     }
 
     RenderNode* nodes = nullptr;

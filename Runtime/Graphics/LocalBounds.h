@@ -11,8 +11,8 @@ struct LocalBounds
     Vector3f extent;
 };
 
-// Answers for the renderer of a game object: its world bounds re-expressed in the game object's
-// local space, and true, when it has a renderer with non-empty bounds. The renderers install the
+// Answers for the renderer of a game object: its bounds in the game object's local space, and
+// true, when it has a renderer with non-empty bounds. The renderers install the
 // answer; until then every game object has none.
 using LocalBoundsQuery = bool (*)(const GameObject& gameObject, LocalBounds& bounds);
 void SetLocalBoundsQuery(LocalBoundsQuery query);

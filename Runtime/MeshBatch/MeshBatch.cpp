@@ -65,7 +65,6 @@ struct ItemMesh
     Mesh* additionalMesh = nullptr;
     SharedMeshRenderingData* additionalRendering = nullptr;
     int32_t staticBatch = 0;
-    int32_t staticBatchValue = 0;
 
     bool HasAdditionalStreams() const { return additionalMesh != nullptr || additionalRendering != nullptr; }
     uint32_t Channels() const { return data->vertexData.GetChannelMask(); }
@@ -81,14 +80,13 @@ public:
     {
         out = ItemMesh();
         const MeshRenderer* renderer = m_List.items[i].renderer;
-        if (renderer == nullptr || renderer->GetMesh() == nullptr)
+        if (renderer == nullptr || renderer->GetCachedMesh() == nullptr)
             return false;
-        out.mesh = renderer->GetMesh();
+        out.mesh = renderer->GetCachedMesh();
         out.data = &out.mesh->GetSharedData();
         out.rendering = out.mesh->GetSharedRenderingData();
         out.additionalMesh = renderer->GetAdditionalVertexStreams();
-        out.staticBatch = renderer->GetStaticBatchID();
-        out.staticBatchValue = renderer->GetStaticBatchValue();
+        out.staticBatch = renderer->GetStaticBatchKey();
         return true;
     }
     // The mesh's own upload may make its shared data private, so the item is asked afresh after.
@@ -143,7 +141,7 @@ public:
         const bool meshRenderer = node->nodeType == kRenderNodeMeshRenderer;
         if (!meshRenderer && node->nodeType <= kRenderNodeLastBuiltinKind)
             return false;
-        const MeshRenderNodeData* extra = m_Queue.GetMeshData(*node);
+        const MeshRenderData* extra = m_Queue.GetMeshData(*node);
         if (extra == nullptr || extra->mesh == nullptr || extra->rendering == nullptr)
             return false;
         out.data = extra->mesh;
@@ -152,7 +150,6 @@ public:
         {
             out.additionalRendering = extra->additionalStreams;
             out.staticBatch = node->staticBatchKey;
-            out.staticBatchValue = extra->staticBatchValue;
         }
         return true;
     }

@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -31,8 +33,11 @@
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -94,6 +99,7 @@ void CleanupPhysics()
     PhysicsManager::CleanupClass();
 }
 
+<<<<<<< HEAD
 // The canvas starts with its class and fills its player-loop hooks: after the late update the
 // placement of root and camera canvases and the update; after each display's cameras its overlays.
 void InitializeCanvasClass()
@@ -118,16 +124,36 @@ void CleanupCanvasClass()
 
 // The graphics settings' class set-up: the renderer scene and the camera manager, which registers
 // its end-of-frame call with the device; the clean-up frees them in reverse.
+=======
+// The graphics settings' class set-up: the renderer scene, the camera manager, which registers
+// its end-of-frame call with the device, and the halo manager; the clean-up frees them in reverse,
+// with the flare manager that lights made on first use.
+>>>>>>> main
 void InitializeGraphicsSettingsClass()
 {
     CreateRendererScene();
     CreateCameraManager();
+    CreateHaloManager();
 }
 
 void CleanupGraphicsSettingsClass()
 {
+    DestroyFlareManager();
+    DestroyHaloManager();
     ReleaseCameraManager();
     DestroyRendererScene();
+}
+
+// Mesh renderers draw through the batch code above their library, handed over with their class.
+void InitializeMeshRendererClass()
+{
+    MeshRenderer::InitializeClass();
+    InstallMeshRendererDrawing();
+}
+
+void CleanupMeshRendererClass()
+{
+    UninstallMeshRendererDrawing();
 }
 
 // Every listed class whose C++ type the engine has, from every layer.
@@ -184,10 +210,12 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Mirel::FixedJoint>(),
     Concrete<Mirel::SpringJoint>(),
     Concrete<Mirel::ConfigurableJoint>(),
-    // Cameras, render settings and animators.
+    // Cameras, render settings, lights and animators.
     Concrete<Camera>(),
     Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
+    Concrete<MeshRenderer>(&InitializeMeshRendererClass, &CleanupMeshRendererClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
+    Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<Animator>(),
     // Canvases.
     Concrete<UI::CanvasRenderer>(&UI::CanvasRenderer::InitializeClass),

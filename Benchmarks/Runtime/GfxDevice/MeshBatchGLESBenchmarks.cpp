@@ -9,6 +9,7 @@
 // use ("cpus") for every flush, so the affinity and LP_NUM_THREADS change the part both frames share.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Runtime/GfxDevice/HeadlessGLESBenchmarkDevice.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -63,14 +64,15 @@ void RunFrames(benchmark::State& state, GfxDeviceGLES& device)
     device.SetShadersThreadable(programs, parameters, buffers);
     const ShaderChannelBindings& bindings = program->GetChannels();
 
+    RegisterMeshRendererClasses();
     Mesh* cube = MakeBatchTestCube(kHalfExtent);
-    std::vector<MeshRenderer> renderers(kCubes);
+    std::vector<MeshRenderer*> renderers(kCubes);
     std::vector<BatchInstance> items(kCubes);
     for (int i = 0; i < kCubes; ++i)
     {
-        renderers[size_t(i)].SetMesh(cube);
+        renderers[size_t(i)] = ProduceMeshRenderer(*cube);
         BatchInstance& item = items[size_t(i)];
-        item.renderer = &renderers[size_t(i)];
+        item.renderer = renderers[size_t(i)];
         item.worldMatrix.SetTranslate(Vector3f(-1.0f + kCell * (0.5f + float(i % kColumns)),
                                                -1.0f + kCell * (0.5f + float(i / kColumns)), 0.5f));
     }
@@ -124,7 +126,9 @@ void RunFrames(benchmark::State& state, GfxDeviceGLES& device)
              .unit = BenchmarkUnit::kMicroseconds, .roundsPerIteration = 5, .threadCpuTime = true},
             [&] { drawFrame(batched); }, [&] { drawFrame(perItem); });
 
-    MIREL_DELETE(cube, kMemBaseObject);
+    for (MeshRenderer* renderer : renderers)
+        DestroySingleObject(renderer);
+    DestroySingleObject(cube);
     MIREL_DELETE(program, kMemGfxDevice);
     {
         LogCapture quiet;

@@ -163,9 +163,11 @@ constexpr ClassID kProducibleClasses[] = {
     145, // SpringJoint
     153, // ConfigurableJoint
     20, // Camera
+    23, // MeshRenderer
     84, // RenderTexture
     95, // Animator
     104, // RenderSettings
+    108, // Light
     48, // Shader
     94, // ScriptMapper
     21, // Material

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -62,21 +61,29 @@ protected:
     {
         for (Mesh* mesh : meshes)
         {
-            renderers.emplace_back();
-            renderers.back().SetMesh(mesh);
+            auto& renderer = static_cast<MeshRenderer&>(MakeObject(MeshRenderer::kClassID));
+            renderer.SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+            renderers.push_back(&renderer);
             BatchInstance item;
             item.worldMatrix.SetIdentity();
-            item.renderer = &renderers.back();
+            item.renderer = &renderer;
             items.push_back(item);
         }
         return {items.data(), uint32_t(items.size()), allowDynamic};
+    }
+
+    // Renderers of one combined mesh with sub-set indices are one static batch.
+    static void JoinStaticBatch(MeshRenderer& renderer, uint32_t subMesh)
+    {
+        renderer.SetMaterialCount(1);
+        renderer.SetSubsetIndex(0, int32_t(subMesh));
     }
 
     int Count(const std::string& name) const { return int(device.CallsOf(name).size()); }
 
     RecordingGfxDevice device;
     ShaderChannelBindings bindings;
-    std::deque<MeshRenderer> renderers;
+    std::vector<MeshRenderer*> renderers;
     std::vector<BatchInstance> items;
 };
 } // namespace
@@ -206,7 +213,7 @@ TEST_F(MeshBatchTest, StaticRunStopsBeforeTheIndexLimit)
     BatchList list = ListOf({&combined, &combined, &combined, &combined});
     for (uint32_t i = 0; i < 4; ++i)
     {
-        renderers[i].SetStaticBatch(7, 0);
+        JoinStaticBatch(*renderers[i], i);
         items[i].subMeshIndex = i;
     }
     DrawMeshBatch(list, bindings, false);
@@ -250,7 +257,7 @@ TEST_F(MeshBatchTest, StaticStripsDrawTheirTriangleListsWhileTessellating)
         BatchList list = ListOf({&combined, &combined});
         for (size_t i = 0; i < 2; ++i)
         {
-            renderers[renderers.size() - 2 + i].SetStaticBatch(3, 0);
+            JoinStaticBatch(*renderers[renderers.size() - 2 + i], c.subMesh);
             items[i].subMeshIndex = c.subMesh;
         }
         device.activeShaderStages = c.tessellating ? 1u << 4 : 0u;
@@ -276,10 +283,10 @@ TEST_F(MeshBatchTest, NodeFormBatchesAndDrawsSinglesThroughTheNodeRoutine)
     ASSERT_TRUE(cube.PrepareDrawBuffers(record, kFourChannels, nullptr));
     ASSERT_TRUE(big.PrepareDrawBuffers(record, kFourChannels, nullptr));
     RenderNodeQueue queue;
-    const uint32_t extraOffsets[2] = {queue.AllocateExtraData(sizeof(MeshRenderNodeData)),
-                                      queue.AllocateExtraData(sizeof(MeshRenderNodeData))};
-    *queue.GetExtra<MeshRenderNodeData>(extraOffsets[0]) = {&cube.GetSharedData(), cube.GetSharedRenderingData(), nullptr, 0};
-    *queue.GetExtra<MeshRenderNodeData>(extraOffsets[1]) = {&big.GetSharedData(), big.GetSharedRenderingData(), nullptr, 0};
+    const uint32_t extraOffsets[2] = {queue.AllocateExtraData(sizeof(MeshRenderData)),
+                                      queue.AllocateExtraData(sizeof(MeshRenderData))};
+    *queue.GetExtra<MeshRenderData>(extraOffsets[0]) = {&cube.GetSharedData(), cube.GetSharedRenderingData()};
+    *queue.GetExtra<MeshRenderData>(extraOffsets[1]) = {&big.GetSharedData(), big.GetSharedRenderingData()};
     static std::vector<uint32_t> singles;
     singles.clear();
     for (uint32_t n = 0; n < 3; ++n)

@@ -47,8 +47,9 @@ public:
             MessageRegistry::Initialize();
         for (const MessageDescriptor* message : {&kOnDidModifyMesh, &kOnDidModifyMeshBounds, &kOnDidModifyMeshDelete})
             RegisterClassMessageHandler(MeshUserProbe::kClassID, *message, &Record, 0);
-        GetMessageHandler()->BuildTables();
+        // The classes' own handlers (the mesh renderer's) go in before the tables are built.
         RunClassInitCallbacks();
+        GetMessageHandler()->BuildTables();
     }
     void TearDown() override
     {
@@ -79,6 +80,13 @@ Mesh& MeshTest::MakeMesh()
     Object* mesh = ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     m_Objects.push_back(mesh);
     return static_cast<Mesh&>(*mesh);
+}
+
+Object& MeshTest::MakeObject(ClassID classID)
+{
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    m_Objects.push_back(object);
+    return *object;
 }
 
 MeshUserProbe& MeshTest::MakeProbe()

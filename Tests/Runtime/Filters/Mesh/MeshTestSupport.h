@@ -71,6 +71,8 @@ protected:
     MeshTest();
     ~MeshTest() override;
     Mesh& MakeMesh();
+    // Any class of the factory, destroyed with the rest (in reverse order of making).
+    Object& MakeObject(ClassID classID);
     MeshUserProbe& MakeProbe();
     void Destroy(Object& object);
     // A quad of two triangles over four vertices at z = 0.

@@ -1,18 +1,48 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ClassList.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Math/Color.h"
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
+
+// The classes mesh renderers and their meshes need, for programs that start below the engine's
+// class list; nothing when they are registered already.
+inline void RegisterMeshRendererClasses()
+{
+    if (FindClassRecord(MeshRenderer::kClassID) != nullptr)
+        return;
+    static const ImplementedClass kClasses[] = {
+        Abstract<Object>(), Concrete<EditorExtension>(), Concrete<Component>(), Abstract<NamedObject>(),
+        Concrete<Mesh>(),   Abstract<Renderer>(),        Concrete<MeshRenderer>(),
+    };
+    RegisterClassList(kClasses, std::size(kClasses));
+    InitializeClassRegistry();
+}
+
+// A mesh renderer of the mesh, through the factory; destroyed with DestroySingleObject.
+inline MeshRenderer* ProduceMeshRenderer(Mesh& mesh)
+{
+    auto* renderer =
+        static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
+    return renderer;
+}
 
 // What the batched-draw checks on the device draw: a cube of 24 vertices (four a face, each face
 // its own normal, colour and texture coordinates) of the given half extent, and a program that
-// reads its four channels through the per-draw matrix. Made with MIREL_NEW under kMemBaseObject.
+// reads its four channels through the per-draw matrix. Made through the factory (the classes
+// registered, RegisterMeshRendererClasses); destroyed with DestroySingleObject.
 inline Mesh* MakeBatchTestCube(float halfExtent)
 {
-    Mesh* mesh = MIREL_NEW(Mesh, kMemBaseObject, kMemBaseObject);
+    auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     std::vector<Vector3f> positions, normals;
     std::vector<ColorRGBA32> colors;
     std::vector<float> uv;

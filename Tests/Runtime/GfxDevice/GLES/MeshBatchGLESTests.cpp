@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -80,14 +81,15 @@ TEST_F(MeshBatchGLESTest, DynamicBatchDrawsTheSamePixelsAsPerItemDraws)
     m_Device->SetShadersThreadable(programs, parameters, buffers);
 
     // Places and a scale the CPU and the GPU compute to the same bits.
+    RegisterMeshRendererClasses();
     Mesh* cube = MakeBatchTestCube(0.125f);
-    MeshRenderer renderers[4];
+    MeshRenderer* renderers[4];
     BatchInstance items[4];
     const float places[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
     for (int i = 0; i < 4; ++i)
     {
-        renderers[i].SetMesh(cube);
-        items[i].renderer = &renderers[i];
+        renderers[i] = ProduceMeshRenderer(*cube);
+        items[i].renderer = renderers[i];
         items[i].worldMatrix.SetTranslate(Vector3f(places[i][0], places[i][1], 0.5f));
     }
     items[3].worldMatrix.Get(0, 0) = 2.0f;
@@ -114,6 +116,8 @@ TEST_F(MeshBatchGLESTest, DynamicBatchDrawsTheSamePixelsAsPerItemDraws)
     EXPECT_EQ(lit, size_t(3 * 64 + 128));
     EXPECT_TRUE(batched == perItem);
 
-    MIREL_DELETE(cube, kMemBaseObject);
+    for (MeshRenderer* renderer : renderers)
+        DestroySingleObject(renderer);
+    DestroySingleObject(cube);
     MIREL_DELETE(program, kMemGfxDevice);
 }
