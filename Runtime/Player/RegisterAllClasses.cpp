@@ -99,7 +99,6 @@ void CleanupPhysics()
     PhysicsManager::CleanupClass();
 }
 
-<<<<<<< HEAD
 // The canvas starts with its class and fills its player-loop hooks: after the late update the
 // placement of root and camera canvases and the update; after each display's cameras its overlays.
 void InitializeCanvasClass()
@@ -122,13 +121,9 @@ void CleanupCanvasClass()
     UI::Canvas::CleanupClass();
 }
 
-// The graphics settings' class set-up: the renderer scene and the camera manager, which registers
-// its end-of-frame call with the device; the clean-up frees them in reverse.
-=======
 // The graphics settings' class set-up: the renderer scene, the camera manager, which registers
 // its end-of-frame call with the device, and the halo manager; the clean-up frees them in reverse,
 // with the flare manager that lights made on first use.
->>>>>>> main
 void InitializeGraphicsSettingsClass()
 {
     CreateRendererScene();
