@@ -223,22 +223,30 @@ TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
 
     UI::PlaceRootCanvases();
     UI::UpdateCanvases();
-    m_Device->SetViewport({0, 0, kWidth, kHeight});
-    m_Device->Clear(kGfxClearAll, kClear, 1.0f, 0);
-    UI::DrawOverlayCanvases(0);
+    // The same picture with the alpha-clip variant, which drops the blue quad's clipped-away half
+    // instead of blending it in at alpha 0.
+    for (bool alphaClip : {false, true})
+    {
+        SCOPED_TRACE(alphaClip ? "alpha clip" : "plain");
+        if (alphaClip)
+            material->EnableKeyword("MIREL_UI_ALPHACLIP");
+        m_Device->SetViewport({0, 0, kWidth, kHeight});
+        m_Device->Clear(kGfxClearAll, kClear, 1.0f, 0);
+        UI::DrawOverlayCanvases(0);
 
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
-    ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
-    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
-    // The rows are the same either way up around the middle one.
-    const int32_t y = kHeight / 2;
-    EXPECT_TRUE(Near(Pixel(pixels, 55, y), {255, 0, 0})) << "red";
-    EXPECT_TRUE(Near(Pixel(pixels, 105, y), {128, 0, 128})) << "the blend";
-    const std::array<int32_t, 3> clear = {int32_t(kClear.r * 255 + 0.5f), int32_t(kClear.g * 255 + 0.5f),
-                                          int32_t(kClear.b * 255 + 0.5f)};
-    EXPECT_TRUE(Near(Pixel(pixels, 10, y), clear)) << "left of the quads";
-    EXPECT_TRUE(Near(Pixel(pixels, 150, y), clear)) << "right of the quads";
-    EXPECT_TRUE(Near(Pixel(pixels, 80, 5), clear)) << "below or above the quads";
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        // The rows are the same either way up around the middle one.
+        const int32_t y = kHeight / 2;
+        EXPECT_TRUE(Near(Pixel(pixels, 55, y), {255, 0, 0})) << "red";
+        EXPECT_TRUE(Near(Pixel(pixels, 105, y), {128, 0, 128})) << "the blend";
+        const std::array<int32_t, 3> clear = {int32_t(kClear.r * 255 + 0.5f), int32_t(kClear.g * 255 + 0.5f),
+                                              int32_t(kClear.b * 255 + 0.5f)};
+        EXPECT_TRUE(Near(Pixel(pixels, 10, y), clear)) << "left of the quads";
+        EXPECT_TRUE(Near(Pixel(pixels, 150, y), clear)) << "right of the quads";
+        EXPECT_TRUE(Near(Pixel(pixels, 80, 5), clear)) << "below or above the quads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CanvasOverlayGLESTests, testing::Values(1, 3));
