@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Transform/Transform.h"
@@ -22,21 +23,6 @@ namespace
 constexpr int kDepthRenderTextureFormat = 1;
 
 // The stored forms of the camera's compound settings.
-struct StoredColor
-{
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 16;
-    ColorRGBAf* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->r, "r");
-        transfer.Transfer(value->g, "g");
-        transfer.Transfer(value->b, "b");
-        transfer.Transfer(value->a, "a");
-    }
-};
-
 struct StoredRect
 {
     static const char* GetTypeString() { return "Rectf"; }
@@ -652,7 +638,7 @@ void Camera::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(m_ClearFlags, "m_ClearFlags");
-    StoredColor background{&m_BackGroundColor};
+    StoredColorRGBAf background{&m_BackGroundColor};
     transfer.Transfer(background, "m_BackGroundColor");
     StoredRect viewport{&m_NormalizedViewPortRect};
     transfer.Transfer(viewport, "m_NormalizedViewPortRect");

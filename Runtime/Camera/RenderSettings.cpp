@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -81,22 +82,6 @@ void SetBuiltinVector(const char* name, float all)
 {
     SetBuiltinVector(name, all, all, all, all);
 }
-
-// The stored "ColorRGBA" of float channels.
-struct StoredColor
-{
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 16;
-    ColorRGBAf* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->r, "r");
-        transfer.Transfer(value->g, "g");
-        transfer.Transfer(value->b, "b");
-        transfer.Transfer(value->a, "a");
-    }
-};
 
 // The stored probe: its 27 floats "sh[ 0]" ... "sh[26]".
 struct StoredProbe
@@ -381,17 +366,17 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     transfer.SetVersion(6);
     transfer.Transfer(m_Fog, "m_Fog", kFogAndReferenceMetaFlag);
     transfer.Align();
-    StoredColor fogColor{&m_FogColor};
+    StoredColorRGBAf fogColor{&m_FogColor};
     transfer.Transfer(fogColor, "m_FogColor", kFogAndReferenceMetaFlag);
     transfer.Transfer(m_FogMode, "m_FogMode", kFogAndReferenceMetaFlag);
     transfer.Transfer(m_FogDensity, "m_FogDensity", kFogAndReferenceMetaFlag);
     transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", kFogAndReferenceMetaFlag);
     transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", kFogAndReferenceMetaFlag);
-    StoredColor sky{&m_AmbientSkyColor};
+    StoredColorRGBAf sky{&m_AmbientSkyColor};
     transfer.Transfer(sky, "m_AmbientSkyColor");
-    StoredColor equator{&m_AmbientEquatorColor};
+    StoredColorRGBAf equator{&m_AmbientEquatorColor};
     transfer.Transfer(equator, "m_AmbientEquatorColor");
-    StoredColor ground{&m_AmbientGroundColor};
+    StoredColorRGBAf ground{&m_AmbientGroundColor};
     transfer.Transfer(ground, "m_AmbientGroundColor");
     transfer.Transfer(m_AmbientIntensity, "m_AmbientIntensity");
     transfer.Transfer(m_AmbientMode, "m_AmbientMode");
@@ -416,7 +401,7 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     {
         if (transfer.IsVersionAtMost(1))
         {
-            StoredColor old{&m_AmbientSkyColor};
+            StoredColorRGBAf old{&m_AmbientSkyColor};
             transfer.Transfer(old, "m_AmbientLight");
             m_AmbientEquatorColor = m_AmbientSkyColor;
             m_AmbientGroundColor = m_AmbientSkyColor;

@@ -15,7 +15,8 @@ struct LocalBounds
 // true, when it has a renderer with non-empty bounds. The renderers install the
 // answer; until then every game object has none.
 using LocalBoundsQuery = bool (*)(const GameObject& gameObject, LocalBounds& bounds);
-void SetLocalBoundsQuery(LocalBoundsQuery query);
+// Returns the query it replaces.
+LocalBoundsQuery SetLocalBoundsQuery(LocalBoundsQuery query);
 
 // A zero box and false when the game object has no renderer with bounds.
 bool CalculateLocalBounds(const GameObject& gameObject, LocalBounds& bounds);

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
+#include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture.h"
@@ -32,21 +33,6 @@ constexpr float kMaxColorChannel = 65504.0f;
 // Layers 1 and 2 never hide a flare.
 constexpr uint32_t kFlareIgnoreLayers = 6;
 constexpr const char kSpotCookieNotSquare[] = "Spotlight cookies must be square (width and height must be equal)";
-
-struct StoredColor
-{
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 16;
-    ColorRGBAf* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->r, "r");
-        transfer.Transfer(value->g, "g");
-        transfer.Transfer(value->b, "b");
-        transfer.Transfer(value->a, "a");
-    }
-};
 
 struct StoredShadowSettings
 {
@@ -408,7 +394,7 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.SetVersion(6);
     SharedLightData& d = *m_Data;
     transfer.Transfer(d.m_Type, "m_Type", kEditorMetaFlag);
-    StoredColor color {&d.m_Color};
+    StoredColorRGBAf color {&d.m_Color};
     transfer.Transfer(color, "m_Color", kEditorMetaFlag);
     transfer.Transfer(d.m_Intensity, "m_Intensity");
     transfer.Transfer(d.m_Range, "m_Range", kEditorMetaFlag);

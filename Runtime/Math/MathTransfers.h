@@ -68,6 +68,22 @@ struct StoredVector2f
     }
 };
 
+// The stored "ColorRGBA" of float channels, over the colour it stands for.
+struct StoredColorRGBAf
+{
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr size_t kMinimumStoredSize = 16;
+    ColorRGBAf* value;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value->r, "r");
+        transfer.Transfer(value->g, "g");
+        transfer.Transfer(value->b, "b");
+        transfer.Transfer(value->a, "a");
+    }
+};
+
 // Plain numbers: never a reference for the remap kind to visit.
 template <uint32_t kValueNodeFlags>
 struct SerializeTraits<StoredVector3f<kValueNodeFlags>>

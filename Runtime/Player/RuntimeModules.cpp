@@ -10,6 +10,8 @@
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Network/WWW.h"
@@ -71,6 +73,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterNativePluginsModule(registry);
     RegisterBuiltinResourcesModule(registry);
     RegisterAsyncUploadQueueModule(registry);
+    // The vertex formats of meshes and their declarations; the meshes' sort ids.
+    RegisterMeshVertexFormatManagerModule(registry);
+    RegisterMeshSortIdAllocatorModule(registry);
     // Shader property names, with the device's built-in parameter names.
     RegisterShaderPropertyNamesModule(registry);
     // The devices' packing of a renderer's property sheet for the active program.

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/RuntimeStatic.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -22,12 +23,13 @@ namespace
 {
 constexpr uint32_t kPositionMask = 1u << kShaderChannelVertex;
 
-// The process-wide mesh sort ids; main thread.
-HandleAllocator& GetMeshSortIdAllocator()
+// The process-wide mesh sort ids, from the initialize pass to the clean-up pass; main thread.
+struct MeshSortIdAllocator : HandleAllocator
 {
-    static HandleAllocator allocator(kMemResource);
-    return allocator;
-}
+    MeshSortIdAllocator() : HandleAllocator(kMemResource) {}
+};
+RuntimeStatic<MeshSortIdAllocator> s_MeshSortIdAllocator(kMemResource, "Mesh", "MeshSortIdAllocator",
+                                                         kRuntimeStaticCreateOnInitialize, 16);
 
 void LogMeshError(const char* message, const Object& mesh)
 {
@@ -121,12 +123,18 @@ void Mesh::ReleaseResources()
     m_CollisionShapes.Release();
     if (m_SharedData != nullptr)
         m_SharedData->Release();
+    DeleteSkinBuffers();
+    // Holders that still reference the record see no buffers from now on.
     if (m_RenderingData != nullptr)
+    {
+        m_RenderingData->ReleaseBuffers();
         m_RenderingData->Release();
+    }
     m_SharedData = nullptr;
     m_RenderingData = nullptr;
-    if (m_SortHandle != 0)
-        GetMeshSortIdAllocator().Free(m_SortHandle);
+    // Ids outlive no allocator: a mesh still alive after the clean-up pass has nothing to give back.
+    if (m_SortHandle != 0 && s_MeshSortIdAllocator.IsCreated())
+        s_MeshSortIdAllocator->Free(m_SortHandle);
     m_SortHandle = 0;
     m_SortID = 0;
 }
@@ -136,7 +144,8 @@ void Mesh::CleanupBeforeDestroy()
     NotifyUsers(kOnDidModifyMeshDelete);
     while (m_Users.next != &m_Users)
         m_Users.next->Unlink();
-    m_StateFlags |= kVerticesChanged | kIndicesChanged;
+    MarkVerticesChanged();
+    m_StateFlags |= kIndicesChanged;
     ReleaseResources();
     NamedObject::CleanupBeforeDestroy();
 }
@@ -145,11 +154,17 @@ void Mesh::InitializeAfterLoad(int awakeMode)
 {
     NamedObject::InitializeAfterLoad(awakeMode);
     ApplyLoadPolicy();
-    if (m_SortID == 0)
+    // Before the initialize pass there are no ids to give: the mesh sorts as 0.
+    if (m_SortID == 0 && s_MeshSortIdAllocator.IsCreated())
     {
-        m_SortHandle = GetMeshSortIdAllocator().Allocate();
+        m_SortHandle = s_MeshSortIdAllocator->Allocate();
         m_SortID = HandleAllocator::GetIndex(m_SortHandle);
     }
+}
+
+void RegisterMeshSortIdAllocatorModule(RuntimeCallbackRegistry& registry)
+{
+    s_MeshSortIdAllocator.Register(registry, 0);
 }
 
 void Mesh::PrepareAfterLoadThreaded()
@@ -218,7 +233,7 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t wanted, uint32_t forced, cons
     m_SharedData->vertexData.Resize(count, add, remove, streams, formats);
     if (!m_SharedData->boneWeights.empty())
         m_SharedData->boneWeights.resize(count, BoneInfluence());
-    m_StateFlags |= kVerticesChanged;
+    MarkVerticesChanged();
 }
 
 void Mesh::ResizeVerticesDefault(uint32_t count, uint32_t wanted)
@@ -243,6 +258,7 @@ void Mesh::SetChannelFormat(int channel, int format, int dimension)
     StreamMasks streams;
     GetStreamSplit(streams);
     m_SharedData->vertexData.Resize(GetVertexCount(), 1u << channel, 0, streams, formats);
+    MarkVerticesChanged();
 }
 
 void Mesh::RemoveChannel(int channel)
@@ -251,6 +267,7 @@ void Mesh::RemoveChannel(int channel)
     StreamMasks streams;
     GetStreamSplit(streams);
     m_SharedData->vertexData.Resize(GetVertexCount(), 0, 1u << channel, streams, kDefaultChannelFormats);
+    MarkVerticesChanged();
 }
 
 StrideIterator Mesh::GetChannelView(int channel, int format, int minimumDimension)
@@ -319,7 +336,7 @@ bool Mesh::PrepareChannelWrite(int channel, const void* values, uint32_t count, 
             MarkDataDirty(1u << channel, false);
         else
         {
-            m_StateFlags |= kVerticesChanged;
+            MarkVerticesChanged(1u << channel);
             NotifyUsers(kOnDidModifyMesh);
         }
         return false;
@@ -362,7 +379,7 @@ void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
     if (!PrepareChannelWrite(kShaderChannelNormal, normals, count, "normals"))
         return;
     WriteChannel(kShaderChannelNormal, kDefaultChannelFormats[kShaderChannelNormal], normals, count);
-    m_StateFlags |= kVerticesChanged;
+    MarkVerticesChanged(kShaderChannelNormalMask);
     NotifyUsers(kOnDidModifyMesh);
 }
 
@@ -371,7 +388,7 @@ void Mesh::SetTangents(const float* tangents, uint32_t count)
     if (!PrepareChannelWrite(kShaderChannelTangent, tangents, count, "tangents"))
         return;
     WriteChannel(kShaderChannelTangent, kDefaultChannelFormats[kShaderChannelTangent], tangents, count);
-    m_StateFlags |= kVerticesChanged;
+    MarkVerticesChanged(kShaderChannelTangentMask);
     NotifyUsers(kOnDidModifyMesh);
 }
 
@@ -400,7 +417,7 @@ void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
         m_StateFlags |= kColorsInDeviceOrder;
     else
         m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
-    m_StateFlags |= kVerticesChanged;
+    MarkVerticesChanged(kShaderChannelColorMask);
     NotifyUsers(kOnDidModifyMesh);
 }
 
@@ -410,7 +427,7 @@ void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
         return;
     WriteChannel(kShaderChannelColor, {kChannelFormatFloat, 4}, colors, count);
     m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
-    m_StateFlags |= kVerticesChanged;
+    MarkVerticesChanged(kShaderChannelColorMask);
     NotifyUsers(kOnDidModifyMesh);
 }
 
@@ -898,7 +915,7 @@ void Mesh::Clear(bool keepVertexLayout)
         {
             VertexData empty;
             data.vertexData.Swap(empty);
-            m_StateFlags |= kVerticesChanged;
+            MarkVerticesChanged();
         }
     }
     data.boneWeights.clear();
@@ -1015,14 +1032,20 @@ void Mesh::RecalculateNormals()
         }
         WriteChannel(kShaderChannelNormal, {kChannelFormatFloat, 3}, normals.data(), vertexCount);
     }
-    m_StateFlags |= kVerticesChanged;
+    MarkVerticesChanged(kShaderChannelNormalMask);
     NotifyUsers(kOnDidModifyMesh);
+}
+
+void Mesh::MarkVerticesChanged(uint32_t channels)
+{
+    m_StateFlags |= kVerticesChanged;
+    m_ChangedChannels |= channels;
 }
 
 void Mesh::MarkDataDirty(uint32_t changedChannels, bool indicesChanged)
 {
     if (changedChannels != 0)
-        m_StateFlags |= kVerticesChanged;
+        MarkVerticesChanged(changedChannels);
     if (indicesChanged)
         m_StateFlags |= kIndicesChanged;
     if ((changedChannels & kPositionMask) || indicesChanged)
@@ -1201,201 +1224,6 @@ Mesh* Mesh::GetInstanceForOwner(Mesh* mesh, Object& owner)
     result->m_OwnerID = ownerID;
     result->InitializeAfterLoad(4);
     return result;
-}
-
-// --- Device copy and load policy ---
-
-// --- Device copy ---
-
-void SharedMeshRenderingData::ReleaseDeviceBuffers()
-{
-    // Buffers of a device that is gone went with it.
-    GfxDevice* owner = GetResourceGfxDevice() == device ? device : nullptr;
-    if (owner != nullptr)
-    {
-        if (indexBuffer != nullptr)
-            owner->DeleteBuffer(indexBuffer);
-        for (Stream& stream : streams)
-            if (stream.buffer != nullptr)
-                owner->DeleteBuffer(stream.buffer);
-    }
-    indexBuffer = nullptr;
-    for (Stream& stream : streams)
-        stream = Stream();
-    for (ChannelInfo& channel : channels)
-        channel = ChannelInfo();
-    channelMask = 0;
-    vertexCount = 0;
-    device = nullptr;
-    m_LastDeclaration = nullptr;
-}
-
-bool SharedMeshRenderingData::PrepareDrawBuffers(uint32_t mask, MeshDrawRecord& out, bool append) const
-{
-    if (device == nullptr || vertexCount == 0)
-        return false;
-    const uint32_t used = mask & channelMask;
-    if (used == 0)
-        return false;
-    if (!append)
-        out = MeshDrawRecord();
-    // Streams of this copy are numbered after those already in the record.
-    int32_t streamOf[kMaxVertexStreams] = {-1, -1, -1, -1};
-    VertexChannelsLayout layout = out.layout;
-    for (int c = 0; c < kShaderChannelCount; ++c)
-    {
-        if ((used & (1u << c)) == 0)
-            continue;
-        const ChannelInfo& channel = channels[c];
-        int32_t& slot = streamOf[channel.stream];
-        if (slot < 0)
-        {
-            if (out.streamCount >= kMaxVertexStreams)
-                return false;
-            slot = out.streamCount++;
-            out.streams[slot] = {streams[channel.stream].buffer, int32_t(streams[channel.stream].stride)};
-        }
-        layout.channels[c] = {uint8_t(slot), channel.offset, channel.format, channel.dimension};
-    }
-    if (!append)
-        out.indexBuffer = indexBuffer;
-    out.channels |= used;
-    out.layout = layout;
-    if (m_LastDeclaration == nullptr || std::memcmp(&m_LastLayout, &layout, sizeof(layout)) != 0)
-    {
-        m_LastLayout = layout;
-        m_LastDeclaration = device->GetVertexDeclaration(layout);
-    }
-    out.declaration = m_LastDeclaration;
-    return true;
-}
-
-void Mesh::UploadToDevice()
-{
-    // Without a graphics device there is nothing to upload into; the change bits stay set so that
-    // the first upload with a device sends everything.
-    GfxDevice* device = GetResourceGfxDevice();
-    if (device == nullptr || m_RenderingData == nullptr)
-        return;
-    SharedMeshRenderingData& rendering = *m_RenderingData;
-    if (rendering.device != device)
-        rendering.ReleaseDeviceBuffers();
-    rendering.device = device;
-
-    // The triangle-list copies of strips and quads follow the mesh's own indices.
-    const SharedMeshData& data = *m_SharedData;
-    dynamic_array<uint16_t> indices(kMemTempAlloc);
-    indices.resize_uninitialized(data.GetIndexCount());
-    if (!indices.empty())
-        std::memcpy(indices.data(), data.indexBuffer.data(), indices.size() * 2);
-    dynamic_array<SubMesh> ranges(data.subMeshes);
-    bool rangesChanged = false;
-    for (uint32_t s = 0; s < ranges.size(); ++s)
-    {
-        SubMesh& range = ranges[s];
-        if (range.topology != kPrimitiveTriangleStrip && range.topology != kPrimitiveQuads)
-            continue;
-        const uint16_t* source = GetSubMeshIndices(s);
-        const uint32_t firstByte = uint32_t(indices.size() * 2);
-        if (source != nullptr && range.topology == kPrimitiveTriangleStrip)
-        {
-            dynamic_array<uint16_t> copy(kMemTempAlloc);
-            copy.assign(source, source + range.indexCount);
-            AppendStripAsTriangles16(copy.data(), uint32_t(copy.size()), indices);
-        }
-        else if (source != nullptr)
-        {
-            dynamic_array<uint16_t> copy(kMemTempAlloc);
-            copy.assign(source, source + range.indexCount);
-            for (uint32_t q = 0; q + 3 < copy.size(); q += 4)
-            {
-                const uint16_t a = copy[q], b = copy[q + 1], c = copy[q + 2], d = copy[q + 3];
-                for (uint16_t index : {a, b, c, a, c, d})
-                    indices.push_back(index);
-            }
-        }
-        const uint32_t count = uint32_t(indices.size()) - firstByte / 2;
-        if (range.triangleListFirstByte != firstByte || range.triangleListIndexCount != count)
-        {
-            range.triangleListFirstByte = firstByte;
-            range.triangleListIndexCount = count;
-            rangesChanged = true;
-        }
-    }
-    if (rangesChanged)
-    {
-        UnshareMeshData();
-        m_SharedData->subMeshes = ranges;
-    }
-
-    if (!indices.empty())
-    {
-        if (rendering.indexBuffer == nullptr)
-            rendering.indexBuffer = device->CreateIndexBuffer();
-        if (rendering.indexBuffer != nullptr)
-            device->UpdateBuffer(rendering.indexBuffer, 0, 0, indices.size() * 2, indices.data(), 0);
-    }
-
-    const VertexData& vertices = m_SharedData->vertexData;
-    const uint32_t vertexCount = vertices.GetVertexCount();
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-    {
-        const StreamInfo& stream = vertices.GetStream(s);
-        SharedMeshRenderingData::Stream& target = rendering.streams[s];
-        const size_t bytes = size_t(stream.stride) * vertexCount;
-        if (stream.channelMask == 0 || bytes == 0 || vertices.GetDataPtr() == nullptr ||
-            stream.offset + bytes > vertices.GetDataSize())
-        {
-            if (target.buffer != nullptr)
-                device->DeleteBuffer(target.buffer);
-            target = SharedMeshRenderingData::Stream();
-            continue;
-        }
-        if (target.buffer == nullptr)
-            target.buffer = device->CreateVertexBuffer();
-        target.stride = stream.stride;
-        if (target.buffer != nullptr)
-            device->UpdateBuffer(target.buffer, 0, 0, bytes, vertices.GetDataPtr() + stream.offset, 0);
-    }
-    std::memcpy(rendering.channels, vertices.GetChannels(), sizeof(rendering.channels));
-    rendering.channelMask = vertices.GetDataPtr() != nullptr ? vertices.GetChannelMask() : 0;
-    rendering.vertexCount = vertexCount;
-    m_StateFlags &= uint8_t(~(kVerticesChanged | kIndicesChanged));
-}
-
-bool Mesh::PrepareDrawBuffers(MeshDrawRecord& out, uint32_t channelMask, Mesh* additionalStreams, bool append)
-{
-    if (m_SharedData == nullptr || m_RenderingData == nullptr)
-        return false;
-    if (m_StateFlags & (kVerticesChanged | kIndicesChanged))
-        UploadToDevice();
-    if (!m_RenderingData->PrepareDrawBuffers(channelMask, out, append))
-        return false;
-    if (additionalStreams != nullptr && additionalStreams != this)
-    {
-        if (additionalStreams->m_StateFlags & (kVerticesChanged | kIndicesChanged))
-            additionalStreams->UploadToDevice();
-        // The additional mesh supplies only the channels this mesh lacks.
-        const uint32_t rest = channelMask & ~out.channels;
-        if (rest != 0 && additionalStreams->m_RenderingData != nullptr)
-            additionalStreams->m_RenderingData->PrepareDrawBuffers(rest, out, true);
-    }
-    return true;
-}
-
-void Mesh::ApplyLoadPolicy()
-{
-    ClearSkinCache();
-    ConvertUnsupportedVertexFormats();
-    if (m_StateFlags & (kVerticesChanged | kIndicesChanged))
-        UploadToDevice();
-    if (m_IsReadable || !m_SharedData->boneWeights.empty())
-        return;
-    UnshareMeshData();
-    if (!m_KeepVertices)
-        m_SharedData->vertexData.Deallocate();
-    if (!m_KeepIndices)
-        m_SharedData->indexBuffer = dynamic_array<uint8_t>(m_SharedData->indexBuffer.get_memory_label());
 }
 
 // --- After a read ---

@@ -164,9 +164,12 @@ public:
 };
 
 class GfxDevice;
+class VertexFormat;
+struct MeshDeviceBuffer;
 
 // What a draw of a mesh binds: its index buffer, its vertex streams (the mesh's, then those of an
-// additional-streams mesh) and the device's vertex declaration for the channels asked for.
+// additional-streams mesh, then the device's default streams for requested channels both lack),
+// at most four, and the device's vertex declaration for the channels asked for.
 struct MeshDrawRecord
 {
     GfxBuffer* indexBuffer = nullptr;
@@ -176,16 +179,42 @@ struct MeshDrawRecord
     // The channels the declaration reads from the streams, and where they are.
     uint32_t channels = 0;
     VertexChannelsLayout layout = {};
+    // How the record was assembled: the mesh's format and the additional mesh's (the second
+    // layout), the channels asked for so far, the channels they hold together, the streams before
+    // the default ones, the vertex count the default streams cover, and whether some stream found
+    // no room.
+    VertexFormat* format = nullptr;
+    VertexFormat* secondFormat = nullptr;
+    uint32_t requestedChannels = 0;
+    uint32_t availableChannels = 0;
+    int32_t meshStreamCount = 0;
+    uint32_t vertexCount = 0;
+    bool streamsDropped = false;
 };
 
-// The device copy of a mesh; filled by the upload, which needs a graphics device. It holds one
-// device buffer per vertex stream and one index buffer with the triangle-list copies of strip and
-// quad sub-meshes after the mesh's own indices; the last reference deletes them on the device
-// that made them, when that is still the resource device.
+// Appends the device's default streams (8 bytes a vertex: kind 0 white colour then zeros, kind 1 a
+// unit normal then a unit tangent) for the requested channels that neither the record's layouts
+// hold nor a lower texture coordinate serves, one stream per kind, in the order the vertex format's
+// declaration numbers them. Channels outside the device's default-channel mask get none.
+void AddDefaultVertexStreams(GfxDevice& device, MeshDrawRecord& out, uint32_t vertexCount, uint32_t requested,
+                             uint32_t available);
+
+// The device copy of a mesh, filled by the upload, which needs a graphics device: one device
+// buffer per vertex stream, one index buffer with the triangle-list copies of strip and quad
+// sub-meshes after the mesh's own indices, and the format of the uploaded layout. Render nodes
+// hold it by reference while the main thread edits the mesh; an upload while it is held first
+// gives the mesh a copy (Mesh::UnshareRenderingData). The copy shares the device buffers, which
+// carry their own count: a record that lets a buffer go only drops its reference, and the last
+// holder deletes it on the device that made it, when that is still the resource device. Main
+// thread, except that holders read it and drop their reference on the render side.
 class SharedMeshRenderingData : public ThreadSharedObject
 {
 public:
     explicit SharedMeshRenderingData(MemoryLabel label) : ThreadSharedObject(label) {}
+    // The same buffers (one more reference each), streams, format and layout; under the label
+    // "VertexData", as every rendering record.
+    SharedMeshRenderingData(const SharedMeshRenderingData& other);
+    SharedMeshRenderingData& operator=(const SharedMeshRenderingData&) = delete;
 
     GfxBuffer* indexBuffer = nullptr;
     struct Stream
@@ -193,28 +222,60 @@ public:
         GfxBuffer* buffer = nullptr;
         uint32_t stride = 0;
     } streams[kMaxVertexStreams];
-    const void* vertexFormat = nullptr;
+    // The cached format of the uploaded layout; null until the first vertex upload.
+    VertexFormat* vertexFormat = nullptr;
     // The layout and channels of the uploaded vertices, and the device that holds the buffers.
     ChannelInfoArray channels = {};
     uint32_t channelMask = 0;
     uint32_t vertexCount = 0;
     GfxDevice* device = nullptr;
 
-    // The draw record for the channels of mask the upload holds; with append, the streams go
-    // after those already in the record (an additional-streams mesh). False when nothing was
-    // uploaded or none of the channels is present.
-    bool PrepareDrawBuffers(uint32_t channelMask, MeshDrawRecord& out, bool append) const;
-    // Deletes the device buffers (on their device) and forgets the upload.
+    // The draw record for the requested channels; with append, this copy's streams go after
+    // those already in the record (an additional-streams mesh, whose channels take precedence)
+    // and the declaration is made again for both, for the channels of both requests. False when
+    // nothing was uploaded.
+    bool PrepareDrawBuffers(uint32_t requested, MeshDrawRecord& out, bool append) const;
+    // Appends this copy's streams to the record: fresh, the record starts over with its index
+    // buffer; else after the streams already there, before any default ones. The number appended.
+    int32_t AppendStreams(MeshDrawRecord& out, bool fresh) const;
+
+    // The buffer of the index or a vertex stream, made on the resource device when there is none.
+    GfxBuffer* CreateIndexBuffer();
+    GfxBuffer* CreateVertexBuffer(int stream);
+    // Drops this record's reference on the buffer and forgets it (the stride too).
+    void ReleaseIndexBuffer();
+    void ReleaseVertexBuffer(int stream);
+    // Every buffer, and the vertex format.
+    void ReleaseBuffers();
+    // ReleaseBuffers, and the layout of the upload.
     void ReleaseDeviceBuffers();
+    // Whether the buffer is held by another record too.
+    bool IsIndexBufferShared() const;
+    bool IsVertexBufferShared(int stream) const;
 
 protected:
     ~SharedMeshRenderingData() override { ReleaseDeviceBuffers(); }
 
 private:
-    // The declaration last asked for: a batch prepares the same mesh for the same pass many times.
-    mutable VertexChannelsLayout m_LastLayout = {};
-    mutable VertexDeclaration* m_LastDeclaration = nullptr;
+    MeshDeviceBuffer* m_IndexOwner = nullptr;
+    MeshDeviceBuffer* m_StreamOwners[kMaxVertexStreams] = {};
 };
+
+// Declares and fills the record's declaration for the requested channels: the default streams
+// unless the record already holds them, then the declaration of its formats. Channels whose
+// stream found no room in the record read nothing.
+void FinishMeshDrawRecord(MeshDrawRecord& out, uint32_t requested);
+
+// Appends the triangle-list copies of the strip and quad sub-meshes to indices, which holds the
+// mesh's own indices, and records in each sub-mesh where its copy lies. A strip's triangles with
+// two equal indices are left out and every odd one has its first two swapped, so all keep the
+// strip's winding; a quad (a, b, c, d) becomes (a, b, c, a, c, d). Ranges outside the mesh's
+// own indices give an empty copy.
+void AppendTriangleListIndices(dynamic_array<SubMesh>& subMeshes, dynamic_array<uint16_t>& indices);
+
+class RuntimeCallbackRegistry;
+// The sort ids meshes take after load (a handle's low 24 bits), made in the initialize pass.
+void RegisterMeshSortIdAllocatorModule(RuntimeCallbackRegistry& registry);
 
 // A component's place in a mesh's user list; owned by the component, which it names.
 struct MeshUserListNode
@@ -400,17 +461,27 @@ public:
     InstanceID GetOwnerID() const { return m_OwnerID; }
 
     // --- Device copy ---
-    // The seam of the device upload: without a device nothing is uploaded and the change bits
-    // stay set.
+    // Makes the device copy current for what changed since the last upload: the vertex streams
+    // holding changed channels (all of them after a layout change), the index buffer after an
+    // index edit. Without a device nothing is uploaded and the change bits stay set.
     void UploadToDevice();
+    // When the rendering data is held elsewhere (a render node), the mesh takes a copy of it that
+    // shares its device buffers; the holder keeps the old record.
+    void UnshareRenderingData();
     // After load: the device copy, then the CPU copies a non-readable, unskinned mesh gives up.
     void ApplyLoadPolicy();
-    // Uploads pending changes, then fills the draw record for the channels of mask (and, when
-    // given, the additional mesh's streams after this mesh's). False when the mesh has no vertex
-    // data, no device copy or none of the channels.
-    bool PrepareDrawBuffers(MeshDrawRecord& out, uint32_t channelMask, Mesh* additionalStreams, bool append = false);
+    // Uploads pending changes (when the mesh still has its CPU data to upload from), then fills
+    // the draw record for the requested channels, with an additional mesh's streams after this
+    // mesh's. Flags 0 fill the record afresh; other flags append to it, and bit 0 leaves out the
+    // default streams and the declaration. False when the mesh has no vertices or no device copy.
+    bool PrepareDrawBuffers(MeshDrawRecord& out, uint32_t channelMask, Mesh* additionalStreams, uint32_t flags = 0);
     // The device copy, for holders that draw without the mesh (render nodes).
     SharedMeshRenderingData* GetSharedRenderingData() const { return m_RenderingData; }
+    // The bone weights of 4, 2 or 1 influences per vertex as a device vertex buffer (32, 16 or 4
+    // bytes a vertex), made on first use and kept until the vertices change; null without bone
+    // weights or without an index buffer on the device.
+    GfxBuffer* GetSkinBuffer(int influences);
+    void DeleteSkinBuffers();
 
     // --- Collision shapes ---
     void* GetConvexCollisionMesh() { return m_CollisionShapes.GetConvexMesh(*this); }
@@ -424,6 +495,8 @@ private:
     void ReadChannel(int channel, ChannelFormat format, void* out) const;
     void RecalculateSubMeshBounds(SubMesh& subMesh) const;
     void NotifyBoundsChanged();
+    // The vertex change bit, for channels whose bytes or layout changed.
+    void MarkVerticesChanged(uint32_t channels = kShaderChannelsAll);
     void ReleaseResources();
     // After a read: sub-meshes, skins and blend shapes that do not fit the data are dropped.
     void ValidateAfterRead();
@@ -437,6 +510,11 @@ private:
     bool m_KeepVertices = false;
     bool m_KeepIndices = false;
     uint8_t m_StateFlags = kVerticesChanged | kIndicesChanged;
+    // The channels whose bytes changed since the last upload (all of them after a layout change).
+    uint32_t m_ChangedChannels = kShaderChannelsAll;
+    // The bone weights on the device, 4, 2 and 1 influences, and the device that made them.
+    GfxBuffer* m_SkinBuffers[3] = {};
+    GfxDevice* m_SkinBufferDevice = nullptr;
     AABB m_LocalAABB;
     BlendShapeData m_Shapes;
     dynamic_array<uint32_t> m_BoneNameHashes{kMemVertexData};

@@ -227,21 +227,6 @@ bool MeshRenderData::PrepareDrawBuffers(uint32_t requested, MeshBuffers& out, ui
     return out.indexBuffer != nullptr || out.streamCount > 0;
 }
 
-void AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& out, uint32_t vertexCount, uint32_t requested,
-                             uint32_t available)
-{
-    int32_t slotOfKind[2];
-    AppendDefaultStreams(device, out, vertexCount, requested, available, slotOfKind);
-}
-
-void AddDefaultVertexStreamsForRange(GfxDevice& device, MeshBuffers& out, const SubMeshDrawRange& range,
-                                     uint32_t requested, uint32_t available)
-{
-    const uint64_t count = uint64_t(range.baseVertex) + range.firstVertex + range.vertexCount;
-    AddDefaultVertexStreams(device, out, uint32_t(std::min<uint64_t>(count, std::numeric_limits<int32_t>::max())),
-                            requested, available);
-}
-
 void SetMeshRendererDrawing(const MeshRendererDrawing* drawing)
 {
     s_Drawing = drawing;

@@ -62,15 +62,6 @@ struct MeshRenderData
 void FillMeshRenderData(MeshRenderData& record, Mesh& mesh, Mesh* additional, InstanceID instanceID,
                         GfxBuffer* replacementBuffer);
 
-// Appends the device's default streams for the requested channels that are not available and that
-// the device can default: one stream of kind 1 for normals and tangents, one of kind 0 for the
-// rest, each taken the first time a channel needs it. Streams past the record's four are left out
-// (logged once).
-void AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& out, uint32_t vertexCount, uint32_t requested,
-                             uint32_t available);
-void AddDefaultVertexStreamsForRange(GfxDevice& device, MeshBuffers& out, const SubMeshDrawRange& range,
-                                     uint32_t requested, uint32_t available);
-
 // The drawing a mesh renderer gives its nodes and batch lists. It lives with the batch code, above
 // this library, which installs it at start-up (InstallMeshRendererDrawing); until then a mesh
 // renderer adds no node and draws nothing.

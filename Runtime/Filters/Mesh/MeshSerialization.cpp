@@ -350,7 +350,8 @@ void Mesh::Transfer(TransferFunction& transfer)
                         physics->CreateMeshFromCookedData(false, triangles.data(), triangles.size()));
             }
             ValidateAfterRead();
-            m_StateFlags |= kVerticesChanged | kIndicesChanged;
+            MarkVerticesChanged();
+            m_StateFlags |= kIndicesChanged;
         }
     }
 }

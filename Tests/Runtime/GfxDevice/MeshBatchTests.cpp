@@ -136,6 +136,10 @@ TEST_F(MeshBatchTest, DynamicBatchHoldsWorldSpaceVerticesAndRebasedIndices)
     BatchList list = ListOf({&first, &second});
     items[1].worldMatrix.SetTranslate(Vector3f(10, 0, 0));
     device.dynamicVBOMode = 1;
+    // The uploads hold the data for the device too; only the batch's holds are counted below.
+    first.UploadToDevice();
+    second.UploadToDevice();
+    device.ClearCalls();
     DrawMeshBatch(list, bindings, false);
     ASSERT_EQ(device.draws.size(), 1u);
     const RecordingGfxDevice::Draw& draw = device.draws[0];

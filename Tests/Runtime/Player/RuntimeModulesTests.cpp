@@ -8,6 +8,8 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -57,6 +59,8 @@ const Module kModules[] = {
     {"PluginInterfaces", &RegisterPluginInterfacesModule},
     {"NativePlugins", &RegisterNativePluginsModule},
     {"BuiltinResources", &RegisterBuiltinResourcesModule},
+    {"MeshVertexFormatManager", &RegisterMeshVertexFormatManagerModule},
+    {"MeshSortIdAllocator", &RegisterMeshSortIdAllocatorModule},
     {"ShaderPropertyOverrides", &RegisterShaderPropertyOverridesModule},
     {"LifecycleCallbacks", &RegisterLifecycleCallbacksModule},
     {"ShaderGlobals", &RegisterShaderGlobalsModule},
@@ -113,6 +117,7 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
              return list != nullptr && int32_t(list->size()) == kMessageIdentifierCount;
          }},
         {"GUIEventManager", [] { return GetGUIEventManager() != nullptr; }},
+        {"MeshVertexFormatManager", [] { return GetVertexFormatCache() != nullptr; }},
         {"PluginInterfaces", [] { return GetInterface(kPluginGraphicsGUID) != nullptr; }},
         {"ShaderPropertyOverrides",
          [] {

@@ -37,6 +37,7 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Files/TempFolder.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,8 @@ class LitCubeGLESTests : public HeadlessGLES, public testing::WithParamInterface
 {
 protected:
     static constexpr int32_t kSize = 16;
+    // The cube's vertex format and declarations, for this test's device only.
+    VertexFormatScope m_VertexFormats;
 
     static void SetUpTestSuite()
     {

@@ -12,6 +12,7 @@
 
 #include "GLESTestSupport.h"
 #include "MeshBatchCube.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <cstring>
@@ -38,6 +39,8 @@ protected:
         HeadlessGLES::TearDown();
     }
 
+    // The cubes' vertex format and declarations, for this test's device only.
+    VertexFormatScope m_VertexFormats;
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
