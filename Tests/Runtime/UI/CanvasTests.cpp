@@ -56,6 +56,15 @@ TEST_F(CanvasComponentTest, NestedCanvasHoldsAPlaceholderUnlessItOverridesSortin
     // A nested canvas that does not override sorting takes its root's order and ignores its own.
     nested.SetSortingOrder(9);
     EXPECT_EQ(nested.GetSortingOrder(), 0);
+
+    // A nested canvas without an active renderer below it leaves no placeholder, and its place
+    // comes after the placed ones.
+    Canvas& empty = MakeCanvas("Empty", Canvas::kScreenSpaceOverlay, &GameObjectOf(root));
+    Update();
+    EXPECT_EQ(PlaceholderCount(root), 1);
+    EXPECT_EQ(empty.GetNestedOrder(), -1.0f);
+    EXPECT_EQ(root.GetChildCanvases().size(), 2u);
+    EXPECT_EQ(root.GetChildCanvases()[1], &empty);
 }
 
 TEST_F(CanvasComponentTest, ScaleFactorAndPixelsPerUnitStayAboveTheMinimum)
