@@ -714,7 +714,8 @@ void Canvas::CheckConsistency()
         if (CanvasManager* manager = GetCanvasManagerPtr())
             manager->SortRootCanvases();
     }
-    if (IsAttached() && GetRectTransform() == nullptr && GetGameObject().GetTransformPtr() == nullptr)
+    // A rect transform takes the plain transform's place.
+    if (IsAttached() && GetRectTransform() == nullptr)
         AddComponent(GetGameObject(), RectTransform::kClassID);
     SendToHierarchy(kOnCanvasHierarchyChanged);
     m_Data.MarkListRebuild();
