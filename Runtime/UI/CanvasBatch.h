@@ -158,6 +158,12 @@ struct CanvasBatchSettings
     int32_t minimumCellSize = 120;
 };
 
+// A unit of the batch jobs' working memory.
+struct alignas(16) CanvasJobMemoryBlock
+{
+    uint8_t bytes[16];
+};
+
 // One canvas's batches, draw calls and buffers; part of the canvas and as long-lived. Main thread,
 // except while a build is in flight (from ScheduleCanvasBatchJobs to WaitCanvasBatchJobs), when the
 // jobs own the batch and draw-call arrays.
@@ -184,6 +190,11 @@ struct CanvasBatchData
     // Canvas renderers whose instructions were too large to draw, found by the last build; reported
     // (once each) by the next WaitCanvasBatchJobs.
     dynamic_array<InstanceID> oversizedRenderers{kMemRenderer};
+    // The jobs' instructions (room for 8 an entry), sorted instructions and geometry items, kept
+    // between builds.
+    dynamic_array<CanvasJobMemoryBlock> instructionMemory{kMemRenderer};
+    dynamic_array<CanvasJobMemoryBlock> sortedMemory{kMemRenderer};
+    dynamic_array<CanvasJobMemoryBlock> itemMemory{kMemRenderer};
 };
 
 // Schedules the build of a canvas's batches from its entries. The vertex and index totals are the

@@ -1,0 +1,280 @@
+#include "Runtime/UI/CanvasBatchBuilder.h"
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+
+#include <algorithm>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+bool CanvasInstructionsBatch(const CanvasInstruction& a, const CanvasInstruction& b)
+{
+    if (a.materialId != b.materialId || a.clip != b.clip || a.textureId != b.textureId ||
+        a.alphaTexture != b.alphaTexture)
+        return false;
+    if (a.clip == 0)
+        return true;
+    constexpr float kClipTolerance = 1e-6f;
+    return std::fabs(a.clipRect.x - b.clipRect.x) <= kClipTolerance &&
+           std::fabs(a.clipRect.y - b.clipRect.y) <= kClipTolerance &&
+           std::fabs(a.clipRect.width - b.clipRect.width) <= kClipTolerance &&
+           std::fabs(a.clipRect.height - b.clipRect.height) <= kClipTolerance;
+}
+
+namespace
+{
+// Four lanes compared at once: the overlap test is one comparison of a rect high with a rect low.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* values)
+{
+    Float4 v;
+    std::memcpy(&v, values, sizeof(v));
+    return v;
+}
+
+// True when every lane of a is greater than b's.
+inline bool AllGreater(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_movemask_ps(_mm_cmpgt_ps(a, b)) == 0xF;
+#else
+    const Int4 greater = a > b;
+    return (greater[0] & greater[1] & greater[2] & greater[3]) != 0;
+#endif
+}
+
+// An instruction stored in a lookup cell: its rect low (what a later rect high is compared with),
+// its depth, which instruction it is, and the cell's entry stored before it (-1: none).
+struct CellEntry
+{
+    Float4 rectLow;
+    int32_t depth;
+    uint32_t instruction;
+    int32_t next;
+};
+
+// The cell range [first, last] a coordinate range covers: floor(low / cell) to ceil(high / cell) - 1;
+// false when it is empty or not finite.
+bool CoveredCells(float low, float high, float cellSize, int32_t& first, int32_t& last)
+{
+    const double a = std::floor(double(low) / cellSize);
+    const double b = std::ceil(double(high) / cellSize) - 1.0;
+    // Coordinates beyond the int range would cover more cells than any canvas holds.
+    constexpr double kLimit = 1 << 30;
+    if (!(a <= b) || !(a >= -kLimit) || !(b <= kLimit))
+        return false;
+    first = int32_t(a);
+    last = int32_t(b);
+    return true;
+}
+
+// The walk's cells decide only which instructions take part (one that covers no cell gets depth 0
+// and is not stored). What an instruction's depth is depends on the stored instructions it
+// overlaps alone: rects that overlap share an interior point, and with it a cell, and the highest
+// of the cells' values is the highest overlapping depth, plus 1 when an instruction at that depth
+// cannot batch with it. So the overlapping ones are found on a finer lookup grid, of about the
+// elements' own size, whose cells hold a few elements instead of every element of a large cell.
+struct LookupGrid
+{
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float inverseSize = 1.0f;
+    int32_t lastX = 0;
+    int32_t lastY = 0;
+
+    // Inclusive cell ranges, never empty for finite values: a rect of no width still finds (and is
+    // found by) the rects around it.
+    static void Range(float low, float high, float origin, float inverseSize, int32_t last, int32_t& first,
+                      int32_t& end)
+    {
+        first = std::clamp(int32_t(std::floor((low - origin) * inverseSize)), 0, last);
+        end = std::clamp(int32_t(std::floor((high - origin) * inverseSize)), 0, last);
+    }
+};
+
+// The lookup grid's cells: a dense table of list heads into one pool of entries, newest first.
+class LookupCells
+{
+public:
+    explicit LookupCells(const LookupGrid& grid) : m_Width(grid.lastX + 1)
+    {
+        m_Heads.resize_uninitialized(size_t(m_Width) * size_t(grid.lastY + 1));
+        std::fill(m_Heads.begin(), m_Heads.end(), -1);
+    }
+
+    void Empty()
+    {
+        for (uint32_t cell : m_Touched)
+            m_Heads[cell] = -1;
+        m_Touched.clear();
+        m_Pool.clear();
+    }
+    int32_t Head(int32_t x, int32_t y) const { return m_Heads[size_t(y) * size_t(m_Width) + size_t(x)]; }
+    const CellEntry& Entry(int32_t index) const { return m_Pool[size_t(index)]; }
+    void Add(int32_t x, int32_t y, CellEntry entry)
+    {
+        const uint32_t cell = uint32_t(y) * uint32_t(m_Width) + uint32_t(x);
+        if (m_Heads[cell] < 0)
+            m_Touched.push_back(cell);
+        entry.next = m_Heads[cell];
+        m_Heads[cell] = int32_t(m_Pool.size());
+        m_Pool.push_back(entry);
+    }
+
+private:
+    int32_t m_Width;
+    dynamic_array<int32_t> m_Heads{kMemTempJobAlloc};
+    dynamic_array<uint32_t> m_Touched{kMemTempJobAlloc};
+    dynamic_array<CellEntry> m_Pool{kMemTempJobAlloc};
+};
+
+// Lookup cells of the mean size of the instructions that will be stored, but at most 256 a side of
+// their bounds, so that no instruction covers more than 257 x 257 of them.
+LookupGrid MakeLookupGrid(const CanvasInstruction* instructions, const uint8_t* stored, uint32_t count)
+{
+    double extent = 0.0;
+    uint32_t storedCount = 0;
+    float minX = std::numeric_limits<float>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (stored[i] == 0)
+            continue;
+        const CanvasInstruction& n = instructions[i];
+        extent += double(-n.rectLow[2] - n.rectLow[0]) + double(-n.rectLow[3] - n.rectLow[1]);
+        ++storedCount;
+        minX = std::min(minX, n.rectLow[0]);
+        minY = std::min(minY, n.rectLow[1]);
+        maxX = std::max(maxX, -n.rectLow[2]);
+        maxY = std::max(maxY, -n.rectLow[3]);
+    }
+    LookupGrid grid;
+    if (storedCount == 0)
+        return grid;
+    constexpr double kMaxCellsASide = 256.0;
+    const double span = std::max(double(maxX) - minX, double(maxY) - minY);
+    double size = std::max(extent / (2.0 * storedCount), span / kMaxCellsASide);
+    if (!(size > 0.0) || !std::isfinite(size))
+        size = std::max(span, 1.0);
+    grid.originX = minX;
+    grid.originY = minY;
+    grid.inverseSize = float(1.0 / size);
+    grid.lastX = int32_t(std::clamp(std::floor((double(maxX) - minX) / size), 0.0, kMaxCellsASide));
+    grid.lastY = int32_t(std::clamp(std::floor((double(maxY) - minY) / size), 0.0, kMaxCellsASide));
+    return grid;
+}
+} // namespace
+
+void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
+                        int32_t cellSize, int32_t* outDepths)
+{
+    if (count == 0)
+        return;
+    const float cell = float(std::max(cellSize, 1));
+    dynamic_array<CanvasBatchKey> keys(kMemTempJobAlloc);
+    keys.resize_uninitialized(count);
+    // Which normal instructions cover a cell of the walk's grid: those alone are stored.
+    dynamic_array<uint8_t> stored(kMemTempJobAlloc);
+    stored.resize_uninitialized(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const CanvasInstruction& n = instructions[i];
+        int32_t x0, x1, y0, y1;
+        // Ceilings through the negated components of rect low.
+        stored[i] = n.flat != 0 && n.nestedCanvas == 0 && CoveredCells(n.rectLow[0], -n.rectLow[2], cell, x0, x1) &&
+                            CoveredCells(n.rectLow[1], -n.rectLow[3], cell, y0, y1)
+                        ? 1
+                        : 0;
+    }
+    const LookupGrid lookup = MakeLookupGrid(instructions, stored.data(), count);
+    LookupCells grid(lookup);
+    int32_t base = 0;
+    int32_t maxDepth = 0;
+    // The depth of the special run the walk is in, or -1 after a normal instruction.
+    int32_t lastSpecial = -1;
+    bool gridUsed = false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const CanvasInstruction& n = instructions[i];
+        int32_t depth;
+        if (n.flat == 0 || n.nestedCanvas != 0)
+        {
+            // Keeps its place in hierarchy order: nothing is reordered across it.
+            depth = lastSpecial >= 0 ? lastSpecial + 1 : maxDepth + 1;
+            lastSpecial = depth;
+        }
+        else
+        {
+            if (lastSpecial >= 0)
+            {
+                if (gridUsed)
+                    grid.Empty();
+                gridUsed = false;
+                base = lastSpecial + 1;
+                lastSpecial = -1;
+            }
+            int32_t d = 0;
+            if (stored[i] != 0)
+            {
+                int32_t x0, x1, y0, y1;
+                LookupGrid::Range(n.rectLow[0], -n.rectLow[2], lookup.originX, lookup.inverseSize, lookup.lastX, x0,
+                                  x1);
+                LookupGrid::Range(n.rectLow[1], -n.rectLow[3], lookup.originY, lookup.inverseSize, lookup.lastY, y0,
+                                  y1);
+                const Float4 high = Load4(n.rectHigh);
+                int32_t highest = -1;
+                bool blocked = false;
+                for (int32_t y = y0; y <= y1; ++y)
+                    for (int32_t x = x0; x <= x1; ++x)
+                    {
+                        for (int32_t e = grid.Head(x, y); e >= 0;)
+                        {
+                            const CellEntry& s = grid.Entry(e);
+                            e = s.next;
+                            // Strict on all four sides: rects that only touch do not overlap.
+                            if (s.depth < highest || (s.depth == highest && blocked) || !AllGreater(high, s.rectLow))
+                                continue;
+                            const bool batches = CanvasInstructionsBatch(instructions[s.instruction], n);
+                            if (s.depth > highest)
+                            {
+                                highest = s.depth;
+                                blocked = !batches;
+                            }
+                            else if (!batches)
+                                blocked = true;
+                        }
+                    }
+                if (highest >= 0)
+                    d = blocked ? highest + 1 : highest;
+                CellEntry entry;
+                entry.rectLow = Load4(n.rectLow);
+                entry.depth = d;
+                entry.instruction = i;
+                for (int32_t y = y0; y <= y1; ++y)
+                    for (int32_t x = x0; x <= x1; ++x)
+                        grid.Add(x, y, entry);
+                gridUsed = true;
+            }
+            depth = base + d;
+            maxDepth = std::max(maxDepth, depth);
+        }
+        keys[i] = {int32_t(i), depth, n.materialId, uint32_t(n.textureId)};
+        if (outDepths != nullptr)
+            outDepths[i] = depth;
+    }
+    std::sort(keys.begin(), keys.end(), [](const CanvasBatchKey& a, const CanvasBatchKey& b) {
+        if (a.depth != b.depth)
+            return a.depth < b.depth;
+        if (a.materialId != b.materialId)
+            return a.materialId < b.materialId;
+        if (a.textureId != b.textureId)
+            return a.textureId < b.textureId;
+        return a.instructionIndex < b.instructionIndex;
+    });
+    for (uint32_t i = 0; i < count; ++i)
+        sorted[i] = instructions[keys[i].instructionIndex];
+}
