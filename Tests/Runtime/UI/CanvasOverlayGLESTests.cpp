@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -31,13 +32,15 @@
 #include <array>
 #include <cstdlib>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 // An overlay canvas drawn headless through the canvas manager as the player draws it: a red
 // 100 x 50 quad and, above it, the same quad in half-transparent blue clipped to its right half,
 // both with the built-in "UI/Default" shader. The pixels read back are checked against what the
 // test works out itself: red, the half-and-half blend, and the clear colour beside the quads.
-// Level 1 has no base-vertex draws, so its calls offset the attribute pointers instead.
+// Each level draws once with the device's base-vertex draws and once with them switched off, so that
+// every call offsets the attribute pointers to its base vertex instead.
 
 namespace
 {
@@ -48,7 +51,7 @@ constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 80;
 const ColorRGBAf kClear(0.2f, 0.4f, 0.6f, 1.0f);
 
-class CanvasOverlayGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
+class CanvasOverlayGLESTests : public HeadlessGLES, public testing::WithParamInterface<std::tuple<int32_t, bool>>
 {
 protected:
     static void SetUpTestSuite()
@@ -81,7 +84,7 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        const int32_t level = GetParam();
+        const int32_t level = std::get<0>(GetParam());
         if (!MakeContext(level))
             GTEST_SKIP() << "no context at level " << level;
         if (GetTextureIdMap() == nullptr)
@@ -221,6 +224,13 @@ TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
     UI::CanvasRenderer& blue = MakeElement("Blue", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(0, 0, 1, 0.5f));
     blue.EnableRectClipping(Rectf{0, -25, 50, 50});
 
+    // Without base-vertex draws the device offsets the attribute pointers of each call.
+    struct BaseVertexDraws
+    {
+        bool saved = GetGLESCaps().hasDrawBaseVertex;
+        explicit BaseVertexDraws(bool on) { GetGLESCaps().hasDrawBaseVertex = saved && on; }
+        ~BaseVertexDraws() { GetGLESCaps().hasDrawBaseVertex = saved; }
+    } baseVertexDraws(std::get<1>(GetParam()));
     UI::PlaceRootCanvases();
     UI::UpdateCanvases();
     // The same picture with the alpha-clip variant, which drops the blue quad's clipped-away half
@@ -249,4 +259,4 @@ TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, CanvasOverlayGLESTests, testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Levels, CanvasOverlayGLESTests, testing::Combine(testing::Values(1, 3), testing::Bool()));
