@@ -9,6 +9,7 @@
 
 namespace
 {
+using UI::Canvas;
 using UI::CanvasRenderer;
 
 class CanvasRendererTest : public CanvasTest
@@ -194,4 +195,33 @@ TEST_F(CanvasRendererTest, PopEntryFollowsTheChildren)
     EXPECT_EQ(Data().entries.size(), 3u);
     EXPECT_FALSE(mask.GetPopBinding().IsBound());
     EXPECT_EQ(Data().vertexTotal, 12u);
+}
+
+// Moving an element to another canvas's hierarchy binds it there at the next update, and its old
+// canvas lets it go; moving it out of every canvas leaves it unbound.
+TEST_F(CanvasRendererTest, ReparentedElementFollowsItsNearestCanvas)
+{
+    Canvas& other = MakeCanvas("Other", Canvas::kScreenSpaceOverlay);
+    CanvasRenderer& renderer = MakeElement("Element", GameObjectOf(*m_Canvas));
+    renderer.SetMesh(&MakeQuadMesh(4, 4));
+    renderer.SetMaterialCount(1);
+    Update();
+    ASSERT_EQ(renderer.GetCanvas(), m_Canvas);
+    EXPECT_EQ(Data().entries.size(), 1u);
+
+    GameObjectOf(renderer).GetTransform().SetParent(GameObjectOf(other).GetTransformPtr(), kLocalPositionStays);
+    Update();
+    EXPECT_EQ(renderer.GetCanvas(), &other);
+    EXPECT_TRUE(Data().entries.empty());
+    EXPECT_EQ(Data().vertexTotal, 0u);
+    ASSERT_EQ(other.GetCanvasData().entries.size(), 1u);
+    EXPECT_EQ(other.GetCanvasData().vertexTotal, 4u);
+    EXPECT_EQ(renderer.GetMainBinding().canvasData, &other.GetCanvasData());
+
+    GameObjectOf(renderer).GetTransform().SetParent(nullptr, kLocalPositionStays);
+    Update();
+    EXPECT_EQ(renderer.GetCanvas(), nullptr);
+    EXPECT_FALSE(renderer.GetMainBinding().IsBound());
+    EXPECT_TRUE(other.GetCanvasData().entries.empty());
+    EXPECT_EQ(renderer.GetAbsoluteDepth(), -1);
 }
