@@ -37,6 +37,7 @@
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Texture.h"
+#include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Input/Input.h"
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
@@ -81,7 +82,6 @@
 #include "ScriptAPI/UI/Button.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
-#include "ScriptAPI/UI/CanvasGroup.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
 #include "ScriptAPI/UI/Toggle.h"
 #include "ScriptAPI/UI/Graphic.h"
@@ -138,6 +138,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<FilterMode>(image);
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
     RegisterClass<Texture>(image);
+    RegisterClass<CanvasGroup>(image);
 
     // Coroutines: the yield classes, the handle and the native side's entry.
     RegisterClass<WaitInstruction>(image);
@@ -299,10 +300,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MirelTween::Tweener>(image);
     RegisterClass<MirelTween::TweenRunner>(image);
     RegisterClass<MirelTween::TweenKit>(image);
-    // The canvas UI's toggle with its value-changed event and the canvas group; static batching.
+    // The canvas UI's toggle with its value-changed event; static batching.
     RegisterClass<UI::ToggleEvent>(image);
     RegisterClass<UI::Toggle>(image);
-    RegisterClass<UI::CanvasGroup>(image);
     RegisterClass<StaticBatchingUtility>(image);
 }
 } // namespace

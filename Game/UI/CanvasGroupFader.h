@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "ScriptAPI/UI/CanvasGroup.h"
+#include "ScriptAPI/Canvas/CanvasGroup.h"
 
-// The base of the faders: a behaviour beside a canvas group that shows one flag as the group's
-// interactable state and opacity. Applying a flag (turned round by invert) makes the group
+// The base of the faders: a behaviour beside an engine canvas group that shows one flag as the
+// group's interactable state and opacity. Applying a flag (turned round by invert) makes the group
 // interactable at full opacity, or not interactable at the configured opacity. The group is taken
 // from the same object at declaration; without a live one, applying does nothing. Main thread.
 namespace Tarnwell
@@ -18,11 +18,11 @@ class CanvasGroupFader : public InjectableBehaviour
     MIREL_FIELD_F(float, alphaWhenNotInteractable, Mirel::ScriptRuntime::kFieldPublic,
                   MirelEngine::Tooltip<"Alpha when not interactable. If interactable the alpha is 1.">) = 1.0f;
     MIREL_FIELD(bool, invert) = false;
-    MIREL_FIELD_F(Ref<MirelEngine::UI::CanvasGroup>, canvasGroup, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<MirelEngine::CanvasGroup>, canvasGroup, Mirel::ScriptRuntime::kFieldPrivate);
 
     Ref<DependencySet> DeclareDependencies() override
     {
-        canvasGroup = GetComponent<MirelEngine::UI::CanvasGroup>();
+        canvasGroup = GetComponent<MirelEngine::CanvasGroup>();
         return Empty();
     }
     MIREL_METHOD(DeclareDependencies)

@@ -573,6 +573,14 @@ GfxDeviceCallbacks& GetGfxDeviceCallbacks()
     return s_Callbacks;
 }
 
+void InvokeGfxDeviceResetCallbacks()
+{
+    GfxDeviceCallbacks& callbacks = GetGfxDeviceCallbacks();
+    callbacks.text1.Invoke();
+    callbacks.text2.Invoke();
+    callbacks.canvasAndCameras.Invoke();
+}
+
 void SetGfxDeviceHostHooks(const GfxDeviceHostHooks* hooks)
 {
     g_HostHooks = hooks;

@@ -559,7 +559,9 @@ public:
 };
 
 // The lists the graphics device module defines for others to register into (the text module into
-// the first two, the canvas and the cameras into the third); the device never calls them.
+// the first two, the canvas and the cameras into the third): what holds device objects drops them
+// when the device's objects were lost. No Linux event resets the device, so they run only when a
+// device finds its context lost, and when tests reset it.
 using GfxDeviceCallback = void (*)();
 struct GfxDeviceCallbacks
 {
@@ -568,6 +570,8 @@ struct GfxDeviceCallbacks
     CallbackArray<GfxDeviceCallback> canvasAndCameras;
 };
 GfxDeviceCallbacks& GetGfxDeviceCallbacks();
+// Runs the three lists in their order: the device reset. Main thread.
+void InvokeGfxDeviceResetCallbacks();
 
 // Sub-programs belong to the shader layer above, which registers how one is deleted; a device
 // deletes those given to DestroySubProgram once the commands that use them have run (a direct

@@ -61,6 +61,10 @@
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 #include <iterator>
 
@@ -93,6 +97,28 @@ void CleanupPhysics()
     hooks.physicsFixedUpdate = nullptr;
     hooks.physicsAfterFixedLoop = nullptr;
     PhysicsManager::CleanupClass();
+}
+
+// The canvas starts with its class and fills its player-loop hooks: after the late update the
+// placement of root and camera canvases and the update; after each display's cameras its overlays.
+void InitializeCanvasClass()
+{
+    UI::Canvas::InitializeClass();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.canvasUpdate1 = &UI::PlaceRootCanvases;
+    hooks.canvasUpdate2 = &UI::PlaceCameraCanvases;
+    hooks.canvasUpdate3 = &UI::UpdateCanvases;
+    hooks.canvasRenderDisplay = &UI::DrawOverlayCanvases;
+}
+
+void CleanupCanvasClass()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.canvasUpdate1 = nullptr;
+    hooks.canvasUpdate2 = nullptr;
+    hooks.canvasUpdate3 = nullptr;
+    hooks.canvasRenderDisplay = nullptr;
+    UI::Canvas::CleanupClass();
 }
 
 // The graphics settings' class set-up: the renderer scene, the camera manager, which registers
@@ -186,6 +212,10 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<Animator>(),
+    // Canvases.
+    Concrete<UI::CanvasRenderer>(&UI::CanvasRenderer::InitializeClass),
+    Concrete<UI::Canvas>(&InitializeCanvasClass, &CleanupCanvasClass),
+    Concrete<UI::CanvasGroup>(&UI::CanvasGroup::InitializeClass),
 };
 }
 

@@ -287,7 +287,11 @@ bool GfxDeviceGLES::HandleInvalidState()
 {
     bool lost = false;
     if (IsGLContextLost(&lost) && lost)
+    {
         ReloadResources();
+        // The buffers others made on the lost context went with it.
+        InvokeGfxDeviceResetCallbacks();
+    }
     InvalidateState();
     return true;
 }

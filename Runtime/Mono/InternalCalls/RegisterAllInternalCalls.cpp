@@ -34,6 +34,7 @@
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
 #include "Runtime/Mono/InternalCalls/TextureBindings.h"
+#include "Runtime/Mono/InternalCalls/CanvasBindings.h"
 #include "Runtime/Mono/InternalCalls/ShaderBindings.h"
 #include "Runtime/Mono/InternalCalls/MaterialBindings.h"
 #include "Runtime/Mono/InternalCalls/WWWBindings.h"
@@ -90,6 +91,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
     &RegisterTextureBindings,
+    &RegisterCanvasBindings,
     // Shaders by name and the global keywords; the materials' properties, passes and constructors.
     &RegisterShaderBindings,
     &RegisterMaterialBindings,

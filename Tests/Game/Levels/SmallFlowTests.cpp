@@ -24,7 +24,7 @@
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/UI/Button.h"
-#include "ScriptAPI/UI/CanvasGroup.h"
+#include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/UI/Toggle.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
@@ -235,7 +235,7 @@ TEST_F(SmallFlowTest, LevelFlagFaderAppliesTheStartsDrivingFlagOnlyWhileTheTutor
         tutorial->levelFlagFadeEnabled = c.gate;
         AddScript<small_flow_test::CurrentLevelDouble>(screen)->SetLevel(c.startsDriving);
         Ref<ME::GameObject> panel = MakeInactive("Panel", screen);
-        Ref<ME::UI::CanvasGroup> group = AddScript<ME::UI::CanvasGroup>(panel);
+        Ref<ME::CanvasGroup> group = panel->AddComponent<ME::CanvasGroup>();
         Ref<Game::LevelFlagFader> fader = AddScript<Game::LevelFlagFader>(panel);
         fader->alphaWhenNotInteractable = 0.25f;
         fader->invert = c.invert;
@@ -252,7 +252,7 @@ TEST_F(SmallFlowTest, LevelFlagFaderFollowsTheTutorialSwitchWhenItIsTurnedOn)
     Ref<ME::GameObject> screen = MakeGameObject("Screen");
     Ref<Game::TutorialFlow> tutorial = AddScript<Game::TutorialFlow>(screen);
     AddScript<small_flow_test::CurrentLevelDouble>(screen)->SetLevel(false);
-    Ref<ME::UI::CanvasGroup> group = AddScript<ME::UI::CanvasGroup>(screen);
+    Ref<ME::CanvasGroup> group = screen->AddComponent<ME::CanvasGroup>();
     AddScript<Game::LevelFlagFader>(screen)->alphaWhenNotInteractable = 0.5f;
     Frames(2);
     EXPECT_TRUE(group->get_interactable());

@@ -174,6 +174,9 @@ constexpr ClassID kProducibleClasses[] = {
     28, // Texture2D
     89, // Cubemap
     117, // Texture3D
+    222, // CanvasRenderer
+    223, // Canvas
+    225, // CanvasGroup
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -51,14 +52,16 @@ struct BuiltinShader
     const char* file;
     const char* name;
     int32_t passCount;
+    // The local id of a shader found by the name map; 0 for those the engine loads by file name.
+    int64_t pathID;
 };
 constexpr BuiltinShader kBuiltinShaders[] = {
-    {"Internal-ErrorShader", "Hidden/InternalErrorShader", 1},
-    {"Internal-Clear", "Hidden/InternalClear", 8},
-    {"Standard", "Standard", 1},
+    {"Internal-ErrorShader", "Hidden/InternalErrorShader", 1, 0},
+    {"Internal-Clear", "Hidden/InternalClear", 8, 0},
+    {"Standard", "Standard", 1, 200},
+    {"UI-Default", "UI/Default", 1, 10770},
 };
 constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
-constexpr int64_t kStandardPathID = 200;
 
 class BuiltinShadersGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
 {
@@ -132,8 +135,9 @@ protected:
     {
         if (m_Device != nullptr)
         {
-            if (m_Standard != nullptr)
-                DestroySingleObject(m_Standard);
+            for (Shader* shader : m_ByLocalID)
+                DestroySingleObject(shader);
+            m_ByLocalID.clear();
             GetResourceManagerBuiltins().UnloadBuiltinResources();
             Shader::DeleteDefaultShader();
             DestroyBuiltinResources();
@@ -150,8 +154,8 @@ protected:
     }
 
     // The shader loaded (and so parsed) from where the player finds it: the error and clear shaders
-    // through the built-in resources, "Standard" from the same file by its local id (the name map
-    // finds it there). Null with a failure
+    // through the built-in resources, the others from the same file by their local ids (the name
+    // map finds them there). Null with a failure
     // when it does not load or does not run on the device.
     Shader* Load(const BuiltinShader& source)
     {
@@ -165,8 +169,10 @@ protected:
             else
             {
                 const InstanceID id = GetPersistentManager().InstanceIDForPathObject(
-                    core::string(kBuiltinResourcesPath), kStandardPathID);
-                shader = m_Standard = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+                    core::string(kBuiltinResourcesPath), source.pathID);
+                shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+                if (shader != nullptr && std::find(m_ByLocalID.begin(), m_ByLocalID.end(), shader) == m_ByLocalID.end())
+                    m_ByLocalID.push_back(shader);
             }
             EXPECT_EQ(capture.Text(), "") << source.file;
         }
@@ -236,7 +242,8 @@ protected:
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
-    Shader* m_Standard = nullptr;
+    // The shaders loaded by local id, unloaded after each test.
+    std::vector<Shader*> m_ByLocalID;
     ShaderPassContext m_Context;
 };
 } // namespace

@@ -516,6 +516,7 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 17), "Hidden/InternalErrorShader"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 68), "Hidden/InternalClear"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 200), "Standard"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10770), "UI/Default"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())

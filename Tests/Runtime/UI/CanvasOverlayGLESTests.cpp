@@ -1,0 +1,262 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <iterator>
+#include <tuple>
+#include <vector>
+
+// An overlay canvas drawn headless through the canvas manager as the player draws it: a red
+// 100 x 50 quad and, above it, the same quad in half-transparent blue clipped to its right half,
+// both with the built-in "UI/Default" shader. The pixels read back are checked against what the
+// test works out itself: red, the half-and-half blend, and the clear colour beside the quads.
+// Each level draws once with the device's base-vertex draws and once with them switched off, so that
+// every call offsets the attribute pointers to its base vertex instead.
+
+namespace
+{
+constexpr int32_t kRenderTextureARGB32 = 0;
+constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+constexpr int64_t kUIDefaultPathID = 10770;
+constexpr int32_t kWidth = 160;
+constexpr int32_t kHeight = 80;
+const ColorRGBAf kClear(0.2f, 0.4f, 0.6f, 1.0f);
+
+class CanvasOverlayGLESTests : public HeadlessGLES, public testing::WithParamInterface<std::tuple<int32_t, bool>>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        RegisterAllClasses();
+        InitializeClassRegistry();
+        if (GetMessageHandler() == nullptr)
+            MessageRegistry::Initialize();
+        RunClassInitCallbacks();
+        GetMessageHandler()->BuildTables();
+        if (GetFileSystemPtr() == nullptr)
+            CreateFileSystem();
+        CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+    }
+    static void TearDownTestSuite()
+    {
+        ReleaseScreenManager();
+        RunClassCleanupCallbacks();
+        if (GetMessageHandler() != nullptr)
+            MessageRegistry::Cleanup();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        const int32_t level = std::get<0>(GetParam());
+        if (!MakeContext(level))
+            GTEST_SKIP() << "no context at level " << level;
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, level);
+        }
+        ASSERT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, 2, 0);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            if (m_Root != nullptr)
+                DestroyObjectHighLevel(m_Root);
+            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+                DestroySingleObject(*it);
+            if (m_Shader != nullptr)
+                DestroySingleObject(m_Shader);
+            GetResourceManagerBuiltins().UnloadBuiltinResources();
+            Shader::DeleteDefaultShader();
+            DestroyBuiltinResources();
+            CreateBuiltinResources();
+            CleanupPersistentManager();
+            LogCapture capture;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    Shader* LoadUIDefault()
+    {
+        LogCapture capture;
+        const InstanceID id =
+            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
+        m_Shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        return m_Shader != nullptr && m_Shader->IsSupported() ? m_Shader : nullptr;
+    }
+
+    Texture2D* MakeWhiteTexture()
+    {
+        auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(texture);
+        EXPECT_TRUE(texture->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        const ColorRGBA32 white[4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+        texture->SetPixels32(0, white, 4);
+        texture->Apply();
+        return texture;
+    }
+
+    // A quad over the rectangle (x0, y0) - (x1, y1) of its element.
+    Mesh* MakeQuad(float x0, float y0, float x1, float y1)
+    {
+        auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(mesh);
+        const Vector3f positions[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        mesh->SetVertices(positions, 4);
+        const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        mesh->SetUV(0, uv, 4);
+        const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh->SetTrianglesFromScript(triangles, 6, 0));
+        return mesh;
+    }
+
+    UI::CanvasRenderer& MakeElement(const char* name, Mesh& mesh, Mirel::Material& material, Texture2D& texture,
+                                    const ColorRGBAf& colour)
+    {
+        GameObject& element = CreateGameObject(name, "RectTransform", "CanvasRenderer", nullptr);
+        element.GetTransform().SetParent(m_Root->GetTransformPtr(), kLocalPositionStays);
+        auto& renderer = *element.QueryComponent<UI::CanvasRenderer>();
+        renderer.SetMesh(&mesh);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(&material, 0);
+        renderer.SetTexture(&texture);
+        renderer.SetColor(colour);
+        return renderer;
+    }
+
+    std::array<int32_t, 4> Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    Shader* m_Shader = nullptr;
+    GameObject* m_Root = nullptr;
+    std::vector<Object*> m_Made;
+};
+
+// Within 2/255 in red, green and blue.
+::testing::AssertionResult Near(const std::array<int32_t, 4>& actual, const std::array<int32_t, 3>& expected)
+{
+    for (size_t c = 0; c < 3; ++c)
+    {
+        if (std::abs(actual[c] - expected[c]) > 2)
+            return ::testing::AssertionFailure() << actual[0] << " " << actual[1] << " " << actual[2]
+                                                 << ", expected " << expected[0] << " " << expected[1] << " "
+                                                 << expected[2];
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
+{
+    Shader* shader = LoadUIDefault();
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(material);
+    Texture2D* white = MakeWhiteTexture();
+
+    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
+    m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    m_Root->SetActive(true);
+    // The canvas covers the screen with its origin at the centre, (80, 40): the quads span screen
+    // x 30 ... 130 and y 15 ... 65, the blue one only from x 80 on.
+    MakeElement("Red", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(1, 0, 0, 1));
+    UI::CanvasRenderer& blue = MakeElement("Blue", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(0, 0, 1, 0.5f));
+    blue.EnableRectClipping(Rectf{0, -25, 50, 50});
+
+    // Without base-vertex draws the device offsets the attribute pointers of each call.
+    struct BaseVertexDraws
+    {
+        bool saved = GetGLESCaps().hasDrawBaseVertex;
+        explicit BaseVertexDraws(bool on) { GetGLESCaps().hasDrawBaseVertex = saved && on; }
+        ~BaseVertexDraws() { GetGLESCaps().hasDrawBaseVertex = saved; }
+    } baseVertexDraws(std::get<1>(GetParam()));
+    UI::PlaceRootCanvases();
+    UI::UpdateCanvases();
+    // The same picture with the alpha-clip variant, which drops the blue quad's clipped-away half
+    // instead of blending it in at alpha 0.
+    for (bool alphaClip : {false, true})
+    {
+        SCOPED_TRACE(alphaClip ? "alpha clip" : "plain");
+        if (alphaClip)
+            material->EnableKeyword("MIREL_UI_ALPHACLIP");
+        m_Device->SetViewport({0, 0, kWidth, kHeight});
+        m_Device->Clear(kGfxClearAll, kClear, 1.0f, 0);
+        UI::DrawOverlayCanvases(0);
+
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        // The rows are the same either way up around the middle one.
+        const int32_t y = kHeight / 2;
+        EXPECT_TRUE(Near(Pixel(pixels, 55, y), {255, 0, 0})) << "red";
+        EXPECT_TRUE(Near(Pixel(pixels, 105, y), {128, 0, 128})) << "the blend";
+        const std::array<int32_t, 3> clear = {int32_t(kClear.r * 255 + 0.5f), int32_t(kClear.g * 255 + 0.5f),
+                                              int32_t(kClear.b * 255 + 0.5f)};
+        EXPECT_TRUE(Near(Pixel(pixels, 10, y), clear)) << "left of the quads";
+        EXPECT_TRUE(Near(Pixel(pixels, 150, y), clear)) << "right of the quads";
+        EXPECT_TRUE(Near(Pixel(pixels, 80, 5), clear)) << "below or above the quads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CanvasOverlayGLESTests, testing::Combine(testing::Values(1, 3), testing::Bool()));
