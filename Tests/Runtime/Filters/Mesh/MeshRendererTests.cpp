@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/MeshBatch/MeshBatch.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
@@ -441,6 +442,30 @@ TEST_F(MeshRendererTest, TheNodeRoutineDrawsTheClampedSubMeshUnderTheNodesMatrix
     device.ClearCalls();
     DrawMeshRenderNode(queue, queue.count, bindings, 0);
     EXPECT_TRUE(device.draws.empty());
+}
+
+TEST_F(MeshRendererTest, TheNodesBatchRoutineBatchesTheNodesOfSmallMeshes)
+{
+    Mesh& mesh = MakeQuadWith(kPosition | kNormal);
+    BatchInstance items[3];
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const int32_t index = MakeRenderer(&mesh).AddToRenderNodeQueue(queue, -1, -1, 0);
+        ASSERT_EQ(index, int32_t(i));
+        items[i].worldMatrix = queue.nodes[i].worldMatrix;
+        items[i].nodeIndex = i;
+    }
+    ShaderChannelBindings bindings;
+    bindings.channelMask = kPosition | kNormal;
+    const BatchList list = {items, 3, true};
+    queue.nodes[0].renderBatchCallback(queue, list, bindings);
+    EXPECT_EQ(Count("BeginDynamicBatch"), 1);
+    EXPECT_EQ(device.GetFrameStats().dynamicBatch.objects, 3);
+    // Without dynamic batching each node draws through its own routine.
+    device.ClearCalls();
+    queue.nodes[0].renderBatchCallback(queue, {items, 3, false}, bindings);
+    EXPECT_EQ(Count("BeginDynamicBatch"), 0);
+    EXPECT_EQ(device.draws.size(), 3u);
 }
 
 TEST_F(MeshRendererTest, RenderDrawsOneSubMeshWithTheAdditionalStreams)
