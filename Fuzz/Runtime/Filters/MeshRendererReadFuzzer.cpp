@@ -6,6 +6,7 @@
 #include "Fuzz/FuzzStoredRead.h"
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -83,5 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Require(s_Mesh->GetSharedData().GetRefCount() == 1);
     renderer->SetSharedMesh(PPtr<Mesh>(0));
     s_Reader->RequireRewritesSame();
+    // A stored game object that did not list the renderer (the hidden one a batched renderer's
+    // transform lives on, say) took it in; it lets go before the reader frees the renderer.
+    if (GameObject* gameObject = renderer->GetGameObjectPtr())
+    {
+        const int index = gameObject->GetComponentIndex(renderer);
+        if (index >= 0)
+            gameObject->RemoveComponentAtIndex(index);
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -47,6 +48,10 @@ protected:
             data.Release();
         for (GameObject* gameObject : m_GameObjects)
             DestroyObjectHighLevel(gameObject);
+        // The hidden objects renderers reach for (a batched renderer's identity transform, the
+        // material of an empty slot) go with each test.
+        DestroyObjectHighLevel(&Renderer::GetIdentityTransform()->GetGameObject());
+        DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
         GetGraphicsCaps().defaultChannelMask = m_SavedDefaults;
         // The meshes go after the device: their buffers went with it.
         SetGfxDevice(nullptr);
