@@ -153,15 +153,14 @@ void BuildLayout(const SharedMeshRenderingData& data, int32_t meshFirst, int32_t
 
 // --- Render data ---
 
-void FillMeshRenderData(MeshRenderData& record, Mesh* mesh, Mesh* additional, InstanceID instanceID,
+void FillMeshRenderData(MeshRenderData& record, Mesh& mesh, Mesh* additional, InstanceID instanceID,
                         GfxBuffer* replacementBuffer)
 {
     record = MeshRenderData();
-    // A destroyed mesh has given its records up already.
-    if (mesh == nullptr || mesh->GetSharedRenderingData() == nullptr)
+    if (mesh.GetSharedRenderingData() == nullptr)
         return;
-    record.mesh = mesh->AcquireSharedData();
-    record.rendering = mesh->AcquireSharedRenderingData();
+    record.mesh = mesh.AcquireSharedData();
+    record.rendering = mesh.AcquireSharedRenderingData();
     if (additional != nullptr && additional->GetSharedRenderingData() != nullptr)
     {
         record.additionalMesh = additional->AcquireSharedData();
@@ -418,7 +417,7 @@ int32_t MeshRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listI
     Mesh* additional = GetAdditionalVertexStreams();
     if (additional != nullptr && (additional->GetStateFlags() & (Mesh::kVerticesChanged | Mesh::kIndicesChanged)) != 0)
         additional->UploadToDevice();
-    FillMeshRenderData(*data, mesh, additional, GetInstanceID(), nullptr);
+    FillMeshRenderData(*data, *mesh, additional, GetInstanceID(), nullptr);
     node.renderCallback = s_Drawing->drawNode;
     node.renderBatchCallback = s_Drawing->drawNodeBatch;
     node.cleanupCallback = s_Drawing->cleanupNode;

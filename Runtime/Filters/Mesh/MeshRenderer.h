@@ -59,8 +59,8 @@ struct MeshRenderData
 
 // Takes one reference on the mesh's two shared records (and on the additional mesh's when given)
 // and stores the renderer's id and the replacement buffer, over a record that holds nothing yet. A
-// null or destroyed mesh leaves the record empty (nothing to draw, nothing to give back).
-void FillMeshRenderData(MeshRenderData& record, Mesh* mesh, Mesh* additional, InstanceID instanceID,
+// destroyed mesh (its records given up) leaves the record empty: nothing to draw or give back.
+void FillMeshRenderData(MeshRenderData& record, Mesh& mesh, Mesh* additional, InstanceID instanceID,
                         GfxBuffer* replacementBuffer);
 
 // Appends the device's default streams for the requested channels that are not available and that

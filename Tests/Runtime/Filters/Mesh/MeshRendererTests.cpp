@@ -92,7 +92,7 @@ protected:
     const MeshRenderData& DataOf(Mesh& mesh, Mesh* additional = nullptr, GfxBuffer* replacement = nullptr)
     {
         m_Held.emplace_back();
-        FillMeshRenderData(m_Held.back(), &mesh, additional, 0, replacement);
+        FillMeshRenderData(m_Held.back(), mesh, additional, 0, replacement);
         return m_Held.back();
     }
     int Count(const std::string& name) const { return int(device.CallsOf(name).size()); }
@@ -368,14 +368,6 @@ TEST_F(MeshRendererTest, NothingToDrawClearsTheRecord)
     EXPECT_EQ(buffers.streamCount, 0);
     EXPECT_EQ(buffers.indexBuffer, nullptr);
     EXPECT_EQ(buffers.declaration, nullptr);
-
-    // No mesh: an empty record that holds nothing.
-    MeshRenderData none;
-    FillMeshRenderData(none, nullptr, &empty, 5, nullptr);
-    EXPECT_EQ(none.mesh, nullptr);
-    EXPECT_EQ(none.additionalStreams, nullptr);
-    EXPECT_FALSE(none.PrepareDrawBuffers(kPosition, buffers, 0));
-    none.Release();
 }
 
 // --- The render node ---
