@@ -277,7 +277,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Shaders, materials and the renderer's material slots.
     RegisterClass<Shader>(image);
     RegisterClass<Material>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Rendering::ShadowCastingMode>(image);
     RegisterClass<Renderer>(image);
+    RegisterClass<MeshRenderer>(image);
     RegisterClass<SkinnedMeshRenderer>(image);
     // The mesh filter with its shared mesh and own instance.
     RegisterClass<MeshFilter>(image);

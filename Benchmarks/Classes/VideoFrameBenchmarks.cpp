@@ -4,10 +4,10 @@
 // same iterations. The movie is a smooth moving gradient (cheap to decode, so the conversion
 // weighs most) or noise (the decoder's worst case).
 #include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/HeadlessGLContext.h"
 #include "Classes/VideoPlayer.h"
 #include "Tests/TestSupport/TheoraTestMovie.h"
 
-#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
 #include "Platform/Media/MediaAsset.h"
@@ -26,45 +26,6 @@ constexpr uint32_t kHeight = 720;
 constexpr uint32_t kFrames = 24;
 constexpr uint32_t kFps = 24;
 
-// A headless host with a current OpenGL ES 3 context for the run; skipped without one.
-class HeadlessContext
-{
-public:
-    explicit HeadlessContext(benchmark::State& state)
-    {
-        Mirel::Host::ApplicationOptions options;
-        options.headless = true;
-        std::string error;
-        m_HostStarted = Mirel::Host::StartApplicationHost(options, error);
-        if (!m_HostStarted)
-        {
-            state.SkipWithError(("no headless host: " + error).c_str());
-            return;
-        }
-        m_Context = Mirel::Host::CreateGLContext(Mirel::Host::kGLContextAPIES3, nullptr);
-        if (m_Context == nullptr || !Mirel::Host::SetCurrentGLContext(m_Context))
-            state.SkipWithError("no ES 3 context");
-        else
-            m_Ready = true;
-    }
-    ~HeadlessContext()
-    {
-        if (m_Context != nullptr)
-        {
-            Mirel::Host::SetCurrentGLContext(nullptr);
-            Mirel::Host::DestroyGLContext(m_Context);
-        }
-        if (m_HostStarted)
-            Mirel::Host::StopApplicationHost();
-    }
-    bool Ready() const { return m_Ready; }
-
-private:
-    Mirel::Host::GLContext* m_Context = nullptr;
-    bool m_HostStarted = false;
-    bool m_Ready = false;
-};
-
 void Settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -76,7 +37,7 @@ void Settle()
 
 void VideoFrameToTexture(benchmark::State& state)
 {
-    HeadlessContext context(state);
+    HeadlessGLContext context(state);
     if (!context.Ready())
         return;
     TheoraTestMovieOptions options;

@@ -73,7 +73,7 @@ void BridgeElement::ApplyHighlightMaterials()
     pendingHighlight = nullptr;
     if (!IsAlive(partRenderer.Get()))
         return;
-    const int32_t slots = partRenderer->get_materials()->GetLength();
+    const int32_t slots = partRenderer->get_sharedMaterials()->GetLength();
     for (int32_t i = 0; i < slots; ++i)
         RendererUtility::SetMaterialAt(partRenderer, i, highlightMaterial);
 }

@@ -10,9 +10,10 @@ void RendererUtility::SetMaterialAt(Ref<MirelEngine::Renderer> renderer, int32_t
 {
     if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(renderer.Get())))
         Mirel::ScriptRuntime::ThrowNullReference();
-    Ref<MirelEngine::Renderer::MaterialArray> slots = renderer->get_materials();
+    // The slots as they are: the renderer's own instances would be made for every other slot.
+    Ref<MirelEngine::Renderer::MaterialArray> slots = renderer->get_sharedMaterials();
     (*slots)[index] = material;
-    renderer->set_materials(slots);
+    renderer->set_sharedMaterials(slots);
 }
 
 } // namespace Game

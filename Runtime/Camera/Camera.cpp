@@ -6,6 +6,7 @@
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -147,6 +148,10 @@ void Camera::UnregisterFromManager()
     m_IntermediateRenderers.Clear(0);
     if (CameraManager* manager = GetCameraManagerPtr())
         manager->RemoveCamera(*this);
+    // A camera that stops rendering keeps no level-of-detail state: it would come back with
+    // cross-fades of the frame it left.
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        lod->RemoveCamera(this);
 }
 
 void Camera::ReAddToManager()

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/PixelAccess.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -189,7 +191,7 @@ void RenderSettings::Apply()
         halo != nullptr && IsDerivedFrom(*halo, Texture2D::kClassID) ? static_cast<Texture2D*>(halo) : GetHaloTexture();
     globals.SetTexture(s_HaloFalloff, haloTexture);
 
-    // The lights' halo and flare refresh comes with the lights themselves.
+    RefreshLights();
 
     if (ReflectionProbes* probes = GetReflectionProbes())
     {
@@ -337,8 +339,29 @@ void RenderSettings::OnActiveSceneChanged(SceneRecord*, SceneRecord*)
         settings->Apply();
 }
 
+Light* RenderSettings::GetSun() const
+{
+    Object* sun = DereferenceInstanceID(m_Sun.GetInstanceID());
+    if (sun != nullptr && IsDerivedFrom(*sun, Light::kClassID))
+        return static_cast<Light*>(sun);
+    const LightManager* lights = GetLightManager();
+    return lights != nullptr ? lights->FindMainDirectionalLight(false) : nullptr;
+}
+
+void RenderSettings::RefreshLights()
+{
+    if (const LightManager* lights = GetLightManager())
+    {
+        lights->ForEachLight([](Light& light) {
+            light.UpdateHalo();
+            light.UpdateFlare();
+        });
+    }
+}
+
 void RenderSettings::InitializeClass()
 {
+    CreateLightManager();
     CreateReflectionProbes();
     GetGlobalCallbacks().activeSceneChanged.Register(&RenderSettings::OnActiveSceneChanged);
 }
@@ -348,6 +371,7 @@ void RenderSettings::CleanupClass()
     // Unregistered here, so that a scene change during shut-down finds no stale callback.
     GetGlobalCallbacks().activeSceneChanged.Unregister(&RenderSettings::OnActiveSceneChanged);
     DestroyReflectionProbes();
+    DestroyLightManager();
 }
 
 template <class TransferFunction>

@@ -13,13 +13,8 @@ class Material;
 }
 class Texture2D;
 class Cubemap;
+class Light;
 struct SceneRecord;
-
-// Names the light class in stored trees until lights exist; the reference is a plain instance id.
-struct RenderSettingsLightClassName
-{
-    static const char* GetClassStringStatic() { return "Light"; }
-};
 
 // The per-scene render settings (class id 104, slot 24 of the manager table): fog, ambient
 // lighting and its probe, skybox material, halo and flare strength, default reflection and sun.
@@ -43,7 +38,7 @@ public:
     void InitializeAfterLoad(int mode) override;
 
     // Pushes everything: the attenuation texture, the spot cookie, the probe, fog, the halo
-    // texture, the lights and the default reflection.
+    // texture, the lights' halos and flares and the default reflection.
     void Apply();
     void ApplyFog();
     void UpdateAmbientProbe();
@@ -88,6 +83,12 @@ public:
     InstanceID GetSkyboxMaterialID() const { return m_SkyboxMaterial.GetInstanceID(); }
     Mirel::Material* GetSkyboxMaterial() const;
     InstanceID GetSunID() const { return m_Sun.GetInstanceID(); }
+    // The stored sun when it resolves to a light, else the main directional light of the light
+    // list (any listed one may be chosen), which may be null.
+    Light* GetSun() const;
+    void SetSunID(InstanceID id) { m_Sun.SetInstanceID(id); }
+    // Every listed light refreshes its halo, then its flare, in list order.
+    static void RefreshLights();
 
     // Direct setters of the plain fields, for tools and tests; none applies anything.
     void SetFogSettings(int32_t mode, float density, float start, float end)
@@ -149,7 +150,7 @@ private:
     int32_t m_ReflectionBounces = 1;
     PPtr<Cubemap> m_CustomReflection;
     PPtr<Cubemap> m_GeneratedSkyboxReflection;
-    PPtr<RenderSettingsLightClassName> m_Sun;
+    PPtr<Light> m_Sun;
 };
 
 // The render settings of the active scene, or null.

@@ -10,9 +10,11 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
+#include "Runtime/Camera/RendererBounds.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Graphics/LocalBounds.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
@@ -81,15 +83,9 @@ void FlushAfterSceneLoad(int32_t, InitializeAfterLoadQueue&, int32_t)
 
 bool RendererLocalBounds(const GameObject& gameObject, LocalBounds& bounds)
 {
-    Renderer* renderer = gameObject.QueryComponent<Renderer>();
-    if (renderer == nullptr)
+    AABB local;
+    if (!GetRendererBoundsInObjectSpace(gameObject, local))
         return false;
-    AABB world;
-    renderer->GetWorldAABB(world);
-    if (world.m_Extent.x == 0.0f && world.m_Extent.y == 0.0f && world.m_Extent.z == 0.0f)
-        return false;
-    Transform* transform = gameObject.GetTransformPtr();
-    const AABB local = transform != nullptr ? InverseTransformAABB(world, transform->GetWorldToLocalMatrix()) : world;
     bounds.center = local.m_Center;
     bounds.extent = local.m_Extent;
     return true;
@@ -361,9 +357,25 @@ void Renderer::OnGameObjectChanged(uint32_t supportedMessages)
 
 // --- Life cycle ---
 
+bool Renderer::GetBounds(const GameObject& gameObject, AABB& box)
+{
+    box = AABB::Zero;
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    if (renderer == nullptr)
+        return false;
+    AABB world;
+    renderer->GetWorldAABB(world);
+    if (world.m_Extent.x == 0.0f && world.m_Extent.y == 0.0f && world.m_Extent.z == 0.0f)
+        return false;
+    box = world;
+    return true;
+}
+
 void Renderer::CleanupBeforeDestroy()
 {
     LeaveLists();
+    if (m_LODGroup != nullptr)
+        RemoveRendererFromGroup(*m_LODGroup, this);
     m_LODGroup = nullptr;
     Super::CleanupBeforeDestroy();
 }

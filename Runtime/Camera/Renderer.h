@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class GameObject;
 class LODGroup;
 class Transform;
 struct MessagePayload;
@@ -29,6 +30,9 @@ public:
     static void InitializeClass();
     // Forgets the identity transform, the animation bindings and the local-bounds answer.
     static void CleanupClass();
+    // The world box of the game object's renderer; a zero box and false without a renderer or when
+    // the box is empty.
+    static bool GetBounds(const GameObject& gameObject, AABB& box);
 
     void CleanupBeforeDestroy() override;
     void InitializeAfterLoad(int awakeMode) override;

@@ -5,9 +5,11 @@ namespace
 LocalBoundsQuery s_Query = nullptr;
 }
 
-void SetLocalBoundsQuery(LocalBoundsQuery query)
+LocalBoundsQuery SetLocalBoundsQuery(LocalBoundsQuery query)
 {
+    const LocalBoundsQuery previous = s_Query;
     s_Query = query;
+    return previous;
 }
 
 bool CalculateLocalBounds(const GameObject& gameObject, LocalBounds& bounds)

@@ -11,11 +11,12 @@ struct LocalBounds
     Vector3f extent;
 };
 
-// Answers for the renderer of a game object: its world bounds re-expressed in the game object's
-// local space, and true, when it has a renderer with non-empty bounds. The renderers install the
+// Answers for the renderer of a game object: its bounds in the game object's local space, and
+// true, when it has a renderer with non-empty bounds. The renderers install the
 // answer; until then every game object has none.
 using LocalBoundsQuery = bool (*)(const GameObject& gameObject, LocalBounds& bounds);
-void SetLocalBoundsQuery(LocalBoundsQuery query);
+// Returns the query it replaces.
+LocalBoundsQuery SetLocalBoundsQuery(LocalBoundsQuery query);
 
 // A zero box and false when the game object has no renderer with bounds.
 bool CalculateLocalBounds(const GameObject& gameObject, LocalBounds& bounds);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>

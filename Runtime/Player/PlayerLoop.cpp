@@ -16,6 +16,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -284,6 +285,9 @@ void PlayerLoop(bool batchMode, bool performRendering)
 
     // Temporary render textures nobody asked for during 15 frames go.
     GetTempBufferPool().CleanupUnused(15);
+    // So does the level-of-detail state of cameras that stopped rendering.
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        lod->ExpireCameras();
     Call(s_Hooks.textUpdate);
     Call(s_Hooks.canvasUpdate1);
     if (playing && input != nullptr)

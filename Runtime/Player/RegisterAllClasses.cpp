@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -35,6 +37,7 @@
 #include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -47,7 +50,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -92,16 +95,20 @@ void CleanupPhysics()
     PhysicsManager::CleanupClass();
 }
 
-// The graphics settings' class set-up: the renderer scene and the camera manager, which registers
-// its end-of-frame call with the device; the clean-up frees them in reverse.
+// The graphics settings' class set-up: the renderer scene, the camera manager, which registers
+// its end-of-frame call with the device, and the halo manager; the clean-up frees them in reverse,
+// with the flare manager that lights made on first use.
 void InitializeGraphicsSettingsClass()
 {
     CreateRendererScene();
     CreateCameraManager();
+    CreateHaloManager();
 }
 
 void CleanupGraphicsSettingsClass()
 {
+    DestroyFlareManager();
+    DestroyHaloManager();
     ReleaseCameraManager();
     DestroyRendererScene();
 }
@@ -172,11 +179,12 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Mirel::FixedJoint>(),
     Concrete<Mirel::SpringJoint>(),
     Concrete<Mirel::ConfigurableJoint>(),
-    // Cameras, render settings and animators.
+    // Cameras, render settings, lights and animators.
     Concrete<Camera>(),
     Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
     Concrete<MeshRenderer>(&InitializeMeshRendererClass, &CleanupMeshRendererClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
+    Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<Animator>(),
 };
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,19 +2,20 @@
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Graphics/Mesh.h"
-#include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/ScriptAttributes.h"
 
 // The skinned mesh renderer, as far as scripts set its mesh and the weights of that mesh's blend
-// shapes. Like Renderer, it is a behaviour until the engine has its native renderers: the weights
+// shapes. It is a plain behaviour until the engine has its native skinned renderer: the weights
 // are kept, one per blend shape of the shared mesh, and nothing draws them yet. A weight never set
 // reads as 0, as does any index past the mesh's blend shapes; setting one outside them is logged
 // and changes nothing. Main thread only.
 namespace MirelEngine
 {
 
-class SkinnedMeshRenderer : public Renderer
+class SkinnedMeshRenderer : public MonoBehaviour
 {
-    MIREL_CLASS(SkinnedMeshRenderer, Renderer, "MirelEngine.Rendering", "SkinnedMeshRenderer")
+    MIREL_CLASS(SkinnedMeshRenderer, MonoBehaviour, "MirelEngine.Rendering", "SkinnedMeshRenderer")
     using WeightArray = Mirel::ScriptRuntime::ManagedArray<float>;
 
     MIREL_FIELD_F(Ref<Mesh>, m_Mesh, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);

@@ -9,7 +9,7 @@
 #include "Runtime/Loading/AssetBundleLoadAssetOperation.h"
 #include "Runtime/Loading/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Runtime/Utilities/PlayerPrefs.h"

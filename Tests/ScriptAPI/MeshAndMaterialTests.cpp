@@ -65,7 +65,12 @@ protected:
 TEST_F(ScriptMeshFilterTest, TheOwnMeshIsOneCopyOfTheSharedMeshInItsPlace)
 {
     ASSERT_FALSE(m_Filter.IsNull());
-    EXPECT_TRUE(m_Filter->get_mesh().IsNull());
+    // Without a shared mesh the own mesh is a new empty one, named after the filter.
+    Ref<Script::Mesh> fresh = m_Filter->get_mesh();
+    ASSERT_FALSE(fresh.IsNull());
+    m_Made.push_back(fresh->EngineObjectGetInstanceID());
+    EXPECT_EQ(fresh->get_name()->ToUTF8(), "Filtered");
+    EXPECT_EQ(fresh->get_vertexCount(), 0);
     m_Filter->set_sharedMesh(Twin(m_Mesh));
     EXPECT_EQ(m_Filter->get_sharedMesh()->EngineObjectGetInstanceID(), m_Mesh->GetInstanceID());
 

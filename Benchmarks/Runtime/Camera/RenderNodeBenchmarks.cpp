@@ -14,7 +14,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"

@@ -1,54 +1,15 @@
 #pragma once
 
-// A headless host with a current OpenGL ES 3 context for one benchmark run, gone with the object;
-// a device made meanwhile takes it as its platform's context. When either cannot be had the run is
-// skipped with the reason and Ready() is false.
-#include "Platform/Host/HostApplication.h"
-#include "Platform/Host/HostGraphics.h"
+// A headless OpenGL ES 3 context for one benchmark run that a device made meanwhile takes as its
+// platform's context. When it cannot be had the run is skipped with the reason and Ready() is false.
+#include "Benchmarks/HeadlessGLContext.h"
 #include "Tests/Runtime/GfxDevice/GLES/HeadlessGLESPlatform.h"
 
-#include <benchmark/benchmark.h>
-
-#include <string>
-
-class HeadlessGLESBenchmarkContext
+class HeadlessGLESBenchmarkContext : public HeadlessGLContext
 {
 public:
-    explicit HeadlessGLESBenchmarkContext(benchmark::State& state)
+    explicit HeadlessGLESBenchmarkContext(benchmark::State& state) : HeadlessGLContext(state)
     {
-        Mirel::Host::ApplicationOptions options;
-        options.headless = true;
-        std::string error;
-        m_HostStarted = Mirel::Host::StartApplicationHost(options, error);
-        if (!m_HostStarted)
-        {
-            state.SkipWithError(("no headless host: " + error).c_str());
-            return;
-        }
-        m_Context = Mirel::Host::CreateGLContext(Mirel::Host::kGLContextAPIES3, nullptr);
-        if (m_Context == nullptr || !Mirel::Host::SetCurrentGLContext(m_Context))
-            state.SkipWithError("no ES 3 context");
-        else
-            m_Ready = true;
         InstallHeadlessGLESPlatform();
     }
-    ~HeadlessGLESBenchmarkContext()
-    {
-        if (m_Context != nullptr)
-        {
-            Mirel::Host::SetCurrentGLContext(nullptr);
-            Mirel::Host::DestroyGLContext(m_Context);
-        }
-        if (m_HostStarted)
-            Mirel::Host::StopApplicationHost();
-    }
-    HeadlessGLESBenchmarkContext(const HeadlessGLESBenchmarkContext&) = delete;
-    HeadlessGLESBenchmarkContext& operator=(const HeadlessGLESBenchmarkContext&) = delete;
-
-    bool Ready() const { return m_Ready; }
-
-private:
-    Mirel::Host::GLContext* m_Context = nullptr;
-    bool m_HostStarted = false;
-    bool m_Ready = false;
 };

@@ -1,15 +1,13 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/DuplicateObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/RenameRegistry.h"
-
-#include <string>
 
 namespace
 {
@@ -30,11 +28,24 @@ void PassMeshToRenderer(Component& renderer, InstanceID mesh, bool onlyWhenChang
     if (!onlyWhenChanged || meshRenderer.GetSharedMeshID() != mesh)
         meshRenderer.SetSharedMesh(PPtr<Mesh>(mesh));
 }
+
+void OnDidAddComponent(Object& receiver, int32_t, MessagePayload&)
+{
+    static_cast<MeshFilter&>(receiver).AssignMeshToRenderer();
+}
 } // namespace
 
 void MeshFilter::InitializeClass()
 {
     RegisterFieldRename("MeshFilter", "m_LodMesh", "m_Mesh");
+    if (GetMessageHandler() != nullptr)
+        RegisterClassMessageHandler(kClassID, kOnDidAddComponent, &OnDidAddComponent, 0);
+}
+
+void MeshFilter::InitializeAfterLoad(int awakeMode)
+{
+    Super::InitializeAfterLoad(awakeMode);
+    AssignMeshToRenderer();
 }
 
 void MeshFilter::SetSharedMesh(InstanceID meshID)
@@ -52,17 +63,18 @@ Mesh* MeshFilter::GetSharedMesh() const
     return static_cast<Mesh*>(object);
 }
 
-Mesh* MeshFilter::GetInstantiatedMesh()
+Mesh* MeshFilter::GetMeshInstance()
 {
-    Mesh* shared = GetSharedMesh();
-    if (shared == nullptr || shared->GetInstanceID() == m_OwnMesh)
-        return shared;
-    const std::string name = std::string(shared->GetName()) + " Instance";
-    auto* copy = static_cast<Mesh*>(DuplicateObject(*shared));
-    copy->SetName(name.c_str());
-    m_OwnMesh = copy->GetInstanceID();
-    SetSharedMesh(m_OwnMesh);
-    return copy;
+    Mesh* own = Mesh::GetInstanceForOwner(GetSharedMesh(), *this);
+    if (own != nullptr && own->GetInstanceID() != m_Mesh.GetInstanceID())
+        SetSharedMesh(own->GetInstanceID());
+    return own;
+}
+
+void MeshFilter::AssignMeshToRenderer()
+{
+    if (Component* renderer = FindMeshRenderer(*this))
+        PassMeshToRenderer(*renderer, m_Mesh.GetInstanceID(), true);
 }
 
 template <class TransferFunction>

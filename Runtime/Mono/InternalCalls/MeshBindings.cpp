@@ -55,7 +55,7 @@ void Mesh_set_colors(ManagedObject* self, ScriptingArray* colors)
 
 ManagedObject* MeshFilter_get_mesh(ManagedObject* self)
 {
-    return ObjectToScriptingObject(Self<MeshFilter>(self)->GetInstantiatedMesh());
+    return ObjectToScriptingObject(Self<MeshFilter>(self)->GetMeshInstance());
 }
 
 ManagedObject* MeshFilter_get_sharedMesh(ManagedObject* self)

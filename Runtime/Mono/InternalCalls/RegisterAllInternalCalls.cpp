@@ -29,6 +29,7 @@
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
 #include "Runtime/Mono/InternalCalls/iOSBindings.h"
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
+#include "Runtime/Mono/InternalCalls/RendererBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Mono/InternalCalls/MaterialBindings.h"
 #include "Runtime/Mono/InternalCalls/WWWBindings.h"
 // Render settings and animators.
+#include "Runtime/Mono/InternalCalls/LightBindings.h"
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 // The tween kit (game start-up).
@@ -81,6 +83,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisteriOSBindings,
     // The cameras' queries and the immediate-mode GUI's styles.
     &RegisterCameraBindings,
+    // The renderers' switches, material slots, bounds, lightmap and static-batch state.
+    &RegisterRendererBindings,
     &RegisterGUIStyleBindings,
     &RegisterAudioListenerBindings,
     // The meshes' vertices and colours and the filters' meshes.
@@ -91,8 +95,9 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterMaterialBindings,
     // Web requests.
     &RegisterWWWBindings,
-    // The render settings' ambient intensity and the animators' parameters.
+    // The render settings' ambient intensity, the lights' settings and the animators' parameters.
     &RegisterRenderSettingsBindings,
+    &RegisterLightBindings,
     &RegisterAnimatorBindings,
     // The tween kit (game start-up).
     &RegisterTweenBindings,

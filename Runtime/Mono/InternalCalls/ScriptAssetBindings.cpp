@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstring>

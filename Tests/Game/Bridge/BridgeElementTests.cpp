@@ -75,7 +75,7 @@ protected:
     Ref<Part> MakePart(Ref<MaterialArray> slots)
     {
         Ref<ME::GameObject> object = MakeGameObject("Part");
-        Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(object);
+        Ref<ME::Renderer> renderer = object->AddComponent<ME::MeshRenderer>();
         renderer->set_sharedMaterials(slots);
         Ref<Part> part = AddScript<Part>(object);
         Frames(2);
@@ -141,7 +141,7 @@ TEST_F(BridgeElementTest, SetPhysicalKeepsOneBodyReappliesConstraintsAndNeverGiv
 TEST_F(BridgeElementTest, ACopyOfAPartKeepsItsMaterials)
 {
     Ref<ME::GameObject> object = MakeGameObject("Prefab");
-    AddScript<ME::Renderer>(object)->set_sharedMaterials(Materials({m_Materials[0], m_Materials[1]}));
+    object->AddComponent<ME::MeshRenderer>()->set_sharedMaterials(Materials({m_Materials[0], m_Materials[1]}));
     AddScript<Game::BridgeLink>(object)->highlightMaterial = m_Materials[2];
     Ref<ME::GameObject> copy = Tarnwell::GameObjectHelpers::Instantiate(
         object, nullptr, std::nullopt, std::nullopt, std::nullopt, nullptr, Tarnwell::SpawnActivation::LikeTemplate);
@@ -181,7 +181,7 @@ TEST_F(BridgeElementTest, HighlightWaitsForTheCacheAndRestoresTheCachedSlots)
 
 TEST_F(BridgeElementTest, SetMaterialAtChangesOneSlotAndRefusesAnIndexOutsideTheArray)
 {
-    Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(MakeGameObject("Shown"));
+    Ref<ME::Renderer> renderer = (MakeGameObject("Shown"))->AddComponent<ME::MeshRenderer>();
     renderer->set_sharedMaterials(Materials({m_Materials[0], m_Materials[1]}));
     Game::RendererUtility::SetMaterialAt(renderer, 1, m_Materials[2]);
     EXPECT_EQ(Slots(renderer), "ac");
@@ -194,7 +194,7 @@ TEST_F(BridgeElementTest, SetMaterialAtChangesOneSlotAndRefusesAnIndexOutsideThe
 TEST_F(BridgeElementTest, GridPlaneStepsByModeAndShowsTheModesMaterial)
 {
     Ref<ME::GameObject> object = MakeGameObject("Plane");
-    Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(object);
+    Ref<ME::Renderer> renderer = object->AddComponent<ME::MeshRenderer>();
     Ref<Tarnwell::GridPlane> plane = AddScript<Tarnwell::GridPlane>(object);
     plane->halfStepMaterial = m_Materials[0];
     plane->fullStepMaterial = m_Materials[1];

@@ -96,7 +96,7 @@ protected:
         {
             Ref<ME::Material> material = NewMaterial();
             material->set_mainTextureScale(Vector2{1.0f, 0.5f});
-            AddScript<ME::Renderer>(object)->set_material(material);
+            object->AddComponent<ME::MeshRenderer>()->set_material(material);
         }
         Ref<BridgeLink> link = AddScript<BridgeLink>(object);
         Frames(2);
@@ -249,7 +249,7 @@ TEST_F(BridgeGeometryTest, AMaterialGoesOverWithTheTargetsTextureScale)
     Ref<ME::GameObject> target = MakeGameObject("Target");
     Ref<ME::Material> before = NewMaterial();
     before->set_mainTextureScale(Vector2{7.0f, 3.0f});
-    Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(target);
+    Ref<ME::Renderer> renderer = target->AddComponent<ME::MeshRenderer>();
     renderer->set_material(before);
 
     link->ApplyMaterialKeepingScale(target);
@@ -439,7 +439,7 @@ protected:
         m_Links.push_back(object);
         object->SetActive(false);
         AddScript<StressDisplay>(object);
-        AddScript<ME::Renderer>(object)->set_material(NewMaterial());
+        object->AddComponent<ME::MeshRenderer>()->set_material(NewMaterial());
         if (!vertices.empty())
         {
             auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

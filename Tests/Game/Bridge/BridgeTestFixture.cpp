@@ -46,7 +46,7 @@ void BridgeTest::SetUp()
         // The class table lets the parts' collision messages take their record.
         static_cast<MonoManager*>(m_ScriptManager)->RebuildClassIdTable();
         std::vector<Mirel::ScriptRuntime::RuntimeClass*> classes = {
-            Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass(), ME::Renderer::StaticClass()};
+            Game::BridgeJoint::StaticClass(), Game::BridgeLink::StaticClass()};
         classes.insert(classes.end(), m_ExtraScripts.begin(), m_ExtraScripts.end());
         for (Mirel::ScriptRuntime::RuntimeClass* klass : classes)
             CreateMonoScriptForClass(klass)->Rebuild(klass);

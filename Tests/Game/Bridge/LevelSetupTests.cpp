@@ -180,10 +180,10 @@ TEST_F(LevelSetupTest, GivesTheSceneTheLevelsGravityTimeScaleAndQualityAndInject
 TEST_F(LevelSetupTest, HidesTheGuidesAndFindsAndDeactivatesThePlatformSwitch)
 {
     Ref<ME::GameObject> guide = MakeGameObject(BuildingController::kGuideObjectName);
-    Ref<ME::Renderer> guideRenderer = AddScript<ME::Renderer>(guide);
+    Ref<ME::Renderer> guideRenderer = guide->AddComponent<ME::MeshRenderer>();
     MakeGameObject(BuildingController::kCameraGuideObjectName);
     Ref<ME::GameObject> platform = MakeGameObject(BuildingController::kPlatformMaterialObjectName);
-    Ref<ME::Renderer> platformRenderer = AddScript<ME::Renderer>(platform);
+    Ref<ME::Renderer> platformRenderer = platform->AddComponent<ME::MeshRenderer>();
     platformRenderer->set_material(NewMaterial());
 
     RunSetupAgain();
@@ -248,7 +248,7 @@ TEST_F(LevelSetupTest, TheMainCameraGivesTheGridPointTheNearPlaneAndThePlatformS
 
     // On the phone player the switch is set exactly while the camera renders forward.
     Ref<ME::GameObject> platform = MakeGameObject(BuildingController::kPlatformMaterialObjectName);
-    Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(platform);
+    Ref<ME::Renderer> renderer = platform->AddComponent<ME::MeshRenderer>();
     renderer->set_material(NewMaterial());
     m_Controller->platformMaterialObject = platform;
     FrameworkTest::TakeLog();

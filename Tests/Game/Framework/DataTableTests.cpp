@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "ScriptAPI/UI/Text.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

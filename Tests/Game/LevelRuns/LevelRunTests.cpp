@@ -185,7 +185,7 @@ protected:
         ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR)) << boot.Text();
         SR::RuntimeApiRegisterAssembly(kTestAssembly, &RegisterLevelRunClasses);
         ASSERT_NE(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), kTestAssembly), nullptr);
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR)) << boot.Text();
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/..")) << boot.Text();
         ASSERT_TRUE(PlayerInitEngineGraphics()) << boot.Text();
         PlayerLoadFirstScene();
         // The first scene's load resets the clock; from here every frame is 1/50 s of game time.

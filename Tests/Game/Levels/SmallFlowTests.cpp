@@ -369,7 +369,7 @@ TEST_F(SmallFlowTest, CombineLightmappedTakesOnlyBakedRenderersOutsideExclusions
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         objects[i] = MakeGameObject(cases[i].name, cases[i].excluded ? excluded : nullptr);
-        AddScript<ME::Renderer>(objects[i])->set_lightmapIndex(cases[i].lightmapIndex);
+        objects[i]->AddComponent<ME::MeshRenderer>()->set_lightmapIndex(cases[i].lightmapIndex);
     }
     Game::StaticBatcher::CombineLightmapped();
     Ref<ME::GameObject> root = ME::GameObject::Find(Text(Game::StaticBatcher::kBatchRootName));
@@ -387,12 +387,12 @@ TEST_F(SmallFlowTest, CombineLightmappedTakesOnlyBakedRenderersOutsideExclusions
 TEST_F(SmallFlowTest, CombineByTypeOrTagTakesEveryRendererOrTheTaggedObjects)
 {
     Ref<ME::GameObject> rock = MakeGameObject("Rock");
-    AddScript<ME::Renderer>(rock);
+    rock->AddComponent<ME::MeshRenderer>();
     Ref<ME::GameObject> tree = MakeGameObject("Tree");
     tree->set_tag(Text(kBatchTag));
     // Stays under the tree, which moves as a whole.
     Ref<ME::GameObject> leaves = MakeGameObject("Leaves", tree);
-    AddScript<ME::Renderer>(leaves);
+    leaves->AddComponent<ME::MeshRenderer>();
     leaves->set_tag(Text(kBatchTag));
 
     Game::StaticBatcher::CombineByTypeOrTag(Text(kBatchTag));

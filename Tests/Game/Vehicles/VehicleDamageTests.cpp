@@ -78,7 +78,7 @@ protected:
         Ref<ME::GameObject> body = MakeGameObject("Body", root);
         body->SetActive(false);
         body->AddComponent<ME::Rigidbody>();
-        Ref<ME::Renderer> renderer = AddScript<ME::Renderer>(body);
+        Ref<ME::Renderer> renderer = body->AddComponent<ME::MeshRenderer>();
         m_Materials.push_back(SR::New<ME::Material>(Ref<ME::Shader>()));
         m_Materials.back()->SetColor(Text(VehicleDamageColor::kColorProperty), Color{0.1f, 0.0f, 0.0f, 0.0f});
         renderer->set_material(m_Materials.back());

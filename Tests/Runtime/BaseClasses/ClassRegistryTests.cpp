@@ -167,6 +167,7 @@ constexpr ClassID kProducibleClasses[] = {
     84, // RenderTexture
     95, // Animator
     104, // RenderSettings
+    108, // Light
     48, // Shader
     94, // ScriptMapper
     21, // Material

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Renderable.h"
+#include "Runtime/Graphics/LODGroupManager.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -245,4 +246,25 @@ TEST_F(CameraManagerTest, RenderObjectBehavioursSurviveChangesFromTheirHandlers)
     EXPECT_EQ(called, (std::vector<Behaviour*>{&a, &c}));
     for (UpdateListNode& node : nodes)
         node.Unlink();
+}
+
+TEST_F(CameraManagerTest, DisabledAndDestroyedCamerasLoseTheirLevelOfDetailState)
+{
+    CreateLODGroupManager();
+    LODGroupManager& lod = *GetLODGroupManagerPtr();
+    Camera& disabled = MakeCamera(0);
+    Camera& gone = MakeCamera(1);
+    Camera& kept = MakeCamera(2);
+    for (Camera* camera : {&disabled, &gone, &kept})
+        lod.UpdateCamera(LODCameraParameters(), camera, 0.0f);
+    ASSERT_EQ(lod.GetCameraCount(), 3u);
+
+    disabled.SetEnabled(false);
+    EXPECT_EQ(lod.FindCameraData(&disabled), nullptr);
+    DestroyObjectHighLevel(m_Objects[1]);
+    m_Objects.erase(m_Objects.begin() + 1);
+    EXPECT_EQ(lod.FindCameraData(&gone), nullptr);
+    EXPECT_NE(lod.FindCameraData(&kept), nullptr);
+    EXPECT_EQ(lod.GetCameraCount(), 1u);
+    DestroyLODGroupManager();
 }

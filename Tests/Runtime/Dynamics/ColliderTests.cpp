@@ -5,6 +5,9 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/LocalBounds.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
 #include "Tests/Runtime/Dynamics/OldColliderLayouts.h"
@@ -120,7 +123,7 @@ TEST_F(ColliderTests, CapsuleAxisAndCentreGiveTheStaticPoseAndBounds)
 
 TEST_F(ColliderTests, ResetFitsTheRendererBoundsOrTheDefaults)
 {
-    SetLocalBoundsQuery(&TestBounds);
+    const LocalBoundsQuery installed = SetLocalBoundsQuery(&TestBounds);
     GameObject& gameObject = NewGameObject("fit");
     CapsuleCollider& capsule = Add<CapsuleCollider>(gameObject);
     BoxCollider& box = Add<BoxCollider>(gameObject);
@@ -141,8 +144,23 @@ TEST_F(ColliderTests, ResetFitsTheRendererBoundsOrTheDefaults)
         // The existing shape follows the setters.
         EXPECT_NEAR(capsule.GetShape()->getGeometry().radius, capsule.GetRadius(), 1e-6f);
     }
-    SetLocalBoundsQuery(nullptr);
+    SetLocalBoundsQuery(installed);
     s_HasBounds = false;
+}
+
+// The engine's own answer: a mesh renderer fed by its filter gives a new box its mesh's bounds.
+TEST_F(ColliderTests, ABoxAddedBesideAMeshRendererFitsItsMeshBounds)
+{
+    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[] = {{-1.0f, -2.0f, -3.0f}, {1.0f, 2.0f, 3.0f}, {1.0f, -2.0f, 3.0f}};
+    mesh->SetVertices(corners, 3);
+    GameObject& gameObject = NewGameObject("drawn");
+    Add<MeshFilter>(gameObject).SetSharedMesh(mesh->GetInstanceID());
+    Add<MeshRenderer>(gameObject);
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    ExpectVector(box.GetSize(), Vector3f(2.0f, 4.0f, 6.0f));
+    ExpectVector(box.GetCenter(), Vector3f(0.0f, 0.0f, 0.0f));
+    DestroyObjectHighLevel(mesh);
 }
 
 TEST_F(ColliderTests, OldBoxExtentsLoadAsFullSizes)

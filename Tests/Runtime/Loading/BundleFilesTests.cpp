@@ -8,7 +8,7 @@
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/UnloadResourceFile.h"
 #include "Runtime/Transform/Transform.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

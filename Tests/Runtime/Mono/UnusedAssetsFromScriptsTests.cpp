@@ -6,7 +6,7 @@
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Loading/UnloadUnusedAssets.h"
 #include "Runtime/Mono/ManagedTwins.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Player/UnusedAssetsScripting.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestScripts.h"
 

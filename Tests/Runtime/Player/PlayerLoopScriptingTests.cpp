@@ -151,7 +151,7 @@ protected:
         LogCapture quiet; // the table build reports the entries the test assembly lacks
         ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR));
         Mirel::ScriptRuntime::RuntimeApiRegisterAssembly("MirelEngine.dll", &LoopTests::RegisterLoopTestEngine);
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
         ASSERT_TRUE(PlayerInitEngineGraphics());
         PlayerLoadFirstScene();
         ASSERT_NE(GetBuildSettings(), nullptr);

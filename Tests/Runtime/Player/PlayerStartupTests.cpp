@@ -385,7 +385,7 @@ void WatchTheJobSystem(void*)
 // when the clean-up starts finishes while the job system is still there, and the queue is gone.
 TEST(PlayerStartup, TheCleanUpDestroysTheBackgroundQueueBeforeTheJobSystem)
 {
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
     ASSERT_TRUE(PlayerInitEngineGraphics());
     ASSERT_NE(GetJobSystem(), nullptr);
     s_BackgroundJobRunning = false;
@@ -407,7 +407,7 @@ TEST(PlayerStartup, TheCleanUpDestroysTheBackgroundQueueBeforeTheJobSystem)
 // in the same process without complaint, the archive mounted anew.
 TEST(PlayerStartup, StartsAgainAfterACleanUpWithThePlayerDataArchiveMountedAnew)
 {
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
     ASSERT_TRUE(PlayerInitEngineGraphics());
     EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
     EXPECT_TRUE(PlayerCleanup(true));
@@ -415,7 +415,7 @@ TEST(PlayerStartup, StartsAgainAfterACleanUpWithThePlayerDataArchiveMountedAnew)
     EXPECT_EQ(GetFileSystem().GetDefaultHandler(), GetFileSystem().GetLocalHandler());
 
     LogCapture capture;
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR)) << capture.Text();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/..")) << capture.Text();
     ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
     EXPECT_FALSE(Contains(capture.Text(), "already mounted")) << capture.Text();
     EXPECT_NE(GetFileSystem().GetPlayerData(), nullptr);
@@ -457,7 +457,7 @@ TEST(PlayerStartup, EachStartAndCleanUpRunsTheModulesStartUpAndShutDownArrays)
     for (int round = 1; round <= 2; ++round)
     {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
         EXPECT_EQ(s_ModuleStartups, round);
         EXPECT_EQ(s_ModuleShutdowns, round - 1);
         EXPECT_TRUE(lifecycle.started);
@@ -497,7 +497,7 @@ void ReenterPlayerLoop()
 // inside a frame is refused, and the pacing follows the quality level and the target rate.
 TEST(PlayerLoopFrames, FramesRunTheirStagesOnTheStartedEngine)
 {
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
     ASSERT_TRUE(PlayerInitEngineGraphics());
     PlayerLoadFirstScene();
 
@@ -569,7 +569,7 @@ public:
 // the canvas prepares rendering.
 TEST(PlayerLoopFrames, DeliversTheQueuedScriptMessagesAtTheirPoint)
 {
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
     ASSERT_TRUE(PlayerInitEngineGraphics());
     PlayerLoadFirstScene();
     CreateGameObject("Plugin Listener", "Transform", nullptr);
@@ -607,7 +607,7 @@ void AskTheRelaySenderOnce()
 
 TEST(PlayerLoopFrames, DeliversTheServiceAnswersInTheNextFrame)
 {
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
     ASSERT_TRUE(PlayerInitEngineGraphics());
     PlayerLoadFirstScene();
     CreateGameObject(Mirel::Services::kPluginRelayObjectName, "Transform", nullptr);
@@ -655,7 +655,7 @@ void WaitUntilTheProcessStopsAllocating()
 // any other, in the host's mode and in batch mode.
 TEST(PlayerLoopFrames, AnEmptyFrameAllocatesNothing)
 {
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
     ASSERT_TRUE(PlayerInitEngineGraphics());
     PlayerLoadFirstScene();
     for (int i = 0; i < 1000; ++i)

@@ -21,7 +21,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"

@@ -23,7 +23,7 @@
 #include "Runtime/Modules/IPhysics.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
@@ -618,7 +618,8 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
         {{{"bad", R"({"objects": [{"name": "A", "class": "Nothing"}]})"}}, "bad.json: object 'A': unknown class 'Nothing'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameManager"}]})"}},
          "bad.json: object 'A': the class 'GameManager' cannot be made"},
-        {{{"bad", R"({"objects": [{"name": "A", "class": "Light"}]})"}}, "bad.json: object 'A': the class 'Light' cannot be made"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "Projector"}]})"}},
+         "bad.json: object 'A': the class 'Projector' cannot be made"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject"}, {"name": "A", "class": "GameObject"}]})"}},
          "bad.json: object 'A': the name is used twice in the file"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "pathID": 2},

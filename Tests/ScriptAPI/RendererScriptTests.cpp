@@ -1,0 +1,156 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Graphics/Shader.h"
+#include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace Script = MirelEngine;
+using SR::Ref;
+
+constexpr ClassID kMeshRendererClassID = 23;
+
+// A game object with a mesh renderer, reached from scripts as a renderer.
+class ScriptRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::GameObject& object = CreateGameObjectFromScript("Drawn");
+        m_Made.push_back(object.GetInstanceID());
+        m_Object = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+        m_Object->AddComponent<Script::MeshRenderer>();
+        m_Renderer = m_Object->GetComponent<Script::Renderer>();
+    }
+
+    void TearDown() override
+    {
+        for (InstanceID id : m_Made)
+            if (::Object* object = FindObjectInInstanceIDMap(id))
+                DestroyObjectHighLevel(object);
+    }
+
+    ::Renderer& Native() { return *static_cast<::Renderer*>(static_cast<::Object*>(m_Renderer->EngineObjectGetNativePointer())); }
+
+    Ref<Script::Material> NewMaterial(const char* name)
+    {
+        Ref<Script::Material> material = SR::New<Script::Material>(Ref<Script::Shader>());
+        material->set_name(System::String::New(name));
+        m_Made.push_back(material->EngineObjectGetInstanceID());
+        return material;
+    }
+
+    Ref<Script::Renderer::MaterialArray> Materials(std::initializer_list<Ref<Script::Material>> materials)
+    {
+        Ref<Script::Renderer::MaterialArray> array = Script::Renderer::MaterialArray::New(int32_t(materials.size()));
+        int32_t i = 0;
+        for (const Ref<Script::Material>& material : materials)
+            (*array)[i++] = material;
+        return array;
+    }
+
+    LogCapture m_Log;
+    Ref<Script::GameObject> m_Object;
+    Ref<Script::Renderer> m_Renderer;
+    std::vector<InstanceID> m_Made;
+};
+
+TEST_F(ScriptRendererTest, AScriptFindsTheNativeRendererAndTheBehaviourStandInIsGone)
+{
+    ASSERT_FALSE(m_Renderer.IsNull());
+    EXPECT_EQ(Native().GetClassID(), kMeshRendererClassID);
+    EXPECT_EQ(FindClassInAssemblies("MirelEngine.Rendering", "Renderer"), nullptr);
+    EXPECT_NE(FindClassInAssemblies("MirelEngine", "Renderer"), nullptr);
+
+    m_Renderer->set_enabled(false);
+    EXPECT_FALSE(Native().GetEnabled());
+    EXPECT_FALSE(m_Renderer->get_enabled());
+}
+
+TEST_F(ScriptRendererTest, SharedSlotsAreTheMaterialsAndOwnSlotsAreInstancesOfThem)
+{
+    Ref<Script::Material> a = NewMaterial("a");
+    Ref<Script::Material> b = NewMaterial("b");
+    m_Renderer->set_sharedMaterials(Materials({a, b}));
+    ASSERT_EQ(Native().GetMaterialCount(), 2);
+    EXPECT_EQ(m_Renderer->get_sharedMaterial().Get(), a.Get());
+
+    Ref<Script::Renderer::MaterialArray> own = m_Renderer->get_materials();
+    ASSERT_EQ(own->GetLength(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+        m_Made.push_back((*own)[i]->EngineObjectGetInstanceID());
+    EXPECT_EQ((*own)[1]->get_name()->ToUTF8(), "b (Instance)");
+    // The instances now fill the slots, and a second read hands out the same ones.
+    EXPECT_EQ(m_Renderer->get_sharedMaterials()->Data()[1].Get(), (*own)[1].Get());
+    EXPECT_EQ(m_Renderer->get_materials()->Data()[0].Get(), (*own)[0].Get());
+
+    // set_material keeps the count of a renderer with several slots and replaces the first.
+    m_Renderer->set_material(a);
+    EXPECT_EQ(Native().GetMaterialCount(), 2);
+    EXPECT_EQ(m_Renderer->get_sharedMaterial().Get(), a.Get());
+}
+
+TEST_F(ScriptRendererTest, ANullMaterialArrayIsRefusedAndChangesNothing)
+{
+    m_Renderer->set_sharedMaterials(Materials({NewMaterial("kept")}));
+    try
+    {
+        m_Renderer->set_materials(nullptr);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const SR::ManagedException& raised)
+    {
+        EXPECT_EQ(raised.GetException()->get_Message()->ToUTF8(), "material array is null");
+    }
+    EXPECT_EQ(Native().GetMaterialCount(), 1);
+    EXPECT_EQ(m_Renderer->get_sharedMaterial()->get_name()->ToUTF8(), "kept");
+}
+
+TEST_F(ScriptRendererTest, TheOwnMaterialOfARendererWithoutSlotsIsMadeInSlotZero)
+{
+    m_Renderer->set_sharedMaterials(Materials({}));
+    ASSERT_EQ(Native().GetMaterialCount(), 0);
+    EXPECT_TRUE(m_Renderer->get_sharedMaterial().IsNull());
+    Ref<Script::Material> own = m_Renderer->get_material();
+    EXPECT_EQ(Native().GetMaterialCount(), 1);
+    if (!own.IsNull())
+        m_Made.push_back(own->EngineObjectGetInstanceID());
+    // An instance of the default material when there is one.
+    EXPECT_EQ(own.IsNull(), Mirel::Material::GetDefaultMaterial() == nullptr);
+    EXPECT_EQ(m_Renderer->get_sharedMaterial().Get(), own.Get());
+}
+
+TEST_F(ScriptRendererTest, LightmapIndicesOutsideTheStoredRangeAreLoggedAndReadAsNone)
+{
+    const struct
+    {
+        int32_t value;
+        bool logged;
+    } cases[] = {{-1, false}, {65535, false}, {65536, true}, {-2, true}};
+    for (const auto& c : cases)
+    {
+        m_Log.Clear();
+        m_Renderer->set_lightmapIndex(3);
+        m_Renderer->set_lightmapIndex(c.value);
+        EXPECT_EQ(m_Renderer->get_lightmapIndex(), -1) << c.value;
+        EXPECT_EQ(m_Log.Text().find("Lightmap index must be less than 65535") != std::string::npos, c.logged)
+            << c.value << ": " << m_Log.Text();
+    }
+}
+
+} // namespace
