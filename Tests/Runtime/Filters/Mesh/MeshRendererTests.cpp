@@ -164,17 +164,40 @@ TEST_F(MeshRendererTest, ADestroyedMeshLeavesNoCachedMeshAndADestroyedRendererLe
     other.SetVertices(moved, 4);
 }
 
-TEST_F(MeshRendererTest, AFilterHandsItsMeshToTheRendererOfItsGameObject)
+TEST_F(MeshRendererTest, AFilterAddedBeforeOrAfterItsRendererGivesItTheMesh)
 {
     Mesh& mesh = MakeQuad();
-    GameObject& gameObject = MakeGameObject();
-    auto* renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
-    auto* filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_NE(filter, nullptr);
-    filter->SetSharedMesh(mesh.GetInstanceID());
-    EXPECT_EQ(renderer->GetSharedMeshID(), mesh.GetInstanceID());
-    EXPECT_EQ(renderer->GetCachedMesh(), &mesh);
+    for (const bool filterFirst : {true, false})
+    {
+        SCOPED_TRACE(filterFirst ? "filter first" : "renderer first");
+        GameObject& gameObject = MakeGameObject();
+        MeshFilter* filter = nullptr;
+        MeshRenderer* renderer = nullptr;
+        if (filterFirst)
+        {
+            filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
+            ASSERT_NE(filter, nullptr);
+            filter->SetSharedMesh(mesh.GetInstanceID());
+            renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
+        }
+        else
+        {
+            renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
+            filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
+            ASSERT_NE(filter, nullptr);
+            filter->SetSharedMesh(mesh.GetInstanceID());
+        }
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetSharedMeshID(), mesh.GetInstanceID());
+        EXPECT_EQ(renderer->GetCachedMesh(), &mesh);
+
+        // The filter hands the same mesh again after a load: the static batch's indices stay.
+        renderer->SetSubsetIndex(0, 0);
+        ASSERT_FALSE(renderer->GetSubsetIndices().empty());
+        filter->InitializeAfterLoad(0);
+        filter->SetSharedMesh(mesh.GetInstanceID());
+        EXPECT_FALSE(renderer->GetSubsetIndices().empty());
+    }
 }
 
 TEST_F(MeshRendererTest, MeshEditsMarkTheBoundsForRecomputation)
