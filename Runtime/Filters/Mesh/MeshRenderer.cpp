@@ -156,10 +156,11 @@ void BuildLayout(const SharedMeshRenderingData& data, int32_t meshFirst, int32_t
 void FillMeshRenderData(MeshRenderData& record, Mesh& mesh, Mesh* additional, InstanceID instanceID,
                         GfxBuffer* replacementBuffer)
 {
+    record = MeshRenderData();
+    if (mesh.GetSharedRenderingData() == nullptr)
+        return;
     record.mesh = mesh.AcquireSharedData();
     record.rendering = mesh.AcquireSharedRenderingData();
-    record.additionalMesh = nullptr;
-    record.additionalStreams = nullptr;
     if (additional != nullptr && additional->GetSharedRenderingData() != nullptr)
     {
         record.additionalMesh = additional->AcquireSharedData();

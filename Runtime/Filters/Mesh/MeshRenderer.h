@@ -58,7 +58,8 @@ struct MeshRenderData
 };
 
 // Takes one reference on the mesh's two shared records (and on the additional mesh's when given)
-// and stores the renderer's id and the replacement buffer.
+// and stores the renderer's id and the replacement buffer, over a record that holds nothing yet. A
+// destroyed mesh (its records given up) leaves the record empty: nothing to draw or give back.
 void FillMeshRenderData(MeshRenderData& record, Mesh& mesh, Mesh* additional, InstanceID instanceID,
                         GfxBuffer* replacementBuffer);
 

@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/MeshBatch/MeshBatch.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
@@ -46,6 +48,10 @@ protected:
             data.Release();
         for (GameObject* gameObject : m_GameObjects)
             DestroyObjectHighLevel(gameObject);
+        // The hidden objects renderers reach for (a batched renderer's identity transform, the
+        // material of an empty slot) go with each test.
+        DestroyObjectHighLevel(&Renderer::GetIdentityTransform()->GetGameObject());
+        DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
         GetGraphicsCaps().defaultChannelMask = m_SavedDefaults;
         // The meshes go after the device: their buffers went with it.
         SetGfxDevice(nullptr);
@@ -158,17 +164,40 @@ TEST_F(MeshRendererTest, ADestroyedMeshLeavesNoCachedMeshAndADestroyedRendererLe
     other.SetVertices(moved, 4);
 }
 
-TEST_F(MeshRendererTest, AFilterHandsItsMeshToTheRendererOfItsGameObject)
+TEST_F(MeshRendererTest, AFilterAddedBeforeOrAfterItsRendererGivesItTheMesh)
 {
     Mesh& mesh = MakeQuad();
-    GameObject& gameObject = MakeGameObject();
-    auto* renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
-    auto* filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_NE(filter, nullptr);
-    filter->SetSharedMesh(mesh.GetInstanceID());
-    EXPECT_EQ(renderer->GetSharedMeshID(), mesh.GetInstanceID());
-    EXPECT_EQ(renderer->GetCachedMesh(), &mesh);
+    for (const bool filterFirst : {true, false})
+    {
+        SCOPED_TRACE(filterFirst ? "filter first" : "renderer first");
+        GameObject& gameObject = MakeGameObject();
+        MeshFilter* filter = nullptr;
+        MeshRenderer* renderer = nullptr;
+        if (filterFirst)
+        {
+            filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
+            ASSERT_NE(filter, nullptr);
+            filter->SetSharedMesh(mesh.GetInstanceID());
+            renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
+        }
+        else
+        {
+            renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
+            filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
+            ASSERT_NE(filter, nullptr);
+            filter->SetSharedMesh(mesh.GetInstanceID());
+        }
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetSharedMeshID(), mesh.GetInstanceID());
+        EXPECT_EQ(renderer->GetCachedMesh(), &mesh);
+
+        // The filter hands the same mesh again after a load: the static batch's indices stay.
+        renderer->SetSubsetIndex(0, 0);
+        ASSERT_FALSE(renderer->GetSubsetIndices().empty());
+        filter->InitializeAfterLoad(0);
+        filter->SetSharedMesh(mesh.GetInstanceID());
+        EXPECT_FALSE(renderer->GetSubsetIndices().empty());
+    }
 }
 
 TEST_F(MeshRendererTest, MeshEditsMarkTheBoundsForRecomputation)
@@ -441,6 +470,30 @@ TEST_F(MeshRendererTest, TheNodeRoutineDrawsTheClampedSubMeshUnderTheNodesMatrix
     device.ClearCalls();
     DrawMeshRenderNode(queue, queue.count, bindings, 0);
     EXPECT_TRUE(device.draws.empty());
+}
+
+TEST_F(MeshRendererTest, TheNodesBatchRoutineBatchesTheNodesOfSmallMeshes)
+{
+    Mesh& mesh = MakeQuadWith(kPosition | kNormal);
+    BatchInstance items[3];
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const int32_t index = MakeRenderer(&mesh).AddToRenderNodeQueue(queue, -1, -1, 0);
+        ASSERT_EQ(index, int32_t(i));
+        items[i].worldMatrix = queue.nodes[i].worldMatrix;
+        items[i].nodeIndex = i;
+    }
+    ShaderChannelBindings bindings;
+    bindings.channelMask = kPosition | kNormal;
+    const BatchList list = {items, 3, true};
+    queue.nodes[0].renderBatchCallback(queue, list, bindings);
+    EXPECT_EQ(Count("BeginDynamicBatch"), 1);
+    EXPECT_EQ(device.GetFrameStats().dynamicBatch.objects, 3);
+    // Without dynamic batching each node draws through its own routine.
+    device.ClearCalls();
+    queue.nodes[0].renderBatchCallback(queue, {items, 3, false}, bindings);
+    EXPECT_EQ(Count("BeginDynamicBatch"), 0);
+    EXPECT_EQ(device.draws.size(), 3u);
 }
 
 TEST_F(MeshRendererTest, RenderDrawsOneSubMeshWithTheAdditionalStreams)

@@ -1,0 +1,230 @@
+#include "Runtime/BaseClasses/ClassList.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+// A mesh renderer's quad drawn headless on the OpenGL ES device through its render node's own
+// routine, with a material of the engine's solid-colour error shader (magenta, culling off) from
+// the built data. The test projects the quad's corners itself and checks the pixels inside and
+// around that rectangle.
+
+namespace
+{
+constexpr int32_t kRenderTextureARGB32 = 0;
+constexpr int32_t kSize = 32;
+constexpr uint8_t kMagenta[4] = {255, 0, 255, 255};
+constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+
+class MeshRendererGLESTest : public HeadlessGLES
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        if (FindClassRecord(MeshRenderer::kClassID) == nullptr)
+        {
+            static const ImplementedClass kClasses[] = {
+                Abstract<Object>(),
+                Abstract<GameManager>(),
+                Abstract<GlobalGameManager>(),
+                Concrete<EditorExtension>(),
+                Abstract<NamedObject>(),
+                Concrete<Component>(),
+                Concrete<TextAsset>(),
+                ConcreteWithMode<Shader>(),
+                Concrete<ScriptMapper>(),
+                Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+                Concrete<Mesh>(),
+                Abstract<Renderer>(),
+                Concrete<MeshRenderer>(&InstallMeshRendererDrawing, &UninstallMeshRendererDrawing),
+            };
+            RegisterClassList(kClasses, std::size(kClasses));
+            InitializeClassRegistry();
+            RunClassInitCallbacks();
+        }
+        if (GetFileSystemPtr() == nullptr)
+            CreateFileSystem();
+    }
+    static void TearDownTestSuite()
+    {
+        RunClassCleanupCallbacks();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        if (!MakeContext(3))
+            GTEST_SKIP() << "no OpenGL ES 3 context";
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
+        }
+        ASSERT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Device->SetViewport({0, 0, kSize, kSize});
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            m_Queue.Cleanup();
+            for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
+                DestroySingleObject(*object);
+            GetResourceManagerBuiltins().UnloadBuiltinResources();
+            Shader::DeleteDefaultShader();
+            DestroyBuiltinResources();
+            CreateBuiltinResources();
+            CleanupPersistentManager();
+            LogCapture capture;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    template <class T>
+    T& Produce()
+    {
+        Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Made.push_back(object);
+        return static_cast<T&>(*object);
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    ShaderPassContext m_Context;
+    RenderNodeQueue m_Queue;
+    std::vector<Object*> m_Made;
+};
+} // namespace
+
+TEST_F(MeshRendererGLESTest, TheNodesQuadCoversExactlyThePixelsItsCornersProjectTo)
+{
+    Shader* error = nullptr;
+    {
+        LogCapture capture;
+        error = Shader::GetErrorShader();
+    }
+    ASSERT_NE(error, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*error, 0);
+    m_Made.push_back(material);
+
+    // An off-centre quad in the xy plane, its two triangles wound both ways (the shader culls
+    // nothing).
+    Mesh& quad = Produce<Mesh>();
+    const Vector3f corners[4] = {{-0.6f, -0.3f, 0}, {0.9f, -0.3f, 0}, {0.9f, 0.7f, 0}, {-0.6f, 0.7f, 0}};
+    quad.SetVertices(corners, 4);
+    const int32_t triangles[6] = {0, 1, 2, 0, 3, 2};
+    ASSERT_TRUE(quad.SetTrianglesFromScript(triangles, 6, 0));
+    MeshRenderer& renderer = Produce<MeshRenderer>();
+    renderer.SetSharedMesh(PPtr<Mesh>(quad.GetInstanceID()));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
+    const int32_t node = renderer.AddToRenderNodeQueue(m_Queue, -1, -1, 0);
+    ASSERT_GE(node, 0);
+    ASSERT_NE(m_Queue.nodes[node].renderCallback, nullptr);
+
+    // The view scales and shifts what the node's (identity) world matrix places.
+    static constexpr float scale[2] = {0.75f, 0.5f};
+    static constexpr float shift[2] = {-0.125f, 0.25f};
+    Matrix4x4f view;
+    view.SetIdentity();
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(0, 0) = scale[0];
+    projection.Get(1, 1) = scale[1];
+    projection.Get(0, 3) = shift[0];
+    projection.Get(1, 3) = shift[1];
+    m_Device->SetViewMatrix(view);
+    m_Device->SetProjectionMatrix(projection);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    const ShaderChannelBindings* bindings = material->SetPass(0, m_Context, 0);
+    ASSERT_NE(bindings, nullptr);
+    m_Queue.nodes[node].renderCallback(m_Queue, uint32_t(node), *bindings, 0);
+
+    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+    ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+
+    // The rectangle in pixels: clip = scale * p + shift, pixel = (clip + 1) / 2 * size, rows from
+    // the bottom as the device reads them back.
+    auto toPixel = [](float p, int axis) { return ((scale[axis] * p + shift[axis]) + 1.0f) * 0.5f * float(kSize); };
+    const float left = toPixel(-0.6f, 0), right = toPixel(0.9f, 0);
+    const float bottom = toPixel(-0.3f, 1), top = toPixel(0.7f, 1);
+    int inside = 0, outside = 0;
+    for (int32_t y = 0; y < kSize; ++y)
+    {
+        for (int32_t x = 0; x < kSize; ++x)
+        {
+            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            // Distance of the pixel's centre from the rectangle's edges, inside positive.
+            const float depth = std::min(std::min(cx - left, right - cx), std::min(cy - bottom, top - cy));
+            const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+            if (depth >= 1.0f)
+            {
+                ++inside;
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_LE(std::abs(int(p[c]) - int(kMagenta[c])), 1) << "inside " << x << "," << y << " " << c;
+            }
+            else if (depth <= -2.0f)
+            {
+                ++outside;
+                const uint8_t clear[4] = {0, 0, 0, 255};
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_LE(std::abs(int(p[c]) - int(clear[c])), 1) << "outside " << x << "," << y << " " << c;
+            }
+        }
+    }
+    // The rectangle spans 18 x 8 pixels, from (6.8, 17.6) to (24.8, 25.6).
+    EXPECT_EQ(inside, 16 * 6);
+    EXPECT_GT(outside, 0);
+}
