@@ -133,6 +133,8 @@ TEST_F(ScriptRendererTest, TheOwnMaterialOfARendererWithoutSlotsIsMadeInSlotZero
     // An instance of the default material when there is one.
     EXPECT_EQ(own.IsNull(), Mirel::Material::GetDefaultMaterial() == nullptr);
     EXPECT_EQ(m_Renderer->get_sharedMaterial().Get(), own.Get());
+    // The default material was made for this test.
+    DestroySingleObject(Mirel::Material::GetDefaultMaterial());
 }
 
 TEST_F(ScriptRendererTest, LightmapIndicesOutsideTheStoredRangeAreLoggedAndReadAsNone)

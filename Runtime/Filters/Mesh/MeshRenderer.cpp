@@ -18,12 +18,6 @@
 
 namespace
 {
-constexpr uint32_t kTexCoordChannels = 0x78;
-// Default streams hold one 8-byte element a vertex, read as four bytes.
-constexpr int32_t kDefaultStreamStride = 8;
-constexpr uint8_t kDefaultStreamFormat = 2;
-constexpr uint8_t kDefaultStreamDimension = 4;
-
 constexpr AABB kZeroBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
 const MeshRendererDrawing* s_Drawing = nullptr;
@@ -39,115 +33,12 @@ Mesh* ResolveMesh(PPtr<Mesh> reference)
     return static_cast<Mesh*>(object);
 }
 
-// A record holds four streams; what would go past them is dropped, and said once per run.
-bool RoomForStream(const MeshBuffers& out)
+// A record holds four streams; what would go past them was dropped: said once per run.
+void ReportDroppedStreams(const MeshBuffers& out)
 {
-    if (out.streamCount < kMaxVertexStreams)
-        return true;
-    if (!s_StreamOverflowLogged.exchange(true))
+    if (out.streamsDropped && !s_StreamOverflowLogged.exchange(true))
         MIREL_LOG_ERROR("A mesh draw needs more than %d vertex streams; the streams past them were left out.",
                         kMaxVertexStreams);
-    return false;
-}
-
-int32_t DefaultStreamKind(int channel)
-{
-    return channel == kShaderChannelNormal || channel == kShaderChannelTangent ? 1 : 0;
-}
-
-// As AddDefaultVertexStreams, and where each kind went (-1 when it was not appended).
-void AppendDefaultStreams(GfxDevice& device, MeshBuffers& out, uint32_t vertexCount, uint32_t requested,
-                          uint32_t available, int32_t slotOfKind[2])
-{
-    slotOfKind[0] = slotOfKind[1] = -1;
-    const uint32_t missing = requested & ~available & uint32_t(GetGraphicsCaps().defaultChannelMask);
-    bool taken[2] = {false, false};
-    for (int c = 0; c < kShaderChannelCount && (1u << c) <= missing; ++c)
-    {
-        if ((missing & (1u << c)) == 0)
-            continue;
-        const int32_t kind = DefaultStreamKind(c);
-        if (taken[kind])
-            continue;
-        taken[kind] = true;
-        if (!RoomForStream(out))
-            continue;
-        const VertexStreamSource source = device.GetDefaultVertexStream(kind, int32_t(vertexCount));
-        slotOfKind[kind] = out.streamCount;
-        out.streams[out.streamCount++] = {source.buffer, kDefaultStreamStride};
-    }
-}
-
-// Appends a device copy's streams in order up to the first empty one; returns how many went in.
-int32_t AppendStreams(const SharedMeshRenderingData& data, MeshBuffers& out)
-{
-    int32_t appended = 0;
-    for (const SharedMeshRenderingData::Stream& stream : data.streams)
-    {
-        if (stream.buffer == nullptr || !RoomForStream(out))
-            break;
-        out.streams[out.streamCount++] = {stream.buffer, int32_t(stream.stride)};
-        ++appended;
-    }
-    return appended;
-}
-
-// The layout a draw reads: a channel of the additional streams replaces the mesh's; a missing
-// texture coordinate reads the nearest lower present one; other missing channels read their
-// default stream. Channels whose stream was left out stay absent.
-void BuildLayout(const SharedMeshRenderingData& data, int32_t meshFirst, int32_t meshStreams,
-                 const SharedMeshRenderingData* second, int32_t secondFirst, int32_t secondStreams,
-                 const int32_t slotOfKind[2], uint32_t requested, MeshBuffers& out)
-{
-    VertexChannelsLayout layout = {};
-    uint32_t channels = 0;
-    bool haveTexCoord = false;
-    VertexChannelsLayout::Channel lastTexCoord = {};
-    const uint32_t defaults = uint32_t(GetGraphicsCaps().defaultChannelMask);
-    for (int c = 0; c < kShaderChannelCount; ++c)
-    {
-        const uint32_t bit = 1u << c;
-        VertexChannelsLayout::Channel entry = {};
-        bool present = false;
-        if ((data.channelMask & bit) != 0 && data.channels[c].stream < meshStreams)
-        {
-            const ChannelInfo& info = data.channels[c];
-            entry = {uint8_t(meshFirst + info.stream), info.offset, info.format, info.dimension};
-            present = info.dimension != 0;
-        }
-        if (second != nullptr && (second->channelMask & bit) != 0 && second->channels[c].stream < secondStreams)
-        {
-            const ChannelInfo& info = second->channels[c];
-            entry = {uint8_t(secondFirst + info.stream), info.offset, info.format, info.dimension};
-            present = info.dimension != 0;
-        }
-        const bool texCoord = (kTexCoordChannels & bit) != 0;
-        if (texCoord && present)
-        {
-            lastTexCoord = entry;
-            haveTexCoord = true;
-        }
-        if ((requested & bit) == 0)
-            continue;
-        if (!present && texCoord && haveTexCoord)
-        {
-            entry = lastTexCoord;
-            present = true;
-        }
-        if (!present && (defaults & bit) != 0 && slotOfKind[DefaultStreamKind(c)] >= 0)
-        {
-            const uint8_t offset = c == kShaderChannelNormal || c == kShaderChannelColor ? 0 : 4;
-            entry = {uint8_t(slotOfKind[DefaultStreamKind(c)]), offset, kDefaultStreamFormat, kDefaultStreamDimension};
-            present = true;
-        }
-        if (!present)
-            continue;
-        layout.channels[c] = entry;
-        channels |= bit;
-    }
-    out.layout = layout;
-    out.channels = channels;
-    out.declaration = channels != 0 && data.device != nullptr ? data.device->GetVertexDeclaration(layout) : nullptr;
 }
 } // namespace
 
@@ -185,44 +76,26 @@ void MeshRenderData::Release()
 
 bool MeshRenderData::PrepareDrawBuffers(uint32_t requested, MeshBuffers& out, uint32_t flags) const
 {
-    if (mesh == nullptr || rendering == nullptr || rendering->device == nullptr || rendering->vertexCount == 0 ||
+    if (mesh == nullptr || rendering == nullptr || rendering->vertexFormat == nullptr || rendering->vertexCount == 0 ||
         mesh->vertexData.GetVertexCount() == 0)
     {
         out = MeshBuffers();
         return false;
     }
-    uint32_t available = rendering->channelMask;
-    if (flags == 0)
-    {
-        out.indexBuffer = rendering->indexBuffer;
-        out.streamCount = 0;
-    }
-    const int32_t meshFirst = out.streamCount;
-    const int32_t meshStreams = AppendStreams(*rendering, out);
-    if (replacementBuffer != nullptr)
-    {
-        out.streams[0].buffer = replacementBuffer;
-        out.streamCount = std::max(out.streamCount, 1);
-    }
-    const SharedMeshRenderingData* second = nullptr;
-    const int32_t secondFirst = out.streamCount;
-    int32_t secondStreams = 0;
-    if (additionalStreams != nullptr && additionalStreams->device != nullptr)
-    {
-        secondStreams = AppendStreams(*additionalStreams, out);
-        if (secondStreams > 0)
-        {
-            available |= additionalStreams->channelMask;
-            second = additionalStreams;
-        }
-    }
+    const bool fresh = flags == 0;
+    // Appending keeps every stream the record already binds.
+    if (!fresh)
+        out.meshStreamCount = out.streamCount;
+    const int32_t meshFirst = fresh ? 0 : out.streamCount;
+    const int32_t appended = rendering->AppendStreams(out, fresh);
+    // The skinned vertices stand in for the mesh's first stream.
+    if (replacementBuffer != nullptr && appended > 0)
+        out.streams[meshFirst].buffer = replacementBuffer;
+    if (additionalStreams != nullptr && additionalStreams != rendering)
+        additionalStreams->AppendStreams(out, false);
     if ((flags & kMeshBuffersStreamsOnly) == 0)
-    {
-        int32_t slotOfKind[2];
-        AppendDefaultStreams(*rendering->device, out, rendering->vertexCount, requested, available, slotOfKind);
-        BuildLayout(*rendering, meshFirst, meshStreams, second, secondFirst, secondStreams, slotOfKind, requested,
-                    out);
-    }
+        FinishMeshDrawRecord(out, requested);
+    ReportDroppedStreams(out);
     return out.indexBuffer != nullptr || out.streamCount > 0;
 }
 

@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,7 @@ protected:
         return static_cast<T&>(*object);
     }
 
+    VertexFormatScope m_VertexFormats;
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
