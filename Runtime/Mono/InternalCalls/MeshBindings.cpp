@@ -138,6 +138,30 @@ bool HasChannelData(const Mesh& mesh, int channel)
     return data.HasChannel(channel) && data.GetDataPtr() != nullptr && mesh.GetVertexCount() != 0;
 }
 
+// Copies a channel stored as floats of the wanted dimension straight from the vertex buffer (one
+// block when the stream holds nothing else) and answers true; any other format is left to the
+// mesh's converting readers.
+bool CopyFloatChannel(const Mesh& mesh, int channel, int dimension, void* out)
+{
+    const VertexData& data = mesh.GetVertexData();
+    const ChannelInfo& info = data.GetChannel(channel);
+    if (info.format != kChannelFormatFloat || info.dimension != dimension)
+        return false;
+    const uint8_t* source = data.GetChannelPointer(channel);
+    const size_t stride = data.GetChannelStride(channel);
+    const size_t size = size_t(dimension) * sizeof(float);
+    const size_t count = mesh.GetVertexCount();
+    if (stride == size)
+    {
+        std::memcpy(out, source, count * size);
+        return true;
+    }
+    auto* destination = static_cast<uint8_t*>(out);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(destination + i * size, source + i * stride, size);
+    return true;
+}
+
 ScriptingArray* IndexArray(const dynamic_array<uint32_t>& indices)
 {
     return NewFilledArray(ScriptingGetCoreClasses().int32, sizeof(int32_t), uint32_t(indices.size()),
@@ -181,7 +205,10 @@ ScriptingArray* Mesh_get_vertices(ManagedObject* self)
     if (!CanAccess(mesh, kVerticesMessage) || !HasChannelData(mesh, kShaderChannelVertex))
         return ScriptingArrayNew(klass, sizeof(Vector3f), 0);
     return NewFilledArray(klass, sizeof(Vector3f), mesh.GetVertexCount(),
-                          [&](void* out) { mesh.GetVertices(static_cast<Vector3f*>(out)); });
+                          [&](void* out) {
+                              if (!CopyFloatChannel(mesh, kShaderChannelVertex, 3, out))
+                                  mesh.GetVertices(static_cast<Vector3f*>(out));
+                          });
 }
 
 void SetVertices(Mesh& mesh, const ElementsIn& in)
@@ -211,7 +238,10 @@ ScriptingArray* Mesh_get_normals(ManagedObject* self)
     if (!CanAccess(mesh, kNormalsMessage) || !HasChannelData(mesh, kShaderChannelNormal))
         return ScriptingArrayNew(klass, sizeof(Vector3f), 0);
     return NewFilledArray(klass, sizeof(Vector3f), mesh.GetVertexCount(),
-                          [&](void* out) { mesh.GetNormals(static_cast<Vector3f*>(out)); });
+                          [&](void* out) {
+                              if (!CopyFloatChannel(mesh, kShaderChannelNormal, 3, out))
+                                  mesh.GetNormals(static_cast<Vector3f*>(out));
+                          });
 }
 
 void Mesh_set_normals(ManagedObject* self, ScriptingArray* normals)
@@ -238,7 +268,10 @@ ScriptingArray* Mesh_get_tangents(ManagedObject* self)
     if (!CanAccess(mesh, kTangentsMessage) || !HasChannelData(mesh, kShaderChannelTangent))
         return ScriptingArrayNew(klass, kVector4Size, 0);
     return NewFilledArray(klass, kVector4Size, mesh.GetVertexCount(),
-                          [&](void* out) { mesh.GetTangents(static_cast<float*>(out)); });
+                          [&](void* out) {
+                              if (!CopyFloatChannel(mesh, kShaderChannelTangent, 4, out))
+                                  mesh.GetTangents(static_cast<float*>(out));
+                          });
 }
 
 void Mesh_set_tangents(ManagedObject* self, ScriptingArray* tangents)
@@ -266,7 +299,10 @@ ScriptingArray* GetUVs(ManagedObject* self, int index)
     if (!CanAccess(mesh, kUVMessage) || !HasChannelData(mesh, kShaderChannelTexCoord0 + index))
         return ScriptingArrayNew(klass, kVector2Size, 0);
     return NewFilledArray(klass, kVector2Size, mesh.GetVertexCount(),
-                          [&](void* out) { mesh.GetUV(index, static_cast<float*>(out), 2); });
+                          [&](void* out) {
+                              if (!CopyFloatChannel(mesh, kShaderChannelTexCoord0 + index, 2, out))
+                                  mesh.GetUV(index, static_cast<float*>(out), 2);
+                          });
 }
 
 ScriptingArray* Mesh_get_uv(ManagedObject* self)
