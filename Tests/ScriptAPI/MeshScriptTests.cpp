@@ -216,13 +216,21 @@ TEST_F(ScriptMeshTest, ChannelsAreCopiedWholeAndAbsentOnesAreEmpty)
     Ref<Script::Mesh> mesh = Twin(m_Plate);
     EXPECT_TRUE(mesh->get_isReadable());
     EXPECT_TRUE(mesh->get_canAccess());
+    // Every element, whether the channel has a stream of its own or shares one.
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Ref<Script::Mesh::VertexArray> vertices = mesh->get_vertices();
-    ASSERT_EQ(vertices->GetLength(), 4);
-    EXPECT_FLOAT_EQ((*vertices)[2].x, 1.0f);
-    EXPECT_FLOAT_EQ((*vertices)[2].y, 1.0f);
     Ref<Script::Mesh::Vector2Array> uv = mesh->get_uv();
+    ASSERT_EQ(vertices->GetLength(), 4);
     ASSERT_EQ(uv->GetLength(), 4);
-    EXPECT_FLOAT_EQ((*uv)[3].y, 1.0f);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ((*vertices)[i].x, corners[i][0]);
+        EXPECT_FLOAT_EQ((*vertices)[i].y, corners[i][1]);
+        EXPECT_FLOAT_EQ((*vertices)[i].z, 0.0f);
+        EXPECT_FLOAT_EQ((*uv)[i].x, corners[i][0]);
+        EXPECT_FLOAT_EQ((*uv)[i].y, corners[i][1]);
+    }
     // No normals, one texture-coordinate set: empty arrays, silently.
     EXPECT_EQ(mesh->get_normals()->GetLength(), 0);
     EXPECT_EQ(mesh->get_tangents()->GetLength(), 0);
@@ -236,7 +244,10 @@ TEST_F(ScriptMeshTest, ChannelsAreCopiedWholeAndAbsentOnesAreEmpty)
     mesh->set_tangents(ArrayOf<Script::Vector4>({{1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}, {0, 1, 0, 1}}));
     mesh->set_colors32(ArrayOf<Script::Color32>({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {1, 2, 3, 4}}));
     mesh->set_uv2(ArrayOf<Script::Vector2>({{0.5f, 0}, {0, 0}, {0, 0}, {0, 0.25f}}));
+    EXPECT_FLOAT_EQ((*mesh->get_normals())[0].z, 1.0f);
     EXPECT_FLOAT_EQ((*mesh->get_normals())[3].y, 1.0f);
+    EXPECT_FLOAT_EQ((*mesh->get_vertices())[3].y, 1.0f);
+    EXPECT_FLOAT_EQ((*mesh->get_vertices())[1].x, 1.0f);
     EXPECT_FLOAT_EQ((*mesh->get_tangents())[3].w, 1.0f);
     EXPECT_EQ((*mesh->get_colors32())[3].b, 3);
     EXPECT_FLOAT_EQ((*mesh->get_colors())[0].r, 1.0f);
