@@ -134,6 +134,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ConfigurableJoint>(image);
     RegisterClass<JointMotor>(image);
     RegisterClass<JointDrive>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MeshTopology>(image);
+    RegisterClass<BoneWeight>(image);
+    RegisterClass<CombineInstance>(image);
     RegisterClass<Mesh>(image);
     Mirel::ScriptRuntime::RegisterEnum<FilterMode>(image);
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
@@ -303,6 +306,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The canvas UI's toggle with its value-changed event; static batching.
     RegisterClass<UI::ToggleEvent>(image);
     RegisterClass<UI::Toggle>(image);
+    RegisterClass<MeshInstance>(image);
+    RegisterClass<SubMeshInstance>(image);
     RegisterClass<StaticBatchingUtility>(image);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Vector4.h"
@@ -177,6 +178,21 @@ class MeshRenderer : public Renderer
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(MeshRenderer, Renderer, "MirelEngine", "MeshRenderer")
     MeshRenderer() {}
+
+    // A mesh of as many vertices whose channels are drawn in place of the filter's mesh's; null
+    // for none (setting a destroyed mesh clears it).
+    Ref<Mesh> get_additionalVertexStreams()
+    {
+        return Ref<Mesh>::FromObject(s_GetAdditionalVertexStreams(this));
+    }
+    void set_additionalVertexStreams(Ref<Mesh> value) { s_SetAdditionalVertexStreams(this, value.Get()); }
+    MIREL_METHOD(get_additionalVertexStreams)
+    MIREL_METHOD(set_additionalVertexStreams)
+
+    MIREL_BOUND_MEMBER(s_GetAdditionalVertexStreams, System::Object*(System::Object*),
+                       "MirelEngine.MeshRenderer::get_additionalVertexStreams()");
+    MIREL_BOUND_MEMBER(s_SetAdditionalVertexStreams, void(System::Object*, System::Object*),
+                       "MirelEngine.MeshRenderer::set_additionalVertexStreams(MirelEngine.Mesh)");
 };
 
 } // namespace MirelEngine
