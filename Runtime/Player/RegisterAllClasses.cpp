@@ -57,6 +57,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -186,6 +187,9 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<Animator>(),
+    // Fonts.
+    Concrete<TextRenderingPrivate::Font>(&TextRenderingPrivate::Font::InitializeClass,
+                                         &TextRenderingPrivate::Font::CleanupClass),
 };
 }
 
