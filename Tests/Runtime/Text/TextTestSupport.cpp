@@ -42,7 +42,10 @@ public:
 
 std::string FixturePath(const char* fileName)
 {
-    return std::string(MIREL_TEXT_FIXTURE_DIR) + "/" + fileName;
+    std::string path(MIREL_TEXT_FIXTURE_DIR);
+    path.push_back('/');
+    path.append(fileName);
+    return path;
 }
 
 std::vector<char> FixtureFace(const char* fileName)
