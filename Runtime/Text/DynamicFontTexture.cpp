@@ -361,15 +361,19 @@ bool RequestGlyphs(Font& font, const uint16_t* characters, int32_t count, int32_
     size_t nextFormat = 0;
     int32_t runSize = size;
     int32_t runStyle = style;
-    for (int32_t e = 0; e < count; ++e)
+    for (int32_t e = 0; e < count;)
     {
         while (nextFormat < formats.size() && formats[nextFormat].start <= e)
         {
             runSize = formats[nextFormat].size;
             runStyle = formats[nextFormat].style;
+            e += std::max(formats[nextFormat].length, 0);
             ++nextFormat;
         }
+        if (e >= count)
+            break;
         requested.push_back(RequestedGlyph{characters[e], NormalizedSize(font, runSize), runStyle});
+        ++e;
     }
 
     std::vector<RequestedGlyph> combined;

@@ -27,11 +27,13 @@ struct GlyphBitmap
     float advance = 0.0f;
 };
 
-// A size and style change that a run of characters carries from its markup: from character start
-// on, the characters take this size and style. The layout's tags are turned into these.
+// A size and style change that a run of characters carries from its markup: the length characters
+// from start on are markup and skipped, and the characters after them take this size and style.
+// The layout's tags are turned into these.
 struct GlyphRunFormat
 {
     int32_t start = 0;
+    int32_t length = 0;
     int32_t size = 0;
     int32_t style = 0;
 };

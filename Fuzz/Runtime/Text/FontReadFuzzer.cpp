@@ -29,7 +29,7 @@ void Check(Font& font)
     const auto* characters = reinterpret_cast<const uint16_t*>(text);
     const int32_t count = int32_t(sizeof(text) / sizeof(text[0]) - 1);
     TextRenderingPrivate::RequestGlyphs(font, characters, count, 0, 0, {}, 1.0f);
-    TextRenderingPrivate::RequestGlyphs(font, characters, count, 40, 3, {{2, 12, 1}}, 1.0f);
+    TextRenderingPrivate::RequestGlyphs(font, characters, count, 40, 3, {{2, 1, 12, 1}}, 1.0f);
     for (int32_t i = 0; i < count; ++i)
     {
         Rectf vert, uv;
