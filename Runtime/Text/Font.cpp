@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
+#include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Textures/Texture.h"
 
 #include <algorithm>
@@ -135,6 +137,13 @@ void Font::InitializeClass()
 
 void Font::CleanupClass()
 {
+    // The text meshes and every font's faces go before the library, which frees whatever faces it
+    // still holds: a font destroyed later must not release them again.
+    DestroyTextGeneratorCache();
+    dynamic_array<Object*> fonts(kMemTempAlloc);
+    Object::FindObjectsOfType(Font::kClassID, fonts, false);
+    for (Object* font : fonts)
+        static_cast<Font*>(font)->m_FaceCache.Clear();
     CleanupFreeType();
 }
 

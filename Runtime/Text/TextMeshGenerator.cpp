@@ -384,6 +384,9 @@ bool TextMeshGenerator::Prepare()
     m_PenX = 0.0f;
     m_PenY = 0.0f;
 
+    // Room for the end of the text at least.
+    if (m_Vertices.size() < 4)
+        m_Vertices.resize(4);
     const int64_t room = (int64_t(m_Vertices.size()) - 4) / 4;
     m_Limit = int32_t(std::max<int64_t>(0, std::min<int64_t>(room, length)));
     if (int64_t(m_Limit) * 4 + 4 >= 65536)
