@@ -174,6 +174,7 @@ constexpr ClassID kProducibleClasses[] = {
     28, // Texture2D
     89, // Cubemap
     117, // Texture3D
+    128, // Font
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
