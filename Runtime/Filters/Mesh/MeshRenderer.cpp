@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr uint32_t kNormalBit = 1u << kShaderChannelNormal;
-constexpr uint32_t kTangentBit = 1u << kShaderChannelTangent;
 constexpr uint32_t kTexCoordChannels = 0x78;
 // Default streams hold one 8-byte element a vertex, read as four bytes.
 constexpr int32_t kDefaultStreamStride = 8;
