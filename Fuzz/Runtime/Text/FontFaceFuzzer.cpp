@@ -13,21 +13,11 @@
 #include <string>
 #include <unistd.h>
 
-namespace
-{
-std::string s_Path;
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     fuzz::StartEngineClasses();
     fuzz::Require(TextRenderingPrivate::GetFreeTypeLibrary() != nullptr);
-    char path[] = "/tmp/mirel-font-fuzz-XXXXXX";
-    const int fd = mkstemp(path);
-    fuzz::Require(fd >= 0);
-    close(fd);
-    s_Path = path;
     return 0;
 }
 
@@ -57,11 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    FILE* file = std::fopen(s_Path.c_str(), "wb");
+    // The scan reads files: the input goes to a file of its own, removed after.
+    char path[] = "/tmp/mirel-font-fuzz-XXXXXX";
+    const int fd = mkstemp(path);
+    fuzz::Require(fd >= 0);
+    FILE* file = fdopen(fd, "wb");
     fuzz::Require(file != nullptr);
     if (size != 0)
         std::fwrite(data, 1, size, file);
     std::fclose(file);
-    TextRenderingPrivate::ScanFontFile(s_Path);
+    TextRenderingPrivate::ScanFontFile(path);
+    unlink(path);
     return 0;
 }
