@@ -24,6 +24,9 @@ MIREL_PACKAGES=(
     libicu-dev
     libsdl2-dev
     libfontconfig-dev
+    libfreetype-dev
+    fonts-liberation2
+    python3-fonttools
     libpng-dev
     libjpeg-dev
     libegl-dev

@@ -57,6 +57,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -216,6 +217,9 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<UI::CanvasRenderer>(&UI::CanvasRenderer::InitializeClass),
     Concrete<UI::Canvas>(&InitializeCanvasClass, &CleanupCanvasClass),
     Concrete<UI::CanvasGroup>(&UI::CanvasGroup::InitializeClass),
+    // Fonts.
+    Concrete<TextRenderingPrivate::Font>(&TextRenderingPrivate::Font::InitializeClass,
+                                         &TextRenderingPrivate::Font::CleanupClass),
 };
 }
 

@@ -19,6 +19,7 @@
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/UnloadResourceFile.h"
 #include "Runtime/Player/UnusedAssetsScripting.h"
 #include "Runtime/Plugins/NativePlugins.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
@@ -97,6 +99,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterUnusedAssetsScriptingModule(registry);
     // The 3D physics' host objects; the kit itself starts with its class.
     RegisterPhysicsModule(registry);
+    // The text system: its module slot, and its cache ageing early in every frame.
+    TextRenderingPrivate::RegisterTextRenderingModule(registry);
+    GetPlayerLoopHooks().textUpdate = &TextRenderingPrivate::UpdateTextRendering;
     // The loaded asset bundles by name and scene.
     RegisterAssetBundleManagerModule(registry);
     // The bundle cache (made on first use) and the unloading of bundles that fail to load.

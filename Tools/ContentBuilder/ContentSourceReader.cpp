@@ -152,7 +152,8 @@ void ReadSerializedFile(FileSource& file)
         if (!entry.is_object())
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
-        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "programs", "image"},
+        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "programs", "image",
+                              "fontData"},
                     objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
@@ -219,6 +220,12 @@ void ReadSerializedFile(FileSource& file)
             if (className != "Texture2D" && className != "Cubemap" && className != "Texture3D")
                 Fail(named + ": only a 'Texture2D', 'Cubemap' or 'Texture3D' takes 'image'");
             object.image = &entry["image"];
+        }
+        if (entry.contains("fontData"))
+        {
+            if (className != "Font")
+                Fail(named + ": only a 'Font' takes 'fontData'");
+            object.fontData = &entry["fontData"];
         }
         file.objectsByName[object.name] = file.objects.size();
         file.objects.push_back(std::move(object));

@@ -37,6 +37,9 @@ struct ObjectSource
     const ContentJson* programs = nullptr;
     // A texture's "image" (TextureContent.h); null for other objects.
     const ContentJson* image = nullptr;
+    // A font's "fontData": the path of an installed font file (under /usr/share/fonts) whose bytes
+    // the font embeds; null for other objects.
+    const ContentJson* fontData = nullptr;
     // A script component's "storedFields": the script fields of an earlier form of its script, the
     // layout its data is written in; null for the script's current layout.
     const ContentJson* storedFields = nullptr;

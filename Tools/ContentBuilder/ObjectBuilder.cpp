@@ -14,6 +14,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Text/Font.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/MeshContent.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
@@ -25,6 +26,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -500,6 +503,25 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("text", "the text asset does not read its text back");
+    }
+
+    // A font's embedded file: an installed font, read whole.
+    if (source.fontData != nullptr)
+    {
+        if (!source.fontData->is_string())
+            FailAt("fontData", "'fontData' must be the path of an installed font file");
+        const std::string path = source.fontData->get<std::string>();
+        if (path.rfind("/usr/share/fonts/", 0) != 0 || path.find("/../") != std::string::npos)
+            FailAt("fontData", "'fontData' must name a file under /usr/share/fonts/, not '" + path + "'");
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            FailAt("fontData", path + " cannot be read");
+        std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        static_cast<TextRenderingPrivate::Font&>(object).SetFontData(std::move(data));
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("fontData", "the font does not read its data back");
     }
 
     if (source.programs != nullptr)

@@ -174,6 +174,7 @@ constexpr ClassID kProducibleClasses[] = {
     28, // Texture2D
     89, // Cubemap
     117, // Texture3D
+    128, // Font
     222, // CanvasRenderer
     223, // Canvas
     225, // CanvasGroup

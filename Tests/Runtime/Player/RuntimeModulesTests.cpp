@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
@@ -64,6 +65,7 @@ const Module kModules[] = {
     {"ShaderPropertyOverrides", &RegisterShaderPropertyOverridesModule},
     {"LifecycleCallbacks", &RegisterLifecycleCallbacksModule},
     {"ShaderGlobals", &RegisterShaderGlobalsModule},
+    {"TextRendering", &TextRenderingPrivate::RegisterTextRenderingModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"AdsIdHandler", &RegisterAdsIdModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},
