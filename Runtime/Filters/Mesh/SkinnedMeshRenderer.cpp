@@ -14,7 +14,6 @@
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -106,8 +105,6 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 
 void SkinnedMeshRenderer::InitializeClass()
 {
-    RegisterFieldRename("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
-    RegisterFieldRename("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
     RegisterBlendshapePropertyBinding();
     if (GetMessageHandler() == nullptr)
         return;
