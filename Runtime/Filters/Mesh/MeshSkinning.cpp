@@ -257,7 +257,11 @@ void DeformSkinnedMesh(SkinMeshInfo& info)
     if (output == nullptr || info.input == nullptr || info.vertexCount <= 0)
         return;
     const size_t bytes = size_t(info.vertexCount) * size_t(info.inputStride);
-    const bool weights = info.weightCount > 0 && info.blendShapeData != nullptr;
+    // Weights that apply nothing cost nothing: without one above the threshold the stream is copied.
+    bool weights = false;
+    if (info.blendShapeData != nullptr && info.blendShapeWeights != nullptr)
+        for (int32_t c = 0; c < info.weightCount && !weights; ++c)
+            weights = info.blendShapeWeights[c] > kBlendShapeWeightEpsilon;
     const bool bones = info.boneCount > 0 && info.skinMatrices != nullptr && info.influences != nullptr;
     if (!weights && !bones)
     {
