@@ -517,3 +517,4 @@ TEST(BlendShapeChannels, LookUpsFindTheFirstMatch)
     EXPECT_STREQ(GetBlendShapeChannelName(data, 3), "");
     EXPECT_STREQ(GetBlendShapeChannelName(data, -1), "");
 }
+
