@@ -10,7 +10,11 @@
 #include "Runtime/Math/VertexKernels.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -518,3 +522,72 @@ TEST(BlendShapeChannels, LookUpsFindTheFirstMatch)
     EXPECT_STREQ(GetBlendShapeChannelName(data, -1), "");
 }
 
+
+// --- On a device ---
+
+namespace
+{
+class SkinnedMeshDeviceTest : public SkinnedMeshRendererTest
+{
+protected:
+    SkinnedMeshDeviceTest() { SetGfxDevice(&device); }
+    ~SkinnedMeshDeviceTest() override
+    {
+        queue.Cleanup();
+        // The renderers give their buffers back to the device they came from.
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyObjectHighLevel(gameObject);
+        m_GameObjects.clear();
+        SetGfxDevice(nullptr);
+    }
+    RecordingGfxDevice device;
+    RenderNodeQueue queue;
+};
+} // namespace
+
+TEST_F(SkinnedMeshDeviceTest, VisibleRenderersAreSkinnedIntoTheirBufferAndDrawnFromIt)
+{
+    GameObject& gameObject = MakeGameObject();
+    Mesh& mesh = MakeShapedQuad();
+    SkinnedMeshRenderer& renderer = AddRenderer(gameObject, &mesh);
+    renderer.SetBlendShapeWeight(1, 100.0f);
+    EXPECT_FALSE(renderer.IsInSkinList());
+    renderer.BecameVisible();
+    EXPECT_TRUE(renderer.IsInSkinList());
+    EXPECT_EQ(GetVisibleSkinnedMeshCount(), 1u);
+
+    UpdateSkinnedMeshes(kSkinPassRender);
+    renderer.WaitForSkin();
+    ASSERT_NE(renderer.GetSkinnedVertexBuffer(), nullptr);
+    const std::vector<uint8_t>* bytes = device.BufferBytes(renderer.GetSkinnedVertexBuffer());
+    ASSERT_NE(bytes, nullptr);
+    const uint32_t stride = mesh.GetVertexData().GetStream(0).stride;
+    ASSERT_EQ(bytes->size(), size_t(stride) * mesh.GetVertexCount());
+    std::vector<Vector3f> positions(mesh.GetVertexCount());
+    mesh.GetVertices(positions.data());
+    float moved[3];
+    std::memcpy(moved, bytes->data() + stride, sizeof(moved));
+    EXPECT_FLOAT_EQ(moved[0], positions[1].x + 1.0f);
+    std::memcpy(moved, bytes->data(), sizeof(moved));
+    EXPECT_FLOAT_EQ(moved[0], positions[0].x);
+
+    const int32_t node = renderer.AddToRenderNodeQueue(queue, -1, -1, 0);
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(queue.nodes[node].nodeType, kRenderNodeSkinnedMeshRenderer);
+    const auto* data = queue.GetExtra<MeshRenderData>(uint32_t(queue.nodes[node].customDataOffset));
+    EXPECT_EQ(data->replacementBuffer, renderer.GetSkinnedVertexBuffer());
+
+    renderer.BecameInvisible();
+    EXPECT_FALSE(renderer.IsInSkinList());
+}
+
+TEST_F(SkinnedMeshDeviceTest, ARendererThatCannotBeSkinnedAddsNoNode)
+{
+    GameObject& gameObject = MakeGameObject();
+    Mesh& mesh = MakeQuad();
+    SkinnedMeshRenderer& renderer = AddRenderer(gameObject, &mesh);
+    AddBones(mesh, renderer, 2);
+    LogCapture log;
+    EXPECT_EQ(renderer.AddToRenderNodeQueue(queue, -1, -1, 0), -1);
+    EXPECT_TRUE(Contains(log.Text(), "Bone influences do not match bones."));
+}
