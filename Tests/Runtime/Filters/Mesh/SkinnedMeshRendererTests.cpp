@@ -591,3 +591,34 @@ TEST_F(SkinnedMeshDeviceTest, ARendererThatCannotBeSkinnedAddsNoNode)
     EXPECT_EQ(renderer.AddToRenderNodeQueue(queue, -1, -1, 0), -1);
     EXPECT_TRUE(Contains(log.Text(), "Bone influences do not match bones."));
 }
+
+TEST_F(SkinnedMeshDeviceTest, TheClothPassFindsNothingToSkin)
+{
+    GameObject& gameObject = MakeGameObject();
+    SkinnedMeshRenderer& renderer = AddRenderer(gameObject, &MakeShapedQuad());
+    renderer.SetBlendShapeWeight(0, 100.0f);
+    renderer.BecameVisible();
+    UpdateSkinnedMeshes(kSkinPassCloth);
+    EXPECT_EQ(renderer.GetSkinnedVertexBuffer(), nullptr);
+    EXPECT_TRUE(renderer.GetCPUSkinOutput().empty());
+}
+
+TEST_F(SkinnedMeshRendererTest, ParticleRecordsHoldSkinMatricesRelativeToTheMatrix)
+{
+    GameObject& gameObject = MakeGameObject();
+    Mesh& mesh = MakeShapedQuad();
+    SkinnedMeshRenderer& renderer = AddRenderer(gameObject, &mesh);
+    AddBones(mesh, renderer);
+    renderer.SetBlendShapeWeight(0, 100.0f);
+    Matrix4x4f emitter;
+    emitter.SetTR(Vector3f(0, 3, 0), Quaternionf(0, 0, 0, 1));
+    SkinMeshInfo* info = renderer.PrepareSkinForParticles(emitter);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->boneCount, 2);
+    EXPECT_EQ(info->weightCount, 0);
+    EXPECT_EQ(info->output, nullptr);
+    // Bone 0 sits at (5, 0, 0) in the world: (5, -3, 0) from the emitter.
+    EXPECT_FLOAT_EQ(info->skinMatrices[0].GetPosition().x, 5.0f);
+    EXPECT_FLOAT_EQ(info->skinMatrices[0].GetPosition().y, -3.0f);
+    FreeSkinMeshInfo(info);
+}
