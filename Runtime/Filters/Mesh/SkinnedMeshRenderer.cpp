@@ -285,6 +285,30 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(uint32_t index, float weight)
     m_BlendShapeWeights[index] = weight;
 }
 
+// The animator component's class.
+constexpr ClassID kAnimatorClassID = 95;
+
+bool SkinnedMeshRenderer::BindToAnimator()
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr)
+        return false;
+    if (mesh->GetBoneNameHashes().size() != mesh->GetBindposes().size())
+    {
+        LogObjectError("Bones do not match bindpose.", *this);
+        return false;
+    }
+    Component* animator = nullptr;
+    for (Transform* t = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetTransformPtr() : nullptr;
+         t != nullptr && animator == nullptr; t = t->GetParent())
+        if (GameObject* owner = t->GetGameObjectPtr())
+            animator = owner->QueryComponentByClassId(kAnimatorClassID);
+    // The animation module binds bones to an animator's skeleton; the player has none, so a renderer
+    // without "m_Bones" stays unbound and is skinned by its blend shapes alone.
+    (void)animator;
+    return false;
+}
+
 // --- Skin list ---
 
 void SkinnedMeshRenderer::LinkSkinList()
@@ -560,7 +584,9 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
         if (m_BlendShapeWeights[i] > kBlendShapeWeightEpsilon)
             weights = int32_t(i) + 1;
 
-    const bool boneSkinning = bones > 0 && data.boneWeights.size() == vertexCount && !m_Bones.empty();
+    bool boneSkinning = bones > 0 && data.boneWeights.size() == vertexCount;
+    if (boneSkinning && m_Bones.empty())
+        boneSkinning = BindToAnimator();
     if (!boneSkinning)
         bones = 0;
     if (bones > 0 && !InfluencesWithin(data.boneWeights, bones))

@@ -112,6 +112,8 @@ private:
     friend size_t GetVisibleSkinnedMeshCount();
 
     void UpdateCachedMesh();
+    // Binds a renderer without "m_Bones" to the animator above it; false leaves it unbound.
+    bool BindToAnimator();
     void UpdateSkinListMembership(bool active);
     void LinkSkinList();
     void UnlinkSkinList();

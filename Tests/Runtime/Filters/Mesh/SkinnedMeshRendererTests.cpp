@@ -622,3 +622,30 @@ TEST_F(SkinnedMeshRendererTest, ParticleRecordsHoldSkinMatricesRelativeToTheMatr
     EXPECT_FLOAT_EQ(info->skinMatrices[0].GetPosition().y, -3.0f);
     FreeSkinMeshInfo(info);
 }
+
+TEST_F(SkinnedMeshRendererTest, WithoutBonesTheRendererStaysUnboundAndSkinsItsBlendShapes)
+{
+    struct Case
+    {
+        size_t hashes;
+        bool logged;
+    } const cases[] = {{2, false}, {1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.hashes << " name hashes");
+        GameObject& gameObject = MakeGameObject();
+        Mesh& mesh = MakeShapedQuad();
+        SkinnedMeshRenderer& renderer = AddRenderer(gameObject, &mesh);
+        AddBones(mesh, renderer);
+        renderer.SetBones(dynamic_array<PPtr<Transform>>());
+        mesh.GetBoneNameHashes().resize(c.hashes, 7u);
+        renderer.SetBlendShapeWeight(0, 100.0f);
+        LogCapture log;
+        SkinMeshInfo* info = renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->boneCount, 0);
+        EXPECT_EQ(info->weightCount, 1);
+        EXPECT_EQ(Contains(log.Text(), "Bones do not match bindpose."), c.logged);
+        FreeSkinMeshInfo(info);
+    }
+}
