@@ -12,7 +12,10 @@
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -647,5 +650,103 @@ TEST_F(SkinnedMeshRendererTest, WithoutBonesTheRendererStaysUnboundAndSkinsItsBl
         EXPECT_EQ(info->weightCount, 1);
         EXPECT_EQ(Contains(log.Text(), "Bones do not match bindpose."), c.logged);
         FreeSkinMeshInfo(info);
+    }
+}
+
+namespace
+{
+class OnePoseBuffer final : public GPUSkinPoseBuffer
+{
+public:
+    int32_t GetBoneCapacity() const override { return 64; }
+};
+
+// A device that skins on the GPU: it hands out one pose buffer and records the requests.
+class GPUSkinningDevice final : public RecordingGfxDevice
+{
+public:
+    GfxSkinPoseBuffer* CreateSkinPoseBuffer() override
+    {
+        RecordingGfxDevice::CreateSkinPoseBuffer();
+        return &pose;
+    }
+    void DeleteSkinPoseBuffer(GfxSkinPoseBuffer*) override {}
+    void SkinOnGPU(const SkinMeshInfo& skin) override
+    {
+        RecordingGfxDevice::SkinOnGPU(skin);
+        requests.push_back(skin);
+    }
+    OnePoseBuffer pose;
+    std::vector<SkinMeshInfo> requests;
+};
+
+class GPUSkinningTest : public SkinnedMeshRendererTest
+{
+protected:
+    GPUSkinningTest()
+        : m_SavedSupport(GetGraphicsCaps().supportsGPUSkinning),
+          m_SavedSettings(GetGlobalManager(kManagerPlayerSettings))
+    {
+        SetGfxDevice(&device);
+        GetGraphicsCaps().supportsGPUSkinning = true;
+        m_Settings = MIREL_NEW(PlayerSettings, kMemBaseObject, kMemBaseObject);
+        m_Settings->SetGPUSkinning(true);
+        SetGlobalManager(kManagerPlayerSettings, m_Settings);
+    }
+    ~GPUSkinningTest() override
+    {
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyObjectHighLevel(gameObject);
+        m_GameObjects.clear();
+        SetGlobalManager(kManagerPlayerSettings, m_SavedSettings);
+        MIREL_DELETE(m_Settings, kMemBaseObject);
+        GetGraphicsCaps().supportsGPUSkinning = m_SavedSupport;
+        SetGfxDevice(nullptr);
+    }
+    GPUSkinningDevice device;
+
+private:
+    bool m_SavedSupport;
+    Object* m_SavedSettings;
+    PlayerSettings* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(GPUSkinningTest, BonesWithoutActiveWeightsAreSkinnedOnTheDevice)
+{
+    struct Case
+    {
+        float weight;
+        bool onGPU;
+    } const cases[] = {{0.0f, true}, {0.00005f, true}, {50.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "weight " << c.weight);
+        device.requests.clear();
+        GameObject& gameObject = MakeGameObject();
+        Mesh& mesh = MakeShapedQuad();
+        SkinnedMeshRenderer& renderer = AddRenderer(gameObject, &mesh);
+        AddBones(mesh, renderer);
+        renderer.SetQuality(2);
+        ASSERT_EQ(renderer.GetSkinPoseBuffer(), &device.pose);
+        for (uint32_t i = 0; i < 3; ++i)
+            renderer.SetBlendShapeWeight(i, i == 1 ? c.weight : 0.0f);
+        renderer.BecameVisible();
+        UpdateSkinnedMeshes(kSkinPassRender);
+        renderer.WaitForSkin();
+        ASSERT_EQ(device.requests.size(), c.onGPU ? 1u : 0u);
+        if (c.onGPU)
+        {
+            const SkinMeshInfo& request = device.requests[0];
+            EXPECT_EQ(request.destination, renderer.GetSkinnedVertexBuffer());
+            EXPECT_EQ(request.poseBuffer, &device.pose);
+            EXPECT_EQ(request.bonesPerVertex, 2);
+            EXPECT_EQ(request.vertexCount, int32_t(mesh.GetVertexCount()));
+            EXPECT_NE(request.boneBuffer, nullptr);
+            EXPECT_TRUE(request.lastThisFrame);
+            EXPECT_EQ(device.CallsOf("UpdateSkinPoseBuffer").size(), 1u);
+        }
+        renderer.BecameInvisible();
+        device.ClearCalls();
     }
 }
