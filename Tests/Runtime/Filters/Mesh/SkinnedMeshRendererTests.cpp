@@ -574,6 +574,8 @@ TEST_F(SkinnedMeshDeviceTest, VisibleRenderersAreSkinnedIntoTheirBufferAndDrawnF
     std::memcpy(moved, bytes->data(), sizeof(moved));
     EXPECT_FLOAT_EQ(moved[0], positions[0].x);
 
+    // No empty slot, so no process-wide default material is made for it.
+    renderer.SetMaterialCount(0);
     const int32_t node = renderer.AddToRenderNodeQueue(queue, -1, -1, 0);
     ASSERT_GE(node, 0);
     EXPECT_EQ(queue.nodes[node].nodeType, kRenderNodeSkinnedMeshRenderer);
