@@ -16,7 +16,12 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 
+#include "GLESLevel3Device.h"
 #include "GLESTestSupport.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -43,7 +48,7 @@ void RegisterSkinnedMeshClasses()
     static const ImplementedClass kClasses[] = {
         Abstract<Object>(),        Concrete<EditorExtension>(), Concrete<Component>(),
         Abstract<NamedObject>(),   Concrete<Mesh>(),            Abstract<Renderer>(),
-        Concrete<MeshRenderer>(), Concrete<SkinnedMeshRenderer>(),
+        Concrete<MeshRenderer>(), Concrete<SkinnedMeshRenderer>(), Concrete<Transform>(),
     };
     RegisterClassList(kClasses, std::size(kClasses));
     InitializeClassRegistry();
@@ -170,4 +175,103 @@ TEST_F(SkinnedMeshGLESTest, ABlendShapeAtFullWeightMovesTheDrawnEdge)
     DestroySingleObject(renderer);
     DestroySingleObject(mesh);
     MIREL_DELETE(program, kMemGfxDevice);
+}
+
+namespace
+{
+class SkinnedMeshGPUGLESTest : public GLESLevel3Device
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Settings != nullptr)
+        {
+            SetGlobalManager(kManagerPlayerSettings, m_SavedSettings);
+            MIREL_DELETE(m_Settings, kMemBaseObject);
+        }
+        if (m_SupportSet)
+            GetGraphicsCaps().supportsGPUSkinning = m_SavedSupport;
+        GLESLevel3Device::TearDown();
+    }
+    VertexFormatScope m_VertexFormats;
+    bool m_SavedSupport = false;
+    bool m_SupportSet = false;
+    PlayerSettings* m_Settings = nullptr;
+    Object* m_SavedSettings = nullptr;
+};
+} // namespace
+
+// Bones with no active weight take the device's skinning when it can; what it writes into the
+// renderer's buffer equals the CPU kernels' positions.
+TEST_F(SkinnedMeshGPUGLESTest, GPUPositionsEqualTheCPUOnes)
+{
+    if (Start() == nullptr)
+        GTEST_SKIP() << "no OpenGL ES 3.1 device";
+    if (!GetGraphicsCaps().supportsTransformFeedback)
+        GTEST_SKIP() << "no transform feedback";
+    // The device skins through transform feedback; its caps do not say so themselves.
+    m_SavedSupport = GetGraphicsCaps().supportsGPUSkinning;
+    GetGraphicsCaps().supportsGPUSkinning = true;
+    m_SupportSet = true;
+    m_SavedSettings = GetGlobalManager(kManagerPlayerSettings);
+    m_Settings = MIREL_NEW(PlayerSettings, kMemBaseObject, kMemBaseObject);
+    m_Settings->SetGPUSkinning(true);
+    SetGlobalManager(kManagerPlayerSettings, m_Settings);
+    RegisterSkinnedMeshClasses();
+
+    auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[4] = {{-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}};
+    mesh->SetVertices(corners, 4);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetTriangles(indices, 6, 0, kPrimitiveTriangles, Mesh::kSource16Bit);
+    Matrix4x4f bindPoses[2];
+    bindPoses[0].SetIdentity();
+    bindPoses[1].SetTranslate(Vector3f(0.25f, 0, 0));
+    mesh->SetBindposes(bindPoses, 2);
+    BoneInfluence weights[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        weights[v].weight[0] = 0.75f;
+        weights[v].weight[1] = 0.25f;
+        weights[v].boneIndex[0] = v % 2;
+        weights[v].boneIndex[1] = (v + 1) % 2;
+    }
+    ASSERT_TRUE(mesh->SetBoneWeights(weights, 4));
+    Transform* bones[2];
+    dynamic_array<PPtr<Transform>> references;
+    for (int b = 0; b < 2; ++b)
+    {
+        bones[b] = static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        bones[b]->SetLocalPosition(Vector3f(0.1f * float(b + 1), -0.2f, 0));
+        references.push_back(PPtr<Transform>(bones[b]->GetInstanceID()));
+    }
+    auto* renderer = static_cast<SkinnedMeshRenderer*>(
+        ProduceObject(SkinnedMeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->InitializeAfterLoad(0);
+    renderer->SetSharedMesh(mesh);
+    renderer->SetBones(references);
+    renderer->SetQuality(2);
+    ASSERT_NE(renderer->GetSkinPoseBuffer(), nullptr);
+
+    SkinMeshInfo* cpu = renderer->PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput);
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_FALSE(cpu->onGPU);
+    SkinJob(cpu);
+    const std::vector<uint8_t> expected(renderer->GetCPUSkinOutput().begin(), renderer->GetCPUSkinOutput().end());
+
+    SkinMeshInfo* gpu = renderer->PrepareSkinForRender(kSkinAllowGPU);
+    ASSERT_NE(gpu, nullptr);
+    ASSERT_TRUE(gpu->onGPU);
+    renderer->QueueSkin(gpu, true, *m_Device);
+    const std::vector<uint8_t> bytes = ReadVertexBuffer(renderer->GetSkinnedVertexBuffer(), expected.size());
+    std::vector<float> got(expected.size() / 4), want(expected.size() / 4);
+    std::memcpy(got.data(), bytes.data(), bytes.size());
+    std::memcpy(want.data(), expected.data(), expected.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-4f) << "float " << i;
+
+    DestroySingleObject(renderer);
+    for (Transform* bone : bones)
+        DestroySingleObject(bone);
+    DestroySingleObject(mesh);
 }
