@@ -88,6 +88,7 @@ public:
     bool GetPrepareIOSForRecording() const { return m_PrepareIOSForRecording; }
     bool GetSubmitAnalytics() const { return m_SubmitAnalytics; }
     bool GetGPUSkinning() const { return m_GpuSkinning; }
+    void SetGPUSkinning(bool enabled) { m_GpuSkinning = enabled; }
     int32_t GetRenderingPath() const { return m_RenderingPath; }
     int32_t GetMobileRenderingPath() const { return m_MobileRenderingPath; }
     // The stored choice; renderers ask GetDesiredColorSpace.

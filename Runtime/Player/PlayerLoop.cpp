@@ -21,6 +21,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -393,6 +394,9 @@ void PlayerLoop(bool batchMode, bool performRendering)
         if (!batchMode)
         {
             ScopedTiming timing(s_Counters.renderingNs);
+            // The visible skinned meshes are deformed before any camera draws them.
+            if (GetGfxDevicePtr() != nullptr)
+                UpdateSkinnedMeshes(kSkinPassRender);
             RenderAllDisplays();
         }
         // The end-of-frame calls and the present run even when a frame's drawing was skipped.

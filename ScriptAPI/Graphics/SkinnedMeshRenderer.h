@@ -1,39 +1,42 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Graphics/Mesh.h"
-#include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Graphics/Renderer.h"
 
-// The skinned mesh renderer, as far as scripts set its mesh and the weights of that mesh's blend
-// shapes. It is a plain behaviour until the engine has its native skinned renderer: the weights
-// are kept, one per blend shape of the shared mesh, and nothing draws them yet. A weight never set
-// reads as 0, as does any index past the mesh's blend shapes; setting one outside them is logged
-// and changes nothing. Main thread only.
+// MirelEngine.SkinnedMeshRenderer: the script side of the engine's skinned mesh renderer, which
+// draws its mesh deformed by blend-shape weights and bones. No managed field: the mesh and the
+// weights are the native renderer's, each member one internal call. A weight never set reads as 0,
+// as does any index past the mesh's blend shapes; setting one outside them is logged and changes
+// nothing. Main thread, like every script.
 namespace MirelEngine
 {
 
-class SkinnedMeshRenderer : public MonoBehaviour
+class SkinnedMeshRenderer : public Renderer
 {
-    MIREL_CLASS(SkinnedMeshRenderer, MonoBehaviour, "MirelEngine.Rendering", "SkinnedMeshRenderer")
-    using WeightArray = Mirel::ScriptRuntime::ManagedArray<float>;
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(SkinnedMeshRenderer, Renderer, "MirelEngine", "SkinnedMeshRenderer")
+    SkinnedMeshRenderer() {}
 
-    MIREL_FIELD_F(Ref<Mesh>, m_Mesh, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
-    // By blend-shape index; grown to the mesh's count on the first write.
-    MIREL_FIELD_F(Ref<WeightArray>, m_BlendShapeWeights, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
-
-    Ref<Mesh> get_sharedMesh() { return m_Mesh; }
-    void set_sharedMesh(Ref<Mesh> value) { m_Mesh = value; }
+    Ref<Mesh> get_sharedMesh() { return Ref<Mesh>::FromObject(s_GetSharedMesh(this)); }
+    void set_sharedMesh(Ref<Mesh> value) { s_SetSharedMesh(this, value.Get()); }
     MIREL_METHOD(get_sharedMesh)
     MIREL_METHOD(set_sharedMesh)
 
-    float GetBlendShapeWeight(int32_t index);
-    void SetBlendShapeWeight(int32_t index, float value);
+    float GetBlendShapeWeight(int32_t index) { return s_GetBlendShapeWeight(this, index); }
+    void SetBlendShapeWeight(int32_t index, float value) { s_SetBlendShapeWeight(this, index, value); }
     MIREL_METHOD(GetBlendShapeWeight)
     MIREL_METHOD(SetBlendShapeWeight)
 
 private:
-    int32_t BlendShapeCount();
+    using O = System::Object;
+
+public:
+    MIREL_BOUND_MEMBER(s_GetSharedMesh, O*(O*), "MirelEngine.SkinnedMeshRenderer::get_sharedMesh()");
+    MIREL_BOUND_MEMBER(s_SetSharedMesh, void(O*, O*), "MirelEngine.SkinnedMeshRenderer::set_sharedMesh(MirelEngine.Mesh)");
+    MIREL_BOUND_MEMBER(s_GetBlendShapeWeight, float(O*, int32_t),
+                       "MirelEngine.SkinnedMeshRenderer::GetBlendShapeWeight(System.Int32)");
+    MIREL_BOUND_MEMBER(s_SetBlendShapeWeight, void(O*, int32_t, float),
+                       "MirelEngine.SkinnedMeshRenderer::SetBlendShapeWeight(System.Int32,System.Single)");
 };
 
 } // namespace MirelEngine

@@ -3,14 +3,18 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/Shader.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -156,3 +160,48 @@ TEST_F(ScriptRendererTest, LightmapIndicesOutsideTheStoredRangeAreLoggedAndReadA
 }
 
 } // namespace
+
+TEST(ScriptSkinnedMeshRenderer, WeightsReachTheNativeRendererAndTheStandInIsGone)
+{
+    EXPECT_EQ(FindClassInAssemblies("MirelEngine.Rendering", "SkinnedMeshRenderer"), nullptr);
+    ::GameObject& object = CreateGameObjectFromScript("Skinned");
+    auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f vertex(0, 0, 0);
+    mesh->SetVertices(&vertex, 1);
+    BlendShapeData shapes;
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        shapes.vertices.push_back(BlendShapeVertex());
+        MeshBlendShape frame;
+        frame.firstVertex = i;
+        frame.vertexCount = 1;
+        shapes.shapes.push_back(frame);
+        MeshBlendShapeChannel channel;
+        channel.frameIndex = int32_t(i);
+        channel.frameCount = 1;
+        shapes.channels.push_back(channel);
+        shapes.fullWeights.push_back(100.0f);
+    }
+    ASSERT_TRUE(mesh->SetBlendShapeData(shapes));
+    {
+        Ref<Script::GameObject> scripted = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+        Ref<Script::SkinnedMeshRenderer> skin = scripted->AddComponent<Script::SkinnedMeshRenderer>();
+        ASSERT_FALSE(skin.IsNull());
+        skin->set_sharedMesh(Ref<Script::Mesh>::FromObject(ObjectToScriptingObject(mesh)));
+        EXPECT_EQ(skin->get_sharedMesh().Get(), Ref<Script::Mesh>::FromObject(ObjectToScriptingObject(mesh)).Get());
+        skin->SetBlendShapeWeight(2, 50.0f);
+        LogCapture log;
+        skin->SetBlendShapeWeight(3, 1.0f);
+        skin->SetBlendShapeWeight(-1, 1.0f);
+        EXPECT_TRUE(Contains(log.Text(), "Array index (3) is out of bounds (size=3)"));
+        EXPECT_TRUE(Contains(log.Text(), "Array index (-1) is out of bounds (size=3)"));
+        const std::vector<float> weights = {skin->GetBlendShapeWeight(0), skin->GetBlendShapeWeight(1),
+                                            skin->GetBlendShapeWeight(2), skin->GetBlendShapeWeight(3)};
+        EXPECT_EQ(weights, (std::vector<float> {0, 0, 50, 0}));
+        auto* native = static_cast<::SkinnedMeshRenderer*>(static_cast<::Object*>(skin->EngineObjectGetNativePointer()));
+        EXPECT_EQ(native->GetClassID(), ::SkinnedMeshRenderer::kClassID);
+        EXPECT_EQ(native->GetBlendShapeWeight(2), 50.0f);
+    }
+    DestroyObjectHighLevel(&object);
+    DestroySingleObject(mesh);
+}

@@ -30,6 +30,7 @@
 #include "Runtime/Mono/InternalCalls/iOSBindings.h"
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
 #include "Runtime/Mono/InternalCalls/RendererBindings.h"
+#include "Runtime/Mono/InternalCalls/SkinnedMeshRendererBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
@@ -86,6 +87,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterCameraBindings,
     // The renderers' switches, material slots, bounds, lightmap and static-batch state.
     &RegisterRendererBindings,
+    &RegisterSkinnedMeshRendererBindings,
     &RegisterGUIStyleBindings,
     &RegisterAudioListenerBindings,
     // The meshes' vertices and colours and the filters' meshes.

@@ -84,7 +84,7 @@ protected:
         renderer->set_material(m_Materials.back());
         if (withSkin)
         {
-            m_Skin = AddScript<ME::SkinnedMeshRenderer>(body);
+            m_Skin = body->AddComponent<ME::SkinnedMeshRenderer>();
             m_Skin->set_sharedMesh(MeshWithBlendShapes(3));
         }
         m_Color = AddScript<VehicleDamageColor>(body);

@@ -164,6 +164,7 @@ constexpr ClassID kProducibleClasses[] = {
     153, // ConfigurableJoint
     20, // Camera
     23, // MeshRenderer
+    137, // SkinnedMeshRenderer
     84, // RenderTexture
     95, // Animator
     104, // RenderSettings
