@@ -125,9 +125,8 @@ void CullBoxRange(const CullingParameters& parameters, const AABB* boxes, int32_
 
 void CullBoxList(const CullingParameters& parameters, const AABB* boxes, VisibleIndexList& list)
 {
-    const PackedPlanes* packed = parameters.packedPlanes;
-    const int count = parameters.packedPlaneCount;
-    CompactList(list, [&](int32_t i) { return IntersectAABBPackedPlanes(boxes[i], packed, count); });
+    list.count = CompactAABBListPackedPlanes(boxes, list.indices, list.count, parameters.packedPlanes,
+                                             parameters.packedPlaneCount);
 }
 
 void CullSpheresIntoFlags(const CullingParameters& parameters, const Sphere* spheres, int32_t first, int32_t end,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace
@@ -56,6 +57,39 @@ TEST(CullingFilters, BoxesTouchingAPlaneAreKeptAndOrderHolds)
     SetCullingPlanes(none, nullptr, 0);
     CullBoxRange(none, boxes.data(), 1, 5, range);
     EXPECT_EQ(Kept(range), (std::vector<int32_t> {1, 2, 3, 4}));
+}
+
+TEST(CullingFilters, BoxListKeepsWhatThePlaneAtATimeTestKeeps)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(-15.0f, 15.0f);
+    std::uniform_real_distribution<float> size(0.0f, 4.0f);
+    std::vector<AABB> boxes(2000);
+    for (AABB& box : boxes)
+        box = AABB({coordinate(random), coordinate(random), coordinate(random)}, {size(random), size(random), size(random)});
+    std::vector<Plane> planes = CubePlanes();
+    planes.push_back({{0.6f, 0.8f, 0}, 4});
+    planes.push_back({{0, -0.6f, 0.8f}, 6});
+    planes.push_back({{-0.8f, 0, -0.6f}, 9});
+    // One group, two groups (one and two planes in the second), more than two.
+    for (int32_t count : {1, 4, 5, 6, 9})
+    {
+        SCOPED_TRACE(count);
+        CullingParameters parameters;
+        SetCullingPlanes(parameters, planes.data(), count);
+        std::vector<int32_t> storage(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            storage[i] = int32_t(boxes.size() - 1 - i);
+        VisibleIndexList list {storage.data(), int32_t(storage.size()), int32_t(storage.size())};
+        CullBoxList(parameters, boxes.data(), list);
+        std::vector<int32_t> expected;
+        for (int32_t i = int32_t(boxes.size()) - 1; i >= 0; --i)
+            if (IntersectAABBPlanes(boxes[size_t(i)], planes.data(), count))
+                expected.push_back(i);
+        EXPECT_EQ(Kept(list), expected);
+        EXPECT_GT(expected.size(), 0u);
+        EXPECT_LT(expected.size(), boxes.size());
+    }
 }
 
 TEST(CullingFilters, SpheresSetOrClearTheirBit)
