@@ -68,6 +68,8 @@ public:
     virtual void RenderMultiple(const BatchList& /*list*/, const ShaderChannelBindings& /*bindings*/) {}
     virtual void BecameVisible() { m_IsVisibleInScene = true; }
     virtual void BecameInvisible() { m_IsVisibleInScene = false; }
+    // A camera that sees the renderer is about to draw it: the owner's "OnWillRenderObject".
+    virtual void SendWillRenderObject() {}
     virtual int32_t GetLayer() const = 0;
     // Distance bias for transparent sorting.
     virtual float GetSortingFudge() const { return 0.0f; }

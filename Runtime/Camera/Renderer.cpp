@@ -431,6 +431,11 @@ void Renderer::BecameInvisible()
     InvokeEvent(*this, 1);
 }
 
+void Renderer::SendWillRenderObject()
+{
+    SendMessageToGameObject(kOnWillRenderObject);
+}
+
 int32_t Renderer::GetLayer() const
 {
     const GameObject* gameObject = GetGameObjectPtr();

@@ -44,6 +44,7 @@ public:
     // Visibility: the flag, event 0 or 1 and "OnBecameVisible" / "OnBecameInvisible".
     void BecameVisible() override;
     void BecameInvisible() override;
+    void SendWillRenderObject() override;
     int32_t GetLayer() const override;
     void UpdateTransformInfo() override;
     void SetSceneHandle(int32_t handle) override { m_SceneHandle = handle; }

@@ -178,6 +178,73 @@ bool IntersectAABBPackedPlanes(const AABB& box, const PackedPlanes* packed, int 
     }
 }
 
+namespace
+{
+// One group's lanes held in registers, the absolute normals computed once.
+struct PackedGroupLanes
+{
+    __m128 nx, ny, nz, d, ax, ay, az;
+
+    explicit PackedGroupLanes(const PackedPlanes& group)
+        : nx(_mm_load_ps(group.nx)), ny(_mm_load_ps(group.ny)), nz(_mm_load_ps(group.nz)), d(_mm_load_ps(group.d)),
+          ax(AbsLanes(nx)), ay(AbsLanes(ny)), az(AbsLanes(nz))
+    {
+    }
+
+    // The sums of PackedBoxReach in the same order, so the answers are the same to the bit.
+    __m128 Reach(__m128 cx, __m128 cy, __m128 cz, __m128 ex, __m128 ey, __m128 ez) const
+    {
+        __m128 reach = _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy));
+        reach = _mm_add_ps(reach, _mm_mul_ps(nz, cz));
+        reach = _mm_add_ps(reach, d);
+        reach = _mm_add_ps(reach, _mm_mul_ps(ax, ex));
+        reach = _mm_add_ps(reach, _mm_mul_ps(ay, ey));
+        return _mm_add_ps(reach, _mm_mul_ps(az, ez));
+    }
+};
+} // namespace
+
+int CompactAABBListPackedPlanes(const AABB* boxes, int32_t* indices, int count, const PackedPlanes* packed,
+                                int planeCount)
+{
+    const int groups = planeCount > 0 ? (planeCount + 3) >> 2 : 0;
+    if (groups == 0)
+        return count;
+    int kept = 0;
+    if (groups > 2)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const int32_t index = indices[i];
+            indices[kept] = index;
+            kept += IntersectAABBPackedPlanes(boxes[index], packed, planeCount) ? 1 : 0;
+        }
+        return kept;
+    }
+    // One or two groups: a second group of one is tested twice, which changes no answer.
+    const PackedGroupLanes first(packed[0]);
+    const PackedGroupLanes second(packed[groups - 1]);
+    const __m128 zero = _mm_setzero_ps();
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t index = indices[i];
+        const float* p = reinterpret_cast<const float*>(&boxes[index]);
+        const __m128 low = _mm_loadu_ps(p);
+        const __m128 high = _mm_loadu_ps(p + 2);
+        const __m128 cx = _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 cy = _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 cz = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 ex = _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 ey = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 ez = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 outside = _mm_or_ps(_mm_cmplt_ps(first.Reach(cx, cy, cz, ex, ey, ez), zero),
+                                         _mm_cmplt_ps(second.Reach(cx, cy, cz, ex, ey, ez), zero));
+        indices[kept] = index;
+        kept += _mm_movemask_ps(outside) == 0 ? 1 : 0;
+    }
+    return kept;
+}
+
 bool IntersectSpherePackedPlanes(const Sphere& sphere, const PackedPlanes* packed, int count)
 {
     const __m128 cx = _mm_set1_ps(sphere.center.x);

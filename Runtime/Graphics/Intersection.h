@@ -47,6 +47,11 @@ int PackPlanesForSimd(const Plane* planes, int count, PackedPlanes* out);
 // The same answers as IntersectAABBPlanes, four planes per step; count is the number of planes
 // (rounded up to whole groups).
 bool IntersectAABBPackedPlanes(const AABB& box, const PackedPlanes* packed, int count);
+// The list form of IntersectAABBPackedPlanes: keeps, in order, the indices among indices[0, count)
+// whose box (boxes[index]) is not outside the planes, and returns how many it kept. The same answers;
+// up to eight planes stay in registers across the boxes.
+int CompactAABBListPackedPlanes(const AABB* boxes, int32_t* indices, int count, const PackedPlanes* packed,
+                                int planeCount);
 // False when the centre lies further than the radius on the outer side of any plane.
 bool IntersectSpherePackedPlanes(const Sphere& sphere, const PackedPlanes* packed, int count);
 

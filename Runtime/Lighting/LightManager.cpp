@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/LightManager.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/Light.h"
 
 namespace
@@ -76,9 +77,7 @@ Light* LightManager::FindMainDirectionalLight(bool onlyRelevant) const
             return;
         if (onlyRelevant && !IsLightRelevant(light, 0xFFFFFFFFu))
             return;
-        float score = data.m_Intensity * (0.3f * data.m_Color.r + 0.59f * data.m_Color.g + 0.11f * data.m_Color.b);
-        if (data.m_Shadows.m_Type != 0)
-            score *= 16.0f;
+        const float score = MainLightScore(data);
         if (score > bestScore)
         {
             bestScore = score;

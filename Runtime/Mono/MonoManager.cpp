@@ -4,10 +4,12 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/CullingGroupEvents.h"
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -357,7 +359,10 @@ MonoManager::~MonoManager()
         s_StartedManager = nullptr;
     }
     if (m_HookInstalled)
+    {
         UninstallScriptingStackTraceHook();
+        SetCullingGroupEventSender(nullptr);
+    }
 }
 
 void MonoManager::InitializeAfterLoad(int awakeMode)
@@ -390,6 +395,7 @@ void MonoManager::InitializeAfterLoad(int awakeMode)
     FillCoreScriptingClasses();
     RebuildClassIdTable();
     InstallScriptingStackTraceHook();
+    SetCullingGroupEventSender(&SendCullingGroupEventsToScripts);
     m_HookInstalled = true;
 }
 

@@ -18,6 +18,7 @@ void RegisterMonoTestAssembly(AssemblyImage* image)
     RegisterClass<MonoTestEngine::GameObject>(image);
     RegisterClass<MonoTestEngine::TextAsset>(image);
     RegisterClass<MonoTestEngine::Camera>(image);
+    RegisterClass<MonoTestEngine::CullingGroup>(image);
     RegisterClass<MonoTestEngine::AudioCamera>(image);
     RegisterClass<MonoTestEngine::MonoBehaviour>(image);
     RegisterClass<MonoTestEngine::ScriptableObject>(image);
@@ -66,6 +67,27 @@ void Application::CallLogCallback(Ref<System::String> message, Ref<System::Strin
     std::lock_guard<std::mutex> lock(s_LoggedMutex);
     s_Logged.push_back({Mirel::ScriptRuntime::ToUTF8(message.Get()), Mirel::ScriptRuntime::ToUTF8(stackTrace.Get()),
                         type, isMainThread});
+}
+
+namespace
+{
+std::vector<CullingGroup::Batch> s_Sent;
+} // namespace
+
+void CullingGroup::SendEvents(Ref<CullingGroup> group, System::IntPtr events, int32_t count)
+{
+    Batch batch {group.Get(), {}};
+    const uint8_t* bytes = static_cast<const uint8_t*>(events.value);
+    for (int32_t i = 0; i < count; ++i)
+        batch.events.push_back(std::vector<uint8_t>(bytes + 8 * i, bytes + 8 * (i + 1)));
+    s_Sent.push_back(std::move(batch));
+}
+
+std::vector<CullingGroup::Batch> CullingGroup::TakeSent()
+{
+    std::vector<Batch> sent;
+    sent.swap(s_Sent);
+    return sent;
 }
 
 std::vector<Application::LoggedEntry> Application::TakeLogged()

@@ -122,6 +122,20 @@ public:
     MIREL_METHOD(CallLogCallback)
     static std::vector<LoggedEntry> TakeLogged();
 };
+// Records each batch of culling-group events it is sent.
+class CullingGroup : public System::Object
+{
+    MIREL_CLASS(CullingGroup, System::Object, "MirelEngine", "CullingGroup")
+public:
+    struct Batch
+    {
+        void* target;
+        std::vector<std::vector<uint8_t>> events;
+    };
+    static void SendEvents(Ref<CullingGroup> group, System::IntPtr events, int32_t count);
+    MIREL_METHOD(SendEvents)
+    static std::vector<Batch> TakeSent();
+};
 } // namespace MonoTestEngine
 
 namespace MonoTestGame

@@ -1,0 +1,17 @@
+#pragma once
+
+class Camera;
+class CullResults;
+struct CullingParameters;
+
+// The second half of a camera's cull: the node-culling jobs of the five scene node lists, the
+// visible nodes prepared from their survivors in jobs (lists 0-4 one after another, each in index
+// order), the light culling stage when the parameters ask for it, the scene-nodes-culled hooks,
+// "OnWillRenderObject" (with the renderer scene's changes deferred), the per-renderer-type hooks and
+// the transform snapshots. Returns with everything done but the per-object light lists, whose
+// handle is results.objectLightJob. parameters must stay unchanged until then (usually
+// results.parameters). The results' index lists must be allocated. Main thread.
+void RunSceneCullingPass(const CullingParameters& parameters, Camera& camera, CullResults& results);
+
+// The light culling stage: the camera's active lights (main light first) and local light spheres.
+void CullLightsForCamera(const CullingParameters& parameters, CullResults& results);
