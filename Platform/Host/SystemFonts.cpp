@@ -16,7 +16,8 @@ std::string StringOf(FcPattern* pattern, const char* object)
 }
 
 // Our own configuration rather than fontconfig's process-wide one, so that it is released at exit
-// (the process-wide one never is).
+// (the process-wide one never is), together with the library's own caches (default languages and
+// the like), which only FcFini frees.
 struct FontConfiguration
 {
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -24,6 +25,7 @@ struct FontConfiguration
     {
         if (config != nullptr)
             FcConfigDestroy(config);
+        FcFini();
     }
 };
 

@@ -194,6 +194,7 @@ TEST_F(LevelSetupTest, HidesTheGuidesAndFindsAndDeactivatesThePlatformSwitch)
 
     // On this platform (the phone player) the flag is not inverted.
     Ref<ME::Material> own = platformRenderer->get_material();
+    m_Materials.push_back(own);
     m_Controller->SetPlatformMaterialFlag(true);
     EXPECT_EQ(own->GetFloat(Text(BuildingController::kPlatformFlagProperty)), 1.0f);
     m_Controller->SetPlatformMaterialFlag(false);
@@ -254,7 +255,9 @@ TEST_F(LevelSetupTest, TheMainCameraGivesTheGridPointTheNearPlaneAndThePlatformS
     FrameworkTest::TakeLog();
     m_Controller->FrameUpdate();
     ASSERT_EQ(camera->get_actualRenderingPath(), 1);
-    EXPECT_EQ(renderer->get_material()->GetFloat(Text(BuildingController::kPlatformFlagProperty)), 1.0f);
+    // The renderer's own instance, made by the switch, goes with the test's materials.
+    m_Materials.push_back(renderer->get_material());
+    EXPECT_EQ(m_Materials.back()->GetFloat(Text(BuildingController::kPlatformFlagProperty)), 1.0f);
     EXPECT_EQ(FrameworkTest::TakeLog(), "");
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/SceneCullingJobs.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RendererTestSupport.h"
@@ -95,6 +96,8 @@ protected:
         GetGlobalCallbacks().visibleRenderers[kRendererSprite].Unregister(&RecordType);
         for (GameObject* object : m_Objects)
             DestroyObjectHighLevel(object);
+        // The deferred paths' check makes the internal default material.
+        DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
     }
 
     // Culls the lists against the cube of the given half size.
