@@ -3,9 +3,11 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator.h"
@@ -56,6 +58,13 @@ int32_t Font_get_fontSize(ManagedObject* self)
     return SelfFont(self).GetFontSize();
 }
 
+// The font's glyph texture was rebuilt: its script class is told by name, when scripts run.
+void NotifyScriptsOfRebuiltTexture(Font& font)
+{
+    if (MethodRecord* method = GetCommonScriptingClasses().font_InvokeTextureRebuilt_Internal)
+        InvokeStaticMethodWithObject(method, &font);
+}
+
 // --- TextGenerator ---
 
 void TextGenerator_Init(ManagedObject* self)
@@ -75,7 +84,7 @@ uint8_t ColorChannel(float value)
     return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-int32_t TextGenerator_Populate(ManagedObject* self, ManagedString* text, ManagedObject* font, const ColorRGBAf* color,
+int32_t TextGenerator_Populate(ManagedObject* self, ManagedString* text, ManagedObject* font, ColorRGBAf* color,
                                int32_t fontSize, float scaleFactor, float lineSpacing, int32_t fontStyle,
                                int32_t richText, int32_t bestFit, int32_t bestFitMinSize, int32_t bestFitMaxSize,
                                int32_t verticalOverflow, int32_t horizontalOverflow, int32_t refitExtents,
@@ -142,10 +151,18 @@ void CopyIntoList(ManagedObject* self, ManagedObject* list, std::vector<Element>
     if (list == nullptr)
         RaiseArgumentException("%s", "The results list cannot be null");
     const std::vector<Element>& elements = Record(self).*array;
-    const int32_t count = int32_t(elements.size());
+    RuntimeClass* elementClass = FindClassInAssemblies("MirelEngine", className);
+    // Bytes of the element are written into the backing array: only a list of the element class
+    // may receive them.
+    if (!IsScriptingGenericList(ScriptingObjectGetClass(list)))
+        RaiseArgumentException("The results list is not a list of %s", className);
     ScriptingListFields* fields = GetScriptingListFields(list);
+    if (fields->items != nullptr &&
+        ScriptingObjectGetClass(reinterpret_cast<ManagedObject*>(fields->items)) != ScriptingArrayClassOf(elementClass, 1))
+        RaiseArgumentException("The results list is not a list of %s", className);
+    const int32_t count = int32_t(elements.size());
     if (fields->items == nullptr || GetScriptingArrayLength(fields->items) < count)
-        fields->items = ScriptingArrayNew(FindClassInAssemblies("MirelEngine", className), sizeof(Element), count);
+        fields->items = ScriptingArrayNew(elementClass, sizeof(Element), count);
     if (count != 0)
         std::memcpy(ScriptingArrayElementPtr(fields->items, 0, sizeof(Element)), elements.data(),
                     size_t(count) * sizeof(Element));
@@ -171,6 +188,7 @@ void TextGenerator_GetLinesInternal(ManagedObject* self, ManagedObject* list)
 
 void RegisterTextBindings()
 {
+    TextRenderingPrivate::SetFontTextureRebuiltHandler(&NotifyScriptsOfRebuiltTexture);
     RegisterInternalCall("MirelEngine.Font::get_material()", &Font_get_material);
     RegisterInternalCall("MirelEngine.Font::HasCharacter(System.Char)", &Font_HasCharacter);
     RegisterInternalCall("MirelEngine.Font::get_dynamic()", &Font_get_dynamic);
