@@ -221,6 +221,20 @@ TEST_F(ScriptTextTest, PopulateFillsTheListsFromTheRecordAndCountsVisibleCharact
     EXPECT_EQ(vertices->Count(), 4);
 }
 
+// The colour reaches the vertices as bytes: each channel clamped to [0, 1], then x 255 rounded.
+TEST_F(ScriptTextTest, TheColourIsClampedAndRoundedToBytes)
+{
+    Ref<Script::TextGenerator> generator = SR::New<Script::TextGenerator>();
+    Script::TextGenerationSettings settings = Settings(m_Dynamic);
+    settings.color = Script::Color{2.0f, -1.0f, 0.5f, 0.2f};
+    ASSERT_TRUE(generator->Populate(Str("A"), settings));
+    const Script::Color32 color = generator->get_vertexList()->begin()[0].color;
+    EXPECT_EQ(int(color.r), 255);
+    EXPECT_EQ(int(color.g), 0);
+    EXPECT_EQ(int(color.b), 128);
+    EXPECT_EQ(int(color.a), 51);
+}
+
 TEST_F(ScriptTextTest, EqualTextAndSettingsReuseTheLastResultWithoutNativeWork)
 {
     Ref<Script::TextGenerator> generator = SR::New<Script::TextGenerator>();
