@@ -35,6 +35,7 @@
 #include "ScriptAPI/Events/PersistentListener.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Text/TextGenerator.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
@@ -141,6 +142,17 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<FilterMode>(image);
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
     RegisterClass<Texture>(image);
+    // Fonts, the text enumerations and records, and the text generator.
+    RegisterClass<Font>(image);
+    Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TextAnchor>(image);
+    Mirel::ScriptRuntime::RegisterEnum<HorizontalOverflowMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<VerticalOverflowMode>(image);
+    RegisterClass<UIVertex>(image);
+    RegisterClass<UICharInfo>(image);
+    RegisterClass<UILineInfo>(image);
+    RegisterClass<TextGenerationSettings>(image);
+    RegisterClass<TextGenerator>(image);
     RegisterClass<CanvasGroup>(image);
 
     // Coroutines: the yield classes, the handle and the native side's entry.

@@ -48,6 +48,7 @@
     X(hostData, Class, "MirelEngine", "HostData", nullptr, kRequired) \
     X(imageEffectOpaque, Class, "MirelEngine", "ImageEffectOpaque", nullptr, kOptional) \
     X(imageEffectTransformsToLDR, Class, "MirelEngine", "ImageEffectTransformsToLDR", nullptr, kOptional) \
+    X(font_InvokeTextureRebuilt_Internal, Method, "MirelEngine", "Font", "InvokeTextureRebuilt_Internal", kOptional) \
     X(adBannerView, Class, "MirelEngine.iOS", "ADBannerView", nullptr, kRequired) \
     X(adBannerView_FireBannerFailedToLoad, Method, "MirelEngine.iOS", "ADBannerView", "FireBannerFailedToLoad", kRequired) \
     X(adBannerView_FireBannerWasClicked, Method, "MirelEngine.iOS", "ADBannerView", "FireBannerWasClicked", kRequired) \

@@ -35,6 +35,7 @@
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
 #include "Runtime/Mono/InternalCalls/TextureBindings.h"
+#include "Runtime/Mono/InternalCalls/TextBindings.h"
 #include "Runtime/Mono/InternalCalls/CanvasBindings.h"
 #include "Runtime/Mono/InternalCalls/ShaderBindings.h"
 #include "Runtime/Mono/InternalCalls/MaterialBindings.h"
@@ -93,6 +94,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
     &RegisterTextureBindings,
+    // Fonts and the script text generators.
+    &RegisterTextBindings,
     &RegisterCanvasBindings,
     // Shaders by name and the global keywords; the materials' properties, passes and constructors.
     &RegisterShaderBindings,
