@@ -19,19 +19,6 @@ int32_t ClampSubMesh(uint32_t count, int32_t index)
     const uint32_t last = count == 0 ? 0 : count - 1;
     return int32_t(std::min(uint32_t(index), last));
 }
-
-void DrawNodeBatch(const RenderNodeQueue& queue, const BatchList& list, const ShaderChannelBindings& bindings)
-{
-    DrawMeshBatchFromNodes(queue, list, bindings, false);
-}
-
-void DrawList(const BatchList& list, const ShaderChannelBindings& bindings)
-{
-    DrawMeshBatch(list, bindings, false);
-}
-
-const MeshRendererDrawing kDrawing = {&DrawMeshRenderNode, &DrawNodeBatch, &CleanupMeshRenderNode, &DrawList,
-                                      &DrawMeshSubset};
 } // namespace
 
 void DrawMeshSubset(const ShaderChannelBindings& bindings, Mesh& mesh, int32_t subMeshIndex, Mesh* additional)
@@ -62,20 +49,15 @@ void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const 
     DrawPreparedSubMesh(buffers, *data->mesh, bindings, subMesh);
 }
 
+void DrawMeshNodeBatch(const RenderNodeQueue& queue, const BatchList& list, const ShaderChannelBindings& bindings)
+{
+    DrawMeshBatchFromNodes(queue, list, bindings, false);
+}
+
 void CleanupMeshRenderNode(RenderNodeQueue& queue, uint32_t nodeIndex)
 {
     if (nodeIndex >= queue.count)
         return;
     if (MeshRenderData* data = queue.GetMeshData(queue.nodes[nodeIndex]))
         data->Release();
-}
-
-void InstallMeshRendererDrawing()
-{
-    SetMeshRendererDrawing(&kDrawing);
-}
-
-void UninstallMeshRendererDrawing()
-{
-    SetMeshRendererDrawing(nullptr);
 }

@@ -54,9 +54,8 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
 int32_t MeshIntermediateRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listIndex, int32_t sceneIndex,
                                                        int32_t tagID)
 {
-    // Drawn as mesh renderers draw: without their drawing installed there is nothing to draw with.
-    const MeshRendererDrawing* drawing = GetMeshRendererDrawing();
-    if (m_Mesh == nullptr || drawing == nullptr || m_Mesh->GetSharedRenderingData() == nullptr)
+    // Drawn as mesh renderers draw.
+    if (m_Mesh == nullptr || m_Mesh->GetSharedRenderingData() == nullptr)
         return -1;
     if ((m_Mesh->GetStateFlags() & (Mesh::kVerticesChanged | Mesh::kIndicesChanged)) != 0)
         m_Mesh->UploadToDevice();
@@ -69,9 +68,9 @@ int32_t MeshIntermediateRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, i
     node.customDataOffset = int32_t(offset);
     MeshRenderData* data = new (queue.GetExtra<MeshRenderData>(offset)) MeshRenderData();
     FillMeshRenderData(*data, *m_Mesh, nullptr, m_Mesh->GetInstanceID(), nullptr);
-    node.renderCallback = drawing->drawNode;
-    node.renderBatchCallback = drawing->drawNodeBatch;
-    node.cleanupCallback = drawing->cleanupNode;
+    node.renderCallback = &DrawMeshRenderNode;
+    node.renderBatchCallback = &DrawMeshNodeBatch;
+    node.cleanupCallback = &CleanupMeshRenderNode;
     return nodeIndex;
 }
 

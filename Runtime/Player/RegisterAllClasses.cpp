@@ -35,7 +35,6 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Lighting/Light.h"
@@ -141,18 +140,6 @@ void CleanupGraphicsSettingsClass()
     DestroyRendererScene();
 }
 
-// Mesh renderers draw through the batch code above their library, handed over with their class.
-void InitializeMeshRendererClass()
-{
-    MeshRenderer::InitializeClass();
-    InstallMeshRendererDrawing();
-}
-
-void CleanupMeshRendererClass()
-{
-    UninstallMeshRendererDrawing();
-}
-
 // Every listed class whose C++ type the engine has, from every layer.
 const ImplementedClass kImplementedClasses[] = {
     Abstract<Object>(),
@@ -210,7 +197,7 @@ const ImplementedClass kImplementedClasses[] = {
     // Cameras, render settings, lights and animators.
     Concrete<Camera>(),
     Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
-    Concrete<MeshRenderer>(&InitializeMeshRendererClass, &CleanupMeshRendererClass),
+    Concrete<MeshRenderer>(&MeshRenderer::InitializeClass),
     Concrete<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, &SkinnedMeshRenderer::CleanupClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),

@@ -8,7 +8,9 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
+#include "Runtime/MeshBatch/MeshBatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +22,6 @@ namespace
 {
 constexpr AABB kZeroBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
-const MeshRendererDrawing* s_Drawing = nullptr;
 std::atomic<bool> s_StreamOverflowLogged {false};
 
 Mesh* ResolveMesh(PPtr<Mesh> reference)
@@ -97,16 +98,6 @@ bool MeshRenderData::PrepareDrawBuffers(uint32_t requested, MeshBuffers& out, ui
         FinishMeshDrawRecord(out, requested);
     ReportDroppedStreams(out);
     return out.indexBuffer != nullptr || out.streamCount > 0;
-}
-
-void SetMeshRendererDrawing(const MeshRendererDrawing* drawing)
-{
-    s_Drawing = drawing;
-}
-
-const MeshRendererDrawing* GetMeshRendererDrawing()
-{
-    return s_Drawing;
 }
 
 // --- The component ---
@@ -257,7 +248,7 @@ int32_t MeshRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listI
                                            int32_t tagID)
 {
     Mesh* mesh = m_CachedMesh;
-    if (mesh == nullptr || s_Drawing == nullptr || mesh->GetSharedRenderingData() == nullptr)
+    if (mesh == nullptr || mesh->GetSharedRenderingData() == nullptr)
         return -1;
     if ((mesh->GetStateFlags() & (Mesh::kVerticesChanged | Mesh::kIndicesChanged)) != 0)
         mesh->UploadToDevice();
@@ -276,23 +267,22 @@ int32_t MeshRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listI
     if (additional != nullptr && (additional->GetStateFlags() & (Mesh::kVerticesChanged | Mesh::kIndicesChanged)) != 0)
         additional->UploadToDevice();
     FillMeshRenderData(*data, *mesh, additional, GetInstanceID(), nullptr);
-    node.renderCallback = s_Drawing->drawNode;
-    node.renderBatchCallback = s_Drawing->drawNodeBatch;
-    node.cleanupCallback = s_Drawing->cleanupNode;
+    node.renderCallback = &DrawMeshRenderNode;
+    node.renderBatchCallback = &DrawMeshNodeBatch;
+    node.cleanupCallback = &CleanupMeshRenderNode;
     return index;
 }
 
 void MeshRenderer::Render(int32_t subsetIndex, const ShaderChannelBindings& bindings)
 {
-    if (m_CachedMesh == nullptr || s_Drawing == nullptr || s_Drawing->drawSubset == nullptr)
+    if (m_CachedMesh == nullptr)
         return;
     if (GetCustomProperties() != nullptr)
         GetGfxDevice().SetShaderProperties(*GetCustomProperties());
-    s_Drawing->drawSubset(bindings, *m_CachedMesh, subsetIndex, GetAdditionalVertexStreams());
+    DrawMeshSubset(bindings, *m_CachedMesh, subsetIndex, GetAdditionalVertexStreams());
 }
 
 void MeshRenderer::RenderMultiple(const BatchList& list, const ShaderChannelBindings& bindings)
 {
-    if (s_Drawing != nullptr && s_Drawing->drawList != nullptr)
-        s_Drawing->drawList(list, bindings);
+    DrawMeshBatch(list, bindings, false);
 }

@@ -63,23 +63,6 @@ struct MeshRenderData
 void FillMeshRenderData(MeshRenderData& record, Mesh& mesh, Mesh* additional, InstanceID instanceID,
                         GfxBuffer* replacementBuffer);
 
-// The drawing a mesh renderer gives its nodes and batch lists. It lives with the batch code, above
-// this library, which installs it at start-up (InstallMeshRendererDrawing); until then a mesh
-// renderer adds no node and draws nothing.
-struct MeshRendererDrawing
-{
-    RenderNodeDrawFunction drawNode = nullptr;
-    RenderNodeBatchFunction drawNodeBatch = nullptr;
-    RenderNodeCleanupFunction cleanupNode = nullptr;
-    // The list form of the batched draw.
-    void (*drawList)(const BatchList& list, const ShaderChannelBindings& bindings) = nullptr;
-    // One sub-mesh of a mesh with the active pass.
-    void (*drawSubset)(const ShaderChannelBindings& bindings, Mesh& mesh, int32_t subset, Mesh* additional) = nullptr;
-};
-// Null uninstalls.
-void SetMeshRendererDrawing(const MeshRendererDrawing* drawing);
-const MeshRendererDrawing* GetMeshRendererDrawing();
-
 class MeshRenderer : public Renderer
 {
     MIREL_DECLARE_OBJECT_CLASS(MeshRenderer, Renderer, 23)

@@ -10,6 +10,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -824,8 +825,7 @@ int32_t SkinnedMeshRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_
                                                   int32_t tagID)
 {
     Mesh* mesh = m_CachedMesh;
-    const MeshRendererDrawing* drawing = GetMeshRendererDrawing();
-    if (mesh == nullptr || drawing == nullptr)
+    if (mesh == nullptr)
         return -1;
     if ((mesh->GetStateFlags() & (Mesh::kVerticesChanged | Mesh::kIndicesChanged)) != 0)
         mesh->UploadToDevice();
@@ -845,9 +845,9 @@ int32_t SkinnedMeshRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_
     node.customDataOffset = int32_t(offset);
     MeshRenderData* data = new (queue.GetExtra<MeshRenderData>(offset)) MeshRenderData();
     FillMeshRenderData(*data, *mesh, nullptr, GetInstanceID(), m_SkinnedVertexBuffer);
-    node.renderCallback = drawing->drawNode;
+    node.renderCallback = &DrawMeshRenderNode;
     node.renderBatchCallback = nullptr;
-    node.cleanupCallback = drawing->cleanupNode;
+    node.cleanupCallback = &CleanupMeshRenderNode;
     return index;
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
@@ -137,11 +138,9 @@ TEST_F(MeshIntermediateRendererTest, AMeshDestroyedBeforeCullingGivesNoNode)
     EXPECT_EQ(data->rendering, mesh.GetSharedRenderingData());
     EXPECT_EQ(data->instanceID, mesh.GetInstanceID());
     EXPECT_EQ(data->rendering->GetRefCount(), 2);
-    const MeshRendererDrawing* drawing = GetMeshRendererDrawing();
-    ASSERT_NE(drawing, nullptr);
-    EXPECT_EQ(node.renderCallback, drawing->drawNode);
-    EXPECT_EQ(node.renderBatchCallback, drawing->drawNodeBatch);
-    EXPECT_EQ(node.cleanupCallback, drawing->cleanupNode);
+    EXPECT_EQ(node.renderCallback, &DrawMeshRenderNode);
+    EXPECT_EQ(node.renderBatchCallback, &DrawMeshNodeBatch);
+    EXPECT_EQ(node.cleanupCallback, &CleanupMeshRenderNode);
 
     // Bounds changes keep the renderer; the mesh going leaves it with nothing.
     mesh.RecalculateBounds();

@@ -13,7 +13,6 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -66,7 +65,7 @@ protected:
                 Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
                 Concrete<Mesh>(),
                 Abstract<Renderer>(),
-                Concrete<MeshRenderer>(&InstallMeshRendererDrawing, &UninstallMeshRendererDrawing),
+                Concrete<MeshRenderer>(),
             };
             RegisterClassList(kClasses, std::size(kClasses));
             InitializeClassRegistry();

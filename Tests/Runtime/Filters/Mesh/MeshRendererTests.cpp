@@ -32,7 +32,7 @@ constexpr uint32_t kTangent = 1u << kShaderChannelTangent;
 // What the device of these tests defaults, as the OpenGL ES device does: normals, colours, tangents.
 constexpr int32_t kDeviceDefaults = int32_t(kNormal | kColor | kTangent);
 
-// Mesh renderers on the recording device, with the drawing the class list installs.
+// Mesh renderers on the recording device.
 class MeshRendererTest : public MeshTest
 {
 protected:

@@ -14,7 +14,6 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 
 #include "GLESLevel3Device.h"
 #include "GLESTestSupport.h"
@@ -67,7 +66,6 @@ protected:
             SetGfxDevice(nullptr);
             MIREL_DELETE(m_Device, kMemGfxDevice);
         }
-        UninstallMeshRendererDrawing();
         HeadlessGLES::TearDown();
     }
 
@@ -116,7 +114,6 @@ TEST_F(SkinnedMeshGLESTest, ABlendShapeAtFullWeightMovesTheDrawnEdge)
     m_Device->SetShadersThreadable(programs, parameters, buffers);
 
     RegisterSkinnedMeshClasses();
-    InstallMeshRendererDrawing();
     auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     const Vector3f corners[4] = {{-0.75f, -0.5f, 0.5f}, {-0.25f, -0.5f, 0.5f}, {-0.25f, 0.5f, 0.5f}, {-0.75f, 0.5f, 0.5f}};
     mesh->SetVertices(corners, 4);
