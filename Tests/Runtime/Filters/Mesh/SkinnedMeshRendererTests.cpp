@@ -782,10 +782,19 @@ TEST_F(AnimatorBindingTest, BonesBindToTheAnimatorsSkeletonAndSkinWithItsMatrice
         const auto* out = reinterpret_cast<const float*>(renderer.GetCPUSkinOutput().data());
         EXPECT_FLOAT_EQ(out[0], before[0].x + 3.0f);
 
-        // A bound renderer is not bound again.
+        // A bound renderer is not bound again, unless its mesh has since changed its bind poses.
         m_Animation.boundAnimators.clear();
         FreeSkinMeshInfo(renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput));
         EXPECT_TRUE(m_Animation.boundAnimators.empty());
+        const Matrix4x4f three[3] = {Matrix4x4f::Identity(), Matrix4x4f::Identity(), Matrix4x4f::Identity()};
+        renderer.GetCachedMesh()->SetBindposes(three, 3);
+        renderer.GetCachedMesh()->GetBoneNameHashes().push_back(33);
+        info = renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->boneCount, 3);
+        ASSERT_EQ(renderer.GetSkeletonIndices().size(), 3u);
+        EXPECT_EQ(renderer.GetSkeletonIndices()[2], 1);
+        FreeSkinMeshInfo(info);
     }
 }
 
