@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+class Component;
+class Matrix4x4f;
 class Object;
+class SharedMeshData;
 
 // A property an animation curve is bound to; the animation system fills it, a binding reads the
 // target object from it.
@@ -59,6 +62,20 @@ protected:
     ~IAnimationBinding() = default;
 };
 
+// One skinned renderer's matrices from an animator's current pose: for each of count skeleton
+// nodes, with mesh data its bind pose applied and the result relative to the root node (skin
+// matrices), or without mesh data the node's world matrix (world space set).
+struct SkinMatrixJobData
+{
+    Component* animator = nullptr;
+    const uint16_t* skeletonIndices = nullptr;
+    uint16_t rootIndex = 0;
+    int32_t count = 0;
+    const SharedMeshData* meshData = nullptr;
+    bool worldSpace = false;
+    Matrix4x4f* outMatrices = nullptr;
+};
+
 // What other modules ask of the animation module through its slot (GetAnimationModule). Main
 // thread.
 class IAnimation
@@ -66,6 +83,22 @@ class IAnimation
 public:
     // Stores the binding at that index for the class id; the module does not own it.
     virtual void RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding) = 0;
+    // Finds the skeleton node of each bone name hash in the animator's skeleton; false (the
+    // indices out undefined) when the animator has no skeleton or one hash names no node.
+    virtual bool BindSkeleton(Component& animator, const uint32_t* nameHashes, size_t count, uint16_t* outIndices)
+    {
+        (void)animator;
+        (void)nameHashes;
+        (void)count;
+        (void)outIndices;
+        return false;
+    }
+    // Writes the job's count matrices from the animator's pose; false when it has none.
+    virtual bool ComputeSkinMatrices(const SkinMatrixJobData& job)
+    {
+        (void)job;
+        return false;
+    }
 
 protected:
     ~IAnimation() = default;

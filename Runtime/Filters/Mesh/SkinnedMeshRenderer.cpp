@@ -1,5 +1,6 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 
+#include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -15,7 +16,10 @@
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Modules/IAnimation.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Hash.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,6 +105,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label)
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
     WaitForSkin();
+    ClearAnimatorBinding();
     UnlinkSkinList();
 }
 
@@ -165,6 +170,7 @@ void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
     m_MeshNode.Unlink();
     UnlinkSkinList();
+    ClearAnimatorBinding();
     ReleaseDeviceObjects();
     Super::CleanupBeforeDestroy();
 }
@@ -187,6 +193,7 @@ void SkinnedMeshRenderer::DeactivateComponent(uint32_t deactivationMode)
 {
     Super::DeactivateComponent(deactivationMode);
     UnlinkSkinList();
+    ClearAnimatorBinding();
 }
 
 bool SkinnedMeshRenderer::IsActiveAndEnabled() const
@@ -221,6 +228,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
             mesh->AddUser(m_MeshNode);
     }
     m_BlendShapeChannelCount = mesh != nullptr ? int32_t(mesh->GetBlendShapeData().channels.size()) : 0;
+    ClearAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::OnMeshDeleted(Object& receiver, int32_t, MessagePayload&)
@@ -235,6 +243,8 @@ void SkinnedMeshRenderer::OnMeshChanged(Object&, int32_t, MessagePayload&) {}
 void SkinnedMeshRenderer::SetBones(const dynamic_array<PPtr<Transform>>& bones)
 {
     m_Bones = bones;
+    if (!m_Bones.empty())
+        ClearAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::SetRootBone(Transform* root)
@@ -291,6 +301,7 @@ constexpr ClassID kAnimatorClassID = 95;
 
 bool SkinnedMeshRenderer::BindToAnimator()
 {
+    ClearAnimatorBinding();
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr)
         return false;
@@ -299,15 +310,68 @@ bool SkinnedMeshRenderer::BindToAnimator()
         LogObjectError("Bones do not match bindpose.", *this);
         return false;
     }
+    Transform* own = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetTransformPtr() : nullptr;
     Component* animator = nullptr;
-    for (Transform* t = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetTransformPtr() : nullptr;
-         t != nullptr && animator == nullptr; t = t->GetParent())
+    Transform* animatorTransform = nullptr;
+    for (Transform* t = own; t != nullptr && animator == nullptr; t = t->GetParent())
         if (GameObject* owner = t->GetGameObjectPtr())
+        {
             animator = owner->QueryComponentByClassId(kAnimatorClassID);
-    // The animation module binds bones to an animator's skeleton; the player has none, so a renderer
-    // without "m_Bones" stays unbound and is skinned by its blend shapes alone.
-    (void)animator;
-    return false;
+            animatorTransform = t;
+        }
+    IAnimation* animation = GetAnimationModule();
+    if (animator == nullptr || animation == nullptr)
+        return false;
+
+    uint16_t rootIndex = 0;
+    if (animatorTransform != own)
+    {
+        uint32_t rootHash = mesh->GetRootBoneNameHash();
+        if (rootHash == 0)
+        {
+            const core::string path = own->CalculateTransformPath(animatorTransform);
+            rootHash = CRC32Finish(CRC32Update(CRC32Init(), path.c_str(), path.size()));
+        }
+        if (!animation->BindSkeleton(*animator, &rootHash, 1, &rootIndex))
+            return false;
+    }
+    const dynamic_array<uint32_t>& hashes = mesh->GetBoneNameHashes();
+    m_SkeletonIndices.resize(hashes.size());
+    if (!animation->BindSkeleton(*animator, hashes.data(), hashes.size(), m_SkeletonIndices.data()))
+    {
+        m_SkeletonIndices = dynamic_array<uint16_t>();
+        return false;
+    }
+    m_SkeletonRootIndex = rootIndex;
+    m_BoundAnimator = animator;
+    AddEvent(*animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    return true;
+}
+
+bool SkinnedMeshRenderer::EnsureAnimatorBinding()
+{
+    // A mesh edited in place may have changed its bind poses since the binding was made.
+    if (m_BoundAnimator != nullptr && m_CachedMesh != nullptr &&
+        m_SkeletonIndices.size() == m_CachedMesh->GetBindposes().size())
+        return true;
+    return BindToAnimator();
+}
+
+void SkinnedMeshRenderer::ClearAnimatorBinding()
+{
+    if (m_BoundAnimator == nullptr)
+        return;
+    RemoveEvent(*m_BoundAnimator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    m_SkeletonIndices = dynamic_array<uint16_t>();
+    m_SkeletonRootIndex = 0;
+    m_BoundAnimator = nullptr;
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object*, uint32_t eventKind)
+{
+    // An animator that clears its bindings, or goes away, leaves the renderer to bind again later.
+    if (eventKind == kObjectEventAnimatorClearing || eventKind == kObjectEventWillDestroy)
+        static_cast<SkinnedMeshRenderer*>(userData)->ClearAnimatorBinding();
 }
 
 // --- Skin list ---
@@ -395,8 +459,22 @@ int32_t SkinnedMeshRenderer::BonesPerVertex() const
     return settings != nullptr ? settings->GetCurrent().blendWeights : 1;
 }
 
-bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, size_t count) const
+bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, size_t count)
 {
+    if (m_Bones.empty() && count > 0 && m_CachedMesh != nullptr && !m_CachedMesh->GetBindposes().empty())
+    {
+        IAnimation* animation = GetAnimationModule();
+        if (!EnsureAnimatorBinding() || animation == nullptr || count > m_SkeletonIndices.size())
+            return false;
+        SkinMatrixJobData job;
+        job.animator = m_BoundAnimator;
+        job.skeletonIndices = m_SkeletonIndices.data();
+        job.rootIndex = m_SkeletonRootIndex;
+        job.count = int32_t(count);
+        job.worldSpace = true;
+        job.outMatrices = out;
+        return animation->ComputeSkinMatrices(job);
+    }
     if (count > m_Bones.size())
         return false;
     bool found = false;
@@ -414,7 +492,7 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, size_t count) co
     return found;
 }
 
-bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& rootInverse, Matrix4x4f* out) const
+bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& rootInverse, Matrix4x4f* out)
 {
     const dynamic_array<Matrix4x4f>& bindPoses = m_CachedMesh->GetBindposes();
     if (!GetBoneWorldMatrices(out, bindPoses.size()))
@@ -587,7 +665,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
 
     bool boneSkinning = bones > 0 && data.boneWeights.size() == vertexCount;
     if (boneSkinning && m_Bones.empty())
-        boneSkinning = BindToAnimator();
+        boneSkinning = EnsureAnimatorBinding();
     if (!boneSkinning)
         bones = 0;
     if (bones > 0 && !InfluencesWithin(data.boneWeights, bones))
@@ -615,7 +693,23 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
         info->influences = mesh->GetBoneWeightsForInfluences(bonesPerVertex);
         Transform* root = GetActualRootBone();
         const Matrix4x4f inverse = root != nullptr ? root->GetWorldToLocalMatrixNoScale() : Matrix4x4f::Identity();
-        if (info->influences == nullptr || !CalculateSkinMatrices(inverse, info->skinMatrices))
+        bool matrices = false;
+        if (info->influences != nullptr && m_Bones.empty())
+        {
+            // Bound to an animator: the animation module computes them from its pose.
+            IAnimation* animation = GetAnimationModule();
+            SkinMatrixJobData job;
+            job.animator = m_BoundAnimator;
+            job.skeletonIndices = m_SkeletonIndices.data();
+            job.rootIndex = m_SkeletonRootIndex;
+            job.count = bones;
+            job.meshData = &data;
+            job.outMatrices = info->skinMatrices;
+            matrices = animation != nullptr && animation->ComputeSkinMatrices(job);
+        }
+        else if (info->influences != nullptr)
+            matrices = CalculateSkinMatrices(inverse, info->skinMatrices);
+        if (!matrices)
         {
             FreeSkinMeshInfo(info);
             return nullptr;
@@ -688,7 +782,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinForParticles(const Matrix4x4f& mat
         return nullptr;
     const SharedMeshData& data = mesh->GetSharedData();
     const int32_t bones = int32_t(data.bindPoses.size());
-    if (bones == 0 || m_Bones.empty() || data.boneWeights.size() != data.vertexData.GetVertexCount())
+    if (bones == 0 || data.boneWeights.size() != data.vertexData.GetVertexCount() ||
+        (m_Bones.empty() && !EnsureAnimatorBinding()))
         return nullptr;
     if (!InfluencesWithin(data.boneWeights, bones))
     {

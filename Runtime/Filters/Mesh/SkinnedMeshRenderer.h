@@ -12,9 +12,11 @@
 // A renderer whose mesh is deformed every frame by blend-shape weights and bones, drawn from a
 // vertex buffer of its own in place of the mesh's first stream. Visible renderers are listed
 // (GetVisibleSkinnedMeshCount) and skinned once a frame by UpdateSkinnedMeshes before rendering;
-// a renderer drawn without having been skinned skins on demand. Bones come from "m_Bones": a
-// renderer without them is skinned by its blend shapes alone. Main thread; the skin jobs read only
-// their record.
+// a renderer drawn without having been skinned skins on demand. Bones come from "m_Bones"; a
+// renderer without them but with bind poses binds to the animator on its game object or above it
+// through the animation module (GetAnimationModule), which then writes its skin matrices. Without a
+// module, or when binding fails, it stays unbound and is skinned by its blend shapes alone. Main
+// thread; the skin jobs read only their record.
 //
 //   renderer.SetSharedMesh(mesh);
 //   renderer.SetBlendShapeWeight(0, 100.0f);
@@ -91,6 +93,10 @@ public:
     GfxBuffer* GetSkinnedVertexBuffer() const { return m_SkinnedVertexBuffer; }
     const dynamic_array<uint8_t>& GetCPUSkinOutput() const { return m_CPUSkinOutput; }
     GPUSkinPoseBuffer* GetSkinPoseBuffer() const { return m_SkinPoseBuffer; }
+    // The animator this renderer's bones are bound to, and the skeleton node of each bind pose.
+    Component* GetBoundAnimator() const { return m_BoundAnimator; }
+    const dynamic_array<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    uint16_t GetSkeletonRootIndex() const { return m_SkeletonRootIndex; }
 
     // The frame's record for this renderer, or null when it cannot be skinned (flags:
     // SkinPrepareFlags).
@@ -114,13 +120,17 @@ private:
     void UpdateCachedMesh();
     // Binds a renderer without "m_Bones" to the animator above it; false leaves it unbound.
     bool BindToAnimator();
+    // True when bound with one skeleton index per bind pose, binding now when not.
+    bool EnsureAnimatorBinding();
+    void ClearAnimatorBinding();
+    static void OnAnimatorEvent(void* userData, Object* object, uint32_t eventKind);
     void UpdateSkinListMembership(bool active);
     void LinkSkinList();
     void UnlinkSkinList();
     bool IsActiveAndEnabled() const;
     int32_t BonesPerVertex() const;
-    bool CalculateSkinMatrices(const Matrix4x4f& rootInverse, Matrix4x4f* out) const;
-    bool GetBoneWorldMatrices(Matrix4x4f* out, size_t count) const;
+    bool CalculateSkinMatrices(const Matrix4x4f& rootInverse, Matrix4x4f* out);
+    bool GetBoneWorldMatrices(Matrix4x4f* out, size_t count);
     bool CalculateBoneBoundsMinMax(const Matrix4x4f* matrices, Vector3f& outMin, Vector3f& outMax);
     void ReleaseDeviceObjects();
 
@@ -132,6 +142,9 @@ private:
     Mesh* m_CachedMesh = nullptr;
     dynamic_array<PPtr<Transform>> m_Bones;
     PPtr<Transform> m_RootBone;
+    dynamic_array<uint16_t> m_SkeletonIndices;
+    uint16_t m_SkeletonRootIndex = 0;
+    Component* m_BoundAnimator = nullptr;
     int32_t m_BlendShapeChannelCount = 0;
     dynamic_array<float> m_BlendShapeWeights;
     AABB m_AABB;

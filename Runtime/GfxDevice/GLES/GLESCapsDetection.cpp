@@ -480,6 +480,8 @@ void DetectGLESCaps(GLCallLayerGLES& layer, GraphicsCapabilities& caps, int32_t&
     else
         gles.maxTransformFeedbackBuffers = 1;
     caps.supportsTransformFeedback = gles.maxTransformFeedbackBuffers > 0;
+    // Skinning on the GPU captures the skinned vertices with transform feedback.
+    caps.supportsGPUSkinning = caps.supportsTransformFeedback;
     gles.maxVertexUniformComponents = level == 1 ? layer.GetInteger(GL_MAX_VERTEX_UNIFORM_VECTORS) * 4
                                                  : layer.GetInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS);
     gles.hasBufferStorage =

@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -16,6 +17,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Modules/IAnimation.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -25,6 +28,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -258,8 +262,9 @@ class SkinnedMeshRendererTest : public MeshTest
 protected:
     ~SkinnedMeshRendererTest() override
     {
-        for (GameObject* gameObject : m_GameObjects)
-            DestroyObjectHighLevel(gameObject);
+        // Newest first, so that children go before the parents made ahead of them.
+        for (auto it = m_GameObjects.rbegin(); it != m_GameObjects.rend(); ++it)
+            DestroyObjectHighLevel(*it);
     }
     SkinnedMeshRenderer& MakeRenderer(Mesh* mesh)
     {
@@ -267,9 +272,9 @@ protected:
         renderer.SetSharedMesh(mesh);
         return renderer;
     }
-    GameObject& MakeGameObject()
+    GameObject& MakeGameObject(const char* name = "skinned")
     {
-        GameObject& gameObject = CreateGameObject("skinned", "Transform", nullptr);
+        GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
         m_GameObjects.push_back(&gameObject);
         return gameObject;
     }
@@ -653,6 +658,249 @@ TEST_F(SkinnedMeshRendererTest, WithoutBonesTheRendererStaysUnboundAndSkinsItsBl
         EXPECT_EQ(Contains(log.Text(), "Bones do not match bindpose."), c.logged);
         FreeSkinMeshInfo(info);
     }
+}
+
+namespace
+{
+constexpr ClassID kAnimatorClassID = 95;
+
+// An animation module whose animators share one skeleton: name hashes map to nodes, and node n's
+// skin matrix moves by n in x (its world matrix also by 100 in y).
+class SkeletonAnimation final : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t, int32_t, IAnimationBinding*) override {}
+    bool BindSkeleton(Component& animator, const uint32_t* hashes, size_t count, uint16_t* out) override
+    {
+        boundAnimators.push_back(&animator);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto node = nodes.find(hashes[i]);
+            if (node == nodes.end())
+                return false;
+            out[i] = node->second;
+        }
+        return true;
+    }
+    bool ComputeSkinMatrices(const SkinMatrixJobData& job) override
+    {
+        jobs.push_back(job);
+        for (int32_t i = 0; i < job.count; ++i)
+            job.outMatrices[i].SetTranslate(
+                Vector3f(float(job.skeletonIndices[i]), job.worldSpace ? 100.0f : 0.0f, 0.0f));
+        return true;
+    }
+
+    std::map<uint32_t, uint16_t> nodes;
+    std::vector<Component*> boundAnimators;
+    std::vector<SkinMatrixJobData> jobs;
+};
+
+uint32_t PathHash(const char* path)
+{
+    return CRC32Finish(CRC32Update(CRC32Init(), path, std::strlen(path)));
+}
+
+// A renderer on "body" whose two bones are the mesh's name hashes 11 and 22 and no "m_Bones",
+// with the module installed; the skeleton knows 11, 22, 33 and the path "body".
+class AnimatorBindingTest : public SkinnedMeshRendererTest
+{
+protected:
+    AnimatorBindingTest() : m_Saved(GetAnimationModule())
+    {
+        m_Animation.nodes = {{11, 3}, {22, 5}, {33, 1}, {PathHash("body"), 2}};
+        SetAnimationModule(&m_Animation);
+    }
+    ~AnimatorBindingTest() override { SetAnimationModule(m_Saved); }
+
+    // The animator goes on the renderer's parent "rig" or on the renderer's own game object.
+    SkinnedMeshRenderer& MakeBoundable(bool animatorOnParent, uint32_t rootHash = 0)
+    {
+        GameObject& rig = MakeGameObject("rig");
+        GameObject& body = MakeGameObject("body");
+        EXPECT_TRUE(body.GetTransform().SetParent(&rig.GetTransform()));
+        m_Animator = AddComponent(animatorOnParent ? rig : body, kAnimatorClassID);
+        EXPECT_NE(m_Animator, nullptr);
+        Mesh& mesh = MakeShapedQuad();
+        SkinnedMeshRenderer& renderer = AddRenderer(body, &mesh);
+        AddBones(mesh, renderer);
+        renderer.SetBones(dynamic_array<PPtr<Transform>>());
+        mesh.GetBoneNameHashes().clear();
+        mesh.GetBoneNameHashes().push_back(11);
+        mesh.GetBoneNameHashes().push_back(22);
+        mesh.SetRootBoneNameHash(rootHash);
+        return renderer;
+    }
+
+    SkeletonAnimation m_Animation;
+    IAnimation* m_Saved;
+    Component* m_Animator = nullptr;
+};
+} // namespace
+
+TEST_F(AnimatorBindingTest, BonesBindToTheAnimatorsSkeletonAndSkinWithItsMatrices)
+{
+    struct Case
+    {
+        bool animatorOnParent;
+        uint32_t rootHash;
+        uint16_t rootIndex;
+        size_t bindCalls;
+    } const cases[] = {
+        {false, 33, 0, 1},  // on the renderer's own game object: the root is node 0
+        {true, 33, 1, 2},   // above it: the mesh's root-bone hash
+        {true, 0, 2, 2},    // above it, no root-bone hash: the hash of the path "body"
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "on parent " << c.animatorOnParent << ", root hash " << c.rootHash);
+        m_Animation.boundAnimators.clear();
+        m_Animation.jobs.clear();
+        SkinnedMeshRenderer& renderer = MakeBoundable(c.animatorOnParent, c.rootHash);
+        SkinMeshInfo* info = renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(renderer.GetBoundAnimator(), m_Animator);
+        EXPECT_EQ(renderer.GetSkeletonRootIndex(), c.rootIndex);
+        ASSERT_EQ(renderer.GetSkeletonIndices().size(), 2u);
+        EXPECT_EQ(renderer.GetSkeletonIndices()[0], 3);
+        EXPECT_EQ(renderer.GetSkeletonIndices()[1], 5);
+        EXPECT_EQ(m_Animation.boundAnimators, std::vector<Component*>(c.bindCalls, m_Animator));
+        EXPECT_EQ(info->boneCount, 2);
+        ASSERT_EQ(m_Animation.jobs.size(), 1u);
+        const SkinMatrixJobData& job = m_Animation.jobs[0];
+        EXPECT_EQ(job.animator, m_Animator);
+        EXPECT_EQ(job.rootIndex, c.rootIndex);
+        EXPECT_EQ(job.count, 2);
+        EXPECT_EQ(job.meshData, &renderer.GetCachedMesh()->GetSharedData());
+        EXPECT_FALSE(job.worldSpace);
+        EXPECT_EQ(job.outMatrices, info->skinMatrices);
+
+        // Every vertex follows bone 0, skeleton node 3: moved by 3 in x.
+        SkinJob(info);
+        std::vector<Vector3f> before(renderer.GetCachedMesh()->GetVertexCount());
+        renderer.GetCachedMesh()->GetVertices(before.data());
+        const auto* out = reinterpret_cast<const float*>(renderer.GetCPUSkinOutput().data());
+        EXPECT_FLOAT_EQ(out[0], before[0].x + 3.0f);
+
+        // A bound renderer is not bound again, unless its mesh has since changed its bind poses.
+        m_Animation.boundAnimators.clear();
+        FreeSkinMeshInfo(renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput));
+        EXPECT_TRUE(m_Animation.boundAnimators.empty());
+        const Matrix4x4f three[3] = {Matrix4x4f::Identity(), Matrix4x4f::Identity(), Matrix4x4f::Identity()};
+        renderer.GetCachedMesh()->SetBindposes(three, 3);
+        renderer.GetCachedMesh()->GetBoneNameHashes().push_back(33);
+        info = renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->boneCount, 3);
+        ASSERT_EQ(renderer.GetSkeletonIndices().size(), 3u);
+        EXPECT_EQ(renderer.GetSkeletonIndices()[2], 1);
+        FreeSkinMeshInfo(info);
+    }
+}
+
+TEST_F(AnimatorBindingTest, WhatCannotBindStaysUnboundAndSkinsItsBlendShapes)
+{
+    struct Case
+    {
+        const char* name;
+        bool module;
+        bool animator;
+        uint32_t boneHash;
+        uint32_t rootHash;
+    } const cases[] = {
+        {"no module", false, true, 22, 0},
+        {"no animator", true, false, 22, 0},
+        {"a bone hash the skeleton lacks", true, true, 99, 0},
+        {"a root hash the skeleton lacks", true, true, 22, 99},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetAnimationModule(c.module ? &m_Animation : nullptr);
+        m_Animation.jobs.clear();
+        SkinnedMeshRenderer& renderer = MakeBoundable(true, c.rootHash);
+        renderer.GetCachedMesh()->GetBoneNameHashes()[1] = c.boneHash;
+        if (!c.animator)
+            DestroyObjectHighLevel(m_Animator);
+        renderer.SetBlendShapeWeight(0, 100.0f);
+        SkinMeshInfo* info = renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->boneCount, 0);
+        EXPECT_EQ(info->weightCount, 1);
+        EXPECT_EQ(renderer.GetBoundAnimator(), nullptr);
+        EXPECT_TRUE(renderer.GetSkeletonIndices().empty());
+        EXPECT_TRUE(m_Animation.jobs.empty());
+        FreeSkinMeshInfo(info);
+    }
+}
+
+TEST_F(AnimatorBindingTest, AnimatorEventsNewBonesAndANewMeshDropTheBinding)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t eventKind;
+        bool dropped;
+    } const cases[] = {
+        {"bindings cleared", kObjectEventAnimatorClearing, true},
+        {"animator destroyed", kObjectEventWillDestroy, true},
+        {"other events", kObjectEventBecameVisible, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SkinnedMeshRenderer& renderer = MakeBoundable(true);
+        const size_t unbound = GetEventPoolBlocksInUse();
+        FreeSkinMeshInfo(renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput));
+        ASSERT_EQ(renderer.GetBoundAnimator(), m_Animator);
+        EXPECT_EQ(GetEventPoolBlocksInUse(), unbound + 1);
+        InvokeEvent(*m_Animator, c.eventKind);
+        EXPECT_EQ(renderer.GetBoundAnimator() == nullptr, c.dropped);
+        EXPECT_EQ(renderer.GetSkeletonIndices().empty(), c.dropped);
+        // A dropped binding leaves no callback on the animator.
+        EXPECT_EQ(GetEventPoolBlocksInUse(), c.dropped ? unbound : unbound + 1);
+    }
+
+    SkinnedMeshRenderer& renderer = MakeBoundable(true);
+    FreeSkinMeshInfo(renderer.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput));
+    ASSERT_NE(renderer.GetBoundAnimator(), nullptr);
+    renderer.SetSharedMesh(&MakeQuad());
+    EXPECT_EQ(renderer.GetBoundAnimator(), nullptr);
+
+    SkinnedMeshRenderer& withBones = MakeBoundable(true);
+    FreeSkinMeshInfo(withBones.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput));
+    ASSERT_NE(withBones.GetBoundAnimator(), nullptr);
+    dynamic_array<PPtr<Transform>> bones;
+    bones.push_back(PPtr<Transform>(MakeGameObject().GetTransform().GetInstanceID()));
+    bones.push_back(bones[0]);
+    withBones.SetBones(bones);
+    EXPECT_EQ(withBones.GetBoundAnimator(), nullptr);
+    // A renderer destroyed while bound leaves no callback on the animator.
+    SkinnedMeshRenderer& destroyed = MakeBoundable(true);
+    const size_t unbound = GetEventPoolBlocksInUse();
+    FreeSkinMeshInfo(destroyed.PrepareSkin(kSkinKeepVertexBuffer | kSkinIntoCPUOutput));
+    ASSERT_EQ(destroyed.GetBoundAnimator(), m_Animator);
+    DestroyObjectHighLevel(&destroyed);
+    EXPECT_EQ(GetEventPoolBlocksInUse(), unbound);
+    InvokeEvent(*m_Animator, kObjectEventAnimatorClearing);
+}
+
+TEST_F(AnimatorBindingTest, OffscreenBoundsFollowTheAnimatorsWorldMatrices)
+{
+    SkinnedMeshRenderer& renderer = MakeBoundable(true);
+    renderer.SetUpdateWhenOffscreen(true);
+    renderer.SetTransformDirty();
+    AABB bounds;
+    renderer.GetWorldAABB(bounds);
+    ASSERT_FALSE(m_Animation.jobs.empty());
+    const SkinMatrixJobData& job = m_Animation.jobs.back();
+    EXPECT_TRUE(job.worldSpace);
+    EXPECT_EQ(job.meshData, nullptr);
+    EXPECT_EQ(job.count, 2);
+    // Node 3's world matrix moves the quad by (3, 100, 0).
+    const AABB& mesh = renderer.GetCachedMesh()->GetBounds();
+    EXPECT_NEAR(bounds.m_Center.x, mesh.m_Center.x + 3.0f, 1e-4f);
+    EXPECT_NEAR(bounds.m_Center.y, mesh.m_Center.y + 100.0f, 1e-4f);
 }
 
 namespace

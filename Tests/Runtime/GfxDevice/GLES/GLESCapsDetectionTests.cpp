@@ -88,6 +88,9 @@ TEST_F(GLESCapsDetection, DetectsMesaAtEveryESLevel)
         }
         // The probes found the plain colour targets renderable.
         EXPECT_TRUE(caps.renderTextureFormatSupport[0]);
+        // GPU skinning goes with transform feedback, which ES 2 lacks.
+        EXPECT_EQ(caps.supportsGPUSkinning, level != 1);
+        EXPECT_EQ(caps.supportsGPUSkinning, caps.supportsTransformFeedback);
         EXPECT_TRUE(caps.renderTextureFormatSupport[4]);
         EXPECT_EQ(caps.renderTextureFormatSupport[17], level != 1);
         EXPECT_EQ(caps.randomWriteFormatSupport[0], level >= 3);
