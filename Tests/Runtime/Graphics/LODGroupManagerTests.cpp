@@ -16,7 +16,7 @@
 
 namespace
 {
-struct LODSpec
+struct LODLevel
 {
     float height;
     float width;
@@ -48,12 +48,12 @@ protected:
     }
     void TearDown() override { Mirel::Host::SetTimeSinceStartupSourceForTesting(m_PreviousClock); }
 
-    LODGroup& MakeGroup(const std::vector<LODSpec>& lods, LODGroup::FadeMode mode = LODGroup::kFadeModeNone,
+    LODGroup& MakeGroup(const std::vector<LODLevel>& lods, LODGroup::FadeMode mode = LODGroup::kFadeModeNone,
                         bool animate = false, InstanceID id = 77)
     {
         LODGroup& group = m_Groups.emplace_back();
-        for (const LODSpec& spec : lods)
-            group.m_LODs.push_back({spec.height, spec.width, {}});
+        for (const LODLevel& level : lods)
+            group.m_LODs.push_back({level.height, level.width, {}});
         group.m_FadeMode = mode;
         group.m_AnimateCrossFading = animate;
         group.m_InstanceID = id;
@@ -64,7 +64,7 @@ protected:
         group.m_LODGroupIndex = m_Manager.AddLODGroup(group, position, size);
         return group.m_LODGroupIndex;
     }
-    static std::vector<LODSpec> ThreeLevels(float width = 0.0f)
+    static std::vector<LODLevel> ThreeLevels(float width = 0.0f)
     {
         return {{0.5f, width}, {0.25f, width}, {0.125f, width}};
     }
@@ -150,7 +150,7 @@ TEST_F(LODGroupManagerTest, RecordsHoldDistancesAndTheFadeOfEachMode)
 
 TEST_F(LODGroupManagerTest, EightAnimatedLevelsWarnAndFadeByBandsButTheLastDoesNotFadeOut)
 {
-    std::vector<LODSpec> lods;
+    std::vector<LODLevel> lods;
     for (int i = 0; i < 8; ++i)
         lods.push_back({0.8f - 0.1f * float(i), 0.25f});
     LogCapture log;
@@ -180,7 +180,7 @@ TEST_F(LODGroupManagerTest, EightAnimatedLevelsWarnAndFadeByBandsButTheLastDoesN
 
 TEST_F(LODGroupManagerTest, MoreThanEightLevelsKeepTheFirstEightWithOneError)
 {
-    std::vector<LODSpec> lods;
+    std::vector<LODLevel> lods;
     for (int i = 0; i < 10; ++i)
         lods.push_back({1.0f / float(i + 2), 0.0f});
     LogCapture log;

@@ -855,7 +855,7 @@ TEST_F(LightTest, MainDirectionalLightAndTheSun)
     RenderSettings& settings = MakeActiveRenderSettings();
     EXPECT_EQ(settings.GetSun(), nullptr);
 
-    struct Spec
+    struct Case
     {
         int32_t type;
         ColorRGBAf color;
@@ -863,7 +863,7 @@ TEST_F(LightTest, MainDirectionalLightAndTheSun)
         int32_t shadows, renderMode;
     };
     // Scores: 0.3, 0.59 x 0.5 x 16 = 4.72, 1.0 but render mode 2, a point light, 4.72 again.
-    const Spec specs[] = {
+    const Case cases[] = {
         {kLightDirectional, ColorRGBAf(1, 0, 0, 1), 1.0f, 0, 0},
         {kLightDirectional, ColorRGBAf(0, 1, 0, 1), 0.5f, 1, 0},
         {kLightDirectional, ColorRGBAf(1, 1, 1, 1), 1.0f, 0, 2},
@@ -871,7 +871,7 @@ TEST_F(LightTest, MainDirectionalLightAndTheSun)
         {kLightDirectional, ColorRGBAf(0, 1, 0, 1), 0.5f, 2, 1},
     };
     std::vector<Light*> lights;
-    for (const Spec& s : specs)
+    for (const Case& s : cases)
     {
         Light& light = MakeLight();
         SharedLightData& d = light.GetWritableLightData();
