@@ -72,11 +72,21 @@ protected:
 
     void TearDown() override
     {
+        // The collector finalises generators only at its leisure: their native records go now.
+        for (const Ref<Script::TextGenerator>& generator : m_Generators)
+            generator->Dispose();
+        m_Generators.clear();
         Script::Font::fontTextureRebuilt = nullptr;
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroySingleObject(*it);
         GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
         SetGfxDevice(nullptr);
+    }
+
+    Ref<Script::TextGenerator> NewGenerator()
+    {
+        m_Generators.push_back(SR::New<Script::TextGenerator>());
+        return m_Generators.back();
     }
 
     NativeFont& NewFont()
@@ -110,6 +120,7 @@ protected:
     NativeFont* m_Dynamic = nullptr;
     NativeFont* m_Static = nullptr;
     std::vector<Object*> m_Objects;
+    std::vector<Ref<Script::TextGenerator>> m_Generators;
     int32_t m_SavedMaxTextureSize = 0;
 };
 
@@ -165,7 +176,7 @@ TEST_F(ScriptTextTest, ARebuiltTextureRunsTheStaticHandlersInOrderThenTheFontsCa
 
 TEST_F(ScriptTextTest, AFreshGeneratorHasNoResultsAndRefusesNullLists)
 {
-    Ref<Script::TextGenerator> generator = SR::New<Script::TextGenerator>();
+    Ref<Script::TextGenerator> generator = NewGenerator();
     EXPECT_EQ(generator->get_vertexCount(), 0);
     EXPECT_EQ(generator->get_characterCount(), 0);
     EXPECT_EQ(generator->get_lineCount(), 0);
@@ -192,7 +203,7 @@ TEST_F(ScriptTextTest, AFreshGeneratorHasNoResultsAndRefusesNullLists)
 
 TEST_F(ScriptTextTest, PopulateFillsTheListsFromTheRecordAndCountsVisibleCharacters)
 {
-    Ref<Script::TextGenerator> generator = SR::New<Script::TextGenerator>();
+    Ref<Script::TextGenerator> generator = NewGenerator();
     ASSERT_TRUE(generator->Populate(Str("ABCDEFGHIJ"), Settings(m_Dynamic)));
     EXPECT_EQ(generator->get_vertexCount(), 44);
     EXPECT_EQ(generator->get_characterCount(), 11);
@@ -224,7 +235,7 @@ TEST_F(ScriptTextTest, PopulateFillsTheListsFromTheRecordAndCountsVisibleCharact
 // The colour reaches the vertices as bytes: each channel clamped to [0, 1], then x 255 rounded.
 TEST_F(ScriptTextTest, TheColourIsClampedAndRoundedToBytes)
 {
-    Ref<Script::TextGenerator> generator = SR::New<Script::TextGenerator>();
+    Ref<Script::TextGenerator> generator = NewGenerator();
     Script::TextGenerationSettings settings = Settings(m_Dynamic);
     settings.color = Script::Color{2.0f, -1.0f, 0.5f, 0.2f};
     ASSERT_TRUE(generator->Populate(Str("A"), settings));
@@ -237,7 +248,7 @@ TEST_F(ScriptTextTest, TheColourIsClampedAndRoundedToBytes)
 
 TEST_F(ScriptTextTest, EqualTextAndSettingsReuseTheLastResultWithoutNativeWork)
 {
-    Ref<Script::TextGenerator> generator = SR::New<Script::TextGenerator>();
+    Ref<Script::TextGenerator> generator = NewGenerator();
     Script::TextGenerationSettings settings = Settings(m_Dynamic);
     ASSERT_TRUE(generator->Populate(Str("Hi"), settings));
     Ref<VertexList> vertices = generator->get_vertexList();
@@ -260,7 +271,7 @@ TEST_F(ScriptTextTest, EqualTextAndSettingsReuseTheLastResultWithoutNativeWork)
 
 TEST_F(ScriptTextTest, OverridesOnAStaticFontAreWarnedOfAndDroppedButTheCacheStillMatches)
 {
-    Ref<Script::TextGenerator> generator = SR::New<Script::TextGenerator>();
+    Ref<Script::TextGenerator> generator = NewGenerator();
     Script::TextGenerationSettings settings = Settings(m_Static);
     settings.fontSize = 12;
     settings.bestFit = true;
@@ -276,7 +287,7 @@ TEST_F(ScriptTextTest, OverridesOnAStaticFontAreWarnedOfAndDroppedButTheCacheSti
 
 TEST_F(ScriptTextTest, MeasuringWidthIgnoresWrappingAndMeasuringHeightKeepsIt)
 {
-    Ref<Script::TextGenerator> generator = SR::New<Script::TextGenerator>();
+    Ref<Script::TextGenerator> generator = NewGenerator();
     Script::TextGenerationSettings settings = Settings(m_Dynamic);
     settings.extents = Script::Vector2{1.0f, 1.0f};
     const float width = generator->MeasureWidth(Str("AB AB AB"), settings);
