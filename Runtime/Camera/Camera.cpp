@@ -23,22 +23,6 @@ namespace
 constexpr int kDepthRenderTextureFormat = 1;
 
 // The stored forms of the camera's compound settings.
-struct StoredRect
-{
-    static const char* GetTypeString() { return "Rectf"; }
-    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 16;
-    Rectf* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(value->x, "x");
-        transfer.Transfer(value->y, "y");
-        transfer.Transfer(value->width, "width");
-        transfer.Transfer(value->height, "height");
-    }
-};
-
 struct StoredBitField
 {
     static const char* GetTypeString() { return "BitField"; }
@@ -640,7 +624,7 @@ void Camera::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ClearFlags, "m_ClearFlags");
     StoredColorRGBAf background{&m_BackGroundColor};
     transfer.Transfer(background, "m_BackGroundColor");
-    StoredRect viewport{&m_NormalizedViewPortRect};
+    StoredRectf viewport{&m_NormalizedViewPortRect};
     transfer.Transfer(viewport, "m_NormalizedViewPortRect");
     transfer.Transfer(m_NearClipPlane, "near clip plane");
     transfer.Transfer(m_FarClipPlane, "far clip plane");

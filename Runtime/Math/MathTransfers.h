@@ -4,6 +4,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -81,6 +82,23 @@ struct StoredColorRGBAf
         transfer.Transfer(value->g, "g");
         transfer.Transfer(value->b, "b");
         transfer.Transfer(value->a, "a");
+    }
+};
+
+// The stored "Rectf", at version 2, over the rectangle it stands for.
+struct StoredRectf
+{
+    static const char* GetTypeString() { return "Rectf"; }
+    static constexpr size_t kMinimumStoredSize = 16;
+    Rectf* value;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(value->x, "x");
+        transfer.Transfer(value->y, "y");
+        transfer.Transfer(value->width, "width");
+        transfer.Transfer(value->height, "height");
     }
 };
 

@@ -1,3 +1,4 @@
+#include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Text/Font.h"
 
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -43,23 +44,6 @@ int32_t CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-// A Rectf stored under its own type name, at version 2.
-struct StoredRect
-{
-    static const char* GetTypeString() { return "Rectf"; }
-    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 16;
-    Rectf* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(value->x, "x");
-        transfer.Transfer(value->y, "y");
-        transfer.Transfer(value->width, "width");
-        transfer.Transfer(value->height, "height");
-    }
-};
-
 bool IsFiniteRect(const Rectf& r)
 {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
@@ -103,9 +87,9 @@ void CharacterInfo::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(index, "index");
-    StoredRect storedUv{&uv};
+    StoredRectf storedUv{&uv};
     transfer.Transfer(storedUv, "uv");
-    StoredRect storedVert{&vert};
+    StoredRectf storedVert{&vert};
     transfer.Transfer(storedVert, "vert");
     transfer.Transfer(advance, "advance");
     transfer.Transfer(flipped, "flipped");
