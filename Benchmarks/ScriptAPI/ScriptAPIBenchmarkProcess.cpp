@@ -1,6 +1,6 @@
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 
-#include "Benchmarks/Runtime/Dynamics/EngineClasses.h"
+#include "Benchmarks/EngineClasses.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -141,6 +141,9 @@ public:
     StreamingInfo& GetStreamData() { return m_StreamData; }
 
 protected:
+    // The first level of a readable image for a pixel read, or null after logging why not (the
+    // caller's name goes into the message).
+    const uint8_t* ReadableImageLevel(int32_t frame, const char* caller) const;
     // Stores the creation and its new pixels (Resize's last step).
     void InitTexture(int32_t width, int32_t height, int32_t format, int32_t imageSize, uint32_t flags,
                      int32_t imageCount, int32_t mipCount);

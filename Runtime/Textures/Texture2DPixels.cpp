@@ -94,19 +94,24 @@ void Texture2D::SetPixel(int32_t frame, int32_t x, int32_t y, const ColorRGBAf& 
     SetImagePixel(view, x, y, GetWrapMode() == 1, colour);
 }
 
-ColorRGBAf Texture2D::GetPixel(int32_t frame, int32_t x, int32_t y) const
+const uint8_t* Texture2D::ReadableImageLevel(int32_t frame, const char* caller) const
 {
     if (!CheckReadable())
-        return kOpaqueWhite;
+        return nullptr;
     if (frame < 0 || frame >= GetImageCount())
     {
-        LogTextureError(FormatText("GetPixel called on an undefined image (valid values are 0 - %d",
+        LogTextureError(FormatText("%s called on an undefined image (valid values are 0 - %d", caller,
                                    GetImageCount() - 1)
                             .c_str(),
                         GetInstanceID());
-        return kOpaqueWhite;
+        return nullptr;
     }
-    const uint8_t* level = m_SharedData->GetLevelData(frame, 0);
+    return m_SharedData->GetLevelData(frame, 0);
+}
+
+ColorRGBAf Texture2D::GetPixel(int32_t frame, int32_t x, int32_t y) const
+{
+    const uint8_t* level = ReadableImageLevel(frame, "GetPixel");
     if (level == nullptr)
         return kOpaqueWhite;
     return GetImagePixel(level, m_SharedData->GetWidth(), m_SharedData->GetHeight(), m_SharedData->GetFormat(),
@@ -115,17 +120,7 @@ ColorRGBAf Texture2D::GetPixel(int32_t frame, int32_t x, int32_t y) const
 
 ColorRGBAf Texture2D::GetPixelBilinear(int32_t frame, float u, float v) const
 {
-    if (!CheckReadable())
-        return kOpaqueWhite;
-    if (frame < 0 || frame >= GetImageCount())
-    {
-        LogTextureError(FormatText("GetPixelBilinear called on an undefined image (valid values are 0 - %d",
-                                   GetImageCount() - 1)
-                            .c_str(),
-                        GetInstanceID());
-        return kOpaqueWhite;
-    }
-    const uint8_t* level = m_SharedData->GetLevelData(frame, 0);
+    const uint8_t* level = ReadableImageLevel(frame, "GetPixelBilinear");
     if (level == nullptr)
         return kOpaqueWhite;
     return GetImagePixelBilinear(level, m_SharedData->GetWidth(), m_SharedData->GetHeight(),

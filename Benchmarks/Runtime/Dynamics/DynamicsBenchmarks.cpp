@@ -4,7 +4,7 @@
 // messages (broken hinges reported and destroyed); the reference steps the same scene in Bullet.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Platform/PhysicsKit/BulletDeck.h"
-#include "Benchmarks/Runtime/Dynamics/EngineClasses.h"
+#include "Benchmarks/EngineClasses.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/PhysicsManager.h"

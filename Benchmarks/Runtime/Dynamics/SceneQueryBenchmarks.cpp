@@ -1,7 +1,7 @@
 // The engine's all-hits ray, capsule cast and sphere overlap among 1,000 box colliders against
 // Bullet's own rayTest, convexSweepTest and contactTest on a collision world of the same boxes.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Benchmarks/Runtime/Dynamics/EngineClasses.h"
+#include "Benchmarks/EngineClasses.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

@@ -8,6 +8,7 @@
 // called back to back with a 2 ms slice until the last is done, against a loop that reads each file
 // and uploads it. CPU time of the whole process, so that the queue's reader thread counts.
 #include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/EngineClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -60,20 +61,6 @@ dynamic_array<uint8_t> MakePng()
     EncodeImageToPNG(image, png);
     image.FreePixels();
     return png;
-}
-
-void StartEngineClasses()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    if (GetMessageHandler() == nullptr)
-        MessageRegistry::Initialize();
-    RunClassInitCallbacks();
-    GetMessageHandler()->BuildTables();
 }
 
 void LoadPngIntoTexture(benchmark::State& state)

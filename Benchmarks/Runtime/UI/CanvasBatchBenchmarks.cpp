@@ -1,4 +1,5 @@
 #include "Benchmarks/BenchmarkCompare.h"
+#include "Benchmarks/EngineClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -42,21 +43,6 @@ void UseWorkers(uint32_t workers)
         return true;
     }();
     (void)releaseAtExit;
-}
-
-// The class registry, for the materials the elements name.
-void StartEngineClasses()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    if (GetMessageHandler() == nullptr)
-        MessageRegistry::Initialize();
-    RunClassInitCallbacks();
-    GetMessageHandler()->BuildTables();
 }
 
 // A unit quad with colours and texture coordinates, as an image element's mesh.
