@@ -453,6 +453,38 @@ TEST_F(LevelGroundTest, InitRebuildsBuildersOfOneNameAndRenamesTheOthers)
     EXPECT_EQ(first->get_gameObject()->get_name()->ToUTF8(), "Ground1");
 }
 
+// Vertex handles: nothing until asked for; then one handle per vertex under a root at the builder,
+// whose moves reach the mesh's vertices on the next update; taken away when no longer wanted.
+TEST_F(LevelGroundTest, VertexHandlesEditTheBuiltMesh)
+{
+    Ref<LevelGroundBuilder> builder = MakeBuilder();
+    builder->get_transform()->set_position(Vector3{2.0f, 1.0f, 0.0f});
+    AddPoint(builder, 0, Vector3{2.0f, 1.0f, 0.0f});
+    AddPoint(builder, 1, Vector3{6.0f, 1.0f, 0.0f});
+    builder->Build();
+    Frames(2);
+    EXPECT_EQ(builder->get_transform()->get_childCount(), 2);
+
+    builder->showVertexHandles = true;
+    Frame();
+    Ref<ME::Transform> root = builder->get_HandleRoot();
+    ASSERT_TRUE(IsAlive(root.Get()));
+    EXPECT_EQ(root->get_parent().Get(), builder->get_transform().Get());
+    Ref<ME::Mesh> mesh = FilterMesh(builder);
+    ASSERT_EQ(root->get_childCount(), mesh->get_vertexCount());
+    ExpectNear(root->GetChild(0)->get_position(),
+               builder->get_transform()->TransformPoint((*mesh->get_vertices())[0]), "a handle at its vertex");
+    root->GetChild(0)->set_localPosition(Vector3{0.5f, 7.0f, 0.25f});
+    Frame();
+    ExpectNear((*mesh->get_vertices())[0], Vector3{0.5f, 7.0f, 0.25f}, "the moved vertex");
+    EXPECT_NEAR(mesh->get_bounds().BoundsGetMax().y, 7.0f, 1e-4f);
+
+    builder->showVertexHandles = false;
+    Frame();
+    EXPECT_FALSE(IsAlive(root.Get()));
+    EXPECT_EQ(builder->get_transform()->get_childCount(), 2);
+}
+
 TEST_F(LevelGroundTest, ApplyMaterialsFillsTheSlotsItIsAskedFor)
 {
     Ref<ME::Material> surface(SR::New<ME::Material>(Ref<ME::Shader>()));
