@@ -247,7 +247,11 @@ TEST_F(LevelGroundTest, DegeneratePathsBuildWhatTheyCan)
         };
     };
     const Case cases[] = {
-        {"no point", [](LevelGroundTest&, const Ref<LevelGroundBuilder>&) {}, 0, 0, nullptr},
+        {"no point left", [](LevelGroundTest& test, const Ref<LevelGroundBuilder>& builder) {
+             Ref<LevelGroundPoint> only = test.AddPoint(builder, 0, Vector3{1.0f, 0.0f, 0.0f});
+             builder->Build();
+             ME::Object::DestroyImmediate(Ref<ME::Object>(only->get_gameObject().Get()), false);
+         }, 0, 0, nullptr},
         {"one point", point({2.0f, 1.0f, 0.0f}), 6, 0, nullptr},
         {"coincident points", both(point({2.0f, 1.0f, 0.0f}), point({2.0f, 1.0f, 0.0f})), 6, 6, nullptr},
         {"a curve on the last point", both(point({0.0f, 0.0f, 0.0f}), point({3.0f, 0.0f, 0.0f}, true)), 6, 6, nullptr},
