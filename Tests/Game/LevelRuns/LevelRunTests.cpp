@@ -579,6 +579,9 @@ TEST_F(LevelRuns, TestGroundsBanksAreBuiltAtLoadAndCarryTheCars)
         EXPECT_NEAR(name == "Ground0" ? bounds.BoundsGetMin().x : bounds.BoundsGetMax().x,
                     name == "Ground0" ? 0.0f : -12.0f, 1e-3f);
         EXPECT_NEAR(bounds.BoundsGetMin().y, -20.0f, 1e-3f);
+        // The left bank's curve falls from its far end along the stored handles; default handles
+        // would have lifted it above that end.
+        EXPECT_NEAR(bounds.BoundsGetMax().y, name == "Ground0" ? 0.0f : 2.0f, 1e-3f);
 
         bank->ClearMeshes();
         const auto started = std::chrono::steady_clock::now();
