@@ -14,6 +14,9 @@
 #include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -457,7 +460,9 @@ TEST_F(SkyboxTest, SkyLightingTakesTheSunAndClearsTheRest)
         settings.SetSunID(c.sunEnabled ? sun.GetInstanceID() : 0);
         for (auto& v : device.GetBuiltinParamValues().vectors)
             v = {7, 7, 7, 7};
+        GetGlobalShaderPassContext().keywords.Enable(kShaderKeywordVertexLightOn);
         SetupSkyboxLighting(device);
+        EXPECT_FALSE(GetGlobalShaderPassContext().keywords.IsEnabled(kShaderKeywordVertexLightOn)) << c.name;
         const Vec4 position = Builtin("_WorldSpaceLightPos0");
         EXPECT_NEAR(position.x, c.position.x, 1e-6f) << c.name;
         EXPECT_NEAR(position.y, c.position.y, 1e-6f) << c.name;
