@@ -58,8 +58,6 @@ void DrawBatcher::Init(void* context)
 
 void DrawBatcher::ApplyPendingProperties()
 {
-    if (GetPropertyCount() == 0)
-        return;
     m_Device->SetPerDrawProperties(*this);
     Clear(true);
 }
@@ -68,7 +66,8 @@ void DrawBatcher::BeginDraw(const ShaderChannelBindings& pass, int32_t key, bool
 {
     if (&pass != m_CurrentPass || key != m_CurrentKey || !batchable)
     {
-        Flush();
+        if (!m_Batch.empty())
+            Flush();
         m_CurrentPass = &pass;
         m_CurrentKey = key;
     }
@@ -88,13 +87,18 @@ void DrawBatcher::AddNode(int32_t nodeIndex, int32_t subsetIndex, const ShaderCh
 {
     if (m_Nodes == nullptr || nodeIndex < 0 || uint32_t(nodeIndex) >= m_Nodes->count)
         return;
-    ApplyPendingProperties();
+    if (GetPropertyCount() != 0)
+        ApplyPendingProperties();
     const RenderNode& node = m_Nodes->nodes[nodeIndex];
     const bool batchable = (node.flags & kRenderNodeCanBatch) != 0 && PassAllowsBatching(pass);
     BeginDraw(pass, node.nodeType, batchable);
     if (!batchable)
     {
-        DrawNodeNow(nodeIndex, subsetIndex, pass);
+        m_Device->SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+        if (node.renderCallback != nullptr)
+            node.renderCallback(*m_Nodes, uint32_t(nodeIndex), pass, subsetIndex);
+        else if (node.renderer != nullptr)
+            node.renderer->Render(subsetIndex, pass);
         return;
     }
     BatchInstance& entry = m_Batch.push_back();
@@ -111,7 +115,8 @@ void DrawBatcher::AddNode(int32_t nodeIndex, int32_t subsetIndex, const ShaderCh
 void DrawBatcher::AddRenderer(BaseRenderer& renderer, const VisibleNode& visibleNode, int32_t subsetIndex,
                               const ShaderChannelBindings& pass)
 {
-    ApplyPendingProperties();
+    if (GetPropertyCount() != 0)
+        ApplyPendingProperties();
     const bool batchable = renderer.CanBatch() && PassAllowsBatching(pass);
     BeginDraw(pass, renderer.GetRendererType(), batchable);
     if (!batchable)
@@ -135,14 +140,16 @@ void DrawBatcher::DrawNodeUnbatched(int32_t nodeIndex, int32_t subsetIndex, cons
 {
     if (m_Nodes == nullptr || nodeIndex < 0 || uint32_t(nodeIndex) >= m_Nodes->count)
         return;
-    ApplyPendingProperties();
+    if (GetPropertyCount() != 0)
+        ApplyPendingProperties();
     DrawNodeNow(nodeIndex, subsetIndex, pass);
 }
 
 void DrawBatcher::DrawRendererUnbatched(BaseRenderer& renderer, const VisibleNode& visibleNode, int32_t subsetIndex,
                                         const ShaderChannelBindings& pass)
 {
-    ApplyPendingProperties();
+    if (GetPropertyCount() != 0)
+        ApplyPendingProperties();
     m_Device->SetWorldMatrixAndType(visibleNode.transformInfo.worldMatrix, visibleNode.transformInfo.transformType);
     renderer.Render(subsetIndex, pass);
 }

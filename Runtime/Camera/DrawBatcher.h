@@ -66,7 +66,7 @@ public:
     uint32_t GetPendingCount() const { return uint32_t(m_Batch.size()); }
 
 private:
-    // Hands the sheet's values to the device for the next draw and empties it.
+    // Hands the sheet's values (there are some) to the device for the next draw and empties it.
     void ApplyPendingProperties();
     void DrawNodeNow(int32_t nodeIndex, int32_t subsetIndex, const ShaderChannelBindings& pass);
     // Flushes unless the draw joins the current batch.

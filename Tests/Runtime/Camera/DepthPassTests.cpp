@@ -3,6 +3,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DepthPass.h"
 #include "Runtime/Camera/ReplacementPass.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 #include <vector>
@@ -166,6 +168,32 @@ TEST_F(DepthPassTest, EmptyPassesExecuteOnlyTheirSetUp)
     m_Device.ClearCalls();
     RenderReplacementPassFromNodes(m_Nodes, &MakeShader(false), "", context);
     EXPECT_EQ(m_Device.CallNames(watched), expected);
+}
+
+TEST_F(DepthPassTest, ALargePassSortsOnTheJobSystemBeforeItExecutes)
+{
+    CreateJobSystemWithWorkerCount(4, "DepthPassTest", "DepthPassTestWorker");
+    Shader& caster = MakeShader(true);
+    const InstanceID material = MakeMaterial(caster);
+    for (int i = 0; i < 600; ++i)
+    {
+        VisibleNode& node = AddVisible({material});
+        node.transformInfo.worldAABB.m_Center.z = float((i * 7919) % 600) - 300.0f;
+    }
+    Held<DepthPass> pass {MIREL_NEW(DepthPass, kMemTempJobAlloc, false)};
+    pass->PrepareFromNodes(m_Nodes, ReplacementShaderInfo {});
+    pass.pass->AddRef();
+    ShaderPassContext context;
+    pass->Submit(context);
+    DestroyJobSystem();
+
+    ASSERT_EQ(pass->GetItems().size(), 600u);
+    const auto& items = pass->GetItems();
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), DepthPassItemLess()));
+    EXPECT_EQ(m_Device.CallNames({"ExecuteAsync", "SetViewMatrix", "ReleaseAsyncCommandArgs"}),
+              (std::vector<std::string> {"ExecuteAsync", "SetViewMatrix", "ReleaseAsyncCommandArgs"}));
+    // Executed: the node queue's references are given back.
+    EXPECT_EQ(pass->GetNodeQueue().count, 0u);
 }
 
 TEST(DepthPassState, FadesShareAStateWithinOneSixteenthOrWithin1e6WhenNegative)
