@@ -96,7 +96,9 @@ void DepthPass::PrepareFromList(const RenderObjectList& list, const ReplacementS
     m_NodeMap = &map;
     for (const RenderObjectEntry& entry : list)
     {
-        if (entry.visibleNode == nullptr || entry.visibleNode->renderer == nullptr)
+        // An index the renderer does not have (a wrapped 16-bit one among them) names no material.
+        if (entry.visibleNode == nullptr || entry.visibleNode->renderer == nullptr || entry.materialIndex < 0 ||
+            entry.materialIndex >= entry.visibleNode->renderer->GetMaterialCount())
             continue;
         AddItem(PassPreparation::ResolveMaterial(*entry.visibleNode->renderer, entry.materialIndex), entry.materialIndex,
                 *entry.visibleNode, entry.sortDistance);

@@ -116,12 +116,13 @@ TEST_F(DepthPassTest, TakesOneNodePerRendererAndOnlyOpaqueCasterMaterials)
     }
 }
 
-TEST_F(DepthPassTest, ListEntriesNeverBringQueuesAbove2500AndKeyBySortDistance)
+TEST_F(DepthPassTest, ListEntriesOfQueuesAbove2500OrMissingMaterialsNeverReachThePass)
 {
     Shader& caster = MakeShader(true);
     const VisibleNode& node = AddVisible({MakeMaterial(caster), MakeMaterial(caster, 2501)});
     RenderObjectList list;
-    for (int16_t i = 0; i < 2; ++i)
+    // Material 1 is queue 2501; -1 and 2 are indices the renderer does not have.
+    for (const int16_t i : {int16_t(0), int16_t(1), int16_t(-1), int16_t(2)})
     {
         RenderObjectEntry& entry = list.push_back();
         entry = RenderObjectEntry {};
@@ -133,6 +134,9 @@ TEST_F(DepthPassTest, ListEntriesNeverBringQueuesAbove2500AndKeyBySortDistance)
     pass->PrepareFromList(list, ReplacementShaderInfo {});
     ASSERT_EQ(pass->GetItems().size(), 1u);
     EXPECT_EQ((pass->GetItems()[0].key >> 9) & 0x3FF, std::bit_cast<uint32_t>(-8.0f) >> 22);
+    Held<ReplacementPass> replacement {MIREL_NEW(ReplacementPass, kMemTempJobAlloc)};
+    replacement->PrepareFromList(list, &caster, -1);
+    EXPECT_EQ(replacement->GetItems().size(), 2u);
 }
 
 TEST_F(DepthPassTest, ReplacementPassDrawsOnlyMaterialsWhoseTagTheReplacementOffers)
