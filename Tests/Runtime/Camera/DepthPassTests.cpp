@@ -6,23 +6,41 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/MeshBatch/MeshBatch.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/Runtime/Camera/RendererTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/Runtime/Shaders/ShaderTreeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <string>
 #include <vector>
 
 using Mirel::Material;
 
 namespace
 {
+// Records what it is asked to draw: "one" or "many x<count>".
+class DrawingRenderer : public RendererTesting::TestRenderer
+{
+public:
+    explicit DrawingRenderer(std::vector<std::string>& draws) : m_Draws(draws) {}
+    void Render(int32_t, const ShaderChannelBindings&) override { m_Draws.push_back("one"); }
+    void RenderMultiple(const BatchList& list, const ShaderChannelBindings&) override
+    {
+        m_Draws.push_back("many x" + std::to_string(list.count));
+    }
+
+private:
+    std::vector<std::string>& m_Draws;
+};
+
 // Shaders of one sub-shader, with or without a shadow-caster pass and a "RenderType" tag, their
 // materials and renderers, on a recording device.
 class DepthPassTest : public testing::Test
@@ -42,10 +60,9 @@ protected:
     {
         auto* tree = MIREL_NEW(Corvan::RuntimeShader, kMemShader);
         auto* subShader = MIREL_NEW(Corvan::SubShader, kMemShader);
-        auto* pass = MIREL_NEW(Corvan::Pass, kMemShader, Corvan::Pass::kNormal);
-        if (caster)
-            pass->tags[kShaderTagLightMode] = ShaderTagNameToID("ShadowCaster");
-        subShader->AddPass(pass);
+        // A caster pass that runs (it has programs) on the fixture's device.
+        subShader->AddPass(caster ? ShaderTreeTesting::MakePass("ShadowCaster", true, "caster", &m_PropertyIds)
+                                  : MIREL_NEW(Corvan::Pass, kMemShader, Corvan::Pass::kNormal));
         if (renderType >= 0)
             subShader->tags[m_RenderType] = renderType;
         tree->AddSubShader(subShader);
@@ -64,7 +81,8 @@ protected:
     }
     VisibleNode& AddVisible(std::vector<InstanceID> materials, uint8_t castShadows = kShadowCastingOn)
     {
-        auto& renderer = m_Renderers.emplace_back(std::make_unique<RendererTesting::TestRenderer>());
+        auto& renderer = m_Renderers.emplace_back(std::make_unique<DrawingRenderer>(m_Draws));
+        renderer->canBatch = true;
         renderer->materials = std::move(materials);
         renderer->SetCastShadows(castShadows);
         renderer->UpdateTransformInfo();
@@ -75,7 +93,9 @@ protected:
         return node;
     }
 
-    RecordingGfxDevice m_Device;
+    ShaderTreeTesting::ProgramRecordingDevice m_Device;
+    std::vector<int32_t> m_PropertyIds;
+    std::vector<std::string> m_Draws;
     const int32_t m_RenderType = ShaderTagNameToID("RenderType");
     std::vector<Shader*> m_Shaders;
     std::vector<Material*> m_Materials;
@@ -198,6 +218,35 @@ TEST_F(DepthPassTest, ALargePassSortsOnTheJobSystemBeforeItExecutes)
               (std::vector<std::string> {"ExecuteAsync", "SetViewMatrix", "ReleaseAsyncCommandArgs"}));
     // Executed: the node queue's references are given back.
     EXPECT_EQ(pass->GetNodeQueue().count, 0u);
+}
+
+TEST_F(DepthPassTest, EqualDrawStatesShareOnePassAndBatchUnlessSplitOnUnbatchedStaticKeys)
+{
+    Shader& caster = MakeShader(true);
+    const InstanceID material = MakeMaterial(caster);
+    // In depth order; the last fade is in another sixteenth.
+    const float fades[] = {0.5f, 0.52f, 0.5f, 0.57f};
+    for (int i = 0; i < 4; ++i)
+    {
+        VisibleNode& node = AddVisible({material});
+        node.lodFade = fades[i];
+        node.transformInfo.worldAABB.m_Center.z = float(i + 1);
+    }
+    struct Case
+    {
+        bool split;
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {{false, {"many x3", "one"}}, {true, {"one", "one", "one", "one"}}};
+    for (const Case& c : cases)
+    {
+        m_Draws.clear();
+        m_Device.ClearCalls();
+        ShaderPassContext context;
+        RenderDepthPassFromNodes(m_Nodes, ReplacementShaderInfo {}, c.split, context);
+        EXPECT_EQ(m_Draws, c.draws) << c.split;
+        EXPECT_EQ(m_Device.CallsOf("SetShadersThreadable").size(), 2u) << c.split;
+    }
 }
 
 TEST(DepthPassState, FadesShareAStateWithinOneSixteenthOrWithin1e6WhenNegative)
