@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -158,9 +159,13 @@ void DepthPass::Execute()
     batcher.Init();
     batcher.SetRenderNodes(&m_Nodes);
     device.SetViewMatrix(m_ViewMatrix);
-    static int32_t shadowBias = -1;
+    static std::atomic<int32_t> s_ShadowBias {-1};
+    int32_t shadowBias = s_ShadowBias.load(std::memory_order_relaxed);
     if (shadowBias < 0)
+    {
         shadowBias = FindVectorParam("mirel_LightShadowBias");
+        s_ShadowBias.store(shadowBias, std::memory_order_relaxed);
+    }
     if (shadowBias >= 0)
         device.GetBuiltinParamValues().Vector(shadowBias) = {0.0f, 0.0f, 0.0f, 0.0f};
     SetShadowKeywords(m_Context.keywords, 1, 1, false, true);

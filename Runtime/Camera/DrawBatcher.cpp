@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -201,10 +202,15 @@ void SetLODFadeState(GfxDevice& device, ShaderPassContext& context, float fade)
 
 void SetOddNegativeScaleSign(GfxDevice& device, bool negative)
 {
-    // Looked up until the names are registered, then kept.
-    static int32_t index = -1;
+    // Looked up until the names are registered, then kept; passes may call this on the thread that
+    // executes device commands.
+    static std::atomic<int32_t> s_Index {-1};
+    int32_t index = s_Index.load(std::memory_order_relaxed);
     if (index < 0)
+    {
         index = FindVectorParam("mirel_WorldTransformParams");
+        s_Index.store(index, std::memory_order_relaxed);
+    }
     if (index >= 0)
         device.GetBuiltinParamValues().Vector(index).w = negative ? -1.0f : 1.0f;
 }
