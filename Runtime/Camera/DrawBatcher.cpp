@@ -84,22 +84,13 @@ void DrawBatcher::DrawNodeNow(int32_t nodeIndex, int32_t subsetIndex, const Shad
         node.renderer->Render(subsetIndex, pass);
 }
 
-void DrawBatcher::AddNode(int32_t nodeIndex, int32_t subsetIndex, const ShaderChannelBindings& pass)
+void DrawBatcher::AddBatchableNode(const RenderNode& node, int32_t nodeIndex, int32_t subsetIndex,
+                                   const ShaderChannelBindings& pass)
 {
-    if (m_Nodes == nullptr || nodeIndex < 0 || uint32_t(nodeIndex) >= m_Nodes->count)
-        return;
-    if (GetPropertyCount() != 0)
-        ApplyPendingProperties();
-    const RenderNode& node = m_Nodes->nodes[nodeIndex];
-    const bool batchable = (node.flags & kRenderNodeCanBatch) != 0 && PassAllowsBatching(pass);
-    BeginDraw(pass, node.nodeType, batchable);
-    if (!batchable)
+    BeginDraw(pass, node.nodeType, PassAllowsBatching(pass));
+    if (!PassAllowsBatching(pass))
     {
-        m_Device->SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-        if (node.renderCallback != nullptr)
-            node.renderCallback(*m_Nodes, uint32_t(nodeIndex), pass, subsetIndex);
-        else if (node.renderer != nullptr)
-            node.renderer->Render(subsetIndex, pass);
+        DrawNodeNow(nodeIndex, subsetIndex, pass);
         return;
     }
     BatchInstance& entry = m_Batch.push_back();

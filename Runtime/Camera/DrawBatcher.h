@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
 
 #include <cstdint>
 
-class BaseRenderer;
-class GfxDevice;
-struct RenderNodeQueue;
 struct ShaderChannelBindings;
 struct ShaderPassContext;
 struct VisibleNode;
@@ -46,7 +46,7 @@ public:
     void SetRenderNodes(const RenderNodeQueue* queue) { m_Nodes = queue; }
     const RenderNodeQueue* GetRenderNodes() const { return m_Nodes; }
 
-    // One queued render node's sub-set with the applied pass.
+    // One queued render node's sub-set with the applied pass. Inline: a loop's every draw comes here.
     void AddNode(int32_t nodeIndex, int32_t subsetIndex, const ShaderChannelBindings& pass);
     // One visible node drawn by its renderer.
     void AddRenderer(BaseRenderer& renderer, const VisibleNode& visibleNode, int32_t subsetIndex,
@@ -69,6 +69,8 @@ private:
     // Hands the sheet's values (there are some) to the device for the next draw and empties it.
     void ApplyPendingProperties();
     void DrawNodeNow(int32_t nodeIndex, int32_t subsetIndex, const ShaderChannelBindings& pass);
+    void AddBatchableNode(const RenderNode& node, int32_t nodeIndex, int32_t subsetIndex,
+                          const ShaderChannelBindings& pass);
     // Flushes unless the draw joins the current batch.
     void BeginDraw(const ShaderChannelBindings& pass, int32_t key, bool batchable);
 
@@ -85,6 +87,30 @@ private:
     void* m_Context = nullptr;
     const RenderNodeQueue* m_Nodes = nullptr;
 };
+
+inline void DrawBatcher::AddNode(int32_t nodeIndex, int32_t subsetIndex, const ShaderChannelBindings& pass)
+{
+    if (m_Nodes == nullptr || uint32_t(nodeIndex) >= m_Nodes->count)
+        return;
+    if (GetPropertyCount() != 0)
+        ApplyPendingProperties();
+    const RenderNode& node = m_Nodes->nodes[nodeIndex];
+    if ((node.flags & kRenderNodeCanBatch) != 0)
+    {
+        AddBatchableNode(node, nodeIndex, subsetIndex, pass);
+        return;
+    }
+    // A node that may not batch ends the batch and draws at once.
+    if (!m_Batch.empty())
+        Flush();
+    m_CurrentPass = &pass;
+    m_CurrentKey = node.nodeType;
+    m_Device->SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+    if (node.renderCallback != nullptr)
+        node.renderCallback(*m_Nodes, uint32_t(nodeIndex), pass, subsetIndex);
+    else if (node.renderer != nullptr)
+        node.renderer->Render(subsetIndex, pass);
+}
 
 // Sets the device's level-of-detail fade to |fade| and the pass context's fade keywords:
 // "LOD_FADE_CROSSFADE" for a positive fade, "LOD_FADE_PERCENTAGE" for a negative one, neither for 0.
