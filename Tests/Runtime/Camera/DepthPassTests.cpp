@@ -175,6 +175,23 @@ TEST_F(DepthPassTest, ReplacementPassDrawsOnlyMaterialsWhoseTagTheReplacementOff
     EXPECT_EQ(pass->GetItems()[0].sortingKey, 0x80008000u);
 }
 
+TEST_F(DepthPassTest, ReplacementPassDrawsEveryPassOfTheChosenSubShaderUnbatched)
+{
+    const int32_t opaque = ShaderTagNameToID("Opaque");
+    Shader& replacement = MakeShader(false, opaque);
+    // Two runnable passes in the replacement's sub-shader.
+    Corvan::SubShader& subShader = replacement.GetRuntimeShader()->GetSubShader(0);
+    subShader.AddPass(ShaderTreeTesting::MakePass(nullptr, true, "first", &m_PropertyIds));
+    subShader.AddPass(ShaderTreeTesting::MakePass(nullptr, true, "second", &m_PropertyIds));
+    const InstanceID material = MakeMaterial(MakeShader(false, opaque));
+    AddVisible({material, material});
+    ShaderPassContext context;
+    RenderReplacementPassFromNodes(m_Nodes, &replacement, "RenderType", context);
+    // Two materials, two runnable passes each (the first pass has no programs and draws nothing).
+    EXPECT_EQ(m_Draws, (std::vector<std::string> {"one", "one", "one", "one"}));
+    EXPECT_EQ(m_Device.CallsOf("SetShadersThreadable").size(), 6u);
+}
+
 TEST_F(DepthPassTest, EmptyPassesExecuteOnlyTheirSetUp)
 {
     ShaderPassContext context;
