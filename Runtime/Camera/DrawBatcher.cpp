@@ -42,6 +42,8 @@ DrawBatcher::DrawBatcher()
     , m_BatchRenderers(kMemRenderer)
     , m_BatchNodeIndices(kMemRenderer)
 {
+    // Init records the device again; a batcher used without it still draws on the current one.
+    m_Device = GetGfxDevicePtr();
 }
 
 void DrawBatcher::Init(void* context)
