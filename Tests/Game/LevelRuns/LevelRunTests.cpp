@@ -13,12 +13,15 @@
 #include "Game/Bridge/VerticalNegativeButtonHold.h"
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/GameAssembly.h"
+#include "Game/Levels/FailZone.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/LevelMusic.h"
 #include "Game/Levels/LevelObjectRegistry.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/ResultSummary.h"
 #include "Game/Levels/ScoreEvaluator.h"
 #include "Game/Levels/TutorialFlow.h"
 #include "Game/Levels/VehicleTriggerZone.h"
@@ -548,6 +551,54 @@ TEST_F(LevelRuns, TestGapDeckOnlyBreaks)
     const RunOutcome run = Drive(20.0, true);
     EXPECT_GT(run.linksBroken, 0) << run.seconds << " s\n" << run.log;
     EXPECT_GT(run.destructionUnits, 0);
+}
+
+// The decks alone drop the cars into the gap, where the fail zone fails the run; the saved profile
+// is left as it was.
+TEST_F(LevelRuns, TestGapDeckOnlyFailsInTheFailZone)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    EXPECT_EQ(Build(kDecks), 1300);
+    Ref<Game::FailZone> zone = FindOne<Game::FailZone>();
+    ASSERT_FALSE(zone.IsNull());
+    const RunOutcome run = Drive(20.0, false);
+    EXPECT_EQ(run.result, Game::RunResult::Failed) << run.seconds << " s\n" << run.log;
+    EXPECT_TRUE(zone->triggered);
+    EXPECT_FALSE(run.allAtGoal);
+    EXPECT_TRUE(run.savedUnchanged);
+}
+
+// Each test level plays its music from its playlist and keeps a result summary; the two levels with
+// a gap fail a run in their fail zone, and the flat one has none. Everything they need is found.
+TEST_F(LevelRuns, TheTestLevelsCarryTheirMusicResultSummaryAndFailZones)
+{
+    struct Case
+    {
+        const char* level;
+        bool failZone;
+    };
+    for (const Case& c : {Case{"TestFlat", false}, Case{"TestGap", true}, Case{"TestGapTight", true}})
+    {
+        m_Log.Clear();
+        ASSERT_NO_FATAL_FAILURE(LoadLevel(c.level)) << c.level;
+        Ref<Game::LevelMusic> music = FindOne<Game::LevelMusic>();
+        ASSERT_FALSE(music.IsNull()) << c.level;
+        EXPECT_EQ(music->get_State(), Tarnwell::OperationState::Completed) << c.level;
+        ASSERT_FALSE(music->buildingTrack.IsNull() || music->drivingTrack.IsNull()) << c.level;
+        EXPECT_EQ(music->playlist->buildingTracks->GetLength(), 2) << c.level;
+        EXPECT_EQ(music->playlist->get_NowPlaying()->ToUTF8(), music->buildingTrack->ToUTF8()) << c.level;
+        Ref<Game::ResultSummary> summary = FindOne<Game::ResultSummary>();
+        ASSERT_FALSE(summary.IsNull()) << c.level;
+        EXPECT_EQ(summary->get_State(), Tarnwell::OperationState::Completed) << c.level;
+        Ref<Game::FailZone> zone = FindOne<Game::FailZone>();
+        ASSERT_EQ(!zone.IsNull(), c.failZone) << c.level;
+        if (c.failZone)
+        {
+            EXPECT_EQ(zone->evaluator.Get(), m_Evaluator.Get()) << c.level;
+        }
+        const std::string log = m_Log.Text();
+        EXPECT_EQ(log.find("Missing dependency"), std::string::npos) << c.level << "\n" << log;
+    }
 }
 
 // --- The bridge kept across pauses, quits and starts ---
