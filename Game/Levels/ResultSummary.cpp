@@ -86,7 +86,6 @@ Ref<System::Collections::IEnumerator> CountUpSequence(Ref<ResultSummary> summary
         summary->recording->StopRecording();
     if (IsAlive(summary->videoRecording.Get()))
         summary->videoRecording->Stop();
-    summary->countUp = nullptr;
 }
 } // namespace
 
@@ -118,15 +117,14 @@ void ResultSummary::StartCountUp()
 {
 
     // Two count-ups at once would hand their steps to the same figures.
-    if (!countUp.IsNull())
+    if (IsCountingUp())
         countUp->Stop();
-    countUp = nullptr;
     countUp = StartOwnedRoutine(CountUpSequence(Ref<ResultSummary>(this)));
 }
 
 bool ResultSummary::IsCountingUp() const
 {
-    return !countUp.IsNull();
+    return !countUp.IsNull() && countUp->get_State() == Tarnwell::OperationState::Running;
 }
 
 void ResultSummary::OnDependenciesChanged()

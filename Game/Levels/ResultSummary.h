@@ -41,7 +41,7 @@ class ResultSummary : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<DestructionScore>, destructionScore);
     MIREL_FIELD(Ref<RecordingController>, recording);
     MIREL_FIELD(Ref<VideoRecordingFlow>, videoRecording);
-    // The running count-up, else null.
+    // The last count-up started, else null.
     MIREL_FIELD_F(Ref<Tarnwell::RoutineRunner>, countUp, Mirel::ScriptRuntime::kFieldPrivate);
 
     int32_t get_Score() const { return score; }
