@@ -13,6 +13,7 @@
 #include "Game/Bridge/VerticalNegativeButtonHold.h"
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/GameAssembly.h"
+#include "Game/GameNames.h"
 #include "Game/Levels/FailZone.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Levels/LevelLoader.h"
@@ -566,6 +567,26 @@ TEST_F(LevelRuns, TestGapDeckOnlyFailsInTheFailZone)
     EXPECT_TRUE(zone->triggered);
     EXPECT_FALSE(run.allAtGoal);
     EXPECT_TRUE(run.savedUnchanged);
+}
+
+// A fail scheduled in TestGap's zone goes with its scene: the level entered next (here TestFlat, by
+// way of the menu, well within the zone's delay) stands undecided in Building long after the delay.
+TEST_F(LevelRuns, AFailScheduledInTheZoneDoesNotReachTheNextLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Ref<Game::FailZone> zone = FindOne<Game::FailZone>();
+    ASSERT_FALSE(zone.IsNull());
+    m_Machine->SetState(Game::LevelState::Driving);
+    ASSERT_TRUE(RunFramesUntil(10, [this] { return m_Vehicles->VehicleCount() > 0; }));
+    Ref<ME::Collider> body = (*m_Vehicles->vehicles)[0]->GetComponent<ME::Collider>();
+    ASSERT_FALSE(body.IsNull());
+    zone->OnTriggerEnter(body);
+    ASSERT_TRUE(zone->IsInvoking(SR::Ref<System::String>(System::String::New(Game::GameNames::kFailZoneMethodName))));
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestFlat"));
+    // The zone's 0.8 s are 40 frames at the capture rate; twice that passes in the new level.
+    RunFramesUntil(80, [] { return false; });
+    EXPECT_FALSE(m_Evaluator->HasResult());
+    EXPECT_EQ(m_Machine->GetState(), int32_t(Game::LevelState::Building));
 }
 
 // Each test level plays its music from its playlist and keeps a result summary; the two levels with
