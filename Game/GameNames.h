@@ -58,13 +58,4 @@ inline constexpr const char* kFailZoneIgnoredTag = "Wheel";
 // The fail zone's delayed method, invoked by name.
 inline constexpr const char* kFailZoneMethodName = "FailRun";
 
-// --- Level ground paths ---
-
-// The names of new path points ("Point0"), of new ground builders ("Ground0") and the labels of
-// a curve point's two handles, each followed by a number.
-inline constexpr const char* kLevelGroundPointPrefix = "Point";
-inline constexpr const char* kLevelGroundBuilderPrefix = "Ground";
-inline constexpr const char* kCurveOutHandlePrefix = "OutHandle";
-inline constexpr const char* kCurveInHandlePrefix = "InHandle";
-
 } // namespace Game::GameNames
