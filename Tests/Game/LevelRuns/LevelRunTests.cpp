@@ -892,19 +892,37 @@ TEST_F(LevelRuns, ABridgeSavedOnPauseIsShownAfterARestart)
 
 // --- The level's end ---
 
-// The decks alone drop the cars into the gap, where the fail zone fails the run; the saved profile
-// is left as it was.
-TEST_F(LevelRuns, TestGapDeckOnlyFailsInTheFailZone)
+// The decks alone drop the cars into the gap, where the fail zone fails the run 0.8 s after the
+// first car entered it; the saved profile is left as it was. The fail is due 0.8 (in single
+// precision, a little over) after the fixed time of the step that reported the car, and forty
+// frames of the capture rate's 0.02 (a little under) fall just short of it: it comes with the
+// forty-first frame.
+TEST_F(LevelRuns, TestGapDeckOnlyFailsInTheFailZoneAfterItsDelay)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
     EXPECT_EQ(Build(kDecks), 1300);
     Ref<Game::FailZone> zone = FindOne<Game::FailZone>();
     ASSERT_FALSE(zone.IsNull());
-    const RunOutcome run = Drive(20.0, false);
-    EXPECT_EQ(run.result, Game::RunResult::Failed) << run.seconds << " s\n" << run.log;
-    EXPECT_TRUE(zone->triggered);
-    EXPECT_FALSE(run.allAtGoal);
-    EXPECT_TRUE(run.savedUnchanged);
+    Ref<FullThrottle> driver(SR::New<FullThrottle>());
+    m_Machine->SetState(Game::LevelState::Driving);
+    const std::string savedBefore = SavedProfile();
+    int entered = -1;
+    int frame = 0;
+    for (; frame < 20 * kCaptureRate && !m_Evaluator->HasResult(); ++frame)
+    {
+        for (int32_t i = 0; i < m_Vehicles->vehicles->Count(); ++i)
+            if (Ref<Game::VehicleInputRelay> relay = (*m_Vehicles->vehicles)[i]->GetComponent<Game::VehicleInputRelay>();
+                !relay.IsNull())
+                relay->source = Ref<Game::IDriveInput>(driver);
+        PlayerLoop(true, true);
+        if (entered < 0 && zone->triggered)
+            entered = frame;
+    }
+    ASSERT_GE(entered, 0) << m_Log.Text();
+    EXPECT_EQ(m_Evaluator->get_Result(), Game::RunResult::Failed);
+    EXPECT_EQ(frame - 1 - entered, 41);
+    EXPECT_FALSE(Game::VehicleTriggerZone::AllVehiclesPassed(m_Goal, m_Vehicles));
+    EXPECT_EQ(SavedProfile(), savedBefore);
 }
 
 // A fail scheduled in TestGap's zone goes with its scene: the level entered next (here TestFlat, by
