@@ -23,6 +23,7 @@
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Core/SetupCoroutine.h"
+#include "ScriptAPI/Core/StackTraceUtility.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 // The tween kit (game start-up).
 #include "ScriptAPI/Graphics/Gizmos.h"
@@ -224,6 +225,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ScriptLogger>(image);
     RegisterClass<DebugLogHandler>(image);
     RegisterClass<Debug>(image);
+    RegisterClass<StackTraceUtility>(image);
 
     Mirel::ScriptRuntime::RegisterEnum<RuntimePlatform>(image);
     Mirel::ScriptRuntime::RegisterEnum<SystemLanguage>(image);
