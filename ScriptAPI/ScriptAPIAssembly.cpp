@@ -74,6 +74,7 @@
 #include "ScriptAPI/Graphics/Camera.h"
 // Render settings and animators.
 #include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Shader.h"
@@ -305,9 +306,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<GUIContent>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
-    // The scene's render settings and the animators' parameters.
+    // The scene's render settings, the animators' parameters and the state machines' scripts.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);
+    RegisterClass<StateMachineBehaviour>(image);
     // The editor's gizmo drawing, which the player leaves undone.
     RegisterClass<Gizmos>(image);
     // The tween kit: its enumerations, the tweens as scripts hold them, the runner that steps them
