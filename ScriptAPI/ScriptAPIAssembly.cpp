@@ -21,6 +21,7 @@
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/RectDrivingTracker.h"
 #include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/ScriptClock.h"
 #include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Core/SetupCoroutine.h"
 #include "ScriptAPI/Core/StackTraceUtility.h"
@@ -184,6 +185,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<RPC>(image);
     RegisterClass<Serialization::FormerlySerializedAsAttribute>(image);
     RegisterClass<ComponentMenuAttribute>(image);
+    RegisterClass<GapAttribute>(image);
     RegisterClass<ContextCommandAttribute>(image);
     RegisterClass<ParameterDefaultAttribute>(image);
     RegisterClass<InternalCallMarkerAttribute>(image);
@@ -219,6 +221,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Plane>(image);
     RegisterClass<LayerMask>(image);
     RegisterClass<Time>(image);
+    RegisterClass<ScriptClock>(image);
 
     Mirel::ScriptRuntime::RegisterEnum<LogType>(image);
     RegisterClass<ILogOutput>(image);

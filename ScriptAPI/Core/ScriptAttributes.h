@@ -66,6 +66,21 @@ public:
     }
 };
 
+// Extra room in points before a field in the tools' inspector; nothing in the player reads it.
+class GapAttribute : public System::Attribute
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(GapAttribute, System::Attribute, "MirelEngine", "GapAttribute")
+    static constexpr float kDefaultSize = 8.0f;
+
+    GapAttribute() = default;
+    explicit GapAttribute(float gap)
+        : size(gap)
+    {
+    }
+
+    MIREL_FIELD(float, size) = kDefaultSize;
+};
+
 // A command of a component's context menu in the tools; nothing in the player reads it.
 class ContextCommandAttribute : public System::Attribute
 {
