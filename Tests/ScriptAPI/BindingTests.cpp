@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -66,7 +68,8 @@ TEST(ScriptBinding, BareNameOfAnotherTypeDoesNotResolve)
 
 // Every bound member names its native in the one form: the class with its namespace, "::", the
 // member, and the parameter types by their full names in parentheses, without blanks; the
-// by-reference property forms take exactly the one by-reference value.
+// by-reference property forms take exactly the one by-reference value, and no value type wider
+// than a scalar crosses by value.
 TEST(ScriptBinding, EveryBoundMemberIsNamedInTheInternalCallForm)
 {
     const std::regex form(R"(([A-Za-z_][A-Za-z0-9_]*\.)*[A-Za-z_][A-Za-z0-9_]*(/[A-Za-z_][A-Za-z0-9_]*)*::)"
@@ -74,6 +77,7 @@ TEST(ScriptBinding, EveryBoundMemberIsNamedInTheInternalCallForm)
     const std::regex parameter(R"([A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_`]*)+(/[A-Za-z_][A-Za-z0-9_]*)*(\[\])*&?)");
     const std::regex byReferenceProperty(R"(.*::INTERNAL_[gs]et_[A-Za-z0-9_]+\([^,]*&\))");
     const std::regex propertyForm(R"(.*::INTERNAL_[gs]et_.*)");
+    const std::regex byValue(R"(MirelEngine\.(Vector[234]|Quaternion|Color|Color32|Rect|Ray|Bounds|Matrix4x4))");
     std::string malformed;
     for (const MirelEngine::BoundMemberRecord& member : MirelEngine::GetBoundMembers())
     {
@@ -87,7 +91,8 @@ TEST(ScriptBinding, EveryBoundMemberIsNamedInTheInternalCallForm)
             while (good)
             {
                 const size_t comma = list.find(',', start);
-                good = std::regex_match(list.substr(start, comma - start), parameter);
+                const std::string type = list.substr(start, comma - start);
+                good = std::regex_match(type, parameter) && !std::regex_match(type, byValue);
                 if (comma == std::string::npos)
                     break;
                 start = comma + 1;
@@ -177,5 +182,35 @@ TEST(ScriptBinding, BindingsOfOneNameResolveSeparately)
     Mirel::ScriptRuntime::RegisterInternalCall("MirelEngine.BindingProbe::Which", &Two);
     EXPECT_EQ(late(0), 2);
     EXPECT_EQ(early(0), 1);
+}
+
+// A native's exception passes through its binding unchanged; two threads racing on a binding's
+// first call both resolve it and get the native's answer.
+TEST(ScriptBinding, PassesExceptionsThroughAndResolvesOnRacingFirstCalls)
+{
+    Mirel::ScriptRuntime::RegisterInternalCall("MirelEngine.BindingProbe::Fail", +[](int32_t code) -> int32_t {
+        Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("native failed with %d", code);
+    });
+    static Mirel::ScriptRuntime::InternalCallSite<int32_t(int32_t)> failing("MirelEngine.BindingProbe::Fail(System.Int32)");
+    EXPECT_EQ(Raised([] { failing(7); }),
+              std::make_pair(std::string("InvalidOperationException"), std::string("native failed with 7")));
+
+    Mirel::ScriptRuntime::RegisterInternalCall("MirelEngine.BindingProbe::Race", &Twice);
+    static Mirel::ScriptRuntime::InternalCallSite<int32_t(int32_t)> raced("MirelEngine.BindingProbe::Race(System.Int32)");
+    std::atomic<int> ready{0};
+    int32_t answers[2] = {};
+    auto call = [&](int index) {
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+        {
+        }
+        answers[index] = raced(10 + index);
+    };
+    std::thread first(call, 0);
+    std::thread second(call, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(answers[0], 20);
+    EXPECT_EQ(answers[1], 22);
 }
 } // namespace
