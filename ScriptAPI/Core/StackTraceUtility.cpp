@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -67,9 +68,16 @@ Text T(const char* text)
     return System::String::New(text);
 }
 
+// The folder is set on the first logging thread while others may be formatting: read and
+// written whole.
+Text LoadFolder()
+{
+    return std::atomic_ref<Ref<System::String>>(StackTraceUtility::projectFolder).load(std::memory_order_acquire);
+}
+
 std::string FolderText()
 {
-    return Mirel::ScriptRuntime::ToUTF8(StackTraceUtility::projectFolder.Get());
+    return Mirel::ScriptRuntime::ToUTF8(LoadFolder().Get());
 }
 
 bool IsLoggingType(const Mirel::ScriptRuntime::RuntimeClass* klass)
@@ -111,7 +119,7 @@ bool IsSystemFrame(const Text& line)
 
 void StackTraceUtility::SetProjectFolder(Ref<System::String> folder)
 {
-    projectFolder = folder;
+    std::atomic_ref<Ref<System::String>>(projectFolder).store(folder, std::memory_order_release);
 }
 
 std::vector<StackTraceFrame> StackTraceUtility::CurrentFrames(const char* ownMethod)
@@ -240,7 +248,7 @@ Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String>
     for (int32_t j = 0; j < count; ++j)
         (*lines)[j] = (*lines)[j]->Trim();
 
-    const Text folder = projectFolder;
+    const Text folder = LoadFolder();
     std::u16string out;
     out.reserve(size_t(text->GetLength()));
     for (int32_t j = 0; j < count; ++j)

@@ -16,7 +16,7 @@
 // (the location only when the frame knows its file); an exception's text lists the innermost
 // exception's frames first, then for each outer one a "Rethrow as " line and its frames, then the
 // stack of the caller. Any thread attached to the runtime; the project folder is set once at the
-// first log, on the logging thread.
+// first log, on the logging thread, and read and written whole.
 namespace MirelEngine
 {
 
