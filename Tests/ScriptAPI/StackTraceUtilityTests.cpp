@@ -3,6 +3,7 @@
 #include "ScriptAPI/Core/StackTraceUtility.h"
 #include "Tests/ScriptAPI/LogTestScripts.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,14 @@ TEST_F(StackTraceUtilityTest, ExtractsTheInnermostExceptionAndTheChainOfCauses)
               std::make_pair(std::string("ArgumentException"),
                              std::string("ExtractStringFromExceptionInternal called with an exception that was not "
                                          "of type System.Exception")));
+}
+
+// The scripting bridge logs a script exception through the helper: its line names the class.
+TEST_F(StackTraceUtilityTest, TheBridgeLogsExceptionsThroughTheHelper)
+{
+    LogCapture capture;
+    MirelEngine::Debug::DebugLogExceptionMessage(New<System::InvalidOperationException>(Text("bridge fell")));
+    EXPECT_NE(capture.Text().find("InvalidOperationException: bridge fell"), std::string::npos) << capture.Text();
 }
 
 TEST_F(StackTraceUtilityTest, TellsSystemFramesAndRefusesWhatIsNotAText)
