@@ -70,6 +70,12 @@ TEST_F(StaticEventTest, SubscribersRunInSubscriptionOrderUntilRemoved)
     MirelEngine::StaticEventRemove(m_Field, second);
     EXPECT_TRUE(m_Field.IsNull());
     EXPECT_EQ(Send(11), (std::vector<std::string>{}));
+
+    // An event without arguments, as a notice before rendering.
+    Ref<Mirel::ScriptRuntime::Delegate<void()>> notice;
+    MirelEngine::StaticEventAdd(notice, Mirel::ScriptRuntime::Delegate<void()>::FromLambda([] { Heard().push_back("told"); }));
+    MirelEngine::StaticEventSend(notice);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"told"}));
 }
 
 // A delegate of another delegate class is refused, and the field keeps what it held: as a failed
