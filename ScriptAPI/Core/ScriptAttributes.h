@@ -66,7 +66,8 @@ public:
     }
 };
 
-// Extra room in points before a field in the tools' inspector; nothing in the player reads it.
+// Extra room in points before a field where the tools show a script's fields; nothing in the player
+// reads it.
 class GapAttribute : public System::Attribute
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(GapAttribute, System::Attribute, "MirelEngine", "GapAttribute")
