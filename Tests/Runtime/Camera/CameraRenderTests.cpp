@@ -1,0 +1,367 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraRenderLoop.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/RendererTestSupport.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using RendererTesting::TestRenderer;
+
+// The player's start-up order, a 1024 x 768 screen, the camera manager, the culling groups and a
+// few culling workers.
+class CameraRenderEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        InitializeClassRegistry();
+        if (GetMessageHandler() == nullptr)
+            MessageRegistry::Initialize();
+        RunClassInitCallbacks();
+        GetMessageHandler()->BuildTables();
+        CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
+        CreateCameraManager();
+        CullingGroups::Create();
+        CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
+    }
+    void TearDown() override
+    {
+        DestroyJobSystem();
+        CullingGroups::Destroy();
+        ReleaseCameraManager();
+        ReleaseScreenManager();
+        DestroyTempBufferPool();
+        RunClassCleanupCallbacks();
+        if (GetMessageHandler() != nullptr)
+            MessageRegistry::Cleanup();
+    }
+};
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new CameraRenderEnvironment);
+
+class CameraRender : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        backBuffer = device.AllocRenderSurface(true);
+        backBuffer->width = 1024;
+        backBuffer->height = 768;
+        device.SetBackBufferColorDepthSurface(backBuffer, nullptr);
+        SetGfxDevice(&device);
+        object = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        camera = object->QueryComponent<Camera>();
+        camera->SetClearFlags(Camera::kClearSolidColor);
+        device.ClearCalls();
+    }
+    void TearDown() override
+    {
+        Camera::SetScriptHooks(CameraScriptHooks{});
+        RendererScene& scene = GetRendererScene();
+        for (auto it = handles.rbegin(); it != handles.rend(); ++it)
+            scene.RemoveRenderer(*it);
+        DestroyObjectHighLevel(object);
+        for (Object* made : objects)
+            DestroySingleObject(made);
+        DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
+        SetGfxDevice(nullptr);
+    }
+
+    // A renderer in the scene: its box centred at the point, with the given layer and materials.
+    TestRenderer& AddRenderer(const Vector3f& center, int32_t layer = 0, std::vector<InstanceID> materials = {0})
+    {
+        renderers.push_back(std::make_unique<TestRenderer>());
+        TestRenderer& renderer = *renderers.back();
+        renderer.worldBounds = AABB(center, Vector3f(0.5f, 0.5f, 0.5f));
+        renderer.layer = layer;
+        renderer.materials = std::move(materials);
+        handles.push_back(GetRendererScene().AddRenderer(&renderer));
+        return renderer;
+    }
+
+    Mirel::Material* MakeMaterial(int32_t queue)
+    {
+        auto* material = static_cast<Mirel::Material*>(
+            ProduceObject(Mirel::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        material->SetRenderQueue(queue);
+        objects.push_back(material);
+        return material;
+    }
+
+    // Culls with the defaults and renders as a camera's turn does.
+    void CullAndRender()
+    {
+        CullResults results;
+        camera->CullWithDefaults(results);
+        camera->Render(results, GetGlobalShaderPassContext(), nullptr, Camera::kRenderBindTarget);
+    }
+
+    std::vector<const BaseRenderer*> Visible(const CullResults& results) const
+    {
+        std::vector<const BaseRenderer*> out;
+        for (const VisibleNode& node : results.visibleNodes)
+            out.push_back(node.renderer);
+        return out;
+    }
+
+    RecordingGfxDevice device;
+    RenderSurfaceBase* backBuffer = nullptr;
+    GameObject* object = nullptr;
+    Camera* camera = nullptr;
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    std::vector<int32_t> handles;
+    std::vector<Object*> objects;
+    static inline Camera* s_Target = nullptr;
+    static inline int s_Calls = 0;
+};
+
+// A camera rendering again from its own about-to-render callback is refused with the message and
+// draws nothing more; culling again inside its own cull is refused with the error.
+TEST_F(CameraRender, ReentrantRenderAndRecursiveCullAreRefused)
+{
+    s_Target = camera;
+    s_Calls = 0;
+    const auto renderAgain = [](Camera& rendering) {
+        ++s_Calls;
+        CullResults inner;
+        inner.culled = true;
+        rendering.Render(inner, GetGlobalShaderPassContext(), nullptr, Camera::kRenderBindTarget);
+    };
+    GetGlobalCallbacks().beforeCameraRender.Register(renderAgain);
+    {
+        LogCapture log;
+        CullAndRender();
+        EXPECT_NE(log.Text().find("Attempting to render from a camera that is currently rendering. Create a copy of "
+                                  "the camera (Camera.CopyFrom) if you wish to do this."),
+                  std::string::npos);
+    }
+    GetGlobalCallbacks().beforeCameraRender.Unregister(renderAgain);
+    EXPECT_EQ(s_Calls, 1);
+    EXPECT_EQ(device.CallsOf("Clear").size(), 1u) << "the refused render drew nothing";
+    EXPECT_FALSE(camera->IsRendering());
+
+    const auto cullAgain = [](const VisibleIndexList*, const SceneNodeList*) {
+        CullResults inner;
+        s_Target->CullWithDefaults(inner);
+        EXPECT_FALSE(inner.culled);
+    };
+    GetGlobalCallbacks().sceneNodesCulled.Register(cullAgain);
+    {
+        LogCapture log;
+        CullResults results;
+        camera->CullWithDefaults(results);
+        EXPECT_TRUE(results.culled);
+        EXPECT_NE(log.Text().find("Recursive culling with the same camera is not possible."), std::string::npos);
+    }
+    GetGlobalCallbacks().sceneNodesCulled.Unregister(cullAgain);
+    EXPECT_FALSE(camera->IsCulling());
+}
+
+// A camera that its pre-cull hook disables goes through "OnPreCull" but is neither culled nor drawn.
+TEST_F(CameraRender, DisabledInPreCullIsNotRendered)
+{
+    CameraScriptHooks hooks;
+    hooks.preCull = [](Camera& culling) { culling.SetEnabled(false); };
+    Camera::SetScriptHooks(hooks);
+    CullResults results;
+    camera->CullWithDefaults(results);
+    EXPECT_FALSE(results.culled);
+    camera->Render(results, GetGlobalShaderPassContext(), nullptr, Camera::kRenderBindTarget);
+    EXPECT_TRUE(device.CallsOf("Clear").empty());
+
+    // Asked to cull also when disabled, it is.
+    CullResults forced;
+    CullingRequest request;
+    request.camera = camera;
+    request.flags = CullingRequest::kCullEvenWhenDisabled;
+    camera->Cull(request, forced);
+    EXPECT_TRUE(forced.culled);
+}
+
+// The per-camera values of a 1024 x 768 perspective camera with near 0.3 and far 1000.
+TEST_F(CameraRender, SetsProjectionAndScreenParameters)
+{
+    CullAndRender();
+    const auto vector = [this](const char* name) {
+        const BuiltinShaderParamValues::Vector4 v = device.GetBuiltinParamValues().Vector(FindVectorParam(name));
+        return std::vector<float>{v.x, v.y, v.z, v.w};
+    };
+    const std::vector<float> projection = vector("_ProjectionParams");
+    EXPECT_FLOAT_EQ(projection[0], 1.0f);
+    EXPECT_FLOAT_EQ(projection[1], 0.3f);
+    EXPECT_FLOAT_EQ(projection[2], 1000.0f);
+    EXPECT_FLOAT_EQ(projection[3], 0.001f);
+    const std::vector<float> screen = vector("_ScreenParams");
+    EXPECT_FLOAT_EQ(screen[0], 1024.0f);
+    EXPECT_FLOAT_EQ(screen[1], 768.0f);
+    EXPECT_FLOAT_EQ(screen[2], 1.0f + 1.0f / 1024.0f);
+    EXPECT_FLOAT_EQ(screen[3], 1.0f + 1.0f / 768.0f);
+    EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, 1024, 768}));
+}
+
+// With soft particles in the quality level and a depth texture asked for, a perspective camera
+// turns "SOFTPARTICLES_ON" on and an orthographic one never does.
+TEST_F(CameraRender, OrthographicCameraNeverTurnsSoftParticlesOn)
+{
+    auto* quality = static_cast<QualitySettings*>(
+        ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    quality->ResetToDefaults();
+    SetGlobalManager(kManagerQualitySettings, quality);
+    ASSERT_TRUE(quality->GetCurrent().softParticles);
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    const GraphicsCapabilities saved = caps;
+    caps.supportsRenderTextures = true;
+    caps.renderTextureFormatSupport[1] = true;
+    camera->SetDepthTextureMode(1);
+    ShaderKeywordSet& keywords = GetGlobalShaderPassContext().keywords;
+
+    CullAndRender();
+    EXPECT_TRUE(keywords.IsEnabled(kShaderKeywordSoftParticlesOn)) << "perspective";
+    EXPECT_EQ(camera->GetDepthTexture(), nullptr) << "given back after the render";
+    camera->SetOrthographic(true);
+    CullAndRender();
+    EXPECT_FALSE(keywords.IsEnabled(kShaderKeywordSoftParticlesOn)) << "orthographic";
+
+    caps = saved;
+    SetGlobalManager(kManagerQualitySettings, nullptr);
+    DestroySingleObject(quality);
+    keywords.Disable(kShaderKeywordSoftParticlesOn);
+}
+
+// Layer 5 with distance 50 ends at 50 units along the view; layers without a distance end at the
+// far plane; spherical distances are measured from the camera.
+TEST_F(CameraRender, LayerDistancesCullAlongTheView)
+{
+    object->GetTransform().SetPosition(Vector3f(0, 0, -10));
+    float distances[32] = {};
+    distances[5] = 50.0f;
+    camera->SetLayerCullDistances(distances);
+    const TestRenderer& nearOnFive = AddRenderer(Vector3f(0, 0, 38), 5);
+    const TestRenderer& farOnFive = AddRenderer(Vector3f(0, 0, 42), 5);
+    const TestRenderer& farOnFour = AddRenderer(Vector3f(0, 0, 42), 4);
+    // Off the axis: 45 along the view, but more than 50 from the camera.
+    const TestRenderer& wideOnFive = AddRenderer(Vector3f(30, 0, 35), 5);
+    {
+        CullResults results;
+        camera->CullWithDefaults(results);
+        EXPECT_EQ(Visible(results),
+                  (std::vector<const BaseRenderer*>{&nearOnFive, &farOnFour, &wideOnFive}));
+    }
+    camera->SetLayerCullSpherical(true);
+    {
+        CullResults results;
+        camera->CullWithDefaults(results);
+        EXPECT_EQ(Visible(results), (std::vector<const BaseRenderer*>{&nearOnFive, &farOnFour}));
+    }
+    (void)farOnFive;
+}
+
+// Custom queue 2500 is opaque, 2501 transparent; a renderer that only casts shadows adds nothing;
+// one entry per material, in material order, with the node's sort values.
+TEST_F(CameraRender, EntriesSplitByQueue)
+{
+    Mirel::Material* opaque = MakeMaterial(2500);
+    Mirel::Material* transparent = MakeMaterial(2501);
+    TestRenderer& both = AddRenderer(Vector3f(0, 0, 20), 0, {opaque->GetInstanceID(), transparent->GetInstanceID()});
+    both.SetSortingKey(3, 4);
+    TestRenderer& shadowsOnly = AddRenderer(Vector3f(0, 0, 30), 0, {opaque->GetInstanceID()});
+    shadowsOnly.SetCastShadows(kShadowCastingShadowsOnly);
+    CullAndRender();
+
+    const CameraRenderLoop& loop = camera->GetRenderLoop();
+    ASSERT_EQ(loop.opaqueObjects.size(), 1u);
+    ASSERT_EQ(loop.transparentObjects.size(), 1u);
+    const RenderObjectEntry& first = loop.opaqueObjects[0];
+    const RenderObjectEntry& second = loop.transparentObjects[0];
+    EXPECT_EQ(first.material, opaque);
+    EXPECT_EQ(first.renderQueue, 2500);
+    EXPECT_EQ(first.materialIndex, 0);
+    EXPECT_EQ(second.material, transparent);
+    EXPECT_EQ(second.renderQueue, 2501);
+    EXPECT_EQ(second.materialIndex, 1);
+    EXPECT_EQ(second.subsetIndex, 1);
+    EXPECT_EQ(first.subshaderIndex, 0x7FFF) << "no replacement shader";
+    EXPECT_FLOAT_EQ(first.depth, 20.0f);
+    EXPECT_FLOAT_EQ(first.sortDistance, -400.0f) << "minus the squared distance on a perspective camera";
+    EXPECT_EQ(first.sortingKey, both.GetSortingKey());
+    EXPECT_EQ(first.visibleNode->renderer, &both);
+    EXPECT_EQ(first.lightmapIndex, 0xFFFF);
+}
+
+// A renderer with more materials than an entry's 16-bit index holds stops at material 32,767 with
+// one log line, and sub-set indices past the 16-bit range are kept at its end.
+TEST_F(CameraRender, EntriesStopAtTheIndexRange)
+{
+    TestRenderer& many = AddRenderer(Vector3f(0, 0, 20), 0, std::vector<InstanceID>(32770, 0));
+    many.subsetBase = 32760;
+    LogCapture log;
+    CullAndRender();
+    const RenderObjectList& list = camera->GetRenderLoop().opaqueObjects;
+    ASSERT_EQ(list.size(), 32767u);
+    EXPECT_EQ(list[list.size() - 1].materialIndex, 32766);
+    EXPECT_EQ(list[0].subsetIndex, 32760);
+    EXPECT_EQ(list[7].subsetIndex, 32767);
+    EXPECT_EQ(list[list.size() - 1].subsetIndex, 32767);
+    for (const RenderObjectEntry& entry : list)
+        ASSERT_GE(entry.materialIndex, 0);
+    EXPECT_EQ(list[0].material, Mirel::Material::GetInternalDefaultMaterial()) << "empty slots draw the default";
+    const std::vector<LogCapture::Print> prints = log.Prints();
+    size_t lines = 0;
+    for (const LogCapture::Print& print : prints)
+        lines += print.text.find("32767") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1u);
+}
+
+// Slot 1 of the temporaries is whatever render texture is active, whatever was stored there; the
+// camera answers slot 2 with its current target.
+TEST_F(CameraRender, TempBufferSlotOneIsTheActiveRenderTexture)
+{
+    CameraRenderLoop& loop = camera->GetRenderLoop();
+    auto* stored = static_cast<RenderTexture*>(
+        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    objects.push_back(stored);
+    loop.SetTempBuffer(1, stored);
+    loop.SetTempBuffer(3, stored);
+    EXPECT_EQ(loop.GetTempBuffer(1), RenderTexture::GetActive(0));
+    EXPECT_EQ(loop.GetTempBuffer(1), nullptr) << "the back buffer is active";
+    EXPECT_EQ(loop.GetTempBuffer(3), stored);
+    EXPECT_EQ(loop.GetTempBuffer(15), nullptr);
+    camera->SetCurrentTarget(stored);
+    EXPECT_EQ(camera->GetTempBuffer(2), stored);
+    loop.SetTempBuffer(3, nullptr);
+}
+} // namespace
