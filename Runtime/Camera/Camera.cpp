@@ -71,6 +71,8 @@ Camera::Camera(MemoryLabel label) : Behaviour(label)
 
 Camera::~Camera()
 {
+    if (GetCurrentCameraView() == &m_CurrentView)
+        SetCurrentCameraView(nullptr);
     DeleteCameraRenderLoop(m_RenderLoop);
     ShadowMapCache::Destroy(m_ShadowMapCache);
 }

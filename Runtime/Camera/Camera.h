@@ -5,6 +5,7 @@
 #include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/CurrentCameraView.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -397,5 +398,7 @@ private:
     bool m_HDRActive = false;
     bool m_IsCulling = false;
     bool m_ClearStencilAfterLighting = false;
+    // What the texture and shader code see of this camera while it is the current one.
+    CurrentCameraView m_CurrentView;
     static inline CameraScriptHooks s_ScriptHooks;
 };

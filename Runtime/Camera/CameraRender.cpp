@@ -286,6 +286,13 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
     m_LastPosition = position;
     GetCameraManager().SetCurrentCameraID(GetInstanceID());
+    const Vector2f targetSize = GetTargetSize();
+    m_CurrentView.pixelRect = GetPixelRect();
+    m_CurrentView.targetWidth = targetSize.x;
+    m_CurrentView.targetHeight = targetSize.y;
+    m_CurrentView.isRendering = true;
+    m_CurrentView.hdr = m_HDRActive;
+    SetCurrentCameraView(&m_CurrentView);
     GetGlobalCallbacks().beforeCameraRender.Invoke(*this);
 
     const bool quiet = (flags & kRenderQuiet) != 0;
@@ -320,6 +327,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     }
     m_CurrentTarget = GetTargetTexture();
     m_IsRendering = false;
+    m_CurrentView.isRendering = false;
 
     results.SyncJobs();
     if ((flags & kRenderKeepIntermediateRenderers) == 0)
@@ -356,6 +364,7 @@ void Camera::SetupCameraRender(ShaderPassContext& context, const CameraMatrices&
     const int32_t hdrFormat = device.GetDefaultHDRRTFormat();
     m_HDRActive = m_HDR && hdrFormat >= 0 && hdrFormat < kRenderTextureFormatCount &&
                   caps.renderTextureFormatSupport[hdrFormat] && (antiAliasing == 0 || IsDeferredPath(path));
+    m_CurrentView.hdr = m_HDRActive;
     if (m_HDRActive)
         context.keywords.Enable(kShaderKeywordHdrOn);
     else
@@ -461,6 +470,8 @@ void Camera::SetupCameraRenderDefault(ShaderPassContext& context, uint32_t flags
 void Camera::SetupForExternalPass(ShaderPassContext& context)
 {
     GetCameraManager().SetCurrentCameraID(GetInstanceID());
+    m_CurrentView.pixelRect = GetPixelRect();
+    SetCurrentCameraView(&m_CurrentView);
     SetupCameraRender(context, GetCameraMatrices(), kSetupBindTarget | 1);
 }
 

@@ -249,7 +249,20 @@ TEST_F(CameraRender, OrthographicCameraNeverTurnsSoftParticlesOn)
     camera->SetDepthTextureMode(1);
     ShaderKeywordSet& keywords = GetGlobalShaderPassContext().keywords;
 
+    // The depth texture lives from the start of the render to its end.
+    CameraScriptHooks hooks;
+    hooks.postRender = [](Camera& rendered) {
+        const RenderTexture* depth = rendered.GetDepthTexture();
+        ASSERT_NE(depth, nullptr);
+        EXPECT_STREQ(depth->GetName(), "Camera DepthTexture");
+        EXPECT_EQ(depth->GetWidth(), 1024);
+        EXPECT_EQ(depth->GetHeight(), 768);
+        ++s_Calls;
+    };
+    Camera::SetScriptHooks(hooks);
+    s_Calls = 0;
     CullAndRender();
+    EXPECT_EQ(s_Calls, 1);
     EXPECT_TRUE(keywords.IsEnabled(kShaderKeywordSoftParticlesOn)) << "perspective";
     EXPECT_EQ(camera->GetDepthTexture(), nullptr) << "given back after the render";
     camera->SetOrthographic(true);
