@@ -359,6 +359,64 @@ TEST_F(CameraRender, EntriesStopAtTheIndexRange)
     EXPECT_EQ(lines, 1u);
 }
 
+// A camera that clears nothing and has a final image filter renders into the filters' first
+// temporary, which first takes its target texture's old pixels; the filter reads that temporary
+// and writes the target texture; the temporaries go back to the pool.
+TEST_F(CameraRender, ImageFilterReadsTheTemporaryHoldingTheTargetsOldPixels)
+{
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    const GraphicsCapabilities saved = caps;
+    caps.supportsRenderTextures = true;
+    caps.npotSupportRT = kNPOTFull;
+    caps.renderTextureFormatSupport[0] = true;
+    auto* target = static_cast<RenderTexture*>(
+        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    objects.push_back(target);
+    target->SetWidth(64);
+    target->SetHeight(32);
+    camera->SetTargetTexture(target->GetInstanceID());
+    camera->SetClearFlags(Camera::kClearNothing);
+    struct Seen
+    {
+        RenderTexture* source;
+        RenderTexture* destination;
+        std::string sourceName;
+        int calls;
+    };
+    static Seen seen;
+    seen = Seen{nullptr, nullptr, "", 0};
+    const ImageFilter filter{object, [](Object*, RenderTexture* source, RenderTexture* destination) {
+                                 seen.source = source;
+                                 seen.destination = destination;
+                                 seen.sourceName = source != nullptr ? source->GetName() : "";
+                                 ++seen.calls;
+                             },
+                             0, false, false};
+    camera->AddImageFilter(filter);
+    const size_t takenBefore = GetTempBufferPool().GetTakenCount();
+
+    CullAndRender();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.destination, target);
+    ASSERT_NE(seen.source, nullptr);
+    EXPECT_NE(seen.source, target);
+    EXPECT_EQ(seen.sourceName, "ImageEffects Temp");
+    const std::vector<GfxDeviceCall> grabs = device.CallsOf("GrabIntoRenderTexture");
+    ASSERT_EQ(grabs.size(), 1u) << "the target's old pixels, copied once";
+    EXPECT_EQ(GetTempBufferPool().GetTakenCount(), takenBefore) << "every temporary given back";
+    EXPECT_EQ(camera->GetCurrentTarget(), target);
+
+    // Without the filter the camera draws into its target directly.
+    camera->RemoveImageFilter(filter);
+    seen.calls = 0;
+    device.ClearCalls();
+    CullAndRender();
+    EXPECT_EQ(seen.calls, 0);
+    EXPECT_TRUE(device.CallsOf("GrabIntoRenderTexture").empty());
+    camera->SetTargetTexture(0);
+    caps = saved;
+}
+
 // Slot 1 of the temporaries is whatever render texture is active, whatever was stored there; the
 // camera answers slot 2 with its current target.
 TEST_F(CameraRender, TempBufferSlotOneIsTheActiveRenderTexture)
