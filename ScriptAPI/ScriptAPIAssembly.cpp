@@ -78,6 +78,7 @@
 #include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Button.h"
@@ -288,8 +289,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<EventSystems::RaycastResult>(image);
     RegisterClass<EventSystems::EventSystem>(image);
 
-    // Cameras, and the immediate-mode GUI's styles and contents.
+    // Cameras and their own skies, and the immediate-mode GUI's styles and contents.
     RegisterClass<Camera>(image);
+    RegisterClass<Skybox>(image);
     // Shaders, materials and the renderer's material slots.
     RegisterClass<Shader>(image);
     RegisterClass<Material>(image);

@@ -510,8 +510,17 @@ void Camera::DrawSkybox()
     if (m_ClearFlags != kClearSkybox)
         return;
     Mirel::Material* material = nullptr;
-    if (const RenderSettings* settings = GetRenderSettings())
-        material = settings->GetSkyboxMaterial();
+    if (GetGameObjectPtr() != nullptr)
+    {
+        const Skybox* own = GetGameObject().QueryComponent<Skybox>();
+        if (own != nullptr && own->GetEnabled())
+            material = own->GetMaterial();
+    }
+    if (material == nullptr)
+    {
+        if (const RenderSettings* settings = GetRenderSettings())
+            material = settings->GetSkyboxMaterial();
+    }
     if (material != nullptr)
         RenderSkybox(material, *this);
 }

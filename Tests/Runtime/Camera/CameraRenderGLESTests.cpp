@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -14,15 +15,31 @@
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Shaders/Parser/ShaderBuilder.h"
+#include "Runtime/Shaders/Parser/ShaderParseTree.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // Cameras culled and rendered headless on the OpenGL ES device into their own colour and depth
@@ -33,6 +50,33 @@ namespace
 constexpr int32_t kRenderTextureARGB32 = 0;
 constexpr int32_t kWidth = 48;
 constexpr int32_t kHeight = 32;
+// GLSL that every OpenGL ES level makes.
+constexpr int32_t kGLSLType = 5;
+
+// The sky's six face colours, face i drawn by pass i: +z, -z, +x, -x, +y, -y.
+constexpr std::array<std::array<int32_t, 3>, 6> kFaceColors = {
+    {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}}};
+
+// A program of both stages as one sub-program record.
+std::vector<uint8_t> ProgramRecord(const std::string& code)
+{
+    BinaryRecordWriting::Bytes record;
+    record.Header(kGLSLType).Word(0).Text(code).Word(0).Word(0).Word(1).Text("$Globals").Word(0).Word(0).Word(0);
+    return record.data;
+}
+
+// One pass's program: the position through the model-view-projection matrix, one flat colour.
+std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
+{
+    const std::string code = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                             "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nout vec4 o;\n"
+                             "void main() { o = vec4(" +
+                             std::to_string(color[0] / 255.0f) + ", " + std::to_string(color[1] / 255.0f) + ", " +
+                             std::to_string(color[2] / 255.0f) + ", 1.0); }\n#endif\n";
+    return ProgramRecord(code);
+}
 
 class CameraRenderGLESTest : public HeadlessGLES, public testing::WithParamInterface<int32_t>
 {
@@ -93,6 +137,8 @@ protected:
         if (m_Device != nullptr)
         {
             DestroyObjectHighLevel(m_Object);
+            for (auto made = m_Made.rbegin(); made != m_Made.rend(); ++made)
+                DestroySingleObject(*made);
             DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
             DestroyTempBufferPool();
             LogCapture capture;
@@ -104,6 +150,55 @@ protected:
             m_Device = nullptr;
         }
         HeadlessGLES::TearDown();
+    }
+
+    // One pass of the given state whose two programs are record index.
+    static std::string PassText(const std::string& state, size_t index)
+    {
+        const std::string i = std::to_string(index);
+        return "Pass { " + state + " Program \"vp\" { SubProgram \"gles3\" { GpuProgramIndex " + i +
+               " } } Program \"fp\" { SubProgram \"gles3\" { GpuProgramIndex " + i + " } } } ";
+    }
+
+    // A shader of one sub-shader whose pass i draws face colour i, without depth test or write.
+    Shader* MakeSixColorSkyShader(const std::array<std::array<int32_t, 3>, 6>& colors)
+    {
+        std::vector<std::vector<uint8_t>> records;
+        std::string text = "Shader \"Test/SixColorSky\" { SubShader { Tags { \"Queue\" = \"Background\" } ";
+        for (size_t face = 0; face < colors.size(); ++face)
+        {
+            records.push_back(FlatColorRecord(colors[face]));
+            text += PassText("ZWrite Off ZTest Always Cull Off", face);
+        }
+        text += "} }";
+        return MakeShader(text, records);
+    }
+
+    Shader* MakeShader(const std::string& text, const std::vector<std::vector<uint8_t>>& records)
+    {
+        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        m_Made.push_back(shader);
+        shader->GetSubProgramBlob() = BinaryRecordWriting::Blob(records);
+        shader->SetIsPersistent(true);
+        std::vector<int32_t> dependencies;
+        ShaderErrors errors;
+        Corvan::ParserShader* parsed = nullptr;
+        Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
+                                                          m_Device->GetRenderer(), shader);
+        Corvan::DestroyParserShader(parsed);
+        EXPECT_FALSE(errors.HasErrors());
+        if (tree == nullptr)
+            return nullptr;
+        shader->SetRuntimeShader(tree);
+        shader->SelectActiveSubShader();
+        return shader;
+    }
+
+    std::array<int32_t, 3> CenterPixel()
+    {
+        const std::vector<uint8_t> pixels = ReadPixels();
+        const uint8_t* p = &pixels[(size_t(kHeight / 2) * kWidth + size_t(kWidth / 2)) * 4];
+        return {p[0], p[1], p[2]};
     }
 
     std::vector<uint8_t> ReadPixels()
@@ -119,6 +214,7 @@ protected:
     RenderSurfaceBase* m_Depth = nullptr;
     GameObject* m_Object = nullptr;
     Camera* m_Camera = nullptr;
+    std::vector<Object*> m_Made;
 };
 
 // A camera with a solid clear reads its background colour back on every pixel of its target.
@@ -142,6 +238,54 @@ TEST_P(CameraRenderGLESTest, SolidClearFillsEveryPixel)
     }
     EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]) << " "
                         << int(pixels[3]);
+}
+
+// A camera clearing with a six-sided sky of six flat colours sees the +z face at its centre when it
+// looks along +z, and the +x face once turned 90 degrees to +x; an enabled sky of its own game
+// object takes the render settings' place.
+TEST_P(CameraRenderGLESTest, SixSidedSkyShowsTheFaceAhead)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "the test sky's programs are GLSL ES 3";
+    Shader* shader = MakeSixColorSkyShader(kFaceColors);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_EQ(shader->GetRuntimeShader()->GetSubShader(0).GetPassCount(), 6);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(material);
+    auto* settings = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(settings);
+    settings->SetSkyboxMaterialID(material->GetInstanceID());
+    SetGlobalManager(kManagerRenderSettings, settings);
+
+    m_Camera->SetClearFlags(Camera::kClearSkybox);
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    const std::array<int32_t, 3> ahead = CenterPixel();
+    m_Object->GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, 3.14159265f / 2.0f, 0.0f)));
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    const std::array<int32_t, 3> turned = CenterPixel();
+
+    // The camera's own sky, its faces in the reverse order: +x shows the fourth colour.
+    std::array<std::array<int32_t, 3>, 6> reversed = kFaceColors;
+    std::reverse(reversed.begin(), reversed.end());
+    Shader* ownShader = MakeSixColorSkyShader(reversed);
+    ASSERT_NE(ownShader, nullptr);
+    Mirel::Material* ownMaterial = Mirel::Material::CreateMaterial(*ownShader, 0);
+    m_Made.push_back(ownMaterial);
+    auto* own = static_cast<Skybox*>(AddComponent(*m_Object, Skybox::kClassID));
+    ASSERT_NE(own, nullptr);
+    own->SetMaterial(ownMaterial);
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    const std::array<int32_t, 3> ownTurned = CenterPixel();
+    own->SetEnabled(false);
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    const std::array<int32_t, 3> ownDisabled = CenterPixel();
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+
+    EXPECT_EQ(ahead, kFaceColors[0]) << "+z";
+    EXPECT_EQ(turned, kFaceColors[2]) << "+x";
+    EXPECT_EQ(ownTurned, reversed[2]) << "the camera's own sky";
+    EXPECT_EQ(ownDisabled, kFaceColors[2]) << "a disabled sky of its own is not used";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));
