@@ -19,7 +19,11 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -333,6 +337,55 @@ TEST_F(CameraRender, EntriesSplitByQueue)
     EXPECT_EQ(first.sortingKey, both.GetSortingKey());
     EXPECT_EQ(first.visibleNode->renderer, &both);
     EXPECT_EQ(first.lightmapIndex, 0xFFFF);
+}
+
+// With a replacement shader, a material whose shader's tag value no replacement sub-shader has adds
+// no entry; the others take the matching sub-shader, its queue, and the replacement as their shader.
+TEST_F(CameraRender, ReplacementShaderPicksEntriesByTag)
+{
+    const int32_t tag = ShaderTagNameToID("RenderType");
+    // Sub-shaders of a tag value and a queue name (null: none).
+    const auto makeShader = [this, tag](std::vector<std::pair<int32_t, const char*>> subShaders) {
+        auto* tree = MIREL_NEW(Corvan::RuntimeShader, kMemShader);
+        for (const auto& [value, queue] : subShaders)
+        {
+            auto* subShader = MIREL_NEW(Corvan::SubShader, kMemShader);
+            subShader->tags[tag] = value;
+            if (queue != nullptr)
+                subShader->tags[kShaderTagQueue] = ShaderTagNameToID(queue);
+            tree->AddSubShader(subShader);
+        }
+        tree->SelectActiveSubShader();
+        Shader* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        shader->SetRuntimeShader(tree);
+        objects.push_back(shader);
+        return shader;
+    };
+    const int32_t opaque = ShaderTagNameToID("Opaque");
+    const int32_t cutout = ShaderTagNameToID("TransparentCutout");
+    Shader* replacement = makeShader({{cutout, "AlphaTest"}, {opaque, "Transparent"}});
+    Shader* opaqueShader = makeShader({{opaque, nullptr}});
+    Shader* skyShader = makeShader({{ShaderTagNameToID("Background"), nullptr}});
+    Mirel::Material* drawn = Mirel::Material::CreateMaterial(*opaqueShader, 0);
+    Mirel::Material* skipped = Mirel::Material::CreateMaterial(*skyShader, 0);
+    objects.push_back(drawn);
+    objects.push_back(skipped);
+    AddRenderer(Vector3f(0, 0, 20), 0, {skipped->GetInstanceID(), drawn->GetInstanceID()});
+
+    CullResults results;
+    camera->CullWithReplacement(replacement, "RenderType", results);
+    EXPECT_EQ(results.replacement.shader, replacement);
+    EXPECT_EQ(results.replacement.tagID, tag);
+    camera->Render(results, GetGlobalShaderPassContext(), nullptr, Camera::kRenderBindTarget);
+    const CameraRenderLoop& loop = camera->GetRenderLoop();
+    EXPECT_TRUE(loop.opaqueObjects.empty());
+    ASSERT_EQ(loop.transparentObjects.size(), 1u);
+    const RenderObjectEntry& entry = loop.transparentObjects[0];
+    EXPECT_EQ(entry.material, drawn);
+    EXPECT_EQ(entry.materialIndex, 1);
+    EXPECT_EQ(entry.subshaderIndex, 1);
+    EXPECT_EQ(entry.renderQueue, 3000) << "the replacement sub-shader's queue";
+    EXPECT_EQ(entry.shader, replacement);
 }
 
 // A renderer with more materials than an entry's 16-bit index holds stops at material 32,767 with
