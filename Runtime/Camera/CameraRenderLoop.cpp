@@ -37,8 +37,6 @@ namespace
 constexpr int32_t kDepthRenderTextureFormat = 1;
 // Entries hold the material index in 16 bits: a renderer's materials past this many are not drawn.
 constexpr int32_t kMaxEntryMaterials = std::numeric_limits<int16_t>::max();
-constexpr uint16_t kNoReplacementSubshader = 0x7FFF;
-constexpr uint16_t kOddNegativeScaleBit = 0x8000;
 constexpr const char kDepthNormalsShaderName[] = "Hidden/Camera-DepthNormalTexture";
 
 Material* ResolveMaterial(InstanceID id)
@@ -155,7 +153,7 @@ void CollectRenderObjects(CameraRenderLoop& loop, const CullResults& results, co
             materialCount = kMaxEntryMaterials;
         }
         const int32_t staticBatchKey = renderer.GetStaticBatchKey();
-        const uint16_t flipBit = (node.transformInfo.transformType & 4) != 0 ? kOddNegativeScaleBit : 0;
+        const uint16_t flipBit = (node.transformInfo.transformType & 4) != 0 ? kRenderObjectOddNegativeScaleBit : 0;
         for (int32_t i = 0; i < materialCount; ++i)
         {
             Material* material = ResolveMaterial(renderer.GetMaterial(i).GetInstanceID());
@@ -165,7 +163,7 @@ void CollectRenderObjects(CameraRenderLoop& loop, const CullResults& results, co
                 continue;
             Shader* shader = material->GetShader();
             int32_t queue = material->GetCustomRenderQueue();
-            uint16_t subshader = kNoReplacementSubshader;
+            uint16_t subshader = kRenderObjectSubshaderMask;
             if (replacement.shader != nullptr)
             {
                 if (shader == nullptr)
@@ -174,7 +172,7 @@ void CollectRenderObjects(CameraRenderLoop& loop, const CullResults& results, co
                                                                    material->GetTag(replacement.tagID));
                 if (index < 0)
                     continue;
-                subshader = uint16_t(index & kNoReplacementSubshader);
+                subshader = uint16_t(index & kRenderObjectSubshaderMask);
                 if (queue < 0 && replacement.shader->GetRuntimeShader() != nullptr)
                     queue = replacement.shader->GetRuntimeShader()->GetSubShaderQueue(index);
             }

@@ -4,7 +4,6 @@
 
 class Shader;
 
-// The replacement shader a camera renders with and the id of its tag name (-1: none).
 struct ReplacementShaderInfo { Shader* shader = nullptr; int32_t tagID = -1; };
 
 // The sub-shader to draw a material's shader with. Without a replacement shader: the shader's

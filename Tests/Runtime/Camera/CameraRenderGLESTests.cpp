@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
 
@@ -57,13 +58,35 @@ constexpr int32_t kGLSLType = 5;
 constexpr std::array<std::array<int32_t, 3>, 6> kFaceColors = {
     {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}}};
 
-// A program of both stages as one sub-program record.
-std::vector<uint8_t> ProgramRecord(const std::string& code)
+// A program of both stages as one sub-program record; with the position bound, meshes feed it their
+// vertices (immediate-mode drawing needs no binding).
+std::vector<uint8_t> ProgramRecord(const std::string& code, bool bindPosition = false)
 {
     BinaryRecordWriting::Bytes record;
-    record.Header(kGLSLType).Word(0).Text(code).Word(0).Word(0).Word(1).Text("$Globals").Word(0).Word(0).Word(0);
+    record.Header(kGLSLType).Word(0).Text(code).Word(0);
+    if (bindPosition)
+        record.Word(1).Word(0).Word(0);
+    else
+        record.Word(0);
+    record.Word(1).Text("$Globals").Word(0).Word(0).Word(0);
     return record.data;
 }
+
+// The caster: positions through the model-view-projection matrix, nothing but depth.
+constexpr const char kCasterProgram[] =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nout vec4 o;\n"
+    "void main() { o = vec4(0.0); }\n#endif\n";
+// The read-back: the 0-1 quad over the target, the depth texture's value packed into four bytes.
+constexpr const char kDepthReadProgram[] =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nout highp vec2 uv;\n"
+    "void main() { uv = _glesVertex.xy; gl_Position = vec4(_glesVertex.xy * 2.0 - 1.0, 0.0, 1.0); }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nuniform highp sampler2D _CameraDepthTexture;\n"
+    "in highp vec2 uv;\nout vec4 o;\n"
+    "void main() { float d = min(texture(_CameraDepthTexture, uv).r, 0.99999);\n"
+    "  vec4 e = fract(d * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
+    "  o = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n";
 
 // One pass's program: the position through the model-view-projection matrix, one flat colour.
 std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
@@ -209,12 +232,18 @@ protected:
         return pixels;
     }
 
+    // The meshes' vertex formats, which the device tests' main does not start.
+    VertexFormatScope m_VertexFormats;
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
     GameObject* m_Object = nullptr;
     Camera* m_Camera = nullptr;
     std::vector<Object*> m_Made;
+    static inline Mirel::Material* s_ReadMaterial = nullptr;
+    static inline RenderSurfaceBase* s_ReadColor = nullptr;
+    static inline std::array<int32_t, 4> s_Encoded = {};
+    static inline bool s_Read = false;
 };
 
 // A camera with a solid clear reads its background colour back on every pixel of its target.
@@ -286,6 +315,91 @@ TEST_P(CameraRenderGLESTest, SixSidedSkyShowsTheFaceAhead)
     EXPECT_EQ(turned, kFaceColors[2]) << "+x";
     EXPECT_EQ(ownTurned, reversed[2]) << "the camera's own sky";
     EXPECT_EQ(ownDisabled, kFaceColors[2]) << "a disabled sky of its own is not used";
+}
+
+// A camera with a depth texture mode renders "_CameraDepthTexture": at the centre, where a quad
+// of a material with a shadow-caster pass lies 5 units ahead, the value is the depth the test's own
+// projection gives that distance.
+TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "the test's programs are GLSL ES 3";
+    const std::string state = "ZWrite On ZTest LEqual Cull Off";
+    Shader* caster = MakeShader("Shader \"Test/DepthCaster\" { SubShader { " +
+                                    PassText("Tags { \"LightMode\" = \"ShadowCaster\" } " + state, 0) + "} }",
+                                {ProgramRecord(kCasterProgram, true)});
+    ASSERT_NE(caster, nullptr);
+    ASSERT_NE(caster->GetShadowCasterPass(), nullptr);
+    Shader* reader = MakeShader("Shader \"Test/DepthRead\" { SubShader { " +
+                                    PassText("ZWrite Off ZTest Always Cull Off", 0) + "} }",
+                                {ProgramRecord(kDepthReadProgram)});
+    ASSERT_NE(reader, nullptr);
+    Mirel::Material* casterMaterial = Mirel::Material::CreateMaterial(*caster, 0);
+    m_Made.push_back(casterMaterial);
+    s_ReadMaterial = Mirel::Material::CreateMaterial(*reader, 0);
+    m_Made.push_back(s_ReadMaterial);
+
+    auto* quad = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(quad);
+    const Vector3f corners[4] = {{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0}};
+    quad->SetVertices(corners, 4);
+    const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
+    GameObject& holder = CreateGameObject("Quad", "Transform", "MeshRenderer", nullptr);
+    holder.GetTransform().SetPosition(Vector3f(0, 0, 5));
+    auto& renderer = *holder.QueryComponent<MeshRenderer>();
+    renderer.SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(PPtr<Mirel::Material>(casterMaterial->GetInstanceID()), 0);
+
+    m_Camera->SetFarClipPlane(20.0f);
+    m_Camera->SetDepthTextureMode(1);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    s_ReadColor = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+    s_Encoded = {};
+    s_Read = false;
+    // Read while the render still holds the texture.
+    CameraScriptHooks hooks;
+    hooks.postRender = [](Camera& camera) {
+        if (camera.GetDepthTexture() == nullptr)
+            return;
+        GfxDevice& device = GetGfxDevice();
+        device.SetRenderTarget(s_ReadColor, nullptr);
+        device.SetViewport({0, 0, kWidth, kHeight});
+        const ShaderChannelBindings* bindings = s_ReadMaterial->SetPass(0, GetGlobalShaderPassContext(), 0);
+        if (bindings == nullptr)
+            return;
+        device.ImmediateBegin(kPrimitiveTriangles, bindings);
+        const float quadCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+        for (const auto& corner : quadCorners)
+            device.ImmediateVertex(corner[0], corner[1], 0.0f);
+        device.ImmediateEnd();
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+        s_Read = device.ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0);
+        const uint8_t* p = &pixels[(size_t(kHeight / 2) * kWidth + size_t(kWidth / 2)) * 4];
+        s_Encoded = {p[0], p[1], p[2], p[3]};
+        RenderSurfaceBase* color = camera.GetTargetColorBuffer(0);
+        device.SetRenderTarget(color, camera.GetTargetDepthBuffer());
+    };
+    Camera::SetScriptHooks(hooks);
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    Camera::SetScriptHooks(CameraScriptHooks{});
+    m_Device->DestroyRenderSurface(s_ReadColor);
+    DestroyObjectHighLevel(&holder);
+
+    ASSERT_TRUE(s_Read);
+    const double value = s_Encoded[0] / 255.0 + s_Encoded[1] / (255.0 * 255.0) + s_Encoded[2] / (255.0 * 65025.0) +
+                         s_Encoded[3] / (255.0 * 16581375.0);
+    // The quad 5 units ahead, in camera space z = -5, through the camera's projection to window
+    // depth in 0-1.
+    const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
+    const double clipZ = projection[10] * -5.0 + projection[14];
+    const double clipW = projection[11] * -5.0 + projection[15];
+    const double expected = clipZ / clipW * 0.5 + 0.5;
+    EXPECT_NEAR(value, expected, 1e-3);
+    EXPECT_GT(expected, 0.9) << "a depth well away from the cleared 1 and from 0";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));
