@@ -39,8 +39,7 @@ struct StoredBitField
     }
 };
 
-// The target texture is stored under the render texture's class name; the engine's render
-// textures are not objects yet, so the reference never resolves.
+// The target texture is stored under the render texture's class name.
 struct RenderTextureClassName
 {
     static const char* GetClassStringStatic() { return "RenderTexture"; }
