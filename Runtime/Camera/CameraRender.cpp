@@ -114,7 +114,8 @@ void Camera::CullWithDefaults(CullResults& results)
 {
     CullingRequest request;
     request.camera = this;
-    request.flags = CullingRequest::kCullLightsAndShadows | (m_OcclusionCulling ? CullingRequest::kUseOcclusionCulling : 0);
+    request.flags =
+        CullingRequest::kCullLightsAndShadows | (m_OcclusionCulling ? CullingRequest::kUseOcclusionCulling : 0);
     Cull(request, results);
 }
 
@@ -235,8 +236,9 @@ void Camera::Cull(const CullingRequest& request, CullResults& results)
     else
     {
         Shader* own = GetReplacementShader();
-        results.replacement = ReplacementShaderInfo{
-            own, own != nullptr && !m_ReplacementTag.empty() ? ShaderTagNameToID(m_ReplacementTag.c_str()) : -1};
+        results.replacement = ReplacementShaderInfo{own, own != nullptr && !m_ReplacementTag.empty()
+                                                             ? ShaderTagNameToID(m_ReplacementTag.c_str())
+                                                             : -1};
     }
 
     if (parameters.cullLights)
@@ -396,7 +398,8 @@ void Camera::SetupCameraRender(ShaderPassContext& context, const CameraMatrices&
             {
                 // The camera draws over what its target already holds.
                 RenderTexture::BindAsRenderTarget(targetTexture, 0, -1, 0);
-                m_CurrentTarget->GrabPixelsFromActiveTarget(0, 0, targetTexture->GetWidth(), targetTexture->GetHeight());
+                m_CurrentTarget->GrabPixelsFromActiveTarget(0, 0, targetTexture->GetWidth(),
+                                                            targetTexture->GetHeight());
             }
         }
     }
@@ -410,7 +413,8 @@ void Camera::SetupCameraRender(ShaderPassContext& context, const CameraMatrices&
             RenderTexture::BindAsRenderTarget(m_CurrentTarget, 0, -1, 1);
         else
         {
-            RenderSurfaceHandle depth = m_TargetDepthBuffer != nullptr ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
+            RenderSurfaceHandle depth =
+                m_TargetDepthBuffer != nullptr ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
             RenderTexture::SetActiveTargets(std::max(m_TargetColorBufferCount, 1), m_TargetColorBuffers, depth,
                                             m_TargetBufferTextures, 0, -1, 1);
         }
@@ -496,10 +500,11 @@ void Camera::ClearTarget(bool colorOnly)
         color.g = GammaToLinear(color.g);
         color.b = GammaToLinear(color.b);
     }
-    const Rectf renderRect = m_CurrentTarget != nullptr && m_CurrentTarget != GetTargetTexture() &&
-                                     m_CurrentTarget != m_TargetBufferTextures[0]
-                                 ? Rectf{0.0f, 0.0f, float(m_CurrentTarget->GetWidth()), float(m_CurrentTarget->GetHeight())}
-                                 : GetCameraRect();
+    const Rectf renderRect =
+        m_CurrentTarget != nullptr && m_CurrentTarget != GetTargetTexture() &&
+                m_CurrentTarget != m_TargetBufferTextures[0]
+            ? Rectf{0.0f, 0.0f, float(m_CurrentTarget->GetWidth()), float(m_CurrentTarget->GetHeight())}
+            : GetCameraRect();
     device->SetScissorRect(RoundRectToPixels(renderRect));
     device->Clear(mask, color, 1.0f, 0);
     device->DisableScissor();

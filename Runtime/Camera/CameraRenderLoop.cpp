@@ -42,7 +42,8 @@ constexpr const char kDepthNormalsShaderName[] = "Hidden/Camera-DepthNormalTextu
 Material* ResolveMaterial(InstanceID id)
 {
     Object* object = id != 0 ? DereferenceInstanceID(id) : nullptr;
-    if (object == nullptr || (object->GetClassID() != Material::kClassID && !IsDerivedFrom(*object, Material::kClassID)))
+    if (object == nullptr ||
+        (object->GetClassID() != Material::kClassID && !IsDerivedFrom(*object, Material::kClassID)))
         return nullptr;
     return static_cast<Material*>(object);
 }
@@ -140,15 +141,13 @@ void CollectRenderObjects(CameraRenderLoop& loop, const CullResults& results, co
         const Vector3f center = node.transformInfo.worldAABB.m_Center;
         const float viewDepth = view[2] * center.x + view[6] * center.y + view[10] * center.z + view[14];
         const float fudge = renderer.GetSortingFudge();
-        const float sortDistance =
-            (loop.sortByDepth ? viewDepth : -SqrMagnitude(center - loop.cameraPosition)) - fudge;
+        const float sortDistance = (loop.sortByDepth ? viewDepth : -SqrMagnitude(center - loop.cameraPosition)) - fudge;
         int32_t materialCount = renderer.GetMaterialCount();
         if (materialCount > kMaxEntryMaterials)
         {
             char message[160];
-            std::snprintf(message, sizeof message,
-                          "A renderer has %d materials; only the first %d are drawn", int(materialCount),
-                          int(kMaxEntryMaterials));
+            std::snprintf(message, sizeof message, "A renderer has %d materials; only the first %d are drawn",
+                          int(materialCount), int(kMaxEntryMaterials));
             LogMessage(message, 0, __FILE__, __LINE__, kLogError, 0, 0, 0);
             materialCount = kMaxEntryMaterials;
         }
@@ -180,10 +179,11 @@ void CollectRenderObjects(CameraRenderLoop& loop, const CullResults& results, co
                 queue = material->GetActualRenderQueue();
             RenderObjectEntry entry;
             entry.material = material;
-            entry.renderQueue = int16_t(std::clamp<int32_t>(queue, std::numeric_limits<int16_t>::min(),
-                                                            std::numeric_limits<int16_t>::max()));
-            entry.subsetIndex = int16_t(std::clamp<int32_t>(renderer.GetSubsetIndex(i), std::numeric_limits<int16_t>::min(),
-                                                            std::numeric_limits<int16_t>::max()));
+            entry.renderQueue = int16_t(
+                std::clamp<int32_t>(queue, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+            entry.subsetIndex =
+                int16_t(std::clamp<int32_t>(renderer.GetSubsetIndex(i), std::numeric_limits<int16_t>::min(),
+                                            std::numeric_limits<int16_t>::max()));
             entry.subshaderIndex = uint16_t(subshader | flipBit);
             entry.materialIndex = int16_t(i);
             entry.lightmapIndex = uint16_t(renderer.GetLightmapIndex(0));
@@ -195,7 +195,8 @@ void CollectRenderObjects(CameraRenderLoop& loop, const CullResults& results, co
             entry.shader = replacement.shader != nullptr ? replacement.shader : shader;
             entry.sortValue = renderer.GetSortValue();
             entry.sortingKey = renderer.GetSortingKey();
-            (queue <= CameraRenderLoop::kLastOpaqueQueue ? loop.opaqueObjects : loop.transparentObjects).push_back(entry);
+            (queue <= CameraRenderLoop::kLastOpaqueQueue ? loop.opaqueObjects : loop.transparentObjects)
+                .push_back(entry);
         }
     }
 }

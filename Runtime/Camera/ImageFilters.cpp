@@ -20,7 +20,8 @@ bool DeviceRunsFilters()
 RenderTexture* CreateTemp(bool withDepth, bool hdr, int32_t antiAliasing)
 {
     GfxDevice* device = GetGfxDevicePtr();
-    const int32_t format = device == nullptr ? 0 : (hdr ? device->GetDefaultHDRRTFormat() : device->GetDefaultRTFormat());
+    const int32_t format =
+        device == nullptr ? 0 : (hdr ? device->GetDefaultHDRRTFormat() : device->GetDefaultRTFormat());
     RenderTexture* texture =
         GetTempBufferPool().GetTempBuffer(0, 0, withDepth ? 2 : 0, format, 0, 0, std::max(antiAliasing, 1));
     if (texture != nullptr)
@@ -95,8 +96,8 @@ void ImageFilters::Prepare(bool needsTemp, bool hdr, int32_t antiAliasing)
         return;
     if (!DeviceRunsFilters())
     {
-        LogMessageOnce("can't use image filters (npot-RT are not supported or RT are disabled completely)",
-                       kLogError, 0);
+        LogMessageOnce("can't use image filters (npot-RT are not supported or RT are disabled completely)", kLogError,
+                       0);
         return;
     }
     bool secondHDR = hdr;
@@ -121,7 +122,8 @@ void ImageFilters::Render(RenderTexture* destination, bool needsTemp, bool opaqu
     }
     else
     {
-        const bool first = opaqueFilters.empty() || (finalFilters.empty() && !needsTemp) || (!needsTemp && rendersDirectly);
+        const bool first =
+            opaqueFilters.empty() || (finalFilters.empty() && !needsTemp) || (!needsTemp && rendersDirectly);
         source = first ? firstTemp : secondTemp;
     }
 

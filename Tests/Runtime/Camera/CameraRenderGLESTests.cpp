@@ -281,8 +281,8 @@ TEST_P(CameraRenderGLESTest, SixSidedSkyShowsTheFaceAhead)
     ASSERT_EQ(shader->GetRuntimeShader()->GetSubShader(0).GetPassCount(), 6);
     Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
     m_Made.push_back(material);
-    auto* settings = static_cast<RenderSettings*>(
-        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* settings =
+        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(settings);
     settings->SetSkyboxMaterialID(material->GetInstanceID());
     SetGlobalManager(kManagerRenderSettings, settings);
@@ -330,9 +330,9 @@ TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
                                 {ProgramRecord(kCasterProgram, true)});
     ASSERT_NE(caster, nullptr);
     ASSERT_NE(caster->GetShadowCasterPass(), nullptr);
-    Shader* reader = MakeShader("Shader \"Test/DepthRead\" { SubShader { " +
-                                    PassText("ZWrite Off ZTest Always Cull Off", 0) + "} }",
-                                {ProgramRecord(kDepthReadProgram)});
+    Shader* reader =
+        MakeShader("Shader \"Test/DepthRead\" { SubShader { " + PassText("ZWrite Off ZTest Always Cull Off", 0) + "} }",
+                   {ProgramRecord(kDepthReadProgram)});
     ASSERT_NE(reader, nullptr);
     Mirel::Material* casterMaterial = Mirel::Material::CreateMaterial(*caster, 0);
     m_Made.push_back(casterMaterial);

@@ -295,8 +295,7 @@ TEST_F(CameraRender, LayerDistancesCullAlongTheView)
     {
         CullResults results;
         camera->CullWithDefaults(results);
-        EXPECT_EQ(Visible(results),
-                  (std::vector<const BaseRenderer*>{&nearOnFive, &farOnFour, &wideOnFive}));
+        EXPECT_EQ(Visible(results), (std::vector<const BaseRenderer*>{&nearOnFive, &farOnFour, &wideOnFive}));
     }
     camera->SetLayerCullSpherical(true);
     {
@@ -422,8 +421,8 @@ TEST_F(CameraRender, ImageFilterReadsTheTemporaryHoldingTheTargetsOldPixels)
     caps.supportsRenderTextures = true;
     caps.npotSupportRT = kNPOTFull;
     caps.renderTextureFormatSupport[0] = true;
-    auto* target = static_cast<RenderTexture*>(
-        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* target =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     objects.push_back(target);
     target->SetWidth(64);
     target->SetHeight(32);
@@ -438,7 +437,8 @@ TEST_F(CameraRender, ImageFilterReadsTheTemporaryHoldingTheTargetsOldPixels)
     };
     static Seen seen;
     seen = Seen{nullptr, nullptr, "", 0};
-    const ImageFilter filter{object, [](Object*, RenderTexture* source, RenderTexture* destination) {
+    const ImageFilter filter{object,
+                             [](Object*, RenderTexture* source, RenderTexture* destination) {
                                  seen.source = source;
                                  seen.destination = destination;
                                  seen.sourceName = source != nullptr ? source->GetName() : "";
@@ -475,8 +475,8 @@ TEST_F(CameraRender, ImageFilterReadsTheTemporaryHoldingTheTargetsOldPixels)
 TEST_F(CameraRender, TempBufferSlotOneIsTheActiveRenderTexture)
 {
     CameraRenderLoop& loop = camera->GetRenderLoop();
-    auto* stored = static_cast<RenderTexture*>(
-        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* stored =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     objects.push_back(stored);
     loop.SetTempBuffer(1, stored);
     loop.SetTempBuffer(3, stored);
