@@ -297,6 +297,14 @@ TEST_F(CameraRender, LayerDistancesCullAlongTheView)
         camera->CullWithDefaults(results);
         EXPECT_EQ(Visible(results), (std::vector<const BaseRenderer*>{&nearOnFive, &farOnFour, &wideOnFive}));
     }
+    // An explicit view that equals the transform's measures from the extracted far plane instead,
+    // with the same result.
+    camera->SetWorldToCameraMatrix(camera->GetWorldToCameraMatrix());
+    {
+        CullResults results;
+        camera->CullWithDefaults(results);
+        EXPECT_EQ(Visible(results), (std::vector<const BaseRenderer*>{&nearOnFive, &farOnFour, &wideOnFive}));
+    }
     camera->SetLayerCullSpherical(true);
     {
         CullResults results;
