@@ -73,7 +73,7 @@ CameraRenderLoop* CreateCameraRenderLoop(Camera& camera)
 {
     void* block = MIREL_MALLOC(kMemRenderer, sizeof(CameraRenderLoop));
     std::memset(block, 0, sizeof(CameraRenderLoop));
-    CameraRenderLoop* loop = new (block) CameraRenderLoop{};
+    CameraRenderLoop* loop = new (block) CameraRenderLoop();
     loop->camera = &camera;
     loop->self = loop;
     loop->viewMatrix.SetIdentity();
