@@ -10,6 +10,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/PartRecordComparer.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/FailZone.h"
 #include "Game/Levels/GameStartup.h"
@@ -132,7 +133,7 @@ const std::vector<Segment> kTruss = {{0, 0, 2, 0, Game::LinkRole::Deck},
 // How a run must end.
 enum class Outcome
 {
-    // Every car at the goal, nothing broken.
+    // Every car at the goal.
     Won,
     // A car falls into the fail zone, and the run fails the zone's delay later.
     FailedInTheZone,
@@ -427,14 +428,18 @@ protected:
             EXPECT_FALSE(link.IsNull()) << s.ax << "," << s.ay << " - " << s.bx << "," << s.by << "\n" << m_Log.Text();
         }
         Frame();
+        Ref<Game::Persistence::BridgeRecord> placed = m_Controller->BuildBridgeModel();
         Ref<Game::ModelBytesHelper::ByteArray> bytes;
-        ASSERT_TRUE(Game::ModelBytesHelper::ToBytes(m_Controller->BuildBridgeModel(), bytes));
+        ASSERT_TRUE(Game::ModelBytesHelper::ToBytes(placed, bytes));
         m_Controller->ClearBridge();
         ASSERT_EQ(m_Controller->GetJoints(false)->Count() - Anchors(), 0);
         Ref<Game::Persistence::BridgeRecord> stored;
         ASSERT_TRUE(Game::ModelBytesHelper::FromBytes(bytes, stored));
         m_Controller->LoadBridgeModel(stored);
         ASSERT_EQ(m_Controller->GetLinks(false)->Count(), int32_t(bridge.size()));
+        Ref<Game::Persistence::BridgeRecord> loaded = m_Controller->BuildBridgeModel();
+        ASSERT_TRUE(Game::PartRecordComparer::ContainsAllParts(loaded, placed) &&
+                    Game::PartRecordComparer::ContainsAllParts(placed, loaded));
         Frame();
     }
 
