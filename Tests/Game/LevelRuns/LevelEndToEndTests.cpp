@@ -181,6 +181,10 @@ const GoldenRun kRuns[] = {
 // over), and forty frames of the capture rate's 0.02 in single precision (a little under) fall just
 // short of it: the fail comes with the forty-first.
 constexpr int kFailZoneFrames = 41;
+// The frames from the one on which the evaluator began its 0.8 s of unscaled time to the one with
+// its result, at exactly 20 ms a frame: 0.8 less forty steps of 0.02 is still above zero in single
+// precision, so this too is the forty-first.
+constexpr int kResultDelayFrames = 41;
 
 // Samples after these frames, frame 0 being the first after driving started; one more at the
 // frame the evaluator has its result. A run ends 10 frames after its result, or at frame 1000.
@@ -254,6 +258,8 @@ struct RunRecord
     int destructionUnits = 0;
     // The frame on which a car entered the fail zone, -1 for none.
     int failZoneEntered = -1;
+    // The frame on which the evaluator began its result delay, -1 for none.
+    int evaluationStarted = -1;
     bool savedCompleted = false;
     bool savedUnchanged = false;
     std::string log;
@@ -533,6 +539,8 @@ protected:
             Frame();
             if (record.failZoneEntered < 0 && !m_FailZone.IsNull() && m_FailZone->triggered)
                 record.failZoneEntered = frame;
+            if (record.evaluationStarted < 0 && m_Evaluator->isEvaluating)
+                record.evaluationStarted = frame;
             const bool resultNow = record.resultFrame < 0 && m_Evaluator->HasResult();
             if (resultNow)
             {
@@ -640,6 +648,8 @@ TEST_F(LevelEndToEnd, TheFourRunsEndAsTheirRowsSayAndHashToTheirConstants)
         if (golden.outcome == Outcome::Won)
         {
             EXPECT_EQ(run.result, Game::RunResult::Won) << run.log;
+            ASSERT_GE(run.evaluationStarted, 0);
+            EXPECT_EQ(run.resultFrame - run.evaluationStarted, kResultDelayFrames);
         }
         else
         {
