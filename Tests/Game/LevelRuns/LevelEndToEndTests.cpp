@@ -1,0 +1,797 @@
+// The golden end-to-end runs: four fixed runs over the test levels, two won and two lost, entered
+// from the menu as the player enters them, their bridges built by code, stored in the bridge record
+// and loaded back from it, and driven at full throttle for whole frames of 1/50 s. The physics and
+// game state of every run is hashed at fixed frames and at the result; the hashes are constants,
+// and hold on a second pass in the same process and in processes of their own with 1, 2 and 8 job
+// workers. Unscaled time is the test's own clock here, 20 ms a frame, so the evaluator's delay and
+// the fail zone's end on fixed frames without any sleeping.
+#include "Game/Bridge/BridgeJoint.h"
+#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/DestructionScore.h"
+#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/GameAssembly.h"
+#include "Game/Levels/FailZone.h"
+#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/LevelRegistry.h"
+#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Levels/StuntLedger.h"
+#include "Game/Persistence/BridgeAutoLoader.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
+#include "Game/Vehicles/IDriveInput.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleInputRelay.h"
+#include "Game/Vehicles/VehicleRegistry.h"
+#include "Game/Vehicles/VehicleWheel.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
+#include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Physics/Rigidbody.h"
+#include "ScriptAPI/ScriptAPIAssembly.h"
+#include "Tests/Runtime/Dynamics/AnotherProcess.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace level_end_to_end
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using SR::Ref;
+
+// The driver of every run: the throttle held fully open, no air control.
+class GoldenThrottle final : public System::Object, public Game::IDriveInput
+{
+    MIREL_CLASS(GoldenThrottle, System::Object, "LevelEndToEndTests", "GoldenThrottle")
+    MIREL_IMPLEMENTS(Game::IDriveInput)
+
+    float get_Throttle() override { return 1.0f; }
+    float get_AirMove() override { return 0.0f; }
+    float get_AirRotate() override { return 0.0f; }
+    float get_AirTorque() override { return 0.0f; }
+    MIREL_METHOD(get_Throttle)
+    MIREL_METHOD(get_AirMove)
+    MIREL_METHOD(get_AirRotate)
+    MIREL_METHOD(get_AirTorque)
+};
+
+void RegisterEndToEndClasses(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<GoldenThrottle>(image);
+}
+
+constexpr const char* kTestAssembly = "LevelEndToEndTests.dll";
+constexpr int32_t kCaptureRate = 50;
+// The test's clock, in whole milliseconds so that every frame moves it by exactly 20.
+constexpr int64_t kMillisecondsPerFrame = 1000 / kCaptureRate;
+int64_t s_ClockMilliseconds = 1000;
+
+double GoldenClock()
+{
+    return double(s_ClockMilliseconds) / 1000.0;
+}
+
+// One frame of the player: the test's clock moves on by 20 ms first.
+void Frame()
+{
+    s_ClockMilliseconds += kMillisecondsPerFrame;
+    PlayerLoop(true, true);
+}
+
+// A child process started by the suite: the job workers it creates before start-up, and the
+// request to print its run hashes.
+constexpr const char* kWorkersVariable = "MIREL_GOLDEN_WORKERS";
+constexpr const char* kPrintVariable = "MIREL_GOLDEN_PRINT";
+constexpr const char* kPrintedPrefix = "golden run ";
+constexpr const char* kWorkersPrefix = "golden workers ";
+
+// --- The runs ---
+
+struct Segment
+{
+    float ax, ay, bx, by;
+    Game::LinkRole role;
+};
+
+// The landed level runs' bridges: three decks over the gap, and the truss (the decks with a
+// support at each bank).
+const std::vector<Segment> kDecks = {{0, 0, 2, 0, Game::LinkRole::Deck},
+                                     {2, 0, 4, 0, Game::LinkRole::Deck},
+                                     {4, 0, 6, 0, Game::LinkRole::Deck}};
+const std::vector<Segment> kTruss = {{0, 0, 2, 0, Game::LinkRole::Deck},
+                                     {2, 0, 4, 0, Game::LinkRole::Deck},
+                                     {4, 0, 6, 0, Game::LinkRole::Deck},
+                                     {0, -2, 2, 0, Game::LinkRole::Support},
+                                     {4, 0, 6, -2, Game::LinkRole::Support}};
+
+// How a run must end.
+enum class Outcome
+{
+    // Every car at the goal.
+    Won,
+    // A car falls into the fail zone, and the run fails the zone's delay later.
+    FailedInTheZone,
+};
+
+// What the saved profile must show after the run.
+enum class Profile
+{
+    Any,
+    LevelCompleted,
+    Unchanged,
+};
+
+struct GoldenRun
+{
+    const char* name;
+    const char* level;
+    const std::vector<Segment>* bridge;
+    int32_t cost;
+    Outcome outcome;
+    // The links that break: exactly so many, or with kSomeBreak at least one, and then the
+    // destruction scores units.
+    int32_t linksBroken;
+    Profile profile;
+    // Written once from the first pass that ran the run as its row says, and never re-tuned: a
+    // run that hashes otherwise has changed.
+    uint64_t hash;
+};
+
+constexpr int32_t kSomeBreak = -1;
+
+const GoldenRun kRuns[] = {
+    // The stored truss loads in the reverse of the order it was placed in (the load creates the
+    // records in list order, and the registry lists the newest first). Within 1% of its break
+    // stress under the cars as placed, in that order it loses one link, and still carries both
+    // cars to the goal.
+    {"G1", "TestGap", &kTruss, 2000, Outcome::Won, 1, Profile::LevelCompleted, 0x037faa2290a7e3dcull},
+    {"G2", "TestGap", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Unchanged, 0x0843f674113b76cdull},
+    {"G3", "TestGround", &kTruss, 2000, Outcome::Won, 0, Profile::Any, 0x86e6b0f1056efe03ull},
+    {"G4", "TestGround", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Any, 0x9dfd5e1c421af987ull},
+};
+
+// The frames from the one on which a car entered the fail zone to the one that failed the run.
+// The zone's 0.8 s is due at the fixed time of the entry plus 0.8 in single precision (a little
+// over), and forty frames of the capture rate's 0.02 in single precision (a little under) fall just
+// short of it: the fail comes with the forty-first.
+constexpr int kFailZoneFrames = 41;
+// The frames from the one on which the evaluator began its 0.8 s of unscaled time to the one with
+// its result, at exactly 20 ms a frame: 0.8 less forty steps of 0.02 is still above zero in single
+// precision, so this too is the forty-first.
+constexpr int kResultDelayFrames = 41;
+
+// Samples after these frames, frame 0 being the first after driving started; one more at the
+// frame the evaluator has its result. A run ends 10 frames after its result, or at frame 1000.
+constexpr int kSampleFrames[] = {50, 100, 200, 300, 500, 750};
+constexpr int kFramesAfterResult = 10;
+constexpr int kLastFrame = 1000;
+
+// 64-bit FNV-1a.
+class Fnv1a
+{
+public:
+    void Mix(const void* data, size_t size)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            m_Hash = (m_Hash ^ bytes[i]) * 1099511628211ull;
+    }
+    void Add(float value) { Mix(&value, sizeof value); }
+    void Add(int32_t value) { Mix(&value, sizeof value); }
+    void Add(uint8_t value) { Mix(&value, sizeof value); }
+    void Add(uint64_t value) { Mix(&value, sizeof value); }
+    void Add(const ME::Vector3& v)
+    {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    void Add(const ME::Quaternion& q)
+    {
+        Add(q.x);
+        Add(q.y);
+        Add(q.z);
+        Add(q.w);
+    }
+    uint64_t Get() const { return m_Hash; }
+
+private:
+    uint64_t m_Hash = 14695981039346656037ull;
+};
+
+bool Alive(const Ref<ME::Rigidbody>& body)
+{
+    return !body.IsNull() && ME::EngineObjectIsAlive(Ref<ME::Object>(body.Get()));
+}
+
+// A body's position, rotation, velocity and angular velocity; as many zeros for a part without one.
+void AddBody(Fnv1a& hash, const Ref<ME::Rigidbody>& body)
+{
+    if (!Alive(body))
+    {
+        for (int i = 0; i < 13; ++i)
+            hash.Add(0.0f);
+        return;
+    }
+    hash.Add(body->get_position());
+    hash.Add(body->get_rotation());
+    hash.Add(body->get_velocity());
+    hash.Add(body->get_angularVelocity());
+}
+
+// What a run came to.
+struct RunRecord
+{
+    std::vector<int> sampleFrames;
+    std::vector<uint64_t> samples;
+    uint64_t hash = 0;
+    Game::RunResult result = Game::RunResult::None;
+    int resultFrame = -1;
+    int cost = -1;
+    int linksBroken = 0;
+    int destructionUnits = 0;
+    // The frame on which a car entered the fail zone, -1 for none.
+    int failZoneEntered = -1;
+    // The frame on which the evaluator began its result delay, -1 for none.
+    int evaluationStarted = -1;
+    bool savedCompleted = false;
+    bool savedUnchanged = false;
+    std::string log;
+};
+
+std::string Hex(uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+// The run's samples, frame by frame.
+std::string Describe(const RunRecord& run)
+{
+    std::ostringstream text;
+    for (size_t i = 0; i < run.samples.size(); ++i)
+        text << "  frame " << run.sampleFrames[i] << ": " << Hex(run.samples[i]) << "\n";
+    text << "  result " << int(run.result) << " at frame " << run.resultFrame << "\n";
+    return text.str();
+}
+
+// Empty when the two runs hashed the same; else names the run and its first differing sample.
+std::string Mismatch(const char* name, const RunRecord& expected, const RunRecord& actual)
+{
+    if (expected.hash == actual.hash && expected.samples == actual.samples)
+        return {};
+    std::ostringstream text;
+    text << name << " hashes " << Hex(actual.hash) << ", not " << Hex(expected.hash) << ": ";
+    const size_t common = std::min(expected.samples.size(), actual.samples.size());
+    size_t first = 0;
+    while (first < common && expected.samples[first] == actual.samples[first] &&
+           expected.sampleFrames[first] == actual.sampleFrames[first])
+        ++first;
+    if (first < common)
+        text << "sample " << first << " (frame " << actual.sampleFrames[first] << ") is " << Hex(actual.samples[first])
+             << ", not " << Hex(expected.samples[first]) << " (frame " << expected.sampleFrames[first] << ")";
+    else if (expected.samples.size() != actual.samples.size())
+        text << actual.samples.size() << " samples, not " << expected.samples.size();
+    else
+        text << "every sample agrees; the result " << int(actual.result) << " at frame " << actual.resultFrame
+             << " differs from " << int(expected.result) << " at frame " << expected.resultFrame;
+    return text.str();
+}
+
+template <class T>
+Ref<T> FindOne()
+{
+    return SR::RefCast<T>(ME::Object::ObjectFindObjectOfType(SR::TypeOf<T>()));
+}
+
+std::string ActiveSceneName()
+{
+    SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
+    return scene == nullptr ? std::string() : std::string(scene->GetName().c_str());
+}
+
+// Frames until the condition holds, at most the given number.
+template <class Condition>
+bool FramesUntil(int frames, Condition condition)
+{
+    for (int frame = 0; frame < frames && !condition(); ++frame)
+        Frame();
+    return condition();
+}
+
+// The engine is started once for the suite on the built data, as the landed level runs start it:
+// the start scene boots into the menu, and every run enters its level from the menu through the
+// level loader. A process the suite starts creates its job workers before start-up.
+class LevelEndToEnd : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / "LevelEndToEndXXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        s_DataHome = folder;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        s_PreviousClock = TimeManager::SetRealtimeSourceForTesting(&GoldenClock);
+        if (const char* workers = std::getenv(kWorkersVariable); workers != nullptr && *workers != '\0')
+            CreateJobSystemWithWorkerCount(uint32_t(std::atoi(workers)), "Mirel Job System", "Worker Thread");
+        ME::RegisterScriptAPIAssembly();
+        Game::RegisterGameAssembly();
+        LogCapture boot;
+        ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR)) << boot.Text();
+        SR::RuntimeApiRegisterAssembly(kTestAssembly, &RegisterEndToEndClasses);
+        ASSERT_NE(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), kTestAssembly), nullptr);
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/..")) << boot.Text();
+        ASSERT_TRUE(PlayerInitEngineGraphics()) << boot.Text();
+        PlayerLoadFirstScene();
+        GetTimeManager()->SetCaptureFramerate(kCaptureRate);
+        FramesUntil(200, [] { return ActiveSceneName() == Game::Levels::GameStartup::kMenuSceneName; });
+        s_BootScene = ActiveSceneName();
+        s_BootLog = boot.Text();
+    }
+    static void TearDownTestSuite()
+    {
+        EXPECT_TRUE(PlayerCleanup(true));
+        TimeManager::SetRealtimeSourceForTesting(s_PreviousClock);
+        std::error_code ignored;
+        std::filesystem::remove_all(s_DataHome, ignored);
+    }
+
+    void SetUp() override { ASSERT_EQ(s_BootScene, Game::Levels::GameStartup::kMenuSceneName) << s_BootLog; }
+
+    // Back to the menu when a run left its level, then the level's record loaded by the loader;
+    // frames run until the level stands in Building with its bridge loaded, and the building area
+    // is emptied.
+    void LoadLevel(const char* name)
+    {
+        Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
+        ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
+        if (ActiveSceneName() != Game::LevelLoader::kMenuSceneName)
+        {
+            loader->LoadMenu();
+            ASSERT_TRUE(FramesUntil(10, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }))
+                << m_Log.Text();
+        }
+        Ref<Game::LevelRegistry> registry = FindOne<Game::LevelRegistry>();
+        ASSERT_FALSE(registry.IsNull());
+        ASSERT_TRUE(registry->get_IsReady()) << m_Log.Text();
+        Ref<Game::LevelRecord> record;
+        for (const Ref<Game::LevelRecord>& level : *registry->get_Levels())
+            if (level->get_Id()->ToUTF8() == name)
+                record = level;
+        ASSERT_FALSE(record.IsNull()) << name;
+        m_Level = name;
+        loader->LoadLevel(record);
+        ASSERT_TRUE(FramesUntil(40, [name] { return ActiveSceneName() == name; }))
+            << ActiveSceneName() << "\n"
+            << m_Log.Text();
+        m_Controller = FindOne<Game::BuildingController>();
+        m_Machine = FindOne<Game::LevelStateMachine>();
+        m_Vehicles = FindOne<Game::VehicleRegistry>();
+        m_Destruction = FindOne<Game::DestructionScore>();
+        m_Evaluator = FindOne<Game::ScoreEvaluator>();
+        m_Ledger = FindOne<Game::StuntLedger>();
+        m_FailZone = FindOne<Game::FailZone>();
+        ASSERT_FALSE(m_Controller.IsNull() || m_Machine.IsNull() || m_Vehicles.IsNull() || m_Destruction.IsNull() ||
+                     m_Evaluator.IsNull() || m_Ledger.IsNull())
+            << m_Log.Text();
+        Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
+        ASSERT_TRUE(FramesUntil(20,
+                                [&] {
+                                    return registry->get_SelectedLevel().Get() == record.Get() &&
+                                           m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
+                                           m_Evaluator->get_State() == Tarnwell::OperationState::Completed &&
+                                           (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending());
+                                }))
+            << "state " << m_Machine->GetState() << "\n"
+            << m_Log.Text();
+        m_Controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
+        Frame();
+    }
+
+    // The bridge placed link by link, written into the bridge record and stored as a bridge file's
+    // bytes; the building area cleared, and the bridge loaded back from those bytes.
+    void BuildAndReload(const std::vector<Segment>& bridge)
+    {
+        for (const Segment& s : bridge)
+        {
+            Ref<Game::BridgeLink> link;
+            try
+            {
+                link = m_Controller->PlaceLink(Game::PartMaterial::Basic, s.role, false, false, true, false,
+                                               ME::Vector2{s.ax, s.ay}, ME::Vector2{s.bx, s.by});
+            }
+            catch (...)
+            {
+                // A link the controller refuses raises; the failure below shows its report.
+            }
+            EXPECT_FALSE(link.IsNull()) << s.ax << "," << s.ay << " - " << s.bx << "," << s.by << "\n" << m_Log.Text();
+        }
+        Frame();
+        Ref<Game::Persistence::BridgeRecord> placed = m_Controller->BuildBridgeModel();
+        Ref<Game::ModelBytesHelper::ByteArray> bytes;
+        ASSERT_TRUE(Game::ModelBytesHelper::ToBytes(placed, bytes));
+        m_Controller->ClearBridge();
+        ASSERT_EQ(m_Controller->GetJoints(false)->Count() - Anchors(), 0);
+        Ref<Game::Persistence::BridgeRecord> stored;
+        ASSERT_TRUE(Game::ModelBytesHelper::FromBytes(bytes, stored));
+        m_Controller->LoadBridgeModel(stored);
+        ASSERT_EQ(m_Controller->GetLinks(false)->Count(), int32_t(bridge.size()));
+        Ref<Game::Persistence::BridgeRecord> loaded = m_Controller->BuildBridgeModel();
+        ASSERT_TRUE(Game::PartRecordComparer::ContainsAllParts(loaded, placed) &&
+                    Game::PartRecordComparer::ContainsAllParts(placed, loaded));
+        Frame();
+    }
+
+    int32_t Anchors()
+    {
+        int32_t anchors = 0;
+        Ref<Game::BuildingController::JointList> joints = m_Controller->GetJoints(false);
+        for (int32_t i = 0; i < joints->Count(); ++i)
+            anchors += (*joints)[i]->isFixed ? 1 : 0;
+        return anchors;
+    }
+
+    // The state hashed at a sample: every joint's body, every link, every vehicle with its wheels,
+    // then the run's figures and the level's state.
+    uint64_t Sample(int32_t linksBroken)
+    {
+        Fnv1a hash;
+        Ref<Game::BuildingController::JointList> joints = m_Controller->GetJoints(false);
+        for (int32_t i = 0; i < joints->Count(); ++i)
+            AddBody(hash, (*joints)[i]->body);
+        Ref<Game::BuildingController::LinkList> links = m_Controller->GetLinks(false);
+        for (int32_t i = 0; i < links->Count(); ++i)
+        {
+            Ref<Game::BridgeLink> link = (*links)[i];
+            hash.Add(link->linkId - m_LinkIdsBefore);
+            hash.Add(uint8_t(link->isBroken ? 1 : 0));
+            hash.Add(link->stress);
+            // An intact link has no body of its own: its pose is its transform's, which follows
+            // its joints.
+            if (Alive(link->body))
+            {
+                hash.Add(link->body->get_position());
+                hash.Add(link->body->get_rotation());
+            }
+            else
+            {
+                Ref<ME::Transform> transform = link->get_transform();
+                hash.Add(transform->get_position());
+                hash.Add(transform->get_rotation());
+            }
+        }
+        Ref<Game::VehicleList> vehicles = m_Vehicles->vehicles;
+        for (int32_t i = 0; i < vehicles->Count(); ++i)
+        {
+            Ref<Game::VehicleBody> vehicle = (*vehicles)[i];
+            AddBody(hash, vehicle->body);
+            Ref<Game::VehicleBody::WheelList> wheels = vehicle->wheels;
+            for (int32_t w = 0; !wheels.IsNull() && w < wheels->Count(); ++w)
+            {
+                Ref<ME::Transform> transform = (*wheels)[w]->get_transform();
+                hash.Add(transform->get_position());
+                hash.Add(transform->get_rotation());
+            }
+        }
+        hash.Add(linksBroken);
+        hash.Add(m_Destruction->destroyedUnits);
+        hash.Add(m_Ledger->GetPointsA());
+        hash.Add(m_Ledger->GetPointsB());
+        hash.Add(m_Ledger->GetPointsC());
+        hash.Add(m_Machine->GetState());
+        return hash.Get();
+    }
+
+    // The run from entering its level to its end.
+    RunRecord Play(const GoldenRun& run)
+    {
+        RunRecord record;
+        m_Log.Clear();
+        m_LinkIdsBefore = Game::BridgeLink::nextLinkId;
+        LoadLevel(run.level);
+        if (testing::Test::HasFatalFailure())
+            return record;
+        BuildAndReload(*run.bridge);
+        if (testing::Test::HasFatalFailure())
+            return record;
+        record.cost = m_Controller->ComputeBuiltCost(nullptr);
+        int32_t broken = 0;
+        Ref<Game::LinkBrokenHandler> counter =
+            Game::LinkBrokenHandler::FromLambda([&broken](Ref<Game::BridgeLink>) { ++broken; });
+        m_Controller->add_LinkBroken(counter);
+        Ref<GoldenThrottle> driver(SR::New<GoldenThrottle>());
+        m_Machine->SetState(Game::LevelState::Driving);
+        const std::string savedBefore = SavedProfile();
+        for (int frame = 0; frame <= kLastFrame; ++frame)
+        {
+            Ref<Game::VehicleList> vehicles = m_Vehicles->vehicles;
+            for (int32_t i = 0; i < vehicles->Count(); ++i)
+                if (Ref<Game::VehicleInputRelay> relay = (*vehicles)[i]->GetComponent<Game::VehicleInputRelay>();
+                    !relay.IsNull())
+                    relay->source = Ref<Game::IDriveInput>(driver);
+            Frame();
+            if (record.failZoneEntered < 0 && !m_FailZone.IsNull() && m_FailZone->triggered)
+                record.failZoneEntered = frame;
+            if (record.evaluationStarted < 0 && m_Evaluator->isEvaluating)
+                record.evaluationStarted = frame;
+            const bool resultNow = record.resultFrame < 0 && m_Evaluator->HasResult();
+            if (resultNow)
+            {
+                record.resultFrame = frame;
+                record.result = m_Evaluator->result;
+            }
+            if (resultNow || std::find(std::begin(kSampleFrames), std::end(kSampleFrames), frame) != std::end(kSampleFrames))
+            {
+                record.sampleFrames.push_back(frame);
+                record.samples.push_back(Sample(broken));
+            }
+            if (record.resultFrame >= 0 && frame == record.resultFrame + kFramesAfterResult)
+                break;
+        }
+        m_Controller->remove_LinkBroken(counter);
+        Fnv1a hash;
+        for (uint64_t sample : record.samples)
+            hash.Add(sample);
+        hash.Add(int32_t(record.result));
+        hash.Add(int32_t(record.resultFrame));
+        record.hash = hash.Get();
+        record.linksBroken = broken;
+        record.destructionUnits = m_Destruction->destroyedUnits;
+        const std::string savedAfter = SavedProfile();
+        record.savedUnchanged = !savedBefore.empty() && savedAfter == savedBefore;
+        record.savedCompleted = SavedCompletion(savedAfter);
+        record.log = m_Log.Text();
+        return record;
+    }
+
+    // Every run once, in order.
+    std::map<std::string, RunRecord> PlayAll()
+    {
+        std::map<std::string, RunRecord> records;
+        for (const GoldenRun& run : kRuns)
+        {
+            records[run.name] = Play(run);
+            if (testing::Test::HasFatalFailure())
+                break;
+        }
+        return records;
+    }
+
+    // The first pass, played once for the suite by whichever test needs it first.
+    const std::map<std::string, RunRecord>& FirstPass()
+    {
+        if (s_FirstPass.empty())
+            s_FirstPass = PlayAll();
+        return s_FirstPass;
+    }
+
+    static std::string SavedProfile()
+    {
+        std::ifstream in(Game::Persistence::ProfileStore::GetProfilePath()->ToUTF8(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Whether the saved profile holds this level's progress marked completed.
+    bool SavedCompletion(const std::string& bytes)
+    {
+        Ref<Game::Persistence::ProfileModel> model;
+        Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(array->GetData()));
+        Ref<Game::Persistence::ProfileSerializer> serializer = FindOne<Game::Persistence::ProfileSerializer>();
+        if (bytes.empty() || serializer.IsNull() || !serializer->TryDeserialize(array, model) || model.IsNull())
+            return false;
+        for (int32_t i = 0; i < model->levels->Count(); ++i)
+        {
+            Ref<Game::Persistence::LevelRecord> level = (*model->levels)[i];
+            if (!level->secondaryId.IsNull() && level->secondaryId->ToUTF8() == m_Level)
+                return level->flag;
+        }
+        return false;
+    }
+
+    static inline std::string s_DataHome;
+    static inline std::string s_BootScene;
+    static inline std::string s_BootLog;
+    static inline TimeManager::RealtimeSource s_PreviousClock = nullptr;
+    static inline std::map<std::string, RunRecord> s_FirstPass;
+    LogCapture m_Log;
+    std::string m_Level;
+    // The links' serial numbers count on across the process: a run's links are numbered from the
+    // count its level started with.
+    int32_t m_LinkIdsBefore = 0;
+    Ref<Game::BuildingController> m_Controller;
+    Ref<Game::LevelStateMachine> m_Machine;
+    Ref<Game::VehicleRegistry> m_Vehicles;
+    Ref<Game::DestructionScore> m_Destruction;
+    Ref<Game::ScoreEvaluator> m_Evaluator;
+    Ref<Game::StuntLedger> m_Ledger;
+    Ref<Game::FailZone> m_FailZone;
+};
+
+// Each run ends as its row says, and hashes to its constant.
+TEST_F(LevelEndToEnd, TheFourRunsEndAsTheirRowsSayAndHashToTheirConstants)
+{
+    const std::map<std::string, RunRecord>& runs = FirstPass();
+    ASSERT_EQ(runs.size(), std::size(kRuns));
+    for (const GoldenRun& golden : kRuns)
+    {
+        const RunRecord& run = runs.at(golden.name);
+        SCOPED_TRACE(golden.name);
+        EXPECT_EQ(run.hash, golden.hash) << golden.name << " hashes " << Hex(run.hash) << "\n" << Describe(run);
+        EXPECT_EQ(run.cost, golden.cost);
+        if (golden.outcome == Outcome::Won)
+        {
+            EXPECT_EQ(run.result, Game::RunResult::Won) << run.log;
+            ASSERT_GE(run.evaluationStarted, 0);
+            EXPECT_EQ(run.resultFrame - run.evaluationStarted, kResultDelayFrames);
+        }
+        else
+        {
+            EXPECT_EQ(run.result, Game::RunResult::Failed) << run.log;
+            ASSERT_GE(run.failZoneEntered, 0) << run.log;
+            EXPECT_EQ(run.resultFrame - run.failZoneEntered, kFailZoneFrames) << run.log;
+        }
+        if (golden.linksBroken == kSomeBreak)
+        {
+            EXPECT_GT(run.linksBroken, 0);
+            EXPECT_GT(run.destructionUnits, 0);
+        }
+        else
+        {
+            EXPECT_EQ(run.linksBroken, golden.linksBroken);
+        }
+        EXPECT_TRUE(golden.profile != Profile::LevelCompleted || run.savedCompleted);
+        EXPECT_TRUE(golden.profile != Profile::Unchanged || run.savedUnchanged);
+    }
+}
+
+// All four once more in the same process, after everything the first pass left behind.
+TEST_F(LevelEndToEnd, ASecondPassInTheSameProcessHashesTheSame)
+{
+    const std::map<std::string, RunRecord>& first = FirstPass();
+    const std::map<std::string, RunRecord> second = PlayAll();
+    for (const GoldenRun& golden : kRuns)
+    {
+        ASSERT_TRUE(first.count(golden.name) == 1 && second.count(golden.name) == 1) << golden.name;
+        const std::string mismatch = Mismatch(golden.name, first.at(golden.name), second.at(golden.name));
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
+}
+
+// Run in a process of its own by the next test: prints every run's hash and samples.
+TEST_F(LevelEndToEnd, PrintsTheRunHashesWhenAsked)
+{
+    if (std::getenv(kPrintVariable) == nullptr)
+        GTEST_SKIP() << "run by ProcessesWithOneTwoAndEightWorkersHashTheSame";
+    std::printf("%s%u\n", kWorkersPrefix, GetJobQueueWorkerCount());
+    for (const auto& [name, run] : FirstPass())
+    {
+        std::printf("%s%s %s %d %d", kPrintedPrefix, name.c_str(), Hex(run.hash).c_str(), int(run.result),
+                    run.resultFrame);
+        for (size_t i = 0; i < run.samples.size(); ++i)
+            std::printf(" %d:%s", run.sampleFrames[i], Hex(run.samples[i]).c_str());
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+// The runs as a process that made its job system with 1, 2 or 8 workers before start-up prints
+// them, and the workers it had.
+std::map<std::string, RunRecord> RunsOfAnotherProcess(int workers, int& workersSeen)
+{
+    const std::string assignments = std::string(kPrintVariable) + "=1 " + kWorkersVariable + "=" + std::to_string(workers);
+    std::map<std::string, RunRecord> runs;
+    workersSeen = -1;
+    for (const std::string& line :
+         LinesPrintedByAnotherProcess(assignments, "LevelEndToEnd.PrintsTheRunHashesWhenAsked"))
+    {
+        if (line.rfind(kWorkersPrefix, 0) == 0)
+            workersSeen = std::atoi(line.c_str() + std::strlen(kWorkersPrefix));
+        if (line.rfind(kPrintedPrefix, 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(std::strlen(kPrintedPrefix)));
+        std::string name, hash;
+        int result = 0;
+        RunRecord run;
+        fields >> name >> hash >> result >> run.resultFrame;
+        run.hash = std::strtoull(hash.c_str(), nullptr, 16);
+        run.result = Game::RunResult(result);
+        for (std::string sample; fields >> sample;)
+        {
+            const size_t colon = sample.find(':');
+            run.sampleFrames.push_back(std::atoi(sample.substr(0, colon).c_str()));
+            run.samples.push_back(std::strtoull(sample.c_str() + colon + 1, nullptr, 16));
+        }
+        runs[name] = run;
+    }
+    return runs;
+}
+
+TEST_F(LevelEndToEnd, ProcessesWithOneTwoAndEightWorkersHashTheSame)
+{
+    const std::map<std::string, RunRecord>& here = FirstPass();
+    for (int workers : {1, 2, 8})
+    {
+        int workersSeen = -1;
+        const std::map<std::string, RunRecord> there = RunsOfAnotherProcess(workers, workersSeen);
+        EXPECT_EQ(workersSeen, workers);
+        for (const GoldenRun& golden : kRuns)
+        {
+            ASSERT_EQ(there.count(golden.name), 1u) << golden.name << " with " << workers << " workers";
+            const std::string mismatch = Mismatch(golden.name, here.at(golden.name), there.at(golden.name));
+            EXPECT_TRUE(mismatch.empty()) << "with " << workers << " workers: " << mismatch;
+        }
+    }
+}
+
+// The message of a mismatch names the run and its first differing sample, or what else differs.
+TEST(LevelEndToEndMismatch, NamesTheRunAndTheFirstDifferingSample)
+{
+    RunRecord expected;
+    expected.sampleFrames = {50, 100, 200};
+    expected.samples = {1, 2, 3};
+    expected.result = Game::RunResult::Won;
+    expected.resultFrame = 200;
+    expected.hash = 7;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint64_t> samples;
+        int resultFrame;
+        uint64_t hash;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the same", {1, 2, 3}, 200, 7, ""},
+        {"the second sample",
+         {1, 9, 4},
+         200,
+         8,
+         "G2 hashes 0000000000000008, not 0000000000000007: sample 1 (frame 100) is 0000000000000009, not "
+         "0000000000000002 (frame 100)"},
+        {"a sample short", {1, 2}, 200, 8, "G2 hashes 0000000000000008, not 0000000000000007: 2 samples, not 3"},
+        {"the result's frame",
+         {1, 2, 3},
+         201,
+         8,
+         "G2 hashes 0000000000000008, not 0000000000000007: every sample agrees; the result 2 at frame 201 differs "
+         "from 2 at frame 200"},
+    };
+    for (const Case& c : cases)
+    {
+        RunRecord actual = expected;
+        actual.samples = c.samples;
+        actual.sampleFrames.resize(c.samples.size());
+        actual.resultFrame = c.resultFrame;
+        actual.hash = c.hash;
+        EXPECT_EQ(Mismatch("G2", expected, actual), c.message) << c.what;
+    }
+}
+
+} // namespace level_end_to_end
