@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -244,15 +245,15 @@ int32_t CanvasRenderer_get_hasMoved(ManagedObject* self)
 
 // --- Vertex streams ---
 
-// One managed growable list of values whose element size the caller expects: a list of another
-// element type raises ArgumentException, a null one NullReferenceException.
+// One managed growable list of values whose element size the caller expects: a null list or one
+// of another element type raises ArgumentException before any list is touched.
 class ValueList
 {
 public:
     ValueList(ManagedObject* list, int32_t elementSize) : m_Fields(nullptr), m_ElementSize(elementSize)
     {
         if (list == nullptr)
-            RaiseNullReferenceException();
+            RaiseArgumentException("The results list cannot be null");
         const FieldRecord* items = ScriptingListItemsField(ScriptingObjectGetClass(list));
         m_ElementClass = items != nullptr ? ScriptingTypeGetElementClass(ScriptingFieldGetType(items)) : nullptr;
         if (m_ElementClass == nullptr || ScriptingClassArrayElementSize(m_ElementClass) != elementSize)
@@ -389,10 +390,12 @@ void RegisterCanvasBindings()
     RegisterInternalCall("MirelEngine.CanvasGroup::get_blocksRaycasts", &CanvasGroup_get_blocksRaycasts);
     RegisterInternalCall("MirelEngine.CanvasGroup::get_ignoreParentGroups", &CanvasGroup_get_ignoreParentGroups);
 
-    RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_SetColor", &CanvasRenderer_INTERNAL_CALL_SetColor);
-    RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_GetColor", &CanvasRenderer_INTERNAL_CALL_GetColor);
+    RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_SetColor",
+                         ScriptingNative<&CanvasRenderer_INTERNAL_CALL_SetColor>);
+    RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_GetColor",
+                         ScriptingNative<&CanvasRenderer_INTERNAL_CALL_GetColor>);
     RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping",
-                         &CanvasRenderer_INTERNAL_CALL_EnableRectClipping);
+                         ScriptingNative<&CanvasRenderer_INTERNAL_CALL_EnableRectClipping>);
     RegisterInternalCall("MirelEngine.CanvasRenderer::DisableRectClipping", &CanvasRenderer_DisableRectClipping);
     RegisterInternalCall("MirelEngine.CanvasRenderer::set_hasPopInstruction", &CanvasRenderer_set_hasPopInstruction);
     RegisterInternalCall("MirelEngine.CanvasRenderer::get_materialCount", &CanvasRenderer_get_materialCount);
