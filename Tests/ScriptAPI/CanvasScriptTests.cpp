@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mono/CanvasScripting.h"
 #include "Runtime/Mono/RectTransformScripting.h"
@@ -502,4 +505,66 @@ TEST_F(ScriptCanvasTest, MirroringAndSwappingLayouts)
     ME::RectTransformUtility::MirrorLayoutOnAxis(nullptr, 0, false, true);
     ME::RectTransformUtility::SwapLayoutAxes(nullptr, false, true);
 }
+// Without a camera a point is on the rectangle inside its world corners or exactly on an edge;
+// with one, where the camera's ray meets it. A null rect holds nothing.
+TEST_F(ScriptCanvasTest, RectangleContainsScreenPointInsideOrOnAnEdge)
+{
+    Ref<ME::RectTransform> rect = MakeRect("Panel", 100, 50);
+    rect->set_position(V3(10, 0, 5));
+    struct Case
+    {
+        ME::Vector2 point;
+        bool inside;
+    };
+    const Case cases[] = {{V2(10, 0), true},   {V2(60, 25), true},  {V2(-40, 0), true}, {V2(60.001f, 0), false},
+                          {V2(10, 25.01f), false}, {V2(-100, -100), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.point.x);
+        EXPECT_EQ(ME::RectTransformUtility::RectangleContainsScreenPoint(rect, c.point, nullptr), c.inside);
+    }
+    EXPECT_FALSE(ME::RectTransformUtility::RectangleContainsScreenPoint(nullptr, V2(0, 0), nullptr));
+
+    CreateScreenManager();
+    static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(800, 600);
+    ::GameObject& eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+    Keep(eye);
+    eye.GetTransform().SetPosition(Vector3f(10.0f, 0.0f, -5.0f));
+    Ref<ME::Camera> camera = Twin<ME::Camera>(*eye.QueryComponent<::Camera>());
+    rect->set_sizeDelta(V2(2, 2));
+    EXPECT_TRUE(ME::RectTransformUtility::RectangleContainsScreenPoint(rect, V2(400, 300), camera));
+    EXPECT_FALSE(ME::RectTransformUtility::RectangleContainsScreenPoint(rect, V2(10, 10), camera));
+    DestroyObjectHighLevel(&eye);
+    ReleaseScreenManager();
+}
+
+// Snapping to the pixels of a canvas whose root scale factor is 2: half units of the canvas; a
+// world-space canvas or none leaves the point and the rectangle as they are.
+TEST_F(ScriptCanvasTest, PixelAdjustSnapsToTheCanvasPixels)
+{
+    ::GameObject& root = Make("Root", "Canvas");
+    auto* nativeCanvas = root.QueryComponent<UI::Canvas>();
+    nativeCanvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    nativeCanvas->SetScaleFactor(2.0f);
+    auto& canvasRect = static_cast<UI::RectTransform&>(root.GetTransform());
+    canvasRect.SetSizeDelta(Vector2f(100.0f, 100.0f));
+    ASSERT_EQ(canvasRect.GetRect().x, -50.0f);
+    Ref<ME::Canvas> canvas = Twin<ME::Canvas>(*nativeCanvas);
+    Ref<ME::RectTransform> element = MakeRect("Element", 3.3f, 2.2f, &root);
+
+    ExpectV2(ME::RectTransformUtility::PixelAdjustPoint(V2(0.3f, 0.8f), element, canvas), 0.5f, 1.0f);
+    const ME::Rect snapped = ME::RectTransformUtility::PixelAdjustRect(element, canvas);
+    EXPECT_NEAR(snapped.RectGetX(), -1.5f, 1e-5f);
+    EXPECT_NEAR(snapped.RectGetY(), -1.0f, 1e-5f);
+    EXPECT_NEAR(snapped.RectGetWidth(), 3.0f, 1e-5f);
+    EXPECT_NEAR(snapped.RectGetHeight(), 2.0f, 1e-5f);
+
+    ExpectV2(ME::RectTransformUtility::PixelAdjustPoint(V2(0.3f, 0.8f), element, nullptr), 0.3f, 0.8f);
+    const ME::Rect zero = ME::RectTransformUtility::PixelAdjustRect(nullptr, canvas);
+    EXPECT_EQ(zero.RectGetWidth(), 0.0f);
+    nativeCanvas->SetRenderMode(UI::Canvas::kWorldSpace);
+    ExpectV2(ME::RectTransformUtility::PixelAdjustPoint(V2(0.3f, 0.8f), element, canvas), 0.3f, 0.8f);
+    EXPECT_NEAR(ME::RectTransformUtility::PixelAdjustRect(element, canvas).RectGetX(), -1.65f, 1e-5f);
+}
+
 } // namespace
