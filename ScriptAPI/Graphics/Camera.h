@@ -71,13 +71,13 @@ class Camera : public Behaviour
     MIREL_CLASS(Camera, Behaviour, "MirelEngine", "Camera")
     using CameraArray = System::TypeArrayOf<Camera>;
     // One camera in, nothing out: the type of the three render events.
-    using CameraCallback = Mirel::ScriptRuntime::Delegate<void(Ref<Camera>)>;
+    using CameraEventHandler = Mirel::ScriptRuntime::Delegate<void(Ref<Camera>)>;
 
     // --- The render events (assigned, combined and removed by scripts; raised from native code) ---
 
-    MIREL_STATIC_FIELD(Ref<CameraCallback>, onPreCull);
-    MIREL_STATIC_FIELD(Ref<CameraCallback>, onPreRender);
-    MIREL_STATIC_FIELD(Ref<CameraCallback>, onPostRender);
+    MIREL_STATIC_FIELD(Ref<CameraEventHandler>, onPreCull);
+    MIREL_STATIC_FIELD(Ref<CameraEventHandler>, onPreRender);
+    MIREL_STATIC_FIELD(Ref<CameraEventHandler>, onPostRender);
     // Each reads its field once and, when it is set, invokes it with the camera; an exception of a
     // handler ends the invocation and goes back to the native caller.
     static void FireOnPreCull(Ref<Camera> camera) { Fire(onPreCull, camera); }
@@ -243,9 +243,9 @@ private:
     using RY = Mirel::ScriptRuntime::BindingRay;
     using O = System::Object;
 
-    static void Fire(const Ref<CameraCallback>& field, Ref<Camera> camera)
+    static void Fire(const Ref<CameraEventHandler>& field, Ref<Camera> camera)
     {
-        Ref<CameraCallback> handlers = field;
+        Ref<CameraEventHandler> handlers = field;
         if (!handlers.IsNull())
             handlers->Invoke(camera);
     }

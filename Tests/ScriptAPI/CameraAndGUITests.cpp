@@ -324,7 +324,7 @@ std::vector<std::string>& Calls()
 // hooks reach them once the scripting side is installed.
 TEST_F(ScriptCameraTest, RenderEventsRunTheirHandlersInSubscriptionOrder)
 {
-    using Callback = Script::Camera::CameraCallback;
+    using Callback = Script::Camera::CameraEventHandler;
     Ref<Script::Camera> camera = Script::Camera::get_main();
     Calls().clear();
     Script::Camera::FireOnPreCull(camera);
