@@ -7,6 +7,7 @@
 #include "Game/Bridge/VerticalNegativeButtonHold.h"
 #include "Game/Levels/CurrentLevelSource.h"
 #include "Game/Levels/FlagChildHider.h"
+#include "Game/Levels/Ground/LevelGroundBuilder.h"
 #include "Game/Levels/IdentifierPredicates.h"
 #include "Game/Levels/LeaderboardComponents.h"
 #include "Game/Levels/LevelLoader.h"
@@ -82,6 +83,16 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The periodic hinge motor of level mechanisms and the setting beside it.
     Mirel::ScriptRuntime::RegisterClass<PeriodicHingeMotor>(image);
     Mirel::ScriptRuntime::RegisterClass<MechanismSetting>(image);
+    // Level ground from designer paths: the points with their handles and records, the builder's
+    // operations, its component and its cores.
+    Mirel::ScriptRuntime::RegisterClass<ILevelGroundBuilder>(image);
+    Mirel::ScriptRuntime::RegisterClass<CurveHandles>(image);
+    Mirel::ScriptRuntime::RegisterClass<CurveHandleMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<GroundPointRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelGroundPoint>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelGroundBuilder>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelGroundBuilderCore>(image);
+    Mirel::ScriptRuntime::RegisterClass<GuardedLevelGroundBuilderCore>(image);
 
     // Small records and the idle drive input.
     Mirel::ScriptRuntime::RegisterClass<ParsedTuningRecord>(image);

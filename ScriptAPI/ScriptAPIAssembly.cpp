@@ -82,6 +82,7 @@
 #include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Button.h"
@@ -295,12 +296,13 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<EventSystems::RaycastResult>(image);
     RegisterClass<EventSystems::EventSystem>(image);
 
-    // Cameras, and the immediate-mode GUI's styles and contents.
+    // Cameras and their own skies, and the immediate-mode GUI's styles and contents.
     Mirel::ScriptRuntime::RegisterEnum<RenderingPath>(image);
     Mirel::ScriptRuntime::RegisterEnum<CameraClearFlags>(image);
     Mirel::ScriptRuntime::RegisterEnum<DepthTextureMode>(image);
     RegisterClass<RenderTexture>(image);
     RegisterClass<Camera>(image);
+    RegisterClass<Skybox>(image);
     // Canvases and their renderers, rect transforms and the screen-space utility of the UI.
     Mirel::ScriptRuntime::RegisterEnum<RenderMode>(image);
     RegisterClass<Canvas>(image);

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -305,6 +306,7 @@ bool PlayerCleanup(bool forceQuit)
     DestroyBackgroundJobQueue();
     if (s_GraphicsStarted)
     {
+        ReleaseSkyboxBuffers();
         DestroyBuiltinResources();
         DestroyJobSystem();
     }

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -194,13 +195,14 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Mirel::FixedJoint>(),
     Concrete<Mirel::SpringJoint>(),
     Concrete<Mirel::ConfigurableJoint>(),
-    // Cameras, render settings, lights and animators.
+    // Cameras, render settings, lights, skyboxes and animators.
     Concrete<Camera>(),
     Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
     Concrete<MeshRenderer>(&MeshRenderer::InitializeClass),
     Concrete<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, &SkinnedMeshRenderer::CleanupClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
+    Concrete<Skybox>(),
     Concrete<Animator>(),
     // Canvases.
     Concrete<UI::CanvasRenderer>(&UI::CanvasRenderer::InitializeClass),

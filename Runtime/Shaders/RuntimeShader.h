@@ -147,6 +147,10 @@ public:
     bool GetIgnoreProjector() const { return m_IgnoreProjector; }
     int32_t GetBatchingMode() const { return m_BatchingMode; }
     bool UsesLightingPasses() const { return m_UsesLightingPasses; }
+    // The sky draws this shader over the generated sphere whatever its pass count. Nothing in the
+    // shader source sets it yet; code that builds trees does.
+    bool GetProceduralSkybox() const { return m_ProceduralSkybox; }
+    void SetProceduralSkybox(bool procedural) { m_ProceduralSkybox = procedural; }
     const std::vector<int32_t>& GetStatePropertyIds() const { return m_StatePropertyIds; }
     ShaderPropertySheet* GetDefaultProperties() const { return m_DefaultProperties; }
 
@@ -163,6 +167,7 @@ private:
     bool m_IgnoreProjector = false;
     int32_t m_BatchingMode = 0;
     bool m_UsesLightingPasses = false;
+    bool m_ProceduralSkybox = false;
     std::vector<int32_t> m_StatePropertyIds;
     ShaderPropertySheet* m_DefaultProperties = nullptr;
 };

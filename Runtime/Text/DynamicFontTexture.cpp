@@ -506,9 +506,27 @@ void ResetAllDynamicFontTextures()
 {
     dynamic_array<Object*> fonts(kMemTempAlloc);
     Object::FindObjectsOfType(Font::kClassID, fonts, false);
+    dynamic_array<InstanceID> dynamicFonts(kMemTempAlloc);
     for (Object* object : fonts)
-        ResetGlyphTexture(*static_cast<Font*>(object));
+    {
+        auto& font = *static_cast<Font*>(object);
+        ResetGlyphTexture(font);
+        if (font.IsDynamic())
+            dynamicFonts.push_back(font.GetInstanceID());
+    }
+    ++s_RefreshNesting;
     RefreshAllText();
+    --s_RefreshNesting;
+    if (s_RefreshNesting != 0)
+        return;
+    // Text laid out elsewhere (the canvases' text above all) still points at the glyphs just
+    // cleared: each dynamic font tells its scripts, whose text then lays itself out again. Fonts
+    // are found again by id, as a script may destroy fonts while it is told.
+    for (InstanceID id : dynamicFonts)
+    {
+        if (auto* font = dynamic_cast<Font*>(FindObjectInInstanceIDMap(id)))
+            font->NotifyTextureRebuilt();
+    }
 }
 
 } // namespace TextRenderingPrivate

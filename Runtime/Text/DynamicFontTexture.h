@@ -63,7 +63,8 @@ void RefreshAllText();
 using RefreshAllTextHook = void (*)();
 RefreshAllTextHook SetRefreshAllTextHook(RefreshAllTextHook hook);
 
-// ResetGlyphTexture on every live font, then RefreshAllText.
+// ResetGlyphTexture on every live font, then RefreshAllText; then every dynamic font tells its
+// scripts that its texture was rebuilt (not when run from within a refresh).
 void ResetAllDynamicFontTextures();
 
 // Doubles the texture's shorter side (the height of a square) and widens the packer's block for

@@ -103,11 +103,13 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     Ref<Tarnwell::CsvTableLoader> tables = MirelEngine::Object::FindObjectOfType<Tarnwell::CsvTableLoader>();
     ASSERT_FALSE(tables.IsNull());
     ASSERT_FALSE(tables->levelRowsA.IsNull());
-    // The three worlds and two levels of the game, then the test levels' world and its three levels.
+    // The three worlds and two levels of the game, then the test levels' world and its four levels.
     EXPECT_EQ(tables->levelRowsA->Count(), 4);
-    ASSERT_EQ(tables->levelRowsB->Count(), 5);
+    ASSERT_EQ(tables->levelRowsB->Count(), 6);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[4]->sceneName), "TestGapTight");
     EXPECT_EQ((*tables->levelRowsB)[4]->budget, 1999);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[5]->sceneName), "TestGround");
+    EXPECT_EQ((*tables->levelRowsB)[5]->budget, 2500);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->sceneName), "level1");
     EXPECT_TRUE((*tables->levelRowsB)[1]->reinforcedEnabled);
     EXPECT_EQ(tables->vehicleDamageRows->Count(), 2);

@@ -47,14 +47,17 @@ TEST(ScriptGUI, ANewStyleOwnsADefaultNativeStyleAndANewContentIsEmpty)
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Mono/CameraScripting.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Mono/CameraScripting.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
+#include "ScriptAPI/Graphics/Skybox.h"
 
 #include <cmath>
 #include <cstring>
@@ -199,6 +202,34 @@ TEST(ScriptRenderSettings, AmbientIntensityReachesTheActiveSceneSettings)
     EXPECT_EQ(settings->GetAmbientIntensity(), 0.8f);
     SetGlobalManager(kManagerRenderSettings, nullptr);
     DestroySingleObject(settings);
+}
+
+// The script's material is the component's reference: set, read back as the same material, and
+// cleared by null or by the material's destruction.
+TEST(ScriptSkybox, MaterialIsTheComponentsReference)
+{
+    ::GameObject& object = CreateGameObjectFromScript("Sky");
+    Ref<Script::GameObject> twin = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+    twin->AddComponent(Mirel::ScriptRuntime::TypeOf<Script::Skybox>());
+    ::Skybox* native = object.QueryComponent<::Skybox>();
+    ASSERT_NE(native, nullptr);
+    Ref<Script::Skybox> skybox = twin->GetComponent<Script::Skybox>();
+    ASSERT_FALSE(skybox.IsNull());
+    EXPECT_TRUE(skybox->get_material().IsNull());
+
+    Mirel::Material* material = Mirel::Material::Create();
+    skybox->set_material(Ref<Script::Material>::FromObject(ObjectToScriptingObject(material)));
+    EXPECT_EQ(native->GetMaterial(), material);
+    Ref<Script::Material> read = skybox->get_material();
+    ASSERT_FALSE(read.IsNull());
+    EXPECT_EQ(read->EngineObjectGetInstanceID(), material->GetInstanceID());
+
+    skybox->set_material(Ref<Script::Material>());
+    EXPECT_EQ(native->GetMaterial(), nullptr);
+    native->SetMaterial(material);
+    DestroyObjectHighLevel(material);
+    EXPECT_TRUE(skybox->get_material().IsNull());
+    DestroyObjectHighLevel(&object);
 }
 
 TEST(ScriptAnimator, SetFloatByNameSetsTheParameterOfThatHash)

@@ -43,6 +43,7 @@
 // Render settings and animators.
 #include "Runtime/Mono/InternalCalls/LightBindings.h"
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
+#include "Runtime/Mono/InternalCalls/SkyboxBindings.h"
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 // The tween kit (game start-up).
 #include "Runtime/Mono/InternalCalls/TweenBindings.h"
@@ -106,6 +107,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterRenderSettingsBindings,
     &RegisterLightBindings,
     &RegisterAnimatorBindings,
+    // The skyboxes' materials.
+    &RegisterSkyboxBindings,
     // The tween kit (game start-up).
     &RegisterTweenBindings,
     // Static batching: the combine's hierarchy part.

@@ -14,6 +14,7 @@
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/GameStartup.h"
+#include "Game/Levels/Ground/LevelGroundBuilder.h"
 #include "Game/Levels/LevelLoader.h"
 #include "Game/Levels/LevelObjectRegistry.h"
 #include "Game/Levels/LevelRegistry.h"
@@ -50,12 +51,15 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Physics/MeshCollider.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -548,6 +552,74 @@ TEST_F(LevelRuns, TestGapDeckOnlyBreaks)
     const RunOutcome run = Drive(20.0, true);
     EXPECT_GT(run.linksBroken, 0) << run.seconds << " s\n" << run.log;
     EXPECT_GT(run.destructionUnits, 0);
+}
+
+// TestGround's two banks are stored as collapsed paths: loading the level builds each bank's mesh
+// and its collider from them and collapses the points again. Each bank's build is timed once more
+// here (printed, for the record). With no bridge and no throttle the cars stand on the right bank
+// at their spawn and stay there; they neither sink into the built ground nor fall through it.
+TEST_F(LevelRuns, TestGroundsBanksAreBuiltAtLoadAndCarryTheCars)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGround"));
+    Ref<System::TypeArrayOf<Game::LevelGroundBuilder>> banks = ME::Object::FindObjectsOfType<Game::LevelGroundBuilder>();
+    ASSERT_EQ(banks->GetLength(), 2);
+    for (int32_t i = 0; i < banks->GetLength(); ++i)
+    {
+        Ref<Game::LevelGroundBuilder> bank = (*banks)[i];
+        const std::string name = bank->get_gameObject()->get_name()->ToUTF8();
+        SCOPED_TRACE(name);
+        Ref<ME::Mesh> mesh = bank->GetComponent<ME::MeshFilter>()->get_sharedMesh();
+        ASSERT_TRUE(ME::EngineObjectIsAlive(Ref<ME::Object>(mesh.Get()))) << m_Log.Text();
+        EXPECT_EQ(mesh->get_subMeshCount(), 6);
+        EXPECT_EQ(bank->GetComponent<ME::MeshCollider>()->get_sharedMesh().Get(), mesh.Get());
+        EXPECT_TRUE(bank->collapsed);
+        EXPECT_EQ(bank->GetPoints()->Count(), 0);
+        // The top meets TestGap's ground edges: the right bank from x 0, the left one to x -12.
+        const ME::Bounds bounds = mesh->get_bounds();
+        EXPECT_NEAR(name == "Ground0" ? bounds.BoundsGetMin().x : bounds.BoundsGetMax().x,
+                    name == "Ground0" ? 0.0f : -12.0f, 1e-3f);
+        EXPECT_NEAR(bounds.BoundsGetMin().y, -20.0f, 1e-3f);
+        // The left bank's curve falls from its far end along the stored handles; default handles
+        // would have lifted it above that end.
+        EXPECT_NEAR(bounds.BoundsGetMax().y, name == "Ground0" ? 0.0f : 2.0f, 1e-3f);
+
+        bank->ClearMeshes();
+        const auto started = std::chrono::steady_clock::now();
+        bank->Init();
+        const double micros =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+        std::printf("TestGround bank %s: built at load in %.0f us\n", name.c_str(), micros);
+        EXPECT_TRUE(ME::EngineObjectIsAlive(Ref<ME::Object>(bank->GetComponent<ME::MeshFilter>()->get_sharedMesh().Get())));
+    }
+
+    m_Machine->SetState(Game::LevelState::Driving);
+    ASSERT_TRUE(RunFramesUntil(50, [this] { return m_Vehicles->VehicleCount() == 2; })) << m_Log.Text();
+    for (int frame = 0; frame < 3 * kCaptureRate; ++frame)
+        PlayerLoop(true, true);
+    Ref<Game::VehicleList> vehicles = m_Vehicles->vehicles;
+    ASSERT_EQ(vehicles->Count(), 2);
+    for (int32_t i = 0; i < vehicles->Count(); ++i)
+    {
+        const ME::Vector3 at = (*vehicles)[i]->get_transform()->get_position();
+        EXPECT_GT(at.y, 0.3f) << "vehicle " << i << " at " << at.x << ", " << at.y;
+        EXPECT_LT(at.y, 2.0f) << "vehicle " << i << " at " << at.x << ", " << at.y;
+        EXPECT_GT(at.x, 0.0f);
+    }
+    m_Machine->SetState(Game::LevelState::Building);
+    PlayerLoop(true, true);
+}
+
+// The truss carries both cars from the built right bank over the gap and along the left bank's
+// curve into the goal.
+TEST_F(LevelRuns, TestGroundTrussIsWon)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGround"));
+    EXPECT_EQ(Build(Truss()), 2000);
+    const RunOutcome run = Drive(20.0, false);
+    EXPECT_EQ(run.vehiclesSpawned, 2);
+    EXPECT_EQ(run.result, Game::RunResult::Won) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
+                                                << run.log;
+    EXPECT_EQ(run.linksBroken, 0);
 }
 
 // --- The bridge kept across pauses, quits and starts ---

@@ -264,6 +264,10 @@ TEST_F(LightTest, ValidationBringsSettingsIntoRange)
         {"near 50", 2, 1, 10, 30, 50, 0, 0, 2, 1, 10, 30, 10, 0, 0},
         {"negative range and biases", 2, 1, -4, 30, 0.2f, -1, -1, 2, 1, 0, 30, 0.2f, 0, 0},
         {"large biases", 2, 1, 10, 30, 0.2f, 11, 4, 2, 1, 10, 30, 0.2f, 10, 3},
+        {"angle 0.5", 0, 4, 10, 0.5f, 0.2f, 0, 0, 0, 4, 10, 1, 0.2f, 0, 0},
+        {"near 0.01 at range 5", 2, 1, 5, 30, 0.01f, 0, 0, 2, 1, 5, 30, 0.05f, 0, 0},
+        {"near 0.0001 at range 0 has no lower bound", 2, 1, 0, 30, 0.0001f, 0, 0, 2, 1, 0, 30, 0.0001f, 0, 0},
+        {"near 12", 2, 1, 10, 30, 12, 0, 0, 2, 1, 10, 30, 10, 0, 0},
     };
     Light& light = MakeLoose();
     for (const Case& c : cases)
@@ -654,6 +658,24 @@ TEST_F(LightTest, VertexLightParametersFollowTheType)
     light.SetRange(0.0f);
     EXPECT_TRUE(std::isfinite(light.GetLightData().vertexLight.quadraticAttenuation));
     EXPECT_GT(light.GetLightData().vertexLight.quadraticAttenuation, 1e30f);
+}
+
+// A full channel keeps exactly 1 at intensity 1 (no rounding through the curve); above 1 the
+// 2.2 power takes over.
+TEST_F(LightTest, LinearColourOfAFullChannel)
+{
+    Light& light = MakeLight();
+    light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    const struct
+    {
+        float intensity, expected;
+    } cases[] = {{1.0f, 1.0f}, {2.0f, std::pow(2.0f, 2.2f)}};
+    for (const auto& c : cases)
+    {
+        light.SetIntensity(c.intensity);
+        EXPECT_EQ(light.GetLightData().linearColor.r, c.expected) << c.intensity;
+        EXPECT_EQ(light.GetLightData().linearColor.a, c.intensity) << c.intensity;
+    }
 }
 
 TEST_F(LightTest, TypeOutsideTheListLogsAndKeepsPositionButComputesColour)

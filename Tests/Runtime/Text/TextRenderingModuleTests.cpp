@@ -7,6 +7,9 @@
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Tests/Runtime/Text/TextTestSupport.h"
 
+#include <map>
+#include <string>
+
 using namespace texttest;
 using namespace TextRenderingPrivate;
 
@@ -37,10 +40,40 @@ TEST_F(TextRenderingModuleTest, ModuleFillsItsSlotAndItsHooksFlushAndRebuild)
     module->GetTextMeshGenerator(request);
     GetGfxDeviceCallbacks().text1.Invoke();
     EXPECT_EQ(GetTextGeneratorCache().GetEntryCount(), 0u);
-    // The second rebuilds every dynamic font's texture: its glyphs go until asked for again.
+    // The second rebuilds every dynamic font's texture: its glyphs go, the cache is flushed, and
+    // only then is each dynamic font's script side told, once, so that text drawn elsewhere (on
+    // the canvases) lays itself out again and asks for its glyphs anew.
+    Font& other = MakeDynamicFont(FixtureFace("Bar-Regular.ttf"), 16, {"Bar"});
+    Font& fixed = MakeStaticFont({}, 12);
+    module->GetTextMeshGenerator(request);
     ASSERT_FALSE(font.GetCharacterRects().empty());
+    struct Told
+    {
+        int times = 0;
+        size_t cacheEntries = 0;
+        size_t records = 0;
+    };
+    static std::map<const Font*, Told>* s_Told = nullptr;
+    std::map<const Font*, Told> told;
+    s_Told = &told;
+    const FontTextureRebuiltHandler previous = SetFontTextureRebuiltHandler([](Font& rebuilt) {
+        Told& t = (*s_Told)[&rebuilt];
+        ++t.times;
+        t.cacheEntries = GetTextGeneratorCache().GetEntryCount();
+        t.records = rebuilt.GetCharacterRects().size();
+        const std::u16string again = u"AB";
+        RequestGlyphs(rebuilt, reinterpret_cast<const uint16_t*>(again.data()), 2, 0, 0, {}, 1.0f);
+    });
     GetGfxDeviceCallbacks().text2.Invoke();
-    EXPECT_TRUE(font.GetCharacterRects().empty());
+    SetFontTextureRebuiltHandler(previous);
+    for (const Font* dynamicFont : {&font, &other})
+    {
+        EXPECT_EQ(told[dynamicFont].times, 1);
+        EXPECT_EQ(told[dynamicFont].cacheEntries, 0u);
+        EXPECT_EQ(told[dynamicFont].records, 0u);
+    }
+    EXPECT_EQ(told.count(&fixed), 0u);
+    EXPECT_EQ(font.GetCharacterRects().size(), 2u);
 
     DestroyTextRenderingModule();
     EXPECT_EQ(GetTextRenderingModule(), nullptr);

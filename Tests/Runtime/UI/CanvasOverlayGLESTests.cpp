@@ -20,6 +20,10 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Text/DynamicFontTexture.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
@@ -29,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <iterator>
@@ -193,6 +198,33 @@ protected:
     std::vector<Object*> m_Made;
 };
 
+// The laid-out text as an element's mesh, as the UI library gives it its canvas renderer: the
+// populated vertices, two triangles a quad.
+void FillTextMesh(Mesh& mesh, const TextGeneratorRecord& record)
+{
+    const size_t count = size_t(std::max(record.vertexCount, 0));
+    std::vector<Vector3f> positions(count);
+    std::vector<float> uv(count * 2);
+    std::vector<ColorRGBA32> colours(count);
+    std::vector<int32_t> triangles;
+    for (size_t v = 0; v < count; ++v)
+    {
+        positions[v] = record.vertices[v].position;
+        uv[v * 2] = record.vertices[v].uv0.x;
+        uv[v * 2 + 1] = record.vertices[v].uv0.y;
+        colours[v] = record.vertices[v].color;
+    }
+    for (int32_t q = 0; q + 3 < int32_t(count); q += 4)
+    {
+        for (int32_t corner : {0, 1, 2, 2, 3, 0})
+            triangles.push_back(q + corner);
+    }
+    mesh.SetVertices(positions.data(), uint32_t(count));
+    mesh.SetUV(0, uv.data(), uint32_t(count));
+    mesh.SetColors32(colours.data(), uint32_t(count));
+    EXPECT_TRUE(mesh.SetTrianglesFromScript(triangles.data(), uint32_t(triangles.size()), 0));
+}
+
 // Within 2/255 in red, green and blue.
 ::testing::AssertionResult Near(const std::array<int32_t, 4>& actual, const std::array<int32_t, 3>& expected)
 {
@@ -257,6 +289,150 @@ TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
         EXPECT_TRUE(Near(Pixel(pixels, 150, y), clear)) << "right of the quads";
         EXPECT_TRUE(Near(Pixel(pixels, 80, 5), clear)) << "below or above the quads";
     }
+}
+
+// "Hi" in the built-in font at size 32, white on a black screen, centred on an overlay canvas as
+// the UI library puts text there: laid out by the script generator's populate, drawn from the
+// font's alpha-only glyph texture. Every lit pixel lies inside a laid-out glyph quad, and each
+// glyph has pixels of at least 200. After a device reset has cleared the glyph texture, the
+// font's rebuild notice lets the text lay itself out again and the same picture comes back.
+namespace
+{
+struct ShownText
+{
+    TextRenderingPrivate::Font* font = nullptr;
+    Mesh* mesh = nullptr;
+    UI::CanvasRenderer* renderer = nullptr;
+    TextGeneratorRecord record;
+    int rebuilds = 0;
+};
+ShownText* s_Shown = nullptr;
+
+void LayOutText(ShownText& shown)
+{
+    TextPopulateSettings settings;
+    settings.fontSize = 32;
+    settings.richText = false;
+    settings.anchor = kMiddleCenter;
+    settings.extents = Vector2f(float(kWidth), float(kHeight));
+    settings.pivot = Vector2f(0.5f, 0.5f);
+    PopulateTextGenerator(shown.record, "Hi", shown.font, settings);
+    ASSERT_TRUE(shown.record.success);
+    FillTextMesh(*shown.mesh, shown.record);
+    shown.renderer->SetMesh(shown.mesh);
+    Object* texture = DereferenceInstanceID(shown.font->GetTexture().GetInstanceID());
+    shown.renderer->SetTexture(dynamic_cast<Texture2D*>(texture));
+}
+} // namespace
+
+TEST_P(CanvasOverlayGLESTests, HiInTheBuiltinFontLightsOnlyItsGlyphQuads)
+{
+    Shader* shader = LoadUIDefault();
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(material);
+    auto* font = static_cast<TextRenderingPrivate::Font*>(
+        GetResourceManagerBuiltins().GetBuiltinResource(TextRenderingPrivate::Font::kClassID, "Arial.ttf"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(font->IsDynamic());
+
+    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
+    m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    m_Root->SetActive(true);
+    auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(mesh);
+    GameObject& element = CreateGameObject("Text", "RectTransform", "CanvasRenderer", nullptr);
+    element.GetTransform().SetParent(m_Root->GetTransformPtr(), kLocalPositionStays);
+    auto& renderer = *element.QueryComponent<UI::CanvasRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(material, 0);
+    renderer.SetColor(ColorRGBAf(1, 1, 1, 1));
+
+    ShownText shown;
+    shown.font = font;
+    shown.mesh = mesh;
+    shown.renderer = &renderer;
+    s_Shown = &shown;
+    LayOutText(shown);
+    ASSERT_EQ(shown.record.vertexCount, 12); // two glyphs and the end of the text
+
+    struct BaseVertexDraws
+    {
+        bool saved = GetGLESCaps().hasDrawBaseVertex;
+        explicit BaseVertexDraws(bool on) { GetGLESCaps().hasDrawBaseVertex = saved && on; }
+        ~BaseVertexDraws() { GetGLESCaps().hasDrawBaseVertex = saved; }
+    } baseVertexDraws(std::get<1>(GetParam()));
+
+    // The canvas's origin is the screen's centre and read-back rows run upwards, as canvas y does.
+    const auto drawAndCheck = [&](const char* when) {
+        SCOPED_TRACE(when);
+        UI::PlaceRootCanvases();
+        UI::UpdateCanvases();
+        m_Device->SetViewport({0, 0, kWidth, kHeight});
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        UI::DrawOverlayCanvases(0);
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+
+        int32_t brightest[2] = {0, 0};
+        int32_t outside = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+        {
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                const std::array<int32_t, 4> p = Pixel(pixels, x, y);
+                const int32_t value = std::max({p[0], p[1], p[2]});
+                if (value <= 2)
+                    continue;
+                const float cx = float(x) + 0.5f - kWidth / 2;
+                const float cy = float(y) + 0.5f - kHeight / 2;
+                int32_t glyph = -1;
+                for (int32_t g = 0; g < 2 && glyph < 0; ++g)
+                {
+                    const UIVertex* quad = &shown.record.vertices[size_t(g) * 4];
+                    float x0 = quad[0].position.x, x1 = x0, y0 = quad[0].position.y, y1 = y0;
+                    for (int32_t c = 1; c < 4; ++c)
+                    {
+                        x0 = std::min(x0, quad[c].position.x);
+                        x1 = std::max(x1, quad[c].position.x);
+                        y0 = std::min(y0, quad[c].position.y);
+                        y1 = std::max(y1, quad[c].position.y);
+                    }
+                    if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1)
+                        glyph = g;
+                }
+                if (glyph < 0)
+                {
+                    if (++outside <= 5)
+                        ADD_FAILURE() << "lit pixel " << value << " at (" << x << ", " << y << ") outside the glyphs";
+                    continue;
+                }
+                brightest[glyph] = std::max(brightest[glyph], value);
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GE(brightest[0], 200) << "H";
+        EXPECT_GE(brightest[1], 200) << "i";
+    };
+    drawAndCheck("first draw");
+
+    // A lost device runs the device's lists: the text module clears the glyph texture, and the
+    // font's notice is where the text (the UI library's, here this test's) lays itself out anew.
+    TextRenderingPrivate::CreateTextRenderingModule();
+    const TextRenderingPrivate::FontTextureRebuiltHandler previous =
+        TextRenderingPrivate::SetFontTextureRebuiltHandler([](TextRenderingPrivate::Font& rebuilt) {
+            if (&rebuilt != s_Shown->font)
+                return;
+            ++s_Shown->rebuilds;
+            LayOutText(*s_Shown);
+        });
+    InvokeGfxDeviceResetCallbacks();
+    TextRenderingPrivate::SetFontTextureRebuiltHandler(previous);
+    TextRenderingPrivate::DestroyTextRenderingModule();
+    EXPECT_EQ(shown.rebuilds, 1);
+    drawAndCheck("after a device reset");
+    s_Shown = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CanvasOverlayGLESTests, testing::Combine(testing::Values(1, 3), testing::Bool()));

@@ -1,0 +1,4 @@
+#pragma once
+
+// The internal calls of the managed Skybox ("MirelEngine.Skybox::..."): its material.
+void RegisterSkyboxBindings();
