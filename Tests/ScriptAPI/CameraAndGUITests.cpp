@@ -58,6 +58,7 @@ TEST(ScriptGUI, ANewStyleOwnsADefaultNativeStyleAndANewContentIsEmpty)
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Skybox.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <cmath>
 #include <cstring>
@@ -385,9 +386,15 @@ TEST_F(ScriptCameraTest, RenderEventsRunTheirHandlersInSubscriptionOrder)
     Calls().clear();
     InstallCameraScripting();
     InvokeCameraPreCullHook(*m_Native);
+    // The render loop never sees a handler's exception: it is logged on the scripting side.
+    {
+        LogCapture log;
+        InvokeCameraPostRenderHook(*m_Native);
+        EXPECT_NE(log.Text().find("Specified cast is not valid."), std::string::npos) << log.Text();
+    }
     SetCameraScriptHooks(nullptr);
     InvokeCameraPreCullHook(*m_Native);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"first Main Camera", "second"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"first Main Camera", "second", "throwing"}));
 
     Script::Camera::onPreCull = Callback::Remove(Callback::Remove(Script::Camera::onPreCull.Get(), first.Get()), second.Get());
     Script::Camera::onPostRender = nullptr;
