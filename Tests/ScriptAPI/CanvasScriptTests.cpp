@@ -535,6 +535,10 @@ TEST_F(ScriptCanvasTest, RectangleContainsScreenPointInsideOrOnAnEdge)
     EXPECT_TRUE(ME::RectTransformUtility::RectangleContainsScreenPoint(rect, V2(400, 300), camera));
     EXPECT_FALSE(ME::RectTransformUtility::RectangleContainsScreenPoint(rect, V2(10, 10), camera));
     DestroyObjectHighLevel(&eye);
+    // A destroyed camera counts as none: the ray starts before the screen point.
+    ExpectV3(ME::RectTransformUtility::ScreenRay(camera, V2(3, 4)).RayGetOrigin(), 3, 4, -100);
+    ExpectV2(ME::RectTransformUtility::WorldToScreen(camera, V3(5, 6, 7)), 5, 6);
+    EXPECT_TRUE(ME::RectTransformUtility::RectangleContainsScreenPoint(rect, V2(10, 0), camera));
     ReleaseScreenManager();
 }
 

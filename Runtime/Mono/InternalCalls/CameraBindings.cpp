@@ -353,7 +353,8 @@ ManagedObject* Camera_INTERNAL_CALL_RaycastTry(ManagedObject* self, const Mirel:
     return ObjectToScriptingObject(raycast->GetHitOwner(hit));
 }
 
-// This player has no 2D physics to ask, so nothing is ever hit.
+// This player has no 2D physics to ask, so nothing is ever hit; a null or destroyed camera still
+// raises, as every instance call does.
 ManagedObject* Camera_INTERNAL_CALL_RaycastTry2D(ManagedObject* self, const Mirel::ScriptRuntime::BindingRay*, float,
                                                  int32_t)
 {
