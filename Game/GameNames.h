@@ -42,4 +42,20 @@ inline constexpr int32_t kNoStorePageKind = 99;
 inline constexpr const char* kCameraRegionTopName = "CameraRegionTop";
 inline constexpr const char* kCameraRegionBottomName = "CameraRegionBottom";
 
+// --- The level's end: result sounds, the fail zone ---
+
+// The sounds of a finished run: won, failed, the result figures counting up, one figure done, and
+// a new best score.
+inline constexpr const char* kLevelWonSound = "LevelWon";
+inline constexpr const char* kLevelFailedSound = "LevelFailed";
+inline constexpr const char* kResultCountingSound = "ResultCounting";
+inline constexpr const char* kResultFigureDoneSound = "ResultFigureDone";
+inline constexpr const char* kResultNewBestSound = "ResultNewBest";
+// What falls into a fail zone and fails the run: an object on the vehicles' layer of the tag
+// manager, unless it carries the wheel tag (a wheel that broke loose and fell is not the vehicle).
+inline constexpr const char* kFailZoneLayerName = "Vehicle";
+inline constexpr const char* kFailZoneIgnoredTag = "Wheel";
+// The fail zone's delayed method, invoked by name.
+inline constexpr const char* kFailZoneMethodName = "FailRun";
+
 } // namespace Game::GameNames

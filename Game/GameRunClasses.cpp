@@ -5,17 +5,25 @@
 #include "Game/Levels/AdOnPress.h"
 #include "Game/Levels/AirTimeTracker.h"
 #include "Game/Levels/CollectCounter.h"
+#include "Game/Levels/CountUpRoutine.h"
+#include "Game/Levels/FailZone.h"
+#include "Game/Levels/LevelMusic.h"
+#include "Game/Levels/Replay/RecordingController.h"
+#include "Game/Levels/ResultSummary.h"
 #include "Game/Levels/ScoreEvaluator.h"
 #include "Game/Levels/TutorialFlagSource.h"
+#include "Game/Levels/UnscaledWait.h"
 #include "Game/Levels/VehicleCollectTracker.h"
 #include "Game/Levels/VehicleStepBehaviour.h"
 #include "Game/Levels/VehicleTriggerZone.h"
+#include "Game/Levels/VideoRecordingFlow.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
 #include "Game/Levels/Views/ScoreText.h"
 #include "Game/Levels/Views/SelfShowingView.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
+#include "Game/UI/MusicPlaylist.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Vehicles/VehicleSound.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -60,5 +68,16 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ScoreText>(image);
     Mirel::ScriptRuntime::RegisterClass<SelfShowingView>(image);
     Mirel::ScriptRuntime::RegisterClass<AdOnPress>(image);
+
+    // The level's end: its music with the playlist, the fail zone, and the result summary with
+    // its count-up steps and the two recordings its count-up stops.
+    Mirel::ScriptRuntime::RegisterClass<MusicPlaylist>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelMusic>(image);
+    Mirel::ScriptRuntime::RegisterClass<FailZone>(image);
+    Mirel::ScriptRuntime::RegisterClass<UnscaledWait>(image);
+    Mirel::ScriptRuntime::RegisterClass<CountUpRoutine>(image);
+    Mirel::ScriptRuntime::RegisterClass<RecordingController>(image);
+    Mirel::ScriptRuntime::RegisterClass<VideoRecordingFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<ResultSummary>(image);
 }
 } // namespace Game

@@ -21,8 +21,10 @@
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/RectDrivingTracker.h"
 #include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/ScriptClock.h"
 #include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Core/SetupCoroutine.h"
+#include "ScriptAPI/Core/StackTraceUtility.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 // The tween kit (game start-up).
 #include "ScriptAPI/Graphics/Gizmos.h"
@@ -77,6 +79,7 @@
 #include "ScriptAPI/Graphics/Camera.h"
 // Render settings and animators.
 #include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Shader.h"
@@ -190,6 +193,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<RPC>(image);
     RegisterClass<Serialization::FormerlySerializedAsAttribute>(image);
     RegisterClass<ComponentMenuAttribute>(image);
+    RegisterClass<GapAttribute>(image);
     RegisterClass<ContextCommandAttribute>(image);
     RegisterClass<ParameterDefaultAttribute>(image);
     RegisterClass<InternalCallMarkerAttribute>(image);
@@ -225,6 +229,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Plane>(image);
     RegisterClass<LayerMask>(image);
     RegisterClass<Time>(image);
+    RegisterClass<ScriptClock>(image);
 
     Mirel::ScriptRuntime::RegisterEnum<LogType>(image);
     RegisterClass<ILogOutput>(image);
@@ -232,6 +237,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ScriptLogger>(image);
     RegisterClass<DebugLogHandler>(image);
     RegisterClass<Debug>(image);
+    RegisterClass<StackTraceUtility>(image);
 
     Mirel::ScriptRuntime::RegisterEnum<RuntimePlatform>(image);
     Mirel::ScriptRuntime::RegisterEnum<SystemLanguage>(image);
@@ -321,9 +327,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<GUIContent>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
-    // The scene's render settings and the animators' parameters.
+    // The scene's render settings, the animators' parameters and the state machines' scripts.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);
+    RegisterClass<StateMachineBehaviour>(image);
     // The editor's gizmo drawing, which the player leaves undone.
     RegisterClass<Gizmos>(image);
     // The tween kit: its enumerations, the tweens as scripts hold them, the runner that steps them

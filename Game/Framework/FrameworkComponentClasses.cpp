@@ -1,6 +1,7 @@
 #include "Game/Framework/FrameworkClassAreas.h"
 
 #include "Game/Framework/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioItem.h"
 #include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/ApplicationRestarter.h"
@@ -19,6 +20,7 @@ void RegisterFrameworkComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
 {
     // The application's pause and restart, and the audio toolkit's controller and objects that the
     // pause acts on.
+    RegisterClass<Game::AudioItem>(image);
     RegisterClass<Game::AudioObject>(image);
     RegisterClass<Game::AudioController>(image);
     RegisterClass<ApplicationPauseHandler>(image);

@@ -41,9 +41,13 @@ public:
     {
     }
 
+    // The slot is atomic because two threads may race on a first call: both resolve the same
+    // function and store the same pointer. The pointer is all a caller reads through it (the
+    // function is code, never written), so the load needs no ordering; the store is a release
+    // so that the table's entry is complete for whoever sees the pointer.
     F* Resolve()
     {
-        F* function = m_Function.load(std::memory_order_acquire);
+        F* function = m_Function.load(std::memory_order_relaxed);
         if (function != nullptr)
             return function;
         function = reinterpret_cast<F*>(const_cast<void*>(RuntimeApiResolveInternalCall(m_Signature, InternalCallTagOf<F>())));

@@ -4,6 +4,8 @@
 
 class Shader;
 
+struct ReplacementShaderInfo { Shader* shader = nullptr; int32_t tagID = -1; };
+
 // The sub-shader to draw a material's shader with. Without a replacement shader: the shader's
 // active sub-shader. With one and a negative tag id: 0. Otherwise the replacement's first
 // sub-shader whose tag has the value; a negative value means the shader's own value for the tag

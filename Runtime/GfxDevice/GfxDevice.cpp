@@ -3,6 +3,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
@@ -445,8 +446,8 @@ void GfxDevice::CopyBuiltinParamsFrom(const GfxDevice& other)
 
 void GfxDevice::ExecuteAsync(GfxAsyncFunction function, void* argument, JobFence* fence)
 {
-    // Fences come from the job system's geometry and shadow passes; none is handed in yet.
-    (void)fence;
+    if (fence != nullptr && fence->handle.group != nullptr)
+        SyncJobGroup(fence->handle);
     if (function != nullptr)
         function(argument);
 }

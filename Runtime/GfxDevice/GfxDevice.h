@@ -388,6 +388,8 @@ public:
     // Waits for the fence (when set), then runs the function.
     virtual void ExecuteAsync(GfxAsyncFunction function, void* argument, JobFence* fence);
     virtual DynamicVBO* CreateDynamicVBO() = 0;
+    // Values the next draw alone uses (a draw batcher's pending properties).
+    virtual void SetPerDrawProperties(const ShaderPropertySheet& properties) { SetShaderPropertiesCopied(properties); }
 
     // Not in the table.
     int32_t GetRenderer() const { return m_Renderer; }

@@ -74,6 +74,7 @@ public:
     void SetRuntimeClassHashes(ClassHashes hashes) { m_RuntimeClassHashes = std::move(hashes); }
     const ScriptHashes& GetScriptHashes() const { return m_ScriptHashes; }
     bool GetEnableDynamicBatching() const { return m_EnableDynamicBatching; }
+    void SetEnableDynamicBatching(bool enabled) { m_EnableDynamicBatching = enabled; }
     bool GetHasShadows() const { return m_HasShadows; }
     // Soft shadows need shadows as well.
     bool GetHasSoftShadows() const { return m_HasShadows && m_HasSoftShadows; }

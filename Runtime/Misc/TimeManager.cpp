@@ -15,11 +15,20 @@ constexpr double kStartupStep = 0.02;
 constexpr double kMinimumStep = 0.00001;
 constexpr float kSmoothingRate = 0.2f;
 
+TimeManager::RealtimeSource s_RealtimeSource = nullptr;
+
 double Now()
 {
-    return Mirel::Host::GetTimeSinceStartup();
+    return s_RealtimeSource != nullptr ? s_RealtimeSource() : Mirel::Host::GetTimeSinceStartup();
 }
 } // namespace
+
+TimeManager::RealtimeSource TimeManager::SetRealtimeSourceForTesting(RealtimeSource source)
+{
+    const RealtimeSource previous = s_RealtimeSource;
+    s_RealtimeSource = source;
+    return previous;
+}
 
 float CalculateInverseDeltaTime(float deltaTime)
 {

@@ -39,6 +39,13 @@ public:
     static constexpr float kMaximumFixedTimestep = 10.0f;
     static constexpr float kMaximumTimeScale = 100.0f;
 
+    // Seconds of the platform's clock.
+    using RealtimeSource = double (*)();
+    // The test seam: the clock every time manager reads in place of the platform's (null for the
+    // platform's again), so that a test moves unscaled and real time by exact steps while the rest
+    // of the engine keeps the platform's clock. Returns the clock it replaces. Main thread.
+    static RealtimeSource SetRealtimeSourceForTesting(RealtimeSource source);
+
     // Fixed timestep 0.02, then ResetTime with the engine's play-mode flag.
     explicit TimeManager(MemoryLabel label);
 

@@ -18,6 +18,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
+#include "Runtime/Player/AnimationScripting.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/UnloadResourceFile.h"
@@ -97,6 +98,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterLoadingThreadScriptingModule(registry);
     // The collection of unused assets reaches script memory through the bridge.
     RegisterUnusedAssetsScriptingModule(registry);
+    // The state-machine hooks the animation module calls on scripts, before any record is built.
+    RegisterAnimationScriptingModule(registry);
     // The 3D physics' host objects; the kit itself starts with its class.
     RegisterPhysicsModule(registry);
     // The text system: its module slot, and its cache ageing early in every frame.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/StringFormatHelper.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +38,17 @@ struct Resolution
     int32_t get_width() const { return m_Width; }
     int32_t get_height() const { return m_Height; }
     int32_t get_refreshRate() const { return m_RefreshRate; }
+    // "<width> x <height> @ <refresh rate>Hz".
+    Ref<System::String> ResolutionToString() const;
 };
+inline Ref<System::String> Resolution::ResolutionToString() const
+{
+    Ref<System::String::ObjectArray> values = System::String::ObjectArray::New(3);
+    (*values)[0] = Mirel::ScriptRuntime::Box(m_Width);
+    (*values)[1] = Mirel::ScriptRuntime::Box(m_Height);
+    (*values)[2] = Mirel::ScriptRuntime::Box(m_RefreshRate);
+    return StringFormatHelper(System::String::New("{0} x {1} @ {2}Hz"), values);
+}
 static_assert(sizeof(Resolution) == 12);
 MIREL_BINDING_SAME_SIZE(Resolution, Mirel::ScriptRuntime::BindingResolution);
 MIREL_BINDING_SAME_FIELD(Resolution, m_Width, Mirel::ScriptRuntime::BindingResolution, width);

@@ -66,6 +66,22 @@ public:
     }
 };
 
+// Extra room in points before a field where the tools show a script's fields; nothing in the player
+// reads it.
+class GapAttribute : public System::Attribute
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(GapAttribute, System::Attribute, "MirelEngine", "GapAttribute")
+    static constexpr float kDefaultSize = 8.0f;
+
+    GapAttribute() = default;
+    explicit GapAttribute(float gap)
+        : size(gap)
+    {
+    }
+
+    MIREL_FIELD(float, size) = kDefaultSize;
+};
+
 // A command of a component's context menu in the tools; nothing in the player reads it.
 class ContextCommandAttribute : public System::Attribute
 {

@@ -82,6 +82,8 @@ public:
     static bool InputTouchSupported() { return true; }
     static bool get_multiTouchEnabled() { return s_GetMultiTouchEnabled() != 0; }
     static void set_imeCompositionMode(IMECompositionMode value) { s_SetIMECompositionMode(int32_t(value)); }
+    // The platform's input-method composition text, the text being typed but not yet entered.
+    static Ref<System::String> get_compositionString() { return s_GetCompositionString(); }
     static void set_compositionCursorPos(Vector2 value)
     {
         s_SetCompositionCursorPos(BindingOf<Mirel::ScriptRuntime::BindingVector2>(value));
@@ -107,6 +109,7 @@ public:
     MIREL_BOUND_MEMBER(s_GetMultiTouchEnabled, int32_t(), "MirelEngine.Input::get_multiTouchEnabled()");
     MIREL_BOUND_MEMBER(s_SetIMECompositionMode, void(int32_t),
                        "MirelEngine.Input::set_imeCompositionMode(MirelEngine.IMECompositionMode)");
+    MIREL_BOUND_MEMBER(s_GetCompositionString, System::String*(), "MirelEngine.Input::get_compositionString()");
     MIREL_BOUND_MEMBER(s_SetCompositionCursorPos, void(const Mirel::ScriptRuntime::BindingVector2*),
                        "MirelEngine.Input::INTERNAL_set_compositionCursorPos(MirelEngine.Vector2&)");
 };

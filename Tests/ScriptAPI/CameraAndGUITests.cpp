@@ -125,6 +125,19 @@ TEST_F(ScriptCameraTest, TheMainCameraConvertsAsTheEngineCamera)
     EXPECT_NEAR(ray.RayGetDirection().z, 1.0f, 1e-5f);
 }
 
+// A binding does not look at its object: the native side raises NullReferenceException for a
+// camera that was destroyed, after the same call succeeded on it live.
+TEST_F(ScriptCameraTest, ABindingOnADestroyedCameraRaisesFromTheNativeSide)
+{
+    Ref<Script::Camera> camera = Script::Camera::get_main();
+    ASSERT_FALSE(camera.IsNull());
+    EXPECT_EQ(camera->get_fieldOfView(), 60.0f);
+    DestroyObjectHighLevel(m_Native);
+    EXPECT_EQ(script_api_test::Raised([&] { camera->get_fieldOfView(); }).first, "NullReferenceException");
+    EXPECT_EQ(script_api_test::Raised([&] { camera->set_nearClipPlane(1.0f); }).first, "NullReferenceException");
+    EXPECT_TRUE(Script::Camera::get_main().IsNull());
+}
+
 TEST_F(ScriptCameraTest, FieldOfViewAndViewportRectsAreTheEngineCamerasOwn)
 {
     Ref<Script::Camera> camera = Script::Camera::get_main();

@@ -1,6 +1,7 @@
 #include "Tests/ScriptAPI/LogTestScripts.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/StackTraceUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ void RegisterLogTestClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Mirel::ScriptRuntime::RegisterClass<RecordingOutput>(image);
     Mirel::ScriptRuntime::RegisterClass<UnprintableException>(image);
+    Mirel::ScriptRuntime::RegisterClass<ThrowingOutput>(image);
+    Mirel::ScriptRuntime::RegisterClass<StackProbe>(image);
 }
 
 void Hear(const char* handler, Ref<System::String> condition, MirelEngine::LogType type)
@@ -78,6 +81,28 @@ std::vector<WrittenEntry> RecordingOutput::TakeWritten()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     return std::exchange(s_Written, {});
+}
+
+void ThrowingOutput::WriteFormatted(MirelEngine::LogType, Ref<MirelEngine::Object>, Ref<System::String>,
+                                    Ref<MirelEngine::ObjectArray>)
+{
+    ++calls;
+    Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("output failed");
+}
+
+void ThrowingOutput::WriteException(Ref<System::Exception>, Ref<MirelEngine::Object>)
+{
+    ++calls;
+    Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("output failed");
+}
+
+void StackProbe::Outer(int32_t, Ref<System::String>)
+{
+    using namespace Mirel::ScriptRuntime;
+    const MethodRecord* extract =
+        RuntimeApiClassGetMethodFromName(MirelEngine::StackTraceUtility::StaticClass(), "ExtractStackTrace", 0);
+    ASSERT_NE(extract, nullptr);
+    extracted = Ref<System::String>::FromObject(RuntimeApiInvokeMethod(extract, nullptr, nullptr, nullptr));
 }
 
 Ref<System::String> UnprintableException::ToString()

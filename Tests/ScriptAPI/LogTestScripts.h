@@ -40,6 +40,30 @@ class RecordingOutput : public System::Object, public MirelEngine::ILogOutput
     static std::vector<WrittenEntry> TakeWritten();
 };
 
+// An output that counts its calls and raises InvalidOperationException("output failed") from
+// each.
+class ThrowingOutput : public System::Object, public MirelEngine::ILogOutput
+{
+    MIREL_CLASS(ThrowingOutput, System::Object, "LogTests", "ThrowingOutput")
+    MIREL_IMPLEMENTS(MirelEngine::ILogOutput)
+
+    void WriteFormatted(MirelEngine::LogType level, Ref<MirelEngine::Object> context, Ref<System::String> format,
+                        Ref<MirelEngine::ObjectArray> arguments) override;
+    void WriteException(Ref<System::Exception> exception, Ref<MirelEngine::Object> context) override;
+
+    MIREL_FIELD(int32_t, calls) = 0;
+};
+
+// A managed caller of the stack-trace helper: Outer, invoked through the runtime, invokes
+// ExtractStackTrace through the runtime in turn and keeps its text.
+class StackProbe : public System::Object
+{
+    MIREL_CLASS(StackProbe, System::Object, "LogTests", "StackProbe")
+    static void Outer(int32_t depth, Ref<System::String> label);
+    MIREL_METHOD(Outer)
+    MIREL_STATIC_FIELD(Ref<System::String>, extracted);
+};
+
 // An exception whose text form itself raises InvalidOperationException.
 class UnprintableException : public System::Exception
 {

@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "ScriptAPI/Core/LayerMask.h"
+#include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/ScriptClock.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Plane.h"
@@ -121,5 +124,34 @@ TEST(ScriptLayerMask, NamesThroughTheLayerTable)
     SetGlobalManager(kManagerTagManager, nullptr);
     DestroySingleObject(tags);
     EXPECT_EQ(LayerMaskIntConversion(LayerMaskIntConversion(-5)), -5);
+}
+
+// The small helpers the other classes use: the clock's epoch and local time, the record texts
+// through the one format helper, and the gap attribute's sizes.
+TEST(ScriptHelpers, ClockRecordTextsAndGap)
+{
+    const System::DateTime epoch = ScriptClock::get_epochUtc();
+    EXPECT_EQ(epoch.get_Kind(), System::DateTimeKind::Utc);
+    EXPECT_EQ(epoch.get_Year(), 1970);
+    EXPECT_EQ(epoch.get_Month(), 1);
+    EXPECT_EQ(epoch.get_Day(), 1);
+    EXPECT_EQ(epoch.get_Ticks() % System::DateTime::kTicksPerDay, 0);
+    const System::DateTime now = ScriptClock::get_now();
+    EXPECT_EQ(now.get_Kind(), System::DateTimeKind::Local);
+    const int64_t apart = now.ToUniversalTime().get_Ticks() - System::DateTime::get_UtcNow().get_Ticks();
+    EXPECT_LT(apart < 0 ? -apart : apart, 60 * System::DateTime::kTicksPerSecond);
+
+    Resolution mode{};
+    mode.m_Width = 1334;
+    mode.m_Height = 750;
+    mode.m_RefreshRate = 60;
+    EXPECT_EQ(mode.ResolutionToString()->ToUTF8(), "1334 x 750 @ 60Hz");
+    Ref<System::String::ObjectArray> one = System::String::ObjectArray::New(1);
+    (*one)[0] = System::String::New("deck");
+    EXPECT_EQ(StringFormatHelper(System::String::New("[{0}]"), one)->ToUTF8(), "[deck]");
+    EXPECT_EQ(Raised([&] { StringFormatHelper(System::String::New("{1}"), one); }).first, "FormatException");
+
+    EXPECT_EQ(Mirel::ScriptRuntime::New<GapAttribute>()->size, 8.0f);
+    EXPECT_EQ(Mirel::ScriptRuntime::New<GapAttribute>(2.5f)->size, 2.5f);
 }
 } // namespace

@@ -19,6 +19,8 @@ constexpr InstanceID kTextureID = 4;
 
 fuzz::StoredObjectReader<Skybox>* s_Reader = nullptr;
 Object* s_Material = nullptr;
+// Kept so that the texture stays reachable for the whole run, as the material does.
+Object* s_Texture = nullptr;
 
 // The stored ids, as the remap walk shows them.
 class IdCollector : public GenerateIDFunctor
@@ -41,7 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     fuzz::StartEngineClasses();
     s_Material = ProduceObject(Mirel::Material::kClassID, kMaterialID, kMemBaseObject, kCreateObjectDefault);
     fuzz::Require(s_Material != nullptr);
-    fuzz::Require(ProduceObject(Texture2D::kClassID, kTextureID, kMemBaseObject, kCreateObjectDefault) != nullptr);
+    s_Texture = ProduceObject(Texture2D::kClassID, kTextureID, kMemBaseObject, kCreateObjectDefault);
+    fuzz::Require(s_Texture != nullptr);
     s_Reader = new fuzz::StoredObjectReader<Skybox>();
     return 0;
 }

@@ -59,6 +59,12 @@ Ref<AudioObject> AudioController::PlayAtTransform(Ref<System::String> audioId, R
     return nullptr;
 }
 
+Ref<AudioObject> AudioController::PlayMusic(Ref<System::String> audioId, float, float, float)
+{
+    PlayingController(audioId);
+    return nullptr;
+}
+
 void AudioController::Stop(Ref<System::String> audioId)
 {
     if (audioId.IsNull())

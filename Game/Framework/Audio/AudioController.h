@@ -44,6 +44,11 @@ class AudioController : public Tarnwell::SingletonComponent<AudioController>
     static Ref<AudioObject> PlayAtTransform(Ref<System::String> audioId, Ref<MirelEngine::Transform> transform);
     MIREL_METHOD(Play)
     MIREL_METHOD(PlayAtTransform)
+    // Plays the audio id as music: at the volume, after the delay in seconds, from the start time
+    // in seconds into the track; the audio object that started, or null. Without a controller the
+    // error is logged; with no item table, nothing plays, as with Play.
+    static Ref<AudioObject> PlayMusic(Ref<System::String> audioId, float volume, float delay, float startTime);
+    MIREL_METHOD(PlayMusic)
     // Stops every live audio object of the audio id (an ordinal match); a null id stops nothing.
     static void Stop(Ref<System::String> audioId);
     MIREL_METHOD(Stop)

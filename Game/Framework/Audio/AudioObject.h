@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Audio/AudioItem.h"
 #include "Game/Framework/Objects/TypeRegistry.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -31,6 +32,8 @@ class AudioObject : public Tarnwell::TypeRegisteredBehaviour
     MIREL_FIELD(Ref<System::String>, audioId);
     MIREL_FIELD(float, volume) = 1.0f;
     MIREL_FIELD(float, pitch) = 1.0f;
+    // The sound table's entry it plays; null for none.
+    MIREL_FIELD(Ref<AudioItem>, item);
 
     float get_volume() const { return volume; }
     void set_volume(float value) { volume = value; }

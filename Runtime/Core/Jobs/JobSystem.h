@@ -31,6 +31,12 @@ void ScheduleDifferentJobs(JobGroupHandle& handle, const JobFunctionAndData* job
 void ScheduleDifferentJobsDepends(JobGroupHandle& handle, const JobFunctionAndData* jobs, uint32_t count,
                                   const JobGroupHandle& dependency, uint32_t flags = 0);
 
+// A job group a consumer waits on before it uses the group's results (GfxDevice::ExecuteAsync).
+struct JobFence
+{
+    JobGroupHandle handle;
+};
+
 // Waits for the group, running jobs meanwhile, then clears the handle.
 void SyncJobGroup(JobGroupHandle& handle);
 bool IsJobGroupDone(const JobGroupHandle& handle);

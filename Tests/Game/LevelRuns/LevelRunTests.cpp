@@ -13,13 +13,17 @@
 #include "Game/Bridge/VerticalNegativeButtonHold.h"
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/GameAssembly.h"
+#include "Game/GameNames.h"
+#include "Game/Levels/FailZone.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Levels/Ground/LevelGroundBuilder.h"
 #include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/LevelMusic.h"
 #include "Game/Levels/LevelObjectRegistry.h"
 #include "Game/Levels/LevelRegistry.h"
 #include "Game/Levels/LevelSceneStart.h"
 #include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/ResultSummary.h"
 #include "Game/Levels/ScoreEvaluator.h"
 #include "Game/Levels/TutorialFlow.h"
 #include "Game/Levels/VehicleTriggerZone.h"
@@ -956,6 +960,94 @@ TEST_F(LevelRuns, ABridgeSavedOnPauseIsShownAfterARestart)
     EXPECT_NE(after, DefaultBridgeBytes());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// --- The level's end ---
+
+// The decks alone drop the cars into the gap, where the fail zone fails the run 0.8 s after the
+// first car entered it; the saved profile is left as it was. The fail is due 0.8 (in single
+// precision, a little over) after the fixed time of the step that reported the car, and forty
+// frames of the capture rate's 0.02 (a little under) fall just short of it: it comes with the
+// forty-first frame.
+TEST_F(LevelRuns, TestGapDeckOnlyFailsInTheFailZoneAfterItsDelay)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    EXPECT_EQ(Build(kDecks), 1300);
+    Ref<Game::FailZone> zone = FindOne<Game::FailZone>();
+    ASSERT_FALSE(zone.IsNull());
+    Ref<FullThrottle> driver(SR::New<FullThrottle>());
+    m_Machine->SetState(Game::LevelState::Driving);
+    const std::string savedBefore = SavedProfile();
+    int entered = -1;
+    int frame = 0;
+    for (; frame < 20 * kCaptureRate && !m_Evaluator->HasResult(); ++frame)
+    {
+        for (int32_t i = 0; i < m_Vehicles->vehicles->Count(); ++i)
+            if (Ref<Game::VehicleInputRelay> relay = (*m_Vehicles->vehicles)[i]->GetComponent<Game::VehicleInputRelay>();
+                !relay.IsNull())
+                relay->source = Ref<Game::IDriveInput>(driver);
+        PlayerLoop(true, true);
+        if (entered < 0 && zone->triggered)
+            entered = frame;
+    }
+    ASSERT_GE(entered, 0) << m_Log.Text();
+    EXPECT_EQ(m_Evaluator->get_Result(), Game::RunResult::Failed);
+    EXPECT_EQ(frame - 1 - entered, 41);
+    EXPECT_FALSE(Game::VehicleTriggerZone::AllVehiclesPassed(m_Goal, m_Vehicles));
+    EXPECT_EQ(SavedProfile(), savedBefore);
+}
+
+// A fail scheduled in TestGap's zone goes with its scene: the level entered next (here TestFlat, by
+// way of the menu, well within the zone's delay) stands undecided in Building long after the delay.
+TEST_F(LevelRuns, AFailScheduledInTheZoneDoesNotReachTheNextLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Ref<Game::FailZone> zone = FindOne<Game::FailZone>();
+    ASSERT_FALSE(zone.IsNull());
+    m_Machine->SetState(Game::LevelState::Driving);
+    ASSERT_TRUE(RunFramesUntil(10, [this] { return m_Vehicles->VehicleCount() > 0; }));
+    Ref<ME::Collider> body = (*m_Vehicles->vehicles)[0]->GetComponent<ME::Collider>();
+    ASSERT_FALSE(body.IsNull());
+    zone->OnTriggerEnter(body);
+    ASSERT_TRUE(zone->IsInvoking(SR::Ref<System::String>(System::String::New(Game::GameNames::kFailZoneMethodName))));
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestFlat"));
+    // The zone's 0.8 s are 40 frames at the capture rate; twice that passes in the new level.
+    RunFramesUntil(80, [] { return false; });
+    EXPECT_FALSE(m_Evaluator->HasResult());
+    EXPECT_EQ(m_Machine->GetState(), int32_t(Game::LevelState::Building));
+}
+
+// Each test level plays its music from its playlist and keeps a result summary; the two levels with
+// a gap fail a run in their fail zone, and the flat one has none. Everything they need is found.
+TEST_F(LevelRuns, TheTestLevelsCarryTheirMusicResultSummaryAndFailZones)
+{
+    struct Case
+    {
+        const char* level;
+        bool failZone;
+    };
+    for (const Case& c : {Case{"TestFlat", false}, Case{"TestGap", true}, Case{"TestGapTight", true}})
+    {
+        m_Log.Clear();
+        ASSERT_NO_FATAL_FAILURE(LoadLevel(c.level)) << c.level;
+        Ref<Game::LevelMusic> music = FindOne<Game::LevelMusic>();
+        ASSERT_FALSE(music.IsNull()) << c.level;
+        EXPECT_EQ(music->get_State(), Tarnwell::OperationState::Completed) << c.level;
+        ASSERT_FALSE(music->buildingTrack.IsNull() || music->drivingTrack.IsNull()) << c.level;
+        EXPECT_EQ(music->playlist->buildingTracks->GetLength(), 2) << c.level;
+        EXPECT_EQ(music->playlist->get_NowPlaying()->ToUTF8(), music->buildingTrack->ToUTF8()) << c.level;
+        Ref<Game::ResultSummary> summary = FindOne<Game::ResultSummary>();
+        ASSERT_FALSE(summary.IsNull()) << c.level;
+        EXPECT_EQ(summary->get_State(), Tarnwell::OperationState::Completed) << c.level;
+        Ref<Game::FailZone> zone = FindOne<Game::FailZone>();
+        ASSERT_EQ(!zone.IsNull(), c.failZone) << c.level;
+        if (c.failZone)
+        {
+            EXPECT_EQ(zone->evaluator.Get(), m_Evaluator.Get()) << c.level;
+        }
+        const std::string log = m_Log.Text();
+        EXPECT_EQ(log.find("Missing dependency"), std::string::npos) << c.level << "\n" << log;
+    }
 }
 
 } // namespace level_runs

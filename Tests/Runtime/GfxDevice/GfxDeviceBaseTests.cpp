@@ -1,10 +1,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
@@ -205,4 +208,36 @@ TEST(GfxDeviceBaseTests, PluginEventsAreBracketedByTheDevice)
     g_PluginCalls.clear();
     device.IssuePluginEvent(4);
     EXPECT_TRUE(g_PluginCalls.empty());
+}
+
+namespace
+{
+void MarkAfterAPause(void* flag)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    static_cast<std::atomic<bool>*>(flag)->store(true);
+}
+
+void ReadTheMark(void* argument)
+{
+    auto* pair = static_cast<std::pair<std::atomic<bool>*, bool>*>(argument);
+    pair->second = pair->first->load();
+}
+} // namespace
+
+TEST(GfxDeviceBaseTests, AsynchronousCommandsRunOnlyOnceTheirFenceIsDone)
+{
+    CreateJobSystemWithWorkerCount(2, "FenceTest", "FenceTestWorker");
+    RecordingGfxDevice device;
+    std::atomic<bool> marked {false};
+    JobFence fence;
+    ScheduleJob(fence.handle, &MarkAfterAPause, &marked);
+    std::pair<std::atomic<bool>*, bool> argument {&marked, false};
+    device.ExecuteAsync(&ReadTheMark, &argument, &fence);
+    EXPECT_TRUE(argument.second);
+    // No fence, or an empty one: at once.
+    argument.second = false;
+    device.ExecuteAsync(&ReadTheMark, &argument, nullptr);
+    EXPECT_TRUE(argument.second);
+    DestroyJobSystem();
 }

@@ -328,6 +328,33 @@ TEST_F(TimeManagerTest, CaptureFramerateAdvancesByAFixedScaledStep)
     }
 }
 
+// The test seam: the manager reads the given clock in place of the platform's, which stands still
+// here, so unscaled time moves by exactly the steps the test takes (20 ms a frame, as a capture
+// rate of 50 moves game time), for as long as a run lasts; without the seam the platform's clock
+// is read again.
+TEST_F(TimeManagerTest, TheRealtimeSeamMovesUnscaledTimeByTheTestsOwnSteps)
+{
+    static int64_t milliseconds = 0;
+    milliseconds = 5000;
+    const TimeManager::RealtimeSource previous =
+        TimeManager::SetRealtimeSourceForTesting([] { return double(milliseconds) / 1000.0; });
+    TimeManager manager(kMemDefault);
+    StartPlaying(manager);
+    manager.SetCaptureFramerate(50);
+    const double realtimeAtStart = manager.GetRealtime();
+    EXPECT_EQ(realtimeAtStart, 0.0);
+    for (int frame = 1; frame <= 3000; ++frame)
+    {
+        milliseconds += 20;
+        manager.Update();
+        ASSERT_EQ(float(manager.GetUnscaledDeltaTime()), 0.02f) << frame;
+    }
+    EXPECT_NEAR(manager.GetRealtime() - realtimeAtStart, 60.0, 1e-9);
+    // The platform's clock moved only for the start-up frames.
+    TimeManager::SetRealtimeSourceForTesting(previous);
+    EXPECT_DOUBLE_EQ(manager.GetRealtime(), TestClock::now - 5.0);
+}
+
 TEST_F(TimeManagerTest, SceneLoadsAndPausesRestartTheStartupStepping)
 {
     TimeManager manager(kMemDefault);
