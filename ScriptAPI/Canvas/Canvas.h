@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/StaticEvent.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Material.h"
 
@@ -73,12 +74,15 @@ class Canvas : public Behaviour
 
     // --- The will-render notice ---
 
-    MIREL_STATIC_FIELD_F(Mirel::ScriptRuntime::Event<void()>, willRenderCanvases, Mirel::ScriptRuntime::kFieldPrivate);
-    static void add_willRenderCanvases(Ref<WillRenderCanvases> handler) { willRenderCanvases += handler.Get(); }
-    static void remove_willRenderCanvases(Ref<WillRenderCanvases> handler) { willRenderCanvases -= handler.Get(); }
+    MIREL_STATIC_FIELD_F(Ref<WillRenderCanvases>, willRenderCanvases, Mirel::ScriptRuntime::kFieldPrivate);
+    static void add_willRenderCanvases(Ref<WillRenderCanvases> handler) { StaticEventAdd(willRenderCanvases, handler); }
+    static void remove_willRenderCanvases(Ref<WillRenderCanvases> handler)
+    {
+        StaticEventRemove(willRenderCanvases, handler);
+    }
     // Called by the canvas manager at the start of each canvas update: the subscribers in the order
     // they subscribed, nothing without any. An exception ends the notice and goes to the caller.
-    static void SendWillRenderCanvases() { willRenderCanvases.Raise(); }
+    static void SendWillRenderCanvases() { StaticEventSend(willRenderCanvases); }
     // The same notice, now.
     static void UpdateCanvasesNow() { SendWillRenderCanvases(); }
     MIREL_METHOD(add_willRenderCanvases)

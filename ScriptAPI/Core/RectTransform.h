@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "ScriptAPI/Core/StaticEvent.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector2.h"
@@ -106,19 +107,21 @@ class RectTransform : public Transform
 
     // --- The reapply notice ---
 
-    MIREL_STATIC_FIELD_F(Mirel::ScriptRuntime::Event<void(Ref<RectTransform>)>, reapplyDrivenProperties,
-                         Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<ReapplyDrivenProperties>, reapplyDrivenProperties, Mirel::ScriptRuntime::kFieldPrivate);
     static void add_reapplyDrivenProperties(Ref<ReapplyDrivenProperties> handler)
     {
-        reapplyDrivenProperties += handler.Get();
+        StaticEventAdd(reapplyDrivenProperties, handler);
     }
     static void remove_reapplyDrivenProperties(Ref<ReapplyDrivenProperties> handler)
     {
-        reapplyDrivenProperties -= handler.Get();
+        StaticEventRemove(reapplyDrivenProperties, handler);
     }
     // Called by the native layout with a rect transform whose driven values must be applied again:
     // the subscribers in the order they subscribed, nothing without any.
-    static void SendReapplyDrivenProperties(Ref<RectTransform> driven) { reapplyDrivenProperties.Raise(driven); }
+    static void SendReapplyDrivenProperties(Ref<RectTransform> driven)
+    {
+        StaticEventSend(reapplyDrivenProperties, driven);
+    }
     MIREL_METHOD(add_reapplyDrivenProperties)
     MIREL_METHOD(remove_reapplyDrivenProperties)
     MIREL_METHOD(SendReapplyDrivenProperties)

@@ -4,6 +4,7 @@
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/StaticEvent.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
@@ -80,9 +81,9 @@ class Camera : public Behaviour
     MIREL_STATIC_FIELD(Ref<CameraEventHandler>, onPostRender);
     // Each reads its field once and, when it is set, invokes it with the camera; an exception of a
     // handler ends the invocation and goes back to the native caller.
-    static void FireOnPreCull(Ref<Camera> camera) { Fire(onPreCull, camera); }
-    static void FireOnPreRender(Ref<Camera> camera) { Fire(onPreRender, camera); }
-    static void FireOnPostRender(Ref<Camera> camera) { Fire(onPostRender, camera); }
+    static void FireOnPreCull(Ref<Camera> camera) { StaticEventSend(onPreCull, camera); }
+    static void FireOnPreRender(Ref<Camera> camera) { StaticEventSend(onPreRender, camera); }
+    static void FireOnPostRender(Ref<Camera> camera) { StaticEventSend(onPostRender, camera); }
     MIREL_METHOD(FireOnPreCull)
     MIREL_METHOD(FireOnPreRender)
     MIREL_METHOD(FireOnPostRender)
@@ -243,12 +244,6 @@ private:
     using RY = Mirel::ScriptRuntime::BindingRay;
     using O = System::Object;
 
-    static void Fire(const Ref<CameraEventHandler>& field, Ref<Camera> camera)
-    {
-        Ref<CameraEventHandler> handlers = field;
-        if (!handlers.IsNull())
-            handlers->Invoke(camera);
-    }
     template <class Site>
     Vector3 Convert(Site& site, const Vector3& position)
     {
