@@ -3,7 +3,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraRenderLoop.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/LODGroupManager.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -36,8 +39,7 @@ struct StoredBitField
     }
 };
 
-// The target texture is stored under the render texture's class name; the engine's render
-// textures are not objects yet, so the reference never resolves.
+// The target texture is stored under the render texture's class name.
 struct RenderTextureClassName
 {
     static const char* GetClassStringStatic() { return "RenderTexture"; }
@@ -62,6 +64,24 @@ Camera::Camera(MemoryLabel label) : Behaviour(label)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     m_NonObliqueProjectionMatrix.SetIdentity();
+    m_RenderLoop = CreateCameraRenderLoop(*this);
+    m_ShadowMapCache = ShadowMapCache::Create();
+}
+
+Camera::~Camera()
+{
+    if (GetCurrentCameraView() == &m_CurrentView)
+        SetCurrentCameraView(nullptr);
+    DeleteCameraRenderLoop(m_RenderLoop);
+    ShadowMapCache::Destroy(m_ShadowMapCache);
+}
+
+void Camera::CleanupBeforeDestroy()
+{
+    ReleaseTemporaryBuffers(nullptr);
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        lod->RemoveCamera(this);
+    Super::CleanupBeforeDestroy();
 }
 
 void Camera::ResetToDefaults()
@@ -392,8 +412,9 @@ bool Camera::IsValidForRendering() const
 
 Vector2f Camera::GetTargetSize() const
 {
-    // Render textures do not hand out their sizes yet, so a target texture alone gives none; its
-    // surfaces do. Only display 0 exists here, so the target display adds nothing.
+    // Only display 0 exists here, so the target display adds nothing.
+    if (const RenderTexture* texture = GetTargetTexture())
+        return Vector2f{float(texture->GetWidth()), float(texture->GetHeight())};
     const RenderSurfaceBase* color = m_TargetColorBuffers[0];
     if (color != nullptr && !color->backBuffer)
         return Vector2f{float(color->width), float(color->height)};

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRendererList.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/CurrentCameraView.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -16,7 +19,40 @@
 // their caches, and the conversions between screen (pixels of the pixel rect, y up), viewport (0..1
 // over the camera rect) and world space, where z is the distance in front of the camera along its
 // forward axis. Main thread.
+class Camera;
 class RenderTexture;
+class CullResults;
+class Shader;
+class ShadowMapCache;
+struct CameraRenderLoop;
+struct CullingParameters;
+struct ShaderPassContext;
+
+// What the caller of Camera::Cull asks for.
+struct CullingRequest
+{
+    enum Flags : int32_t
+    {
+        kCullEvenWhenDisabled = 1,
+        kUseOcclusionCulling = 2,
+        kCullLightsAndShadows = 4,
+    };
+
+    Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTagID = -1;
+    int32_t flags = 0;
+    // Handed on unchanged into the culling parameters and the results.
+    int32_t passThrough[2] = {0, 0};
+};
+
+// The matrices one render draws with.
+struct CameraMatrices
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+};
 
 class Camera : public Behaviour
 {
@@ -44,7 +80,27 @@ public:
     // The most colour surfaces a camera draws into at once.
     static constexpr int32_t kMaxTargetColorBuffers = 8;
 
+    // Camera::Render flags.
+    enum RenderFlags : uint32_t
+    {
+        kRenderEvenWhenDisabled = 1,
+        kRenderBindTarget = 2,
+        // No pre- and post-render messages or hooks, no GUI layer.
+        kRenderQuiet = 0x20,
+        kRenderKeepIntermediateRenderers = 0x40,
+    };
+    // Camera::SetupCameraRender flags.
+    enum SetupFlags : uint32_t
+    {
+        kSetupBindTarget = 2,
+        kSetupPrepareImageFilters = 4,
+        kSetupIntoLastFilterOutput = 16,
+        kSetupNoCopyIntoFirstTemp = 128,
+    };
+
     explicit Camera(MemoryLabel label);
+    ~Camera() override;
+    void CleanupBeforeDestroy() override;
 
     void ResetToDefaults() override;
     // Rendering path into -1..3; a perspective near plane of at least 0.01; far at least near + 0.01.
@@ -88,6 +144,7 @@ public:
     void SaveMatrixState(MatrixState& state) const;
     void RestoreMatrixState(const MatrixState& state);
     bool IsRendering() const { return m_IsRendering; }
+    bool IsCulling() const { return m_IsCulling; }
     // Renderers queued for this camera only; emptied once a frame and when the camera is disabled.
     IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     bool IsImplicitProjection() const { return m_ImplicitProjection != 0; }
@@ -200,6 +257,75 @@ public:
     // The world distance between the camera rect's bottom corners on the far plane.
     float GetFarPlaneWorldWidth() const;
 
+    // --- Culling and rendering ---
+
+    // Culls the scene into results: "OnPreCull" first; a camera disabled or inactive by then is
+    // culled only with kCullEvenWhenDisabled. Culling inside its own cull is refused with an
+    // error.
+    void Cull(const CullingRequest& request, CullResults& results);
+    // Lights and shadows, occlusion when the camera uses it.
+    void CullWithDefaults(CullResults& results);
+    // As CullWithDefaults, also when disabled, with the shader and the id of the tag (-1 for an
+    // empty name).
+    void CullWithReplacement(Shader* replacement, const char* tagName, CullResults& results);
+    // The frustum planes, the near and far planes along the view axis while the view is implicit,
+    // and the per-layer far distances.
+    void SetupCullingPlanes(CullingParameters& parameters) const;
+    // Draws culled results (matrices null: the camera's own). Rendering inside its own render is
+    // refused with a message and draws nothing.
+    void Render(CullResults& results, ShaderPassContext& context, const CameraMatrices* matrices, uint32_t flags);
+    static void RenderWithContext(Camera& camera, CullResults& results, ShaderPassContext& context, uint32_t flags);
+    // Target, viewport, matrices and the per-camera shader values and keywords.
+    void SetupCameraRender(ShaderPassContext& context, const CameraMatrices& matrices, uint32_t flags);
+    void SetupCameraRenderDefault(ShaderPassContext& context, uint32_t flags);
+    // Makes the camera current and sets it up with flags 3.
+    void SetupForExternalPass(ShaderPassContext& context);
+    CameraMatrices GetCameraMatrices() const;
+    // The clear of the clear flags inside the render rect (colour only when asked).
+    void ClearTarget(bool colorOnly);
+    // With clear flags 1: the camera's own enabled sky, else the render settings' sky.
+    void DrawSkybox();
+    void UpdateDepthTextures(CullResults& results);
+    void RenderDepthTexture(CullResults& results);
+    void RenderDepthNormalsTexture(CullResults& results);
+    void ReleaseDepthTextures();
+    // Index 2 is the current target; the others the render loop's slots.
+    RenderTexture* GetTempBuffer(int32_t index) const;
+    // The render loop's slots, the depth textures and the shadow maps of this render go back.
+    void ReleaseTemporaryBuffers(CullResults* results);
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    // (smaller of the far plane and the quality level's shadow distance, far plane).
+    Vector2f GetShadowDistance() const;
+    bool CanUseScreenSpaceShadows() const;
+    // The needs-intermediate decision of this render's path: whether the camera draws into a
+    // temporary.
+    bool NeedsIntermediateTarget() const;
+    // Whether the camera draws straight into its target for that decision.
+    bool RendersDirectly(bool needsIntermediate) const;
+
+    Shader* GetReplacementShader() const;
+    void SetReplacementShader(Shader* shader, const char* tag);
+    const core::string& GetReplacementTag() const { return m_ReplacementTag; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetHDRActive() const { return m_HDRActive; }
+    Vector3f GetVelocity() const { return m_Velocity; }
+    RenderTexture* GetCurrentTarget() const { return m_CurrentTarget; }
+    void SetCurrentTarget(RenderTexture* target) { m_CurrentTarget = target; }
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The target texture when it resolves to a render texture.
+    RenderTexture* GetTargetTexture() const;
+    CameraRenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
+    ShadowMapCache& GetShadowMapCache() const { return *m_ShadowMapCache; }
+
 private:
     void MarkProjectionDirty();
     // Removed from the camera manager and added again: the camera takes its place in the lists.
@@ -247,4 +373,21 @@ private:
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
     RenderTexture* m_TargetBufferTextures[kMaxTargetColorBuffers] = {};
     IntermediateRendererList m_IntermediateRenderers;
+    CameraRenderLoop* m_RenderLoop = nullptr;
+    ShadowMapCache* m_ShadowMapCache = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_CurrentTarget = nullptr;
+    InstanceID m_ReplacementShader = 0;
+    core::string m_ReplacementTag;
+    float m_LayerCullDistances[32] = {};
+    int32_t m_OpaqueSortMode = 0;
+    int32_t m_TransparencySortMode = 0;
+    int32_t m_CullingOption = 1;
+    bool m_LayerCullSpherical = false;
+    bool m_HDRActive = false;
+    bool m_IsCulling = false;
+    bool m_ClearStencilAfterLighting = false;
+    // What the texture and shader code see of this camera while it is the current one.
+    CurrentCameraView m_CurrentView;
 };

@@ -3,8 +3,10 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
 
 #include <algorithm>
 #include <memory>
@@ -34,6 +36,16 @@ void ClearAllIntermediateRenderers()
     if (CameraManager* manager = GetCameraManagerPtr())
         manager->ClearIntermediateRenderers();
 }
+}
+
+void CameraManager::CullAndRenderCamera(Camera& camera)
+{
+    const InstanceID id = camera.GetInstanceID();
+    CullResults results;
+    camera.CullWithDefaults(results);
+    // Looked up again: the cull's messages may have destroyed the camera.
+    if (Camera* culled = ResolveCamera(id))
+        culled->Render(results, GetGlobalShaderPassContext(), nullptr, Camera::kRenderBindTarget);
 }
 
 CameraManager::~CameraManager()

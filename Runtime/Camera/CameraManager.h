@@ -21,8 +21,9 @@ struct RenderSurfaceBase;
 class CameraManager
 {
 public:
-    // One camera's turn once the manager has chosen it: its culling and drawing. The player
-    // installs it; without one a turn draws nothing.
+    // One camera's turn once the manager has chosen it: its culling and drawing. By default the
+    // camera culls with its defaults and renders with flags 2 through the global pass context;
+    // tests put their own in its place (null: a turn draws nothing).
     using CameraTurn = void (*)(Camera& camera);
     // A behaviour's OnRenderObject handler, installed once by the scripting side's class set-up
     // (it outlives any one manager).
@@ -55,6 +56,8 @@ public:
     void OnTargetTextureReleased(InstanceID texture);
 
     void SetCameraTurn(CameraTurn turn) { m_CameraTurn = turn; }
+    // The default turn.
+    static void CullAndRenderCamera(Camera& camera);
 
     // Equal queues keep insertion order.
     void AddRenderable(Renderable& renderable, int32_t queue);
@@ -86,7 +89,7 @@ private:
     bool m_IsRendering = false;
     std::multimap<int32_t, Renderable*> m_Renderables;
     UpdateListHead m_RenderObjectBehaviours;
-    CameraTurn m_CameraTurn = nullptr;
+    CameraTurn m_CameraTurn = &CullAndRenderCamera;
     static inline RenderObjectCall s_RenderObjectCall = nullptr;
 };
 

@@ -9,9 +9,9 @@ class Camera;
 
 struct CameraScriptHooks
 {
-    void (*preCull)(Camera&);
-    void (*preRender)(Camera&);
-    void (*postRender)(Camera&);
+    void (*preCull)(Camera&) = nullptr;
+    void (*preRender)(Camera&) = nullptr;
+    void (*postRender)(Camera&) = nullptr;
 };
 
 // Installs the table, kept by address (it must outlive its installation); null uninstalls. A null

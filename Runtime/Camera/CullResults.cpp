@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CullResults.h"
 
+#include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -14,7 +15,7 @@ void SyncIfScheduled(JobGroupHandle& handle)
 
 CullResults::CullResults()
     : visibleNodes(kMemTempJobAlloc), willRenderRenderers(kMemTempJobAlloc), localLightSpheres(kMemTempAlloc),
-      lightOffsets(kMemTempJobAlloc), lightEntries(kMemTempJobAlloc)
+      lightOffsets(kMemTempJobAlloc), lightEntries(kMemTempJobAlloc), lodViews(kMemTempAlloc)
 {
     for (dynamic_array<BaseRenderer*>& list : rendererTypeLists)
         list = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
@@ -26,6 +27,14 @@ CullResults::~CullResults()
     SyncIfScheduled(nodeCullingJob);
     SyncIfScheduled(visibleNodeJob);
     FreeIndexLists();
+    if (shadowCullData != nullptr)
+        MIREL_DELETE(shadowCullData, kMemTempAlloc);
+}
+
+void CullResults::AllocateShadowCullData()
+{
+    if (shadowCullData == nullptr)
+        shadowCullData = MIREL_NEW(ShadowCullRange, kMemTempAlloc);
 }
 
 void CullResults::InitOcclusion()

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ReplacementShader.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -35,6 +36,8 @@ struct ObjectLightEntry
 // and the per-object light lists. Lives for one camera render on its caller's stack: built on the
 // main thread, filled by the culling jobs (each its own part), read after the jobs' handles have
 // been waited on, then SyncJobs and destruction.
+struct ShadowCullRange;
+
 class CullResults
 {
 public:
@@ -51,6 +54,8 @@ public:
     void AllocateIndexLists(const CullingParameters& parameters);
     // Waits for the pre-culling, node-culling, visible-node and per-object light jobs.
     void SyncJobs();
+    // The shadow culling block of a cull with lights, default-filled (kept when there is one).
+    void AllocateShadowCullData();
 
     JobGroupHandle preCullingJob;
     JobGroupHandle nodeCullingJob;
@@ -67,6 +72,11 @@ public:
     dynamic_array<int32_t> lightOffsets;
     dynamic_array<ObjectLightEntry> lightEntries;
     CullingParameters parameters;
+    // The camera's view of each level-of-detail data source, which parameters.lodData points into.
+    dynamic_array<LODDataView> lodViews;
+    // Null unless lights are culled.
+    ShadowCullRange* shadowCullData = nullptr;
+    ReplacementShaderInfo replacement;
     bool culled = false;
 
 private:

@@ -36,38 +36,6 @@ void RenderDisplay(GfxDevice& device, int32_t display)
 }
 } // namespace
 
-void ClearCameraPixelRect(Camera& camera)
-{
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr)
-        return;
-    uint32_t mask = kGfxClearAll;
-    if (camera.GetClearFlags() == Camera::kClearDepthOnly)
-        mask = kGfxClearDepth | kGfxClearStencil;
-    else if (camera.GetClearFlags() == Camera::kClearNothing)
-        mask = 0;
-    if (camera.IsOffscreen())
-    {
-        RenderSurfaceBase* color = camera.GetTargetColorBuffer(0);
-        if (color == nullptr)
-            return;
-        device->SetRenderTarget(color, camera.GetTargetDepthBuffer());
-    }
-    const RectInt rect = camera.GetPixelRect();
-    device->SetViewport(rect);
-    if (mask == 0 || rect.width <= 0 || rect.height <= 0)
-        return;
-    // The device clears its whole target; the scissor keeps the clear inside the camera's rect.
-    const bool scissored = device->IsScissorEnabled();
-    const RectInt scissor = device->GetScissorRect();
-    device->SetScissorRect(rect);
-    device->Clear(mask, camera.GetBackgroundColor(), 1.0f, 0);
-    if (scissored)
-        device->SetScissorRect(scissor);
-    else
-        device->DisableScissor();
-}
-
 void SetDisplayCountQuery(DisplayCountQuery query)
 {
     s_DisplayCountQuery = query;

@@ -13,14 +13,6 @@ void SetDisplayCountQuery(DisplayCountQuery query);
 // Only the main display (0) is drawn by the engine; the shell mirrors it elsewhere.
 bool IsDisplayActive(int32_t display);
 
-class Camera;
-
-// One camera's turn of the frame while cameras do not cull and draw yet: its target (the back
-// buffer, or its own surfaces when it draws off screen; nothing when it has none to draw into)
-// cleared inside its pixel rect with its clear flags and background colour. The viewport is left
-// at the pixel rect, the scissor as it was.
-void ClearCameraPixelRect(Camera& camera);
-
 // Draws every active display without presenting. A device in an invalid state that cannot be
 // restored skips the drawing of this frame only, with its message.
 void RenderAllDisplays();

@@ -194,9 +194,9 @@ bool PlayerInitEngineGraphics()
             CreateJobSystem("Mirel Job System", "Worker Thread");
         RunClassPostInitCallbacks();
         GetMessageHandler()->BuildTables();
-        // The cameras are drawn from here on (the class set-up made their manager); until they
-        // cull and draw, a camera's turn clears its rect.
-        GetCameraManager().SetCameraTurn(&ClearCameraPixelRect);
+        // The cameras are drawn from here on: the class set-up made their manager, whose turn culls
+        // and renders each camera.
+        GetCameraManager();
         CreateBuiltinResources();
         GetResourceManagerBuiltins().RegisterBuiltinResources();
     }

@@ -4,7 +4,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Player/PlayerRendering.h"
@@ -33,10 +35,11 @@ public:
         CreateScreenManager();
         static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
         CreateCameraManager();
-        GetCameraManager().SetCameraTurn(&ClearCameraPixelRect);
+        CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
     }
     void TearDown() override
     {
+        DestroyJobSystem();
         ReleaseCameraManager();
         ReleaseScreenManager();
         RunClassCleanupCallbacks();
@@ -75,8 +78,8 @@ protected:
 const std::vector<std::string> kTurnCalls = {"SetRenderTargets", "SetViewport", "SetScissorRect", "DisableScissor",
                                              "Clear"};
 
-// The clear mask follows the clear flags; the clear stays inside the pixel rect and the scissor
-// is put back as it was.
+// A camera's turn culls and renders it: the target bound, the viewport at the pixel rect, and the
+// clear of its clear flags kept inside the pixel rect by a scissor that is switched off after.
 TEST_F(CameraTurn, ClearsItsPixelRectByItsClearFlags)
 {
     camera->SetNormalizedViewportRect(Rectf{0.5f, 0, 0.5f, 1});
@@ -92,31 +95,24 @@ TEST_F(CameraTurn, ClearsItsPixelRectByItsClearFlags)
         SCOPED_TRACE(c.flags);
         device.ClearCalls();
         camera->SetClearFlags(c.flags);
-        ClearCameraPixelRect(*camera);
-        EXPECT_EQ(device.CallNames(kTurnCalls),
-                  (std::vector<std::string>{"SetViewport", "SetScissorRect", "Clear", "DisableScissor"}));
+        CameraManager::CullAndRenderCamera(*camera);
+        EXPECT_EQ(device.CallNames(kTurnCalls), (std::vector<std::string>{"SetRenderTargets", "SetViewport",
+                                                                          "SetScissorRect", "Clear", "DisableScissor"}));
         EXPECT_EQ(device.GetViewport(), (RectInt{512, 0, 512, 768}));
         EXPECT_EQ(device.CallsOf("SetScissorRect").at(0).arguments, device.CallsOf("SetViewport").at(0).arguments);
         EXPECT_EQ(device.CallsOf("Clear").at(0).arguments, std::string(c.mask) + ", (0.25 0.5 0.75 1), 1, 0");
         EXPECT_FALSE(device.IsScissorEnabled());
     }
 
-    // Nothing to clear: only the viewport.
+    // Nothing to clear: only the target and the viewport.
     device.ClearCalls();
     camera->SetClearFlags(Camera::kClearNothing);
-    ClearCameraPixelRect(*camera);
-    EXPECT_EQ(device.CallNames(kTurnCalls), (std::vector<std::string>{"SetViewport"}));
-
-    // A scissor already set is restored.
-    device.SetScissorRect(RectInt{1, 2, 3, 4});
-    camera->SetClearFlags(Camera::kClearSolidColor);
-    ClearCameraPixelRect(*camera);
-    EXPECT_TRUE(device.IsScissorEnabled());
-    EXPECT_EQ(device.GetScissorRect(), (RectInt{1, 2, 3, 4}));
+    CameraManager::CullAndRenderCamera(*camera);
+    EXPECT_EQ(device.CallNames(kTurnCalls), (std::vector<std::string>{"SetRenderTargets", "SetViewport"}));
 }
 
-// An off-screen camera clears its own surfaces; one with a texture whose surfaces are out of reach
-// draws nothing.
+// An off-screen camera clears its own surfaces; one whose target texture does not resolve draws
+// into the back buffer.
 TEST_F(CameraTurn, OffscreenCameraClearsItsOwnTarget)
 {
     RenderSurfaceBase* color = device.AllocRenderSurface(true);
@@ -125,15 +121,22 @@ TEST_F(CameraTurn, OffscreenCameraClearsItsOwnTarget)
     RenderSurfaceBase* const colors[1] = {color};
     ASSERT_TRUE(camera->SetTargetBuffers(0, 1, colors, nullptr, nullptr));
     camera->SetClearFlags(Camera::kClearSolidColor);
-    ClearCameraPixelRect(*camera);
+    // Surfaces other than the back buffer are bound only on a device that renders to textures.
+    struct RenderTextureSupport
+    {
+        bool saved = GetGraphicsCaps().supportsRenderTextures;
+        RenderTextureSupport() { GetGraphicsCaps().supportsRenderTextures = true; }
+        ~RenderTextureSupport() { GetGraphicsCaps().supportsRenderTextures = saved; }
+    } support;
+    CameraManager::CullAndRenderCamera(*camera);
     EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
     EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, 128, 64}));
     EXPECT_EQ(device.CallsOf("Clear").size(), 1u);
 
     device.ClearCalls();
     camera->SetTargetTexture(99);
-    ClearCameraPixelRect(*camera);
-    EXPECT_TRUE(device.CallNames(kTurnCalls).empty());
+    CameraManager::CullAndRenderCamera(*camera);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
 }
 // A frame: the off-screen cameras into their own targets first, then each display's clear with its
 // cameras over it, and the overlays on the whole back buffer again.

@@ -1,0 +1,407 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraScriptHooks.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Shaders/Parser/ShaderBuilder.h"
+#include "Runtime/Shaders/Parser/ShaderParseTree.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Textures/TempBufferPool.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Cameras culled and rendered headless on the OpenGL ES device into their own colour and depth
+// surfaces, as a camera's turn in the player renders them; the pixels are read back.
+
+namespace
+{
+constexpr int32_t kRenderTextureARGB32 = 0;
+constexpr int32_t kWidth = 48;
+constexpr int32_t kHeight = 32;
+// GLSL that every OpenGL ES level makes.
+constexpr int32_t kGLSLType = 5;
+
+// The sky's six face colours, face i drawn by pass i: +z, -z, +x, -x, +y, -y.
+constexpr std::array<std::array<int32_t, 3>, 6> kFaceColors = {
+    {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}}};
+
+// A program of both stages as one sub-program record; with the position bound, meshes feed it their
+// vertices (immediate-mode drawing needs no binding).
+std::vector<uint8_t> ProgramRecord(const std::string& code, bool bindPosition = false)
+{
+    BinaryRecordWriting::Bytes record;
+    record.Header(kGLSLType).Word(0).Text(code).Word(0);
+    if (bindPosition)
+        record.Word(1).Word(0).Word(0);
+    else
+        record.Word(0);
+    record.Word(1).Text("$Globals").Word(0).Word(0).Word(0);
+    return record.data;
+}
+
+// The caster: positions through the model-view-projection matrix, nothing but depth.
+constexpr const char kCasterProgram[] =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nout vec4 o;\n"
+    "void main() { o = vec4(0.0); }\n#endif\n";
+// The read-back: the 0-1 quad over the target, the depth texture's value packed into four bytes.
+constexpr const char kDepthReadProgram[] =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nout highp vec2 uv;\n"
+    "void main() { uv = _glesVertex.xy; gl_Position = vec4(_glesVertex.xy * 2.0 - 1.0, 0.0, 1.0); }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nuniform highp sampler2D _CameraDepthTexture;\n"
+    "in highp vec2 uv;\nout vec4 o;\n"
+    "void main() { float d = min(texture(_CameraDepthTexture, uv).r, 0.99999);\n"
+    "  vec4 e = fract(d * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
+    "  o = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n";
+
+// One pass's program: the position through the model-view-projection matrix, one flat colour.
+std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
+{
+    const std::string code = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                             "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nout vec4 o;\n"
+                             "void main() { o = vec4(" +
+                             std::to_string(color[0] / 255.0f) + ", " + std::to_string(color[1] / 255.0f) + ", " +
+                             std::to_string(color[2] / 255.0f) + ", 1.0); }\n#endif\n";
+    return ProgramRecord(code);
+}
+
+class CameraRenderGLESTest : public HeadlessGLES, public testing::WithParamInterface<int32_t>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        RegisterAllClasses();
+        InitializeClassRegistry();
+        if (GetMessageHandler() == nullptr)
+            MessageRegistry::Initialize();
+        RunClassInitCallbacks();
+        GetMessageHandler()->BuildTables();
+        CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+        CreateCameraManager();
+        CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyJobSystem();
+        ReleaseCameraManager();
+        ReleaseScreenManager();
+        RunClassCleanupCallbacks();
+        if (GetMessageHandler() != nullptr)
+            MessageRegistry::Cleanup();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        const int32_t level = GetParam();
+        if (!MakeContext(level))
+            GTEST_SKIP() << "no context at level " << level;
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, level);
+        }
+        ASSERT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, 2, 0);
+        m_Object = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Camera = m_Object->QueryComponent<Camera>();
+        RenderSurfaceBase* const colors[1] = {m_Color};
+        ASSERT_TRUE(m_Camera->SetTargetBuffers(0, 1, colors, m_Depth, nullptr));
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            DestroyObjectHighLevel(m_Object);
+            for (auto made = m_Made.rbegin(); made != m_Made.rend(); ++made)
+                DestroySingleObject(*made);
+            DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
+            DestroyTempBufferPool();
+            LogCapture capture;
+            m_Device->SetBackBufferActive();
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    // One pass of the given state whose two programs are record index.
+    static std::string PassText(const std::string& state, size_t index)
+    {
+        const std::string i = std::to_string(index);
+        return "Pass { " + state + " Program \"vp\" { SubProgram \"gles3\" { GpuProgramIndex " + i +
+               " } } Program \"fp\" { SubProgram \"gles3\" { GpuProgramIndex " + i + " } } } ";
+    }
+
+    // A shader of one sub-shader whose pass i draws face colour i, without depth test or write.
+    Shader* MakeSixColorSkyShader(const std::array<std::array<int32_t, 3>, 6>& colors)
+    {
+        std::vector<std::vector<uint8_t>> records;
+        std::string text = "Shader \"Test/SixColorSky\" { SubShader { Tags { \"Queue\" = \"Background\" } ";
+        for (size_t face = 0; face < colors.size(); ++face)
+        {
+            records.push_back(FlatColorRecord(colors[face]));
+            text += PassText("ZWrite Off ZTest Always Cull Off", face);
+        }
+        text += "} }";
+        return MakeShader(text, records);
+    }
+
+    Shader* MakeShader(const std::string& text, const std::vector<std::vector<uint8_t>>& records)
+    {
+        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        m_Made.push_back(shader);
+        shader->GetSubProgramBlob() = BinaryRecordWriting::Blob(records);
+        shader->SetIsPersistent(true);
+        std::vector<int32_t> dependencies;
+        ShaderErrors errors;
+        Corvan::ParserShader* parsed = nullptr;
+        Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
+                                                          m_Device->GetRenderer(), shader);
+        Corvan::DestroyParserShader(parsed);
+        EXPECT_FALSE(errors.HasErrors());
+        if (tree == nullptr)
+            return nullptr;
+        shader->SetRuntimeShader(tree);
+        shader->SelectActiveSubShader();
+        return shader;
+    }
+
+    std::array<int32_t, 3> CenterPixel()
+    {
+        const std::vector<uint8_t> pixels = ReadPixels();
+        const uint8_t* p = &pixels[(size_t(kHeight / 2) * kWidth + size_t(kWidth / 2)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    std::vector<uint8_t> ReadPixels()
+    {
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        return pixels;
+    }
+
+    // The meshes' vertex formats, which the device tests' main does not start.
+    VertexFormatScope m_VertexFormats;
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    GameObject* m_Object = nullptr;
+    Camera* m_Camera = nullptr;
+    std::vector<Object*> m_Made;
+    static inline Mirel::Material* s_ReadMaterial = nullptr;
+    static inline RenderSurfaceBase* s_ReadColor = nullptr;
+    static inline std::array<int32_t, 4> s_Encoded = {};
+    static inline bool s_Read = false;
+};
+
+// A camera with a solid clear reads its background colour back on every pixel of its target.
+TEST_P(CameraRenderGLESTest, SolidClearFillsEveryPixel)
+{
+    // What the surface held before the camera drew.
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    m_Device->SetViewport({0, 0, kWidth, kHeight});
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    CameraManager::CullAndRenderCamera(*m_Camera);
+
+    const std::vector<uint8_t> pixels = ReadPixels();
+    const int32_t expected[4] = {51, 102, 153, 255};
+    int32_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        for (size_t c = 0; c < 4; ++c)
+            wrong += std::abs(int32_t(pixels[i + c]) - expected[c]) > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]) << " "
+                        << int(pixels[3]);
+}
+
+// A camera clearing with a six-sided sky of six flat colours sees the +z face at its centre when it
+// looks along +z, and the +x face once turned 90 degrees to +x; an enabled sky of its own game
+// object takes the render settings' place.
+TEST_P(CameraRenderGLESTest, SixSidedSkyShowsTheFaceAhead)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "the test sky's programs are GLSL ES 3";
+    Shader* shader = MakeSixColorSkyShader(kFaceColors);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_EQ(shader->GetRuntimeShader()->GetSubShader(0).GetPassCount(), 6);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(material);
+    auto* settings =
+        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(settings);
+    settings->SetSkyboxMaterialID(material->GetInstanceID());
+    SetGlobalManager(kManagerRenderSettings, settings);
+
+    m_Camera->SetClearFlags(Camera::kClearSkybox);
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    const std::array<int32_t, 3> ahead = CenterPixel();
+    m_Object->GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, 3.14159265f / 2.0f, 0.0f)));
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    const std::array<int32_t, 3> turned = CenterPixel();
+
+    // The camera's own sky, its faces in the reverse order: +x shows the fourth colour.
+    std::array<std::array<int32_t, 3>, 6> reversed = kFaceColors;
+    std::reverse(reversed.begin(), reversed.end());
+    Shader* ownShader = MakeSixColorSkyShader(reversed);
+    ASSERT_NE(ownShader, nullptr);
+    Mirel::Material* ownMaterial = Mirel::Material::CreateMaterial(*ownShader, 0);
+    m_Made.push_back(ownMaterial);
+    auto* own = static_cast<Skybox*>(AddComponent(*m_Object, Skybox::kClassID));
+    ASSERT_NE(own, nullptr);
+    own->SetMaterial(ownMaterial);
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    const std::array<int32_t, 3> ownTurned = CenterPixel();
+    own->SetEnabled(false);
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    const std::array<int32_t, 3> ownDisabled = CenterPixel();
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+
+    EXPECT_EQ(ahead, kFaceColors[0]) << "+z";
+    EXPECT_EQ(turned, kFaceColors[2]) << "+x";
+    EXPECT_EQ(ownTurned, reversed[2]) << "the camera's own sky";
+    EXPECT_EQ(ownDisabled, kFaceColors[2]) << "a disabled sky of its own is not used";
+}
+
+// A camera with a depth texture mode renders "_CameraDepthTexture": at the centre, where a quad
+// of a material with a shadow-caster pass lies 5 units ahead, the value is the depth the test's own
+// projection gives that distance.
+TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "the test's programs are GLSL ES 3";
+    const std::string state = "ZWrite On ZTest LEqual Cull Off";
+    Shader* caster = MakeShader("Shader \"Test/DepthCaster\" { SubShader { " +
+                                    PassText("Tags { \"LightMode\" = \"ShadowCaster\" } " + state, 0) + "} }",
+                                {ProgramRecord(kCasterProgram, true)});
+    ASSERT_NE(caster, nullptr);
+    ASSERT_NE(caster->GetShadowCasterPass(), nullptr);
+    Shader* reader =
+        MakeShader("Shader \"Test/DepthRead\" { SubShader { " + PassText("ZWrite Off ZTest Always Cull Off", 0) + "} }",
+                   {ProgramRecord(kDepthReadProgram)});
+    ASSERT_NE(reader, nullptr);
+    Mirel::Material* casterMaterial = Mirel::Material::CreateMaterial(*caster, 0);
+    m_Made.push_back(casterMaterial);
+    s_ReadMaterial = Mirel::Material::CreateMaterial(*reader, 0);
+    m_Made.push_back(s_ReadMaterial);
+
+    auto* quad = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(quad);
+    const Vector3f corners[4] = {{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0}};
+    quad->SetVertices(corners, 4);
+    const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
+    GameObject& holder = CreateGameObject("Quad", "Transform", "MeshRenderer", nullptr);
+    holder.GetTransform().SetPosition(Vector3f(0, 0, 5));
+    auto& renderer = *holder.QueryComponent<MeshRenderer>();
+    renderer.SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(PPtr<Mirel::Material>(casterMaterial->GetInstanceID()), 0);
+
+    m_Camera->SetFarClipPlane(20.0f);
+    m_Camera->SetDepthTextureMode(1);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    s_ReadColor = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+    s_Encoded = {};
+    s_Read = false;
+    // Read while the render still holds the texture.
+    static CameraScriptHooks hooks;
+    hooks.postRender = [](Camera& camera) {
+        if (camera.GetDepthTexture() == nullptr)
+            return;
+        GfxDevice& device = GetGfxDevice();
+        device.SetRenderTarget(s_ReadColor, nullptr);
+        device.SetViewport({0, 0, kWidth, kHeight});
+        const ShaderChannelBindings* bindings = s_ReadMaterial->SetPass(0, GetGlobalShaderPassContext(), 0);
+        if (bindings == nullptr)
+            return;
+        device.ImmediateBegin(kPrimitiveTriangles, bindings);
+        const float quadCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+        for (const auto& corner : quadCorners)
+            device.ImmediateVertex(corner[0], corner[1], 0.0f);
+        device.ImmediateEnd();
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+        s_Read = device.ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0);
+        const uint8_t* p = &pixels[(size_t(kHeight / 2) * kWidth + size_t(kWidth / 2)) * 4];
+        s_Encoded = {p[0], p[1], p[2], p[3]};
+        RenderSurfaceBase* color = camera.GetTargetColorBuffer(0);
+        device.SetRenderTarget(color, camera.GetTargetDepthBuffer());
+    };
+    SetCameraScriptHooks(&hooks);
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    SetCameraScriptHooks(nullptr);
+    m_Device->DestroyRenderSurface(s_ReadColor);
+    DestroyObjectHighLevel(&holder);
+
+    ASSERT_TRUE(s_Read);
+    const double value = s_Encoded[0] / 255.0 + s_Encoded[1] / (255.0 * 255.0) + s_Encoded[2] / (255.0 * 65025.0) +
+                         s_Encoded[3] / (255.0 * 16581375.0);
+    // The quad 5 units ahead, in camera space z = -5, through the camera's projection to window
+    // depth in 0-1.
+    const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
+    const double clipZ = projection[10] * -5.0 + projection[14];
+    const double clipW = projection[11] * -5.0 + projection[15];
+    const double expected = clipZ / clipW * 0.5 + 0.5;
+    EXPECT_NEAR(value, expected, 1e-3);
+    EXPECT_GT(expected, 0.9) << "a depth well away from the cleared 1 and from 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));
+} // namespace
