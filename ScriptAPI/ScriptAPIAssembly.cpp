@@ -30,6 +30,7 @@
 #include "ScriptAPI/Graphics/Gizmos.h"
 #include "ScriptAPI/Tween/TweenKit.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/UnhandledExceptionHandler.h"
 #include "ScriptAPI/Events/EventGenerics.h"
@@ -40,7 +41,10 @@
 #include "ScriptAPI/Text/TextGenerator.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Texture.h"
+#include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
+#include "ScriptAPI/Canvas/CanvasRenderer.h"
+#include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Input/Input.h"
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
@@ -109,6 +113,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<Space>(image);
     RegisterClass<Transform>(image);
     RegisterClass<TransformChildEnumerator>(image);
+    Mirel::ScriptRuntime::RegisterEnum<RectEdge>(image);
+    Mirel::ScriptRuntime::RegisterEnum<RectAxis>(image);
+    RegisterClass<RectTransform>(image);
     RegisterClass<GameObject>(image);
     Mirel::ScriptRuntime::RegisterEnum<SendMessageOptions>(image);
     Mirel::ScriptRuntime::RegisterEnum<PrimitiveType>(image);
@@ -296,8 +303,17 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<EventSystems::EventSystem>(image);
 
     // Cameras and their own skies, and the immediate-mode GUI's styles and contents.
+    Mirel::ScriptRuntime::RegisterEnum<RenderingPath>(image);
+    Mirel::ScriptRuntime::RegisterEnum<CameraClearFlags>(image);
+    Mirel::ScriptRuntime::RegisterEnum<DepthTextureMode>(image);
+    RegisterClass<RenderTexture>(image);
     RegisterClass<Camera>(image);
     RegisterClass<Skybox>(image);
+    // Canvases and their renderers, rect transforms and the screen-space utility of the UI.
+    Mirel::ScriptRuntime::RegisterEnum<RenderMode>(image);
+    RegisterClass<Canvas>(image);
+    RegisterClass<CanvasRenderer>(image);
+    RegisterClass<RectTransformUtility>(image);
     // Shaders, materials and the renderer's material slots.
     RegisterClass<Shader>(image);
     RegisterClass<Material>(image);

@@ -54,14 +54,6 @@ struct CameraMatrices
     Vector3f position;
 };
 
-// The scripts' per-camera hooks, installed by the scripting side once it is up (null: none).
-struct CameraScriptHooks
-{
-    void (*preCull)(Camera& camera) = nullptr;
-    void (*preRender)(Camera& camera) = nullptr;
-    void (*postRender)(Camera& camera) = nullptr;
-};
-
 class Camera : public Behaviour
 {
     MIREL_DECLARE_OBJECT_CLASS(Camera, Behaviour, 20)
@@ -312,8 +304,6 @@ public:
     // Whether the camera draws straight into its target for that decision.
     bool RendersDirectly(bool needsIntermediate) const;
 
-    static void SetScriptHooks(const CameraScriptHooks& hooks) { s_ScriptHooks = hooks; }
-
     Shader* GetReplacementShader() const;
     void SetReplacementShader(Shader* shader, const char* tag);
     const core::string& GetReplacementTag() const { return m_ReplacementTag; }
@@ -400,5 +390,4 @@ private:
     bool m_ClearStencilAfterLighting = false;
     // What the texture and shader code see of this camera while it is the current one.
     CurrentCameraView m_CurrentView;
-    static inline CameraScriptHooks s_ScriptHooks;
 };

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraRenderLoop.h"
+#include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/CullingGroup.h"
@@ -177,8 +178,7 @@ void Camera::Cull(const CullingRequest& request, CullResults& results)
     if (!IsValidForRendering())
         return;
     SendMessageToGameObject(kOnPreCull);
-    if (s_ScriptHooks.preCull != nullptr)
-        s_ScriptHooks.preCull(*this);
+    InvokeCameraPreCullHook(*this);
     const bool active = GetGameObjectPtr() != nullptr && GetGameObject().IsActiveInHierarchy() && GetEnabled();
     if (!active && (request.flags & CullingRequest::kCullEvenWhenDisabled) == 0)
         return;
@@ -301,8 +301,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     if (!quiet)
     {
         SendMessageToGameObject(kOnPreRender);
-        if (s_ScriptHooks.preRender != nullptr)
-            s_ScriptHooks.preRender(*this);
+        InvokeCameraPreRenderHook(*this);
     }
     const CameraMatrices own = GetCameraMatrices();
     const CameraMatrices& used = matrices != nullptr ? *matrices : own;
@@ -314,8 +313,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     if (!quiet)
     {
         SendMessageToGameObject(kOnPostRender);
-        if (s_ScriptHooks.postRender != nullptr)
-            s_ScriptHooks.postRender(*this);
+        InvokeCameraPostRenderHook(*this);
     }
     device.SetOddNegativeScale(false);
     Shader::ProcessPendingShaderChanges();

@@ -32,6 +32,7 @@
     X(camera_FireOnPostRender, Method, "MirelEngine", "Camera", "FireOnPostRender", kRequired) \
     X(camera_FireOnPreCull, Method, "MirelEngine", "Camera", "FireOnPreCull", kRequired) \
     X(camera_FireOnPreRender, Method, "MirelEngine", "Camera", "FireOnPreRender", kRequired) \
+    X(canvas_SendWillRenderCanvases, Method, "MirelEngine", "Canvas", "SendWillRenderCanvases", kRequired) \
     X(color, Class, "MirelEngine", "Color", nullptr, kOptional) \
     X(color32, Class, "MirelEngine", "Color32", nullptr, kOptional) \
     X(component, Class, "MirelEngine", "Component", nullptr, kRequired) \

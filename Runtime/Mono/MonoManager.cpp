@@ -14,6 +14,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/RectTransformScripting.h"
+#include "Runtime/Mono/CameraScripting.h"
+#include "Runtime/Mono/CanvasScripting.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookups.h"
@@ -478,6 +480,8 @@ bool InitializeScriptingRuntime(const char* dataFolder, const char* configFolder
 {
     RegisterAllInternalCalls();
     InstallRectTransformScripting();
+    InstallCameraScripting();
+    InstallCanvasScripting();
     RuntimeApiSetCommandLine(argc, argv);
     RuntimeApiSetDirectories(dataFolder, configFolder);
     s_ManagedFolder = dataFolder != nullptr ? dataFolder : "";

@@ -2,6 +2,8 @@
 
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Math/Vector2.h"
 
 // MirelEngine.CanvasGroup: the script side of the engine's canvas group, which fades a UI subtree
 // as a whole and says whether it takes input and blocks raycasts. No managed field; each member is
@@ -27,6 +29,11 @@ class CanvasGroup : public Behaviour
     MIREL_METHOD(set_interactable)
     MIREL_METHOD(get_blocksRaycasts)
     MIREL_METHOD(get_ignoreParentGroups)
+
+    // The raycast filter of UI hit testing: a group that does not block raycasts lets hits pass
+    // through its elements, wherever the point and whichever the camera.
+    bool AcceptsRaycast(Vector2 /*screenPoint*/, Ref<Camera> /*eventCamera*/) { return get_blocksRaycasts(); }
+    MIREL_METHOD(AcceptsRaycast)
 
 private:
     using O = System::Object;

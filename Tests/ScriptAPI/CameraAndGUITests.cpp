@@ -44,16 +44,21 @@ TEST(ScriptGUI, ANewStyleOwnsADefaultNativeStyleAndANewContentIsEmpty)
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Mono/CameraScripting.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Animation/Animator.h"
+#include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Skybox.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <cmath>
 #include <cstring>
@@ -63,6 +68,7 @@ TEST(ScriptGUI, ANewStyleOwnsADefaultNativeStyleAndANewContentIsEmpty)
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
+using script_api_test::Raised;
 constexpr uint16_t kMainCameraTag = 5;
 
 // The main camera 10 units before the origin, looking at it, on a screen of 800 x 600.
@@ -262,4 +268,159 @@ TEST(ScriptAnimator, SetFloatByNameSetsTheParameterOfThatHash)
     EXPECT_EQ(Script::Animator::StringToHash(nullptr), 0);
     DestroyObjectHighLevel(&object);
 }
+// The caller's array: a null one and one shorter than the count raise (the short one untouched);
+// one exactly as long is filled; a longer one gets null after the cameras.
+TEST_F(ScriptCameraTest, GetAllCamerasFillsTheCallersArrayOrRefusesIt)
+{
+    ::GameObject& second = CreateGameObjectFromScript("Second");
+    Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&second))->AddComponent(SR::TypeOf<Script::Camera>());
+    ASSERT_EQ(Script::Camera::get_allCamerasCount(), 2);
+    Ref<Script::Camera> main = Script::Camera::get_main();
+    using Cameras = Script::Camera::CameraArray;
+
+    EXPECT_EQ(Raised([] { Script::Camera::GetAllCameras(nullptr); }),
+              (std::pair<std::string, std::string>{"NullReferenceException", "(null)"}));
+    Ref<Cameras> shortArray = Cameras::New(1);
+    (*shortArray)[0] = main;
+    EXPECT_EQ(Raised([&] { Script::Camera::GetAllCameras(shortArray); }),
+              (std::pair<std::string, std::string>{
+                  "ArgumentException", "Passed in array to fill with cameras is to small to hold the number of cameras. "
+                                       "Use Camera.allCamerasCount to get the needed size."}));
+    EXPECT_EQ((*shortArray)[0].Get(), main.Get());
+
+    Ref<Cameras> exact = Cameras::New(2);
+    EXPECT_EQ(Script::Camera::GetAllCameras(exact), 2);
+    EXPECT_FALSE((*exact)[0].IsNull());
+    EXPECT_FALSE((*exact)[1].IsNull());
+    Ref<Cameras> longer = Cameras::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+        (*longer)[i] = main;
+    EXPECT_EQ(Script::Camera::GetAllCameras(longer), 2);
+    EXPECT_EQ((*longer)[0].Get(), (*exact)[0].Get());
+    EXPECT_EQ((*longer)[1].Get(), (*exact)[1].Get());
+    EXPECT_TRUE((*longer)[2].IsNull());
+    EXPECT_TRUE((*longer)[3].IsNull());
+    DestroyObjectHighLevel(&second);
+}
+
+// Each setting written through the script side is the native camera's, and read back.
+TEST_F(ScriptCameraTest, SettingsAndMatricesAreTheNativeCamerasOwn)
+{
+    Ref<Script::Camera> camera = Script::Camera::get_main();
+    ASSERT_FALSE(camera.IsNull());
+    camera->set_farClipPlane(250.0f);
+    EXPECT_EQ(m_Native->GetFarClipPlane(), 250.0f);
+    EXPECT_EQ(camera->get_farClipPlane(), 250.0f);
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(7.5f);
+    EXPECT_TRUE(m_Native->GetOrthographic());
+    EXPECT_TRUE(camera->get_orthographic());
+    EXPECT_EQ(camera->get_orthographicSize(), 7.5f);
+    camera->set_aspect(2.0f);
+    EXPECT_EQ(camera->get_aspect(), 2.0f);
+    camera->set_cullingMask(0x5);
+    EXPECT_EQ(m_Native->GetCullingMask(), 0x5u);
+    EXPECT_EQ(camera->get_cullingMask(), 0x5);
+    EXPECT_EQ(camera->get_eventMask(), -1);
+    camera->set_clearFlags(Script::CameraClearFlags::SolidColor);
+    EXPECT_EQ(m_Native->GetClearFlags(), uint32_t(::Camera::kClearSolidColor));
+    EXPECT_EQ(camera->get_clearFlags(), Script::CameraClearFlags::SolidColor);
+    camera->set_depthTextureMode(Script::DepthTextureMode::Depth);
+    EXPECT_EQ(camera->get_depthTextureMode(), Script::DepthTextureMode::Depth);
+    camera->set_renderingPath(Script::RenderingPath::VertexLit);
+    EXPECT_EQ(m_Native->GetRenderingPath(), 0);
+    m_Native->SetDepth(3.0f);
+    EXPECT_EQ(camera->get_depth(), 3.0f);
+    EXPECT_TRUE(camera->get_targetTexture().IsNull());
+    camera->set_targetTexture(nullptr);
+
+    camera->set_backgroundColor(Script::Color{0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_EQ(m_Native->GetBackgroundColor().g, 0.5f);
+    EXPECT_EQ(camera->get_backgroundColor().b, 0.75f);
+    camera->set_pixelRect(Script::RectCtor(0.0f, 0.0f, 400.0f, 300.0f));
+    EXPECT_EQ(camera->get_pixelWidth(), 400);
+    EXPECT_EQ(camera->get_pixelHeight(), 300);
+    EXPECT_NEAR(camera->get_rect().RectGetWidth(), 0.5f, 1e-6f);
+
+    Script::Matrix4x4 projection = camera->get_projectionMatrix();
+    const float implicitX = projection.m00;
+    projection.m00 = implicitX * 2.0f;
+    camera->set_projectionMatrix(projection);
+    EXPECT_EQ(m_Native->GetProjectionMatrix().Get(0, 0), implicitX * 2.0f);
+    camera->ResetProjectionMatrix();
+    EXPECT_EQ(camera->get_projectionMatrix().m00, implicitX);
+    EXPECT_EQ(camera->get_worldToCameraMatrix().m23, m_Native->GetWorldToCameraMatrix().Get(2, 3));
+
+    const Script::Vector3 viewport = camera->ScreenToViewportPoint(Script::Vector3{200.0f, 150.0f, 4.0f});
+    EXPECT_NEAR(viewport.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(viewport.y, 0.5f, 1e-5f);
+    const Script::Vector3 world = camera->ViewportToWorldPoint(Script::Vector3{0.5f, 0.5f, 10.0f});
+    EXPECT_NEAR(world.z, 0.0f, 1e-4f);
+}
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// The three events: nothing without a handler, combined handlers in subscription order with the
+// camera, an exception ending the invocation on its way back to the caller; the render loop's
+// hooks reach them once the scripting side is installed.
+TEST_F(ScriptCameraTest, RenderEventsRunTheirHandlersInSubscriptionOrder)
+{
+    using Callback = Script::Camera::CameraEventHandler;
+    Ref<Script::Camera> camera = Script::Camera::get_main();
+    Calls().clear();
+    Script::Camera::FireOnPreCull(camera);
+    Script::Camera::FireOnPostRender(camera);
+    EXPECT_TRUE(Calls().empty());
+
+    Ref<Callback> first = Callback::FromLambda([](Ref<Script::Camera> c) {
+        Calls().push_back("first " + c->get_gameObject()->get_name()->ToUTF8());
+    });
+    Ref<Callback> second = Callback::FromLambda([](Ref<Script::Camera>) { Calls().push_back("second"); });
+    Ref<Callback> throwing = Callback::FromLambda([](Ref<Script::Camera>) {
+        Calls().push_back("throwing");
+        Mirel::ScriptRuntime::ThrowInvalidCast();
+    });
+    Script::Camera::onPreCull = Callback::Combine(first.Get(), second.Get());
+    Script::Camera::FireOnPreCull(camera);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"first Main Camera", "second"}));
+    // Each event keeps its own handlers.
+    Script::Camera::FireOnPreRender(camera);
+    EXPECT_EQ(Calls().size(), 2u);
+
+    Calls().clear();
+    Script::Camera::onPostRender = Callback::Combine(throwing.Get(), first.Get());
+    EXPECT_EQ(Raised([&] { Script::Camera::FireOnPostRender(camera); }).first, "InvalidCastException");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"throwing"}));
+
+    Calls().clear();
+    InstallCameraScripting();
+    InvokeCameraPreCullHook(*m_Native);
+    // The render loop never sees a handler's exception: it is logged on the scripting side.
+    {
+        LogCapture log;
+        InvokeCameraPostRenderHook(*m_Native);
+        EXPECT_NE(log.Text().find("Specified cast is not valid."), std::string::npos) << log.Text();
+    }
+    SetCameraScriptHooks(nullptr);
+    InvokeCameraPreCullHook(*m_Native);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"first Main Camera", "second", "throwing"}));
+
+    Script::Camera::onPreCull = Callback::Remove(Callback::Remove(Script::Camera::onPreCull.Get(), first.Get()), second.Get());
+    Script::Camera::onPostRender = nullptr;
+    EXPECT_TRUE(Script::Camera::onPreCull.IsNull());
+}
+
+// The current camera is the one the camera manager renders, or null.
+TEST_F(ScriptCameraTest, CurrentIsTheCameraBeingRendered)
+{
+    EXPECT_TRUE(Script::Camera::get_current().IsNull());
+    GetCameraManager().SetCurrentCameraID(m_Native->GetInstanceID());
+    EXPECT_EQ(Script::Camera::get_current().Get(), Script::Camera::get_main().Get());
+    GetCameraManager().SetCurrentCameraID(0);
+}
+
 } // namespace

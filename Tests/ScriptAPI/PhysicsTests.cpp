@@ -2,11 +2,13 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CollisionEvents.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Modules/IRaycast.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Physics/PhysicsQueryScripting.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Physics/Collision.h"
 #include "ScriptAPI/Physics/Physics.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
@@ -577,6 +580,61 @@ TEST_F(PhysicsScriptTest, RaycastAllAllocatesOnlyItsArray)
     // call (a twin, a box) would add at least 16 bytes a call.
     EXPECT_GE(managed, kCalls * arrayBytes - 8192);
     EXPECT_LE(managed, kCalls * arrayBytes + 8192);
+}
+
+// The mouse events' raycast through a camera at the origin: it hits the box in front only through
+// the layers in the caller's mask and the culling mask (the event mask is all layers), never layer
+// 2; a distance below the float step, a direction too short to point, a ray that misses and a
+// missing physics give null.
+TEST_F(PhysicsScriptTest, TheCameraRaycastHitsOnlyThroughTheMasksItHonours)
+{
+    GameObject& cameraObject = NewGameObject("camera");
+    AddComponent(cameraObject, ::Camera::kClassID);
+    auto* native = cameraObject.QueryComponent<::Camera>();
+    ASSERT_NE(native, nullptr);
+    Ref<ME::Camera> camera = Twin<ME::Camera>(*native);
+    IRaycast* raycast = GetRaycastInterface();
+    ASSERT_NE(raycast, nullptr);
+    const ME::Ray forward = RayOf(V(0.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 2.0f));
+    GameObject& boxObject = NativeBox(Vector3f(0.0f, 0.0f, 5.0f)).GetGameObject();
+    struct Case
+    {
+        const char* name;
+        ME::Ray ray;
+        float distance;
+        int32_t layerMask;
+        int32_t cullingMask;
+        uint32_t boxLayer;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"every mask open", forward, 100.0f, -1, -1, 3, true},
+        {"the caller's mask 0", forward, 100.0f, 0, -1, 3, false},
+        {"the caller's mask without the layer", forward, 100.0f, ~(1 << 3), -1, 3, false},
+        {"the culling mask without the layer", forward, 100.0f, -1, ~(1 << 3), 3, false},
+        {"layer 2", forward, 100.0f, -1, -1, 2, false},
+        {"short of the box", forward, 4.0f, -1, -1, 3, false},
+        {"below the float step", forward, 1e-8f, -1, -1, 3, false},
+        {"a direction too short", RayOf(V(0.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 1e-6f)), 100.0f, -1, -1, 3, false},
+        {"away from the box", RayOf(V(0.0f, 0.0f, 0.0f), V(0.0f, 1.0f, 0.0f)), 100.0f, -1, -1, 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera->set_cullingMask(c.cullingMask);
+        boxObject.SetLayer(c.boxLayer);
+        Ref<ME::GameObject> hit = camera->RaycastTry(c.ray, c.distance, c.layerMask);
+        EXPECT_EQ(static_cast<const void*>(hit.GetObject()),
+                  c.hits ? static_cast<const void*>(ObjectToScriptingObject(&boxObject)) : nullptr);
+        // There is no 2D physics, so the 2D raycast never hits.
+        EXPECT_TRUE(camera->RaycastTry2D(c.ray, c.distance, c.layerMask).IsNull());
+    }
+    // Without the physics' raycasts nothing is tested.
+    camera->set_cullingMask(-1);
+    boxObject.SetLayer(3);
+    SetRaycastInterface(nullptr);
+    EXPECT_TRUE(camera->RaycastTry(forward, 100.0f, -1).IsNull());
+    SetRaycastInterface(raycast);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/RaycastHit.h"
+#include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -9,7 +11,9 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -17,6 +21,7 @@
 #include "Runtime/UI/UIVertexStreams.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -244,15 +249,15 @@ int32_t CanvasRenderer_get_hasMoved(ManagedObject* self)
 
 // --- Vertex streams ---
 
-// One managed growable list of values whose element size the caller expects: a list of another
-// element type raises ArgumentException, a null one NullReferenceException.
+// One managed growable list of values whose element size the caller expects: a null list or one
+// of another element type raises ArgumentException before any list is touched.
 class ValueList
 {
 public:
     ValueList(ManagedObject* list, int32_t elementSize) : m_Fields(nullptr), m_ElementSize(elementSize)
     {
         if (list == nullptr)
-            RaiseNullReferenceException();
+            RaiseArgumentException("The results list cannot be null");
         const FieldRecord* items = ScriptingListItemsField(ScriptingObjectGetClass(list));
         m_ElementClass = items != nullptr ? ScriptingTypeGetElementClass(ScriptingFieldGetType(items)) : nullptr;
         if (m_ElementClass == nullptr || ScriptingClassArrayElementSize(m_ElementClass) != elementSize)
@@ -360,6 +365,149 @@ void CanvasRenderer_CreateUIVertexStreamInternal(ManagedObject* vertices, Manage
                                       in.CommonCount());
     UI::AssembleUIVertices(in, order, count, target.Resize<UI::UIVertex>(count));
 }
+// --- Rect transform utility ---
+
+// The point through the matrix with the projective divide; all zero when w is (nearly) zero.
+Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& p)
+{
+    const Vector3f q = m.MultiplyPoint3(p);
+    const float w = m.m_Data[3] * p.x + m.m_Data[7] * p.y + m.m_Data[11] * p.z + m.m_Data[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return q / w;
+}
+
+// The smallest distance from the point to the segment (a point beyond an end measures to it).
+float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+{
+    const Vector2f ab(b.x - a.x, b.y - a.y);
+    const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
+    float t = lengthSquared > 0.0f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / lengthSquared : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float dx = p.x - (a.x + ab.x * t);
+    const float dy = p.y - (a.y + ab.y * t);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Whether the screen point lies on the rect transform's rectangle: through the camera's ray
+// against its two triangles, or without a camera inside (even-odd) or exactly on an edge of its
+// world corners' xy.
+int32_t RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(ManagedObject* rectTransform,
+                                                                       const Vector2f* screenPoint, ManagedObject* camera)
+{
+    auto* rect = ScriptingObjectToNativeOrNull<UI::RectTransform>(rectTransform);
+    if (rect == nullptr)
+        return BoolToScriptingBool(false);
+    const Rectf r = rect->GetRect();
+    const Matrix4x4f toWorld = rect->GetLocalToWorldMatrix();
+    const Vector3f corners[4] = {toWorld.MultiplyPoint3(Vector3f(r.x, r.y, 0.0f)),
+                                 toWorld.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)),
+                                 toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),
+                                 toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y, 0.0f))};
+    if (Camera* eye = ScriptingObjectToNativeOrNull<Camera>(camera))
+    {
+        const Ray ray = eye->ScreenPointToRay(*screenPoint);
+        return BoolToScriptingBool(IntersectRayTriangle(ray, corners[0], corners[1], corners[2]) ||
+                                   IntersectRayTriangle(ray, corners[0], corners[2], corners[3]));
+    }
+    const Vector2f p = *screenPoint;
+    bool inside = false;
+    float nearest = INFINITY;
+    for (int32_t i = 0, j = 3; i < 4; j = i++)
+    {
+        const Vector2f a(corners[i].x, corners[i].y);
+        const Vector2f b(corners[j].x, corners[j].y);
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+        nearest = std::min(nearest, DistanceToSegment(p, a, b));
+    }
+    return BoolToScriptingBool(inside || nearest == 0.0f);
+}
+
+// What pixel snapping of an element needs of its canvas: the root scale factor, the canvas's rect
+// transform and the element-to-canvas matrix with its inverse, and the residue the element's
+// ancestors below the canvas leave when their positions are rounded to pixels.
+struct PixelSnap
+{
+    float scale = 0.0f;
+    Rectf canvasRect;
+    Matrix4x4f toCanvas;
+    Matrix4x4f fromCanvas;
+    Vector2f residue;
+
+    // False when there is nothing to snap to: no element or canvas, a world-space canvas, a zero
+    // scale factor or a canvas without a rect transform.
+    bool Prepare(Transform* element, UI::Canvas* canvas)
+    {
+        if (element == nullptr || canvas == nullptr || canvas->GetRenderMode() == UI::Canvas::kWorldSpace)
+            return false;
+        scale = canvas->GetScaleFactor();
+        auto* canvasTransform = canvas->GetGameObject().QueryComponent<UI::RectTransform>();
+        if (scale == 0.0f || canvasTransform == nullptr)
+            return false;
+        canvasRect = canvasTransform->GetRect();
+        toCanvas = canvasTransform->GetWorldToLocalMatrix() * element->GetLocalToWorldMatrix();
+        Matrix4x4f::Invert(toCanvas, fromCanvas);
+        float x = 0.0f;
+        float y = 0.0f;
+        for (Transform* t = element->GetParent(); t != nullptr && t != canvasTransform; t = t->GetParent())
+        {
+            const Vector3f p = t->GetLocalPosition();
+            x += std::floor(p.x * scale + 0.4999f) - p.x * scale;
+            y += std::floor(p.y * scale + 0.4999f) - p.y * scale;
+        }
+        residue = Vector2f(x / scale, y / scale);
+        return true;
+    }
+
+    // The element-space point moved to the canvas's nearest pixel, in element space.
+    Vector2f Snap(float x, float y) const
+    {
+        const Vector3f q = ProjectPoint(toCanvas, Vector3f(x, y, 0.0f));
+        const float sx = (canvasRect.x + std::floor(scale * q.x - canvasRect.x + 0.5f)) / scale;
+        const float sy = (canvasRect.y + std::floor(scale * q.y - canvasRect.y + 0.5f)) / scale;
+        const Vector3f back = ProjectPoint(fromCanvas, Vector3f(sx, sy, q.z));
+        return Vector2f(back.x, back.y);
+    }
+};
+
+void RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint(const Vector2f* point, ManagedObject* elementTransform,
+                                                         ManagedObject* canvas, Vector2f* result)
+{
+    PixelSnap snap;
+    if (!snap.Prepare(ScriptingObjectToNativeOrNull<Transform>(elementTransform),
+                      ScriptingObjectToNativeOrNull<UI::Canvas>(canvas)))
+    {
+        *result = *point;
+        return;
+    }
+    *result = snap.Snap(point->x + snap.residue.x, point->y + snap.residue.y);
+}
+
+void RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(ManagedObject* rectTransform, ManagedObject* canvas,
+                                                        Rectf* result)
+{
+    auto* rect = ScriptingObjectToNativeOrNull<UI::RectTransform>(rectTransform);
+    if (rect == nullptr)
+    {
+        *result = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const Rectf r = rect->GetRect();
+    PixelSnap snap;
+    if (!snap.Prepare(rect, ScriptingObjectToNativeOrNull<UI::Canvas>(canvas)))
+    {
+        *result = r;
+        return;
+    }
+    const float x = r.x + snap.residue.x;
+    const float y = r.y + snap.residue.y;
+    const Vector2f left = snap.Snap(x, y + r.height / 2.0f);
+    const Vector2f bottom = snap.Snap(x + r.width / 2.0f, y);
+    const Vector2f right = snap.Snap(x + r.width, y + r.height / 2.0f);
+    const Vector2f top = snap.Snap(x + r.width / 2.0f, y + r.height);
+    *result = Rectf(left.x, bottom.y, right.x - left.x, top.y - bottom.y);
+}
 } // namespace
 
 void RegisterCanvasBindings()
@@ -389,10 +537,12 @@ void RegisterCanvasBindings()
     RegisterInternalCall("MirelEngine.CanvasGroup::get_blocksRaycasts", &CanvasGroup_get_blocksRaycasts);
     RegisterInternalCall("MirelEngine.CanvasGroup::get_ignoreParentGroups", &CanvasGroup_get_ignoreParentGroups);
 
-    RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_SetColor", &CanvasRenderer_INTERNAL_CALL_SetColor);
-    RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_GetColor", &CanvasRenderer_INTERNAL_CALL_GetColor);
+    RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_SetColor",
+                         ScriptingNative<&CanvasRenderer_INTERNAL_CALL_SetColor>);
+    RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_GetColor",
+                         ScriptingNative<&CanvasRenderer_INTERNAL_CALL_GetColor>);
     RegisterInternalCall("MirelEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping",
-                         &CanvasRenderer_INTERNAL_CALL_EnableRectClipping);
+                         ScriptingNative<&CanvasRenderer_INTERNAL_CALL_EnableRectClipping>);
     RegisterInternalCall("MirelEngine.CanvasRenderer::DisableRectClipping", &CanvasRenderer_DisableRectClipping);
     RegisterInternalCall("MirelEngine.CanvasRenderer::set_hasPopInstruction", &CanvasRenderer_set_hasPopInstruction);
     RegisterInternalCall("MirelEngine.CanvasRenderer::get_materialCount", &CanvasRenderer_get_materialCount);
@@ -413,4 +563,10 @@ void RegisterCanvasBindings()
                          &CanvasRenderer_SplitIndiciesStreamsInternal);
     RegisterInternalCall("MirelEngine.CanvasRenderer::CreateUIVertexStreamInternal",
                          &CanvasRenderer_CreateUIVertexStreamInternal);
+    RegisterInternalCall("MirelEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
+                         ScriptingNative<&RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint>);
+    RegisterInternalCall("MirelEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint",
+                         ScriptingNative<&RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint>);
+    RegisterInternalCall("MirelEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect",
+                         ScriptingNative<&RectTransformUtility_INTERNAL_CALL_PixelAdjustRect>);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -360,7 +361,7 @@ TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
     s_Encoded = {};
     s_Read = false;
     // Read while the render still holds the texture.
-    CameraScriptHooks hooks;
+    static CameraScriptHooks hooks;
     hooks.postRender = [](Camera& camera) {
         if (camera.GetDepthTexture() == nullptr)
             return;
@@ -383,9 +384,9 @@ TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
         RenderSurfaceBase* color = camera.GetTargetColorBuffer(0);
         device.SetRenderTarget(color, camera.GetTargetDepthBuffer());
     };
-    Camera::SetScriptHooks(hooks);
+    SetCameraScriptHooks(&hooks);
     CameraManager::CullAndRenderCamera(*m_Camera);
-    Camera::SetScriptHooks(CameraScriptHooks{});
+    SetCameraScriptHooks(nullptr);
     m_Device->DestroyRenderSurface(s_ReadColor);
     DestroyObjectHighLevel(&holder);
 

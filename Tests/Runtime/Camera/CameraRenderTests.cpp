@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraRenderLoop.h"
 #include "Runtime/Camera/CullResults.h"
@@ -94,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        Camera::SetScriptHooks(CameraScriptHooks{});
+        SetCameraScriptHooks(nullptr);
         RendererScene& scene = GetRendererScene();
         for (auto it = handles.rbegin(); it != handles.rend(); ++it)
             scene.RemoveRenderer(*it);
@@ -198,9 +199,9 @@ TEST_F(CameraRender, ReentrantRenderAndRecursiveCullAreRefused)
 // A camera that its pre-cull hook disables goes through "OnPreCull" but is neither culled nor drawn.
 TEST_F(CameraRender, DisabledInPreCullIsNotRendered)
 {
-    CameraScriptHooks hooks;
+    static CameraScriptHooks hooks;
     hooks.preCull = [](Camera& culling) { culling.SetEnabled(false); };
-    Camera::SetScriptHooks(hooks);
+    SetCameraScriptHooks(&hooks);
     CullResults results;
     camera->CullWithDefaults(results);
     EXPECT_FALSE(results.culled);
@@ -254,7 +255,7 @@ TEST_F(CameraRender, OrthographicCameraNeverTurnsSoftParticlesOn)
     ShaderKeywordSet& keywords = GetGlobalShaderPassContext().keywords;
 
     // The depth texture lives from the start of the render to its end.
-    CameraScriptHooks hooks;
+    static CameraScriptHooks hooks;
     hooks.postRender = [](Camera& rendered) {
         const RenderTexture* depth = rendered.GetDepthTexture();
         ASSERT_NE(depth, nullptr);
@@ -263,7 +264,7 @@ TEST_F(CameraRender, OrthographicCameraNeverTurnsSoftParticlesOn)
         EXPECT_EQ(depth->GetHeight(), 768);
         ++s_Calls;
     };
-    Camera::SetScriptHooks(hooks);
+    SetCameraScriptHooks(&hooks);
     s_Calls = 0;
     CullAndRender();
     EXPECT_EQ(s_Calls, 1);

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -584,4 +585,32 @@ TEST_F(CameraTest, TargetBuffers)
         EXPECT_FALSE(camera.IsOffscreen());
         EXPECT_EQ(camera.GetTargetTextureInstanceID(), 0);
     }
+}
+
+namespace
+{
+std::string g_HookCalls;
+void RecordPreCull(Camera&) { g_HookCalls += "cull "; }
+void RecordPostRender(Camera&) { g_HookCalls += "post "; }
+} // namespace
+
+// The script hooks: nothing runs while none are installed, an installed table's members run for
+// their own phase only (a missing member is skipped), and uninstalling silences them again.
+TEST_F(CameraTest, ScriptHooksRunOnlyWhileInstalled)
+{
+    Camera& camera = MakeCamera(Vector3f(0, 0, 0));
+    g_HookCalls.clear();
+    InvokeCameraPreCullHook(camera);
+    InvokeCameraPreRenderHook(camera);
+    InvokeCameraPostRenderHook(camera);
+    EXPECT_EQ(g_HookCalls, "");
+
+    static const CameraScriptHooks hooks {&RecordPreCull, nullptr, &RecordPostRender};
+    SetCameraScriptHooks(&hooks);
+    InvokeCameraPostRenderHook(camera);
+    InvokeCameraPreRenderHook(camera);
+    InvokeCameraPreCullHook(camera);
+    SetCameraScriptHooks(nullptr);
+    InvokeCameraPreCullHook(camera);
+    EXPECT_EQ(g_HookCalls, "post cull ");
 }
