@@ -72,14 +72,15 @@ class ScriptCanvasTest : public testing::Test
 protected:
     void TearDown() override
     {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        for (size_t i = m_Objects.size(); i-- > 0;)
         {
-            if (FindObjectInInstanceIDMap(m_ObjectIDs[size_t(it - m_Objects.rbegin())]) != *it)
+            ::Object* object = m_Objects[i];
+            if (FindObjectInInstanceIDMap(m_ObjectIDs[i]) != object)
                 continue;
-            if ((*it)->GetClassID() == ::GameObject::kClassID)
-                DestroyObjectHighLevel(*it);
+            if (object->GetClassID() == ::GameObject::kClassID)
+                DestroyObjectHighLevel(object);
             else
-                DestroySingleObject(*it);
+                DestroySingleObject(object);
         }
         Calls().clear();
     }

@@ -31,16 +31,23 @@ Ref<Notice> Subscriber(int32_t id)
 class StaticEventTest : public testing::Test
 {
 protected:
-    void SetUp() override { Heard().clear(); }
+    void SetUp() override
+    {
+        Heard().clear();
+        s_EventField = nullptr;
+    }
+    void TearDown() override { s_EventField = nullptr; }
 
     std::vector<std::string> Send(int32_t argument)
     {
         Heard().clear();
-        MirelEngine::StaticEventSend(m_Field, argument);
+        MirelEngine::StaticEventSend(s_EventField, argument);
         return Heard();
     }
 
-    Ref<Notice> m_Field;
+    // Static, so that the collector sees the field as a root (a fixture lives on the C++ heap,
+    // which it does not scan), as a script class's static event field is.
+    static inline Ref<Notice> s_EventField;
 };
 
 // Subscribers run in the order they subscribed, each with the send's arguments; a delegate added
@@ -51,24 +58,24 @@ TEST_F(StaticEventTest, SubscribersRunInSubscriptionOrderUntilRemoved)
 
     Ref<Notice> first = Subscriber(1);
     Ref<Notice> second = Subscriber(2);
-    MirelEngine::StaticEventAdd(m_Field, first);
-    MirelEngine::StaticEventAdd(m_Field, second);
+    MirelEngine::StaticEventAdd(s_EventField, first);
+    MirelEngine::StaticEventAdd(s_EventField, second);
     EXPECT_EQ(Send(7), (std::vector<std::string>{"1:7", "2:7"}));
 
-    MirelEngine::StaticEventAdd(m_Field, first);
+    MirelEngine::StaticEventAdd(s_EventField, first);
     EXPECT_EQ(Send(8), (std::vector<std::string>{"1:8", "2:8", "1:8"}));
-    MirelEngine::StaticEventRemove(m_Field, first);
+    MirelEngine::StaticEventRemove(s_EventField, first);
     EXPECT_EQ(Send(9), (std::vector<std::string>{"1:9", "2:9"}));
 
     // Neither null nor a delegate that is not subscribed changes anything.
-    MirelEngine::StaticEventAdd(m_Field, nullptr);
-    MirelEngine::StaticEventRemove(m_Field, nullptr);
-    MirelEngine::StaticEventRemove(m_Field, Subscriber(3));
+    MirelEngine::StaticEventAdd(s_EventField, nullptr);
+    MirelEngine::StaticEventRemove(s_EventField, nullptr);
+    MirelEngine::StaticEventRemove(s_EventField, Subscriber(3));
     EXPECT_EQ(Send(10), (std::vector<std::string>{"1:10", "2:10"}));
 
-    MirelEngine::StaticEventRemove(m_Field, first);
-    MirelEngine::StaticEventRemove(m_Field, second);
-    EXPECT_TRUE(m_Field.IsNull());
+    MirelEngine::StaticEventRemove(s_EventField, first);
+    MirelEngine::StaticEventRemove(s_EventField, second);
+    EXPECT_TRUE(s_EventField.IsNull());
     EXPECT_EQ(Send(11), (std::vector<std::string>{}));
 
     // An event without arguments, as a notice before rendering.
@@ -86,16 +93,16 @@ TEST_F(StaticEventTest, RefusesADelegateOfAnotherClass)
     const std::pair<std::string, std::string> invalidCast{"InvalidCastException", "Specified cast is not valid."};
     const std::pair<std::string, std::string> mismatch{"ArgumentException", MirelEngine::kDelegateTypeMismatchMessage};
 
-    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventAdd(m_Field, foreign); }), invalidCast);
-    EXPECT_TRUE(m_Field.IsNull());
+    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventAdd(s_EventField, foreign); }), invalidCast);
+    EXPECT_TRUE(s_EventField.IsNull());
     // Removing from an empty field removes nothing, whatever the delegate.
-    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventRemove(m_Field, foreign); }).first, "<nothing raised>");
+    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventRemove(s_EventField, foreign); }).first, "<nothing raised>");
 
-    MirelEngine::StaticEventAdd(m_Field, Subscriber(1));
-    Notice* const subscribed = m_Field.Get();
-    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventAdd(m_Field, foreign); }), mismatch);
-    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventRemove(m_Field, foreign); }), mismatch);
-    EXPECT_EQ(m_Field.Get(), subscribed);
+    MirelEngine::StaticEventAdd(s_EventField, Subscriber(1));
+    Notice* const subscribed = s_EventField.Get();
+    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventAdd(s_EventField, foreign); }), mismatch);
+    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventRemove(s_EventField, foreign); }), mismatch);
+    EXPECT_EQ(s_EventField.Get(), subscribed);
     EXPECT_EQ(Send(2), (std::vector<std::string>{"1:2"}));
 }
 
@@ -105,23 +112,23 @@ TEST_F(StaticEventTest, ReadsTheFieldOncePerSendAndLetsExceptionsThrough)
 {
     static Ref<Notice>* s_Field = nullptr;
     static Ref<Notice> s_Second;
-    s_Field = &m_Field;
+    s_Field = &s_EventField;
     s_Second = Subscriber(2);
-    MirelEngine::StaticEventAdd(m_Field, Notice::FromLambda([](int32_t argument) {
+    MirelEngine::StaticEventAdd(s_EventField, Notice::FromLambda([](int32_t argument) {
         Heard().push_back("1:" + std::to_string(argument));
         MirelEngine::StaticEventRemove(*s_Field, s_Second);
     }));
-    MirelEngine::StaticEventAdd(m_Field, s_Second);
+    MirelEngine::StaticEventAdd(s_EventField, s_Second);
     EXPECT_EQ(Send(5), (std::vector<std::string>{"1:5", "2:5"}));
     EXPECT_EQ(Send(6), (std::vector<std::string>{"1:6"}));
 
-    m_Field = nullptr;
-    MirelEngine::StaticEventAdd(m_Field, Notice::FromLambda([](int32_t) {
+    s_EventField = nullptr;
+    MirelEngine::StaticEventAdd(s_EventField, Notice::FromLambda([](int32_t) {
         Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("subscriber failed");
     }));
-    MirelEngine::StaticEventAdd(m_Field, Subscriber(3));
+    MirelEngine::StaticEventAdd(s_EventField, Subscriber(3));
     Heard().clear();
-    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventSend(m_Field, 1); }),
+    EXPECT_EQ(Raised([&] { MirelEngine::StaticEventSend(s_EventField, 1); }),
               std::make_pair(std::string("InvalidOperationException"), std::string("subscriber failed")));
     EXPECT_EQ(Heard(), (std::vector<std::string>{}));
     s_Second = nullptr;
