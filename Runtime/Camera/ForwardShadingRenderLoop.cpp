@@ -391,6 +391,10 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
             SetOddNegativeScaleSign(device, (entry.subshaderIndex & kRenderObjectOddNegativeScaleBit) != 0);
         }
 
+        // The probe vectors are per-draw values of the applied program: a newly applied pass needs
+        // them again even when they did not change.
+        if (applyPass || lightMode == kShaderLightModeForwardAdd)
+            shApplied = false;
         applySH(lightMode == kShaderLightModeForwardBase ? lights.ambientSH : sceneAmbient);
 
         const int32_t subset = entry.subsetIndex;
