@@ -1,5 +1,7 @@
 #include "Runtime/Camera/ForwardShadingRenderLoop.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
@@ -21,6 +24,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Textures/Texture.h"
 
 #include <algorithm>
 #include <bit>
@@ -214,6 +218,23 @@ ForwardShadowLight* FindShadowLight(dynamic_array<ForwardShadowLight>& lights, c
     return nullptr;
 }
 
+// The reflection-probe record every object starts from: the default reflection cubemap with the
+// render settings' intensity in probe slot 0 (no reflection probes place objects elsewhere yet).
+ReflectionProbeBlendInfo DefaultReflection()
+{
+    ReflectionProbeBlendInfo info;
+    std::memset(&info, 0, sizeof(info));
+    const ReflectionProbes* probes = GetReflectionProbes();
+    if (probes == nullptr)
+        return info;
+    Object* object = DereferenceInstanceID(probes->GetDefaultReflection());
+    if (object != nullptr && IsDerivedFrom(*object, Texture::kClassID))
+        info.probes[0].textureID = int32_t(static_cast<Texture*>(object)->GetTextureID());
+    info.probes[0].hdrDecode[0] = probes->GetDefaultReflectionIntensity();
+    info.probes[0].hdrDecode[1] = 1.0f;
+    return info;
+}
+
 Material* EntryMaterial(const RenderObjectEntry& entry)
 {
     return entry.material != nullptr ? entry.material : Material::GetInternalDefaultMaterial();
@@ -345,6 +366,8 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
         appliedSH = sh;
         shApplied = true;
     };
+
+    SetReflectionProbeProperties(batcher, DefaultReflection());
 
     QueueCallbacks callbacks(loop, context);
     const RenderObjectList& objects = *job.objects;

@@ -7,6 +7,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
@@ -345,6 +347,23 @@ TEST_F(ForwardLoopTest, TransparentObjectsDrawBackToFront)
     m_Loop.queueRange[1] = 5000;
     Render(list, false);
     EXPECT_EQ(m_Log.draws, (std::vector<std::string> {"far:base", "middle:base", "near:base"}));
+}
+
+// Objects start from the default reflection: its intensity reaches the probe's decode vector.
+TEST_F(ForwardLoopTest, ObjectsStartFromTheDefaultReflection)
+{
+    ReflectionProbes* probes = GetReflectionProbes();
+    ASSERT_NE(probes, nullptr);
+    const InstanceID savedCubemap = probes->GetDefaultReflection();
+    const float savedIntensity = probes->GetDefaultReflectionIntensity();
+    probes->SetDefaultReflection(0, 0.75f);
+    Material& material = MakeMaterial(MakeShader({{{"FORWARDBASE", "base"}}}));
+    RenderObjectList list;
+    Add(list, "box", material, 2000);
+    Render(list, true);
+    probes->SetDefaultReflection(savedCubemap, savedIntensity);
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string> {"box:base"}));
+    EXPECT_EQ(m_Device.GetBuiltinParamValues().Vector(FindVectorParam("mirel_SpecCube0_HDR")).x, 0.75f);
 }
 
 TEST(ForwardPassMatching, LightModesByPath)
