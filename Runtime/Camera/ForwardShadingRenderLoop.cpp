@@ -128,11 +128,8 @@ class QueueCallbacks
 {
 public:
     QueueCallbacks(const CameraRenderLoop& loop, ShaderPassContext& context)
-        : m_Context(context)
-        , m_Skip(loop.skipQueueCallbacks)
-        , m_Results(loop.cullResults)
-        , m_QueueEnd(loop.queueRange[1])
-        , m_CurrentQueue(loop.queueRange[0] - 1)
+        : m_Context(context), m_Skip(loop.skipQueueCallbacks), m_Results(loop.cullResults),
+          m_QueueEnd(loop.queueRange[1]), m_CurrentQueue(loop.queueRange[0] - 1)
     {
         if (const CameraManager* manager = GetCameraManagerPtr())
         {
@@ -204,10 +201,10 @@ void ExpandBounds(BoundsMinMax& bounds, const AABB& box)
 {
     const Vector3f low = box.GetMin();
     const Vector3f high = box.GetMax();
-    bounds.m_Min = Vector3f(std::min(bounds.m_Min.x, low.x), std::min(bounds.m_Min.y, low.y),
-                            std::min(bounds.m_Min.z, low.z));
-    bounds.m_Max = Vector3f(std::max(bounds.m_Max.x, high.x), std::max(bounds.m_Max.y, high.y),
-                            std::max(bounds.m_Max.z, high.z));
+    bounds.m_Min =
+        Vector3f(std::min(bounds.m_Min.x, low.x), std::min(bounds.m_Min.y, low.y), std::min(bounds.m_Min.z, low.z));
+    bounds.m_Max =
+        Vector3f(std::max(bounds.m_Max.x, high.x), std::max(bounds.m_Max.y, high.y), std::max(bounds.m_Max.z, high.z));
 }
 
 ForwardShadowLight* FindShadowLight(dynamic_array<ForwardShadowLight>& lights, const ActiveLight* light)
@@ -300,10 +297,7 @@ bool PassMatchesForwardLighting(uint32_t availableOptions, uint32_t passOptions,
 }
 
 ForwardRenderJob::ForwardRenderJob()
-    : items(kMemTempAlloc)
-    , lightBuffer(kMemTempAlloc)
-    , lightOffsets(kMemTempAlloc)
-    , shadowLights(kMemTempAlloc)
+    : items(kMemTempAlloc), lightBuffer(kMemTempAlloc), lightOffsets(kMemTempAlloc), shadowLights(kMemTempAlloc)
 {
 }
 
@@ -329,8 +323,8 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
 
     // Shadow maps first: they change the render target, so the camera set-up follows them.
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
-    const bool softShadowsAllowed = quality != nullptr && quality->GetCurrent().shadows > 1 &&
-                                    quality->GetShadowDistance() > 0.0f;
+    const bool softShadowsAllowed =
+        quality != nullptr && quality->GetCurrent().shadows > 1 && quality->GetShadowDistance() > 0.0f;
     bool anyShadowLight = false;
     if (mainShadowLight != nullptr)
     {
@@ -434,8 +428,8 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
                 ForwardShadowLight* shadow =
                     receivesShadows && light.castsShadows ? FindShadowLight(job.shadowLights, &light) : nullptr;
                 if (shadow != nullptr && shadow->hasShadowMap)
-                    SetShadowKeywords(context.keywords, light.sharedData->m_Type,
-                                      light.sharedData->m_Shadows.m_Type, false, softShadowsAllowed);
+                    SetShadowKeywords(context.keywords, light.sharedData->m_Type, light.sharedData->m_Shadows.m_Type,
+                                      false, softShadowsAllowed);
                 const ShaderChannelBindings* bindings =
                     material->SetPassWithShader(item.pass, context, shader, item.GetPassIndex());
                 if (bindings != nullptr)
@@ -675,7 +669,7 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
     // without the opaque distance sort.
     const bool coarse =
         loop.camera != nullptr && (loop.camera->GetOpaqueSortMode() == 1 || loop.camera->GetOpaqueSortMode() == 0);
-    const ForwardSortContext sortContext {list.data(), coarse};
+    const ForwardSortContext sortContext{list.data(), coarse};
     if (opaque)
         std::sort(job.items.begin(), job.items.end(), [&](const ForwardDrawItem& a, const ForwardDrawItem& b) {
             return CompareForwardItemsOpaque(sortContext, a, b);

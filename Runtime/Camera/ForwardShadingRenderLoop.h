@@ -50,8 +50,8 @@ struct ForwardShadowLight
     const ActiveLight* light = nullptr;
     bool hasShadowMap = false;
     Matrix4x4f worldToShadow = Matrix4x4f::Identity();
-    BoundsMinMax receiverBounds {Vector3f(kForwardBoundsInfinity, kForwardBoundsInfinity, kForwardBoundsInfinity),
-                                 Vector3f(-kForwardBoundsInfinity, -kForwardBoundsInfinity, -kForwardBoundsInfinity)};
+    BoundsMinMax receiverBounds{Vector3f(kForwardBoundsInfinity, kForwardBoundsInfinity, kForwardBoundsInfinity),
+                                Vector3f(-kForwardBoundsInfinity, -kForwardBoundsInfinity, -kForwardBoundsInfinity)};
 };
 
 // What both item orders read beside the items.

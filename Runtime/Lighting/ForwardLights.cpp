@@ -63,7 +63,7 @@ size_t BuildForwardObjectLights(ForwardLightBuffer& buffer, const ObjectLightEnt
                                 const ActiveLights& lights, const VisibleNode& node,
                                 const ForwardLightSettings& settings)
 {
-    ForwardObjectLights block {};
+    ForwardObjectLights block{};
     block.mainLight = nullptr;
     block.pixelLightFade = 1.0f;
     block.vertexLightFade = 1.0f;

@@ -105,7 +105,6 @@ std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
     return ProgramRecord(code);
 }
 
-
 // The lit test shader's program: albedo x (ambient + light x max(0, n . l)), the ambient being the
 // constant term of the probe the forward base pass sets.
 std::string LitProgram(const std::array<float, 3>& albedo)
@@ -454,8 +453,9 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
         GTEST_SKIP() << "the lit test shader's programs are GLSL ES 3";
     constexpr int32_t kGoldenWidth = 320;
     constexpr int32_t kGoldenHeight = 200;
-    RenderSurfaceBase* color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kGoldenWidth,
-                                                                  kGoldenHeight, 1, 1, kTexDim2D, kRenderTextureARGB32, 0);
+    RenderSurfaceBase* color =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kGoldenWidth, kGoldenHeight, 1, 1, kTexDim2D,
+                                           kRenderTextureARGB32, 0);
     RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(0, kGoldenWidth, kGoldenHeight, 1, kTexDim2D, 2, 0);
     RenderSurfaceBase* const colors[1] = {color};
     ASSERT_TRUE(m_Camera->SetTargetBuffers(0, 1, colors, depth, nullptr));
@@ -480,7 +480,7 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
                 const int32_t u = (axis + 1) % 3;
                 const int32_t v = (axis + 2) % 3;
                 const int32_t base = int32_t(positions.size());
-                for (const auto& corner : {std::array<float, 2> {-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                for (const auto& corner : {std::array<float, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
                 {
                     Vector3f p = normal;
                     (&p.x)[u] = corner[0];

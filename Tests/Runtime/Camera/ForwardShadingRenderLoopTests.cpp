@@ -105,7 +105,7 @@ TestLighting* s_Lighting = nullptr;
 size_t TestComputeLights(ForwardLightBuffer& buffer, const ObjectLightEntry*, int32_t, const ActiveLights&,
                          const VisibleNode& node, const ForwardLightSettings& settings)
 {
-    ForwardObjectLights block {};
+    ForwardObjectLights block{};
     block.pixelLightFade = 1.0f;
     block.vertexLightFade = 1.0f;
     std::vector<const ActiveLight*> lights;
@@ -203,10 +203,10 @@ protected:
         renderer.materials = {material.GetInstanceID()};
         renderer.UpdateTransformInfo();
         VisibleNode& node = m_Nodes.push_back();
-        node = VisibleNode {};
+        node = VisibleNode{};
         node.transformInfo = renderer.GetTransformInfo();
         node.renderer = &renderer;
-        RenderObjectEntry entry {};
+        RenderObjectEntry entry{};
         entry.material = &material;
         entry.renderQueue = queue;
         entry.subshaderIndex = kRenderObjectSubshaderMask;
@@ -226,7 +226,7 @@ protected:
         data->m_Type = type;
         m_LightData.push_back(data);
         ActiveLight& light = *m_Lights.emplace_back(std::make_unique<ActiveLight>());
-        light = ActiveLight {};
+        light = ActiveLight{};
         light.sharedData = data;
         light.type = type;
         light.castsShadows = shadows;
@@ -273,8 +273,8 @@ TEST_F(ForwardLoopTest, PassesQueuesAndCallbacksInOrder)
     Render(list, true);
     GetCameraManager().RemoveRenderable(renderable);
 
-    EXPECT_EQ(m_Log.draws, (std::vector<std::string> {"lit:base", "lit:add", "renderable", "late:base"}));
-    EXPECT_EQ(m_Log.scissors, (std::vector<std::string> {"-", "50,50,100,25", "-"}));
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"lit:base", "lit:add", "renderable", "late:base"}));
+    EXPECT_EQ(m_Log.scissors, (std::vector<std::string>{"-", "50,50,100,25", "-"}));
     EXPECT_FALSE(m_Device.IsScissorEnabled());
 }
 
@@ -282,8 +282,8 @@ TEST_F(ForwardLoopTest, PassesQueuesAndCallbacksInOrder)
 // forward path makes the main light's one; a transparent list never does.
 TEST_F(ForwardLoopTest, VertexLitPathAndTransparentListsMakeNoShadows)
 {
-    Material& material = MakeMaterial(MakeShader({{{"FORWARDBASE", "base"}, {"FORWARDADD", "add"}},
-                                                  {{"VERTEX", "vertex"}, {"ALWAYS", "always"}}}));
+    Material& material = MakeMaterial(
+        MakeShader({{{"FORWARDBASE", "base"}, {"FORWARDADD", "add"}}, {{"VERTEX", "vertex"}, {"ALWAYS", "always"}}}));
     RenderObjectList list;
     LoggingRenderer& renderer = Add(list, "box", material, 2000);
     m_Lighting.pixelLights[&renderer] = {&MakeLight(kLightDirectional)};
@@ -323,14 +323,14 @@ TEST_F(ForwardLoopTest, ObjectsWithSeveralPassesAreNotMerged)
     Add(list, "a", single, 2000);
     Add(list, "b", single, 2000);
     Render(list, true);
-    EXPECT_EQ(m_Log.draws, (std::vector<std::string> {"a:base x2"}));
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"a:base x2"}));
 
     m_Log.draws.clear();
     RenderObjectList two;
     Add(two, "c", twoPasses, 2000);
     Add(two, "d", twoPasses, 2000);
     Render(two, true);
-    EXPECT_EQ(m_Log.draws, (std::vector<std::string> {"c:base", "d:base", "c:always", "d:always"}));
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"c:base", "d:base", "c:always", "d:always"}));
 }
 
 // Transparent objects draw back to front: the smaller sort distance first.
@@ -346,7 +346,7 @@ TEST_F(ForwardLoopTest, TransparentObjectsDrawBackToFront)
     m_Loop.queueRange[0] = CameraRenderLoop::kLastOpaqueQueue + 1;
     m_Loop.queueRange[1] = 5000;
     Render(list, false);
-    EXPECT_EQ(m_Log.draws, (std::vector<std::string> {"far:base", "middle:base", "near:base"}));
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"far:base", "middle:base", "near:base"}));
 }
 
 // Objects start from the default reflection: its intensity reaches the probe's decode vector.
@@ -362,7 +362,7 @@ TEST_F(ForwardLoopTest, ObjectsStartFromTheDefaultReflection)
     Add(list, "box", material, 2000);
     Render(list, true);
     probes->SetDefaultReflection(savedCubemap, savedIntensity);
-    EXPECT_EQ(m_Log.draws, (std::vector<std::string> {"box:base"}));
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"box:base"}));
     EXPECT_EQ(m_Device.GetBuiltinParamValues().Vector(FindVectorParam("mirel_SpecCube0_HDR")).x, 0.75f);
 }
 

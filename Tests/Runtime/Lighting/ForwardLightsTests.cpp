@@ -30,12 +30,12 @@ protected:
         m_Data.vertexLight.color[1] = 0.5f;
         m_Data.vertexLight.color[2] = 0.25f;
         m_Data.vertexLight.color[3] = 1.0f;
-        m_Light = ActiveLight {};
+        m_Light = ActiveLight{};
         m_Light.sharedData = &m_Data;
         m_Light.type = kLightDirectional;
         m_Light.cullingMask = ~0u;
         m_Renderer.UpdateTransformInfo();
-        m_Node = VisibleNode {};
+        m_Node = VisibleNode{};
         m_Node.renderer = &m_Renderer;
         m_Node.transformInfo = m_Renderer.GetTransformInfo();
     }
@@ -56,7 +56,7 @@ protected:
     }
 
     RecordingGfxDevice m_Device;
-    SharedLightData m_Data {kMemTempAlloc};
+    SharedLightData m_Data{kMemTempAlloc};
     ActiveLight m_Light;
     RendererTesting::TestRenderer m_Renderer;
     VisibleNode m_Node;
@@ -121,21 +121,21 @@ TEST_F(ForwardLightsTest, BaseLightsSetTheMainLightOrBlack)
     ShaderKeywordSet keywords;
     keywords.Enable(kShaderKeywordPoint);
     keywords.Enable(kShaderKeywordVertexLightOn);
-    ForwardObjectLights block {};
+    ForwardObjectLights block{};
     block.mainLight = &m_Light;
     SetupForwardBaseLights(block, m_Device, keywords);
     const Vec4 position = Vector("_WorldSpaceLightPos0");
     EXPECT_FLOAT_EQ(position[1], 0.8f);
     EXPECT_FLOAT_EQ(position[2], -0.6f);
     EXPECT_EQ(position[3], 0.0f);
-    EXPECT_EQ(Vector("_LightColor0"), (Vec4 {0.9f, 0.5f, 0.25f, 1.0f}));
+    EXPECT_EQ(Vector("_LightColor0"), (Vec4{0.9f, 0.5f, 0.25f, 1.0f}));
     EXPECT_TRUE(keywords.IsEnabled(kShaderKeywordDirectional));
     EXPECT_FALSE(keywords.IsEnabled(kShaderKeywordPoint));
     EXPECT_FALSE(keywords.IsEnabled(kShaderKeywordVertexLightOn));
 
     block.mainLight = nullptr;
     SetupForwardBaseLights(block, m_Device, keywords);
-    EXPECT_EQ(Vector("_LightColor0"), (Vec4 {0, 0, 0, 0}));
+    EXPECT_EQ(Vector("_LightColor0"), (Vec4{0, 0, 0, 0}));
     EXPECT_FLOAT_EQ(Vector("_WorldSpaceLightPos0")[1], 0.8f);
 }
 
@@ -147,24 +147,24 @@ TEST_F(ForwardLightsTest, AdditionalAndNoLights)
     SetColumn(3, {1.0f, 2.0f, 3.0f, 1.0f});
     ShaderKeywordSet keywords;
     SetupForwardAddLight(m_Light, 0.5f, m_Device, keywords);
-    EXPECT_EQ(Vector("_WorldSpaceLightPos0"), (Vec4 {1.0f, 2.0f, 3.0f, 1.0f}));
-    EXPECT_EQ(Vector("_LightColor0"), (Vec4 {0.45f, 0.25f, 0.125f, 0.5f}));
+    EXPECT_EQ(Vector("_WorldSpaceLightPos0"), (Vec4{1.0f, 2.0f, 3.0f, 1.0f}));
+    EXPECT_EQ(Vector("_LightColor0"), (Vec4{0.45f, 0.25f, 0.125f, 0.5f}));
     EXPECT_TRUE(keywords.IsEnabled(kShaderKeywordPoint));
 
     for (int32_t i = 0; i < 8; ++i)
         SetVector(("mirel_LightColor" + std::to_string(i)).c_str(), {1, 1, 1, 1});
     keywords.Enable(kShaderKeywordVertexLightOn);
     SetupNoLights(m_Device, keywords);
-    EXPECT_EQ(Vector("_LightColor0"), (Vec4 {0, 0, 0, 0}));
+    EXPECT_EQ(Vector("_LightColor0"), (Vec4{0, 0, 0, 0}));
     for (int32_t i = 0; i < 8; ++i)
     {
-        EXPECT_EQ(Vector(("mirel_LightColor" + std::to_string(i)).c_str()), (Vec4 {0, 0, 0, 0})) << i;
-        EXPECT_EQ(Vector(("mirel_LightPosition" + std::to_string(i)).c_str()), (Vec4 {0, 0, 1, 0})) << i;
+        EXPECT_EQ(Vector(("mirel_LightColor" + std::to_string(i)).c_str()), (Vec4{0, 0, 0, 0})) << i;
+        EXPECT_EQ(Vector(("mirel_LightPosition" + std::to_string(i)).c_str()), (Vec4{0, 0, 1, 0})) << i;
     }
-    EXPECT_EQ(Vector("mirel_VertexLightParams"), (Vec4 {0, 0, 1, 0}));
-    for (int32_t bit : {int32_t(kShaderKeywordSpot), int32_t(kShaderKeywordDirectional),
-                        int32_t(kShaderKeywordDirectionalCookie), int32_t(kShaderKeywordPoint),
-                        int32_t(kShaderKeywordPointCookie), int32_t(kShaderKeywordVertexLightOn)})
+    EXPECT_EQ(Vector("mirel_VertexLightParams"), (Vec4{0, 0, 1, 0}));
+    for (int32_t bit :
+         {int32_t(kShaderKeywordSpot), int32_t(kShaderKeywordDirectional), int32_t(kShaderKeywordDirectionalCookie),
+          int32_t(kShaderKeywordPoint), int32_t(kShaderKeywordPointCookie), int32_t(kShaderKeywordVertexLightOn)})
         EXPECT_FALSE(keywords.IsEnabled(bit)) << bit;
 }
 } // namespace
