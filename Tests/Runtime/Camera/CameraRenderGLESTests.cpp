@@ -109,16 +109,17 @@ std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
 // constant term of the probe the forward base pass sets.
 std::string LitProgram(const std::array<float, 3>& albedo)
 {
-    return "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nin vec3 _glesNormal;\n"
-           "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\nout highp vec3 n;\n"
+    // GLSL ES 1.00, which both levels compile.
+    return "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\nvarying highp vec3 n;\n"
            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-           "  n = mat3(_Object2World) * _glesNormal; }\n#endif\n"
-           "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+           "  n = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n#endif\n"
+           "#ifdef FRAGMENT\nprecision highp float;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
            "uniform highp vec4 _LightColor0;\nuniform highp vec4 mirel_SHAr;\nuniform highp vec4 mirel_SHAg;\n"
-           "uniform highp vec4 mirel_SHAb;\nin highp vec3 n;\nout vec4 o;\n"
+           "uniform highp vec4 mirel_SHAb;\nvarying highp vec3 n;\n"
            "void main() { vec3 ambient = vec3(mirel_SHAr.w, mirel_SHAg.w, mirel_SHAb.w);\n"
            "  float d = max(0.0, dot(normalize(n), _WorldSpaceLightPos0.xyz));\n"
-           "  o = vec4(vec3(" +
+           "  gl_FragColor = vec4(vec3(" +
            std::to_string(albedo[0]) + ", " + std::to_string(albedo[1]) + ", " + std::to_string(albedo[2]) +
            ") * (ambient + _LightColor0.rgb * d), 1.0); }\n#endif\n";
 }
@@ -449,8 +450,6 @@ TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
 // the red channel of lit pixels.
 TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
 {
-    if (GetParam() == 1)
-        GTEST_SKIP() << "the lit test shader's programs are GLSL ES 3";
     constexpr int32_t kGoldenWidth = 320;
     constexpr int32_t kGoldenHeight = 200;
     RenderSurfaceBase* color =
@@ -498,8 +497,12 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
     std::vector<GameObject*> holders;
     for (const GoldenBox& box : boxes)
     {
-        Shader* shader = MakeShader("Shader \"Test/GoldenLit\" { SubShader { " +
-                                        PassText("Tags { \"LightMode\" = \"FORWARDBASE\" } Cull Off", 0) + "} }",
+        // One program record for both levels' sub-programs.
+        const std::string programs = "{ SubProgram \"gles\" { GpuProgramIndex 0 } "
+                                     "SubProgram \"gles3\" { GpuProgramIndex 0 } } ";
+        Shader* shader = MakeShader("Shader \"Test/GoldenLit\" { SubShader { Pass { Tags { \"LightMode\" = "
+                                    "\"FORWARDBASE\" } Cull Off Program \"vp\" " +
+                                        programs + "Program \"fp\" " + programs + "} } }",
                                     {LitRecord(box.albedo)});
         ASSERT_NE(shader, nullptr);
         Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
