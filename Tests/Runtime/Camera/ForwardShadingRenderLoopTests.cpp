@@ -62,6 +62,7 @@ class LoggingRenderer : public RendererTesting::TestRenderer
 {
 public:
     LoggingRenderer(DrawLog& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
+    int32_t GetStaticBatchKey() const override { return staticBatchKey; }
     void Render(int32_t, const ShaderChannelBindings&) override
     {
         m_Log.draws.push_back(m_Name + ":" + m_Log.device->CurrentPass());
@@ -75,6 +76,8 @@ public:
     {
         m_Log.draws.push_back(m_Name + ":" + m_Log.device->CurrentPass() + " x" + std::to_string(list.count));
     }
+
+    int32_t staticBatchKey = 0;
 
 private:
     DrawLog& m_Log;
@@ -314,7 +317,7 @@ TEST_F(ForwardLoopTest, VertexLitPathAndTransparentListsMakeNoShadows)
 }
 
 // Neighbours of one material batch when each has one matching pass, and are drawn one by one when
-// each has two.
+// each has two, unless they are statically batched.
 TEST_F(ForwardLoopTest, ObjectsWithSeveralPassesAreNotMerged)
 {
     Material& single = MakeMaterial(MakeShader({{{"FORWARDBASE", "base"}}}));
@@ -331,6 +334,15 @@ TEST_F(ForwardLoopTest, ObjectsWithSeveralPassesAreNotMerged)
     Add(two, "d", twoPasses, 2000);
     Render(two, true);
     EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"c:base", "d:base", "c:always", "d:always"}));
+
+    m_Log.draws.clear();
+    RenderObjectList statically;
+    Add(statically, "e", twoPasses, 2000).staticBatchKey = 7;
+    Add(statically, "f", twoPasses, 2000).staticBatchKey = 7;
+    for (RenderObjectEntry& entry : statically)
+        entry.staticBatchKey = 7;
+    Render(statically, true);
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"e:base x2", "e:always x2"}));
 }
 
 // Transparent objects draw back to front: the smaller sort distance first.
