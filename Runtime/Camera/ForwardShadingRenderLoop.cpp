@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/ParallelQuickSort.h"
 #include "Runtime/Camera/ProbeProperties.h"
 #include "Runtime/Camera/Renderable.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -230,6 +231,34 @@ ReflectionProbeBlendInfo DefaultReflection()
     info.probes[0].hdrDecode[0] = probes->GetDefaultReflectionIntensity();
     info.probes[0].hdrDecode[1] = 1.0f;
     return info;
+}
+
+struct OpaqueItemLess
+{
+    ForwardSortContext context;
+    bool operator()(const ForwardDrawItem& a, const ForwardDrawItem& b) const
+    {
+        return CompareForwardItemsOpaque(context, a, b);
+    }
+};
+
+struct TransparentItemLess
+{
+    ForwardSortContext context;
+    bool operator()(const ForwardDrawItem& a, const ForwardDrawItem& b) const
+    {
+        return CompareForwardItemsTransparent(context, a, b);
+    }
+};
+
+// The passes' parallel introsort, extra sort jobs by the item count; every item has its own
+// creation order, so the order is total and the result the same however the parts are split.
+template <class Less>
+void SortForwardItems(dynamic_array<ForwardDrawItem>& items, const ForwardSortContext& sortContext)
+{
+    ParallelSortContext<ForwardDrawItem, Less> context(ComputeSortJobLimit(items.size()), Less{sortContext});
+    ParallelQuickSort(context, items.data(), items.data() + items.size(), ptrdiff_t(items.size()));
+    WaitForSortJobs(context);
 }
 
 Material* EntryMaterial(const RenderObjectEntry& entry)
@@ -671,13 +700,9 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
         loop.camera != nullptr && (loop.camera->GetOpaqueSortMode() == 1 || loop.camera->GetOpaqueSortMode() == 0);
     const ForwardSortContext sortContext{list.data(), coarse};
     if (opaque)
-        std::sort(job.items.begin(), job.items.end(), [&](const ForwardDrawItem& a, const ForwardDrawItem& b) {
-            return CompareForwardItemsOpaque(sortContext, a, b);
-        });
+        SortForwardItems<OpaqueItemLess>(job.items, sortContext);
     else
-        std::sort(job.items.begin(), job.items.end(), [&](const ForwardDrawItem& a, const ForwardDrawItem& b) {
-            return CompareForwardItemsTransparent(sortContext, a, b);
-        });
+        SortForwardItems<TransparentItemLess>(job.items, sortContext);
 
     RenderForwardItems(context, job, haveMainShadow ? &mainShadow : nullptr, leftover, clearsCamera, opaque,
                        eventFlags);
