@@ -403,6 +403,15 @@ void HostCaptureScreenshot()
 {
 }
 
+void HostRequestFrameCapture(uint64_t, const char*)
+{
+}
+
+FrameCaptureState HostGetFrameCaptureState()
+{
+    return FrameCaptureState::None;
+}
+
 void HostInvalidateGraphicsState()
 {
 }
