@@ -3,7 +3,7 @@
 // touch table (the road the windowed player's left mouse button takes as finger 0). The bridge the
 // controller then holds is byte for byte the one the same links make when placed through the
 // controller as a finished drag places them, it costs the same, and it carries the cars to the
-// goal.
+// goal. The same level captured as a frame through the shell's screenshot hooks shows its sky.
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
@@ -22,7 +22,11 @@
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageDecoder.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 #include "Runtime/PlayerHost/ScriptingHostServices.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
@@ -37,6 +41,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -316,6 +322,70 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
     EXPECT_EQ(Hex(touched), Hex(BridgeBytes(m_Controller->GetBridgeModel())));
     EXPECT_EQ(touchedCost, m_Controller->ComputeBuiltCost(nullptr));
     EXPECT_EQ(touchedCost, 2000);
+}
+
+// The frame the shell captures after the next frame's rendering, read back from its PNG file; an
+// empty image when none was written or it does not decode.
+struct CapturedFrame
+{
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba; // bottom row first
+
+    const uint8_t* At(int32_t x, int32_t yFromTop) const
+    {
+        return &rgba[(size_t(height - 1 - yFromTop) * size_t(width) + size_t(x)) * 4];
+    }
+};
+
+CapturedFrame ReadCapturedFrame(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CapturedFrame frame;
+    PngDecoder decoder;
+    ImageDecoder::SetMemoryInput(decoder, bytes.data(), bytes.size());
+    if (bytes.empty() || decoder.HasFailed() || decoder.GetWidth() <= 0 || decoder.GetHeight() <= 0)
+        return frame;
+    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * size_t(decoder.GetHeight()) * 4);
+    decoder.Decode(rgba.data(), decoder.GetWidth() * 4, true, kTexFormatRGBA32);
+    if (decoder.HasFailed())
+        return frame;
+    frame.width = decoder.GetWidth();
+    frame.height = decoder.GetHeight();
+    frame.rgba = std::move(rgba);
+    return frame;
+}
+
+// TestGap in Building, captured headless after one frame's rendering: the frame is the screen's
+// size, and above the level (the top rows of the view, where the camera sees no object) it is the
+// camera's sky clear colour (0.5, 0.7, 0.9).
+TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGap());
+
+    const std::string path = (std::filesystem::temp_directory_path() / "TestGapFrame.png").string();
+    std::filesystem::remove(path);
+    // The fixture fires the display link itself, so the host's frame count stays where it is: the
+    // next frame is the one after it.
+    HostRequestFrameCapture(Mirel::Host::GetFrameCount() + 1, path.c_str());
+    Frame();
+    ASSERT_EQ(HostGetFrameCaptureState(), FrameCaptureState::Written) << m_Log.Text();
+    const CapturedFrame frame = ReadCapturedFrame(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(frame.width, ME::Screen::get_width());
+    ASSERT_EQ(frame.height, ME::Screen::get_height());
+
+    const uint8_t sky[3] = {128, 179, 230};
+    for (int32_t x : {0, frame.width / 4, frame.width / 2, frame.width - 1})
+        for (int32_t y : {0, frame.height / 10})
+        {
+            const uint8_t* pixel = frame.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel[c], sky[c], 1) << "pixel (" << x << ", " << y << ") channel " << c;
+        }
 }
 
 } // namespace
