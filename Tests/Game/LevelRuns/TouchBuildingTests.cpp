@@ -3,12 +3,15 @@
 // touch table (the road the windowed player's left mouse button takes as finger 0). The bridge the
 // controller then holds is byte for byte the one the same links make when placed through the
 // controller as a finished drag places them, it costs the same, and it carries the cars to the
-// goal. The same level captured as a frame through the shell's screenshot hooks shows its sky.
+// goal. The same level captured as a frame through the shell's screenshot hooks shows its sky, and
+// TestGapTruss starts with the truss in place.
+#include "Game/Bridge/BridgePreset.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/BuildingTouchInput.h"
 #include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/PartRecordComparer.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/LevelLoader.h"
 #include "Game/Levels/LevelRegistry.h"
@@ -386,6 +389,40 @@ TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(pixel[c], sky[c], 1) << "pixel (" << x << ", " << y << ") channel " << c;
         }
+}
+
+// TestGapTruss entered from the menu: once the level is in Building, its preset has put the golden
+// truss into the building area through the controller, over the player's own bridge, part for
+// part the bridge its bytes hold.
+TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
+    ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
+    Ref<Game::LevelRecord> record;
+    for (const Ref<Game::LevelRecord>& level : *FindOne<Game::LevelRegistry>()->get_Levels())
+        if (level->get_Id()->ToUTF8() == "TestGapTruss")
+            record = level;
+    ASSERT_FALSE(record.IsNull());
+    loader->LoadLevel(record);
+    ASSERT_TRUE(FramesUntil(60, [] { return ActiveSceneName() == "TestGapTruss"; })) << m_Log.Text();
+    Ref<Game::BridgePreset> preset = FindOne<Game::BridgePreset>();
+    ASSERT_FALSE(preset.IsNull());
+    ASSERT_TRUE(FramesUntil(30, [&] { return preset->get_IsDone(); })) << m_Log.Text();
+    Frame();
+
+    m_Controller = FindOne<Game::BuildingController>();
+    ASSERT_FALSE(m_Controller.IsNull());
+    EXPECT_EQ(m_Controller->GetLinks(false)->Count(), int32_t(kTruss.size()));
+    Ref<Game::Persistence::BridgeRecord> presetBridge;
+    ASSERT_TRUE(Game::ModelBytesHelper::FromBytes(preset->bytes, presetBridge));
+    Ref<Game::Persistence::BridgeRecord> held = m_Controller->BuildBridgeModel();
+    EXPECT_TRUE(Game::PartRecordComparer::ContainsAllParts(held, presetBridge) &&
+                Game::PartRecordComparer::ContainsAllParts(presetBridge, held));
+    EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 2000);
+    EXPECT_EQ(m_Log.Text().find(Game::BridgePreset::kUnreadableBytes), std::string::npos) << m_Log.Text();
 }
 
 } // namespace
