@@ -18,8 +18,9 @@
 #                                                the first scene damaged or gone
 #   PlayerRun.sh capture <player> <folder> <builder> <scene.json> - the same beside the loose data
 #                                                with the scene built as the first scene: frame 3
-#                                                captured as PNG holds the camera's clear colour
-#                                                everywhere; a file that cannot be written fails the run
+#                                                captured as PNG, headless and in a window under
+#                                                xvfb-run, holds the camera's clear colour everywhere;
+#                                                a file that cannot be written fails the run
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
 #   PlayerRun.sh windowedpace <player>       - the same, timed: the frames run at the display's
 #                                                60 a second, not faster
@@ -171,7 +172,8 @@ elif [ "$mode" = capture ]; then
         echo "FAILED: the capture run's exit status $status"; rm -rf "$bundle"; exit 1
     fi
     # Every pixel is the clear colour (1, 0.4, 0.2) as 8-bit values, within one step.
-    if ! python3 - "$bundle/frame 3.png" <<'PY'
+    checker="$bundle/check.py"
+    cat >"$checker" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
 assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
@@ -213,8 +215,21 @@ for y in range(height):
     previous = row
 print("captured %d x %d, %d pixels of the clear colour" % (width, height, pixels))
 PY
-    then
+    if ! python3 "$checker" "$bundle/frame 3.png"; then
         echo "FAILED: the captured frame"; rm -rf "$bundle"; exit 1
+    fi
+    # The same in a window under a virtual X server, when there is one that gives a window.
+    if command -v xvfb-run >/dev/null 2>&1; then
+        timeout -k 5 60 env -u WAYLAND_DISPLAY xvfb-run -a "$bundle/MirelPlayer" -frameLimit 5 -captureFrame 3 -captureFile "$bundle/window 3.png" >"$out" 2>&1
+        status=$?
+        if grep -q "Mirel player: windowed" "$out"; then
+            cat "$out"
+            if [ "$status" -ne 0 ] || ! python3 "$checker" "$bundle/window 3.png"; then
+                echo "FAILED: the frame captured in the window"; rm -rf "$bundle"; exit 1
+            fi
+        else
+            echo "the virtual X server gave no usable window: the windowed capture is not checked"
+        fi
     fi
     # A file that cannot be written: the run fails and says so.
     timeout -k 5 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 -captureFrame 3 -captureFile "$bundle/missing/frame.png" >"$out" 2>&1
