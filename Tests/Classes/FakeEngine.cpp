@@ -403,15 +403,6 @@ void HostCaptureScreenshot()
 {
 }
 
-void HostRequestFrameCapture(uint64_t, const char*)
-{
-}
-
-FrameCaptureState HostGetFrameCaptureState()
-{
-    return FrameCaptureState::None;
-}
-
 void HostInvalidateGraphicsState()
 {
 }
