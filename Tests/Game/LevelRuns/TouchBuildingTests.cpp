@@ -156,6 +156,16 @@ protected:
 
     void Frame() { controller.mirelDisplayLink()->Fire(); }
 
+public:
+    template <class Condition>
+    bool RunFramesUntil(int frames, Condition condition)
+    {
+        return FramesUntil(frames, condition);
+    }
+    std::string LogText() { return m_Log.Text(); }
+
+protected:
+
     template <class Condition>
     bool FramesUntil(int frames, Condition condition)
     {
@@ -391,27 +401,52 @@ TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
         }
 }
 
-// TestGapTruss entered from the menu: once the level is in Building, its preset has put the golden
-// truss into the building area through the controller, over the player's own bridge, part for
-// part the bridge its bytes hold.
-TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
+// TestGapTruss entered from the menu up to its preset. When held, the preset is disabled until the
+// level is in Building with the player's bridge in place; then the frames run until it is done.
+void EnterTestGapTruss(TouchBuilding& test, bool hold, Ref<Game::BridgePreset>& preset)
 {
-    ASSERT_NO_FATAL_FAILURE(Boot());
-    if (!m_HostStarted)
-        return;
     Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
-    ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
+    ASSERT_FALSE(loader.IsNull()) << test.LogText();
     Ref<Game::LevelRecord> record;
     for (const Ref<Game::LevelRecord>& level : *FindOne<Game::LevelRegistry>()->get_Levels())
         if (level->get_Id()->ToUTF8() == "TestGapTruss")
             record = level;
     ASSERT_FALSE(record.IsNull());
     loader->LoadLevel(record);
-    ASSERT_TRUE(FramesUntil(60, [] { return ActiveSceneName() == "TestGapTruss"; })) << m_Log.Text();
-    Ref<Game::BridgePreset> preset = FindOne<Game::BridgePreset>();
+    ASSERT_TRUE(test.RunFramesUntil(60, [] { return ActiveSceneName() == "TestGapTruss"; })) << test.LogText();
+    preset = FindOne<Game::BridgePreset>();
     ASSERT_FALSE(preset.IsNull());
-    ASSERT_TRUE(FramesUntil(30, [&] { return preset->get_IsDone(); })) << m_Log.Text();
-    Frame();
+    ASSERT_FALSE(preset->get_IsDone());
+    if (hold)
+    {
+        preset->set_enabled(false);
+        Ref<Game::LevelStateMachine> machine = FindOne<Game::LevelStateMachine>();
+        Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
+        ASSERT_TRUE(test.RunFramesUntil(30, [&] {
+            return machine->GetState() == int32_t(Game::LevelState::Building) && !bridgeLoader->get_IsLoadPending();
+        })) << test.LogText();
+        test.RunFramesUntil(1, [] { return false; });
+        ASSERT_FALSE(preset->get_IsDone());
+    }
+}
+
+void RunUntilPresetDone(TouchBuilding& test, const Ref<Game::BridgePreset>& preset)
+{
+    ASSERT_TRUE(test.RunFramesUntil(30, [&] { return preset->get_IsDone(); })) << test.LogText();
+    test.RunFramesUntil(1, [] { return false; });
+}
+
+// TestGapTruss: once the level is in Building its preset has put the golden truss into the
+// building area through the controller, over the player's own bridge, part for part the bridge
+// its bytes hold.
+TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    Ref<Game::BridgePreset> preset;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGapTruss(*this, false, preset));
+    ASSERT_NO_FATAL_FAILURE(RunUntilPresetDone(*this, preset));
 
     m_Controller = FindOne<Game::BuildingController>();
     ASSERT_FALSE(m_Controller.IsNull());
@@ -424,5 +459,41 @@ TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
     EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 2000);
     EXPECT_EQ(m_Log.Text().find(Game::BridgePreset::kUnreadableBytes), std::string::npos) << m_Log.Text();
 }
+
+// Preset bytes that are empty or cut short load nothing: the player's bridge stays as it was, and
+// one warning says so.
+class TouchBuildingDamagedPreset : public TouchBuilding, public testing::WithParamInterface<int32_t>
+{
+};
+
+TEST_P(TouchBuildingDamagedPreset, KeepsThePlayersBridge)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    Ref<Game::BridgePreset> preset;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGapTruss(*this, true, preset));
+    m_Controller = FindOne<Game::BuildingController>();
+    ASSERT_FALSE(m_Controller.IsNull());
+    const std::string before = BridgeBytes(m_Controller->BuildBridgeModel());
+    ASSERT_FALSE(before.empty());
+
+    const int32_t length = GetParam();
+    Ref<Game::ModelBytesHelper::ByteArray> cut = Game::ModelBytesHelper::ByteArray::New(length);
+    for (int32_t i = 0; i < length; ++i)
+        (*cut)[i] = (*preset->bytes)[i];
+    preset->bytes = cut;
+    preset->set_enabled(true);
+    ASSERT_NO_FATAL_FAILURE(RunUntilPresetDone(*this, preset));
+
+    EXPECT_EQ(Hex(BridgeBytes(m_Controller->BuildBridgeModel())), Hex(before));
+    const std::string log = m_Log.Text();
+    const size_t first = log.find(Game::BridgePreset::kUnreadableBytes);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(Game::BridgePreset::kUnreadableBytes, first + 1), std::string::npos) << log;
+}
+
+// Empty, and cut inside the bridge file's header.
+INSTANTIATE_TEST_SUITE_P(Lengths, TouchBuildingDamagedPreset, testing::Values(0, 12));
 
 } // namespace
