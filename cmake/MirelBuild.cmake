@@ -109,6 +109,12 @@ list(APPEND MIREL_TEST_COMPILE_OPTIONS
 # takes most of a build folder's size off for a little link time. Debuggers and the sanitizers'
 # symbolizers read compressed records as they are.
 set(MIREL_TEST_LINK_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:LINKER:--compress-debug-sections=zlib>")
+# Under ASan with the fuzzers' coverage tables a position-independent program carries a dynamic
+# relocation for every instrumented pointer, a fifth of its size; the test programs load at a fixed
+# address instead (the sanitizer needs no randomised layout, and TSan keeps its own).
+if(MIREL_SANITIZE STREQUAL "address")
+    list(APPEND MIREL_TEST_LINK_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-no-pie>")
+endif()
 
 # Libraries and programs that only tests use.
 function(mirel_test_target_defaults target)

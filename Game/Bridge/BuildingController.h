@@ -430,8 +430,11 @@ public:
     // While simulated the bridge as it was built; otherwise a fresh model, which is kept.
     Ref<Persistence::BridgeRecord> GetBridgeModel();
     // Makes the scene's bridge the model's: the bridge is cleared with its history, then the deck
-    // records are created in list order, then the others, so that decks make the joints they
-    // share; BridgeChanged follows. Models come from files: a record without both points, with a
+    // records are created, then the others, so that decks make the joints they share; each kind
+    // from the list's end, which is the oldest link of the bridge it was built from. The registry
+    // then lists the links in the model's order and the joints as building the links one after
+    // another in that order would have made them, so a bridge saved and loaded steps as it did;
+    // BridgeChanged follows. Models come from files: a record without both points, with a
     // coordinate that is not finite (in grid or in world units), with coinciding ends or with both
     // ends at one joint is logged and skipped, and so is every record past maxLinkCount; the rest
     // loads. The model itself is required.
@@ -658,6 +661,11 @@ public:
 private:
     // Step 2 of FindOrCreateJoint: the first joint of one list at the point, ignore skipped.
     Ref<BridgeJoint> FindListedJointAt(bool preview, Ref<BridgeJoint> ignore, float x, float y);
+    // The end of LoadBridgeModel: `made` holds the link of each loaded record (null for one
+    // refused), newest first; `before` the built joints that were there before it (the anchors).
+    // Puts the registry's links, joints and each joint's connections in the order of building the
+    // links one after another, oldest first.
+    void RestoreBuildOrder(Ref<JointList> before, Ref<LinkList> made);
 };
 
 } // namespace Game

@@ -4,8 +4,13 @@
 #include "Game/Bridge/PartRecordComparer.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 // The bridge in the save model: built into a bridge record, loaded back from one, and kept as the
 // snapshot of a simulation run.
@@ -73,6 +78,31 @@ Ref<BridgeRecord> CopyOf(const Ref<BridgeRecord>& kept)
         model->parts->Add(copy);
     }
     return model;
+}
+
+// Moves the entries of `order` that the registry list holds to its newest end, the first of
+// `order` the oldest of them; every other entry keeps its place before them.
+template <class List>
+void ListLast(const List& list, const List& order)
+{
+    std::unordered_set<const void*> ordered;
+    for (int32_t i = 0; i < order->Count(); ++i)
+        ordered.insert((*order)[i].Get());
+    std::unordered_set<const void*> listed;
+    List kept = std::remove_reference_t<decltype(*list)>::New();
+    for (int32_t i = 0; i < list->Count(); ++i)
+    {
+        if (ordered.count((*list)[i].Get()) == 0)
+            kept->Add((*list)[i]);
+        else
+            listed.insert((*list)[i].Get());
+    }
+    for (int32_t i = 0; i < order->Count(); ++i)
+        if (listed.count((*order)[i].Get()) != 0)
+            kept->Add((*order)[i]);
+    list->Clear();
+    for (int32_t i = 0; i < kept->Count(); ++i)
+        list->Add((*kept)[i]);
 }
 } // namespace
 
@@ -149,8 +179,14 @@ void BuildingController::LoadBridgeModel(Ref<BridgeRecord> model)
                       int(maxLinkCount));
         LogRefusal(this, message);
     }
+    // The list runs newest first, as the registry it was written from: each pass creates its
+    // records from the end, in the order the links were first built.
+    Ref<JointList> before = GetJoints(false);
+    Ref<LinkList> made = LinkList::New();
+    for (int32_t i = 0; i < loaded->Count(); ++i)
+        made->Add(nullptr);
     for (int32_t pass = 0; pass < 2; ++pass)
-        for (int32_t i = 0; i < loaded->Count(); ++i)
+        for (int32_t i = loaded->Count() - 1; i >= 0; --i)
         {
             Ref<PartRecord> record = (*loaded)[i];
             if ((record->flag == BridgePartFlag::Set) != (pass == 0))
@@ -163,9 +199,70 @@ void BuildingController::LoadBridgeModel(Ref<BridgeRecord> model)
                 LogRefusal(this, "LoadBridgeModel: a part record is not loaded: both its ends lie at one joint.");
                 continue;
             }
-            CreateLinkFromRecord(record);
+            made->set_Item(i, CreateLinkFromRecord(record));
         }
+    RestoreBuildOrder(before, made);
     BridgeChanged.Raise();
+}
+
+void BuildingController::RestoreBuildOrder(Ref<JointList> before, Ref<LinkList> made)
+{
+    std::unordered_set<const void*> kept;
+    for (int32_t i = 0; i < before->Count(); ++i)
+        kept.insert((*before)[i].Get());
+    // The links oldest first, and the joints as those links made them: each link its first end,
+    // then its second.
+    Ref<LinkList> builtLinks = LinkList::New();
+    Ref<JointList> touched = JointList::New();
+    Ref<JointList> builtJoints = JointList::New();
+    std::unordered_map<const void*, int32_t> rank;
+    std::unordered_set<const void*> seen;
+    for (int32_t i = made->Count() - 1; i >= 0; --i)
+    {
+        Ref<BridgeLink> link = (*made)[i];
+        if (link.IsNull() || !ME::EngineObjectIsAlive(Ref<ME::Object>(link.Get())))
+            continue;
+        rank.emplace(link.Get(), builtLinks->Count());
+        builtLinks->Add(link);
+        for (int32_t end = 0; end < 2; ++end)
+        {
+            Ref<BridgeJoint> joint = link->GetEnd(end);
+            if (joint.IsNull() || !seen.insert(joint.Get()).second)
+                continue;
+            touched->Add(joint);
+            if (kept.count(joint.Get()) == 0)
+                builtJoints->Add(joint);
+        }
+    }
+    ListLast(links, builtLinks);
+    ListLast(joints, builtJoints);
+
+    // A joint lists its links in the order they were made; decks were made first.
+    for (int32_t j = 0; j < touched->Count(); ++j)
+    {
+        Ref<BridgeJoint::ConnectionList> connections = (*touched)[j]->connections;
+        if (connections.IsNull() || connections->Count() < 2)
+            continue;
+        std::vector<int32_t> ranks(size_t(connections->Count()), -1);
+        std::vector<int32_t> indices(ranks.size());
+        for (int32_t i = 0; i < connections->Count(); ++i)
+        {
+            indices[size_t(i)] = i;
+            Ref<JointConnection> connection = (*connections)[i];
+            if (connection.IsNull())
+                continue;
+            if (auto found = rank.find(connection->link.Get()); found != rank.end())
+                ranks[size_t(i)] = found->second;
+        }
+        std::stable_sort(indices.begin(), indices.end(),
+                         [&ranks](int32_t a, int32_t b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
+        Ref<BridgeJoint::ConnectionList> sorted = BridgeJoint::ConnectionList::New();
+        for (int32_t index : indices)
+            sorted->Add((*connections)[index]);
+        connections->Clear();
+        for (int32_t i = 0; i < sorted->Count(); ++i)
+            connections->Add((*sorted)[i]);
+    }
 }
 
 void BuildingController::TakeSnapshot()

@@ -142,14 +142,7 @@ void DepthPass::AddItem(Material* material, int32_t materialIndex, const Visible
 
 void DepthPass::Submit(ShaderPassContext& context)
 {
-    m_Context.CopyFrom(context);
-    m_Context.stencilStateAllowed = context.stencilStateAllowed;
-    PassPreparation::SortItems<DepthPassItem, DepthPassItemLess>(m_Items, m_Fence);
-    GfxDevice& device = GetGfxDevice();
-    JobFence fence {m_Fence};
-    device.ExecuteAsync(&ExecuteDepthPass, this, &fence);
-    m_Fence.Clear();
-    device.ReleaseAsyncCommandArgs(this);
+    PassPreparation::SortAndSubmit<DepthPassItem, DepthPassItemLess>(*this, m_Context, context, m_Items, m_Fence, &ExecuteDepthPass);
 }
 
 void DepthPass::Execute()

@@ -5,7 +5,9 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/LabelStlAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,5 +73,22 @@ void SortItems(dynamic_array<Item>& items, JobGroupHandle& fence)
         return;
     }
     ScheduleJobDepends(fence, &FinishSort<Item, Less>, job, JobGroupHandle());
+}
+
+// A pass's submission: it takes the caller's keywords and properties, sorts its items (with sort
+// jobs when there are many) and goes to the device, which executes it once the sort's clean-up job
+// is done and then drops the pass's reference.
+template <class Item, class Less, class Pass>
+void SortAndSubmit(Pass& pass, ShaderPassContext& passContext, const ShaderPassContext& callerContext,
+                   dynamic_array<Item>& items, JobGroupHandle& fence, GfxAsyncFunction execute)
+{
+    passContext.CopyFrom(callerContext);
+    passContext.stencilStateAllowed = callerContext.stencilStateAllowed;
+    SortItems<Item, Less>(items, fence);
+    GfxDevice& device = GetGfxDevice();
+    JobFence jobFence {fence};
+    device.ExecuteAsync(execute, &pass, &jobFence);
+    fence.Clear();
+    device.ReleaseAsyncCommandArgs(&pass);
 }
 } // namespace PassPreparation

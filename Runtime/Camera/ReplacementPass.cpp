@@ -169,14 +169,7 @@ void ReplacementPass::AddItem(Material* material, int32_t materialIndex, const V
 
 void ReplacementPass::Submit(ShaderPassContext& context)
 {
-    m_Context.CopyFrom(context);
-    m_Context.stencilStateAllowed = context.stencilStateAllowed;
-    PassPreparation::SortItems<ReplacementPassItem, ReplacementPassItemLess>(m_Items, m_Fence);
-    GfxDevice& device = GetGfxDevice();
-    JobFence fence {m_Fence};
-    device.ExecuteAsync(&ExecuteReplacementPass, this, &fence);
-    m_Fence.Clear();
-    device.ReleaseAsyncCommandArgs(this);
+    PassPreparation::SortAndSubmit<ReplacementPassItem, ReplacementPassItemLess>(*this, m_Context, context, m_Items, m_Fence, &ExecuteReplacementPass);
 }
 
 void ReplacementPass::Execute()

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -100,6 +102,40 @@ protected:
     }
 
     bool HasLink(Vector2 a, Vector2 b) { return !m_Controller->FindLinkBetween(a, b).IsNull(); }
+
+    // The registry as a step of the bridge walks it: the links and the joints in registry order,
+    // and each joint's links in its own order.
+    struct RegistryOrder
+    {
+        std::vector<std::string> links;
+        std::vector<std::string> joints;
+        bool operator==(const RegistryOrder&) const = default;
+    };
+    static std::string Describe(const Ref<BridgeLink>& link)
+    {
+        const Ref<GP::BridgePartRecord> r = link->ToRecord();
+        return std::to_string(int(r->kind)) + (r->flag == GP::BridgePartFlag::Set ? " deck " : " support ") +
+               std::to_string(r->start->x) + "," + std::to_string(r->start->y) + " " + std::to_string(r->end->x) +
+               "," + std::to_string(r->end->y);
+    }
+    RegistryOrder Registry()
+    {
+        RegistryOrder order;
+        Ref<Game::BuildingController::LinkList> links = m_Controller->GetLinks(false);
+        for (int32_t i = 0; i < links->Count(); ++i)
+            order.links.push_back(Describe((*links)[i]));
+        Ref<Game::BuildingController::JointList> joints = m_Controller->GetJoints(false);
+        for (int32_t i = 0; i < joints->Count(); ++i)
+        {
+            const Ref<BridgeJoint> joint = (*joints)[i];
+            std::string text = std::to_string(joint->gridCell.x) + "," + std::to_string(joint->gridCell.y) + ":";
+            Ref<BridgeJoint::LinkList> attached = joint->GetLinks();
+            for (int32_t j = 0; j < attached->Count(); ++j)
+                text += " [" + Describe((*attached)[j]) + "]";
+            order.joints.push_back(text);
+        }
+        return order;
+    }
 
     // The groups of the history's entries, oldest first.
     std::vector<int32_t> Groups()
@@ -473,11 +509,15 @@ TEST_F(BridgeRemovalTest, ADeckAndTwoSupportsSharingJointsReloadAsThreeLinksDeck
     EXPECT_FALSE(m_Controller->CanUndo());
     EXPECT_EQ(m_Changes, 1);
 
+    // The deck is made first; the registry then lists the links in the model's order, newest
+    // first, so the oldest is the list's last.
     const Ref<GP::BridgeRecord::Parts> built = BuiltRecords();
     ASSERT_EQ(built->Count(), 3);
-    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[0], (*model->parts)[1])) << "the deck comes first";
-    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[1], (*model->parts)[0]));
-    EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[2], (*model->parts)[2]));
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(PartRecordComparer::RecordsEqual((*built)[i], (*model->parts)[2 - i])) << i;
+    const Ref<BridgeLink> deck = m_Controller->FindLinkBetween({0, 0}, {4, 0});
+    EXPECT_LT(deck->linkId, m_Controller->FindLinkBetween({0, 0}, {2, 2})->linkId) << "the deck comes first";
+    EXPECT_LT(deck->linkId, m_Controller->FindLinkBetween({4, 0}, {2, 2})->linkId) << "the deck comes first";
     // Two anchors and the one joint both supports share.
     EXPECT_EQ(m_Controller->GetJoints(false)->Count(), 3);
     EXPECT_EQ(m_Controller->FindJointAt(2, 2)->GetLinks()->Count(), 2);
@@ -491,6 +531,61 @@ TEST_F(BridgeRemovalTest, ADeckAndTwoSupportsSharingJointsReloadAsThreeLinksDeck
     m_Controller->LoadBridgeModel(Model({}));
     EXPECT_TRUE(m_Controller->IsBridgeEmpty());
     EXPECT_EQ(m_Controller->GetJoints(false)->Count(), 2);
+}
+
+// Saving and loading keeps the order in which the bridge steps its parts, also when supports were
+// built before the decks they share joints with, and again on a second round.
+TEST_F(BridgeRemovalTest, ASavedBridgeLoadsWithTheRegistryInTheOrderItWasBuilt)
+{
+    UseLinkPrefabs();
+    Joint(0, 0, true);
+    Joint(8, 0, true);
+    struct Placed
+    {
+        PartMaterial material;
+        LinkRole role;
+        Vector2 a, b;
+    };
+    const Placed bridge[] = {
+        {PartMaterial::Basic, LinkRole::Support, {0, 0}, {2, 2}},
+        {PartMaterial::Basic, LinkRole::Deck, {2, 0}, {0, 0}},
+        {PartMaterial::Reinforced, LinkRole::Support, {2, 0}, {2, 2}},
+        {PartMaterial::Reinforced, LinkRole::Deck, {2, 0}, {4, 0}},
+        {PartMaterial::Cable, LinkRole::Support, {4, 0}, {2, 2}},
+        {PartMaterial::Basic, LinkRole::Support, {4, 0}, {6, 2}},
+        {PartMaterial::Basic, LinkRole::Deck, {4, 0}, {8, 0}},
+        {PartMaterial::Basic, LinkRole::Support, {6, 2}, {8, 0}},
+    };
+    for (const Placed& p : bridge)
+        m_Controller->CreateLinkBetween(p.material, p.role, false, false, true, false, p.a, p.b);
+    const RegistryOrder asBuilt = Registry();
+    ASSERT_EQ(asBuilt.links.size(), std::size(bridge));
+    ASSERT_EQ(asBuilt.joints.size(), 6u);
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        const Ref<GP::BridgeRecord> model = m_Controller->BuildBridgeModel();
+        TakeLog();
+        m_Controller->LoadBridgeModel(model);
+        EXPECT_EQ(TakeLog(), "");
+        const RegistryOrder loaded = Registry();
+        EXPECT_EQ(loaded.links, asBuilt.links);
+        EXPECT_EQ(loaded.joints, asBuilt.joints);
+        // The decks were made before every support all the same.
+        int32_t lastDeck = 0;
+        int32_t firstSupport = std::numeric_limits<int32_t>::max();
+        Ref<Game::BuildingController::LinkList> links = m_Controller->GetLinks(false);
+        for (int32_t i = 0; i < links->Count(); ++i)
+        {
+            const Ref<BridgeLink> link = (*links)[i];
+            if (link->isDeck)
+                lastDeck = std::max(lastDeck, link->linkId);
+            else
+                firstSupport = std::min(firstSupport, link->linkId);
+        }
+        EXPECT_LT(lastDeck, firstSupport);
+    }
 }
 
 TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
@@ -510,11 +605,12 @@ TEST_F(BridgeRemovalTest, RecordsAModelCannotHoldAreLoggedAndTheRestLoads)
         pointless,
         nullptr,
         Record(1, 2, 1, 0, 2, 0),
-        Record(1, 2, 3, 3, 3.01f, 3.5f),
+        // Apart, but both within reach of the joint at (3, 3), which record 9 (made before it:
+        // the list runs newest first) makes.
+        Record(1, 2, 2.995f, 3, 3.006f, 3),
         // Finite, but not twice over in the world.
         Record(1, 2, 1, 1, 0, 3e38f),
-        // Apart, but both within reach of the joint at (3, 3).
-        Record(1, 2, 2.995f, 3, 3.006f, 3),
+        Record(1, 2, 3, 3, 3.01f, 3.5f),
         Record(1, 1, 5, 0, 6, 0),
         Record(1, 2, 6, 0, 7, 0),
     });

@@ -166,10 +166,8 @@ struct GoldenRun
 constexpr int32_t kSomeBreak = -1;
 
 const GoldenRun kRuns[] = {
-    // The stored truss loads in the reverse of the order it was placed in (the load creates the
-    // records in list order, and the registry lists the newest first). Within 1% of its break
-    // stress under the cars as placed, in that order it loses one link, and still carries both
-    // cars to the goal.
+    // The stored truss loads in the order it was placed in. Within 1% of its break stress under
+    // the cars, in that order it loses one link, and still carries both cars to the goal.
     {"G1", "TestGap", &kTruss, 2000, Outcome::Won, 1, Profile::LevelCompleted, 0x037faa2290a7e3dcull},
     {"G2", "TestGap", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Unchanged, 0x0843f674113b76cdull},
     {"G3", "TestGround", &kTruss, 2000, Outcome::Won, 0, Profile::Any, 0x86e6b0f1056efe03ull},

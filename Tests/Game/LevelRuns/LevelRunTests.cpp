@@ -331,8 +331,9 @@ protected:
         RunOutcome outcome;
         outcome.cost = m_Controller->ComputeBuiltCost(nullptr);
         int32_t broken = 0;
-        m_Controller->add_LinkBroken(
-            Game::LinkBrokenHandler::FromLambda([&broken](Ref<Game::BridgeLink>) { ++broken; }));
+        Ref<Game::LinkBrokenHandler> counter =
+            Game::LinkBrokenHandler::FromLambda([&broken](Ref<Game::BridgeLink>) { ++broken; });
+        m_Controller->add_LinkBroken(counter);
         Ref<FullThrottle> driver(SR::New<FullThrottle>());
         // Entering Driving saves the bridge with the profile; the run's own saving is what follows.
         m_Machine->SetState(Game::LevelState::Driving);
@@ -357,6 +358,7 @@ protected:
             if (stopAtBreak && broken > 0)
                 break;
         }
+        m_Controller->remove_LinkBroken(counter);
         outcome.seconds = double(frame) / kCaptureRate;
         outcome.linksBroken = broken;
         outcome.destructionUnits = m_Destruction->destroyedUnits;
@@ -518,7 +520,9 @@ TEST_F(LevelRuns, TestFlatWithoutABridgeIsWon)
     EXPECT_TRUE(run.savedCompleted);
 }
 
-// The truss carries both cars over the gap within the budget: won, and nothing breaks.
+// The truss carries both cars over the gap within the budget: won. Under the cars it stands within
+// 1% of its break stress, and stepped in the order it was built (which the load on the way into
+// Driving keeps) it loses one link and still carries both cars to the goal.
 TEST_F(LevelRuns, TestGapTrussIsWon)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
@@ -527,12 +531,30 @@ TEST_F(LevelRuns, TestGapTrussIsWon)
     EXPECT_EQ(run.vehiclesSpawned, 2);
     EXPECT_EQ(run.result, Game::RunResult::Won) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
                                                 << run.log;
-    EXPECT_EQ(run.linksBroken, 0);
+    EXPECT_EQ(run.linksBroken, 1);
     EXPECT_TRUE(run.savedCompleted);
 }
 
-// The same truss one over the budget of 1999: the cars reach the goal, the run fails there, and the
-// saved profile is left as it was.
+// Every drive of one bridge goes through the load of the stored bridge on the way into Driving, and
+// every return to building through another: the bridge steps alike each time.
+TEST_F(LevelRuns, TestGapTrussDrivesAlikeEveryTime)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    EXPECT_EQ(Build(Truss()), 2000);
+    for (int drive = 1; drive <= 3; ++drive)
+    {
+        SCOPED_TRACE(drive);
+        const RunOutcome run = Drive(20.0, false);
+        EXPECT_EQ(run.result, Game::RunResult::Won) << run.log;
+        EXPECT_EQ(run.linksBroken, 1);
+        m_Machine->SetState(Game::LevelState::Building);
+        PlayerLoop(true, true);
+        EXPECT_EQ(m_Controller->GetBuiltLinkCount(), int32_t(Truss().size()));
+    }
+}
+
+// The same truss one over the budget of 1999: the cars reach the goal (the same one link lost on the
+// way), the run fails there, and the saved profile is left as it was.
 TEST_F(LevelRuns, TestGapTightTrussFailsAtTheGoal)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGapTight"));
@@ -542,7 +564,7 @@ TEST_F(LevelRuns, TestGapTightTrussFailsAtTheGoal)
         << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
         << run.log;
     EXPECT_TRUE(run.allAtGoal);
-    EXPECT_EQ(run.linksBroken, 0);
+    EXPECT_EQ(run.linksBroken, 1);
     ASSERT_TRUE(run.savedBeforeDriving);
     EXPECT_TRUE(run.savedUnchanged);
     EXPECT_FALSE(run.savedCompleted);
