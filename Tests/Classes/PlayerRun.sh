@@ -242,6 +242,16 @@ PY
         cat "$out"; echo "FAILED: a capture past the run's end was not refused"; rm -rf "$bundle"; exit 1
     fi
     expected+=("the run ended before frame 9 was captured")
+    # Options that do not make a request: refused before the run starts.
+    for refused in "-captureFrame 3|-captureFrame needs -captureFile <file>" \
+        "-captureFrame 0 -captureFile x.png|-captureFrame needs a positive frame number" \
+        "-captureFile x.png|-captureFrame needs a positive frame number"; do
+        # shellcheck disable=SC2086
+        timeout -k 5 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 ${refused%%|*} >"$bundle/refused.txt" 2>&1
+        if [ $? -ne 1 ] || ! grep -qF -- "${refused#*|}" "$bundle/refused.txt" || grep -q "frames run" "$bundle/refused.txt"; then
+            cat "$bundle/refused.txt"; echo "FAILED: \"${refused%%|*}\" was not refused"; rm -rf "$bundle"; exit 1
+        fi
+    done
     rm -rf "$bundle"
 elif [ "$mode" = windowedpace ]; then
     if ! command -v xvfb-run >/dev/null 2>&1; then
