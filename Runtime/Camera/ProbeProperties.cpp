@@ -66,6 +66,15 @@ void SetLightProbeProperties(DrawBatcher& batcher, const float coefficients[27])
 {
     batcher.Flush();
     batcher.Reserve(7);
+    // Programs bind these names to the device's built-in values, so they go there as well.
+    GfxDevice* device = batcher.GetDevice() != nullptr ? batcher.GetDevice() : GetGfxDevicePtr();
+    BuiltinShaderParamValues* builtins = device != nullptr ? &device->GetBuiltinParamValues() : nullptr;
+    const auto write = [&](const char* name, const float value[4]) {
+        if (builtins != nullptr)
+            WriteVector(batcher, *builtins, name, value);
+        else
+            batcher.SetVector(GetPropertyID(name), value, false);
+    };
     const char* const kA[3] = {"mirel_SHAr", "mirel_SHAg", "mirel_SHAb"};
     const char* const kB[3] = {"mirel_SHBr", "mirel_SHBg", "mirel_SHBb"};
     for (int channel = 0; channel < 3; ++channel)
@@ -73,11 +82,11 @@ void SetLightProbeProperties(DrawBatcher& batcher, const float coefficients[27])
         const float* c = coefficients + 9 * channel;
         const float a[4] = {c[3], c[1], c[2], c[0] - c[6]};
         const float b[4] = {c[4], c[5], 3.0f * c[6], c[7]};
-        batcher.SetVector(GetPropertyID(kA[channel]), a, false);
-        batcher.SetVector(GetPropertyID(kB[channel]), b, false);
+        write(kA[channel], a);
+        write(kB[channel], b);
     }
     const float shc[4] = {coefficients[8], coefficients[17], coefficients[26], 1.0f};
-    batcher.SetVector(GetPropertyID("mirel_SHC"), shc, false);
+    write("mirel_SHC", shc);
 }
 
 void InitReflectionProbeApplier(ReflectionProbeApplier& applier, DrawBatcher& batcher, void* userData)

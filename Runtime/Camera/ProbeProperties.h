@@ -43,7 +43,8 @@ struct LightProbeApplier
 // "_BoxMin", "_BoxMax" and "_ProbePosition" vectors into the device's built-in values and the
 // batcher's sheet.
 void SetReflectionProbeProperties(DrawBatcher& batcher, const ReflectionProbeBlendInfo& probes);
-// Flushes, then writes "mirel_SHAr" ... "mirel_SHC" from the coefficients into the batcher's sheet.
+// Flushes, then writes "mirel_SHAr" ... "mirel_SHC" from the coefficients into the device's built-in
+// values and the batcher's sheet.
 void SetLightProbeProperties(DrawBatcher& batcher, const float coefficients[27]);
 
 // Clears the record, stores the user pointer and batcher, and applies it.

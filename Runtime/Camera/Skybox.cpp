@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
@@ -294,23 +295,6 @@ void SetVector(GfxDevice& device, const char* name, float x, float y, float z, f
         device.GetBuiltinParamValues().Vector(index) = {x, y, z, w};
 }
 
-// The vertex-light set-up with no lights: eight black lights, vertex lighting off.
-void SwitchVertexLightsOff(GfxDevice& device)
-{
-    static const char* const kColors[8] = {"mirel_LightColor0", "mirel_LightColor1", "mirel_LightColor2",
-                                           "mirel_LightColor3", "mirel_LightColor4", "mirel_LightColor5",
-                                           "mirel_LightColor6", "mirel_LightColor7"};
-    static const char* const kPositions[8] = {"mirel_LightPosition0", "mirel_LightPosition1", "mirel_LightPosition2",
-                                              "mirel_LightPosition3", "mirel_LightPosition4", "mirel_LightPosition5",
-                                              "mirel_LightPosition6", "mirel_LightPosition7"};
-    for (int i = 0; i < 8; ++i)
-    {
-        SetVector(device, kColors[i], 0, 0, 0, 0);
-        SetVector(device, kPositions[i], 0, 0, 1, 0);
-    }
-    SetVector(device, "mirel_VertexLightParams", 0, 0, 1, 0);
-    GetGlobalShaderPassContext().keywords.Disable(kShaderKeywordVertexLightOn);
-}
 } // namespace
 
 // --- The component ---
@@ -398,7 +382,7 @@ void SetupSkyboxLighting(GfxDevice& device)
         SetVector(device, "_LightColor0", 0, 0, 0, 0);
     }
 
-    SwitchVertexLightsOff(device);
+    SetVertexLightsOff(device, GetGlobalShaderPassContext().keywords);
 
     // No ambient term of its own: all coefficients zero, which packs to zero vectors but the
     // constant one.

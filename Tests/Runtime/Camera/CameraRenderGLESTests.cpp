@@ -18,6 +18,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -40,7 +41,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,43 @@ std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
                              std::to_string(color[2] / 255.0f) + ", 1.0); }\n#endif\n";
     return ProgramRecord(code);
 }
+
+// The lit test shader's program: albedo x (ambient + light x max(0, n . l)), the ambient being the
+// constant term of the probe the forward base pass sets.
+std::string LitProgram(const std::array<float, 3>& albedo)
+{
+    // GLSL ES 1.00, which both levels compile.
+    return "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\nvarying highp vec3 n;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  n = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n#endif\n"
+           "#ifdef FRAGMENT\nprecision highp float;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+           "uniform highp vec4 _LightColor0;\nuniform highp vec4 mirel_SHAr;\nuniform highp vec4 mirel_SHAg;\n"
+           "uniform highp vec4 mirel_SHAb;\nvarying highp vec3 n;\n"
+           "void main() { vec3 ambient = vec3(mirel_SHAr.w, mirel_SHAg.w, mirel_SHAb.w);\n"
+           "  float d = max(0.0, dot(normalize(n), _WorldSpaceLightPos0.xyz));\n"
+           "  gl_FragColor = vec4(vec3(" +
+           std::to_string(albedo[0]) + ", " + std::to_string(albedo[1]) + ", " + std::to_string(albedo[2]) +
+           ") * (ambient + _LightColor0.rgb * d), 1.0); }\n#endif\n";
+}
+
+// The program record with positions and normals bound.
+std::vector<uint8_t> LitRecord(const std::array<float, 3>& albedo)
+{
+    BinaryRecordWriting::Bytes record;
+    record.Header(kGLSLType).Word(0).Text(LitProgram(albedo)).Word(0);
+    record.Word(2).Word(0).Word(0).Word(1).Word(2);
+    record.Word(1).Text("$Globals").Word(0).Word(0).Word(0);
+    return record.data;
+}
+
+// An axis-aligned box of the scene: its centre, half size and albedo.
+struct GoldenBox
+{
+    Vector3f center;
+    Vector3f extent;
+    std::array<float, 3> albedo;
+};
 
 class CameraRenderGLESTest : public HeadlessGLES, public testing::WithParamInterface<int32_t>
 {
@@ -401,6 +441,242 @@ TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
     const double expected = clipZ / clipW * 0.5 + 0.5;
     EXPECT_NEAR(value, expected, 1e-3);
     EXPECT_GT(expected, 0.9) << "a depth well away from the cleared 1 and from 0";
+}
+
+// The golden lit frame: a 320 x 200 camera with a solid clear, one directional light, flat
+// ambient, two boxes on a ground plane, drawn by a lit shader's forward base pass. The test casts a
+// ray through every pixel centre against the boxes and the plane and shades the nearest hit with
+// the shader's formula; pixels within 2 of a silhouette are not compared; a red light changes only
+// the red channel of lit pixels.
+TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
+{
+    constexpr int32_t kGoldenWidth = 320;
+    constexpr int32_t kGoldenHeight = 200;
+    RenderSurfaceBase* color =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kGoldenWidth, kGoldenHeight, 1, 1, kTexDim2D,
+                                           kRenderTextureARGB32, 0);
+    RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(0, kGoldenWidth, kGoldenHeight, 1, kTexDim2D, 2, 0);
+    RenderSurfaceBase* const colors[1] = {color};
+    ASSERT_TRUE(m_Camera->SetTargetBuffers(0, 1, colors, depth, nullptr));
+
+    const std::vector<GoldenBox> boxes = {
+        {{0.0f, -0.05f, 0.0f}, {30.0f, 0.05f, 30.0f}, {0.6f, 0.6f, 0.55f}},
+        {{-1.5f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {0.8f, 0.3f, 0.2f}},
+        {{2.0f, 0.75f, 3.5f}, {0.75f, 0.75f, 1.25f}, {0.2f, 0.4f, 0.9f}},
+    };
+    // A unit box: 24 vertices, each face with its own normal.
+    auto* cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(cube);
+    {
+        std::vector<Vector3f> positions;
+        std::vector<Vector3f> normals;
+        std::vector<int32_t> triangles;
+        for (int32_t axis = 0; axis < 3; ++axis)
+            for (float sign : {-1.0f, 1.0f})
+            {
+                Vector3f normal(0, 0, 0);
+                (&normal.x)[axis] = sign;
+                const int32_t u = (axis + 1) % 3;
+                const int32_t v = (axis + 2) % 3;
+                const int32_t base = int32_t(positions.size());
+                for (const auto& corner : {std::array<float, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                {
+                    Vector3f p = normal;
+                    (&p.x)[u] = corner[0];
+                    (&p.x)[v] = corner[1];
+                    positions.push_back(p);
+                    normals.push_back(normal);
+                }
+                for (int32_t index : {0, 1, 2, 0, 2, 3})
+                    triangles.push_back(base + index);
+            }
+        cube->SetVertices(positions.data(), uint32_t(positions.size()));
+        cube->SetNormals(normals.data(), uint32_t(normals.size()));
+        ASSERT_TRUE(cube->SetTrianglesFromScript(triangles.data(), uint32_t(triangles.size()), 0));
+    }
+    std::vector<GameObject*> holders;
+    for (const GoldenBox& box : boxes)
+    {
+        // One program record for both levels' sub-programs.
+        const std::string programs = "{ SubProgram \"gles\" { GpuProgramIndex 0 } "
+                                     "SubProgram \"gles3\" { GpuProgramIndex 0 } } ";
+        Shader* shader = MakeShader("Shader \"Test/GoldenLit\" { SubShader { Pass { Tags { \"LightMode\" = "
+                                    "\"FORWARDBASE\" } Cull Off Program \"vp\" " +
+                                        programs + "Program \"fp\" " + programs + "} } }",
+                                    {LitRecord(box.albedo)});
+        ASSERT_NE(shader, nullptr);
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+        m_Made.push_back(material);
+        GameObject& holder = CreateGameObject("Box", "Transform", "MeshRenderer", nullptr);
+        holders.push_back(&holder);
+        holder.GetTransform().SetPosition(box.center);
+        holder.GetTransform().SetLocalScale(box.extent);
+        auto& renderer = *holder.QueryComponent<MeshRenderer>();
+        renderer.SetSharedMesh(PPtr<Mesh>(cube->GetInstanceID()));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
+    }
+
+    auto* settings =
+        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(settings);
+    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.22f, 0.25f, 1.0f));
+    SetGlobalManager(kManagerRenderSettings, settings);
+    GameObject& lightObject = CreateGameObject("Light", "Transform", "Light", nullptr);
+    holders.push_back(&lightObject);
+    lightObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.9f, -0.6f, 0.0f)));
+    Light& light = *lightObject.QueryComponent<Light>();
+    light.GetWritableLightData().m_Type = kLightDirectional;
+    light.UpdateDerivedData();
+
+    m_Object->GetTransform().SetPosition(Vector3f(0.0f, 3.0f, -8.0f));
+    m_Object->GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.3f, 0.0f, 0.0f)));
+    m_Camera->SetFieldOfView(50.0f);
+    m_Camera->SetFarClipPlane(100.0f);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    const ColorRGBAf background(0.1f, 0.1f, 0.3f, 1.0f);
+    m_Camera->SetBackgroundColor(background);
+
+    const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
+    const float ambient[3] = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
+    const Vector3f toLight = lightObject.GetTransform().TransformDirection(Vector3f(0, 0, -1));
+    const Transform& eye = m_Object->GetTransform();
+    const Vector3f origin = eye.GetPosition();
+
+    struct Hit
+    {
+        int32_t box = -1;
+        Vector3f normal;
+    };
+    const auto cast = [&](float px, float py) {
+        const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
+        const float x = (px / kGoldenWidth * 2.0f - 1.0f) / projection.Get(0, 0);
+        const float y = (py / kGoldenHeight * 2.0f - 1.0f) / projection.Get(1, 1);
+        const Vector3f direction = eye.TransformDirection(Vector3f(x, y, 1.0f));
+        Hit hit;
+        float nearest = std::numeric_limits<float>::infinity();
+        for (size_t b = 0; b < boxes.size(); ++b)
+        {
+            float enter = 0.0f;
+            float leave = nearest;
+            int32_t enterAxis = -1;
+            bool missed = false;
+            for (int32_t axis = 0; axis < 3 && !missed; ++axis)
+            {
+                const float o = (&origin.x)[axis] - (&boxes[b].center.x)[axis];
+                const float d = (&direction.x)[axis];
+                const float e = (&boxes[b].extent.x)[axis];
+                if (std::fabs(d) < 1e-9f)
+                {
+                    missed = std::fabs(o) > e;
+                    continue;
+                }
+                float t0 = (-e - o) / d;
+                float t1 = (e - o) / d;
+                if (t0 > t1)
+                    std::swap(t0, t1);
+                if (t0 > enter)
+                {
+                    enter = t0;
+                    enterAxis = axis;
+                }
+                leave = std::min(leave, t1);
+                missed = enter > leave;
+            }
+            if (missed || enterAxis < 0 || enter >= nearest)
+                continue;
+            nearest = enter;
+            hit.box = int32_t(b);
+            hit.normal = Vector3f(0, 0, 0);
+            (&hit.normal.x)[enterAxis] = (&direction.x)[enterAxis] < 0 ? 1.0f : -1.0f;
+        }
+        return hit;
+    };
+
+    struct Case
+    {
+        ColorRGBAf lightColor;
+    };
+    const Case cases[] = {{ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f)}, {ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)}};
+    std::vector<uint8_t> previous;
+    for (const Case& c : cases)
+    {
+        light.SetColor(c.lightColor);
+        CameraManager::CullAndRenderCamera(*m_Camera);
+        std::vector<uint8_t> pixels(size_t(kGoldenWidth) * kGoldenHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kGoldenWidth, kGoldenHeight, kGoldenWidth * 4, pixels.data());
+        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kGoldenWidth, kGoldenHeight, 0, 0));
+
+        const float* lightColor = light.GetLightData().vertexLight.color;
+        int32_t compared = 0;
+        int32_t wrong = 0;
+        int32_t lit = 0;
+        std::string firstWrong;
+        for (int32_t py = 0; py < kGoldenHeight; ++py)
+            for (int32_t px = 0; px < kGoldenWidth; ++px)
+            {
+                const Hit centre = cast(px + 0.5f, py + 0.5f);
+                bool edge = false;
+                for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
+                    for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
+                    {
+                        const Hit near = cast(px + 0.5f + dx, py + 0.5f + dy);
+                        edge = near.box != centre.box || !(near.normal == centre.normal);
+                    }
+                if (edge)
+                    continue;
+                float expected[3] = {background.r, background.g, background.b};
+                if (centre.box >= 0)
+                {
+                    const float d = std::max(0.0f, Dot(centre.normal, toLight));
+                    lit += d > 0.05f ? 1 : 0;
+                    for (int32_t ch = 0; ch < 3; ++ch)
+                        expected[ch] = std::min(1.0f, boxes[size_t(centre.box)].albedo[size_t(ch)] *
+                                                          (ambient[ch] + lightColor[ch] * d));
+                }
+                const uint8_t* p = &pixels[(size_t(py) * kGoldenWidth + size_t(px)) * 4];
+                ++compared;
+                bool bad = false;
+                for (int32_t ch = 0; ch < 3; ++ch)
+                    bad = bad || std::abs(int32_t(p[ch]) - int32_t(std::lround(expected[ch] * 255.0f))) > 3;
+                if (bad && wrong++ == 0)
+                    firstWrong = std::to_string(px) + "," + std::to_string(py) + ": " + std::to_string(p[0]) + " " +
+                                 std::to_string(p[1]) + " " + std::to_string(p[2]) + " expected " +
+                                 std::to_string(expected[0] * 255) + " " + std::to_string(expected[1] * 255) + " " +
+                                 std::to_string(expected[2] * 255);
+            }
+        EXPECT_EQ(wrong, 0) << "of " << compared << "; first " << firstWrong;
+        EXPECT_GT(compared, kGoldenWidth * kGoldenHeight / 2);
+        EXPECT_GT(lit, kGoldenWidth * kGoldenHeight / 4) << "the light reaches much of the frame";
+        if (!previous.empty())
+        {
+            // Red light after a white one: green and blue keep only the ambient's share.
+            int32_t changedGreenBlue = 0;
+            for (int32_t py = 0; py < kGoldenHeight; ++py)
+                for (int32_t px = 0; px < kGoldenWidth; ++px)
+                {
+                    const Hit centre = cast(px + 0.5f, py + 0.5f);
+                    if (centre.box < 0 || Dot(centre.normal, toLight) > 0.0f)
+                        continue;
+                    const size_t i = (size_t(py) * kGoldenWidth + size_t(px)) * 4;
+                    changedGreenBlue += std::abs(int32_t(pixels[i + 1]) - int32_t(previous[i + 1])) > 1 ||
+                                                std::abs(int32_t(pixels[i + 2]) - int32_t(previous[i + 2])) > 1
+                                            ? 1
+                                            : 0;
+                }
+            EXPECT_EQ(changedGreenBlue, 0) << "unlit pixels do not change with the light's colour";
+        }
+        previous = pixels;
+    }
+
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+    for (GameObject* holder : holders)
+        DestroyObjectHighLevel(holder);
+    RenderSurfaceBase* const own[1] = {m_Color};
+    ASSERT_TRUE(m_Camera->SetTargetBuffers(0, 1, own, m_Depth, nullptr));
+    m_Device->SetBackBufferActive();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));
