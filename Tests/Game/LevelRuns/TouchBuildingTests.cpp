@@ -22,6 +22,7 @@
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
@@ -35,12 +36,15 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/Classes/EngineShellFixture.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -348,6 +352,15 @@ struct CapturedFrame
     {
         return &rgba[(size_t(height - 1 - yFromTop) * size_t(width) + size_t(x)) * 4];
     }
+    // The pixel under a point of the main camera's screen (pixels from the bottom left); null
+    // outside the frame.
+    const uint8_t* AtScreenPoint(const ME::Vector3& point) const
+    {
+        const int32_t x = int32_t(point.x), y = int32_t(point.y);
+        if (point.z <= 0.0f || x < 0 || y < 0 || x >= width || y >= height)
+            return nullptr;
+        return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    }
 };
 
 CapturedFrame ReadCapturedFrame(const std::string& path)
@@ -458,6 +471,66 @@ TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
                 Game::PartRecordComparer::ContainsAllParts(presetBridge, held));
     EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 2000);
     EXPECT_EQ(m_Log.Text().find(Game::BridgePreset::kUnreadableBytes), std::string::npos) << m_Log.Text();
+}
+
+// TestGapTruss driven, captured headless after one frame's rendering: at the projected centres of
+// the middle deck link, the first car's body and one of its wheels, and on the near face of the
+// ground beyond the gap, the frame is not the sky (the forward pass drew them); in the gap under
+// the deck it is.
+TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    Ref<Game::BridgePreset> preset;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGapTruss(*this, false, preset));
+    ASSERT_NO_FATAL_FAILURE(RunUntilPresetDone(*this, preset));
+    m_Machine = FindOne<Game::LevelStateMachine>();
+    ASSERT_FALSE(m_Machine.IsNull());
+    m_Machine->SetState(Game::LevelState::Driving);
+    ASSERT_TRUE(FramesUntil(30, [] { return !FindOne<Game::VehicleBody>().IsNull(); })) << m_Log.Text();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    const std::string path = (std::filesystem::temp_directory_path() / "TestGapTrussFrame.png").string();
+    std::filesystem::remove(path);
+    HostRequestFrameCapture(Mirel::Host::GetFrameCount() + 1, path.c_str());
+    Frame();
+    ASSERT_EQ(HostGetFrameCaptureState(), FrameCaptureState::Written) << m_Log.Text();
+    const CapturedFrame frame = ReadCapturedFrame(path);
+    std::filesystem::remove(path);
+    ASSERT_GT(frame.width, 0);
+
+    Ref<ME::Camera> camera = ME::Camera::get_main();
+    ASSERT_FALSE(camera.IsNull());
+    struct Seen
+    {
+        const char* what;
+        ME::Vector3 world;
+    };
+    const Seen seen[] = {
+        {"middle deck link", Game::GridMath::GridToWorld(3.0f, 0.0f)},
+        {"car body", FindOne<Game::VehicleBody>()->get_transform()->get_position()},
+        {"wheel", FindOne<Game::VehicleWheel>()->get_transform()->get_position()},
+        {"ground beyond the gap", ME::Vector3{-16.0f, -2.0f, -5.0f}},
+    };
+    const int sky[3] = {128, 179, 230};
+    for (const Seen& s : seen)
+    {
+        const ME::Vector3 screen = camera->WorldToScreenPoint(s.world);
+        const uint8_t* pixel = frame.AtScreenPoint(screen);
+        ASSERT_NE(pixel, nullptr) << s.what << " is outside the frame at " << screen.x << ", " << screen.y;
+        int difference = 0;
+        for (int c = 0; c < 3; ++c)
+            difference = std::max(difference, std::abs(int(pixel[c]) - sky[c]));
+        EXPECT_GT(difference, 8) << s.what << " at " << screen.x << ", " << screen.y << " is the sky";
+    }
+    // Under the middle deck, in the gap, the sky shows through.
+    const ME::Vector3 gap = camera->WorldToScreenPoint(Game::GridMath::GridToWorld(3.0f, -1.5f));
+    const uint8_t* pixel = frame.AtScreenPoint(gap);
+    ASSERT_NE(pixel, nullptr);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixel[c], sky[c], 1) << "the gap at " << gap.x << ", " << gap.y << " channel " << c;
 }
 
 // Preset bytes that are empty or cut short load nothing: the player's bridge stays as it was, and
