@@ -3,7 +3,9 @@
 // until it terminates.
 //
 // Options of the shell itself: "-hostScript <file>" feeds the headless player its input and
-// lifecycle events; "-frameLimit <n>" terminates the application after n display-link frames.
+// lifecycle events; "-frameLimit <n>" terminates the application after n display-link frames;
+// "-captureFrame <n> -captureFile <file>" writes the image of display-link frame n (1 is the first),
+// read back after its rendering, as a PNG file, and the run fails when it was not written.
 #include "Classes/MirelAppController.h"
 #include "Classes/ShellReport.h"
 
@@ -102,6 +104,20 @@ int main(int argc, char** argv)
         options.frameLimit = limit;
     }
 
+    const bool capture = HasOption(argc, argv, "captureFrame") || HasOption(argc, argv, "captureFile");
+    if (capture)
+    {
+        const char* value = OptionValue(argc, argv, "captureFrame");
+        char* end = nullptr;
+        const unsigned long long frame = value != nullptr ? std::strtoull(value, &end, 10) : 0;
+        if (value == nullptr || *end != '\0' || frame == 0 || value[0] == '-')
+            Fail("-captureFrame needs a positive frame number");
+        const char* file = OptionValue(argc, argv, "captureFile");
+        if (file == nullptr)
+            Fail("-captureFrame needs -captureFile <file>");
+        HostRequestFrameCapture(frame, file);
+    }
+
     std::string error;
     if (!Mirel::Host::StartApplicationHost(options, error))
         Fail("no host graphics: " + error);
@@ -114,5 +130,14 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(Mirel::Host::GetFrameCount()));
     SetAppController(nullptr);
     Mirel::Host::StopApplicationHost();
+    if (capture && HostGetFrameCaptureState() != FrameCaptureState::Written)
+    {
+        // The capture's own error was logged when it failed; a run that ended first names it here.
+        if (HostGetFrameCaptureState() == FrameCaptureState::Pending)
+            ShellReport(ReportSeverity::Error, "   the run ended before frame %s was captured\n",
+                        OptionValue(argc, argv, "captureFrame"));
+        std::fflush(stdout);
+        return 1;
+    }
     return status;
 }

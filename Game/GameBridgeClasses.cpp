@@ -10,6 +10,7 @@
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/BridgePreset.h"
 #include "Game/Bridge/BuiltInBridges.h"
 #include "Game/Bridge/CalendarWeek.h"
 #include "Game/Bridge/CanAffordMore.h"
@@ -85,6 +86,7 @@ void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BridgeEntryStore>(image);
     Mirel::ScriptRuntime::RegisterClass<BuiltInBridge>(image);
     Mirel::ScriptRuntime::RegisterClass<BuiltInBridges>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgePreset>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildingController>(image);
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::UndoAction>(image);
     // Placement: the deck test's thresholds, its segments and rules, and the overlap check.

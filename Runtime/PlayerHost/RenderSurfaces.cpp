@@ -4,19 +4,26 @@
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageEncoder.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 #include "Runtime/PlayerHost/RenderSurfaces.h"
 
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace
@@ -208,14 +215,68 @@ void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase*
     device->GetDeviceState().textureUnits[0] = DeviceStateGLES::TextureUnit();
 }
 
+namespace
+{
+// The shell's one capture request: the display-link frame whose image is read back and the file
+// it is written to.
+struct FrameCaptureRequest
+{
+    uint64_t frame = 0;
+    std::string path;
+    FrameCaptureState state = FrameCaptureState::None;
+};
+FrameCaptureRequest s_FrameCapture;
+} // namespace
+
+void HostRequestFrameCapture(uint64_t frame, const char* path)
+{
+    s_FrameCapture.frame = frame;
+    s_FrameCapture.path = path != nullptr ? path : "";
+    s_FrameCapture.state = frame != 0 && path != nullptr ? FrameCaptureState::Pending : FrameCaptureState::None;
+}
+
+FrameCaptureState HostGetFrameCaptureState()
+{
+    return s_FrameCapture.state;
+}
+
 bool HostIsScreenshotPending()
 {
-    // No screen capture can be requested yet.
-    return false;
+    // The display link counts a frame once it has fired: frame n presents while n - 1 have run.
+    return s_FrameCapture.state == FrameCaptureState::Pending &&
+           Mirel::Host::GetFrameCount() + 1 == s_FrameCapture.frame;
 }
 
 void HostCaptureScreenshot()
 {
+    // Called with the frame's finished image bound for reading.
+    if (s_FrameCapture.state != FrameCaptureState::Pending)
+        return;
+    s_FrameCapture.state = FrameCaptureState::Failed;
+    GfxDevice* device = GetGfxDevicePtr();
+    const RenderSurfaceBase* color = device != nullptr ? device->GetBackBufferColorSurface() : nullptr;
+    if (color == nullptr || color->width <= 0 || color->height <= 0)
+    {
+        MIREL_LOG_ERROR("Failed to capture screen shot: there is no back buffer");
+        return;
+    }
+    const int32_t width = color->width, height = color->height;
+    dynamic_array<uint8_t> pixels;
+    pixels.resize_uninitialized(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (!device->CaptureScreenshot(0, 0, width, height, pixels.data()))
+    {
+        MIREL_LOG_ERROR("Failed to capture screen shot");
+        return;
+    }
+    // The read-back's first row is the image's bottom one, as the encoder takes it.
+    const ImageReference image(kTexFormatRGBA32, width, height, width * 4, pixels.data());
+    if (!WriteImageAsPNGFile(image, s_FrameCapture.path.c_str()))
+    {
+        MIREL_LOG_ERROR("The captured frame %llu could not be written to '%s'",
+                        static_cast<unsigned long long>(s_FrameCapture.frame), s_FrameCapture.path.c_str());
+        return;
+    }
+    s_FrameCapture.state = FrameCaptureState::Written;
 }
 
 void HostInvalidateGraphicsState()

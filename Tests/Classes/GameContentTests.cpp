@@ -103,13 +103,16 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     Ref<Tarnwell::CsvTableLoader> tables = MirelEngine::Object::FindObjectOfType<Tarnwell::CsvTableLoader>();
     ASSERT_FALSE(tables.IsNull());
     ASSERT_FALSE(tables->levelRowsA.IsNull());
-    // The three worlds and two levels of the game, then the test levels' world and its four levels.
+    // The three worlds and two levels of the game, then the test levels' world and its five levels
+    // (the last, TestGapTruss, brings its bridge).
     EXPECT_EQ(tables->levelRowsA->Count(), 4);
-    ASSERT_EQ(tables->levelRowsB->Count(), 6);
+    ASSERT_EQ(tables->levelRowsB->Count(), 7);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[4]->sceneName), "TestGapTight");
     EXPECT_EQ((*tables->levelRowsB)[4]->budget, 1999);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[5]->sceneName), "TestGround");
     EXPECT_EQ((*tables->levelRowsB)[5]->budget, 2500);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[6]->sceneName), "TestGapTruss");
+    EXPECT_TRUE((*tables->levelRowsB)[6]->presetBridge);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->sceneName), "level1");
     EXPECT_TRUE((*tables->levelRowsB)[1]->reinforcedEnabled);
     EXPECT_EQ(tables->vehicleDamageRows->Count(), 2);

@@ -16,6 +16,11 @@
 #                                                the engine's script assembly damaged or gone
 #   PlayerRun.sh damagedlevel|missinglevel <player> <folder> - the same beside the loose data with
 #                                                the first scene damaged or gone
+#   PlayerRun.sh capture <player> <folder> <builder> <scene.json> - the same beside the loose data
+#                                                with the scene built as the first scene: frame 3
+#                                                captured as PNG, headless and in a window under
+#                                                xvfb-run, holds the camera's clear colour everywhere;
+#                                                a file that cannot be written fails the run
 #   PlayerRun.sh windowed <player>           - a window under xvfb-run, 30 frames
 #   PlayerRun.sh windowedpace <player>       - the same, timed: the frames run at the display's
 #                                                60 a second, not faster
@@ -144,6 +149,110 @@ elif [ "$mode" = nodata ] || [ "$mode" = managersonly ] || [ "$mode" = noscripts
         # The first managers load; the rest, which need the assets file, do not.
         exact=("PlayerInitEngineGraphics: PreloadData is missing. It should always be there." "   gfx intialization failed")
     fi
+elif [ "$mode" = capture ]; then
+    bundle="$3"
+    data="$(dirname "$player")/Data"
+    rm -rf "$bundle"
+    mkdir -p "$bundle/Data" "$bundle/Scene"
+    cp "$player" "$bundle/MirelPlayer"
+    cp -R "$data/." "$bundle/Data/"
+    rm -f "$bundle/Data/data.mirel3d"
+    if ! "$4" --output "$bundle/Scene" "$5" >"$out" 2>&1; then
+        cat "$out"; echo "FAILED: the capture scene was not built"; exit 1
+    fi
+    cp "$bundle/Scene/level0" "$bundle/Data/level0"
+    export XDG_DATA_HOME="$bundle/UserData"
+    timeout -k 5 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 -captureFrame 3 -captureFile "$bundle/frame 3.png" >"$out" 2>&1
+    status=$?
+    if grep -q "no host graphics" "$out"; then
+        echo "SKIPPED: EGL surfaceless is unavailable"; cat "$out"; rm -rf "$bundle"; exit 77
+    fi
+    cat "$out"
+    if [ "$status" -ne 0 ]; then
+        echo "FAILED: the capture run's exit status $status"; rm -rf "$bundle"; exit 1
+    fi
+    # Every pixel is the clear colour (1, 0.4, 0.2) as 8-bit values, within one step.
+    checker="$bundle/check.py"
+    cat >"$checker" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
+pos, idat, header = 8, b"", None
+while pos + 8 <= len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        header = struct.unpack(">IIBBBBB", body)
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+width, height, depth, colour = header[:4]
+assert depth == 8 and colour in (2, 6), "unexpected PNG layout %r" % (header,)
+step = 4 if colour == 6 else 3
+raw = zlib.decompress(idat)
+stride = width * step
+previous = bytearray(stride)
+pixels = 0
+for y in range(height):
+    kind = raw[y * (stride + 1)]
+    row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        left = row[i - step] if i >= step else 0
+        up = previous[i]
+        corner = previous[i - step] if i >= step else 0
+        if kind == 1: row[i] = (row[i] + left) & 255
+        elif kind == 2: row[i] = (row[i] + up) & 255
+        elif kind == 3: row[i] = (row[i] + (left + up) // 2) & 255
+        elif kind == 4:
+            p = left + up - corner
+            pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+            row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+    for x in range(width):
+        r, g, b = row[x * step:x * step + 3]
+        if abs(r - 255) > 1 or abs(g - 102) > 1 or abs(b - 51) > 1:
+            sys.exit("pixel (%d, %d) is (%d, %d, %d), not the clear colour" % (x, y, r, g, b))
+        pixels += 1
+    previous = row
+print("captured %d x %d, %d pixels of the clear colour" % (width, height, pixels))
+PY
+    if ! python3 "$checker" "$bundle/frame 3.png"; then
+        echo "FAILED: the captured frame"; rm -rf "$bundle"; exit 1
+    fi
+    # The same in a window under a virtual X server, when there is one that gives a window.
+    if command -v xvfb-run >/dev/null 2>&1; then
+        timeout -k 5 60 env -u WAYLAND_DISPLAY xvfb-run -a "$bundle/MirelPlayer" -frameLimit 5 -captureFrame 3 -captureFile "$bundle/window 3.png" >"$out" 2>&1
+        status=$?
+        if grep -q "Mirel player: windowed" "$out"; then
+            cat "$out"
+            if [ "$status" -ne 0 ] || ! python3 "$checker" "$bundle/window 3.png"; then
+                echo "FAILED: the frame captured in the window"; rm -rf "$bundle"; exit 1
+            fi
+        else
+            echo "the virtual X server gave no usable window: the windowed capture is not checked"
+        fi
+    fi
+    # A file that cannot be written: the run fails and says so.
+    timeout -k 5 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 -captureFrame 3 -captureFile "$bundle/missing/frame.png" >"$out" 2>&1
+    status=$?
+    status_expected=1
+    expected=("The captured frame 3 could not be written to '$bundle/missing/frame.png'" "Mirel player: 5 frames run")
+    # Frame 9 of a 5-frame run never comes: that fails too.
+    timeout -k 5 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 -captureFrame 9 -captureFile "$bundle/frame 9.png" >>"$out" 2>&1
+    if [ $? -ne 1 ] || [ -e "$bundle/frame 9.png" ]; then
+        cat "$out"; echo "FAILED: a capture past the run's end was not refused"; rm -rf "$bundle"; exit 1
+    fi
+    expected+=("the run ended before frame 9 was captured")
+    # Options that do not make a request: refused before the run starts.
+    for refused in "-captureFrame 3|-captureFrame needs -captureFile <file>" \
+        "-captureFrame 0 -captureFile x.png|-captureFrame needs a positive frame number" \
+        "-captureFile x.png|-captureFrame needs a positive frame number"; do
+        # shellcheck disable=SC2086
+        timeout -k 5 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 ${refused%%|*} >"$bundle/refused.txt" 2>&1
+        if [ $? -ne 1 ] || ! grep -qF -- "${refused#*|}" "$bundle/refused.txt" || grep -q "frames run" "$bundle/refused.txt"; then
+            cat "$bundle/refused.txt"; echo "FAILED: \"${refused%%|*}\" was not refused"; rm -rf "$bundle"; exit 1
+        fi
+    done
+    rm -rf "$bundle"
 elif [ "$mode" = windowedpace ]; then
     if ! command -v xvfb-run >/dev/null 2>&1; then
         echo "SKIPPED: xvfb-run is not installed"; exit 77

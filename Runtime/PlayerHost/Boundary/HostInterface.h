@@ -135,8 +135,21 @@ void HostCommitFrame();
 void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* surface, RenderSurfaceBase* systemColor,
                              RenderSurfaceBase* systemDepth);
+// Pending while display-link frame n is presented (after its rendering); the capture reads the
+// back buffer and writes it as PNG to the file.
 bool HostIsScreenshotPending();
 void HostCaptureScreenshot();
+// The shell's "-captureFrame <n> -captureFile <file>": frame n (1 is the first) is captured into
+// the file. The state says afterwards whether it was written.
+enum class FrameCaptureState
+{
+    None,
+    Pending,
+    Failed,
+    Written
+};
+void HostRequestFrameCapture(uint64_t frame, const char* path);
+FrameCaptureState HostGetFrameCaptureState();
 void HostInvalidateGraphicsState();
 void HostUpdateDisplayList();
 // The display's size record (22 values; the seventh and eighth are its rendering width and

@@ -3,12 +3,15 @@
 // touch table (the road the windowed player's left mouse button takes as finger 0). The bridge the
 // controller then holds is byte for byte the one the same links make when placed through the
 // controller as a finished drag places them, it costs the same, and it carries the cars to the
-// goal.
+// goal. The same level captured as a frame through the shell's screenshot hooks shows its sky, and
+// TestGapTruss starts with the truss in place.
+#include "Game/Bridge/BridgePreset.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/BuildingTouchInput.h"
 #include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/PartRecordComparer.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/LevelLoader.h"
 #include "Game/Levels/LevelRegistry.h"
@@ -19,24 +22,34 @@
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
 #include "Game/Vehicles/VehicleRegistry.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageDecoder.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
 #include "Runtime/PlayerHost/ScriptingHostServices.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/Classes/EngineShellFixture.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +159,16 @@ protected:
     }
 
     void Frame() { controller.mirelDisplayLink()->Fire(); }
+
+public:
+    template <class Condition>
+    bool RunFramesUntil(int frames, Condition condition)
+    {
+        return FramesUntil(frames, condition);
+    }
+    std::string LogText() { return m_Log.Text(); }
+
+protected:
 
     template <class Condition>
     bool FramesUntil(int frames, Condition condition)
@@ -317,5 +340,233 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
     EXPECT_EQ(touchedCost, m_Controller->ComputeBuiltCost(nullptr));
     EXPECT_EQ(touchedCost, 2000);
 }
+
+// The frame the shell captures after the next frame's rendering, read back from its PNG file; an
+// empty image when none was written or it does not decode.
+struct CapturedFrame
+{
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba; // bottom row first
+
+    const uint8_t* At(int32_t x, int32_t yFromTop) const
+    {
+        return &rgba[(size_t(height - 1 - yFromTop) * size_t(width) + size_t(x)) * 4];
+    }
+    // The pixel under a point of the main camera's screen (pixels from the bottom left); null
+    // outside the frame.
+    const uint8_t* AtScreenPoint(const ME::Vector3& point) const
+    {
+        const int32_t x = int32_t(point.x), y = int32_t(point.y);
+        if (point.z <= 0.0f || x < 0 || y < 0 || x >= width || y >= height)
+            return nullptr;
+        return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    }
+};
+
+CapturedFrame ReadCapturedFrame(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CapturedFrame frame;
+    PngDecoder decoder;
+    ImageDecoder::SetMemoryInput(decoder, bytes.data(), bytes.size());
+    if (bytes.empty() || decoder.HasFailed() || decoder.GetWidth() <= 0 || decoder.GetHeight() <= 0)
+        return frame;
+    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * size_t(decoder.GetHeight()) * 4);
+    decoder.Decode(rgba.data(), decoder.GetWidth() * 4, true, kTexFormatRGBA32);
+    if (decoder.HasFailed())
+        return frame;
+    frame.width = decoder.GetWidth();
+    frame.height = decoder.GetHeight();
+    frame.rgba = std::move(rgba);
+    return frame;
+}
+
+// TestGap in Building, captured headless after one frame's rendering: the frame is the screen's
+// size, and above the level (the top rows of the view, where the camera sees no object) it is the
+// camera's sky clear colour (0.5, 0.7, 0.9).
+TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGap());
+
+    const std::string path = (std::filesystem::temp_directory_path() / "TestGapFrame.png").string();
+    std::filesystem::remove(path);
+    // The fixture fires the display link itself, so the host's frame count stays where it is: the
+    // next frame is the one after it.
+    HostRequestFrameCapture(Mirel::Host::GetFrameCount() + 1, path.c_str());
+    Frame();
+    ASSERT_EQ(HostGetFrameCaptureState(), FrameCaptureState::Written) << m_Log.Text();
+    const CapturedFrame frame = ReadCapturedFrame(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(frame.width, ME::Screen::get_width());
+    ASSERT_EQ(frame.height, ME::Screen::get_height());
+
+    const uint8_t sky[3] = {128, 179, 230};
+    for (int32_t x : {0, frame.width / 4, frame.width / 2, frame.width - 1})
+        for (int32_t y : {0, frame.height / 10})
+        {
+            const uint8_t* pixel = frame.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel[c], sky[c], 1) << "pixel (" << x << ", " << y << ") channel " << c;
+        }
+}
+
+// TestGapTruss entered from the menu up to its preset. When held, the preset is disabled until the
+// level is in Building with the player's bridge in place; then the frames run until it is done.
+void EnterTestGapTruss(TouchBuilding& test, bool hold, Ref<Game::BridgePreset>& preset)
+{
+    Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
+    ASSERT_FALSE(loader.IsNull()) << test.LogText();
+    Ref<Game::LevelRecord> record;
+    for (const Ref<Game::LevelRecord>& level : *FindOne<Game::LevelRegistry>()->get_Levels())
+        if (level->get_Id()->ToUTF8() == "TestGapTruss")
+            record = level;
+    ASSERT_FALSE(record.IsNull());
+    loader->LoadLevel(record);
+    ASSERT_TRUE(test.RunFramesUntil(60, [] { return ActiveSceneName() == "TestGapTruss"; })) << test.LogText();
+    preset = FindOne<Game::BridgePreset>();
+    ASSERT_FALSE(preset.IsNull());
+    ASSERT_FALSE(preset->get_IsDone());
+    if (hold)
+    {
+        preset->set_enabled(false);
+        Ref<Game::LevelStateMachine> machine = FindOne<Game::LevelStateMachine>();
+        Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
+        ASSERT_TRUE(test.RunFramesUntil(30, [&] {
+            return machine->GetState() == int32_t(Game::LevelState::Building) && !bridgeLoader->get_IsLoadPending();
+        })) << test.LogText();
+        test.RunFramesUntil(1, [] { return false; });
+        ASSERT_FALSE(preset->get_IsDone());
+    }
+}
+
+void RunUntilPresetDone(TouchBuilding& test, const Ref<Game::BridgePreset>& preset)
+{
+    ASSERT_TRUE(test.RunFramesUntil(30, [&] { return preset->get_IsDone(); })) << test.LogText();
+    test.RunFramesUntil(1, [] { return false; });
+}
+
+// TestGapTruss: once the level is in Building its preset has put the golden truss into the
+// building area through the controller, over the player's own bridge, part for part the bridge
+// its bytes hold.
+TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    Ref<Game::BridgePreset> preset;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGapTruss(*this, false, preset));
+    ASSERT_NO_FATAL_FAILURE(RunUntilPresetDone(*this, preset));
+
+    m_Controller = FindOne<Game::BuildingController>();
+    ASSERT_FALSE(m_Controller.IsNull());
+    EXPECT_EQ(m_Controller->GetLinks(false)->Count(), int32_t(kTruss.size()));
+    Ref<Game::Persistence::BridgeRecord> presetBridge;
+    ASSERT_TRUE(Game::ModelBytesHelper::FromBytes(preset->bytes, presetBridge));
+    Ref<Game::Persistence::BridgeRecord> held = m_Controller->BuildBridgeModel();
+    EXPECT_TRUE(Game::PartRecordComparer::ContainsAllParts(held, presetBridge) &&
+                Game::PartRecordComparer::ContainsAllParts(presetBridge, held));
+    EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 2000);
+    EXPECT_EQ(m_Log.Text().find(Game::BridgePreset::kUnreadableBytes), std::string::npos) << m_Log.Text();
+}
+
+// TestGapTruss driven, captured headless after one frame's rendering: at the projected centres of
+// the middle deck link, the first car's body and one of its wheels, and on the near face of the
+// ground beyond the gap, the frame is not the sky (the forward pass drew them); in the gap under
+// the deck it is.
+TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    Ref<Game::BridgePreset> preset;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGapTruss(*this, false, preset));
+    ASSERT_NO_FATAL_FAILURE(RunUntilPresetDone(*this, preset));
+    m_Machine = FindOne<Game::LevelStateMachine>();
+    ASSERT_FALSE(m_Machine.IsNull());
+    m_Machine->SetState(Game::LevelState::Driving);
+    ASSERT_TRUE(FramesUntil(30, [] { return !FindOne<Game::VehicleBody>().IsNull(); })) << m_Log.Text();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    const std::string path = (std::filesystem::temp_directory_path() / "TestGapTrussFrame.png").string();
+    std::filesystem::remove(path);
+    HostRequestFrameCapture(Mirel::Host::GetFrameCount() + 1, path.c_str());
+    Frame();
+    ASSERT_EQ(HostGetFrameCaptureState(), FrameCaptureState::Written) << m_Log.Text();
+    const CapturedFrame frame = ReadCapturedFrame(path);
+    std::filesystem::remove(path);
+    ASSERT_GT(frame.width, 0);
+
+    Ref<ME::Camera> camera = ME::Camera::get_main();
+    ASSERT_FALSE(camera.IsNull());
+    struct Seen
+    {
+        const char* what;
+        ME::Vector3 world;
+    };
+    const Seen seen[] = {
+        {"middle deck link", Game::GridMath::GridToWorld(3.0f, 0.0f)},
+        {"car body", FindOne<Game::VehicleBody>()->get_transform()->get_position()},
+        {"wheel", FindOne<Game::VehicleWheel>()->get_transform()->get_position()},
+        {"ground beyond the gap", ME::Vector3{-16.0f, -2.0f, -5.0f}},
+    };
+    const int sky[3] = {128, 179, 230};
+    for (const Seen& s : seen)
+    {
+        const ME::Vector3 screen = camera->WorldToScreenPoint(s.world);
+        const uint8_t* pixel = frame.AtScreenPoint(screen);
+        ASSERT_NE(pixel, nullptr) << s.what << " is outside the frame at " << screen.x << ", " << screen.y;
+        int difference = 0;
+        for (int c = 0; c < 3; ++c)
+            difference = std::max(difference, std::abs(int(pixel[c]) - sky[c]));
+        EXPECT_GT(difference, 8) << s.what << " at " << screen.x << ", " << screen.y << " is the sky";
+    }
+    // Under the middle deck, in the gap, the sky shows through.
+    const ME::Vector3 gap = camera->WorldToScreenPoint(Game::GridMath::GridToWorld(3.0f, -1.5f));
+    const uint8_t* pixel = frame.AtScreenPoint(gap);
+    ASSERT_NE(pixel, nullptr);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixel[c], sky[c], 1) << "the gap at " << gap.x << ", " << gap.y << " channel " << c;
+}
+
+// Preset bytes that are empty or cut short load nothing: the player's bridge stays as it was, and
+// one warning says so.
+class TouchBuildingDamagedPreset : public TouchBuilding, public testing::WithParamInterface<int32_t>
+{
+};
+
+TEST_P(TouchBuildingDamagedPreset, KeepsThePlayersBridge)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    Ref<Game::BridgePreset> preset;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGapTruss(*this, true, preset));
+    m_Controller = FindOne<Game::BuildingController>();
+    ASSERT_FALSE(m_Controller.IsNull());
+    const std::string before = BridgeBytes(m_Controller->BuildBridgeModel());
+    ASSERT_FALSE(before.empty());
+
+    const int32_t length = GetParam();
+    Ref<Game::ModelBytesHelper::ByteArray> cut = Game::ModelBytesHelper::ByteArray::New(length);
+    for (int32_t i = 0; i < length; ++i)
+        (*cut)[i] = (*preset->bytes)[i];
+    preset->bytes = cut;
+    preset->set_enabled(true);
+    ASSERT_NO_FATAL_FAILURE(RunUntilPresetDone(*this, preset));
+
+    EXPECT_EQ(Hex(BridgeBytes(m_Controller->BuildBridgeModel())), Hex(before));
+    const std::string log = m_Log.Text();
+    const size_t first = log.find(Game::BridgePreset::kUnreadableBytes);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(Game::BridgePreset::kUnreadableBytes, first + 1), std::string::npos) << log;
+}
+
+// Empty, and cut inside the bridge file's header.
+INSTANTIATE_TEST_SUITE_P(Lengths, TouchBuildingDamagedPreset, testing::Values(0, 12));
 
 } // namespace

@@ -1,0 +1,45 @@
+#include "Game/Bridge/BridgePreset.h"
+
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Persistence/BridgeAutoLoader.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Object.h"
+
+namespace Game
+{
+namespace ME = MirelEngine;
+
+namespace
+{
+bool IsAlive(ME::Object* object)
+{
+    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
+}
+} // namespace
+
+void BridgePreset::Update()
+{
+    if (done)
+        return;
+    Ref<LevelStateMachine> level = ME::Object::FindObjectOfType<LevelStateMachine>();
+    Ref<BuildingController> controller = ME::Object::FindObjectOfType<BuildingController>();
+    if (!IsAlive(level.Get()) || !IsAlive(controller.Get()) ||
+        level->GetState() != static_cast<int32_t>(LevelState::Building))
+        return;
+    // The player's bridge goes in first, on the level's first transition; a decoded one may still
+    // wait for the controller.
+    Ref<Persistence::BridgeAutoLoader> loader = ME::Object::FindObjectOfType<Persistence::BridgeAutoLoader>();
+    if (IsAlive(loader.Get()) && loader->get_IsLoadPending())
+        return;
+    done = true;
+    Ref<Persistence::BridgeRecord> model;
+    if (bytes.IsNull() || bytes->GetLength() == 0 || !ModelBytesHelper::FromBytes(bytes, model) || model.IsNull())
+    {
+        ME::Debug::DebugLogWarningMessage(Ref<System::Object>(System::String::New(kUnreadableBytes)));
+        return;
+    }
+    controller->LoadBridgeModel(model);
+}
+
+} // namespace Game
