@@ -21,6 +21,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
@@ -380,11 +381,14 @@ TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
         return pixels;
     };
 
-    // The world-space hook hands this canvas nothing; the camera-canvas hook hands its one batch
-    // to the camera.
-    UI::EmitWorldSpaceCanvases();
+    // The player loop's two hooks just before rendering: the world-space one hands this canvas
+    // nothing, the camera-canvas one hands its one batch to the camera.
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    ASSERT_NE(hooks.canvasBeforeRendering1, nullptr);
+    ASSERT_NE(hooks.canvasBeforeRendering2, nullptr);
+    hooks.canvasBeforeRendering1();
     EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
-    UI::EmitCameraCanvases();
+    hooks.canvasBeforeRendering2();
     EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 1u);
     {
         const std::vector<uint8_t> pixels = renderAndRead();
