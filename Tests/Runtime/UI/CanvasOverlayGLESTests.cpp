@@ -415,6 +415,47 @@ TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
         const std::vector<uint8_t> pixels = renderAndRead();
         EXPECT_TRUE(Near(Pixel(pixels, 55, kHeight / 2), clear)) << "after the batch data went";
     }
+
+    // A second camera canvas with an opaque green quad over the same place: the camera's sort puts
+    // the greater sorting order on top, negative orders included.
+    GameObject& greenRoot = CreateGameObjectWithHideFlags("Green", false, 0, "RectTransform", "Canvas", nullptr);
+    DestroyAtEnd destroyGreen{&greenRoot};
+    auto& green = *greenRoot.QueryComponent<UI::Canvas>();
+    green.SetRenderMode(UI::Canvas::kScreenSpaceCamera);
+    green.SetCameraID(camera.GetInstanceID());
+    greenRoot.SetActive(true);
+    GameObject& greenElement = CreateGameObject("GreenQuad", "RectTransform", "CanvasRenderer", nullptr);
+    greenElement.GetTransform().SetParent(greenRoot.GetTransformPtr(), kLocalPositionStays);
+    auto& greenRenderer = *greenElement.QueryComponent<UI::CanvasRenderer>();
+    greenRenderer.SetMesh(MakeQuad(-50, -25, 50, 25));
+    greenRenderer.SetMaterialCount(1);
+    greenRenderer.SetMaterial(material, 0);
+    greenRenderer.SetTexture(white);
+    greenRenderer.SetColor(ColorRGBAf(0, 1, 0, 1));
+    struct Case
+    {
+        int32_t redOrder;
+        int32_t greenOrder;
+        std::array<int32_t, 3> left;
+        std::array<int32_t, 3> right;
+    };
+    const Case cases[] = {{-7, 7, {0, 255, 0}, {0, 255, 0}}, {7, -7, {255, 0, 0}, {128, 0, 128}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.redOrder);
+        canvas.SetSortingOrder(c.redOrder);
+        green.SetSortingOrder(c.greenOrder);
+        UI::PlaceRootCanvases();
+        UI::PlaceCameraCanvases();
+        UI::UpdateCanvases();
+        hooks.canvasBeforeRendering1();
+        hooks.canvasBeforeRendering2();
+        ASSERT_EQ(camera.GetIntermediateRenderers().GetCount(), 2u);
+        const std::vector<uint8_t> pixels = renderAndRead();
+        EXPECT_TRUE(Near(Pixel(pixels, 55, kHeight / 2), c.left)) << "left half";
+        EXPECT_TRUE(Near(Pixel(pixels, 105, kHeight / 2), c.right)) << "right half";
+        EXPECT_TRUE(Near(Pixel(pixels, 10, kHeight / 2), clear)) << "beside the quads";
+    }
 }
 
 // "Hi" in the built-in font at size 32, white on a black screen, centred on an overlay canvas as
