@@ -211,9 +211,9 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
 // Waits for the last build's jobs, then lets the device finish its geometry job. Drawing and the
 // next sync call it first. Main thread.
 void WaitCanvasBatchJobs(CanvasBatchData& data);
-// Tells the batch renderers, then releases the property sheets, the pending geometry job and the buffers, frees both arrays and
-// zeroes every count: on canvas destruction and device loss. The next build recreates the buffers.
-// Main thread.
+// Tells the batch renderers, then releases the property sheets, the pending geometry job and the
+// buffers, frees both arrays and zeroes every count: on canvas destruction and device loss. The next
+// build recreates the buffers. Main thread.
 void ClearCanvasBatchData(CanvasBatchData& data);
 
 // The material a draw batch is drawn with, or null when it has been destroyed since the build (the

@@ -414,7 +414,8 @@ void CanvasManager::EmitCanvas(Canvas& canvas, Camera& camera, bool forOneCamera
         matrix = root.GetGameObject().GetTransform().GetLocalToWorldMatrix();
     const int32_t layer = canvas.IsAttached() ? int32_t(canvas.GetGameObject().GetLayer()) : 0;
     const Canvas& sorting = canvas.GetSortingCanvas();
-    const uint32_t sortingKey = ComputeCanvasRendererSortingKey(sorting.GetSortingLayerValue(), sorting.GetSortingOrder());
+    const uint32_t sortingKey =
+        ComputeCanvasRendererSortingKey(sorting.GetSortingLayerValue(), sorting.GetSortingOrder());
     size_t nextChild = 0;
     for (int32_t b = 0; b < data.batchCount; ++b)
     {
@@ -429,10 +430,11 @@ void CanvasManager::EmitCanvas(Canvas& canvas, Camera& camera, bool forOneCamera
         if (material == nullptr || data.vertexBuffer == nullptr || data.indexBuffer == nullptr)
             continue;
         ++m_EmitCounter;
-        CanvasBatchIntermediateRenderer* renderer = CreateCanvasBatchIntermediateRenderer(
-            &data.batchRenderers, data.vertexBuffer, data.vertexDeclaration, int32_t(data.vertexStride),
-            data.indexBuffer, matrix, m_EmitCounter, localBounds, PPtr<Mirel::Material>(material->GetInstanceID()), layer,
-            kShadowCastingOff, false, &camera);
+        CanvasBatchIntermediateRenderer* renderer =
+            CreateCanvasBatchIntermediateRenderer(&data.batchRenderers, data.vertexBuffer, data.vertexDeclaration,
+                                                  int32_t(data.vertexStride), data.indexBuffer, matrix, m_EmitCounter,
+                                                  localBounds, PPtr<Mirel::Material>(material->GetInstanceID()), layer,
+                                                  kShadowCastingOff, false, &camera);
         if (renderer == nullptr)
             return;
         renderer->SetSortingKey(int32_t(sortingKey >> 16) - 0x8000, int32_t(sortingKey & 0xFFFFu) - 0x8000);

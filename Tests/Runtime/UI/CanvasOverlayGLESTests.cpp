@@ -355,7 +355,8 @@ TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
     m_Root->SetActive(true);
     ASSERT_EQ(canvas.GetRenderMode(), UI::Canvas::kScreenSpaceCamera);
     MakeElement("Red", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(1, 0, 0, 1));
-    UI::CanvasRenderer& blue = MakeElement("Blue", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(0, 0, 1, 0.5f));
+    UI::CanvasRenderer& blue =
+        MakeElement("Blue", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(0, 0, 1, 0.5f));
     blue.EnableRectClipping(Rectf{0, -25, 50, 50});
 
     struct BaseVertexDraws

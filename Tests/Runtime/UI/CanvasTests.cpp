@@ -157,9 +157,9 @@ TEST(CanvasSortingKey, IsComputedWithoutOverflow)
 // zero and positive layers and orders, and is the renderer's own layer-and-order key.
 TEST(CanvasSortingKey, RendererKeyKeepsTheOrder)
 {
-    const std::pair<int32_t, int32_t> ascending[] = {{-32768, -32768}, {-32768, 32767}, {-1, -1}, {-1, 0},
-                                                     {0, -32768},      {0, 0},          {0, 1},   {1, -5},
-                                                     {32767, 32767}};
+    const std::pair<int32_t, int32_t> ascending[] = {{-32768, -32768}, {-32768, 32767}, {-1, -1},
+                                                     {-1, 0},          {0, -32768},     {0, 0},
+                                                     {0, 1},           {1, -5},         {32767, 32767}};
     for (size_t i = 0; i < std::size(ascending); ++i)
     {
         const auto [layer, order] = ascending[i];
