@@ -102,7 +102,8 @@ void CleanupPhysics()
 }
 
 // The canvas starts with its class and fills its player-loop hooks: after the late update the
-// placement of root and camera canvases and the update; after each display's cameras its overlays.
+// placement of root and camera canvases and the update; just before rendering the world-space and
+// camera canvases handed to their cameras; after each display's cameras its overlays.
 void InitializeCanvasClass()
 {
     UI::Canvas::InitializeClass();
@@ -110,6 +111,8 @@ void InitializeCanvasClass()
     hooks.canvasUpdate1 = &UI::PlaceRootCanvases;
     hooks.canvasUpdate2 = &UI::PlaceCameraCanvases;
     hooks.canvasUpdate3 = &UI::UpdateCanvases;
+    hooks.canvasBeforeRendering1 = &UI::EmitWorldSpaceCanvases;
+    hooks.canvasBeforeRendering2 = &UI::EmitCameraCanvases;
     hooks.canvasRenderDisplay = &UI::DrawOverlayCanvases;
 }
 
@@ -119,6 +122,8 @@ void CleanupCanvasClass()
     hooks.canvasUpdate1 = nullptr;
     hooks.canvasUpdate2 = nullptr;
     hooks.canvasUpdate3 = nullptr;
+    hooks.canvasBeforeRendering1 = nullptr;
+    hooks.canvasBeforeRendering2 = nullptr;
     hooks.canvasRenderDisplay = nullptr;
     UI::Canvas::CleanupClass();
 }

@@ -64,14 +64,14 @@ void Canvas::InitializeClass()
         RegisterClassMessageHandler(kClassID, kOnCanvasHierarchyChanged, &Canvas::OnCanvasHierarchyChanged, 0);
     }
     CreateCanvasManager();
-    GetGlobalCallbacks().beforeCameraRender.Register(&EmitCanvasesForCamera);
+    GetGlobalCallbacks().cameraRenderedFromScript.Register(&EmitCanvasesForCamera);
     GetGfxDeviceCallbacks().canvasAndCameras.Register(&ResetAllCanvasBatches);
 }
 
 void Canvas::CleanupClass()
 {
     GetGfxDeviceCallbacks().canvasAndCameras.Unregister(&ResetAllCanvasBatches);
-    GetGlobalCallbacks().beforeCameraRender.Unregister(&EmitCanvasesForCamera);
+    GetGlobalCallbacks().cameraRenderedFromScript.Unregister(&EmitCanvasesForCamera);
     DestroyCanvasManager();
 }
 

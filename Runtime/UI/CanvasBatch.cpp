@@ -868,6 +868,7 @@ void WaitCanvasBatchJobs(CanvasBatchData& data)
 void ClearCanvasBatchData(CanvasBatchData& data)
 {
     WaitCanvasBatchJobs(data);
+    data.batchRenderers.NotifyResourceDestroyed();
     for (CanvasDrawCall& call : data.drawCalls)
         if (call.properties != nullptr)
             call.properties->Release();

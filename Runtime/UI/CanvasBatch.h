@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/IntermediateUsers.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -195,6 +196,9 @@ struct CanvasBatchData
     dynamic_array<CanvasJobMemoryBlock> instructionMemory{kMemRenderer};
     dynamic_array<CanvasJobMemoryBlock> sortedMemory{kMemRenderer};
     dynamic_array<CanvasJobMemoryBlock> itemMemory{kMemRenderer};
+    // The camera renderers made from these batches this frame; told when the buffers and draw
+    // calls go, so that none draws from freed buffers.
+    IntermediateUserList batchRenderers;
 };
 
 // Schedules the build of a canvas's batches from its entries. The vertex and index totals are the
@@ -207,9 +211,9 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
 // Waits for the last build's jobs, then lets the device finish its geometry job. Drawing and the
 // next sync call it first. Main thread.
 void WaitCanvasBatchJobs(CanvasBatchData& data);
-// Releases the property sheets, the pending geometry job and the buffers, frees both arrays and
-// zeroes every count: on canvas destruction and device loss. The next build recreates the buffers.
-// Main thread.
+// Tells the batch renderers, then releases the property sheets, the pending geometry job and the
+// buffers, frees both arrays and zeroes every count: on canvas destruction and device loss. The next
+// build recreates the buffers. Main thread.
 void ClearCanvasBatchData(CanvasBatchData& data);
 
 // The material a draw batch is drawn with, or null when it has been destroyed since the build (the

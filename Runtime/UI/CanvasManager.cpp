@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -321,6 +324,136 @@ void CanvasManager::DrawCanvas(Canvas& canvas)
     }
 }
 
+// --- Canvases drawn by cameras ---
+
+namespace
+{
+bool IsActiveAndEnabled(Camera& camera)
+{
+    return camera.GetEnabled() && camera.IsAttached() && camera.GetGameObject().IsActiveInHierarchy();
+}
+
+bool IsEmpty(const BoundsMinMax& bounds)
+{
+    return !(bounds.m_Min.x <= bounds.m_Max.x && bounds.m_Min.y <= bounds.m_Max.y && bounds.m_Min.z <= bounds.m_Max.z);
+}
+} // namespace
+
+void CanvasManager::EmitWorldSpaceCanvases()
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    m_EmitCounter = 0;
+    CameraManager* cameras = GetCameraManagerPtr();
+    if (cameras == nullptr)
+        return;
+    // No camera renders in stereo on this platform, so none is skipped for it. The lists are copied:
+    // a camera may leave them while canvases are emitted.
+    std::vector<InstanceID> ids(cameras->GetOffScreenCameras());
+    ids.insert(ids.end(), cameras->GetOnScreenCameras().begin(), cameras->GetOnScreenCameras().end());
+    dynamic_array<Canvas*> roots(m_RootCanvases);
+    for (Canvas* canvas : roots)
+    {
+        if (canvas->GetRenderMode() != Canvas::kWorldSpace)
+            continue;
+        for (InstanceID id : ids)
+        {
+            Object* object = FindObjectInInstanceIDMap(id);
+            if (object != nullptr && IsDerivedFrom(*object, Camera::kClassID))
+                EmitCanvas(*canvas, *static_cast<Camera*>(object), false);
+        }
+    }
+}
+
+void CanvasManager::EmitCameraCanvases()
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    m_EmitCounter = 0;
+    dynamic_array<Canvas*> roots(m_RootCanvases);
+    for (Canvas* canvas : roots)
+    {
+        if (canvas->GetRenderMode() != Canvas::kScreenSpaceCamera)
+            continue;
+        if (Camera* camera = canvas->GetCamera())
+            EmitCanvas(*canvas, *camera, false);
+    }
+}
+
+void CanvasManager::EmitCanvasesForCamera(Camera& camera)
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    m_EmitCounter = 0;
+    dynamic_array<Canvas*> roots(m_RootCanvases);
+    for (Canvas* canvas : roots)
+    {
+        const int32_t mode = canvas->GetRenderMode();
+        if (mode == Canvas::kWorldSpace || (mode == Canvas::kScreenSpaceCamera && canvas->GetCamera() == &camera))
+            EmitCanvas(*canvas, camera, true);
+    }
+}
+
+void CanvasManager::EmitCanvas(Canvas& canvas, Camera& camera, bool forOneCamera)
+{
+    CanvasBatchData& data = canvas.GetBatchData();
+    WaitCanvasBatchJobs(data);
+    if (!forOneCamera && !IsActiveAndEnabled(camera))
+        return;
+    const dynamic_array<Canvas*>& children = canvas.GetChildCanvases();
+    if (data.batchCount == 0)
+    {
+        for (Canvas* child : children)
+            EmitCanvas(*child, camera, forOneCamera);
+        return;
+    }
+    const BoundsMinMax& bounds = canvas.GetBounds();
+    if (IsEmpty(bounds))
+        return;
+    const AABB localBounds((bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f);
+    Canvas& root = canvas.GetRootCanvas();
+    Matrix4x4f matrix = CanvasIdentityMatrix();
+    if (root.IsAttached() && root.GetGameObject().GetTransformPtr() != nullptr)
+        matrix = root.GetGameObject().GetTransform().GetLocalToWorldMatrix();
+    const int32_t layer = canvas.IsAttached() ? int32_t(canvas.GetGameObject().GetLayer()) : 0;
+    const Canvas& sorting = canvas.GetSortingCanvas();
+    const uint32_t sortingKey =
+        ComputeCanvasRendererSortingKey(sorting.GetSortingLayerValue(), sorting.GetSortingOrder());
+    size_t nextChild = 0;
+    for (int32_t b = 0; b < data.batchCount; ++b)
+    {
+        const CanvasBatch& batch = data.batches[size_t(b)];
+        if (batch.kind == CanvasBatch::kNestedCanvas)
+        {
+            if (nextChild < children.size())
+                EmitCanvas(*children[nextChild++], camera, forOneCamera);
+            continue;
+        }
+        Mirel::Material* material = GetCanvasBatchMaterial(batch);
+        if (material == nullptr || data.vertexBuffer == nullptr || data.indexBuffer == nullptr)
+            continue;
+        ++m_EmitCounter;
+        CanvasBatchIntermediateRenderer* renderer =
+            CreateCanvasBatchIntermediateRenderer(&data.batchRenderers, data.vertexBuffer, data.vertexDeclaration,
+                                                  int32_t(data.vertexStride), data.indexBuffer, matrix, m_EmitCounter,
+                                                  localBounds, PPtr<Mirel::Material>(material->GetInstanceID()), layer,
+                                                  kShadowCastingOff, false, &camera);
+        if (renderer == nullptr)
+            return;
+        renderer->SetSortingKey(int32_t(sortingKey >> 16) - 0x8000, int32_t(sortingKey & 0xFFFFu) - 0x8000);
+        for (int32_t c = 0; c < batch.drawCallCount; ++c)
+        {
+            const CanvasDrawCall& call = data.drawCalls[size_t(batch.firstDrawCall + c)];
+            renderer->AddSubBatch(call.GetRange(), call.properties);
+        }
+    }
+}
+
+uint32_t ComputeCanvasRendererSortingKey(int32_t sortingLayerValue, int32_t sortingOrder)
+{
+    // The canvas key moved up by 2^32: the same order, without the signed overflow of working it
+    // out in 32 bits.
+    const int64_t key = ComputeCanvasSortingKey(sortingLayerValue, sortingOrder) + (int64_t(1) << 32);
+    return uint32_t(std::clamp<int64_t>(key, 0, int64_t(UINT32_MAX)));
+}
+
 // --- Hooks ---
 
 void PlaceRootCanvases()
@@ -347,11 +480,22 @@ void DrawOverlayCanvases(int32_t display)
         s_Manager->DrawOverlayCanvases(display);
 }
 
-void EmitCanvasesForCamera(Camera&)
+void EmitWorldSpaceCanvases()
 {
-    // World-space and camera canvases reach a camera as intermediate renderers once camera
-    // rendering draws them; until then only their batches are kept up to date.
-    SetGUIZTestMode(kZTestLessEqual);
+    if (s_Manager != nullptr)
+        s_Manager->EmitWorldSpaceCanvases();
+}
+
+void EmitCameraCanvases()
+{
+    if (s_Manager != nullptr)
+        s_Manager->EmitCameraCanvases();
+}
+
+void EmitCanvasesForCamera(Camera& camera)
+{
+    if (s_Manager != nullptr)
+        s_Manager->EmitCanvasesForCamera(camera);
 }
 
 Mirel::Material* GetDefaultCanvasMaterial()

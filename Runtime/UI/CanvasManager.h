@@ -58,14 +58,25 @@ public:
     void PlaceCameraCanvases();
     // The overlay canvases of the display, straight to the screen.
     void DrawOverlayCanvases(int32_t display);
+    // Before the cameras cull: every world-space canvas for every off-screen, then on-screen
+    // camera, and every camera canvas for its camera, each batch one canvas-batch renderer on the
+    // camera's list. Cameras that are not active and enabled get nothing.
+    void EmitWorldSpaceCanvases();
+    void EmitCameraCanvases();
+    // A camera rendered on its own: the world-space canvases and its camera canvases, even when
+    // it is not active and enabled.
+    void EmitCanvasesForCamera(Camera& camera);
 
 private:
     void UpdateCanvas(Canvas& canvas, bool force, float parentAlpha);
     void DrawCanvas(Canvas& canvas);
+    void EmitCanvas(Canvas& canvas, Camera& camera, bool forOneCamera);
 
     dynamic_array<Canvas*> m_RootCanvases{kMemRenderer};
     std::map<Canvas*, std::set<CanvasRenderer*>> m_DirtyRenderers;
     uint64_t m_ScheduledBuilds = 0;
+    // The sub-order of the batch renderers one emission makes, in emission order.
+    uint16_t m_EmitCounter = 0;
 };
 
 CanvasManager* GetCanvasManagerPtr();
@@ -79,8 +90,14 @@ void PlaceRootCanvases();
 void PlaceCameraCanvases();
 void UpdateCanvases();
 void DrawOverlayCanvases(int32_t display);
-// The hook of the camera-rendering path, with the camera about to render.
+void EmitWorldSpaceCanvases();
+void EmitCameraCanvases();
+// The hook for a camera rendered on its own, with the camera about to cull.
 void EmitCanvasesForCamera(Camera& camera);
+
+// A canvas batch renderer's key among the camera's renderers: the canvas sorting key (computed in
+// 64 bits) in the renderer's unsigned 32 bits, in the same order; keys past either end stop there.
+uint32_t ComputeCanvasRendererSortingKey(int32_t sortingLayerValue, int32_t sortingOrder);
 
 // "Default UI Material": made on first request from the shader "UI/Default" (the error shader
 // when it is missing) and kept for the program's lifetime.

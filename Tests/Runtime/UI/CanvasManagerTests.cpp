@@ -1,4 +1,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Materials/Material.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"
@@ -28,6 +31,109 @@ size_t DrawnBatches(RecordingGfxDevice& device)
     return device.CallsOf("SetProjectionMatrix").size();
 }
 } // namespace
+
+namespace
+{
+// The canvas batch renderers a camera has been handed, in order.
+std::vector<CanvasBatchIntermediateRenderer*> HandedTo(Camera& camera)
+{
+    std::vector<CanvasBatchIntermediateRenderer*> renderers;
+    IntermediateRendererList& list = camera.GetIntermediateRenderers();
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        renderers.push_back(dynamic_cast<CanvasBatchIntermediateRenderer*>(list.GetNodes()[i].renderer));
+    return renderers;
+}
+} // namespace
+
+// World-space canvases go to every active camera and camera canvases to their own, as canvas
+// batch renderers with the canvas's layer, its sorting key and the emission's running sub-order;
+// a camera that is not active and enabled gets them only when rendered on its own.
+TEST_F(CanvasManagerTest, CanvasesAreHandedToTheirCamerasAsBatchRenderers)
+{
+    struct CameraRendering
+    {
+        bool ownsManager = GetCameraManagerPtr() == nullptr;
+        bool ownsPool = !CanvasBatchIntermediateRenderer::GetPool().IsRunning();
+        CameraRendering()
+        {
+            if (ownsManager)
+                CreateCameraManager();
+            if (ownsPool)
+                CanvasBatchIntermediateRenderer::GetPool().Start();
+        }
+        ~CameraRendering()
+        {
+            GetCameraManager().ClearIntermediateRenderers();
+            if (ownsPool)
+                CanvasBatchIntermediateRenderer::GetPool().Stop();
+            if (ownsManager)
+                ReleaseCameraManager();
+        }
+    } cameraRendering;
+    Camera* cameras[2] = {};
+    for (Camera*& camera : cameras)
+    {
+        GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(&object);
+        camera = object.QueryComponent<Camera>();
+    }
+    Camera& active = *cameras[0];
+    Camera& disabled = *cameras[1];
+    disabled.SetEnabled(false);
+
+    Canvas& world = MakeCanvas("World", Canvas::kWorldSpace);
+    Canvas& forCamera = MakeCanvas("ForCamera", Canvas::kScreenSpaceCamera, nullptr, -3);
+    forCamera.SetCameraID(active.GetInstanceID());
+    GameObjectOf(forCamera).SetLayer(5);
+    Mirel::Material& material = MakeMaterial();
+    for (Canvas* canvas : {&world, &forCamera})
+    {
+        UI::CanvasRenderer& element = MakeElement("Element", GameObjectOf(*canvas));
+        element.SetMesh(&MakeQuadMesh(100, 50));
+        element.SetMaterialCount(1);
+        element.SetMaterial(&material, 0);
+    }
+    Update();
+    ASSERT_EQ(world.GetBatchData().batchCount, 1);
+    ASSERT_EQ(forCamera.GetBatchData().batchCount, 1);
+
+    struct Handed
+    {
+        uint16_t sortValue;
+        int32_t layer;
+        uint32_t sortingKey;
+        size_t subBatches;
+    };
+    const auto check = [](Camera& camera, const std::vector<Handed>& expected) {
+        const std::vector<CanvasBatchIntermediateRenderer*> renderers = HandedTo(camera);
+        ASSERT_EQ(renderers.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_NE(renderers[i], nullptr);
+            EXPECT_EQ(renderers[i]->GetSortValue(), expected[i].sortValue);
+            EXPECT_EQ(renderers[i]->GetLayer(), expected[i].layer);
+            EXPECT_EQ(renderers[i]->GetSortingKey(), expected[i].sortingKey);
+            EXPECT_EQ(renderers[i]->GetSubBatches().size(), expected[i].subBatches);
+        }
+    };
+    const uint32_t worldKey = UI::ComputeCanvasRendererSortingKey(0, 0);
+    const uint32_t cameraKey = UI::ComputeCanvasRendererSortingKey(0, -3);
+
+    UI::EmitWorldSpaceCanvases();
+    UI::EmitCameraCanvases();
+    check(active, {{1, 0, worldKey, 1}, {1, 5, cameraKey, 1}});
+    check(disabled, {});
+
+    // Rendered on its own, the disabled camera takes the world-space canvas, not another camera's.
+    UI::EmitCanvasesForCamera(disabled);
+    check(disabled, {{1, 0, worldKey, 1}});
+
+    // The world canvas's batch data goes (a device reset): its renderers keep nothing to draw.
+    world.ClearBatchDataAndMarkForRebuild();
+    check(active, {{1, 0, worldKey, 0}, {1, 5, cameraKey, 1}});
+    check(disabled, {{1, 0, worldKey, 0}});
+}
 
 TEST_F(CanvasManagerTest, OverlaysAreListedBySortingOrderAndThenByArrival)
 {

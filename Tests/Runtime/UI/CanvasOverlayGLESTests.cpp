@@ -4,6 +4,10 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
@@ -17,6 +21,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
@@ -24,6 +29,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/TextRenderingModule.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
@@ -288,6 +294,168 @@ TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
         EXPECT_TRUE(Near(Pixel(pixels, 10, y), clear)) << "left of the quads";
         EXPECT_TRUE(Near(Pixel(pixels, 150, y), clear)) << "right of the quads";
         EXPECT_TRUE(Near(Pixel(pixels, 80, 5), clear)) << "below or above the quads";
+    }
+}
+
+// The same two quads on a camera canvas: handed to the camera before it culls, as the player loop
+// does just before rendering, and drawn by the camera's own render among its objects into its
+// target. The camera clears to the clear colour; the canvas sits at its plane distance, scaled so
+// that a canvas unit is a pixel, so the quads land where the overlay puts them.
+TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
+{
+    Shader* shader = LoadUIDefault();
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(material);
+    Texture2D* white = MakeWhiteTexture();
+
+    // What a camera's render needs that the overlay does not: the camera manager, the culling
+    // workers and the batch renderers' pool, for this test only.
+    struct CameraRendering
+    {
+        bool ownsManager = GetCameraManagerPtr() == nullptr;
+        bool ownsJobs = GetJobSystem() == nullptr;
+        bool ownsPool = !CanvasBatchIntermediateRenderer::GetPool().IsRunning();
+        CameraRendering()
+        {
+            if (ownsManager)
+                CreateCameraManager();
+            if (ownsJobs)
+                CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
+            if (ownsPool)
+                CanvasBatchIntermediateRenderer::GetPool().Start();
+        }
+        ~CameraRendering()
+        {
+            if (ownsPool)
+                CanvasBatchIntermediateRenderer::GetPool().Stop();
+            DestroyTempBufferPool();
+            if (ownsJobs)
+                DestroyJobSystem();
+            if (ownsManager)
+                ReleaseCameraManager();
+        }
+    } cameraRendering;
+    GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    struct DestroyAtEnd
+    {
+        GameObject* object;
+        ~DestroyAtEnd() { DestroyObjectHighLevel(object); }
+    } destroyCamera{&cameraObject};
+    Camera& camera = *cameraObject.QueryComponent<Camera>();
+    RenderSurfaceBase* const colors[1] = {m_Color};
+    ASSERT_TRUE(camera.SetTargetBuffers(0, 1, colors, m_Depth, nullptr));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(kClear);
+
+    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
+    auto& canvas = *m_Root->QueryComponent<UI::Canvas>();
+    canvas.SetRenderMode(UI::Canvas::kScreenSpaceCamera);
+    canvas.SetCameraID(camera.GetInstanceID());
+    m_Root->SetActive(true);
+    ASSERT_EQ(canvas.GetRenderMode(), UI::Canvas::kScreenSpaceCamera);
+    MakeElement("Red", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(1, 0, 0, 1));
+    UI::CanvasRenderer& blue =
+        MakeElement("Blue", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(0, 0, 1, 0.5f));
+    blue.EnableRectClipping(Rectf{0, -25, 50, 50});
+
+    struct BaseVertexDraws
+    {
+        bool saved = GetGLESCaps().hasDrawBaseVertex;
+        explicit BaseVertexDraws(bool on) { GetGLESCaps().hasDrawBaseVertex = saved && on; }
+        ~BaseVertexDraws() { GetGLESCaps().hasDrawBaseVertex = saved; }
+    } baseVertexDraws(std::get<1>(GetParam()));
+    UI::PlaceRootCanvases();
+    UI::PlaceCameraCanvases();
+    UI::UpdateCanvases();
+    const std::array<int32_t, 3> clear = {int32_t(kClear.r * 255 + 0.5f), int32_t(kClear.g * 255 + 0.5f),
+                                          int32_t(kClear.b * 255 + 0.5f)};
+    const auto renderAndRead = [&]() {
+        // Marked first, so that a camera that draws nothing, clear included, shows.
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Device->SetViewport({0, 0, kWidth, kHeight});
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        CameraManager::CullAndRenderCamera(camera);
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        return pixels;
+    };
+
+    // The player loop's two hooks just before rendering: the world-space one hands this canvas
+    // nothing, the camera-canvas one hands its one batch to the camera.
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    ASSERT_NE(hooks.canvasBeforeRendering1, nullptr);
+    ASSERT_NE(hooks.canvasBeforeRendering2, nullptr);
+    hooks.canvasBeforeRendering1();
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
+    hooks.canvasBeforeRendering2();
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 1u);
+    {
+        const std::vector<uint8_t> pixels = renderAndRead();
+        const int32_t y = kHeight / 2;
+        EXPECT_TRUE(Near(Pixel(pixels, 55, y), {255, 0, 0})) << "red";
+        EXPECT_TRUE(Near(Pixel(pixels, 105, y), {128, 0, 128})) << "the blend";
+        EXPECT_TRUE(Near(Pixel(pixels, 10, y), clear)) << "left of the quads";
+        EXPECT_TRUE(Near(Pixel(pixels, 150, y), clear)) << "right of the quads";
+        EXPECT_TRUE(Near(Pixel(pixels, 80, 5), clear)) << "below or above the quads";
+    }
+    // The renderers were for that render only: the next one, with nothing handed over, shows
+    // only the clear colour.
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
+    {
+        const std::vector<uint8_t> pixels = renderAndRead();
+        EXPECT_TRUE(Near(Pixel(pixels, 55, kHeight / 2), clear)) << "nothing handed over";
+    }
+    // A canvas whose batch data goes after the hand-over (a device reset) leaves its renderers
+    // nothing to draw from.
+    UI::EmitCameraCanvases();
+    ASSERT_EQ(camera.GetIntermediateRenderers().GetCount(), 1u);
+    canvas.ClearBatchDataAndMarkForRebuild();
+    {
+        const std::vector<uint8_t> pixels = renderAndRead();
+        EXPECT_TRUE(Near(Pixel(pixels, 55, kHeight / 2), clear)) << "after the batch data went";
+    }
+
+    // A second camera canvas with an opaque green quad over the same place: the camera's sort puts
+    // the greater sorting order on top, negative orders included.
+    GameObject& greenRoot = CreateGameObjectWithHideFlags("Green", false, 0, "RectTransform", "Canvas", nullptr);
+    DestroyAtEnd destroyGreen{&greenRoot};
+    auto& green = *greenRoot.QueryComponent<UI::Canvas>();
+    green.SetRenderMode(UI::Canvas::kScreenSpaceCamera);
+    green.SetCameraID(camera.GetInstanceID());
+    greenRoot.SetActive(true);
+    GameObject& greenElement = CreateGameObject("GreenQuad", "RectTransform", "CanvasRenderer", nullptr);
+    greenElement.GetTransform().SetParent(greenRoot.GetTransformPtr(), kLocalPositionStays);
+    auto& greenRenderer = *greenElement.QueryComponent<UI::CanvasRenderer>();
+    greenRenderer.SetMesh(MakeQuad(-50, -25, 50, 25));
+    greenRenderer.SetMaterialCount(1);
+    greenRenderer.SetMaterial(material, 0);
+    greenRenderer.SetTexture(white);
+    greenRenderer.SetColor(ColorRGBAf(0, 1, 0, 1));
+    struct Case
+    {
+        int32_t redOrder;
+        int32_t greenOrder;
+        std::array<int32_t, 3> left;
+        std::array<int32_t, 3> right;
+    };
+    const Case cases[] = {{-7, 7, {0, 255, 0}, {0, 255, 0}}, {7, -7, {255, 0, 0}, {128, 0, 128}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.redOrder);
+        canvas.SetSortingOrder(c.redOrder);
+        green.SetSortingOrder(c.greenOrder);
+        UI::PlaceRootCanvases();
+        UI::PlaceCameraCanvases();
+        UI::UpdateCanvases();
+        hooks.canvasBeforeRendering1();
+        hooks.canvasBeforeRendering2();
+        ASSERT_EQ(camera.GetIntermediateRenderers().GetCount(), 2u);
+        const std::vector<uint8_t> pixels = renderAndRead();
+        EXPECT_TRUE(Near(Pixel(pixels, 55, kHeight / 2), c.left)) << "left half";
+        EXPECT_TRUE(Near(Pixel(pixels, 105, kHeight / 2), c.right)) << "right half";
+        EXPECT_TRUE(Near(Pixel(pixels, 10, kHeight / 2), clear)) << "beside the quads";
     }
 }
 

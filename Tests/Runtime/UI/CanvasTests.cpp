@@ -8,7 +8,10 @@
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -148,6 +151,30 @@ TEST(CanvasSortingKey, IsComputedWithoutOverflow)
     };
     for (const Case& c : cases)
         EXPECT_EQ(UI::ComputeCanvasSortingKey(c.layer, c.order), c.expected) << c.layer << " " << c.order;
+}
+
+// The key handed to the camera's renderer sort keeps the 64-bit keys' order across negative,
+// zero and positive layers and orders, and is the renderer's own layer-and-order key.
+TEST(CanvasSortingKey, RendererKeyKeepsTheOrder)
+{
+    const std::pair<int32_t, int32_t> ascending[] = {{-32768, -32768}, {-32768, 32767}, {-1, -1},
+                                                     {-1, 0},          {0, -32768},     {0, 0},
+                                                     {0, 1},           {1, -5},         {32767, 32767}};
+    for (size_t i = 0; i < std::size(ascending); ++i)
+    {
+        const auto [layer, order] = ascending[i];
+        const uint32_t key = UI::ComputeCanvasRendererSortingKey(layer, order);
+        EXPECT_EQ(key, (uint32_t(layer + 0x8000) << 16) + uint32_t(order + 0x8000)) << layer << " " << order;
+        if (i > 0)
+        {
+            const auto [lastLayer, lastOrder] = ascending[i - 1];
+            EXPECT_LT(UI::ComputeCanvasSortingKey(lastLayer, lastOrder), UI::ComputeCanvasSortingKey(layer, order));
+            EXPECT_LT(UI::ComputeCanvasRendererSortingKey(lastLayer, lastOrder), key) << layer << " " << order;
+        }
+    }
+    // Layer values past 16 bits stop at the ends rather than wrap around to the other.
+    EXPECT_EQ(UI::ComputeCanvasRendererSortingKey(40000, 0), UINT32_MAX);
+    EXPECT_EQ(UI::ComputeCanvasRendererSortingKey(-40000, 0), 0u);
 }
 
 // The stored form, version 2: names, types and meta flags in order, and the values back.
