@@ -1,5 +1,6 @@
 // The default material's shader: the main texture tinted by the colour, lit by the main
-// directional light (its colour and direction are the built-in light values) over the ambient.
+// directional light (its colour and direction are the built-in light values) over the ambient, the
+// constant term of the ambient probe the forward base pass sets.
 Shader "Standard" {
     Properties {
         _Color ("Color", Color) = (1, 1, 1, 1)

@@ -109,7 +109,7 @@ public:
             uint32_t flags = uint32_t(object->GetClassID()) & kClassMask;
             if (object->IsPersistent())
                 flags |= kPersistentBit;
-            if (object->GetHideFlags() == kKeepHideFlags)
+            if ((object->GetHideFlags() & kKeepHideFlags) != 0)
                 flags |= kKeepBit;
             m_Entries.push_back({object, flags});
         }

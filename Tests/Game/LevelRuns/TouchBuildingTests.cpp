@@ -503,16 +503,19 @@ TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround
 
     Ref<ME::Camera> camera = ME::Camera::get_main();
     ASSERT_FALSE(camera.IsNull());
+    // Each sample with the channel its material colour leads with (-1: none), so a lit coloured
+    // material is told from black.
     struct Seen
     {
         const char* what;
         ME::Vector3 world;
+        int leading;
     };
     const Seen seen[] = {
-        {"middle deck link", Game::GridMath::GridToWorld(3.0f, 0.0f)},
-        {"car body", FindOne<Game::VehicleBody>()->get_transform()->get_position()},
-        {"wheel", FindOne<Game::VehicleWheel>()->get_transform()->get_position()},
-        {"ground beyond the gap", ME::Vector3{-16.0f, -2.0f, -5.0f}},
+        {"middle deck link", Game::GridMath::GridToWorld(3.0f, 0.0f), -1},
+        {"car body", FindOne<Game::VehicleBody>()->get_transform()->get_position(), 0},
+        {"wheel", FindOne<Game::VehicleWheel>()->get_transform()->get_position(), -1},
+        {"ground beyond the gap", ME::Vector3{-16.0f, -2.0f, -5.0f}, 1},
     };
     const int sky[3] = {128, 179, 230};
     for (const Seen& s : seen)
@@ -524,6 +527,15 @@ TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround
         for (int c = 0; c < 3; ++c)
             difference = std::max(difference, std::abs(int(pixel[c]) - sky[c]));
         EXPECT_GT(difference, 8) << s.what << " at " << screen.x << ", " << screen.y << " is the sky";
+        if (s.leading < 0)
+            continue;
+        EXPECT_GT(int(pixel[s.leading]), 30) << s.what << " is dark";
+        for (int c = 0; c < 3; ++c)
+        {
+            if (c == s.leading)
+                continue;
+            EXPECT_GT(int(pixel[s.leading]), int(pixel[c]) + 15) << s.what << " channel " << c;
+        }
     }
     // Under the middle deck, in the gap, the sky shows through.
     const ME::Vector3 gap = camera->WorldToScreenPoint(Game::GridMath::GridToWorld(3.0f, -1.5f));

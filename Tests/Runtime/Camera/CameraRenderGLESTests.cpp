@@ -22,8 +22,12 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
@@ -677,6 +681,132 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
     m_Device->SetBackBufferActive();
     m_Device->DestroyRenderSurface(color);
     m_Device->DestroyRenderSurface(depth);
+}
+
+// A cube of the built-in "Standard" material (from the built data) under one directional light,
+// drawn by the camera's forward loop: the face towards the viewer is the material colour times
+// (the ambient probe's constant term + light x N.L); with the light black only the ambient share
+// is left, so neither the light values nor the ambient may go missing.
+TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
+{
+    constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+    constexpr int64_t kStandardPathID = 200;
+    const bool ownManager = GetPersistentManagerPtr() == nullptr;
+    if (ownManager)
+        CreatePersistentManager();
+    GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                        core::string(MIREL_DATA_DIR "/mirel default resources"));
+    DestroyBuiltinResources();
+    CreateBuiltinResources();
+    GetResourceManagerBuiltins().RegisterBuiltinResources();
+    Shader* standard = nullptr;
+    {
+        LogCapture capture;
+        standard = dynamic_cast<Shader*>(DereferenceInstanceID(
+            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kStandardPathID)));
+    }
+    ASSERT_NE(standard, nullptr);
+    ASSERT_TRUE(standard->IsSupported());
+
+    // A unit cube, each face counter-clockwise seen from outside.
+    auto* cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(cube);
+    {
+        std::vector<Vector3f> positions, normals;
+        std::vector<float> uv;
+        std::vector<int32_t> triangles;
+        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int32_t a = 0; a < 3; ++a)
+            for (float sign : {-1.0f, 1.0f})
+            {
+                const Vector3f n = axes[a] * sign;
+                const Vector3f u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
+                const int32_t first = int32_t(positions.size());
+                for (const auto& c : {std::array<float, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                {
+                    positions.push_back(n * 0.5f + u * (0.5f * c[0]) + v * (0.5f * c[1]));
+                    normals.push_back(n);
+                    uv.push_back(0.5f + 0.5f * c[0]);
+                    uv.push_back(0.5f + 0.5f * c[1]);
+                }
+                const int32_t quad[6] = {0, 1, 2, 0, 2, 3};
+                const int32_t flipped[6] = {0, 2, 1, 0, 3, 2};
+                for (int32_t i : (sign < 0 ? flipped : quad))
+                    triangles.push_back(first + i);
+            }
+        cube->SetVertices(positions.data(), uint32_t(positions.size()));
+        cube->SetNormals(normals.data(), uint32_t(normals.size()));
+        cube->SetUV(0, uv.data(), uint32_t(positions.size()));
+        ASSERT_TRUE(cube->SetTrianglesFromScript(triangles.data(), uint32_t(triangles.size()), 0));
+    }
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*standard, 0);
+    m_Made.push_back(material);
+    const float albedo[4] = {0.9f, 0.5f, 0.3f, 1.0f};
+    material->SetVector(GetPropertyID("_Color"), albedo);
+    // A white main texture of the test's own, as this device has no built-in textures.
+    auto* white = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(white);
+    ASSERT_TRUE(white->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    {
+        ImageBuffer texels;
+        ASSERT_TRUE(white->GetWritableImage(texels, 0, 0));
+        for (int32_t y = 0; y < 2; ++y)
+            std::fill_n(texels.GetRowPtr(y), 2 * 4, uint8_t(255));
+    }
+    white->UploadTexture(false);
+    material->SetTexture(GetPropertyID("_MainTex"), white);
+
+    // The cube ahead of the camera, turned 30 degrees about y; the light shines along +z.
+    constexpr float kTurn = 0.5235988f;
+    GameObject& holder = CreateGameObject("Cube", "Transform", "MeshRenderer", nullptr);
+    holder.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 4.0f));
+    holder.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, kTurn, 0.0f)));
+    auto& renderer = *holder.QueryComponent<MeshRenderer>();
+    renderer.SetSharedMesh(PPtr<Mesh>(cube->GetInstanceID()));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
+    auto* settings =
+        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(settings);
+    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.25f, 0.1f, 1.0f));
+    SetGlobalManager(kManagerRenderSettings, settings);
+    GameObject& lightObject = CreateGameObject("Light", "Transform", "Light", nullptr);
+    Light& light = *lightObject.QueryComponent<Light>();
+    light.GetWritableLightData().m_Type = kLightDirectional;
+    light.UpdateDerivedData();
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+
+    const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
+    const float ambient[3] = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
+    const float nDotL = std::cos(kTurn);
+    for (const ColorRGBAf& lightColor : {ColorRGBAf(0.8f, 0.7f, 0.6f, 1.0f), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)})
+    {
+        light.SetColor(lightColor);
+        CameraManager::CullAndRenderCamera(*m_Camera);
+        const std::array<int32_t, 3> centre = CenterPixel();
+        const float* applied = light.GetLightData().vertexLight.color;
+        for (size_t ch = 0; ch < 3; ++ch)
+        {
+            const float lit = std::min(1.0f, albedo[ch] * (ambient[ch] + applied[ch] * nDotL));
+            EXPECT_NEAR(centre[ch], std::lround(lit * 255.0f), 3) << "channel " << ch << ", light " << lightColor.r;
+        }
+    }
+    EXPECT_GT(ambient[0], 0.01f) << "the ambient reaches the probe";
+
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+    DestroyObjectHighLevel(&holder);
+    DestroyObjectHighLevel(&lightObject);
+    for (Object* made : m_Made)
+        DestroySingleObject(made);
+    m_Made.clear();
+    DestroySingleObject(standard);
+    GetResourceManagerBuiltins().UnloadBuiltinResources();
+    Shader::DeleteDefaultShader();
+    DestroyBuiltinResources();
+    CreateBuiltinResources();
+    if (ownManager)
+        CleanupPersistentManager();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));

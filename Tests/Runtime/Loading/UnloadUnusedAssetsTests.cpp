@@ -82,6 +82,10 @@ TEST(UnloadUnusedAssets, DeletesWhatOnlyListsAndBundlesHoldAndKeepsTheRoots)
     Object* droppedMesh = Make<Object>(43);
     dropped->SetSharedMesh(droppedMesh->GetInstanceID());
 
+    // The keep flag counts among other hide flags: the built-in textures carry 61.
+    Object* hiddenKept = Make<Object>(43);
+    hiddenKept->SetHideFlags(61);
+
     // A run-time component is a root and keeps its mesh.
     MeshFilter* component = Make<MeshFilter>(33);
     Object* componentMesh = Make<Object>(43);
@@ -102,7 +106,8 @@ TEST(UnloadUnusedAssets, DeletesWhatOnlyListsAndBundlesHoldAndKeepsTheRoots)
     const std::vector<InstanceID> stay = {preload->GetInstanceID(),       bundle->GetInstanceID(),
                                           kept->GetInstanceID(),          keptMesh->GetInstanceID(),
                                           component->GetInstanceID(),     componentMesh->GetInstanceID(),
-                                          fromCallback->GetInstanceID(),  fromStatics->GetInstanceID()};
+                                          fromCallback->GetInstanceID(),  fromStatics->GetInstanceID(),
+                                          hiddenKept->GetInstanceID()};
     const size_t before = GetInstanceIDMapSize();
     LogCapture log;
     CollectUnusedAssets(true);

@@ -236,7 +236,10 @@ protected:
         BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
         values.Vector(FindVectorParam("_LightColor0")) = {kLightColour[0], kLightColour[1], kLightColour[2], 1};
         values.Vector(FindVectorParam("_WorldSpaceLightPos0")) = {0, 0, -1, 0};
-        values.Vector(FindVectorParam("glstate_lightmodel_ambient")) = {kAmbient[0], kAmbient[1], kAmbient[2], 1};
+        // The ambient is the probe's constant term, as the forward base pass sets it.
+        values.Vector(FindVectorParam("mirel_SHAr")) = {0, 0, 0, kAmbient[0]};
+        values.Vector(FindVectorParam("mirel_SHAg")) = {0, 0, 0, kAmbient[1]};
+        values.Vector(FindVectorParam("mirel_SHAb")) = {0, 0, 0, kAmbient[2]};
     }
 
     void DrawCube(Mesh& mesh, Mirel::Material& material)
