@@ -69,12 +69,13 @@ protected:
         if (m_Device != nullptr)
         {
             LogCapture capture;
+            // A test's camera view lived on its stack: forget it before releasing a texture reads it.
+            SetCurrentCameraView(nullptr);
             ReleaseGrabTextures();
             m_Pool.DestroyAll();
             GetTempBufferPool().DestroyAll();
             for (RenderTexture* texture : m_Made)
                 DestroySingleObject(texture);
-            SetCurrentCameraView(nullptr);
             SetGfxDevice(nullptr);
             MIREL_DELETE(m_Device, kMemGfxDevice);
             m_Device = nullptr;
