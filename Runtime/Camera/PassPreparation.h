@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ParallelQuickSort.h"
+#include "Runtime/Camera/RenderObjectEntry.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/LabelStlAllocator.h"
@@ -73,6 +75,22 @@ void SortItems(dynamic_array<Item>& items, JobGroupHandle& fence)
         return;
     }
     ScheduleJobDepends(fence, &FinishSort<Item, Less>, job, JobGroupHandle());
+}
+
+// Hands each entry of a render-object list to add(material, material index, visible node, sort
+// distance); an index the renderer does not have (a wrapped 16-bit one among them) names no
+// material and is skipped.
+template <class Add>
+void ForEachListMaterial(const RenderObjectList& list, Add&& add)
+{
+    for (const RenderObjectEntry& entry : list)
+    {
+        if (entry.visibleNode == nullptr || entry.visibleNode->renderer == nullptr || entry.materialIndex < 0 ||
+            entry.materialIndex >= entry.visibleNode->renderer->GetMaterialCount())
+            continue;
+        add(ResolveMaterial(*entry.visibleNode->renderer, entry.materialIndex), int32_t(entry.materialIndex),
+            *entry.visibleNode, entry.sortDistance);
+    }
 }
 
 // A pass's submission: it takes the caller's keywords and properties, sorts its items (with sort

@@ -122,15 +122,8 @@ void ReplacementPass::PrepareFromList(const RenderObjectList& list, Shader* shad
     m_TagID = tagID;
     NodeMap map;
     m_NodeMap = &map;
-    for (const RenderObjectEntry& entry : list)
-    {
-        // An index the renderer does not have (a wrapped 16-bit one among them) names no material.
-        if (entry.visibleNode == nullptr || entry.visibleNode->renderer == nullptr || entry.materialIndex < 0 ||
-            entry.materialIndex >= entry.visibleNode->renderer->GetMaterialCount())
-            continue;
-        AddItem(PassPreparation::ResolveMaterial(*entry.visibleNode->renderer, entry.materialIndex), entry.materialIndex,
-                *entry.visibleNode, entry.sortDistance);
-    }
+    PassPreparation::ForEachListMaterial(list, [this](Material* material, int32_t index, const VisibleNode& node,
+                                                      float depth) { AddItem(material, index, node, depth); });
     m_NodeMap = nullptr;
 }
 
