@@ -112,6 +112,8 @@ protected:
         lists.Describe(parameters);
         results.InitOcclusion();
         results.AllocateIndexLists(parameters);
+        if (lights)
+            ComputeShadowCullParams(*m_Camera, parameters, results, results.shadowCullParams);
         RunSceneCullingPass(parameters, *m_Camera, results);
         results.SyncJobs();
     }
@@ -317,7 +319,8 @@ TEST_F(SceneCullingTest, LocalLightsAreGroupedByTypeAndVisibility)
     EXPECT_EQ(active.groupCounts[kActiveLightsVisiblePoint], 1);
     EXPECT_EQ(active.lights[0].sharedData, &spot.GetLightData());
     EXPECT_EQ(active.lights[1].sharedData, &point.GetLightData());
-    EXPECT_EQ(active.lights[1].screenRect[2], 1.0f);
+    // Around the camera and through its near plane: the clipped cube spans more than the viewport.
+    EXPECT_GT(active.lights[1].screenRect[2], 1.0f);
     EXPECT_EQ(active.lights[1].positionRange[0], 2.0f);
     EXPECT_EQ(results.localLightSpheres.size(), 3u);
 }
