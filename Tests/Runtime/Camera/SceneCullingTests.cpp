@@ -276,6 +276,7 @@ TEST_F(SceneCullingTest, MainLight)
     const Case cases[] = {
         {"shadowed beats an unshadowed one almost 16 times brighter", {{0.5f, 0, 0}, {7.9f, 0, 0}, {0.5f, 1, 0}}, true, 2},
         {"equal scores: the first", {{1, 0, 0}, {1, 0, 0}}, true, 0},
+        {"exactly 16 times brighter ties with a shadowed one: the first", {{8, 0, 0}, {0.5f, 1, 0}}, true, 0},
         {"render mode 2 never, even alone", {{1, 1, 2}}, false, 0},
         {"render mode 2 loses to a dimmer light", {{8, 1, 2}, {0.1f, 0, 0}}, true, 1},
     };
