@@ -59,7 +59,8 @@ bool LightManager::IsLightRelevant(const Light& light, uint32_t cameraCullingMas
 
 dynamic_array<Light*> LightManager::GetLights(int32_t type, int32_t layer) const
 {
-    dynamic_array<Light*> lights(kMemTempAlloc);
+    // The caller keeps it as long as it likes: not from the temporary stack.
+    dynamic_array<Light*> lights(kMemRenderer);
     const uint32_t bit = 1u << (uint32_t(layer) & 31u);
     ForEachLight([&](Light& light) {
         const SharedLightData& data = light.GetLightData();

@@ -168,11 +168,16 @@ void ComputeShadowCullParams(const Camera& camera, const CullingParameters& cull
         for (int i = 0; i < 16; ++i)
             if (!std::isfinite(out.cameraWorldToClip[i]))
                 out.cameraWorldToClip[i] = 0.0f;
+        // A plane the camera could not build from its matrix (non-finite) rejects nothing here.
         const int32_t count = std::min(cullParameters.cullingPlaneCount, 6);
         for (int32_t i = 0; i < count; ++i)
         {
-            out.cameraCullPlanes[i] = cullParameters.cullingPlanes[i];
-            out.shadowCullPlanes[i] = cullParameters.cullingPlanes[i];
+            Plane plane = cullParameters.cullingPlanes[i];
+            if (!std::isfinite(plane.normal.x) || !std::isfinite(plane.normal.y) || !std::isfinite(plane.normal.z) ||
+                !std::isfinite(plane.distance))
+                plane = Plane();
+            out.cameraCullPlanes[i] = plane;
+            out.shadowCullPlanes[i] = plane;
         }
     }
     out.fitSphereRadiusSquared = out.fitSphereRadius * out.fitSphereRadius;

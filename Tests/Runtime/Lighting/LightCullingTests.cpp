@@ -477,10 +477,20 @@ TEST_F(LightCullingTest, ObliqueProjectionGetsAPlainShadowFrustum)
 // parameters or the light records.
 TEST_F(LightCullingTest, DegenerateProjectionCullsWithoutShadowsOrNaN)
 {
-    for (bool orthographic : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(orthographic);
-        m_Camera->SetOrthographic(orthographic);
+        const char* name;
+        bool orthographic;
+        // A view set by a script: the camera's own near and far planes come from the broken matrix.
+        bool explicitView;
+    };
+    const Case cases[] = {{"perspective", false, false}, {"orthographic", true, false}, {"explicit view", false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Camera->SetOrthographic(c.orthographic);
+        if (c.explicitView)
+            m_Camera->SetWorldToCameraMatrix(m_Camera->GetWorldToCameraMatrix());
         m_Camera->SetNearClipPlane(5.0f);
         m_Camera->SetFarClipPlane(5.0f);
         Quality().shadowProjection = 1;
@@ -493,10 +503,17 @@ TEST_F(LightCullingTest, DegenerateProjectionCullsWithoutShadowsOrNaN)
         EXPECT_EQ(params.shadowDistance, 0.0f);
         EXPECT_EQ(params.fitSphereUsed, 0);
         const CullingParameters& parameters = results.parameters;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 4; ++i)
         {
             EXPECT_EQ(params.cameraCullPlanes[i].normal, parameters.cullingPlanes[i].normal) << i;
             EXPECT_EQ(params.shadowCullPlanes[i].distance, parameters.cullingPlanes[i].distance) << i;
+        }
+        if (c.explicitView)
+            EXPECT_FALSE(AllFinite(&parameters.cullingPlanes[4].normal.x, 8)) << "the camera's own near and far";
+        else
+        {
+            EXPECT_EQ(params.cameraCullPlanes[5].normal, parameters.cullingPlanes[5].normal);
+            EXPECT_EQ(params.shadowCullPlanes[4].distance, parameters.cullingPlanes[4].distance);
         }
         // Every float of the record, the planes, matrices and sphere included.
         EXPECT_TRUE(AllFinite(params.shadowClipToWorld.GetPtr(), 16));
