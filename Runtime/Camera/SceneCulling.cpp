@@ -197,8 +197,8 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
     VisibleIndexList visible {indices.data(), 0, localCount};
     VisibleIndexList fading {indices.data() + localCount, 0, localCount};
     JobGroupHandle lightJob;
-    LightManager::ScheduleLightCulling(lightJob, parameters, results.localLightSpheres.data(), local.data(),
-                                       localCount, screenRecords.data(), visible, fading, fadeValues.data(),
+    LightManager::ScheduleLightCulling(lightJob, parameters, results.localLightSpheres.data(), local.data(), localCount,
+                                       screenRecords.data(), visible, fading, fadeValues.data(),
                                        results.shadowCullParams);
     // No shadow casters are culled yet: nothing runs between the schedule and the wait.
     SyncIfScheduled(lightJob);

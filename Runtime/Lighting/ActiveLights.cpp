@@ -67,7 +67,7 @@ int32_t LightmapState(const SharedLightData& data)
 ActiveLight CommonRecord(const Light& light)
 {
     SharedLightData* data = light.AcquireLightData();
-    ActiveLight record {};
+    ActiveLight record{};
     record.sharedData = data;
     record.lightmapState = LightmapState(*data);
     record.cullingMask = data->m_CullingMask;
@@ -95,7 +95,7 @@ ActiveLight DirectionalRecord(const Light& light)
 Sphere LocalLightSphere(const SharedLightData& data)
 {
     const float radius = data.m_Type == kLightSpot ? data.m_Range * data.spotInverseCosine : data.m_Range;
-    return Sphere {data.GetPosition(), radius};
+    return Sphere{data.GetPosition(), radius};
 }
 
 constexpr uint64_t kMinLightsPerSlice = 16;
@@ -138,7 +138,7 @@ void CullLightSliceJob(void* userData, uint32_t index)
     for (int32_t i = slice.first; i < slice.first + slice.count; ++i)
     {
         LightScreenRecord& record = job.screenRecords[i];
-        record = LightScreenRecord {{0.0f, 0.0f, 0.0f, 0.0f}, 0};
+        record = LightScreenRecord{{0.0f, 0.0f, 0.0f, 0.0f}, 0};
         const Sphere& sphere = job.spheres[i];
         const float d =
             PointOutsidePlanesDistance(sphere.center, parameters.cullingPlanes, parameters.cullingPlaneCount);
@@ -147,7 +147,8 @@ void CullLightSliceJob(void* userData, uint32_t index)
         {
             visible[visibleCount++] = i;
             const SharedLightData& data = job.local[i]->GetLightData();
-            record.valid = LightManager::ComputeLightScreenRect(*job.camera, data, data.localToWorld, record.rect) ? 1 : 0;
+            record.valid =
+                LightManager::ComputeLightScreenRect(*job.camera, data, data.localToWorld, record.rect) ? 1 : 0;
         }
         else if (d < 2.0f * r)
         {
@@ -266,7 +267,8 @@ ActiveLight LocalRecord(const ShadowCullParams& camera, const Light& light, int3
             least = std::min(least, z);
             greatest = std::max(greatest, z);
             low = Vector3f(std::min(low.x, points[k].x), std::min(low.y, points[k].y), std::min(low.z, points[k].z));
-            high = Vector3f(std::max(high.x, points[k].x), std::max(high.y, points[k].y), std::max(high.z, points[k].z));
+            high =
+                Vector3f(std::max(high.x, points[k].x), std::max(high.y, points[k].y), std::max(high.z, points[k].z));
         }
         record.crossesNearPlane = nearPlane * 1.001f >= least;
         record.crossesFarPlane = farPlane * 0.999f <= greatest;
@@ -289,9 +291,10 @@ ActiveLight LocalRecord(const ShadowCullParams& camera, const Light& light, int3
         {
             const Vector3f& fitCentre = camera.fitSphereCentre;
             const float reach = e + camera.fitSphereRadius;
-            const Sphere fit {fitCentre, camera.fitSphereRadius};
-            const bool boundsMeetFit = SqrMagnitude(record.bounds.m_Center - fitCentre) <= camera.fitSphereRadiusSquared ||
-                                       IntersectAABBSphere(record.bounds, fit);
+            const Sphere fit{fitCentre, camera.fitSphereRadius};
+            const bool boundsMeetFit =
+                SqrMagnitude(record.bounds.m_Center - fitCentre) <= camera.fitSphereRadiusSquared ||
+                IntersectAABBSphere(record.bounds, fit);
             if (SqrMagnitude(c - fitCentre) > reach * reach || !boundsMeetFit)
                 record.castsShadows = false;
         }
@@ -390,7 +393,7 @@ void LightManager::ScheduleLightCulling(JobGroupHandle& job, const CullingParame
     const uint64_t slices = ConfigureBlockRangesWithMinIndicesPerJob(ranges, uint64_t(count), kMinLightsPerSlice);
     record->sliceCount = int32_t(slices);
     for (uint64_t s = 0; s < slices; ++s)
-        record->slices[s] = LightCullingSlice {int32_t(ranges[s].startIndex), int32_t(ranges[s].itemCount), 0, 0};
+        record->slices[s] = LightCullingSlice{int32_t(ranges[s].startIndex), int32_t(ranges[s].itemCount), 0, 0};
     ScheduleJobForEach(job, &CullLightSliceJob, record, uint32_t(slices), &CombineLightSlices);
 }
 
@@ -420,7 +423,8 @@ void LightManager::SetupLocalLights(const ShadowCullParams& camera, Light* const
             }
             if (!(screen.rect[2] > 1e-5f && screen.rect[3] > 1e-5f))
                 continue;
-            out.lights.push_back(LocalRecord(camera, *local[i], i, spheres[i], LocalRecordInput {true, screen.rect, 1.0f}));
+            out.lights.push_back(
+                LocalRecord(camera, *local[i], i, spheres[i], LocalRecordInput{true, screen.rect, 1.0f}));
             ++out.groupCounts[visibleGroups[pass]];
         }
     }
@@ -432,7 +436,7 @@ void LightManager::SetupLocalLights(const ShadowCullParams& camera, Light* const
             if (local[i]->GetLightData().m_Type != types[pass])
                 continue;
             out.lights.push_back(
-                LocalRecord(camera, *local[i], i, spheres[i], LocalRecordInput {false, nullptr, fadeValues[k]}));
+                LocalRecord(camera, *local[i], i, spheres[i], LocalRecordInput{false, nullptr, fadeValues[k]}));
             ++out.groupCounts[otherGroups[pass]];
         }
     }
@@ -479,7 +483,7 @@ bool LightManager::ComputeLightScreenRect(const ShadowCullParams& camera, const 
     // Just in front of the near plane, the margin growing with the light's size and distance.
     const Vector3f& n = camera.viewDirection;
     const float t = Dot(n, camera.cameraPosition + n * camera.cameraNear);
-    const Plane clip {n, -(t + 0.0001f * (light.m_Range + std::fabs(t)))};
+    const Plane clip{n, -(t + 0.0001f * (light.m_Range + std::fabs(t)))};
 
     const float inf = std::numeric_limits<float>::infinity();
     float minX = inf, minY = inf, maxX = -inf, maxY = -inf;

@@ -63,7 +63,8 @@ void ScheduleSceneCullingJobs(JobGroupHandle& fence, const JobGroupHandle& depen
         job->list = k;
         job->lists.out = &visibleLists[k];
         BlockRange ranges[kMaxBlocks];
-        const uint64_t blocks = ConfigureBlockRangesWithMinIndicesPerJob(ranges, uint64_t(list.count), kMinNodesPerBlock);
+        const uint64_t blocks =
+            ConfigureBlockRangesWithMinIndicesPerJob(ranges, uint64_t(list.count), kMinNodesPerBlock);
         job->lists.blockCount = int32_t(blocks);
         for (uint64_t b = 0; b < blocks; ++b)
             job->lists.blocks[b] = IndexListBlock {int32_t(ranges[b].startIndex), int32_t(ranges[b].itemCount), 0};

@@ -89,7 +89,7 @@ int32_t ComputeShadowFitSphere(const Camera& camera, Vector3f& centre, float& ra
     const float b = GetShadowSphereShiftFactor(camera, camera.GetFieldOfView());
     Vector3f forward = -camera.GetCameraToWorldMatrix().GetAxisZ();
     const float length = Magnitude(forward);
-    forward = length >= 1e-5f ? forward / length : Vector3f {0.0f, 0.0f, 0.0f};
+    forward = length >= 1e-5f ? forward / length : Vector3f{0.0f, 0.0f, 0.0f};
     centre = centre + forward * (b * radius);
     radius = (1.0f - b) * radius;
     return 1;
@@ -107,7 +107,7 @@ void ComputeShadowCullParams(const Camera& camera, const CullingParameters& cull
     out.cameraPosition = camera.GetPosition();
     Vector3f forward = -camera.GetCameraToWorldMatrix().GetAxisZ();
     const float length = Magnitude(forward);
-    forward = length >= 1e-5f ? forward / length : Vector3f {0.0f, 0.0f, 0.0f};
+    forward = length >= 1e-5f ? forward / length : Vector3f{0.0f, 0.0f, 0.0f};
     out.viewDirection = forward;
     const Vector2f target = camera.GetTargetSize();
     out.targetWidth = target.x;

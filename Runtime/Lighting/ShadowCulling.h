@@ -24,9 +24,9 @@ struct ShadowCullParams
     Matrix4x4f shadowClipToWorld = Matrix4x4f::Identity();
     Matrix4x4f shadowWorldToClip = Matrix4x4f::Identity();
     Matrix4x4f cameraWorldToClip = Matrix4x4f::Identity();
-    Vector3f cameraPosition {0.0f, 0.0f, 0.0f};
+    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
     // The normalised forward axis; all zero when the camera's axis is shorter than 1e-5.
-    Vector3f viewDirection {0.0f, 0.0f, 0.0f};
+    Vector3f viewDirection{0.0f, 0.0f, 0.0f};
     float targetWidth = 0.0f;
     float targetHeight = 0.0f;
     // 0 = no per-layer limit.
@@ -38,7 +38,7 @@ struct ShadowCullParams
     // shadow distance.
     Plane cameraCullPlanes[6];
     Plane shadowCullPlanes[6];
-    Vector3f fitSphereCentre {0.0f, 0.0f, 0.0f};
+    Vector3f fitSphereCentre{0.0f, 0.0f, 0.0f};
     float fitSphereRadius = 1e15f;
     float fitSphereRadiusSquared = 1e30f;
     int32_t fitSphereUsed = 0;

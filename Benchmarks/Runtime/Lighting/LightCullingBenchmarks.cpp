@@ -94,7 +94,7 @@ int32_t SerialLightTest(const LightScene& scene, LightScreenRecord* records, int
     for (int32_t i = 0; i < kLightCount; ++i)
     {
         LightScreenRecord& record = records[i];
-        record = LightScreenRecord {{0.0f, 0.0f, 0.0f, 0.0f}, 0};
+        record = LightScreenRecord{{0.0f, 0.0f, 0.0f, 0.0f}, 0};
         const Sphere& sphere = scene.spheres[size_t(i)];
         const float d =
             PointOutsidePlanesDistance(sphere.center, parameters.cullingPlanes, parameters.cullingPlaneCount);
@@ -128,8 +128,8 @@ void LocalLightCulling(benchmark::State& state)
     std::vector<LightScreenRecord> records(kLightCount), referenceRecords(kLightCount);
     std::vector<int32_t> indices(2 * kLightCount), referenceIndices(2 * kLightCount);
     std::vector<float> fades(kLightCount), referenceFades(kLightCount);
-    VisibleIndexList visible {indices.data(), 0, kLightCount};
-    VisibleIndexList fading {indices.data() + kLightCount, 0, kLightCount};
+    VisibleIndexList visible{indices.data(), 0, kLightCount};
+    VisibleIndexList fading{indices.data() + kLightCount, 0, kLightCount};
     int32_t referenceVisible = 0;
     int32_t referenceFading = 0;
     CompareWithReference(
@@ -143,9 +143,9 @@ void LocalLightCulling(benchmark::State& state)
             benchmark::ClobberMemory();
         },
         [&] {
-            referenceVisible = SerialLightTest(scene, referenceRecords.data(), referenceIndices.data(),
-                                               referenceIndices.data() + kLightCount, referenceFades.data(),
-                                               referenceFading);
+            referenceVisible =
+                SerialLightTest(scene, referenceRecords.data(), referenceIndices.data(),
+                                referenceIndices.data() + kLightCount, referenceFades.data(), referenceFading);
             benchmark::ClobberMemory();
         });
     bool same = visible.count == referenceVisible && fading.count == referenceFading &&

@@ -116,7 +116,7 @@ TEST_F(LightCullingTest, LightHasExtent)
         bool extent;
     };
     const Case cases[] = {
-        {kLightSpot, 10.0f, 0.0005f, false}, {kLightSpot, 10.0f, 0.001f, true}, {kLightSpot, 0.0005f, 30.0f, false},
+        {kLightSpot, 10.0f, 0.0005f, false}, {kLightSpot, 10.0f, 0.001f, true},  {kLightSpot, 0.0005f, 30.0f, false},
         {kLightPoint, 1e-7f, 30.0f, true},   {kLightPoint, 1e-9f, 30.0f, false}, {kLightDirectional, 0.0f, 0.0f, true},
     };
     for (const Case& c : cases)
@@ -427,8 +427,8 @@ TEST_F(LightCullingTest, ShiftFactor)
         float fieldOfView, factor;
     };
     const Case cases[] = {
-        {true, 60.0f, 0.4f}, {false, 0.0f, 0.4f}, {false, 90.0f, 0.2f}, {false, 180.0f, 0.0f}, {false, 200.0f, 0.0f},
-        {false, -20.0f, 0.4f},
+        {true, 60.0f, 0.4f},   {false, 0.0f, 0.4f},   {false, 90.0f, 0.2f},
+        {false, 180.0f, 0.0f}, {false, 200.0f, 0.0f}, {false, -20.0f, 0.4f},
     };
     for (const Case& c : cases)
     {
@@ -566,8 +566,8 @@ TEST_F(LightCullingTest, RecordsDoNotDependOnTheWorkerCount)
     {
         const Vector3f position(unit(random) * 50.0f, unit(random) * 50.0f, unit(random) * 50.0f);
         const Quaternionf rotation = Normalize(Quaternionf(unit(random), unit(random), unit(random), unit(random)));
-        Light& light = MakeLight(i % 3 == 0 ? kLightSpot : kLightPoint, position, 1.0f + 9.0f * std::fabs(unit(random)),
-                                 rotation);
+        Light& light =
+            MakeLight(i % 3 == 0 ? kLightSpot : kLightPoint, position, 1.0f + 9.0f * std::fabs(unit(random)), rotation);
         SharedLightData& data = light.GetWritableLightData();
         data.m_SpotAngle = 10.0f + 80.0f * std::fabs(unit(random));
         data.m_Shadows.m_Type = i % 2;
@@ -606,7 +606,7 @@ TEST_F(LightCullingTest, RecordsDoNotDependOnTheWorkerCount)
 TEST(CombineIndexLists, PacksEachBlockBehindThePreviousOnes)
 {
     int32_t indices[12] = {0, 1, -1, -1, 4, -1, -1, -1, 8, 9, 10, -1};
-    VisibleIndexList list {indices, 0, 12};
+    VisibleIndexList list{indices, 0, 12};
     auto* job = static_cast<IndexListCombineJob*>(MIREL_MALLOC(kMemTempJobAlloc, sizeof(IndexListCombineJob)));
     job->out = &list;
     job->blockCount = 3;
