@@ -117,6 +117,11 @@ int32_t SerialLightTest(const LightScene& scene, LightScreenRecord* records, int
 void LocalLightCulling(benchmark::State& state)
 {
     LightScene& scene = GetLightScene();
+    if (scene.lights.size() != size_t(kLightCount))
+    {
+        state.SkipWithError("not every light passed the light filter");
+        return;
+    }
     const bool ownJobSystem = GetJobSystem() != nullptr;
     if (ownJobSystem)
         DestroyJobSystem();
