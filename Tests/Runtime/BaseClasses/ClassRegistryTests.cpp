@@ -169,6 +169,7 @@ constexpr ClassID kProducibleClasses[] = {
     95, // Animator
     104, // RenderSettings
     108, // Light
+    258, // LightProbes
     45, // Skybox
     48, // Shader
     94, // ScriptMapper
