@@ -150,7 +150,8 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
             m_GISettings.m_EnableRealtimeLightmaps = false;
         }
     }
-    if constexpr (TransferFunction::IsReading())
+    // The lookup is keyed by the renderers' instance ids, which reads and remaps both change.
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
         m_EnlightenSceneMapping.RebuildRendererLookup();
 }
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(LightmapSettings)

@@ -11,6 +11,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Tests/Runtime/Files/TempFolder.h"
+#include "Tests/TestSupport/LogCapture.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ protected:
         const std::vector<ContentSource> sources = {
             {"l0", "level0", R"({"objects": []})"},
             {"l1", "level1", LitLevel("First", 1)},
-            {"l2", "level2", LitLevel("Second", 1)},
+            {"l2", "level2", LitLevel("Second", 2)},
         };
         BuiltContent built;
         std::string error;
@@ -122,6 +123,7 @@ TempFolder* LightmapSceneLoading::s_Folder = nullptr;
 
 TEST_F(LightmapSceneLoading, AdditiveLoadsMergeAndUnloadsCutThroughTheSceneManager)
 {
+    LogCapture log;
     SceneRecord* base = Load("level0", kSceneLoadFirstScene);
     ASSERT_NE(base, nullptr);
     LightmapSettings* active = GetLightmapSettings();
@@ -147,11 +149,20 @@ TEST_F(LightmapSceneLoading, AdditiveLoadsMergeAndUnloadsCutThroughTheSceneManag
     EXPECT_EQ(mapping.GetSystems()[1].atlasIndex, 1);
     EXPECT_EQ(mapping.FindRendererInformation(secondRenderer->GetInstanceID()), &mapping.GetRenderers()[1]);
 
-    // The second scene becomes active: its own manager takes the accumulated lists over.
+    EXPECT_EQ(active->GetLightmapsMode(), 1) << "the active mode stays";
+    EXPECT_NE(log.Text().find("Current: 1. Loaded: 2. Will use: 1."), std::string::npos) << log.Text();
+
+    // The second scene becomes active: its own manager takes the accumulated lists over and keeps
+    // its own mode.
+    const DynamicLightmapTextureIds atlasTextures[2] = {{1, 2, 3}, {4, 5, 6}};
+    active->SetDynamicLightmapTextures(atlasTextures, 2);
     ASSERT_TRUE(m_Scenes->SetActiveScene(second));
     LightmapSettings* carried = GetLightmapSettings();
     ASSERT_NE(carried, nullptr);
     EXPECT_NE(carried, active);
+    EXPECT_EQ(carried->GetLightmapsMode(), 2);
+    ASSERT_EQ(carried->GetDynamicLightmapTextureIds().size(), 2u);
+    EXPECT_EQ(carried->GetDynamicLightmapTextureIds()[1].directionality, 5u);
     EXPECT_EQ(carried->GetLightmaps().size(), 4u);
     EXPECT_EQ(carried->GetLightmapTextureIds().size(), 4u);
     EXPECT_EQ(carried->GetLightmapSceneRanges().size(), 2u);

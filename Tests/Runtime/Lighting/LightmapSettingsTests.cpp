@@ -13,6 +13,8 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Modules/IEnlighten.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -334,6 +336,30 @@ TEST_F(LightmapSettingsTest, UnloadMovesLaterIndicesDown)
     EXPECT_EQ(first->GetLightmapIndex(0), 1);
     EXPECT_EQ(m_Active->GetLightmaps().size(), 2u);
     persistent->SetIsPersistent(false);
+}
+
+TEST_F(LightmapSettingsTest, TheGIRuntimeHearsOfLoadsAndOfUnloadedMappedScenes)
+{
+    class RecordingEnlighten : public IEnlighten
+    {
+    public:
+        bool UpdateRendererEmission(Renderer&, const ColorRGBAf&) override { return false; }
+        bool QueueRendererAlbedoUpdate(int32_t) override { return false; }
+        void LoadSceneGIData(int32_t sceneHandle) override { calls.push_back("scene " + std::to_string(sceneHandle)); }
+        void LoadGIData(const core::string& folder) override { calls.push_back("folder '" + std::string(folder.c_str()) + "'"); }
+        void QueueAllAlbedoUpdates() override {}
+        std::vector<std::string> calls;
+    };
+    RecordingEnlighten gi;
+    SetEnlightenModule(&gi);
+    m_Active->GetEnlightenSceneMapping() = MakeMapping(1, 1, 1, 1, 1);
+    InitializeAfterLoadQueue queue(kMemTempAlloc);
+    LightmapSettings::OnSceneLoaded(4, queue, 0);
+    LightmapSettings::OnSceneUnloaded(8);
+    LightmapSettings::OnSceneUnloaded(4);
+    SetEnlightenModule(nullptr);
+    EXPECT_EQ(gi.calls, (std::vector<std::string>{"scene 4", "folder ''"}));
+    EXPECT_TRUE(m_Active->GetEnlightenSceneMapping().GetSystems().empty());
 }
 
 TEST_F(LightmapSettingsTest, OlderStoredLayoutsUpgrade)
