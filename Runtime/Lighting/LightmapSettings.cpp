@@ -331,6 +331,8 @@ void MergeLoadedScene(int32_t sceneHandle, InitializeAfterLoadQueue& loadedObjec
             break;
         }
     }
+    // A scene whose own manager is already the current one (nothing else was active) has nothing
+    // to join: merging it into itself would list its lightmaps twice.
     LightmapSettings* active = GetLightmapSettings();
     if (loaded == nullptr || active == nullptr || loaded == active)
         return;
