@@ -190,7 +190,10 @@ TEST(EnlightenSceneMapping, RemoveSceneShiftsLaterEntries)
     EXPECT_EQ(mapping.FindRendererInformation(101), nullptr);
     EXPECT_EQ(mapping.GetRendererInputSystemHash(202), lastSystem);
 
-    // The last range moves nothing; what is left is still whole.
+    // The last range moves nothing (the record none: every threshold bit set, delta 0); what is
+    // left is still whole.
+    EXPECT_EQ(LightmapIndexShift::None().Packed(), 0xFFFFFFFFull);
+    EXPECT_EQ(LightmapIndexShift::None().Apply(65533), 65533);
     EXPECT_TRUE(mapping.RemoveScene(mapping.FindSceneRange(3)).IsNone());
     EXPECT_EQ(mapping.GetSystems().size(), 2u);
     EXPECT_EQ(mapping.GetSystemAtlases().size(), 1u);

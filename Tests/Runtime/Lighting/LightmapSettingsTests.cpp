@@ -362,6 +362,43 @@ TEST_F(LightmapSettingsTest, TheGIRuntimeHearsOfLoadsAndOfUnloadedMappedScenes)
     EXPECT_TRUE(m_Active->GetEnlightenSceneMapping().GetSystems().empty());
 }
 
+TEST_F(LightmapSettingsTest, ResetKeepsTheListsAndTheProbes)
+{
+    LightProbes* probes = MakeProbes(1);
+    m_Active->SetLightProbes(PPtr<LightProbes>(probes->GetInstanceID()));
+    m_Active->SetLightmaps(NullLightmaps(2));
+    m_Active->SetLightmapsMode(0);
+    m_Active->GetGISettings().m_EnableRealtimeLightmaps = false;
+    m_Active->ResetToDefaults();
+    EXPECT_EQ(m_Active->GetLightmapsMode(), 1);
+    EXPECT_TRUE(m_Active->GetGISettings().m_EnableRealtimeLightmaps);
+    EXPECT_EQ(m_Active->GetRuntimeCPUUsage(), 25);
+    EXPECT_EQ(m_Active->GetLightmaps().size(), 2u);
+    EXPECT_EQ(m_Active->GetLightProbes(), probes);
+}
+
+TEST(GISettings, RealtimeEnvironmentOnlyWithRealtimeLightmaps)
+{
+    struct Case
+    {
+        bool realtime;
+        uint32_t environmentMode;
+        bool baked;
+        bool needed;
+    };
+    const Case cases[] = {
+        {true, 0, true, true}, {true, 1, true, false}, {true, 1, false, true}, {false, 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        GISettings settings;
+        settings.m_EnableRealtimeLightmaps = c.realtime;
+        settings.m_EnvironmentLightingMode = c.environmentMode;
+        settings.m_EnableBakedLightmaps = c.baked;
+        EXPECT_EQ(settings.NeedsRealtimeEnvironment(), c.needed) << c.realtime << c.environmentMode << c.baked;
+    }
+}
+
 TEST_F(LightmapSettingsTest, OlderStoredLayoutsUpgrade)
 {
     struct Case
