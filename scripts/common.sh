@@ -48,6 +48,7 @@ MIREL_PACKAGES=(
     flex
     libtheora-dev
     libogg-dev
+    libqhull-dev
 )
 
 mirel_install_missing_packages() {

@@ -83,24 +83,6 @@ void SetBuiltinVector(const char* name, float all)
     SetBuiltinVector(name, all, all, all, all);
 }
 
-// The stored probe: its 27 floats "sh[ 0]" ... "sh[26]".
-struct StoredProbe
-{
-    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
-    [[maybe_unused]] static constexpr size_t kMinimumStoredSize = 4 * SphericalHarmonicsL2::kFloatCount;
-    static constexpr const char* kNames[SphericalHarmonicsL2::kFloatCount] = {
-        "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
-        "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
-        "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
-    SphericalHarmonicsL2* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
-            transfer.Transfer(value->sh[i], kNames[i]);
-    }
-};
-
 InstanceID SpotCookieInstanceID()
 {
     for (const BuiltinResourceEntry& entry : GetResourceManagerBuiltins().GetEntries())
@@ -392,8 +374,7 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ReflectionBounces, "m_ReflectionBounces");
     transfer.Transfer(m_ReflectionIntensity, "m_ReflectionIntensity");
     transfer.Transfer(m_CustomReflection, "m_CustomReflection", kFogAndReferenceMetaFlag);
-    StoredProbe probe{&m_AmbientProbe};
-    transfer.Transfer(probe, "m_AmbientProbe");
+    transfer.Transfer(m_AmbientProbe, "m_AmbientProbe");
     transfer.Transfer(m_GeneratedSkyboxReflection, "m_GeneratedSkyboxReflection", kFogAndReferenceMetaFlag);
     transfer.Transfer(m_Sun, "m_Sun");
 

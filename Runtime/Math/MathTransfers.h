@@ -234,3 +234,19 @@ inline void TransferAABBTypeTree(const AABB&, TypeTreeBuildTransfer& transfer)
         transfer.EndTransfer();
     }
 }
+
+// A plain Vector3f stored directly (in lists of positions and directions, say): "Vector3f" with
+// "x", "y", "z", its node carrying the float-run flag, exactly as StoredVector3f of that flag.
+template <>
+struct SerializeTraits<Vector3f>
+{
+    static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr uint64_t MinimumStoredSize() { return 12; }
+    template <class TransferFunction>
+    static void Transfer(Vector3f& data, TransferFunction& transfer)
+    {
+        StoredVector3f<kStoredFloatRunMetaFlag> stored{&data};
+        stored.Transfer(transfer);
+    }
+};

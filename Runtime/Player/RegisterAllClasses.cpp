@@ -39,6 +39,8 @@
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -207,6 +209,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, &SkinnedMeshRenderer::CleanupClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
+    Concrete<LightProbes>(),
+    Concrete<LightmapSettings>(),
     Concrete<Skybox>(),
     Concrete<Animator>(),
     // Canvases.

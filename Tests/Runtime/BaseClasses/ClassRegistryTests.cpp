@@ -169,6 +169,8 @@ constexpr ClassID kProducibleClasses[] = {
     95, // Animator
     104, // RenderSettings
     108, // Light
+    258, // LightProbes
+    157, // LightmapSettings
     45, // Skybox
     48, // Shader
     94, // ScriptMapper
