@@ -94,6 +94,9 @@
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
 #include "ScriptAPI/UI/Toggle.h"
 #include "ScriptAPI/UI/Graphic.h"
+#include "ScriptAPI/UI/IndexedSet.h"
+#include "ScriptAPI/UI/ListPool.h"
+#include "ScriptAPI/UI/ObjectPool.h"
 #include "ScriptAPI/UI/Text.h"
 
 namespace MirelEngine
@@ -290,6 +293,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<TouchScreenKeyboard_InternalConstructorHelperArguments>(image);
     RegisterClass<TouchScreenKeyboard>(image);
 
+    // The canvas UI's shared containers: the indexed set and the object and list pools.
+    Mirel::ScriptRuntime::RegisterGenericClass<UI::IndexedSet>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UI::ObjectPool>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UI::ListPool>(image);
     // The canvas UI: drawn elements, labels and buttons with their click event.
     RegisterClass<UI::Graphic>(image);
     RegisterClass<UI::Text>(image);
