@@ -93,10 +93,14 @@
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
 #include "ScriptAPI/UI/Toggle.h"
+#include "ScriptAPI/UI/CanvasElement.h"
+#include "ScriptAPI/UI/CanvasUpdateRegistry.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/IndexedSet.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
+#include "ScriptAPI/UI/RectClipperRegistry.h"
+#include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/Text.h"
 
 namespace MirelEngine
@@ -297,6 +301,13 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<UI::IndexedSet>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UI::ObjectPool>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UI::ListPool>(image);
+    // The canvas UI's behaviour base, its rebuild stages and elements, the clippers and the pass.
+    RegisterClass<UI::UIBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::CanvasUpdate>(image);
+    RegisterClass<UI::ICanvasElement>(image);
+    RegisterClass<UI::IRectClipper>(image);
+    RegisterClass<UI::RectClipperRegistry>(image);
+    RegisterClass<UI::CanvasUpdateRegistry>(image);
     // The canvas UI: drawn elements, labels and buttons with their click event.
     RegisterClass<UI::Graphic>(image);
     RegisterClass<UI::Text>(image);

@@ -1,9 +1,76 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+#include "ScriptAPI/UI/CanvasElement.h"
+#include "ScriptAPI/UI/RectClipperRegistry.h"
+#include "ScriptAPI/UI/UIBehaviour.h"
 
-// The UI suites' own script classes, registered in "UICoreTests.dll".
+#include <string>
+#include <vector>
+
+// The UI suites' own script classes, registered in "UICoreTests.dll". Each records what it is
+// asked to do in ui_test::Calls() as "<name>:<what>".
 namespace ui_test
 {
+using Mirel::ScriptRuntime::Ref;
+
 void RegisterUITestScripts(Mirel::ScriptRuntime::AssemblyImage* image);
+std::vector<std::string>& Calls();
+const char* StageName(MirelEngine::UI::CanvasUpdate stage);
+
+// What an element does in one stage of its rebuild besides recording it.
+enum class StageAction : int32_t
+{
+    None = 0,
+    Throw = 1,                   // raises InvalidOperationException
+    RegisterOtherForLayout = 2,  // registers `other` for layout and records the result
+    RegisterOtherForGraphic = 3, // the same for the graphic queue
+    UnregisterOther = 4,         // takes `other` out of both queues
+};
+
+// A plain managed element (always valid for update) over a transform it is given.
+class TestElement final : public System::Object, public MirelEngine::UI::ICanvasElement
+{
+    MIREL_CLASS(TestElement, System::Object, "UITests", "TestElement")
+    MIREL_IMPLEMENTS(MirelEngine::UI::ICanvasElement)
+
+    MIREL_FIELD(Ref<System::String>, name);
+    MIREL_FIELD(Ref<MirelEngine::Transform>, target);
+    // The stage the action runs in, and the element it registers.
+    MIREL_FIELD(int32_t, actionStage) = -1;
+    MIREL_FIELD(int32_t, action) = int32_t(StageAction::None);
+    MIREL_FIELD(Ref<TestElement>, other);
+
+    static Ref<TestElement> Make(const char* name, Ref<MirelEngine::Transform> target = nullptr);
+
+    void Rebuild(MirelEngine::UI::CanvasUpdate executing) override;
+    Ref<MirelEngine::Transform> get_transform() override { return target; }
+    void LayoutComplete() override;
+    void GraphicUpdateComplete() override;
+    bool IsDestroyed() override { return false; }
+    Ref<System::String> ToString() override { return name; }
+};
+
+// An element that is a component, so its destruction takes it out of the pass.
+class ComponentElement final : public MirelEngine::UI::UIBehaviour, public MirelEngine::UI::ICanvasElement
+{
+    MIREL_CLASS(ComponentElement, MirelEngine::UI::UIBehaviour, "UITests", "ComponentElement")
+    MIREL_IMPLEMENTS(MirelEngine::UI::ICanvasElement)
+
+    void Rebuild(MirelEngine::UI::CanvasUpdate executing) override;
+    Ref<MirelEngine::Transform> get_transform() override { return MirelEngine::Component::get_transform(); }
+    void LayoutComplete() override;
+    void GraphicUpdateComplete() override;
+    bool IsDestroyed() override { return UIBehaviour::IsDestroyed(); }
+};
+
+// A rect clipper that records each clipping as "clip".
+class CountingClipper final : public System::Object, public MirelEngine::UI::IRectClipper
+{
+    MIREL_CLASS(CountingClipper, System::Object, "UITests", "CountingClipper")
+    MIREL_IMPLEMENTS(MirelEngine::UI::IRectClipper)
+    void ApplyClipping() override { Calls().push_back("clip"); }
+};
+
 } // namespace ui_test
