@@ -101,6 +101,7 @@
 #include "ScriptAPI/UI/ObjectPool.h"
 #include "ScriptAPI/UI/RectClipperRegistry.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
+#include "ScriptAPI/UI/VertexHelper.h"
 #include "ScriptAPI/UI/Text.h"
 
 namespace MirelEngine
@@ -308,6 +309,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IRectClipper>(image);
     RegisterClass<UI::RectClipperRegistry>(image);
     RegisterClass<UI::CanvasUpdateRegistry>(image);
+    RegisterClass<UI::VertexHelper>(image);
     // The canvas UI: drawn elements, labels and buttons with their click event.
     RegisterClass<UI::Graphic>(image);
     RegisterClass<UI::Text>(image);
