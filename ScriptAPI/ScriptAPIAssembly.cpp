@@ -95,11 +95,14 @@
 #include "ScriptAPI/UI/Toggle.h"
 #include "ScriptAPI/UI/CanvasElement.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
+#include "ScriptAPI/UI/ColorTween.h"
+#include "ScriptAPI/UI/FloatTween.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/IndexedSet.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
 #include "ScriptAPI/UI/RectClipperRegistry.h"
+#include "ScriptAPI/UI/TweenRunner.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/VertexHelper.h"
 #include "ScriptAPI/UI/Text.h"
@@ -310,6 +313,13 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::RectClipperRegistry>(image);
     RegisterClass<UI::CanvasUpdateRegistry>(image);
     RegisterClass<UI::VertexHelper>(image);
+    // The canvas UI's colour and float tweens and the runner that plays them as coroutines.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ColorTweenMode>(image);
+    RegisterClass<UI::ColorTweenCallback>(image);
+    RegisterClass<UI::ColorTween>(image);
+    RegisterClass<UI::FloatTweenCallback>(image);
+    RegisterClass<UI::FloatTween>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<UI::TweenRunner>(image);
     // The canvas UI: drawn elements, labels and buttons with their click event.
     RegisterClass<UI::Graphic>(image);
     RegisterClass<UI::Text>(image);

@@ -97,5 +97,6 @@ void RegisterUITestScripts(Mirel::ScriptRuntime::AssemblyImage* image)
     SR::RegisterClass<TestElement>(image);
     SR::RegisterClass<ComponentElement>(image);
     SR::RegisterClass<CountingClipper>(image);
+    SR::RegisterClass<CoroutineHost>(image);
 }
 } // namespace ui_test

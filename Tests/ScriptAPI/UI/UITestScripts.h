@@ -73,4 +73,10 @@ class CountingClipper final : public System::Object, public MirelEngine::UI::IRe
     void ApplyClipping() override { Calls().push_back("clip"); }
 };
 
+// A behaviour to run coroutines on.
+class CoroutineHost final : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(CoroutineHost, MirelEngine::MonoBehaviour, "UITests", "CoroutineHost")
+};
+
 } // namespace ui_test
