@@ -99,6 +99,10 @@
 #include "ScriptAPI/UI/FloatTween.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/IndexedSet.h"
+#include "ScriptAPI/UI/Layout/LayoutElement.h"
+#include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
+#include "ScriptAPI/UI/Layout/LayoutQuery.h"
+#include "ScriptAPI/UI/Layout/LayoutRebuildEntry.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
 #include "ScriptAPI/UI/RectClipperRegistry.h"
@@ -320,6 +324,16 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::FloatTweenCallback>(image);
     RegisterClass<UI::FloatTween>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UI::TweenRunner>(image);
+    // The canvas UI's layout: the input and driver interfaces, the layout element, the rebuild
+    // entries and the size query.
+    RegisterClass<UI::ILayoutInput>(image);
+    RegisterClass<UI::ILayoutDriver>(image);
+    RegisterClass<UI::IChildLayoutDriver>(image);
+    RegisterClass<UI::ISelfLayoutDriver>(image);
+    RegisterClass<UI::ILayoutIgnorer>(image);
+    RegisterClass<UI::LayoutElement>(image);
+    RegisterClass<UI::LayoutRebuildEntry>(image);
+    RegisterClass<UI::LayoutQuery>(image);
     // The canvas UI: drawn elements, labels and buttons with their click event.
     RegisterClass<UI::Graphic>(image);
     RegisterClass<UI::Text>(image);

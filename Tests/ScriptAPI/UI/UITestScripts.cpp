@@ -1,6 +1,7 @@
 #include "Tests/ScriptAPI/UI/UITestScripts.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
 
 namespace ui_test
@@ -92,11 +93,49 @@ void ComponentElement::GraphicUpdateComplete()
     Calls().push_back("component:GraphicUpdateComplete");
 }
 
+std::string TestLayoutInput::Name()
+{
+    return get_gameObject()->get_name()->ToUTF8();
+}
+
+void TestLayoutInput::ComputeInputHorizontal()
+{
+    Calls().push_back(Name() + ":ComputeH");
+}
+
+void TestLayoutInput::ComputeInputVertical()
+{
+    Calls().push_back(Name() + ":ComputeV");
+}
+
+void TestLayoutGroup::ApplyLayoutHorizontal()
+{
+    Calls().push_back(Name() + ":ApplyH");
+}
+
+void TestLayoutGroup::ApplyLayoutVertical()
+{
+    Calls().push_back(Name() + ":ApplyV");
+}
+
+void TestFitter::ApplyLayoutHorizontal()
+{
+    Calls().push_back(get_gameObject()->get_name()->ToUTF8() + ":FitH");
+}
+
+void TestFitter::ApplyLayoutVertical()
+{
+    Calls().push_back(get_gameObject()->get_name()->ToUTF8() + ":FitV");
+}
+
 void RegisterUITestScripts(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     SR::RegisterClass<TestElement>(image);
     SR::RegisterClass<ComponentElement>(image);
     SR::RegisterClass<CountingClipper>(image);
     SR::RegisterClass<CoroutineHost>(image);
+    SR::RegisterClass<TestLayoutInput>(image);
+    SR::RegisterClass<TestLayoutGroup>(image);
+    SR::RegisterClass<TestFitter>(image);
 }
 } // namespace ui_test

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/UI/CanvasElement.h"
+#include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
 #include "ScriptAPI/UI/RectClipperRegistry.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 
@@ -77,6 +78,49 @@ class CountingClipper final : public System::Object, public MirelEngine::UI::IRe
 class CoroutineHost final : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(CoroutineHost, MirelEngine::MonoBehaviour, "UITests", "CoroutineHost")
+};
+
+// A layout input whose sizes and priority the test sets; records its compute calls as
+// "<object name>:ComputeH" / ":ComputeV".
+class TestLayoutInput : public MirelEngine::UI::UIBehaviour, public MirelEngine::UI::ILayoutInput
+{
+    MIREL_CLASS(TestLayoutInput, MirelEngine::UI::UIBehaviour, "UITests", "TestLayoutInput")
+    MIREL_IMPLEMENTS(MirelEngine::UI::ILayoutInput)
+
+    MIREL_FIELD(float, minWidth) = -1.0f;
+    MIREL_FIELD(float, preferredWidth) = -1.0f;
+    MIREL_FIELD(int32_t, priority) = 0;
+
+    void ComputeInputHorizontal() override;
+    void ComputeInputVertical() override;
+    float get_minWidth() override { return minWidth; }
+    float get_preferredWidth() override { return preferredWidth; }
+    float get_flexibleWidth() override { return -1.0f; }
+    float get_minHeight() override { return -1.0f; }
+    float get_preferredHeight() override { return -1.0f; }
+    float get_flexibleHeight() override { return -1.0f; }
+    int32_t get_layoutPriority() override { return priority; }
+
+protected:
+    std::string Name();
+};
+
+// A small layout group: an input that drives its children; records ":ApplyH" / ":ApplyV".
+class TestLayoutGroup final : public TestLayoutInput, public MirelEngine::UI::IChildLayoutDriver
+{
+    MIREL_CLASS(TestLayoutGroup, TestLayoutInput, "UITests", "TestLayoutGroup")
+    MIREL_IMPLEMENTS(MirelEngine::UI::IChildLayoutDriver)
+    void ApplyLayoutHorizontal() override;
+    void ApplyLayoutVertical() override;
+};
+
+// Drives its own rectangle; records ":FitH" / ":FitV".
+class TestFitter final : public MirelEngine::UI::UIBehaviour, public MirelEngine::UI::ISelfLayoutDriver
+{
+    MIREL_CLASS(TestFitter, MirelEngine::UI::UIBehaviour, "UITests", "TestFitter")
+    MIREL_IMPLEMENTS(MirelEngine::UI::ISelfLayoutDriver)
+    void ApplyLayoutHorizontal() override;
+    void ApplyLayoutVertical() override;
 };
 
 } // namespace ui_test
