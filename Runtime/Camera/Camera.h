@@ -100,6 +100,10 @@ public:
 
     explicit Camera(MemoryLabel label);
     ~Camera() override;
+    // Installs the behaviours' image-effect registration on the cameras; clean-up removes it and
+    // drops the blit material.
+    static void InitializeClass();
+    static void CleanupClass();
     void CleanupBeforeDestroy() override;
 
     void ResetToDefaults() override;

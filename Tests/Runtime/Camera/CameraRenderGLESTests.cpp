@@ -8,6 +8,10 @@
 #include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsBlit.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -807,6 +811,159 @@ TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
     CreateBuiltinResources();
     if (ownManager)
         CleanupPersistentManager();
+}
+
+// The engine's shaders loaded from the built data by their local ids and listed under their names
+// in a name map of the test's own, for as long as the scope lives.
+class BuiltinShaderScope
+{
+public:
+    static constexpr const char kPath[] = "library/mirel default resources";
+
+    BuiltinShaderScope()
+    {
+        m_OwnManager = GetPersistentManagerPtr() == nullptr;
+        if (m_OwnManager)
+            CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kPath), core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        m_Mapper =
+            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerScriptMapper, m_Mapper);
+    }
+    ~BuiltinShaderScope()
+    {
+        Graphics::ReleaseBlitMaterial();
+        SetGlobalManager(kManagerScriptMapper, nullptr);
+        DestroySingleObject(m_Mapper);
+        for (Shader* shader : m_Loaded)
+            DestroySingleObject(shader);
+        GetResourceManagerBuiltins().UnloadBuiltinResources();
+        Shader::DeleteDefaultShader();
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        if (m_OwnManager)
+            CleanupPersistentManager();
+    }
+    BuiltinShaderScope(const BuiltinShaderScope&) = delete;
+    BuiltinShaderScope& operator=(const BuiltinShaderScope&) = delete;
+
+    Shader* Load(int64_t pathID, const char* name)
+    {
+        Shader* shader = nullptr;
+        {
+            LogCapture capture;
+            shader = dynamic_cast<Shader*>(
+                DereferenceInstanceID(GetPersistentManager().InstanceIDForPathObject(core::string(kPath), pathID)));
+        }
+        if (shader == nullptr || !shader->IsSupported())
+            return nullptr;
+        m_Loaded.push_back(shader);
+        m_Mapper->AddShader(*shader, name);
+        return shader;
+    }
+
+private:
+    bool m_OwnManager = false;
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Shader*> m_Loaded;
+};
+
+// A plain blit of a 64 x 64 texture of known pixels into a render texture of the same size reads
+// back the same pixels (within 1), through the built-in copy shader.
+TEST_P(CameraRenderGLESTest, PlainBlitCopiesEveryPixel)
+{
+    constexpr int32_t kSize = 64;
+    BuiltinShaderScope builtins;
+    ASSERT_NE(builtins.Load(66, "Hidden/BlitCopy"), nullptr);
+    auto* source = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(source);
+    ASSERT_TRUE(source->Resize(kSize, kSize, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    const auto expected = [](int32_t x, int32_t y) {
+        return std::array<int32_t, 4>{x * 4, y * 4, (x + y) * 2, 255 - x};
+    };
+    {
+        ImageBuffer texels;
+        ASSERT_TRUE(source->GetWritableImage(texels, 0, 0));
+        for (int32_t y = 0; y < kSize; ++y)
+            for (int32_t x = 0; x < kSize; ++x)
+            {
+                const std::array<int32_t, 4> c = expected(x, y);
+                for (int32_t ch = 0; ch < 4; ++ch)
+                    texels.GetRowPtr(y)[x * 4 + ch] = uint8_t(c[size_t(ch)]);
+            }
+    }
+    source->SetFilterMode(0);
+    source->UploadTexture(false);
+    auto* target =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(target);
+    target->SetWidth(kSize);
+    target->SetHeight(kSize);
+    target->SetDepthFormat(0);
+    ASSERT_TRUE(target->Create());
+
+    {
+        LogCapture capture;
+        Graphics::Blit(source, target);
+        EXPECT_EQ(capture.Text(), "");
+    }
+    ASSERT_TRUE(RenderTexture::BindAsRenderTarget(target, 0, -1, 0));
+    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+    ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    int32_t wrong = 0;
+    std::string first;
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+            const std::array<int32_t, 4> c = expected(x, y);
+            bool off = false;
+            for (int32_t ch = 0; ch < 4; ++ch)
+                off = off || std::abs(int32_t(p[ch]) - c[size_t(ch)]) > 1;
+            if (off && wrong++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p[0]) + " " +
+                        std::to_string(p[1]) + " " + std::to_string(p[2]) + " " + std::to_string(p[3]);
+        }
+    EXPECT_EQ(wrong, 0) << "first " << first;
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+}
+
+// A camera on the deferred or light pre-pass path draws into a temporary (no deferred loop draws
+// yet, so only its clear); the final stage's blit brings that image into its target texture.
+TEST_P(CameraRenderGLESTest, DeferredCameraImageReachesItsTargetThroughTheBlit)
+{
+    BuiltinShaderScope builtins;
+    ASSERT_NE(builtins.Load(66, "Hidden/BlitCopy"), nullptr);
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps.supportsDeferred = true;
+    caps.supportsLegacyDeferred = true;
+    caps.renderTextureFormatSupport[1] = true;
+    auto* target =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(target);
+    target->SetWidth(kWidth);
+    target->SetHeight(kHeight);
+    m_Camera->SetTargetTexture(target->GetInstanceID());
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    for (int32_t path : {Camera::kRenderPathPrePass, Camera::kRenderPathDeferred})
+    {
+        SCOPED_TRACE(path);
+        // What the target held before.
+        RenderTexture::BindAsRenderTarget(target, 0, -1, 0);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        m_Camera->SetRenderingPath(path);
+        ASSERT_EQ(m_Camera->GetActualRenderingPath(), path);
+        CameraManager::CullAndRenderCamera(*m_Camera);
+        RenderTexture::BindAsRenderTarget(target, 0, -1, 0);
+        EXPECT_EQ(CenterPixel(), (std::array<int32_t, 3>{51, 102, 153}));
+    }
+    m_Camera->SetTargetTexture(0);
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));
