@@ -26,6 +26,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Materials/Material.h"
@@ -100,8 +101,9 @@ constexpr const char kDepthReadProgram[] =
     "  vec4 e = fract(d * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
     "  o = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n";
 
-// One pass's program: the position through the model-view-projection matrix, one flat colour.
-std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
+// One pass's program: the position through the model-view-projection matrix, one flat colour;
+// with the position bound, meshes draw with it too.
+std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color, bool bindPosition = false)
 {
     const std::string code = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\n"
                              "uniform highp mat4 glstate_matrix_mvp;\n"
@@ -110,7 +112,7 @@ std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
                              "void main() { o = vec4(" +
                              std::to_string(color[0] / 255.0f) + ", " + std::to_string(color[1] / 255.0f) + ", " +
                              std::to_string(color[2] / 255.0f) + ", 1.0); }\n#endif\n";
-    return ProgramRecord(code);
+    return ProgramRecord(code, bindPosition);
 }
 
 // The lit test shader's program: albedo x (ambient + light x max(0, n . l)), the ambient being the
@@ -964,6 +966,65 @@ TEST_P(CameraRenderGLESTest, DeferredCameraImageReachesItsTargetThroughTheBlit)
     }
     m_Camera->SetTargetTexture(0);
     RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+}
+
+// Six walls of six flat colours around a camera at the origin, one across each axis: rendered into
+// a readable Cubemap, each face's centre shows the wall on its side; the camera's target surfaces
+// and field of view are its own again afterwards.
+TEST_P(CameraRenderGLESTest, RenderToCubemapShowsTheWallOfEachFace)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "the walls' programs are GLSL ES 3";
+    // Faces +X, -X, +Y, -Y, +Z, -Z.
+    const Vector3f normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<GameObject*> walls;
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        Shader* shader = MakeShader("Shader \"Test/Wall\" { SubShader { " +
+                                        PassText("ZWrite On ZTest LEqual Cull Off", 0) + "} }",
+                                    {FlatColorRecord(kFaceColors[size_t(face)], true)});
+        ASSERT_NE(shader, nullptr);
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+        m_Made.push_back(material);
+        const Vector3f n = normals[face];
+        const Vector3f u = std::abs(n.x) > 0.5f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0);
+        const Vector3f v = Cross(n, u);
+        auto* quad = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(quad);
+        const Vector3f corners[4] = {n * 2.0f - u * 3.0f - v * 3.0f, n * 2.0f + u * 3.0f - v * 3.0f,
+                                     n * 2.0f + u * 3.0f + v * 3.0f, n * 2.0f - u * 3.0f + v * 3.0f};
+        quad->SetVertices(corners, 4);
+        const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
+        GameObject& holder = CreateGameObject("Wall", "Transform", "MeshRenderer", nullptr);
+        walls.push_back(&holder);
+        auto& renderer = *holder.QueryComponent<MeshRenderer>();
+        renderer.SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
+    }
+    auto* cubemap = static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(cubemap);
+    ASSERT_TRUE(cubemap->Resize(16, 16, kTexFormatARGB32, 0, 6, 1, nullptr));
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    m_Camera->SetFarClipPlane(20.0f);
+
+    ASSERT_TRUE(m_Camera->RenderToCubemap(cubemap, 63));
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        const ColorRGBAf c = cubemap->GetPixel(face, 8, 8);
+        EXPECT_EQ((std::array<int32_t, 3>{int32_t(std::lround(c.r * 255)), int32_t(std::lround(c.g * 255)),
+                                          int32_t(std::lround(c.b * 255))}),
+                  kFaceColors[size_t(face)])
+            << "face " << face;
+    }
+    EXPECT_EQ(m_Camera->GetTargetTextureInstanceID(), 0);
+    EXPECT_EQ(m_Camera->GetTargetColorBuffer(0), m_Color) << "the camera's own surfaces are kept";
+    EXPECT_EQ(m_Camera->GetTargetDepthBuffer(), m_Depth);
+    EXPECT_FLOAT_EQ(m_Camera->GetFieldOfView(), 60.0f);
+    for (GameObject* wall : walls)
+        DestroyObjectHighLevel(wall);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));
