@@ -9,6 +9,8 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsBlit.h"
+#include "Runtime/Camera/ReflectionProbeCapture.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -1025,6 +1027,50 @@ TEST_P(CameraRenderGLESTest, RenderToCubemapShowsTheWallOfEachFace)
     EXPECT_FLOAT_EQ(m_Camera->GetFieldOfView(), 60.0f);
     for (GameObject* wall : walls)
         DestroyObjectHighLevel(wall);
+}
+
+// A cube probe whose background is (0.2, 0.4, 0.6, 0) and that clears to it is captured into a
+// cube render texture: every face reads back (51, 102, 153, 255), opaque whatever the alpha.
+TEST_P(CameraRenderGLESTest, ProbeCaptureClearsEveryFaceToTheOpaqueBackground)
+{
+    constexpr int32_t kSize = 16;
+    BuiltinShaderScope builtins;
+    ASSERT_NE(builtins.Load(66, "Hidden/BlitCopy"), nullptr);
+    ASSERT_NE(GetReflectionProbes(), nullptr);
+    auto* cube =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(cube);
+    cube->SetWidth(kSize);
+    cube->SetHeight(kSize);
+    cube->SetDimension(kTexDimCube);
+    cube->SetDepthFormat(0);
+    ASSERT_TRUE(cube->Create());
+    GameObject& probeObject = CreateGameObject("Probe", "Transform", nullptr);
+    ReflectionProbe probe;
+    probe.transform = probeObject.GetTransformPtr();
+    probe.clearFlags = Camera::kClearSolidColor;
+    probe.backgroundColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.0f);
+    ReflectionProbeRenderTarget target;
+    ReflectionProbeRenderTarget::Init(target);
+    target.cubemap = cube;
+
+    CaptureReflectionProbe(target, &probe, 63, false);
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::BindAsRenderTarget(cube, 0, face, 0);
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        const uint8_t* p = &pixels[(size_t(kSize / 2) * kSize + size_t(kSize / 2)) * 4];
+        const std::array<int32_t, 4> centre = {p[0], p[1], p[2], p[3]};
+        const std::array<int32_t, 4> expected = {51, 102, 153, 255};
+        for (size_t ch = 0; ch < 4; ++ch)
+            EXPECT_NEAR(centre[ch], expected[ch], 1) << "face " << face << " channel " << ch;
+    }
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+    if (Camera* camera = GetReflectionProbes()->CreateReflectionProbeCamera())
+        DestroyObjectHighLevel(camera->GetGameObjectPtr());
+    DestroyObjectHighLevel(&probeObject);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));
