@@ -241,9 +241,9 @@ bool Camera::RenderToCubemap(Texture* texture, uint32_t faceMask)
     RenderSurfaceBase* const savedDepth = m_TargetDepthBuffer;
     const int32_t savedPath = m_RenderingPath;
     const float savedFieldOfView = m_FieldOfView;
-    const float savedAspect = m_Aspect;
+    const float savedWidthOverHeight = m_Aspect;
     const uint8_t savedFieldOfViewFromDisplay = m_FieldOfViewFromDisplay;
-    const uint8_t savedImplicitAspect = m_ImplicitAspect;
+    const uint8_t savedRatioFollowsView = m_ImplicitAspect;
     SetTargetTexture(temp->GetInstanceID());
     m_FieldOfView = 90.0f;
     m_Aspect = 1.0f;
@@ -281,9 +281,9 @@ bool Camera::RenderToCubemap(Texture* texture, uint32_t faceMask)
     SetTargetBuffers(savedTarget, savedColorCount, savedColors, savedDepth, savedOwners);
     m_RenderingPath = savedPath;
     m_FieldOfView = savedFieldOfView;
-    m_Aspect = savedAspect;
+    m_Aspect = savedWidthOverHeight;
     m_FieldOfViewFromDisplay = savedFieldOfViewFromDisplay;
-    m_ImplicitAspect = savedImplicitAspect;
+    m_ImplicitAspect = savedRatioFollowsView;
     m_ImplicitWorldToCamera = 1;
     m_ImplicitProjection = 1;
     m_ImplicitNonObliqueProjection = 1;
@@ -332,7 +332,7 @@ void Camera::StereoRender(uint32_t flags)
     MatrixState savedMatrices;
     SaveMatrixState(savedMatrices);
     const Rectf savedViewport = m_NormalizedViewPortRect;
-    const uint8_t savedImplicitAspect = m_ImplicitAspect;
+    const uint8_t savedRatioFollowsView = m_ImplicitAspect;
     IVRDisplay* display = ActiveStereoDisplay();
     if (display == nullptr)
     {
@@ -396,6 +396,6 @@ void Camera::StereoRender(uint32_t flags)
     m_ShadowMapCache->Clear(&ReleaseToPool);
     m_NormalizedViewPortRect = savedViewport;
     RestoreMatrixState(savedMatrices);
-    m_ImplicitAspect = savedImplicitAspect;
+    m_ImplicitAspect = savedRatioFollowsView;
     m_IsStereoRendering = false;
 }

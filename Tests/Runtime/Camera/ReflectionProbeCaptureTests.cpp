@@ -35,7 +35,7 @@ struct SeenRender
 {
     float shadowDistance;
     float orthographicSize;
-    float aspect;
+    float ratio;
     bool orthographic;
     ColorRGBAf background;
     int32_t captures;
@@ -196,7 +196,7 @@ TEST_F(ReflectionProbeCaptureTest, CubeCaptureRendersTheMaskedFacesWithTheProbes
         EXPECT_FLOAT_EQ(seen.shadowDistance, 0.0f);
         EXPECT_EQ(seen.captures, 1);
         EXPECT_FALSE(seen.orthographic);
-        EXPECT_FLOAT_EQ(seen.aspect, 1.0f);
+        EXPECT_FLOAT_EQ(seen.ratio, 1.0f);
         EXPECT_FLOAT_EQ(seen.background.r, 51.0f / 255.0f);
         EXPECT_FLOAT_EQ(seen.background.g, 102.0f / 255.0f);
         EXPECT_FLOAT_EQ(seen.background.b, 153.0f / 255.0f);
@@ -232,7 +232,7 @@ TEST_F(ReflectionProbeCaptureTest, PlanarCaptureTakesItsSizeFromTheScaleAndOther
     {
         Vector3f scale;
         float size;
-        float aspect;
+        float ratio;
     };
     const Case cases[] = {{{4, 2, 1}, 2.0f, 2.0f}, {{0, 0, 1}, 0.01f, 1.0f}};
     for (const Case& c : cases)
@@ -244,7 +244,7 @@ TEST_F(ReflectionProbeCaptureTest, PlanarCaptureTakesItsSizeFromTheScaleAndOther
         ASSERT_EQ(s_Seen.size(), 1u);
         EXPECT_TRUE(s_Seen[0].orthographic);
         EXPECT_FLOAT_EQ(s_Seen[0].orthographicSize, c.size);
-        EXPECT_FLOAT_EQ(s_Seen[0].aspect, c.aspect);
+        EXPECT_FLOAT_EQ(s_Seen[0].ratio, c.ratio);
     }
 
     probe.mode = 2;
