@@ -121,7 +121,7 @@ public:
     explicit Camera(MemoryLabel label);
     ~Camera() override;
     // Installs the behaviours' image-effect registration on the cameras; clean-up removes it and
-    // drops the blit material.
+    // forgets the blit material.
     static void InitializeClass();
     static void CleanupClass();
     void CleanupBeforeDestroy() override;

@@ -54,5 +54,5 @@ void Camera::CleanupClass()
 {
     if (GetCameraImageEffects() == &s_ImageEffects)
         SetCameraImageEffects(nullptr);
-    Graphics::ReleaseBlitMaterial();
+    Graphics::ForgetBlitMaterial();
 }

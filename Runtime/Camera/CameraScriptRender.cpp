@@ -34,9 +34,8 @@ constexpr int32_t kDefaultDepthBuffer = 2;
 
 // The rows of each face's rotation: +X, -X, +Y, -Y, +Z, -Z.
 constexpr float kFaceRows[6][3][3] = {
-    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
-    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
 };
 
 void LogCameraError(const char* message, const Camera& camera)
@@ -180,8 +179,8 @@ void Camera::RenderFromScript(uint32_t flags, Shader* replacement, const char* r
 
 bool Camera::RenderToCubemap(Texture* texture, uint32_t faceMask)
 {
-    Cubemap* cubemap = texture != nullptr && IsDerivedFrom(*texture, Cubemap::kClassID) ? static_cast<Cubemap*>(texture)
-                                                                                         : nullptr;
+    Cubemap* cubemap =
+        texture != nullptr && IsDerivedFrom(*texture, Cubemap::kClassID) ? static_cast<Cubemap*>(texture) : nullptr;
     RenderTexture* cubeTarget = texture != nullptr && IsDerivedFrom(*texture, RenderTexture::kClassID)
                                     ? static_cast<RenderTexture*>(texture)
                                     : nullptr;

@@ -167,6 +167,11 @@ void ReleaseBlitMaterial()
     s_BlitMaterial = 0;
 }
 
+void ForgetBlitMaterial()
+{
+    s_BlitMaterial = 0;
+}
+
 void Blit(Texture* source, RenderTexture* destination)
 {
     if (source == nullptr)

@@ -54,8 +54,7 @@ void PrepareFilterTarget(GfxDevice& device, RenderTexture* target, const BlitRed
         device.DiscardContents(color);
     if (depth == nullptr)
         return;
-    if (redirect.chainSource != nullptr &&
-        (depth == redirect.chainSource->GetDepthSurface() || depth->backBuffer != 0))
+    if (redirect.chainSource != nullptr && (depth == redirect.chainSource->GetDepthSurface() || depth->backBuffer != 0))
         device.ResetClearedFlag(depth);
     else
         device.DiscardContents(depth);

@@ -22,9 +22,8 @@ Camera* ReflectionProbes::CreateReflectionProbeCamera()
             return static_cast<Camera*>(object);
         m_Camera = 0;
     }
-    GameObject& holder =
-        CreateGameObjectWithHideFlags("Reflection Probes Camera", true, kHiddenCameraFlags, "Transform", "Camera",
-                                      nullptr);
+    GameObject& holder = CreateGameObjectWithHideFlags("Reflection Probes Camera", true, kHiddenCameraFlags,
+                                                       "Transform", "Camera", nullptr);
     Camera* camera = holder.QueryComponent<Camera>();
     if (camera == nullptr)
         return nullptr;

@@ -829,7 +829,8 @@ public:
         m_OwnManager = GetPersistentManagerPtr() == nullptr;
         if (m_OwnManager)
             CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kPath), core::string(MIREL_DATA_DIR "/mirel default resources"));
+        GetPersistentManager().SetPathRemap(core::string(kPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
         DestroyBuiltinResources();
         CreateBuiltinResources();
         GetResourceManagerBuiltins().RegisterBuiltinResources();
@@ -982,9 +983,9 @@ TEST_P(CameraRenderGLESTest, RenderToCubemapShowsTheWallOfEachFace)
     std::vector<GameObject*> walls;
     for (int32_t face = 0; face < 6; ++face)
     {
-        Shader* shader = MakeShader("Shader \"Test/Wall\" { SubShader { " +
-                                        PassText("ZWrite On ZTest LEqual Cull Off", 0) + "} }",
-                                    {FlatColorRecord(kFaceColors[size_t(face)], true)});
+        Shader* shader =
+            MakeShader("Shader \"Test/Wall\" { SubShader { " + PassText("ZWrite On ZTest LEqual Cull Off", 0) + "} }",
+                       {FlatColorRecord(kFaceColors[size_t(face)], true)});
         ASSERT_NE(shader, nullptr);
         Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
         m_Made.push_back(material);

@@ -108,8 +108,8 @@ protected:
 
     RenderTexture* MakeTexture(int32_t width, int32_t height)
     {
-        auto* texture = Keep(
-            static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        auto* texture = Keep(static_cast<RenderTexture*>(
+            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
         texture->SetWidth(width);
         texture->SetHeight(height);
         return texture;
@@ -140,8 +140,8 @@ private:
 // the blit draws.
 TEST_F(ImageFiltersTest, BlitMaterialDrawsThePassesAskedForAndRefusesOthers)
 {
-    Mirel::Material* material =
-        Keep(Mirel::Material::CreateMaterial(*Keep(MaterialTesting::MakeShader({{"_MainTex", kShaderPropertyTexture, {}}}, 2, true)), 0));
+    Mirel::Material* material = Keep(Mirel::Material::CreateMaterial(
+        *Keep(MaterialTesting::MakeShader({{"_MainTex", kShaderPropertyTexture, {}}}, 2, true)), 0));
     material->SetName("TwoPass");
     RenderTexture* source = MakeTexture(64, 64);
     RenderTexture* destination = MakeTexture(64, 64);

@@ -83,13 +83,14 @@ protected:
         device.DeallocRenderSurface(color);
         SetGfxDevice(&device);
         device.SetBackBufferActive();
-        m_Quality = Keep(
-            static_cast<QualitySettings*>(ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        m_Quality = Keep(static_cast<QualitySettings*>(
+            ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
         m_Quality->ResetToDefaults();
         SetGlobalManager(kManagerQualitySettings, m_Quality);
         m_Quality->SetShadowDistance(40.0f);
         ASSERT_NE(GetReflectionProbes(), nullptr) << "made with the render settings' class";
-        m_Mapper = static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Mapper =
+            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerScriptMapper, m_Mapper);
         // The copy of each rendered face into the cube.
         AddShaders({"Hidden/BlitCopy"});
