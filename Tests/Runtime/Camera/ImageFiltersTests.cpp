@@ -275,6 +275,39 @@ TEST_F(ImageFiltersTest, DeferredCameraReachesTheBackBufferThroughOneBlit)
     }
 }
 
+// Inside a filter, a blit into the chain's destination draws with the chain source's depth (the
+// camera's), so the destination's own depth is not in use; the filter's target colour was let go
+// before it ran and the camera's depth only had its cleared flag reset.
+TEST_F(ImageFiltersTest, BlitInsideAFilterKeepsTheCamerasDepth)
+{
+    RenderTexture* target = MakeTexture(64, 32);
+    camera->SetTargetTexture(target->GetInstanceID());
+    struct Seen
+    {
+        RenderSurfaceBase* color;
+        RenderSurfaceBase* depth;
+        RenderSurfaceBase* sourceDepth;
+        RenderSurfaceBase* destinationColor;
+    };
+    static Seen seen;
+    seen = Seen{};
+    camera->AddImageFilter(ImageFilter{object,
+                                       [](Object*, RenderTexture* source, RenderTexture* destination) {
+                                           Graphics::Blit(source, destination);
+                                           GfxDevice& gfx = GetGfxDevice();
+                                           seen = Seen{gfx.GetActiveRenderColorSurface(0),
+                                                       gfx.GetActiveRenderDepthSurface(), source->GetDepthSurface(),
+                                                       destination->GetColorSurface()};
+                                       },
+                                       0, false, false});
+    CullAndRender();
+    ASSERT_NE(seen.sourceDepth, nullptr);
+    EXPECT_EQ(seen.color, seen.destinationColor);
+    EXPECT_EQ(seen.depth, seen.sourceDepth);
+    EXPECT_FALSE(device.CallsOf("ResetClearedFlag").empty()) << "the camera's depth is kept";
+    camera->SetTargetTexture(0);
+}
+
 // The behaviours' image-effect registration is installed with the camera class: an effect added
 // through it runs on its camera in component order, and one removed through it no longer runs.
 TEST_F(ImageFiltersTest, EffectsRegisteredThroughTheHookRunOnTheirCamera)

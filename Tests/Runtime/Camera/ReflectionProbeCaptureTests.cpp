@@ -8,6 +8,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CubemapFilters.h"
 #include "Runtime/Camera/GraphicsBlit.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -39,15 +43,20 @@ struct SeenRender
     bool orthographic;
     ColorRGBAf background;
     int32_t captures;
+    // The red of the sun's colour the sky's lighting hands the shaders.
+    float sunRed;
 };
 std::vector<SeenRender> s_Seen;
 
 void NoteRender(Camera& camera)
 {
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    GfxDevice& device = GetGfxDevice();
+    SetupSkyboxLighting(device);
+    const float sunRed = device.GetBuiltinParamValues().Vector(FindVectorParam("_LightColor0")).x;
     s_Seen.push_back({quality != nullptr ? quality->GetShadowDistance() : -1.0f, camera.GetOrthographicSize(),
                       camera.GetAspect(), camera.GetOrthographic(), camera.GetBackgroundColor(),
-                      GetReflectionProbeCaptureCount()});
+                      GetReflectionProbeCaptureCount(), sunRed});
 }
 
 // Notes the surfaces whose contents it is told need not be kept.
@@ -180,8 +189,9 @@ TEST_F(ReflectionProbeCaptureTest, ProbeCameraIsHiddenAndKept)
 }
 
 // A cube capture renders every face of the mask with the probe's opaque, 8-bit background, the
-// probe's shadow distance (a negative one as 0) and the capture counter raised; the quality
-// level's own distance and a zero counter are back afterwards. A mask of 63 lets the old colour
+// probe's shadow distance (a negative one as 0) and the capture counter raised, so the sky's
+// lighting leaves the sun black; the quality level's own distance and a zero counter are back
+// afterwards. A mask of 63 lets the old colour
 // go, a single face keeps it.
 TEST_F(ReflectionProbeCaptureTest, CubeCaptureRendersTheMaskedFacesWithTheProbesSettings)
 {
@@ -189,6 +199,15 @@ TEST_F(ReflectionProbeCaptureTest, CubeCaptureRendersTheMaskedFacesWithTheProbes
     ASSERT_TRUE(cubemap->Create());
     ReflectionProbeRenderTarget target = Target(cubemap);
     probe.shadowDistance = -5.0f;
+    // A sun, which the sky's lighting leaves black while the probe is captured.
+    auto* settings = Keep(
+        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+    SetGlobalManager(kManagerRenderSettings, settings);
+    GameObject& sunObject = CreateGameObject("Sun", "Transform", "Light", nullptr);
+    Light& sun = *sunObject.QueryComponent<Light>();
+    sun.GetWritableLightData().m_Type = kLightDirectional;
+    sun.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    settings->SetSunID(sun.GetInstanceID());
 
     CaptureReflectionProbe(target, &probe, 63, true);
     ASSERT_EQ(s_Seen.size(), 6u);
@@ -202,9 +221,14 @@ TEST_F(ReflectionProbeCaptureTest, CubeCaptureRendersTheMaskedFacesWithTheProbes
         EXPECT_FLOAT_EQ(seen.background.g, 102.0f / 255.0f);
         EXPECT_FLOAT_EQ(seen.background.b, 153.0f / 255.0f);
         EXPECT_FLOAT_EQ(seen.background.a, 1.0f);
+        EXPECT_EQ(seen.sunRed, 0.0f);
     }
     EXPECT_FLOAT_EQ(GetQualitySettings().GetShadowDistance(), 40.0f);
     EXPECT_EQ(GetReflectionProbeCaptureCount(), 0);
+    SetupSkyboxLighting(GetGfxDevice());
+    EXPECT_GT(device.GetBuiltinParamValues().Vector(FindVectorParam("_LightColor0")).x, 0.0f) << "lit again";
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+    DestroyObjectHighLevel(&sunObject);
     const auto discardedColor = [&] {
         return std::find(device.discarded.begin(), device.discarded.end(), cubemap->GetColorSurface()) !=
                device.discarded.end();
