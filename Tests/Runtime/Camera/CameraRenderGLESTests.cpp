@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CubemapFilters.h"
 #include "Runtime/Camera/GraphicsBlit.h"
 #include "Runtime/Camera/ReflectionProbeCapture.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -1072,6 +1073,84 @@ TEST_P(CameraRenderGLESTest, ProbeCaptureClearsEveryFaceToTheOpaqueBackground)
     if (Camera* camera = GetReflectionProbes()->CreateReflectionProbeCamera())
         DestroyObjectHighLevel(camera->GetGameObjectPtr());
     DestroyObjectHighLevel(&probeObject);
+}
+
+// The built-in cube filter shaders on the device: a blend at 0.25 of two flat cubes reads back three
+// quarters of the first and one of the second on every face, and the blurred mip chain of a flat
+// cube keeps its colour on every face of every mip.
+TEST_P(CameraRenderGLESTest, CubeFilterShadersBlendAndBlurFlatCubes)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "no mip-mapped render textures at this level";
+    constexpr int32_t kSize = 8;
+    BuiltinShaderScope builtins;
+    ASSERT_NE(builtins.Load(10771, "Hidden/CubeBlend"), nullptr);
+    ASSERT_NE(builtins.Load(10772, "Hidden/CubeCopy"), nullptr);
+    ASSERT_NE(builtins.Load(10773, "Hidden/CubeBlur"), nullptr);
+    const auto makeCube = [&](bool mipMapped) {
+        auto* cube = static_cast<RenderTexture*>(
+            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(cube);
+        cube->SetWidth(kSize);
+        cube->SetHeight(kSize);
+        cube->SetDimension(kTexDimCube);
+        cube->SetDepthFormat(0);
+        cube->SetUseMipMap(mipMapped);
+        cube->SetGenerateMips(false);
+        EXPECT_TRUE(cube->Create());
+        return cube;
+    };
+    const auto fill = [&](RenderTexture* cube, const ColorRGBAf& color) {
+        for (int32_t mip = 0; (kSize >> mip) > 0; ++mip)
+            for (int32_t face = 0; face < 6; ++face)
+            {
+                RenderTexture::BindAsRenderTarget(cube, mip, face, 0);
+                m_Device->Clear(kGfxClearColor, color, 1.0f, 0);
+            }
+    };
+    // The centre texel of a face's mip.
+    const auto read = [&](RenderTexture* cube, int32_t mip, int32_t face) {
+        RenderTexture::BindAsRenderTarget(cube, mip, face, 0);
+        const int32_t size = kSize >> mip;
+        std::vector<uint8_t> pixels(size_t(size) * size * 4, 0);
+        ImageReference image(kTexFormatRGBA32, size, size, size * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, size, size, 0, 0));
+        const uint8_t* p = &pixels[(size_t(size / 2) * size + size_t(size / 2)) * 4];
+        return std::array<int32_t, 3>{p[0], p[1], p[2]};
+    };
+    const auto near = [](const std::array<int32_t, 3>& a, const std::array<int32_t, 3>& b) {
+        for (size_t ch = 0; ch < 3; ++ch)
+            if (std::abs(a[ch] - b[ch]) > 2)
+                return false;
+        return true;
+    };
+
+    RenderTexture* a = makeCube(false);
+    RenderTexture* b = makeCube(false);
+    RenderTexture* blended = makeCube(false);
+    fill(a, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    fill(b, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    ASSERT_TRUE(BlendCubemaps(a, b, blended, 0.25f));
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        const std::array<int32_t, 3> c = read(blended, 0, face);
+        EXPECT_TRUE(near(c, {191, 0, 64})) << "face " << face << ": " << c[0] << " " << c[1] << " " << c[2];
+    }
+
+    RenderTexture* chain = makeCube(true);
+    RenderTexture* work = makeCube(true);
+    ASSERT_TRUE(chain->HasMipMaps());
+    fill(chain, ColorRGBAf(0.2f, 0.6f, 0.4f, 1.0f));
+    EXPECT_EQ(ConvolveCubemap(chain, work, false, 63, 1, -1, true), 1);
+    for (int32_t mip = 0; (kSize >> mip) > 0; ++mip)
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            const std::array<int32_t, 3> c = read(chain, mip, face);
+            EXPECT_TRUE(near(c, {51, 153, 102}))
+                << "mip " << mip << " face " << face << ": " << c[0] << " " << c[1] << " " << c[2];
+        }
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+    CleanupCubemapFilters();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));
