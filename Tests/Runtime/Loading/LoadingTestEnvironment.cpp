@@ -9,7 +9,8 @@
 
 namespace
 {
-// The engine's classes, registered once for the suite.
+// The player's start-up order, once for the suite: classes, manager slots, messages, the class
+// callbacks and the persistent manager the scene loads read through.
 class LoadingEnvironment : public testing::Environment
 {
 public:
