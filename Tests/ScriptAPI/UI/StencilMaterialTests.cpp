@@ -1,8 +1,4 @@
-#include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Mono/ScriptingApi.h"
-#include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
-#include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/ScriptAPI/UI/UIGraphicFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,46 +16,12 @@ using ME::Rendering::ColorWriteMask;
 using ME::Rendering::CompareFunction;
 using ME::Rendering::StencilOp;
 using ME::UI::StencilMaterial;
-using MaterialTesting::Declared;
 
 class StencilMaterialTest : public UIGraphicTest
 {
 protected:
-    void TearDown() override
-    {
-        UIGraphicTest::TearDown();
-        for (::Object* shader : m_Shaders)
-            DestroySingleObject(shader);
-    }
-    // A material over a shader with the six stencil properties, or all but the write mask.
-    Ref<ME::Material> MakeMaterial(bool withWriteMask = true)
-    {
-        ::Shader* shader =
-            withWriteMask
-                ? MaterialTesting::MakeShader({{"_Stencil", kShaderPropertyFloat, {0}},
-                                               {"_StencilOp", kShaderPropertyFloat, {0}},
-                                               {"_StencilComp", kShaderPropertyFloat, {8}},
-                                               {"_StencilReadMask", kShaderPropertyFloat, {255}},
-                                               {"_StencilWriteMask", kShaderPropertyFloat, {255}},
-                                               {"_ColorMask", kShaderPropertyFloat, {15}}})
-                : MaterialTesting::MakeShader({{"_Stencil", kShaderPropertyFloat, {0}},
-                                               {"_StencilOp", kShaderPropertyFloat, {0}},
-                                               {"_StencilComp", kShaderPropertyFloat, {8}},
-                                               {"_StencilReadMask", kShaderPropertyFloat, {255}},
-                                               {"_ColorMask", kShaderPropertyFloat, {15}}});
-        m_Shaders.push_back(shader);
-        auto twin = Ref<ME::Shader>::FromObject(ObjectToScriptingObject(shader));
-        Ref<ME::Material> material = SR::New<ME::Material>(twin);
-        material->set_name(System::String::New("Base"));
-        return material;
-    }
+    Ref<ME::Material> MakeMaterial(bool withWriteMask = true) { return MakeStencilMaterial(withWriteMask); }
     static int32_t Entries() { return StencilMaterial::m_List.IsNull() ? 0 : StencilMaterial::m_List->Count(); }
-    static float Value(const Ref<ME::Material>& material, const char* property)
-    {
-        return material->GetFloat(System::String::New(property));
-    }
-
-    std::vector<::Object*> m_Shaders;
 };
 
 TEST_F(StencilMaterialTest, AnUnmaskedRequestIsTheBaseAndEveryOtherGetsACopyWithItsState)

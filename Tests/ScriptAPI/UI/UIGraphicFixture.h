@@ -7,6 +7,10 @@
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/ScriptAPI/UI/UITestFixture.h"
 
+#include <vector>
+
+class Object;
+
 // The graphics suites' scene: the UI suites' objects and clock, the graphics suites' own scripts
 // in "UIGraphicTests.dll", a recording device, and canvases with graphics below them. Pass() runs
 // the canvas update registry's pass as the canvases' will-render notice does.
@@ -34,8 +38,16 @@ protected:
         return AddScript<T>(rect->get_gameObject());
     }
     static void Pass() { MirelEngine::Canvas::SendWillRenderCanvases(); }
+    // A material whose shader has the six stencil properties the UI shaders have (or all but the
+    // write mask); the shaders go with the test.
+    Ref<MirelEngine::Material> MakeStencilMaterial(bool withWriteMask = true);
+    static float Value(const Ref<MirelEngine::Material>& material, const char* property)
+    {
+        return material->GetFloat(System::String::New(property));
+    }
 
     RecordingGfxDevice m_Device;
+    std::vector<::Object*> m_Shaders;
 };
 
 } // namespace ui_graphic_test

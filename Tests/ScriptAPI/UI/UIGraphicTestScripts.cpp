@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Tests/ScriptAPI/UI/UITestScripts.h"
 
+#include <cstdio>
+
 namespace ui_graphic_test
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -30,11 +32,25 @@ bool FixedRaycastFilter::IsRaycastLocationValid(MirelEngine::Vector2, Ref<MirelE
     return accept;
 }
 
+void RecordingClippable::UpdateCulling(MirelEngine::Rect, bool validRect)
+{
+    ui_test::Calls().push_back(std::string("cull ") + (validRect ? "valid" : "invalid"));
+}
+
+void RecordingClippable::ApplyClipRect(MirelEngine::Rect r, bool validRect)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "clip %g %g %g %g %s", r.RectGetX(), r.RectGetY(), r.RectGetWidth(),
+                  r.RectGetHeight(), validRect ? "valid" : "invalid");
+    ui_test::Calls().push_back(text);
+}
+
 void RegisterUIGraphicTestScripts(SR::AssemblyImage* image)
 {
     SR::RegisterClass<QuadGraphic>(image);
     SR::RegisterClass<CountingMeshModifier>(image);
     SR::RegisterClass<FixedRaycastFilter>(image);
+    SR::RegisterClass<RecordingClippable>(image);
 }
 
 } // namespace ui_graphic_test

@@ -49,4 +49,17 @@ class FixedRaycastFilter final : public MirelEngine::MonoBehaviour, public Mirel
     bool IsRaycastLocationValid(MirelEngine::Vector2 sp, Ref<MirelEngine::Camera> eventCamera) override;
 };
 
+// A clippable that is no graphic: records "<name>:clip <x> <y> <w> <h> <valid>" and
+// "<name>:cull <valid>".
+class RecordingClippable final : public System::Object, public MirelEngine::UI::IRectClippable
+{
+    MIREL_CLASS(RecordingClippable, System::Object, "UIGraphicTests", "RecordingClippable")
+    MIREL_IMPLEMENTS(MirelEngine::UI::IRectClippable)
+    MIREL_FIELD(Ref<MirelEngine::RectTransform>, target);
+    void RefreshClipping() override {}
+    Ref<MirelEngine::RectTransform> get_rectTransform() override { return target; }
+    void UpdateCulling(MirelEngine::Rect clipRect, bool validRect) override;
+    void ApplyClipRect(MirelEngine::Rect clipRect, bool validRect) override;
+};
+
 } // namespace ui_graphic_test
