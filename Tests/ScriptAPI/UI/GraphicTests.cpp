@@ -85,6 +85,37 @@ TEST_F(GraphicTest, APassBuildsTheMeshThroughTheModifiersAndUploadsIt)
     EXPECT_EQ(m_Log.Text(), "");
 }
 
+// SetAllDirty tells the layout, vertex and material listeners in that order; a resize marks the
+// mesh and asks for a layout; a listener taken off hears nothing more.
+TEST_F(GraphicTest, DirtyListenersHearEachMarkAndAResizeAsksForMeshAndLayout)
+{
+    Ref<ME::Canvas> canvas = MakeCanvas();
+    Ref<QuadGraphic> graphic = MakeGraphic<QuadGraphic>("Quad", canvas, 100, 50);
+    Pass();
+    using Callback = Graphic::Callback;
+    Ref<Callback> layout = Callback::FromLambda([] { ui_test::Calls().push_back("layout"); });
+    Ref<Callback> vertices = Callback::FromLambda([] { ui_test::Calls().push_back("vertices"); });
+    Ref<Callback> material = Callback::FromLambda([] { ui_test::Calls().push_back("material"); });
+    graphic->RegisterDirtyLayoutCallback(layout);
+    graphic->RegisterDirtyVerticesCallback(vertices);
+    graphic->RegisterDirtyMaterialCallback(material);
+    ui_test::TakeCalls();
+    graphic->SetAllDirty();
+    EXPECT_EQ(ui_test::TakeCalls(), (std::vector<std::string>{"layout", "vertices", "material"}));
+    Pass();
+
+    graphic->get_rectTransform()->set_sizeDelta(ME::Vector2{120, 50});
+    EXPECT_EQ(ui_test::TakeCalls(), (std::vector<std::string>{"vertices", "layout"}));
+    EXPECT_TRUE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_MaterialDirty);
+
+    graphic->UnregisterDirtyLayoutCallback(layout);
+    graphic->UnregisterDirtyVerticesCallback(vertices);
+    graphic->UnregisterDirtyMaterialCallback(material);
+    graphic->SetAllDirty();
+    EXPECT_EQ(ui_test::TakeCalls(), std::vector<std::string>{});
+}
+
 TEST_F(GraphicTest, ADisabledGraphicMarksNothingAndIsRebuiltOnceEnabled)
 {
     Ref<ME::Canvas> canvas = MakeCanvas();

@@ -2,6 +2,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptAPI/UI/Mask.h"
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/RectMask2D.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "Tests/ScriptAPI/UI/UIGraphicFixture.h"
 
@@ -137,6 +138,35 @@ TEST_F(MaskTest, UnmaskableGraphicsAndOwnSortingCanvasesStopTheDepth)
     sorted->RefreshMasking();
     Pass();
     EXPECT_EQ(sorted->m_StencilDepth, 1);
+}
+
+// Both kinds of mask refuse hits on their children outside their rectangle while enabled.
+TEST_F(MaskTest, EnabledMasksRefuseHitsOutsideTheirRectangle)
+{
+    Ref<MaskAwareGraphic> stencil = Make("Stencil", m_Canvas, true);
+    Ref<ME::RectTransform> rect = MakeRect("Rect", m_Canvas->get_transform());
+    rect->set_sizeDelta(ME::Vector2{100, 100});
+    Ref<ME::UI::RectMask2D> rectMask = AddScript<ME::UI::RectMask2D>(rect->get_gameObject());
+    struct Case
+    {
+        ME::Vector2 point;
+        bool enabled;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{10, -20}, true, true},
+        {{80, 0}, true, false},
+        {{80, 0}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.point.x * 10 + c.enabled);
+        Ref<Mask> mask = stencil->GetComponent<Mask>();
+        mask->set_enabled(c.enabled);
+        rectMask->set_enabled(c.enabled);
+        EXPECT_EQ(mask->IsRaycastLocationValid(c.point, nullptr), c.expected);
+        EXPECT_EQ(rectMask->IsRaycastLocationValid(c.point, nullptr), c.expected);
+    }
 }
 
 // Eight masks use every stencil bit; a ninth is refused with its error and draws with its base
