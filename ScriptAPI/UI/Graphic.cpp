@@ -25,10 +25,7 @@ template <class T>
 class PooledList
 {
 public:
-    PooledList()
-        : m_List(ListPool<T>::Get())
-    {
-    }
+    PooledList() : m_List(ListPool<T>::Get()) {}
     ~PooledList() { ListPool<T>::Release(m_List); }
     PooledList(const PooledList&) = delete;
     PooledList& operator=(const PooledList&) = delete;
@@ -49,7 +46,6 @@ Graphic::Graphic()
         m_ColorTweenRunner->Init(this);
     }
     m_UseLegacyMeshGeneration = true;
-
 }
 
 // --- Properties ---

@@ -40,16 +40,23 @@ class Graphic : public UIBehaviour, public ICanvasElement
     MIREL_FIELD_F(bool, m_RaycastTarget, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;
 
     // --- Caches and state ---
-    MIREL_FIELD_F(Ref<RectTransform>, m_RectTransform, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
-    MIREL_FIELD_F(Ref<CanvasRenderer>, m_CanvasRenderer, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<RectTransform>, m_RectTransform, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<CanvasRenderer>, m_CanvasRenderer, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
     MIREL_FIELD_F(Ref<Canvas>, m_Canvas, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
     MIREL_FIELD_F(bool, m_VertsDirty, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
     MIREL_FIELD_F(bool, m_MaterialDirty, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
-    MIREL_FIELD_F(Ref<Callback>, m_OnDirtyLayoutCallback, Mirel::ScriptRuntime::kFieldFamily, System::NonSerializedAttribute);
-    MIREL_FIELD_F(Ref<Callback>, m_OnDirtyVertsCallback, Mirel::ScriptRuntime::kFieldFamily, System::NonSerializedAttribute);
-    MIREL_FIELD_F(Ref<Callback>, m_OnDirtyMaterialCallback, Mirel::ScriptRuntime::kFieldFamily, System::NonSerializedAttribute);
-    MIREL_FIELD_F(Ref<ColorTweenRunner>, m_ColorTweenRunner, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
-    MIREL_FIELD_F(bool, m_UseLegacyMeshGeneration, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = true;
+    MIREL_FIELD_F(Ref<Callback>, m_OnDirtyLayoutCallback, Mirel::ScriptRuntime::kFieldFamily,
+                  System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<Callback>, m_OnDirtyVertsCallback, Mirel::ScriptRuntime::kFieldFamily,
+                  System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<Callback>, m_OnDirtyMaterialCallback, Mirel::ScriptRuntime::kFieldFamily,
+                  System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<ColorTweenRunner>, m_ColorTweenRunner, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
+    MIREL_FIELD_F(bool, m_UseLegacyMeshGeneration, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute) = true;
 
     // --- Shared by every graphic ---
     MIREL_STATIC_FIELD_F(Ref<Material>, s_DefaultUI, Mirel::ScriptRuntime::kFieldFamily);

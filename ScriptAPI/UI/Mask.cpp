@@ -65,7 +65,8 @@ Ref<Material> Mask::ModifyMaterial(Ref<Material> baseMaterial)
     if (depth >= kMaxStencilDepth)
     {
         Debug::DebugLogErrorWithContext(
-            System::String::New("A stencil mask sits under more than seven other masks; it draws without masking."), get_gameObject());
+            System::String::New("A stencil mask sits under more than seven other masks; it draws without masking."),
+            get_gameObject());
         return baseMaterial;
     }
 
@@ -84,8 +85,9 @@ Ref<Material> Mask::ModifyMaterial(Ref<Material> baseMaterial)
         Replace(m_MaskMaterial, StencilMaterial::Add(baseMaterial, bit | (bit - 1), StencilOp::Replace,
                                                      CompareFunction::Equal, colorMask, bit - 1, bit | (bit - 1)));
         renderer->set_hasPopInstruction(true);
-        Replace(m_UnmaskMaterial, StencilMaterial::Add(baseMaterial, bit - 1, StencilOp::Replace, CompareFunction::Equal,
-                                                       ColorWriteMask(0), bit - 1, bit | (bit - 1)));
+        Replace(m_UnmaskMaterial,
+                StencilMaterial::Add(baseMaterial, bit - 1, StencilOp::Replace, CompareFunction::Equal,
+                                     ColorWriteMask(0), bit - 1, bit | (bit - 1)));
     }
     renderer->set_popMaterialCount(1);
     renderer->SetPopMaterial(m_UnmaskMaterial, 0);

@@ -23,7 +23,8 @@ class Mask : public UIBehaviour, public IMaterialModifier, public ICanvasRaycast
     MIREL_IMPLEMENTS(ICanvasRaycastFilter)
     Mask() {}
 
-    MIREL_FIELD_F(Ref<RectTransform>, m_RectTransform, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<RectTransform>, m_RectTransform, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
     MIREL_FIELD_F(bool, m_ShowMaskGraphic, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;
     MIREL_FIELD_F(Ref<Graphic>, m_Graphic, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
     MIREL_FIELD_F(Ref<Material>, m_MaskMaterial, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);

@@ -37,7 +37,8 @@ class MaskAwareGraphic : public Graphic, public IStencilMaskable, public IRectCl
     MIREL_FIELD_F(bool, m_Maskable, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;
     MIREL_FIELD_F(Ref<CullChangedEvent>, m_OnCullChanged, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(int32_t, m_StencilDepth, Mirel::ScriptRuntime::kFieldFamily, System::NonSerializedAttribute) = 0;
-    MIREL_FIELD_F(Ref<Vector3Array>, m_WorldCorners, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<Vector3Array>, m_WorldCorners, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
 
     bool get_maskable() { return m_Maskable; }
     void set_maskable(bool value);

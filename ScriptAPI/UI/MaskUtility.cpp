@@ -20,10 +20,7 @@ template <class T>
 class PooledList
 {
 public:
-    PooledList()
-        : m_List(ListPool<T>::Get())
-    {
-    }
+    PooledList() : m_List(ListPool<T>::Get()) {}
     ~PooledList() { ListPool<T>::Release(m_List); }
     PooledList(const PooledList&) = delete;
     PooledList& operator=(const PooledList&) = delete;
@@ -79,7 +76,8 @@ int32_t MaskUtility::ComputeStencilDepth(Ref<Transform> transform, Ref<Transform
         for (int32_t i = 0; i < masks->Count(); ++i)
         {
             Ref<Mask> mask = masks[i];
-            if (mask != nullptr && mask->IsActive() && mask->get_graphic() != nullptr && mask->get_graphic()->IsActive())
+            if (mask != nullptr && mask->IsActive() && mask->get_graphic() != nullptr &&
+                mask->get_graphic()->IsActive())
             {
                 ++depth;
                 break;

@@ -44,13 +44,17 @@ class RectMask2D : public UIBehaviour, public IRectClipper, public ICanvasRaycas
     using MaskList = System::Collections::Generic::List<Ref<RectMask2D>>;
     RectMask2D();
 
-    MIREL_FIELD_F(Ref<CanvasRectResolver>, m_CanvasRectResolver, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
-    MIREL_FIELD_F(Ref<RectTransform>, m_RectTransform, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
-    MIREL_FIELD_F(Ref<ClippableList>, m_ClipTargets, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<CanvasRectResolver>, m_CanvasRectResolver, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<RectTransform>, m_RectTransform, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<ClippableList>, m_ClipTargets, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
     MIREL_FIELD_F(bool, m_ClipRectsDirty, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
     MIREL_FIELD_F(Ref<MaskList>, m_ParentMasks, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
     MIREL_FIELD_F(Rect, m_LastClipRect, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
-    MIREL_FIELD_F(bool, m_LastClipRectValid, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
+    MIREL_FIELD_F(bool, m_LastClipRectValid, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute) = false;
     MIREL_FIELD_F(bool, m_ForceClip, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
 
     Ref<RectTransform> get_rectTransform();

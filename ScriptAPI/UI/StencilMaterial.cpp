@@ -10,14 +10,14 @@ namespace MirelEngine::UI
 {
 namespace
 {
-using System::String;
 using Rendering::ColorWriteMask;
 using Rendering::CompareFunction;
 using Rendering::StencilOp;
+using System::String;
 
 // Shared with the UI shaders.
-constexpr const char* kStencilProperties[] = {"_Stencil",          "_StencilOp",        "_StencilComp",
-                                              "_StencilReadMask",  "_StencilWriteMask", "_ColorMask"};
+constexpr const char* kStencilProperties[] = {"_Stencil",         "_StencilOp",        "_StencilComp",
+                                              "_StencilReadMask", "_StencilWriteMask", "_ColorMask"};
 constexpr const char kAlphaClipProperty[] = "_UseUIAlphaClip";
 constexpr const char kAlphaClipKeyword[] = "MIREL_UI_ALPHACLIP";
 
@@ -62,8 +62,8 @@ Ref<Material> StencilMaterial::Add(Ref<Material> baseMat, int32_t stencilID, Ste
     {
         if (baseMat->HasProperty(String::New(property)))
             continue;
-        const std::string text = "Material " + baseMat->get_name()->ToUTF8() +
-                                 " doesn't have " + property + " property; it is drawn without masking.";
+        const std::string text = "Material " + baseMat->get_name()->ToUTF8() + " doesn't have " + property +
+                                 " property; it is drawn without masking.";
         Debug::DebugLogWarningWithContext(String::New(text.c_str()), baseMat);
         return baseMat;
     }
@@ -73,8 +73,8 @@ Ref<Material> StencilMaterial::Add(Ref<Material> baseMat, int32_t stencilID, Ste
     {
         Ref<MatEntry> entry = (*list)[i];
         if (entry->baseMat == baseMat && entry->stencilId == stencilID && entry->operation == operation &&
-            entry->compareFunction == compareFunction && entry->readMask == readMask &&
-            entry->writeMask == writeMask && entry->colorMask == colorWriteMask)
+            entry->compareFunction == compareFunction && entry->readMask == readMask && entry->writeMask == writeMask &&
+            entry->colorMask == colorWriteMask)
         {
             ++entry->count;
             return entry->customMat;
@@ -94,12 +94,11 @@ Ref<Material> StencilMaterial::Add(Ref<Material> baseMat, int32_t stencilID, Ste
 
     Ref<Material> copy = Mirel::ScriptRuntime::New<Material>(baseMat);
     copy->set_hideFlags(HideFlags::HideAndDontSave);
-    const std::string name = "Stencil Id:" + std::to_string(stencilID) + ", Op:" + std::to_string(int32_t(operation)) +
-                             ", Comp:" + std::to_string(int32_t(compareFunction)) +
-                             ", WriteMask:" + std::to_string(writeMask) + ", ReadMask:" + std::to_string(readMask) +
-                             ", ColorMask:" + std::to_string(int32_t(colorWriteMask)) +
-                             ", AlphaClip:" + (entry->useAlphaClip ? "True" : "False") + " (" +
-                             baseMat->get_name()->ToUTF8() + ")";
+    const std::string name =
+        "Stencil Id:" + std::to_string(stencilID) + ", Op:" + std::to_string(int32_t(operation)) +
+        ", Comp:" + std::to_string(int32_t(compareFunction)) + ", WriteMask:" + std::to_string(writeMask) +
+        ", ReadMask:" + std::to_string(readMask) + ", ColorMask:" + std::to_string(int32_t(colorWriteMask)) +
+        ", AlphaClip:" + (entry->useAlphaClip ? "True" : "False") + " (" + baseMat->get_name()->ToUTF8() + ")";
     copy->set_name(String::New(name.c_str()));
     entry->customMat = copy;
 

@@ -94,8 +94,9 @@ void BM_CanvasPassTenPercentDirty(benchmark::State& state)
     }
     int64_t nativeAllocations = 0;
     int64_t managedGrowth = 0;
-    BenchmarkComparison comparison(state,
-                                   {.ours = "pass_10_percent_dirty", .reference = "pass_all_dirty", .unitsPerRound = 1});
+    BenchmarkComparison comparison(state, {.ours = "pass_10_percent_dirty",
+                                           .reference = "pass_all_dirty",
+                                           .unitsPerRound = 1});
     for (auto _ : state)
     {
         MarkDirty(scene, kDirtyFew);

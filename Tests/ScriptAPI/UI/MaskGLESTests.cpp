@@ -137,10 +137,14 @@ protected:
 
     Texture2D* MakeWhiteTexture()
     {
-        auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* texture =
+            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Made.push_back(texture);
         EXPECT_TRUE(texture->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
-        const ColorRGBA32 white[4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+        const ColorRGBA32 white[4] = {{255, 255, 255, 255},
+                                      {255, 255, 255, 255},
+                                      {255, 255, 255, 255},
+                                      {255, 255, 255, 255}};
         texture->SetPixels32(0, white, 4);
         texture->Apply();
         return texture;

@@ -73,8 +73,10 @@ TEST_F(StencilMaterialTest, AnUnmaskedRequestIsTheBaseAndEveryOtherGetsACopyWith
 TEST_F(StencilMaterialTest, IdenticalRequestsShareOneCountedCopyUntilTheLastRemove)
 {
     Ref<ME::Material> base = MakeMaterial();
-    Ref<ME::Material> first = StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
-    Ref<ME::Material> second = StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
+    Ref<ME::Material> first =
+        StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
+    Ref<ME::Material> second =
+        StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
     EXPECT_EQ(first.GetObject(), second.GetObject());
     ASSERT_EQ(Entries(), 1);
     EXPECT_EQ((*StencilMaterial::m_List)[0]->count, 2);
@@ -97,21 +99,23 @@ TEST_F(StencilMaterialTest, ABaseWithoutAStencilPropertyIsUsedUnmaskedWithOneWar
     Ref<ME::Material> base = MakeMaterial(false);
     for (int32_t call = 1; call <= 2; ++call)
     {
-        EXPECT_EQ(StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All)
-                      .GetObject(),
-                  base.GetObject());
+        EXPECT_EQ(
+            StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All).GetObject(),
+            base.GetObject());
         EXPECT_EQ(LogCount("_StencilWriteMask"), call);
     }
     EXPECT_EQ(Entries(), 0);
-    EXPECT_TRUE(StencilMaterial::Add(nullptr, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All)
-                    .IsNull());
+    EXPECT_TRUE(
+        StencilMaterial::Add(nullptr, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All).IsNull());
 }
 
 TEST_F(StencilMaterialTest, ClearAllDestroysHeldCopiesAndALaterRemoveDoesNothing)
 {
     Ref<ME::Material> base = MakeMaterial();
-    Ref<ME::Material> held = StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
-    Ref<ME::Material> other = StencilMaterial::Add(base, 2, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
+    Ref<ME::Material> held =
+        StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
+    Ref<ME::Material> other =
+        StencilMaterial::Add(base, 2, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
     StencilMaterial::ClearAll();
     EXPECT_EQ(Entries(), 0);
     Frame(0.02); // the deferred destruction
@@ -120,7 +124,8 @@ TEST_F(StencilMaterialTest, ClearAllDestroysHeldCopiesAndALaterRemoveDoesNothing
     StencilMaterial::Remove(held);
     EXPECT_EQ(Entries(), 0);
     // A fresh request after the clear makes a fresh copy.
-    Ref<ME::Material> again = StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
+    Ref<ME::Material> again =
+        StencilMaterial::Add(base, 1, StencilOp::Replace, CompareFunction::Always, ColorWriteMask::All);
     EXPECT_TRUE(again != nullptr);
     EXPECT_EQ(Entries(), 1);
 }

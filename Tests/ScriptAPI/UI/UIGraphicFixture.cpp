@@ -45,16 +45,16 @@ void UIGraphicTest::TearDown()
 Ref<MirelEngine::Material> UIGraphicTest::MakeStencilMaterial(bool withWriteMask)
 {
     ::Shader* shader = withWriteMask ? MaterialTesting::MakeShader({{"_Stencil", kShaderPropertyFloat, {0}},
-                                                                     {"_StencilOp", kShaderPropertyFloat, {0}},
-                                                                     {"_StencilComp", kShaderPropertyFloat, {8}},
-                                                                     {"_StencilReadMask", kShaderPropertyFloat, {255}},
-                                                                     {"_StencilWriteMask", kShaderPropertyFloat, {255}},
-                                                                     {"_ColorMask", kShaderPropertyFloat, {15}}})
+                                                                    {"_StencilOp", kShaderPropertyFloat, {0}},
+                                                                    {"_StencilComp", kShaderPropertyFloat, {8}},
+                                                                    {"_StencilReadMask", kShaderPropertyFloat, {255}},
+                                                                    {"_StencilWriteMask", kShaderPropertyFloat, {255}},
+                                                                    {"_ColorMask", kShaderPropertyFloat, {15}}})
                                      : MaterialTesting::MakeShader({{"_Stencil", kShaderPropertyFloat, {0}},
-                                                                     {"_StencilOp", kShaderPropertyFloat, {0}},
-                                                                     {"_StencilComp", kShaderPropertyFloat, {8}},
-                                                                     {"_StencilReadMask", kShaderPropertyFloat, {255}},
-                                                                     {"_ColorMask", kShaderPropertyFloat, {15}}});
+                                                                    {"_StencilOp", kShaderPropertyFloat, {0}},
+                                                                    {"_StencilComp", kShaderPropertyFloat, {8}},
+                                                                    {"_StencilReadMask", kShaderPropertyFloat, {255}},
+                                                                    {"_ColorMask", kShaderPropertyFloat, {15}}});
     m_Shaders.push_back(shader);
     Ref<MirelEngine::Material> material =
         SR::New<MirelEngine::Material>(Ref<MirelEngine::Shader>::FromObject(ObjectToScriptingObject(shader)));
@@ -65,8 +65,7 @@ Ref<MirelEngine::Material> UIGraphicTest::MakeStencilMaterial(bool withWriteMask
 Ref<MirelEngine::Canvas> UIGraphicTest::MakeCanvas(const char* name)
 {
     Ref<MirelEngine::RectTransform> rect = MakeRect(name);
-    return SR::RefCast<MirelEngine::Canvas>(
-        rect->get_gameObject()->AddComponent(SR::TypeOf<MirelEngine::Canvas>()));
+    return SR::RefCast<MirelEngine::Canvas>(rect->get_gameObject()->AddComponent(SR::TypeOf<MirelEngine::Canvas>()));
 }
 
 } // namespace ui_graphic_test
