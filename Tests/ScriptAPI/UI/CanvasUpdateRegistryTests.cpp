@@ -132,16 +132,21 @@ TEST_F(CanvasUpdateRegistryTest, ThrowingRebuildIsLoggedPerStageAndThePassGoesOn
     }
     EXPECT_EQ(LogCount("thrower failed"), 2);
 
-    // Throwing in both render stages: two log lines.
+    // Throwing in every stage: one log line per stage, layout and render alike.
+    Ref<TestElement> every = TestElement::Make("every", chain[0]);
+    every->action = int32_t(StageAction::Throw);
+    every->actionStage = TestElement::kEveryStage;
     thrower->actionStage = -1;
-    Ref<TestElement> both = TestElement::Make("both");
-    both->action = int32_t(StageAction::Throw);
-    both->actionStage = int32_t(CanvasUpdate::PreRender);
-    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(both));
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(AsElement(after));
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(AsElement(every));
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(every));
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(after));
-    EXPECT_EQ(RunPass(), (Strings{"both:PreRender", "after:PreRender", "both:LatePreRender", "after:LatePreRender",
-                                  "both:GraphicUpdateComplete", "after:GraphicUpdateComplete"}));
-    EXPECT_EQ(LogCount("both failed"), 1);
+    EXPECT_EQ(RunPass(),
+              (Strings{"every:Prelayout", "after:Prelayout", "every:Layout", "after:Layout", "every:PostLayout",
+                       "after:PostLayout", "every:LayoutComplete", "after:LayoutComplete", "every:PreRender",
+                       "after:PreRender", "every:LatePreRender", "after:LatePreRender", "every:GraphicUpdateComplete",
+                       "after:GraphicUpdateComplete"}));
+    EXPECT_EQ(LogCount("every failed"), 5);
     EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingLayout());
     EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingGraphics());
 }

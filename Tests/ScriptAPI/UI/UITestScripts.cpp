@@ -40,7 +40,7 @@ void TestElement::Rebuild(CanvasUpdate executing)
 {
     const std::string self = name->ToUTF8();
     Calls().push_back(self + ":" + StageName(executing));
-    if (actionStage != int32_t(executing))
+    if (actionStage != int32_t(executing) && actionStage != kEveryStage)
         return;
     switch (StageAction(action))
     {

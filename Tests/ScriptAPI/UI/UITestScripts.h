@@ -38,7 +38,8 @@ class TestElement final : public System::Object, public MirelEngine::UI::ICanvas
 
     MIREL_FIELD(Ref<System::String>, name);
     MIREL_FIELD(Ref<MirelEngine::Transform>, target);
-    // The stage the action runs in, and the element it registers.
+    // The stage the action runs in (kEveryStage: all of them), and the element it registers.
+    static constexpr int32_t kEveryStage = 99;
     MIREL_FIELD(int32_t, actionStage) = -1;
     MIREL_FIELD(int32_t, action) = int32_t(StageAction::None);
     MIREL_FIELD(Ref<TestElement>, other);
