@@ -63,14 +63,23 @@ TEST_F(GraphicTest, APassBuildsTheMeshThroughTheModifiersAndUploadsIt)
     struct Case
     {
         float width;
+        bool legacy;
         const char* modified;
         int32_t vertices;
     };
-    // The work mesh keeps what the last graphic uploaded.
-    for (const Case& c : {Case{100, "modify:4", 4}, Case{-10, "modify:0", 0}})
+    // The legacy path hands the modifiers the mesh itself. The work mesh keeps what the last
+    // graphic uploaded.
+    const Case cases[] = {
+        {100, false, "modify:4", 4},
+        {-10, false, "modify:0", 0},
+        {100, true, "modify:mesh", 4},
+        {-10, true, "modify:mesh", 0},
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.width * (c.legacy ? -1 : 1));
         Ref<QuadGraphic> graphic = MakeGraphic<QuadGraphic>("Quad", canvas, c.width, 50);
+        graphic->set_useLegacyMeshGeneration(c.legacy);
         AddScript<CountingMeshModifier>(graphic->get_gameObject());
         ui_test::TakeCalls();
         Pass();
