@@ -41,9 +41,11 @@
 #include "ScriptAPI/Text/TextGenerator.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Texture.h"
+#include "ScriptAPI/Graphics/Texture2D.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
+#include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Input/Input.h"
 #include "ScriptAPI/Input/KeyCode.h"
@@ -97,7 +99,16 @@
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
 #include "ScriptAPI/UI/ColorTween.h"
 #include "ScriptAPI/UI/FloatTween.h"
+#include "ScriptAPI/UI/ClipRectMath.h"
 #include "ScriptAPI/UI/Graphic.h"
+#include "ScriptAPI/UI/GraphicModifiers.h"
+#include "ScriptAPI/UI/GraphicRegistry.h"
+#include "ScriptAPI/UI/Mask.h"
+#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/MaskInterfaces.h"
+#include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
 #include "ScriptAPI/UI/Layout/LayoutElement.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
@@ -168,6 +179,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<FilterMode>(image);
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
     RegisterClass<Texture>(image);
+    RegisterClass<Texture2D>(image);
     // Fonts, the text enumerations and records, and the text generator.
     RegisterClass<Font>(image);
     Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);
@@ -179,6 +191,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UILineInfo>(image);
     RegisterClass<TextGenerationSettings>(image);
     RegisterClass<TextGenerator>(image);
+    RegisterClass<ICanvasRaycastFilter>(image);
     RegisterClass<CanvasGroup>(image);
 
     // Coroutines: the yield classes, the handle and the native side's entry.
@@ -334,9 +347,28 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::LayoutElement>(image);
     RegisterClass<UI::LayoutRebuildEntry>(image);
     RegisterClass<UI::LayoutQuery>(image);
-    // The canvas UI: drawn elements, labels and buttons with their click event.
+    // The canvas UI: drawn elements and their modifiers, the per-canvas graphic sets, labels;
+    // stencil masks with their shared stencil materials, rectangle masks and the clip arithmetic;
+    // buttons with their click event.
+    RegisterClass<UI::IMeshModifier>(image);
+    RegisterClass<UI::IMaterialModifier>(image);
     RegisterClass<UI::Graphic>(image);
+    RegisterClass<UI::GraphicRegistry>(image);
     RegisterClass<UI::Text>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Rendering::StencilOp>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Rendering::CompareFunction>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Rendering::ColorWriteMask>(image);
+    RegisterClass<UI::MatEntry>(image);
+    RegisterClass<UI::StencilMaterial>(image);
+    RegisterClass<UI::IStencilMaskable>(image);
+    RegisterClass<UI::IRectClippable>(image);
+    RegisterClass<UI::CullChangedEvent>(image);
+    RegisterClass<UI::MaskAwareGraphic>(image);
+    RegisterClass<UI::Mask>(image);
+    RegisterClass<UI::MaskUtility>(image);
+    RegisterClass<UI::CanvasRectResolver>(image);
+    RegisterClass<UI::RectMask2D>(image);
+    RegisterClass<UI::ClipRectMath>(image);
     RegisterClass<UI::ButtonClickedEvent>(image);
     RegisterClass<UI::Button>(image);
     // The UI event system's point query: its event records, hit record and the system itself.

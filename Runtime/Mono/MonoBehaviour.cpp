@@ -219,6 +219,10 @@ void MonoBehaviour::InitializeClass()
         RegisterFieldRename("PersistentListener", "enabled", "m_ListenerState");
         RegisterFieldRename("PersistentListenerGroup", "m_Listeners", "m_ListenerRecords");
         RegisterFieldRename("SerializedEvent", "m_PersistentListeners", "m_PersistentGroup");
+        // The canvas UI's graphic material and the mask's show-graphic switch under their earlier
+        // names (a script's own fields sit in the behaviour's node).
+        RegisterFieldRename("MonoBehaviour", "m_Mat", "m_Material");
+        RegisterFieldRename("MonoBehaviour", "m_ShowGraphic", "m_ShowMaskGraphic");
     }
     SetScriptComponentSupport(&s_ComponentSupport);
     InstallScriptMessageReceiver();

@@ -2,6 +2,7 @@
 
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Math/Vector2.h"
 
@@ -11,9 +12,10 @@
 namespace MirelEngine
 {
 
-class CanvasGroup : public Behaviour
+class CanvasGroup : public Behaviour, public ICanvasRaycastFilter
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(CanvasGroup, Behaviour, "MirelEngine", "CanvasGroup")
+    MIREL_IMPLEMENTS(ICanvasRaycastFilter)
     CanvasGroup() {}
 
     float get_alpha() { return s_GetAlpha(this); }
@@ -33,7 +35,9 @@ class CanvasGroup : public Behaviour
     // The raycast filter of UI hit testing: a group that does not block raycasts lets hits pass
     // through its elements, wherever the point and whichever the camera.
     bool AcceptsRaycast(Vector2 /*screenPoint*/, Ref<Camera> /*eventCamera*/) { return get_blocksRaycasts(); }
+    bool IsRaycastLocationValid(Vector2 sp, Ref<Camera> eventCamera) override { return AcceptsRaycast(sp, eventCamera); }
     MIREL_METHOD(AcceptsRaycast)
+    MIREL_METHOD(IsRaycastLocationValid)
 
 private:
     using O = System::Object;

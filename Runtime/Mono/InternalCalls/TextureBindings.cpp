@@ -2,6 +2,9 @@
 
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture.h"
 
 #include <cstdint>
@@ -48,6 +51,10 @@ int32_t Texture_GetNativeTextureID(ManagedObject* self)
 {
     return int32_t(reinterpret_cast<intptr_t>(Self(self)->GetNativeTexturePtr()));
 }
+ManagedObject* Texture2D_get_whiteTexture()
+{
+    return ObjectToScriptingObject(GetWhiteTexture());
+}
 } // namespace
 
 void RegisterTextureBindings()
@@ -59,4 +66,5 @@ void RegisterTextureBindings()
     RegisterInternalCall("MirelEngine.Texture::set_wrapMode", &Texture_set_wrapMode);
     RegisterInternalCall("MirelEngine.Texture::GetNativeTexturePtr", &Texture_GetNativeTexturePtr);
     RegisterInternalCall("MirelEngine.Texture::GetNativeTextureID", &Texture_GetNativeTextureID);
+    RegisterInternalCall("MirelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
 }

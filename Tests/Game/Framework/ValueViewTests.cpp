@@ -201,15 +201,15 @@ TEST_F(TextBindingTest, AColourAlreadyShownMarksNothing)
     Ref<MirelEngine::UI::Text> text = TextOf(label);
     EXPECT_EQ(text->get_color().r, 1.0f);
     EXPECT_EQ(text->get_color().g, 0.0f);
-    EXPECT_TRUE(text->IsVerticesDirty());
-    text->Rebuild();
+    EXPECT_TRUE(text->m_VertsDirty);
+    text->m_VertsDirty = false;
     score->NotifyChanged();
     Settle();
-    EXPECT_FALSE(text->IsVerticesDirty());
+    EXPECT_FALSE(text->m_VertsDirty);
     score->color.g = 1.0f;
     score->NotifyChanged();
     Settle();
-    EXPECT_TRUE(text->IsVerticesDirty());
+    EXPECT_TRUE(text->m_VertsDirty);
 }
 
 TEST_F(TextBindingTest, AMissingProviderOrLabelFailsTheRefresh)

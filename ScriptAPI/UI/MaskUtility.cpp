@@ -1,0 +1,139 @@
+#include "ScriptAPI/UI/MaskUtility.h"
+
+#include "ScriptAPI/Canvas/Canvas.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/UI/Graphic.h"
+#include "ScriptAPI/UI/ListPool.h"
+#include "ScriptAPI/UI/Mask.h"
+#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/RectMask2D.h"
+
+namespace MirelEngine::UI
+{
+namespace
+{
+template <class T>
+using List = System::Collections::Generic::List<T>;
+
+template <class T>
+class PooledList
+{
+public:
+    PooledList() : m_List(ListPool<T>::Get()) {}
+    ~PooledList() { ListPool<T>::Release(m_List); }
+    PooledList(const PooledList&) = delete;
+    PooledList& operator=(const PooledList&) = delete;
+    List<T>* operator->() const { return m_List.Get(); }
+    const Ref<List<T>>& Get() const { return m_List; }
+    T& operator[](int32_t i) const { return (*m_List)[i]; }
+
+private:
+    Ref<List<T>> m_List;
+};
+
+template <class Interface, void (Interface::*Refresh)()>
+void NotifyBelow(const Ref<Component>& mask)
+{
+    PooledList<Ref<Component>> components;
+    mask->GetComponentsInChildren<Component>(false, components.Get());
+    Ref<GameObject> own = mask->get_gameObject();
+    for (int32_t i = 0; i < components->Count(); ++i)
+    {
+        Ref<Component> component = components[i];
+        if (component == nullptr || component->get_gameObject() == own)
+            continue;
+        Ref<Interface> target = Mirel::ScriptRuntime::RefCast<Interface>(component);
+        if (!target.IsNull())
+            (target.Get()->*Refresh)();
+    }
+}
+} // namespace
+
+Ref<Transform> MaskUtility::FindSortingRootCanvas(Ref<Transform> start)
+{
+    PooledList<Ref<Canvas>> canvases;
+    start->GetComponentsInParent<Canvas>(false, canvases.Get());
+    Ref<Canvas> canvas;
+    for (int32_t i = 0; i < canvases->Count(); ++i)
+    {
+        canvas = canvases[i];
+        if (canvas->get_overrideSorting())
+            break;
+    }
+    return canvas == nullptr ? Ref<Transform>() : canvas->get_transform();
+}
+
+int32_t MaskUtility::ComputeStencilDepth(Ref<Transform> transform, Ref<Transform> stopAfter)
+{
+    if (transform == stopAfter)
+        return 0;
+    int32_t depth = 0;
+    PooledList<Ref<Mask>> masks;
+    for (Ref<Transform> t = transform->get_parent(); t != nullptr; t = t->get_parent())
+    {
+        t->GetComponents<Mask>(masks.Get());
+        for (int32_t i = 0; i < masks->Count(); ++i)
+        {
+            Ref<Mask> mask = masks[i];
+            if (mask != nullptr && mask->IsActive() && mask->get_graphic() != nullptr &&
+                mask->get_graphic()->IsActive())
+            {
+                ++depth;
+                break;
+            }
+        }
+        if (t == stopAfter)
+            break;
+    }
+    return depth;
+}
+
+Ref<RectMask2D> MaskUtility::FindClippingRectMask(Ref<IRectClippable> clippable)
+{
+    PooledList<Ref<RectMask2D>> masks;
+    clippable->get_rectTransform()->GetComponentsInParent<RectMask2D>(false, masks.Get());
+    return masks->Count() > 0 ? masks[0] : Ref<RectMask2D>();
+}
+
+void MaskUtility::CollectParentRectMasks(Ref<RectMask2D> clipper, Ref<RectMaskList> masks)
+{
+    masks->Clear();
+    clipper->GetComponentsInParent<RectMask2D>(false, masks);
+}
+
+void MaskUtility::NotifyMaskingChanged(Ref<Component> mask)
+{
+    NotifyBelow<IStencilMaskable, &IStencilMaskable::RefreshMasking>(mask);
+}
+
+void MaskUtility::NotifyClippingChanged(Ref<Component> mask)
+{
+    NotifyBelow<IRectClippable, &IRectClippable::RefreshClipping>(mask);
+}
+
+void MaskUtility::DestroyUIObject(Ref<MirelEngine::Object> obj)
+{
+    if (obj == nullptr)
+        return;
+    if (!Application::get_isPlaying())
+    {
+        MirelEngine::Object::DestroyImmediate(obj, false);
+        return;
+    }
+    if (Ref<GameObject> gameObject = Mirel::ScriptRuntime::RefCast<GameObject>(obj); !gameObject.IsNull())
+        gameObject->get_transform()->SetParent(nullptr, true);
+    MirelEngine::Object::Destroy(obj, 0.0f);
+}
+
+void MaskUtility::DisposeUIObject(Ref<MirelEngine::Object> obj)
+{
+    if (obj == nullptr)
+        return;
+    if (Application::get_isEditor())
+        MirelEngine::Object::DestroyImmediate(obj, false);
+    else
+        MirelEngine::Object::Destroy(obj, 0.0f);
+}
+
+} // namespace MirelEngine::UI

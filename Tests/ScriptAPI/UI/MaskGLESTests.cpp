@@ -1,0 +1,236 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/UI/Mask.h"
+#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/StencilMaterial.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+// A stencil mask drawn headless on the real device: an overlay canvas with a 50 x 50 mask whose
+// own graphic is hidden and, below it, a red graphic twice as wide, both rebuilt by the canvas
+// update pass from script and drawn with the built-in "UI/Default" shader into a colour target with
+// an 8-bit stencil. The red reads back only inside the mask; outside it the clear colour stays.
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using SR::Ref;
+
+constexpr int32_t kRenderTextureARGB32 = 0;
+constexpr int32_t kDepthWithStencil = 2;
+constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+constexpr int64_t kUIDefaultPathID = 10770;
+constexpr int32_t kWidth = 160;
+constexpr int32_t kHeight = 80;
+const ColorRGBAf kClear(0.2f, 0.4f, 0.6f, 1.0f);
+
+class MaskGLESTests : public HeadlessGLES
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        if (GetFileSystemPtr() == nullptr)
+            CreateFileSystem();
+        if (GetScreenManager() == nullptr)
+            CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+    }
+    static void TearDownTestSuite()
+    {
+        ReleaseScreenManager();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        if (!MakeContext(3))
+            GTEST_SKIP() << "no OpenGL ES 3 context";
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
+        }
+        ASSERT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, kDepthWithStencil, 0);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            ME::UI::StencilMaterial::ClearAll();
+            ME::UI::Graphic::s_WhiteTexture = nullptr;
+            if (m_Root != nullptr)
+                DestroyObjectHighLevel(m_Root);
+            ME::Canvas::SendWillRenderCanvases();
+            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+                DestroySingleObject(*it);
+            GetResourceManagerBuiltins().UnloadBuiltinResources();
+            Shader::DeleteDefaultShader();
+            DestroyBuiltinResources();
+            CreateBuiltinResources();
+            CleanupPersistentManager();
+            LogCapture capture;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    Shader* LoadUIDefault()
+    {
+        LogCapture capture;
+        const InstanceID id =
+            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
+        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+    }
+
+    Texture2D* MakeWhiteTexture()
+    {
+        auto* texture =
+            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(texture);
+        EXPECT_TRUE(texture->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        const ColorRGBA32 white[4] = {{255, 255, 255, 255},
+                                      {255, 255, 255, 255},
+                                      {255, 255, 255, 255},
+                                      {255, 255, 255, 255}};
+        texture->SetPixels32(0, white, 4);
+        texture->Apply();
+        return texture;
+    }
+
+    // An element of the size centred on its parent, with a canvas renderer and a maskable graphic
+    // drawn with the material.
+    Ref<ME::UI::MaskAwareGraphic> MakeGraphic(const char* name, ::GameObject& parent, float width, float height,
+                                              Ref<ME::Material> material)
+    {
+        ::GameObject& element = CreateGameObject(name, "RectTransform", "CanvasRenderer", nullptr);
+        element.GetTransform().SetParent(parent.GetTransformPtr(), kLocalPositionStays);
+        auto* twin = static_cast<ME::GameObject*>(ObjectToScriptingObject(&element));
+        SR::RefCast<ME::RectTransform>(twin->get_transform())->set_sizeDelta(ME::Vector2{width, height});
+        Ref<ME::UI::MaskAwareGraphic> graphic =
+            SR::RefCast<ME::UI::MaskAwareGraphic>(twin->AddComponent(SR::TypeOf<ME::UI::MaskAwareGraphic>()));
+        graphic->set_material(material);
+        return graphic;
+    }
+
+    std::array<int32_t, 4> Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    ::GameObject* m_Root = nullptr;
+    std::vector<Object*> m_Made;
+};
+
+// Within 2/255 in red, green and blue.
+::testing::AssertionResult Near(const std::array<int32_t, 4>& actual, const std::array<int32_t, 3>& expected)
+{
+    for (size_t c = 0; c < 3; ++c)
+    {
+        if (std::abs(actual[c] - expected[c]) > 2)
+            return ::testing::AssertionFailure() << actual[0] << " " << actual[1] << " " << actual[2] << ", expected "
+                                                 << expected[0] << " " << expected[1] << " " << expected[2];
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(MaskGLESTests, ARedGraphicUnderAMaskReadsBackOnlyInsideIt)
+{
+    Shader* shader = LoadUIDefault();
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* native = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(native);
+    auto material = Ref<ME::Material>::FromObject(ObjectToScriptingObject(native));
+    ME::UI::Graphic::s_WhiteTexture = Ref<ME::Texture>::FromObject(ObjectToScriptingObject(MakeWhiteTexture()));
+
+    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
+    m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    m_Root->SetActive(true);
+    // The canvas covers the screen with its origin at the centre, (80, 40): the mask spans screen
+    // x 55 ... 105 and y 15 ... 65, the red graphic x 30 ... 130 and y 10 ... 70.
+    Ref<ME::UI::MaskAwareGraphic> maskGraphic = MakeGraphic("Mask", *m_Root, 50, 50, material);
+    auto mask = SR::RefCast<ME::UI::Mask>(maskGraphic->get_gameObject()->AddComponent(SR::TypeOf<ME::UI::Mask>()));
+    mask->set_showMaskGraphic(false);
+    auto* maskObject = ScriptingObjectToNativeOrNull<::GameObject>(maskGraphic->get_gameObject().GetObject());
+    ASSERT_NE(maskObject, nullptr);
+    Ref<ME::UI::MaskAwareGraphic> red = MakeGraphic("Red", *maskObject, 100, 60, material);
+    red->set_color(ME::Color{1, 0, 0, 1});
+
+    ME::Canvas::SendWillRenderCanvases();
+    ASSERT_FALSE(red->m_MaskMaterial.IsNull()) << "the red graphic draws with a stencil copy";
+    UI::PlaceRootCanvases();
+    UI::UpdateCanvases();
+    m_Device->SetViewport({0, 0, kWidth, kHeight});
+    m_Device->Clear(kGfxClearAll, kClear, 1.0f, 0);
+    UI::DrawOverlayCanvases(0);
+
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+    ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+    const std::array<int32_t, 3> clear = {int32_t(kClear.r * 255 + 0.5f), int32_t(kClear.g * 255 + 0.5f),
+                                          int32_t(kClear.b * 255 + 0.5f)};
+    const int32_t y = kHeight / 2;
+    EXPECT_TRUE(Near(Pixel(pixels, 80, y), {255, 0, 0})) << "inside the mask";
+    EXPECT_TRUE(Near(Pixel(pixels, 60, 20), {255, 0, 0})) << "inside, near a corner";
+    EXPECT_TRUE(Near(Pixel(pixels, 40, y), clear)) << "red graphic, left of the mask";
+    EXPECT_TRUE(Near(Pixel(pixels, 120, y), clear)) << "red graphic, right of the mask";
+    EXPECT_TRUE(Near(Pixel(pixels, 80, 12), clear)) << "red graphic, beyond the mask's edge";
+    EXPECT_TRUE(Near(Pixel(pixels, 5, 5), clear)) << "outside everything";
+}
