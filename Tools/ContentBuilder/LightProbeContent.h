@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Math/Vector3.h"
+#include "Tools/ContentBuilder/ContentSourceReader.h"
+
+#include <cstddef>
+#include <string>
+
+class LightProbes;
+struct ProbeSetTetrahedralization;
+
+// The probes of a "LightProbes" object, given beside its fields as "probeGroups":
+//   "probeGroups": [{"hash": "<32 hexadecimal digits, the bytes in order>",
+//                    "positions": [[x, y, z], ...],
+//                    "coefficients": [[27 numbers], ...],      (optional: zeros; one per position)
+//                    "tetrahedralized": false}]                (optional: true)
+// The tetrahedralized groups' probes come first, in listed order, then the others'; each group
+// becomes one probe set, and an untetrahedralized one is also entered in the asset's map of such
+// sets. The tetrahedralized probes are tetrahedralized (TetrahedralizeProbes). Set on the asset
+// after its fields have been read back; throws ContentError with `where`.
+void ApplyLightProbeGroups(LightProbes& probes, const ContentJson& groups, const std::string& where);
+
+// The Delaunay tetrahedralization of the first `count` positions (at least four, not all in one
+// plane), closed by one outer cell per hull face: each cell with its neighbours, each hull probe
+// with its ray (the mean of the adjacent hull faces' outward normals), inner cells with the inverse
+// of their corner offsets from corner 3, outer cells with the rows of the polynomial whose root
+// pushes the hull triangle out to a point. The hull rays cover every position. False with a message
+// when the probes cannot be tetrahedralized or a cell would be flat.
+bool TetrahedralizeProbes(const dynamic_array<Vector3f>& positions, size_t count, ProbeSetTetrahedralization& out,
+                          std::string& error);
