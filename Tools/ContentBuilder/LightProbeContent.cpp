@@ -143,9 +143,14 @@ struct Qhull
 };
 } // namespace
 
-bool TetrahedralizeProbes(const dynamic_array<Vector3f>& positions, size_t count, ProbeSetTetrahedralization& out,
-                          std::string& error)
+namespace
 {
+// The tetrahedralization of the positions as they are; flat is set when that failed on a cell with
+// (nearly) no volume, which regular layouts make (the corners of a box lie on one sphere).
+bool TetrahedralizeExactly(const dynamic_array<Vector3f>& positions, size_t count, ProbeSetTetrahedralization& out,
+                           std::string& error, bool& flat)
+{
+    flat = false;
     out.m_Tetrahedra.clear();
     out.m_HullRays.clear();
     if (count < 4 || count > positions.size())
@@ -227,6 +232,7 @@ bool TetrahedralizeProbes(const dynamic_array<Vector3f>& positions, size_t count
         if (!SetInnerMatrix(cell, v, scale))
         {
             error = "the probes make a flat cell (four of them nearly in one plane); move one a little";
+            flat = true;
             return false;
         }
     }
@@ -272,6 +278,7 @@ bool TetrahedralizeProbes(const dynamic_array<Vector3f>& positions, size_t count
             if (!(length > 0.0))
             {
                 error = "the probes make a flat hull face";
+                flat = true;
                 return false;
             }
             for (int i = 0; i < 3; ++i)
@@ -337,6 +344,95 @@ bool TetrahedralizeProbes(const dynamic_array<Vector3f>& positions, size_t count
         }
     }
     return true;
+}
+
+// How far the cloud reaches out of the plane of three of its probes that lie far apart.
+double Thickness(const dynamic_array<Vector3f>& positions, size_t count)
+{
+    const Vec p0 = ToVec(positions[0]);
+    size_t far = 0;
+    for (size_t i = 1; i < count; ++i)
+    {
+        if (Dot(ToVec(positions[i]) - p0, ToVec(positions[i]) - p0) > Dot(ToVec(positions[far]) - p0, ToVec(positions[far]) - p0))
+            far = i;
+    }
+    const Vec axis = ToVec(positions[far]) - p0;
+    Vec normal;
+    double best = 0.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vec n = Cross(axis, ToVec(positions[i]) - p0);
+        if (Dot(n, n) > best)
+        {
+            best = Dot(n, n);
+            normal = n;
+        }
+    }
+    if (!(best > 0.0))
+        return 0.0;
+    normal = normal * (1.0 / std::sqrt(best));
+    double low = 0.0;
+    double high = 0.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double d = Dot(ToVec(positions[i]) - p0, normal);
+        low = std::min(low, d);
+        high = std::max(high, d);
+    }
+    return high - low;
+}
+
+// A fixed offset in [-1, 1] per probe and axis, the same in every build.
+float Jitter(size_t probe, int axis)
+{
+    uint64_t x = uint64_t(probe) * 3 + uint64_t(axis) + 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return float(double(x >> 11) / double(1ull << 52) - 1.0);
+}
+} // namespace
+
+bool TetrahedralizeProbes(dynamic_array<Vector3f>& positions, size_t count, ProbeSetTetrahedralization& out,
+                          std::string& error)
+{
+    bool flat = false;
+    if (TetrahedralizeExactly(positions, count, out, error, flat))
+        return true;
+    if (!flat)
+        return false;
+    // A regular layout: the probes move by a ten-thousandth of the cloud's size, then a thousandth.
+    Vector3f low = positions[0];
+    Vector3f high = positions[0];
+    for (size_t i = 0; i < count; ++i)
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            low[a] = std::min(low[a], positions[i][a]);
+            high[a] = std::max(high[a], positions[i][a]);
+        }
+    }
+    const float size = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+    // A layer thinner than a thousandth of its size has no volume the offsets could give it.
+    if (!(Thickness(positions, count) > 1e-3 * double(size)))
+    {
+        error = "the probes cannot be tetrahedralized (all in one plane, or too few apart)";
+        return false;
+    }
+    const dynamic_array<Vector3f> given = positions;
+    for (float amount : {1e-5f, 1e-4f})
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            for (int a = 0; a < 3; ++a)
+                positions[i][a] = given[i][a] + Jitter(i, a) * amount * size;
+        }
+        error.clear();
+        if (TetrahedralizeExactly(positions, count, out, error, flat))
+            return true;
+    }
+    positions = given;
+    return false;
 }
 
 namespace

@@ -25,7 +25,11 @@ void ApplyLightProbeGroups(LightProbes& probes, const ContentJson& groups, const
 // plane), closed by one outer cell per hull face: each cell with its neighbours, each hull probe
 // with its ray (the mean of the adjacent hull faces' outward normals), inner cells with the inverse
 // of their corner offsets from corner 3, outer cells with the rows of the polynomial whose root
-// pushes the hull triangle out to a point. The hull rays cover every position. False with a message
-// when the probes cannot be tetrahedralized or a cell would be flat.
-bool TetrahedralizeProbes(const dynamic_array<Vector3f>& positions, size_t count, ProbeSetTetrahedralization& out,
+// pushes the hull triangle out to a point. The hull rays cover every position. Regular layouts
+// (the corners of a box lie on one sphere) can make cells without volume, which no point could be
+// weighed in: then the probes are moved by a fixed offset of at most a hundred-thousandth of the
+// cloud's size (a ten-thousandth if that is not enough) and tetrahedralized again, and positions
+// keeps the moved ones. False with a message when the probes cannot be tetrahedralized (too few,
+// or all within a thousandth of the cloud's size of one plane); positions is then as given.
+bool TetrahedralizeProbes(dynamic_array<Vector3f>& positions, size_t count, ProbeSetTetrahedralization& out,
                           std::string& error);

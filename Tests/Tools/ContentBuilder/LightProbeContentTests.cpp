@@ -165,6 +165,56 @@ TEST_F(ProbeCloud, PointsOutsideTheHullLandOnThePushedOutHullTriangle)
     }
 }
 
+TEST(LightProbeContent, RegularGridIsTetrahedralizedWithItsProbesBarelyMoved)
+{
+    // A 4 x 4 x 4 grid: every cube of it has its eight corners on one sphere.
+    LightProbes* probes =
+        static_cast<LightProbes*>(ProduceObject(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    LightProbeData& data = probes->GetData();
+    for (int x = 0; x < 4; ++x)
+    {
+        for (int y = 0; y < 4; ++y)
+        {
+            for (int z = 0; z < 4; ++z)
+            {
+                const Vector3f p{float(x), float(y), float(z)};
+                data.m_Positions.push_back(p);
+                SphericalHarmonicsL2 sh;
+                for (int j = 0; j < SphericalHarmonicsL2::kFloatCount; ++j)
+                    sh.sh[j] = Field(j, p);
+                probes->GetBakedCoefficients().push_back(sh);
+            }
+        }
+    }
+    const dynamic_array<Vector3f> given = data.m_Positions;
+    std::string error;
+    ASSERT_TRUE(TetrahedralizeProbes(data.m_Positions, data.m_Positions.size(), data.m_Tetrahedralization, error))
+        << error;
+    for (size_t i = 0; i < given.size(); ++i)
+    {
+        const Vector3f moved = data.m_Positions[i] - given[i];
+        EXPECT_LE(std::sqrt(Dot(moved, moved)), 3e-4f * std::sqrt(3.0f)) << i;
+    }
+    EXPECT_EQ(data.FindBrokenInvariant(), nullptr);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(0.05f, 2.95f);
+    int cell = -1;
+    for (int i = 0; i < 500; ++i)
+    {
+        const Vector3f point(coordinate(random), coordinate(random), coordinate(random));
+        float weights[4];
+        SphericalHarmonicsL2 sh;
+        probes->InterpolateProbes(point, cell, weights, sh, 1.0f);
+        ASSERT_GE(cell, 0);
+        ASSERT_FALSE(data.m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell()) << i;
+        for (float w : weights)
+            EXPECT_GE(w, -1e-4f) << i;
+        for (int j = 0; j < SphericalHarmonicsL2::kFloatCount; ++j)
+            ASSERT_NEAR(sh.sh[j], Field(j, point), 1e-3f * (1.0f + std::fabs(Field(j, point)))) << i << " " << j;
+    }
+    DestroySingleObject(probes);
+}
+
 TEST(LightProbeContent, GroupsBecomeProbeSetsWithUntetrahedralizedOnesMapped)
 {
     LightProbes* probes =
