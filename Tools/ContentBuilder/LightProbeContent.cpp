@@ -106,24 +106,31 @@ void SetOuterMatrix(Tetrahedron& cell, const std::array<Vec, 3>& v, const std::a
     cell.indices[3] = cubic ? kCubicOuterCell : kQuadraticOuterCell;
 }
 
-// How far the runtime's weights of points pushed out from the face's centre are from a third each.
+// How far the runtime's weights of points on the hull triangle pushed out along the rays are from
+// the weights they were made with, over the triangle and from near the face to far out.
 double OuterCellError(const LightProbeData& data, const Tetrahedron& cell, double scale)
 {
+    static constexpr double kSamples[][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {0.8, 0.1, 0.1}, {0.1, 0.8, 0.1},
+                                             {0.1, 0.1, 0.8},             {0.98, 0.01, 0.01}, {0.01, 0.49, 0.5}};
     const dynamic_array<Vector3f>& rays = data.m_Tetrahedralization.m_HullRays;
     double worst = 0.0;
-    for (double t : {0.05, 0.5, 2.0, 10.0})
+    for (double t : {0.01, 0.1, 0.3, 1.0, 3.0, 10.0, 30.0})
     {
-        Vec centre;
-        for (int k = 0; k < 3; ++k)
-            centre = centre + (ToVec(data.m_Positions[size_t(cell.indices[k])]) + ToVec(rays[size_t(cell.indices[k])]) * (t * scale)) * (1.0 / 3.0);
-        float weights[4];
-        data.CalculateOuterCellWeights(ToVector3f(centre), cell, data.m_Positions[size_t(cell.indices[0])],
-                                       data.m_Positions[size_t(cell.indices[1])],
-                                       data.m_Positions[size_t(cell.indices[2])], weights);
-        for (int k = 0; k < 3; ++k)
+        for (const auto& sample : kSamples)
         {
-            const double error = std::fabs(double(weights[k]) - 1.0 / 3.0);
-            worst = std::isfinite(error) ? std::max(worst, error) : 1e30;
+            Vec point;
+            for (int k = 0; k < 3; ++k)
+                point = point + (ToVec(data.m_Positions[size_t(cell.indices[k])]) +
+                                 ToVec(rays[size_t(cell.indices[k])]) * (t * scale)) * sample[k];
+            float weights[4];
+            data.CalculateOuterCellWeights(ToVector3f(point), cell, data.m_Positions[size_t(cell.indices[0])],
+                                           data.m_Positions[size_t(cell.indices[1])],
+                                           data.m_Positions[size_t(cell.indices[2])], weights);
+            for (int k = 0; k < 3; ++k)
+            {
+                const double error = std::fabs(double(weights[k]) - sample[k]);
+                worst = std::isfinite(error) ? std::max(worst, error) : 1e30;
+            }
         }
     }
     return worst;
@@ -334,13 +341,22 @@ bool TetrahedralizeExactly(const dynamic_array<Vector3f>& positions, size_t coun
             r[size_t(k)] = ToVec(out.m_HullRays[size_t(cell.indices[k])]);
         }
         SetOuterMatrix(cell, v, r, true);
-        const double cubicError = OuterCellError(check, cell, scale);
-        if (cubicError > 1e-3)
+        Tetrahedron quadratic = cell;
+        SetOuterMatrix(quadratic, v, r, false);
+        // With (nearly) parallel rays the quadratic term is rounding alone: without it the runtime
+        // solves the linear form exactly instead of cancelling digits.
+        Tetrahedron linear = quadratic;
+        for (int column = 0; column < 4; ++column)
+            linear.matrix.Get(0, column) = 0.0f;
+        double best = OuterCellError(check, cell, scale);
+        for (const Tetrahedron* candidate : {&quadratic, &linear})
         {
-            Tetrahedron quadratic = cell;
-            SetOuterMatrix(quadratic, v, r, false);
-            if (OuterCellError(check, quadratic, scale) < cubicError)
-                cell = quadratic;
+            const double error = OuterCellError(check, *candidate, scale);
+            if (error < best)
+            {
+                best = error;
+                cell = *candidate;
+            }
         }
     }
     return true;

@@ -292,6 +292,7 @@ TEST_F(LightProbesTest, WalkStepsAcrossTheFaceOfTheSmallestWeightTiesGoingHigh)
     };
     const Case cases[] = {
         {{0.625f, 0.625f, -0.125f}, 0, 4}, // w2 = w3 = -0.125: the higher corner, neighbour 3
+        {{0.6f, 0.6f, -0.1f}, 0, 4},       // (0.6, 0.6, -0.1, -0.1) as floats compute it
         {{-0.2f, 0.5f, 0.5f}, 0, 1},  // neighbour 0
         {{0.5f, -0.2f, 0.5f}, 0, 2},  // neighbour 1
         {{0.5f, 0.5f, -0.2f}, 0, 3},  // neighbour 2

@@ -212,6 +212,22 @@ TEST(LightProbeContent, RegularGridIsTetrahedralizedWithItsProbesBarelyMoved)
         for (int j = 0; j < SphericalHarmonicsL2::kFloatCount; ++j)
             ASSERT_NEAR(sh.sh[j], Field(j, point), 1e-3f * (1.0f + std::fabs(Field(j, point)))) << i << " " << j;
     }
+    // Outside the sides the walk ends in an outer cell, weighing its three hull probes alone. (Where
+    // a flat side was cut into long thin hull faces, the rays of their corners can make the weights
+    // of points near the side's rim fall outside [0, 1]; only the cell kind is checked here.)
+    for (int i = 0; i < 300; ++i)
+    {
+        Vector3f point(coordinate(random), coordinate(random), coordinate(random));
+        const int axis = i % 3;
+        point[axis] = (i / 3) % 2 == 0 ? -0.5f - float(i % 7) : 3.5f + float(i % 7);
+        float weights[4];
+        SphericalHarmonicsL2 sh;
+        probes->InterpolateProbes(point, cell, weights, sh, 1.0f);
+        ASSERT_GE(cell, 0);
+        ASSERT_TRUE(data.m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell()) << i;
+        EXPECT_EQ(weights[3], 0.0f);
+        EXPECT_NEAR(weights[0] + weights[1] + weights[2], 1.0f, 1e-4f);
+    }
     DestroySingleObject(probes);
 }
 
