@@ -78,12 +78,32 @@ function(mirel_target_defaults target)
     mirel_use_layer_roots(${target} ${layer})
 endfunction()
 
+# With split debug records GCC always writes name indexes for a debugger (.debug_gnu_pubnames and
+# .debug_gnu_pubtypes, whatever -gno-pubnames says) into the objects, and every program that links
+# the whole engine carries a copy: a third of a test program's size and four fifths of the player's.
+# Nothing here reads them (a debugger finds the records through the skeletons), so every program
+# drops them once linked.
+set(MIREL_DROP_NAME_INDEXES OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND MIREL_SANITIZE STREQUAL "" AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo"
+   AND CMAKE_OBJCOPY)
+    set(MIREL_DROP_NAME_INDEXES ON)
+endif()
+function(mirel_drop_name_indexes target)
+    if(MIREL_DROP_NAME_INDEXES)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_OBJCOPY} --remove-section=.debug_gnu_pubnames --remove-section=.debug_gnu_pubtypes
+                    $<TARGET_FILE:${target}>
+            VERBATIM)
+    endif()
+endfunction()
+
 # Every executable links the replaced global new/delete, so that plain object allocations are
 # labelled as well. It is an object library: a static archive would only pull it in by chance.
 function(mirel_add_executable target)
     add_executable(${target} ${ARGN})
     mirel_target_defaults(${target})
     target_link_libraries(${target} PRIVATE MirelNewDelete MirelCore)
+    mirel_drop_name_indexes(${target})
 endfunction()
 
 # The suites the TSan and GC-stress builds run, each as one target that builds exactly their

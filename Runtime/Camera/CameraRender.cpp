@@ -245,6 +245,7 @@ void Camera::Cull(const CullingRequest& request, CullResults& results)
     {
         results.AllocateShadowCullData();
         PrepareShadowCulling(parameters.position, *results.shadowCullData);
+        ComputeShadowCullParams(*this, parameters, results, results.shadowCullParams);
     }
 
     RunSceneCullingPass(parameters, *this, results);

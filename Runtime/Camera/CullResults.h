@@ -9,6 +9,7 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/ShadowCulling.h"
 
 #include <cstdint>
 
@@ -76,6 +77,9 @@ public:
     dynamic_array<LODDataView> lodViews;
     // Null unless lights are culled.
     ShadowCullRange* shadowCullData = nullptr;
+    // The camera's shadow culling parameters, computed by a cull with lights before its light
+    // culling reads them.
+    ShadowCullParams shadowCullParams;
     ReplacementShaderInfo replacement;
     bool culled = false;
 

@@ -174,23 +174,36 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
     const size_t lightCount = manager != nullptr ? manager->GetLightCount() : 0;
     if (lightCount == 0)
         return;
+    // Every work array once, at its final capacity: the number of listed lights.
     dynamic_array<Light*> directional(kMemTempAlloc);
     dynamic_array<Light*> local(kMemTempAlloc);
+    dynamic_array<int32_t> shadowFlags(kMemTempAlloc);
     directional.reserve(lightCount);
     local.reserve(lightCount);
+    shadowFlags.reserve(lightCount);
     results.localLightSpheres.reserve(lightCount);
-    CollectLights(parameters.cullingMask, directional, local, results.localLightSpheres);
+    manager->CollectLights(parameters, directional, local, results.localLightSpheres, shadowFlags);
 
     active.lights.reserve(directional.size() + local.size());
-    SetupDirectionalLights(directional.data(), int32_t(directional.size()), active);
+    LightManager::SetupDirectionalLights(directional.data(), int32_t(directional.size()), active);
 
-    dynamic_array<uint8_t> visible(kMemTempAlloc);
-    visible.resize_uninitialized(local.size());
+    const int32_t localCount = int32_t(local.size());
+    dynamic_array<LightScreenRecord> screenRecords(kMemTempAlloc);
+    dynamic_array<int32_t> indices(kMemTempAlloc);
+    dynamic_array<float> fadeValues(kMemTempAlloc);
+    screenRecords.resize_uninitialized(local.size());
+    indices.resize_uninitialized(2 * local.size());
+    fadeValues.resize_uninitialized(local.size());
+    VisibleIndexList visible {indices.data(), 0, localCount};
+    VisibleIndexList fading {indices.data() + localCount, 0, localCount};
     JobGroupHandle lightJob;
-    ScheduleLocalLightCulling(lightJob, parameters, results.localLightSpheres.data(), int32_t(local.size()),
-                              visible.data());
+    LightManager::ScheduleLightCulling(lightJob, parameters, results.localLightSpheres.data(), local.data(), localCount,
+                                       screenRecords.data(), visible, fading, fadeValues.data(),
+                                       results.shadowCullParams);
+    // No shadow casters are culled yet: nothing runs between the schedule and the wait.
     SyncIfScheduled(lightJob);
-    SetupLocalLights(local.data(), results.localLightSpheres.data(), visible.data(), int32_t(local.size()), active);
+    LightManager::SetupLocalLights(results.shadowCullParams, local.data(), results.localLightSpheres.data(), visible,
+                                   fadeValues.data(), fading, active, screenRecords.data());
 }
 
 void RunSceneCullingPass(const CullingParameters& parameters, Camera& camera, CullResults& results)

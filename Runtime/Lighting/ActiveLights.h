@@ -1,15 +1,12 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Sphere.h"
 
 #include <cstdint>
 
-class Light;
 class SharedLightData;
-struct CullingParameters;
 
 // One light a camera's frame uses. Holds one reference on the light's shared record, given back by
 // ActiveLights::Clear. A plain record, copied bytewise.
@@ -79,18 +76,3 @@ struct ActiveLights
 // The main-light rule's score of a directional light: intensity x luminance, times 16 with shadows;
 // -1 for a light of render mode 2, which is never the main light.
 float MainLightScore(const SharedLightData& data);
-
-// The lights the camera's culling mask lets through the light filter, in list order: directional
-// lights to directional, spot and point lights to local with their bounding spheres.
-void CollectLights(uint32_t cameraCullingMask, dynamic_array<Light*>& directional, dynamic_array<Light*>& local,
-                   dynamic_array<Sphere>& spheres);
-// The main light (the best MainLightScore; the first of equal ones) then the others in list order.
-void SetupDirectionalLights(Light* const* lights, int32_t count, ActiveLights& out);
-// The local lights whose sphere is not outside the culling planes get their record, spot lights then
-// point lights, each with the whole viewport as its screen rectangle; the others are left out.
-// visible holds one byte per local light (non-zero: visible).
-void SetupLocalLights(Light* const* lights, const Sphere* spheres, const uint8_t* visible, int32_t count,
-                      ActiveLights& out);
-// Jobs of at least 16 lights that set visible[i] for each sphere not outside the planes.
-void ScheduleLocalLightCulling(JobGroupHandle& fence, const CullingParameters& parameters, const Sphere* spheres,
-                               int32_t count, uint8_t* visible);

@@ -7,16 +7,6 @@
 namespace
 {
 LightManager* s_LightManager = nullptr;
-
-// A point light reaches nothing below 1e-8, a spot light below 0.001 in range or angle.
-bool LightHasExtent(const SharedLightData& data)
-{
-    if (data.m_Type == kLightPoint)
-        return !(data.m_Range < 1e-8f);
-    if (data.m_Type == kLightSpot)
-        return !(data.m_Range < 0.001f) && !(data.m_SpotAngle < 0.001f);
-    return true;
-}
 } // namespace
 
 LightManager::~LightManager()
@@ -64,7 +54,20 @@ bool LightManager::IsLightRelevant(const Light& light, uint32_t cameraCullingMas
         return false;
     if (!(data.m_Intensity >= 0.001f))
         return false;
-    return LightHasExtent(data);
+    return LightHasExtent(light);
+}
+
+dynamic_array<Light*> LightManager::GetLights(int32_t type, int32_t layer) const
+{
+    // The caller keeps it as long as it likes: not from the temporary stack.
+    dynamic_array<Light*> lights(kMemRenderer);
+    const uint32_t bit = 1u << (uint32_t(layer) & 31u);
+    ForEachLight([&](Light& light) {
+        const SharedLightData& data = light.GetLightData();
+        if (data.m_Type == type && (data.m_CullingMask & bit) != 0)
+            lights.push_back(&light);
+    });
+    return lights;
 }
 
 Light* LightManager::FindMainDirectionalLight(bool onlyRelevant) const

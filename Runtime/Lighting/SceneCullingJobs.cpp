@@ -5,54 +5,30 @@
 #include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-
-#include <cstring>
+#include "Runtime/Lighting/ShadowCulling.h"
 
 namespace
 {
 constexpr uint64_t kMinNodesPerBlock = 256;
 constexpr uint64_t kMaxBlocks = 16;
 
-struct NodeBlock
-{
-    int32_t first;
-    int32_t count;
-    int32_t survivors;
-};
-
+// The index-list record first: the shared combine step packs the blocks and frees the record.
 struct NodeCullingJob
 {
+    IndexListCombineJob lists;
     const CullingParameters* parameters;
     int32_t list;
-    VisibleIndexList* out;
-    int32_t blockCount;
-    NodeBlock blocks[kMaxBlocks];
 };
+static_assert(IndexListCombineJob::kMaxBlocks >= kMaxBlocks);
 
 void CullBlockJob(void* userData, uint32_t index)
 {
     NodeCullingJob& job = *static_cast<NodeCullingJob*>(userData);
-    NodeBlock& block = job.blocks[index];
+    IndexListBlock& block = job.lists.blocks[index];
     // The block's survivors go to its own part of the list, from its first index on.
-    VisibleIndexList part {job.out->indices + block.first, 0, block.count};
+    VisibleIndexList part {job.lists.out->indices + block.first, 0, block.count};
     CullSceneNodeBlock(*job.parameters, job.list, block.first, block.count, part);
     block.survivors = part.count;
-}
-
-void CombineBlocks(void* userData)
-{
-    NodeCullingJob* job = static_cast<NodeCullingJob*>(userData);
-    int32_t* indices = job->out->indices;
-    int32_t total = 0;
-    for (int32_t b = 0; b < job->blockCount; ++b)
-    {
-        const NodeBlock& block = job->blocks[b];
-        if (block.first != total && block.survivors > 0)
-            std::memmove(indices + total, indices + block.first, sizeof(int32_t) * size_t(block.survivors));
-        total += block.survivors;
-    }
-    job->out->count = total;
-    MIREL_FREE(kMemTempJobAlloc, job);
 }
 } // namespace
 
@@ -85,13 +61,14 @@ void ScheduleSceneCullingJobs(JobGroupHandle& fence, const JobGroupHandle& depen
             static_cast<NodeCullingJob*>(MIREL_MALLOC(kMemTempJobAlloc, sizeof(NodeCullingJob)));
         job->parameters = &parameters;
         job->list = k;
-        job->out = &visibleLists[k];
+        job->lists.out = &visibleLists[k];
         BlockRange ranges[kMaxBlocks];
-        const uint64_t blocks = ConfigureBlockRangesWithMinIndicesPerJob(ranges, uint64_t(list.count), kMinNodesPerBlock);
-        job->blockCount = int32_t(blocks);
+        const uint64_t blocks =
+            ConfigureBlockRangesWithMinIndicesPerJob(ranges, uint64_t(list.count), kMinNodesPerBlock);
+        job->lists.blockCount = int32_t(blocks);
         for (uint64_t b = 0; b < blocks; ++b)
-            job->blocks[b] = NodeBlock {int32_t(ranges[b].startIndex), int32_t(ranges[b].itemCount), 0};
-        ScheduleJobForEachIntoFenceList(fence, &CullBlockJob, job, uint32_t(blocks), dependency, &CombineBlocks);
+            job->lists.blocks[b] = IndexListBlock {int32_t(ranges[b].startIndex), int32_t(ranges[b].itemCount), 0};
+        ScheduleJobForEachIntoFenceList(fence, &CullBlockJob, job, uint32_t(blocks), dependency, &CombineIndexLists);
     }
     ScheduleSyncJobFenceList(fence);
 }

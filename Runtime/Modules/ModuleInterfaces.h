@@ -13,6 +13,15 @@
 // The slots are written only by the modules' start-up and shut-down callbacks on the main thread,
 // and read without a lock by anyone in between. Each interface is declared by its module.
 
+struct AABB;
+class InitializeAfterLoadQueue;
+class Mesh;
+class Object;
+namespace Mirel
+{
+class Material;
+}
+
 class IAnimationStateNetworkProvider;
 class IAnimation;
 class IEnlighten;
@@ -24,7 +33,6 @@ namespace TextRendering
 class ITextRendering;
 }
 class IRaycast;
-class ITerrainManager;
 class IAudio;
 class IParticleSystem;
 
@@ -44,6 +52,34 @@ TextRendering::ITextRendering* GetTextRenderingModule();
 void SetTextRenderingModule(TextRendering::ITextRendering* module);
 IRaycast* GetRaycastInterface();
 void SetRaycastInterface(IRaycast* raycast);
+// What the lighting, light-probe and global-illumination code asks of the terrain module. This
+// player has no terrain module, so the slot stays null and every caller takes its path without
+// terrain; the interface is declared here for want of a module that would own it.
+class ITerrainManager
+{
+public:
+    // The world bounds of a terrain (class 218).
+    virtual void GetTerrainWorldBounds(const Object& terrain, AABB& bounds) const = 0;
+    // The material the global illumination renders a terrain's albedo with, and the id of the
+    // terrain texture property whose scale it sets.
+    virtual Mirel::Material* GetTerrainGIMaterial(const Object& terrain, int32_t& scaledTexturePropertyID) const = 0;
+    // The quad a terrain is drawn with for the global illumination, made on first use.
+    virtual Mesh* GetTerrainGIMesh() = 0;
+    // Scale x, y and offset z, w of a terrain's baked and of its realtime lightmap.
+    virtual void GetLightmapScaleOffset(const Object& terrain, float scaleOffset[4]) const = 0;
+    virtual void GetDynamicLightmapScaleOffset(const Object& terrain, float scaleOffset[4]) const = 0;
+    // Every terrain loaded through the queue (its eighth bucket) gets lightmapOffset added to a
+    // lightmap index below 65534 and atlasOffset to a dynamic lightmap index below 65534.
+    virtual void OffsetLoadedTerrainLightmapIndices(InitializeAfterLoadQueue& queue, int32_t lightmapOffset,
+                                                    int32_t atlasOffset) = 0;
+    // Both shift records ({threshold, delta} packed into 64 bits) applied to every terrain as to
+    // renderers: an index at least the threshold and below 65534 gets the delta added.
+    virtual void ApplyLightmapIndexShifts(uint64_t lightmapShift, uint64_t atlasShift) = 0;
+
+protected:
+    ~ITerrainManager() = default;
+};
+
 ITerrainManager* GetTerrainManager();
 void SetTerrainManager(ITerrainManager* manager);
 IAudio* GetAudioModule();

@@ -40,6 +40,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -209,6 +210,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<LightProbes>(),
+    Concrete<LightmapSettings>(),
     Concrete<Skybox>(),
     Concrete<Animator>(),
     // Canvases.

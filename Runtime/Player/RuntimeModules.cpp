@@ -14,6 +14,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Network/WWW.h"
@@ -77,6 +78,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPluginInterfacesModule(registry);
     RegisterNativePluginsModule(registry);
     RegisterBuiltinResourcesModule(registry);
+    // The lightmap settings' scene callbacks: the merges, cuts and carry-overs of loads, unloads
+    // and active-scene changes.
+    RegisterLightmapSettingsModule(registry);
     RegisterAsyncUploadQueueModule(registry);
     // The vertex formats of meshes and their declarations; the meshes' sort ids.
     RegisterMeshVertexFormatManagerModule(registry);

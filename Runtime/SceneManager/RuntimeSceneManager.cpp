@@ -211,6 +211,11 @@ void RuntimeSceneManager::AddRootTransform(SceneRecord& scene, Transform& root)
     scene.AddRoot(root);
 }
 
+Object* RuntimeSceneManager::GetSceneManager(SceneRecord& scene, int slot)
+{
+    return scene.GetSceneManager(slot);
+}
+
 void RuntimeSceneManager::BeginIntegration(SceneRecord& scene)
 {
     m_IntegrationStack.push_back(&scene);

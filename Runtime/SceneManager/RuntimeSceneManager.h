@@ -59,6 +59,7 @@ public:
     SceneRecord* GetActiveScene() override;
     SceneRecord* GetLoadingScene() override;
     void AddRootTransform(SceneRecord& scene, Transform& root) override;
+    Object* GetSceneManager(SceneRecord& scene, int slot) override;
 
     void BeginIntegration(SceneRecord& scene);
     // The scene on top becomes loaded, and active when none is.

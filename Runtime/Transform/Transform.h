@@ -58,6 +58,9 @@ public:
     virtual SceneRecord* GetLoadingScene() = 0;
     // Links the root into the scene's list and records the scene; nothing when already linked.
     virtual void AddRootTransform(SceneRecord& scene, Transform& root) = 0;
+    // The scene's own manager of a per-scene slot of the manager table (23 to 26), for the
+    // managers that carry state from one scene's instance to another's; null when it has none.
+    virtual Object* GetSceneManager(SceneRecord& /*scene*/, int /*slot*/) { return nullptr; }
 };
 ISceneRootLists* GetSceneRootLists();
 void SetSceneRootLists(ISceneRootLists* lists);

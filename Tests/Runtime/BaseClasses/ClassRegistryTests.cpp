@@ -170,6 +170,7 @@ constexpr ClassID kProducibleClasses[] = {
     104, // RenderSettings
     108, // Light
     258, // LightProbes
+    157, // LightmapSettings
     45, // Skybox
     48, // Shader
     94, // ScriptMapper

@@ -112,6 +112,8 @@ protected:
         lists.Describe(parameters);
         results.InitOcclusion();
         results.AllocateIndexLists(parameters);
+        if (lights)
+            ComputeShadowCullParams(*m_Camera, parameters, results, results.shadowCullParams);
         RunSceneCullingPass(parameters, *m_Camera, results);
         results.SyncJobs();
     }
@@ -274,6 +276,7 @@ TEST_F(SceneCullingTest, MainLight)
     const Case cases[] = {
         {"shadowed beats an unshadowed one almost 16 times brighter", {{0.5f, 0, 0}, {7.9f, 0, 0}, {0.5f, 1, 0}}, true, 2},
         {"equal scores: the first", {{1, 0, 0}, {1, 0, 0}}, true, 0},
+        {"exactly 16 times brighter ties with a shadowed one: the first", {{8, 0, 0}, {0.5f, 1, 0}}, true, 0},
         {"render mode 2 never, even alone", {{1, 1, 2}}, false, 0},
         {"render mode 2 loses to a dimmer light", {{8, 1, 2}, {0.1f, 0, 0}}, true, 1},
     };
@@ -317,7 +320,8 @@ TEST_F(SceneCullingTest, LocalLightsAreGroupedByTypeAndVisibility)
     EXPECT_EQ(active.groupCounts[kActiveLightsVisiblePoint], 1);
     EXPECT_EQ(active.lights[0].sharedData, &spot.GetLightData());
     EXPECT_EQ(active.lights[1].sharedData, &point.GetLightData());
-    EXPECT_EQ(active.lights[1].screenRect[2], 1.0f);
+    // Around the camera and through its near plane: the clipped cube spans more than the viewport.
+    EXPECT_GT(active.lights[1].screenRect[2], 1.0f);
     EXPECT_EQ(active.lights[1].positionRange[0], 2.0f);
     EXPECT_EQ(results.localLightSpheres.size(), 3u);
 }
