@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -429,5 +431,19 @@ TEST_F(LightProbesTest, RealtimeCoefficientsAddScaledAndAttachOnlyAtTheProbeCoun
 
     probes.SetRealtimeCoefficients(nullptr);
     EXPECT_EQ(probes.GetRealtimeCoefficients(), nullptr);
+}
+TEST_F(LightProbesTest, CurrentProbesAreTheActiveLightmapSettingsOnes)
+{
+    EXPECT_EQ(GetLightProbes(), nullptr);
+    auto* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(settings);
+    SetGlobalManager(kManagerLightmapSettings, settings);
+    EXPECT_EQ(GetLightProbes(), nullptr);
+    LightProbes& probes = Make();
+    settings->SetLightProbes(PPtr<LightProbes>(probes.GetInstanceID()));
+    EXPECT_EQ(GetLightProbes(), &probes);
+    SetGlobalManager(kManagerLightmapSettings, nullptr);
+    EXPECT_EQ(GetLightProbes(), nullptr);
 }
 } // namespace
