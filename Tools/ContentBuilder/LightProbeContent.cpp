@@ -296,6 +296,30 @@ bool TetrahedralizeExactly(const dynamic_array<Vector3f>& positions, size_t coun
             cells.push_back(outer);
         }
     }
+    // Then each ray is blended with half of each hull neighbour's, four times over, so that rays
+    // turn gradually from probe to probe: outer cells whose rays twist against each other solve for
+    // a root that is not the pushed-out triangle's, and the walk between them stalls.
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        std::vector<Vec> unit(rays.size());
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const double length = std::sqrt(Dot(rays[i], rays[i]));
+            unit[i] = length > 0.0 ? rays[i] * (1.0 / length) : Vec();
+        }
+        std::vector<Vec> next = unit;
+        for (size_t c = size_t(innerCount); c < cells.size(); ++c)
+        {
+            for (int k = 0; k < 3; ++k)
+            {
+                const size_t a = size_t(cells[c].indices[k]);
+                const size_t b = size_t(cells[c].indices[(k + 1) % 3]);
+                next[a] = next[a] + unit[b] * 0.5;
+                next[b] = next[b] + unit[a] * 0.5;
+            }
+        }
+        rays = next;
+    }
     out.m_HullRays.resize(positions.size());
     for (size_t i = 0; i < rays.size(); ++i)
     {
@@ -436,7 +460,7 @@ bool TetrahedralizeProbes(dynamic_array<Vector3f>& positions, size_t count, Prob
         return false;
     }
     const dynamic_array<Vector3f> given = positions;
-    for (float amount : {1e-5f, 1e-4f})
+    for (float amount : {1e-5f, 1e-4f, 1e-3f})
     {
         for (size_t i = 0; i < count; ++i)
         {

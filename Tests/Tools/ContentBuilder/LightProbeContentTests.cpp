@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -104,16 +105,25 @@ TEST_F(ProbeCloud, WalkFindsTheCellHoldingEachInnerPointAndBlendsTheFieldBack)
         m_Probes->InterpolateProbes(point, hint, weights, sh, 1.0f);
         ASSERT_GE(hint, 0);
         const Tetrahedron& cell = data.m_Tetrahedralization.m_Tetrahedra[size_t(hint)];
-        ASSERT_FALSE(cell.IsOuterCell()) << "point " << inside;
+        if (cell.IsOuterCell())
+        {
+            // On a hull face within rounding: its outer cell takes the point at t = 0.
+            int other = expected;
+            float otherWeights[4];
+            data.FindTetrahedron(point, other, otherWeights);
+            EXPECT_LT(*std::min_element(otherWeights, otherWeights + 4), 1e-5f) << "point " << inside;
+        }
+        // Contained within rounding; where the brute force took another cell, the point lies on
+        // the boundary the two share and that cell holds it within rounding too.
         for (float w : weights)
-            EXPECT_GE(w, 0.0f);
-        // The same cell as the brute force, or a neighbour sharing the face the point lies on.
+            EXPECT_GE(w, -1e-5f) << "point " << inside;
         if (hint != expected)
         {
-            bool adjacent = false;
-            for (int32_t n : cell.neighbors)
-                adjacent = adjacent || n == expected;
-            EXPECT_TRUE(adjacent) << "point " << inside;
+            int other = expected;
+            float otherWeights[4];
+            data.FindTetrahedron(point, other, otherWeights);
+            for (float w : otherWeights)
+                EXPECT_GE(w, -1e-5f) << "point " << inside;
         }
         for (int j = 0; j < SphericalHarmonicsL2::kFloatCount; ++j)
             ASSERT_NEAR(sh.sh[j], Field(j, point), 1e-4f * (1.0f + std::fabs(Field(j, point)))) << j;
@@ -165,70 +175,85 @@ TEST_F(ProbeCloud, PointsOutsideTheHullLandOnThePushedOutHullTriangle)
     }
 }
 
-TEST(LightProbeContent, RegularGridIsTetrahedralizedWithItsProbesBarelyMoved)
+TEST(LightProbeContent, RegularGridsAreTetrahedralizedWithTheirProbesBarelyMoved)
 {
-    // A 4 x 4 x 4 grid: every cube of it has its eight corners on one sphere.
-    LightProbes* probes =
-        static_cast<LightProbes*>(ProduceObject(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    LightProbeData& data = probes->GetData();
-    for (int x = 0; x < 4; ++x)
+    // Every box of a grid has its eight corners on one sphere.
+    struct Grid
     {
-        for (int y = 0; y < 4; ++y)
+        int counts[3];
+        Vector3f spacing;
+    };
+    const Grid grids[] = {{{4, 4, 4}, {1, 1, 1}}, {{7, 3, 5}, {0.5f, 1.5f, 0.75f}}};
+    for (const Grid& grid : grids)
+    {
+        SCOPED_TRACE(testing::Message() << grid.counts[0] << " x " << grid.counts[1] << " x " << grid.counts[2]);
+        LightProbes* probes =
+            static_cast<LightProbes*>(ProduceObject(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        LightProbeData& data = probes->GetData();
+        Vector3f high;
+        for (int x = 0; x < grid.counts[0]; ++x)
         {
-            for (int z = 0; z < 4; ++z)
+            for (int y = 0; y < grid.counts[1]; ++y)
             {
-                const Vector3f p{float(x), float(y), float(z)};
-                data.m_Positions.push_back(p);
-                SphericalHarmonicsL2 sh;
-                for (int j = 0; j < SphericalHarmonicsL2::kFloatCount; ++j)
-                    sh.sh[j] = Field(j, p);
-                probes->GetBakedCoefficients().push_back(sh);
+                for (int z = 0; z < grid.counts[2]; ++z)
+                {
+                    const Vector3f p = Scale(Vector3f{float(x), float(y), float(z)}, grid.spacing);
+                    high = Vector3f{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+                    data.m_Positions.push_back(p);
+                    SphericalHarmonicsL2 sh;
+                    for (int j = 0; j < SphericalHarmonicsL2::kFloatCount; ++j)
+                        sh.sh[j] = Field(j, p);
+                    probes->GetBakedCoefficients().push_back(sh);
+                }
             }
         }
+        const float size = std::max({high.x, high.y, high.z});
+        const dynamic_array<Vector3f> given = data.m_Positions;
+        std::string error;
+        ASSERT_TRUE(TetrahedralizeProbes(data.m_Positions, data.m_Positions.size(), data.m_Tetrahedralization, error))
+            << error;
+        for (size_t i = 0; i < given.size(); ++i)
+        {
+            const Vector3f moved = data.m_Positions[i] - given[i];
+            EXPECT_LE(std::sqrt(Dot(moved, moved)), 1e-3f * size * std::sqrt(3.0f)) << i;
+        }
+        EXPECT_EQ(data.FindBrokenInvariant(), nullptr);
+
+        // Inside: the field blends back within what moving the probes changed of it.
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> unit(0.02f, 0.98f);
+        int cell = -1;
+        for (int i = 0; i < 500; ++i)
+        {
+            const Vector3f point{unit(random) * high.x, unit(random) * high.y, unit(random) * high.z};
+            float weights[4];
+            SphericalHarmonicsL2 sh;
+            probes->InterpolateProbes(point, cell, weights, sh, 1.0f);
+            ASSERT_GE(cell, 0);
+            ASSERT_FALSE(data.m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell()) << i;
+            for (float w : weights)
+                EXPECT_GE(w, -1e-4f) << i;
+            for (int j = 0; j < SphericalHarmonicsL2::kFloatCount; ++j)
+                ASSERT_NEAR(sh.sh[j], Field(j, point), 1e-2f * (1.0f + std::fabs(Field(j, point)))) << i << " " << j;
+        }
+        // Outside the flat sides, near their rims too: an outer cell whose three hull probes hold
+        // the point between them.
+        for (int i = 0; i < 300; ++i)
+        {
+            Vector3f point{unit(random) * high.x, unit(random) * high.y, unit(random) * high.z};
+            const int axis = i % 3;
+            point[axis] = (i / 3) % 2 == 0 ? -0.5f - float(i % 7) : high[axis] + 0.5f + float(i % 7);
+            float weights[4];
+            SphericalHarmonicsL2 sh;
+            probes->InterpolateProbes(point, cell, weights, sh, 1.0f);
+            ASSERT_GE(cell, 0);
+            ASSERT_TRUE(data.m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell()) << i;
+            EXPECT_EQ(weights[3], 0.0f);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_GE(weights[k], -1e-4f) << i;
+        }
+        DestroySingleObject(probes);
     }
-    const dynamic_array<Vector3f> given = data.m_Positions;
-    std::string error;
-    ASSERT_TRUE(TetrahedralizeProbes(data.m_Positions, data.m_Positions.size(), data.m_Tetrahedralization, error))
-        << error;
-    for (size_t i = 0; i < given.size(); ++i)
-    {
-        const Vector3f moved = data.m_Positions[i] - given[i];
-        EXPECT_LE(std::sqrt(Dot(moved, moved)), 3e-4f * std::sqrt(3.0f)) << i;
-    }
-    EXPECT_EQ(data.FindBrokenInvariant(), nullptr);
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> coordinate(0.05f, 2.95f);
-    int cell = -1;
-    for (int i = 0; i < 500; ++i)
-    {
-        const Vector3f point(coordinate(random), coordinate(random), coordinate(random));
-        float weights[4];
-        SphericalHarmonicsL2 sh;
-        probes->InterpolateProbes(point, cell, weights, sh, 1.0f);
-        ASSERT_GE(cell, 0);
-        ASSERT_FALSE(data.m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell()) << i;
-        for (float w : weights)
-            EXPECT_GE(w, -1e-4f) << i;
-        for (int j = 0; j < SphericalHarmonicsL2::kFloatCount; ++j)
-            ASSERT_NEAR(sh.sh[j], Field(j, point), 1e-3f * (1.0f + std::fabs(Field(j, point)))) << i << " " << j;
-    }
-    // Outside the sides the walk ends in an outer cell, weighing its three hull probes alone. (Where
-    // a flat side was cut into long thin hull faces, the rays of their corners can make the weights
-    // of points near the side's rim fall outside [0, 1]; only the cell kind is checked here.)
-    for (int i = 0; i < 300; ++i)
-    {
-        Vector3f point(coordinate(random), coordinate(random), coordinate(random));
-        const int axis = i % 3;
-        point[axis] = (i / 3) % 2 == 0 ? -0.5f - float(i % 7) : 3.5f + float(i % 7);
-        float weights[4];
-        SphericalHarmonicsL2 sh;
-        probes->InterpolateProbes(point, cell, weights, sh, 1.0f);
-        ASSERT_GE(cell, 0);
-        ASSERT_TRUE(data.m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell()) << i;
-        EXPECT_EQ(weights[3], 0.0f);
-        EXPECT_NEAR(weights[0] + weights[1] + weights[2], 1.0f, 1e-4f);
-    }
-    DestroySingleObject(probes);
 }
 
 TEST(LightProbeContent, GroupsBecomeProbeSetsWithUntetrahedralizedOnesMapped)
