@@ -441,7 +441,8 @@ bool TetrahedralizeProbes(dynamic_array<Vector3f>& positions, size_t count, Prob
         return true;
     if (!flat)
         return false;
-    // A regular layout: the probes move by a ten-thousandth of the cloud's size, then a thousandth.
+    // A regular layout: the probes move by a hundred-thousandth of the cloud's size, then by a
+    // ten-thousandth, then by a thousandth.
     Vector3f low = positions[0];
     Vector3f high = positions[0];
     for (size_t i = 0; i < count; ++i)
@@ -472,6 +473,8 @@ bool TetrahedralizeProbes(dynamic_array<Vector3f>& positions, size_t count, Prob
             return true;
     }
     positions = given;
+    out.m_Tetrahedra.clear();
+    out.m_HullRays.clear();
     return false;
 }
 
