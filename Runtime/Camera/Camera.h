@@ -6,6 +6,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/CurrentCameraView.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -24,6 +25,7 @@ class RenderTexture;
 class CullResults;
 class Shader;
 class ShadowMapCache;
+class Texture;
 struct CameraRenderLoop;
 struct CullingParameters;
 struct ShaderPassContext;
@@ -52,6 +54,24 @@ struct CameraMatrices
     Matrix4x4f worldToCamera;
     Matrix4x4f projection;
     Vector3f position;
+};
+
+// What a render outside the camera manager's turn disturbs, saved before and put back after.
+struct RenderStateRecord
+{
+    RectInt viewport;
+    InstanceID currentCamera;
+    // 0 for the back buffer.
+    InstanceID activeRenderTexture;
+    bool sRGBWrite;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    // Kept only when the global pass context holds them.
+    bool hasDepthTexture;
+    TexturePropertyValue depthTexture;
+    bool hasDepthNormalsTexture;
+    TexturePropertyValue depthNormalsTexture;
 };
 
 class Camera : public Behaviour
@@ -100,6 +120,10 @@ public:
 
     explicit Camera(MemoryLabel label);
     ~Camera() override;
+    // Installs the behaviours' image-effect registration on the cameras; clean-up removes it and
+    // forgets the blit material.
+    static void InitializeClass();
+    static void CleanupClass();
     void CleanupBeforeDestroy() override;
 
     void ResetToDefaults() override;
@@ -280,6 +304,34 @@ public:
     void SetupCameraRenderDefault(ShaderPassContext& context, uint32_t flags);
     // Makes the camera current and sets it up with flags 3.
     void SetupForExternalPass(ShaderPassContext& context);
+
+    // --- Rendering on request, into cubemaps and per eye ---
+
+    // Culls and renders now, also when disabled (flags | 1; with a replacement shader | 0x21), the
+    // render state saved before and put back after unless flags bit 3 is set. Scripts pass 2.
+    void RenderFromScript(uint32_t flags, Shader* replacement, const char* replacementTag);
+    // Renders the faces of faceMask (bit i is face i: +X, -X, +Y, -Y, +Z, -Z) from the camera's
+    // position into a readable ARGB32 or RGB24 Cubemap or a cube render texture, through a square
+    // temporary, with a 90-degree square view; the camera's target, path, field of view and
+    // aspect are back afterwards. False (with the reason logged) for any other texture or when the
+    // device cannot render cubemaps.
+    bool RenderToCubemap(Texture* texture, uint32_t faceMask);
+    // Once per eye of targetEye (bit 0 left, bit 1 right; the left only in mirror mode) through
+    // the stereo display, with the display's per-eye matrices; nothing without a display. The
+    // camera's matrices and viewport are back afterwards.
+    void StereoRender(uint32_t flags);
+    void SaveRenderState(RenderStateRecord& record) const;
+    void RestoreRenderState(const RenderStateRecord& record);
+    bool IsStereoRendering() const { return m_IsStereoRendering; }
+    // A stereo display is active and the camera renders for an eye (a target texture only counts
+    // while a stereo frame renders).
+    bool GetStereoEnabled() const;
+    bool UseSinglePassStereoCulling() const;
+    // The eye's view and projection from the display made the camera's explicit matrices.
+    CameraMatrices SetupStereoEye(int32_t eye);
+    void SetTargetEye(int32_t eye) { m_TargetEye = eye; }
+    void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
+    void SetOcclusionCulling(bool enabled) { m_OcclusionCulling = enabled; }
     CameraMatrices GetCameraMatrices() const;
     // The clear of the clear flags inside the render rect (colour only when asked).
     void ClearTarget(bool colorOnly);
@@ -368,6 +420,7 @@ private:
     float m_StereoConvergence = 10.0f;
     bool m_StereoMirrorMode = false;
     bool m_IsRendering = false;
+    bool m_IsStereoRendering = false;
     int32_t m_TargetColorBufferCount = 1;
     RenderSurfaceBase* m_TargetColorBuffers[kMaxTargetColorBuffers] = {};
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;

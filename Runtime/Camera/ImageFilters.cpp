@@ -1,5 +1,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 
+#include "Runtime/Camera/GraphicsBlit.h"
+
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -25,7 +27,10 @@ RenderTexture* CreateTemp(bool withDepth, bool hdr, int32_t antiAliasing)
     RenderTexture* texture =
         GetTempBufferPool().GetTempBuffer(0, 0, withDepth ? 2 : 0, format, 0, 0, std::max(antiAliasing, 1));
     if (texture != nullptr)
+    {
+        texture->CorrectVerticalTexelSize(true);
         texture->SetName("ImageEffects Temp");
+    }
     return texture;
 }
 
@@ -36,17 +41,69 @@ void ReleaseTemp(RenderTexture*& texture)
     texture = nullptr;
 }
 
-// The plain copy of a stage that had no filter to consume the camera's temporary: the source made
-// active and its pixels taken into the destination. The back buffer cannot take pixels this way;
-// that copy waits for the blit material.
-void CopyInto(RenderTexture* source, RenderTexture* destination)
+// Before a filter writes the target: its colour need not be kept (the back buffer's always is);
+// its depth is the camera's when it is the chain source's or the back buffer's, so only the
+// cleared flag is reset, else it need not be kept either.
+void PrepareFilterTarget(GfxDevice& device, RenderTexture* target, const BlitRedirectState& redirect)
 {
-    if (source == nullptr || destination == nullptr || source == destination)
+    RenderSurfaceHandle color;
+    RenderSurfaceHandle depth;
+    if (!GetBlitTargetSurfaces(target, color, depth))
         return;
-    if (!RenderTexture::BindAsRenderTarget(source, 0, -1, 0))
+    if (color != nullptr && color->backBuffer == 0)
+        device.DiscardContents(color);
+    if (depth == nullptr)
         return;
-    destination->GrabPixelsFromActiveTarget(0, 0, source->GetWidth(), source->GetHeight());
-    RenderTexture::BindAsRenderTarget(destination, 0, -1, 0);
+    if (redirect.chainSource != nullptr && (depth == redirect.chainSource->GetDepthSurface() || depth->backBuffer != 0))
+        device.ResetClearedFlag(depth);
+    else
+        device.DiscardContents(depth);
+}
+
+// After the chain: drawing that follows into the chain's destination tests against the camera's
+// depth, when the active depth is another surface of the same size and samples.
+void KeepCameraDepthForDestination(GfxDevice& device, const BlitRedirectState& redirect)
+{
+    RenderTexture* source = redirect.chainSource;
+    RenderTexture* destination = redirect.chainDestination;
+    if (source == nullptr || destination == nullptr || source->GetDepthSurface() == nullptr)
+        return;
+    RenderSurfaceHandle sourceDepth = source->GetDepthSurface();
+    const RenderSurfaceBase* activeDepth = device.GetActiveRenderDepthSurface();
+    const int32_t width = activeDepth != nullptr ? activeDepth->width : 0;
+    const int32_t height = activeDepth != nullptr ? activeDepth->height : 0;
+    const int32_t samples = activeDepth != nullptr ? activeDepth->samples : 1;
+    if (sourceDepth == activeDepth || sourceDepth->width != width || sourceDepth->height != height ||
+        sourceDepth->samples != samples)
+        return;
+    RenderSurfaceHandle color = device.GetActiveRenderColorSurface(0);
+    RenderTexture* const textures[1] = {destination};
+    RenderTexture::SetActiveTargets(1, &color, sourceDepth, textures, 0, -1, 0);
+}
+
+// The redirect state of the enclosing chain, put back on every way out of this one.
+class RedirectScope
+{
+public:
+    RedirectScope(RenderTexture* source, RenderTexture* destination) : m_Saved(GetBlitRedirectState())
+    {
+        BlitRedirectState& state = GetBlitRedirectState();
+        state.insideFilter = false;
+        state.chainSource = source;
+        state.chainDestination = destination;
+    }
+    ~RedirectScope() { GetBlitRedirectState() = m_Saved; }
+    RedirectScope(const RedirectScope&) = delete;
+    RedirectScope& operator=(const RedirectScope&) = delete;
+
+private:
+    BlitRedirectState m_Saved;
+};
+
+void LogSkippedChain()
+{
+    LogMessage("Image filters skipped: no temporary render texture could be had; the camera's image is kept.", 0,
+               __FILE__, __LINE__, kLogLog, 0, 0, 0);
 }
 } // namespace
 
@@ -105,11 +162,19 @@ void ImageFilters::Prepare(bool needsTemp, bool hdr, int32_t antiAliasing)
         secondHDR = secondHDR && !filter.transformsToLDR;
     firstTemp = CreateTemp(true, hdr, antiAliasing);
     secondTemp = CreateTemp(false, secondHDR, antiAliasing);
+    if (firstTemp == nullptr || secondTemp == nullptr)
+    {
+        // Without both the camera draws straight into its target and the chain is skipped.
+        ReleaseTemp(firstTemp);
+        ReleaseTemp(secondTemp);
+        LogSkippedChain();
+    }
 }
 
 void ImageFilters::Render(RenderTexture* destination, bool needsTemp, bool opaqueStage, bool rendersDirectly, bool hdr)
 {
-    if (!DeviceRunsFilters())
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr || !DeviceRunsFilters())
         return;
     lastOutput = RenderTexture::GetActive(0);
     RenderTexture* source = nullptr;
@@ -127,20 +192,25 @@ void ImageFilters::Render(RenderTexture* destination, bool needsTemp, bool opaqu
         source = first ? firstTemp : secondTemp;
     }
 
+    RedirectScope redirect(source, target);
+    BlitRedirectState& state = GetBlitRedirectState();
+
     // Filters may register or unregister while the chain runs.
     const dynamic_array<ImageFilter> filters(opaqueStage ? opaqueFilters : finalFilters);
     const size_t count = filters.size();
     RenderTexture* current = source;
     RenderTexture* spare = nullptr;
     bool chainHDR = hdr;
-    for (size_t i = 0; i < count; ++i)
+    // A filter never gets a missing texture: without one the chain stops, and what the camera
+    // drew reaches the destination as it is.
+    bool skipped = count > 0 && source == nullptr;
+    for (size_t i = 0; i < count && !skipped; ++i)
     {
         const ImageFilter& filter = filters[i];
-        const bool toLDR = filter.transformsToLDR && chainHDR;
         RenderTexture* output = target;
         if (i + 1 < count)
         {
-            if (toLDR)
+            if (filter.transformsToLDR && chainHDR)
             {
                 RenderTexture* ldr = CreateTemp(false, false, 1);
                 if (spare == firstTemp)
@@ -155,9 +225,24 @@ void ImageFilters::Render(RenderTexture* destination, bool needsTemp, bool opaqu
             if (spare == nullptr)
                 spare = CreateTemp(false, chainHDR, 1);
             output = spare;
+            if (output == nullptr)
+            {
+                LogSkippedChain();
+                skipped = true;
+                if (current != target)
+                    Graphics::Blit(current, target);
+                break;
+            }
         }
+
+        state.insideFilter = true;
+        PrepareFilterTarget(*device, output, state);
         if (filter.function != nullptr)
             filter.function(filter.target, current, output);
+        state.insideFilter = false;
+
+        // The last filter wrote the destination: what is left to give back is the spare.
+        RenderTexture* const left = spare;
         if (filter.transformsToLDR && hdr && !chainHDR)
         {
             if (current == firstTemp)
@@ -169,16 +254,25 @@ void ImageFilters::Render(RenderTexture* destination, bool needsTemp, bool opaqu
         }
         else
             spare = current;
-        current = output;
+        if (current != nullptr)
+            current->CorrectVerticalTexelSize(true);
+        current = i + 1 < count ? output : left;
     }
 
     bool copied = false;
-    if (!opaqueStage && needsTemp && count == 0)
+    if (!opaqueStage && needsTemp && count == 0 && current != nullptr)
     {
-        CopyInto(current, destination);
+        // The camera drew into a temporary that no filter consumed.
+        if (destination == nullptr)
+        {
+            if (RenderSurfaceBase* backDepth = device->GetBackBufferDepthSurface())
+                backDepth->loadAction = 1;
+        }
+        Graphics::Blit(current, destination);
         copied = true;
     }
-    if (count > 0 || copied)
+    KeepCameraDepthForDestination(*device, state);
+    if ((count > 0 && !skipped) || copied)
         lastOutput = target;
     if (spare != nullptr && spare != firstTemp && spare != secondTemp && spare != target)
         ReleaseTemp(spare);

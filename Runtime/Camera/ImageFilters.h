@@ -45,8 +45,14 @@ struct ImageFilters
     bool IsEmpty() const { return opaqueFilters.empty() && finalFilters.empty(); }
 
     // Before the camera renders: the temporaries, when there are filters or a temporary is needed.
+    // When either cannot be had neither is kept (one log line): the camera then draws straight
+    // into its target and the chain is skipped.
     void Prepare(bool needsTemp, bool hdr, int32_t antiAliasing);
-    // Runs one stage into the destination; with no filters and a temporary, the final stage copies
-    // the temporary into the destination. The final stage gives the temporaries back.
+    // Runs one stage into the destination: each filter reads what the one before wrote, the
+    // middle ones writing pooled "ImageEffects Temp" textures (an LDR one from a transforms-to-LDR
+    // filter on, its HDR source released), the last one the stage's destination. With no filters
+    // and a temporary, the final stage blits the temporary into the destination. A temporary that
+    // cannot be had mid-chain stops the chain (one log line) and blits what there is into the
+    // destination. The final stage gives the temporaries back.
     void Render(RenderTexture* destination, bool needsTemp, bool opaqueStage, bool rendersDirectly, bool hdr);
 };

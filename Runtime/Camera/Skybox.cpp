@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/ReflectionProbeCapture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
@@ -372,7 +373,9 @@ void SetupSkyboxLighting(GfxDevice& device)
     {
         // Towards the light: the sun shines along its +z.
         const Vector3f toSun = sunTransform->TransformDirection(Vector3f(0, 0, -1));
-        const float* color = sun->GetLightData().vertexLight.color;
+        // A reflection probe being captured sees the sky without the sun's light.
+        static constexpr float kNoColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        const float* color = GetReflectionProbeCaptureCount() != 0 ? kNoColor : sun->GetLightData().vertexLight.color;
         SetVector(device, "_WorldSpaceLightPos0", toSun.x, toSun.y, toSun.z, 0);
         SetVector(device, "_LightColor0", color[0], color[1], color[2], color[3]);
     }

@@ -2,14 +2,15 @@
 
 class Component;
 class Object;
+class RenderTexture;
 
 // Called by a camera after it rendered, with the behaviour and the source and destination render
 // textures (null for the screen).
-using ImageEffectCallback = void (*)(Object* behaviour, Object* source, Object* destination);
+using ImageEffectCallback = void (*)(Object* behaviour, RenderTexture* source, RenderTexture* destination);
 
 // How behaviours hang image effects on a camera (class 20) of their game object. The camera
-// module installs it; null while there are no cameras, and then no effect is registered. Main
-// thread.
+// class installs it at its initialisation (the camera's image filters, ordered by the behaviour's
+// component index); null before that, and then no effect is registered. Main thread.
 class ICameraImageEffects
 {
 public:

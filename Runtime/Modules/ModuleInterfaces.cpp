@@ -14,7 +14,7 @@ ITerrainManager* g_TerrainManager = nullptr;
 IAudio* g_AudioModule = nullptr;
 IParticleSystem* g_ParticleSystemModule = nullptr;
 
-IVRDisplay* const g_VRDisplay = nullptr;
+IVRDisplay* g_VRDisplay = nullptr;
 // The pause the stereo display was last asked to keep.
 int g_VRDisplayPause = 0;
 }
@@ -47,6 +47,7 @@ ITerrainPhysics* GetTerrainPhysicsInterface() { return nullptr; }
 ICulling* GetCullingInterface() { return nullptr; }
 IFrameTiming* GetFrameTimingInterface() { return nullptr; }
 IVRDisplay* GetVRDisplayInterface() { return g_VRDisplay; }
+void SetVRDisplayInterface(IVRDisplay* display) { g_VRDisplay = display; }
 
 int FilterPauseThroughVRDisplay(int requestedPause)
 {

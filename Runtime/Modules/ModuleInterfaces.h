@@ -91,11 +91,13 @@ void SetParticleSystemModule(IParticleSystem* module);
 // and global-illumination update, terrain creation, culling, frame pacing, stereo display) always
 // take the path without them.
 class IPauseHook;
+class Matrix4x4f;
 class ITerrainPhysics;
 class ICulling;
 class IFrameTiming;
 
-// A stereo display that may take over pausing.
+// A stereo display: it may take over pausing, and cameras render each eye through it (eye 0 left,
+// 1 right). None exists on this platform; the stereo paths run only where one is installed.
 class IVRDisplay
 {
 public:
@@ -104,6 +106,20 @@ public:
     // True while the display must keep running even though the application asked to pause.
     virtual bool MustKeepRunning() const = 0;
     virtual void Pause() = 0;
+
+    // A headset is attached and shows the frames.
+    virtual bool IsPresent() const = 0;
+    virtual void BeginStereoFrame() = 0;
+    virtual void EndStereoFrame() = 0;
+    virtual void SelectEye(int eye) = 0;
+    virtual void EyeDone(int eye) = 0;
+    // False when the display has no matrix for the eye.
+    virtual bool GetEyeViewMatrix(int eye, Matrix4x4f& out) const = 0;
+    virtual bool GetEyeProjectionMatrix(int eye, Matrix4x4f& out) const = 0;
+    // One view and projection that enclose both eyes' frustums, for culling once.
+    virtual void GetCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const = 0;
+    virtual float GetFieldOfView() const = 0;
+    virtual float GetAspect() const = 0;
 
 protected:
     ~IVRDisplay() = default;
@@ -114,6 +130,8 @@ ITerrainPhysics* GetTerrainPhysicsInterface();
 ICulling* GetCullingInterface();
 IFrameTiming* GetFrameTimingInterface();
 IVRDisplay* GetVRDisplayInterface();
+// Nothing installs one on this platform; tests install a display of their own.
+void SetVRDisplayInterface(IVRDisplay* display);
 
 // The pause state the player loop applies for a requested one: the request itself unless an
 // active stereo display handles pausing.

@@ -29,6 +29,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -89,7 +90,7 @@ void StartCallback(Object* object, void*)
         behaviour.EnsureStarted();
 }
 
-void RenderImageCallback(Object* behaviour, Object* source, Object* destination)
+void RenderImageCallback(Object* behaviour, RenderTexture* source, RenderTexture* destination)
 {
     static_cast<MonoBehaviour*>(behaviour)->RenderImageFilter(source, destination);
 }

@@ -203,7 +203,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Mirel::SpringJoint>(),
     Concrete<Mirel::ConfigurableJoint>(),
     // Cameras, render settings, lights, skyboxes and animators.
-    Concrete<Camera>(),
+    Concrete<Camera>(&Camera::InitializeClass, &Camera::CleanupClass),
     Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
     Concrete<MeshRenderer>(&MeshRenderer::InitializeClass),
     Concrete<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, &SkinnedMeshRenderer::CleanupClass),

@@ -8,6 +8,13 @@
 #include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CubemapFilters.h"
+#include "Runtime/Camera/GraphicsBlit.h"
+#include "Runtime/Camera/ReflectionProbeCapture.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -22,6 +29,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Materials/Material.h"
@@ -96,8 +104,9 @@ constexpr const char kDepthReadProgram[] =
     "  vec4 e = fract(d * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
     "  o = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n";
 
-// One pass's program: the position through the model-view-projection matrix, one flat colour.
-std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
+// One pass's program: the position through the model-view-projection matrix, one flat colour;
+// with the position bound, meshes draw with it too.
+std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color, bool bindPosition = false)
 {
     const std::string code = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\n"
                              "uniform highp mat4 glstate_matrix_mvp;\n"
@@ -106,7 +115,7 @@ std::vector<uint8_t> FlatColorRecord(const std::array<int32_t, 3>& color)
                              "void main() { o = vec4(" +
                              std::to_string(color[0] / 255.0f) + ", " + std::to_string(color[1] / 255.0f) + ", " +
                              std::to_string(color[2] / 255.0f) + ", 1.0); }\n#endif\n";
-    return ProgramRecord(code);
+    return ProgramRecord(code, bindPosition);
 }
 
 // The lit test shader's program: albedo x (ambient + light x max(0, n . l)), the ambient being the
@@ -807,6 +816,341 @@ TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
     CreateBuiltinResources();
     if (ownManager)
         CleanupPersistentManager();
+}
+
+// The engine's shaders loaded from the built data by their local ids and listed under their names
+// in a name map of the test's own, for as long as the scope lives.
+class BuiltinShaderScope
+{
+public:
+    static constexpr const char kPath[] = "library/mirel default resources";
+
+    BuiltinShaderScope()
+    {
+        m_OwnManager = GetPersistentManagerPtr() == nullptr;
+        if (m_OwnManager)
+            CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        m_Mapper =
+            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerScriptMapper, m_Mapper);
+    }
+    ~BuiltinShaderScope()
+    {
+        Graphics::ReleaseBlitMaterial();
+        SetGlobalManager(kManagerScriptMapper, nullptr);
+        DestroySingleObject(m_Mapper);
+        for (Shader* shader : m_Loaded)
+            DestroySingleObject(shader);
+        GetResourceManagerBuiltins().UnloadBuiltinResources();
+        Shader::DeleteDefaultShader();
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        if (m_OwnManager)
+            CleanupPersistentManager();
+    }
+    BuiltinShaderScope(const BuiltinShaderScope&) = delete;
+    BuiltinShaderScope& operator=(const BuiltinShaderScope&) = delete;
+
+    Shader* Load(int64_t pathID, const char* name)
+    {
+        Shader* shader = nullptr;
+        {
+            LogCapture capture;
+            shader = dynamic_cast<Shader*>(
+                DereferenceInstanceID(GetPersistentManager().InstanceIDForPathObject(core::string(kPath), pathID)));
+        }
+        if (shader == nullptr || !shader->IsSupported())
+            return nullptr;
+        m_Loaded.push_back(shader);
+        m_Mapper->AddShader(*shader, name);
+        return shader;
+    }
+
+private:
+    bool m_OwnManager = false;
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Shader*> m_Loaded;
+};
+
+// A plain blit of a 64 x 64 texture of known pixels into a render texture of the same size reads
+// back the same pixels (within 1), through the built-in copy shader.
+TEST_P(CameraRenderGLESTest, PlainBlitCopiesEveryPixel)
+{
+    constexpr int32_t kSize = 64;
+    BuiltinShaderScope builtins;
+    ASSERT_NE(builtins.Load(66, "Hidden/BlitCopy"), nullptr);
+    auto* source = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(source);
+    ASSERT_TRUE(source->Resize(kSize, kSize, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    const auto expected = [](int32_t x, int32_t y) {
+        return std::array<int32_t, 4>{x * 4, y * 4, (x + y) * 2, 255 - x};
+    };
+    {
+        ImageBuffer texels;
+        ASSERT_TRUE(source->GetWritableImage(texels, 0, 0));
+        for (int32_t y = 0; y < kSize; ++y)
+            for (int32_t x = 0; x < kSize; ++x)
+            {
+                const std::array<int32_t, 4> c = expected(x, y);
+                for (int32_t ch = 0; ch < 4; ++ch)
+                    texels.GetRowPtr(y)[x * 4 + ch] = uint8_t(c[size_t(ch)]);
+            }
+    }
+    source->SetFilterMode(0);
+    source->UploadTexture(false);
+    auto* target =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(target);
+    target->SetWidth(kSize);
+    target->SetHeight(kSize);
+    target->SetDepthFormat(0);
+    ASSERT_TRUE(target->Create());
+
+    {
+        LogCapture capture;
+        Graphics::Blit(source, target);
+        EXPECT_EQ(capture.Text(), "");
+    }
+    ASSERT_TRUE(RenderTexture::BindAsRenderTarget(target, 0, -1, 0));
+    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+    ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    int32_t wrong = 0;
+    std::string first;
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+            const std::array<int32_t, 4> c = expected(x, y);
+            bool off = false;
+            for (int32_t ch = 0; ch < 4; ++ch)
+                off = off || std::abs(int32_t(p[ch]) - c[size_t(ch)]) > 1;
+            if (off && wrong++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p[0]) + " " +
+                        std::to_string(p[1]) + " " + std::to_string(p[2]) + " " + std::to_string(p[3]);
+        }
+    EXPECT_EQ(wrong, 0) << "first " << first;
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+}
+
+// A camera on the deferred or light pre-pass path draws into a temporary (no deferred loop draws
+// yet, so only its clear); the final stage's blit brings that image into its target texture.
+TEST_P(CameraRenderGLESTest, DeferredCameraImageReachesItsTargetThroughTheBlit)
+{
+    BuiltinShaderScope builtins;
+    ASSERT_NE(builtins.Load(66, "Hidden/BlitCopy"), nullptr);
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps.supportsDeferred = true;
+    caps.supportsLegacyDeferred = true;
+    caps.renderTextureFormatSupport[1] = true;
+    auto* target =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(target);
+    target->SetWidth(kWidth);
+    target->SetHeight(kHeight);
+    m_Camera->SetTargetTexture(target->GetInstanceID());
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    for (int32_t path : {Camera::kRenderPathPrePass, Camera::kRenderPathDeferred})
+    {
+        SCOPED_TRACE(path);
+        // What the target held before.
+        RenderTexture::BindAsRenderTarget(target, 0, -1, 0);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        m_Camera->SetRenderingPath(path);
+        ASSERT_EQ(m_Camera->GetActualRenderingPath(), path);
+        CameraManager::CullAndRenderCamera(*m_Camera);
+        RenderTexture::BindAsRenderTarget(target, 0, -1, 0);
+        EXPECT_EQ(CenterPixel(), (std::array<int32_t, 3>{51, 102, 153}));
+    }
+    m_Camera->SetTargetTexture(0);
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+}
+
+// Six walls of six flat colours around a camera at the origin, one across each axis: rendered into
+// a readable Cubemap, each face's centre shows the wall on its side; the camera's target surfaces
+// and field of view are its own again afterwards.
+TEST_P(CameraRenderGLESTest, RenderToCubemapShowsTheWallOfEachFace)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "the walls' programs are GLSL ES 3";
+    // Faces +X, -X, +Y, -Y, +Z, -Z.
+    const Vector3f normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<GameObject*> walls;
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        Shader* shader =
+            MakeShader("Shader \"Test/Wall\" { SubShader { " + PassText("ZWrite On ZTest LEqual Cull Off", 0) + "} }",
+                       {FlatColorRecord(kFaceColors[size_t(face)], true)});
+        ASSERT_NE(shader, nullptr);
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+        m_Made.push_back(material);
+        const Vector3f n = normals[face];
+        const Vector3f u = std::abs(n.x) > 0.5f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0);
+        const Vector3f v = Cross(n, u);
+        auto* quad = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(quad);
+        const Vector3f corners[4] = {n * 2.0f - u * 3.0f - v * 3.0f, n * 2.0f + u * 3.0f - v * 3.0f,
+                                     n * 2.0f + u * 3.0f + v * 3.0f, n * 2.0f - u * 3.0f + v * 3.0f};
+        quad->SetVertices(corners, 4);
+        const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
+        GameObject& holder = CreateGameObject("Wall", "Transform", "MeshRenderer", nullptr);
+        walls.push_back(&holder);
+        auto& renderer = *holder.QueryComponent<MeshRenderer>();
+        renderer.SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
+    }
+    auto* cubemap = static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(cubemap);
+    ASSERT_TRUE(cubemap->Resize(16, 16, kTexFormatARGB32, 0, 6, 1, nullptr));
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    m_Camera->SetFarClipPlane(20.0f);
+
+    ASSERT_TRUE(m_Camera->RenderToCubemap(cubemap, 63));
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        const ColorRGBAf c = cubemap->GetPixel(face, 8, 8);
+        EXPECT_EQ((std::array<int32_t, 3>{int32_t(std::lround(c.r * 255)), int32_t(std::lround(c.g * 255)),
+                                          int32_t(std::lround(c.b * 255))}),
+                  kFaceColors[size_t(face)])
+            << "face " << face;
+    }
+    EXPECT_EQ(m_Camera->GetTargetTextureInstanceID(), 0);
+    EXPECT_EQ(m_Camera->GetTargetColorBuffer(0), m_Color) << "the camera's own surfaces are kept";
+    EXPECT_EQ(m_Camera->GetTargetDepthBuffer(), m_Depth);
+    EXPECT_FLOAT_EQ(m_Camera->GetFieldOfView(), 60.0f);
+    for (GameObject* wall : walls)
+        DestroyObjectHighLevel(wall);
+}
+
+// A cube probe whose background is (0.2, 0.4, 0.6, 0) and that clears to it is captured into a
+// cube render texture: every face reads back (51, 102, 153, 255), opaque whatever the alpha.
+TEST_P(CameraRenderGLESTest, ProbeCaptureClearsEveryFaceToTheOpaqueBackground)
+{
+    constexpr int32_t kSize = 16;
+    BuiltinShaderScope builtins;
+    ASSERT_NE(builtins.Load(66, "Hidden/BlitCopy"), nullptr);
+    ASSERT_NE(GetReflectionProbes(), nullptr);
+    auto* cube =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(cube);
+    cube->SetWidth(kSize);
+    cube->SetHeight(kSize);
+    cube->SetDimension(kTexDimCube);
+    cube->SetDepthFormat(0);
+    ASSERT_TRUE(cube->Create());
+    GameObject& probeObject = CreateGameObject("Probe", "Transform", nullptr);
+    ReflectionProbe probe;
+    probe.transform = probeObject.GetTransformPtr();
+    probe.clearFlags = Camera::kClearSolidColor;
+    probe.backgroundColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.0f);
+    ReflectionProbeRenderTarget target;
+    ReflectionProbeRenderTarget::Init(target);
+    target.cubemap = cube;
+
+    CaptureReflectionProbe(target, &probe, 63, false);
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::BindAsRenderTarget(cube, 0, face, 0);
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        const uint8_t* p = &pixels[(size_t(kSize / 2) * kSize + size_t(kSize / 2)) * 4];
+        const std::array<int32_t, 4> centre = {p[0], p[1], p[2], p[3]};
+        const std::array<int32_t, 4> expected = {51, 102, 153, 255};
+        for (size_t ch = 0; ch < 4; ++ch)
+            EXPECT_NEAR(centre[ch], expected[ch], 1) << "face " << face << " channel " << ch;
+    }
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+    if (Camera* camera = GetReflectionProbes()->CreateReflectionProbeCamera())
+        DestroyObjectHighLevel(camera->GetGameObjectPtr());
+    DestroyObjectHighLevel(&probeObject);
+}
+
+// The built-in cube filter shaders on the device: a blend at 0.25 of two flat cubes reads back three
+// quarters of the first and one of the second on every face, and the blurred mip chain of a flat
+// cube keeps its colour on every face of every mip.
+TEST_P(CameraRenderGLESTest, CubeFilterShadersBlendAndBlurFlatCubes)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "no mip-mapped render textures at this level";
+    constexpr int32_t kSize = 8;
+    BuiltinShaderScope builtins;
+    ASSERT_NE(builtins.Load(10771, "Hidden/CubeBlend"), nullptr);
+    ASSERT_NE(builtins.Load(10772, "Hidden/CubeCopy"), nullptr);
+    ASSERT_NE(builtins.Load(10773, "Hidden/CubeBlur"), nullptr);
+    const auto makeCube = [&](bool mipMapped) {
+        auto* cube = static_cast<RenderTexture*>(
+            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(cube);
+        cube->SetWidth(kSize);
+        cube->SetHeight(kSize);
+        cube->SetDimension(kTexDimCube);
+        cube->SetDepthFormat(0);
+        cube->SetUseMipMap(mipMapped);
+        cube->SetGenerateMips(false);
+        EXPECT_TRUE(cube->Create());
+        return cube;
+    };
+    const auto fill = [&](RenderTexture* cube, const ColorRGBAf& color) {
+        for (int32_t mip = 0; (kSize >> mip) > 0; ++mip)
+            for (int32_t face = 0; face < 6; ++face)
+            {
+                RenderTexture::BindAsRenderTarget(cube, mip, face, 0);
+                m_Device->Clear(kGfxClearColor, color, 1.0f, 0);
+            }
+    };
+    // The centre texel of a face's mip.
+    const auto read = [&](RenderTexture* cube, int32_t mip, int32_t face) {
+        RenderTexture::BindAsRenderTarget(cube, mip, face, 0);
+        const int32_t size = kSize >> mip;
+        std::vector<uint8_t> pixels(size_t(size) * size * 4, 0);
+        ImageReference image(kTexFormatRGBA32, size, size, size * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, size, size, 0, 0));
+        const uint8_t* p = &pixels[(size_t(size / 2) * size + size_t(size / 2)) * 4];
+        return std::array<int32_t, 3>{p[0], p[1], p[2]};
+    };
+    const auto near = [](const std::array<int32_t, 3>& a, const std::array<int32_t, 3>& b) {
+        for (size_t ch = 0; ch < 3; ++ch)
+            if (std::abs(a[ch] - b[ch]) > 2)
+                return false;
+        return true;
+    };
+
+    RenderTexture* a = makeCube(false);
+    RenderTexture* b = makeCube(false);
+    RenderTexture* blended = makeCube(false);
+    fill(a, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    fill(b, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    ASSERT_TRUE(BlendCubemaps(a, b, blended, 0.25f));
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        const std::array<int32_t, 3> c = read(blended, 0, face);
+        EXPECT_TRUE(near(c, {191, 0, 64})) << "face " << face << ": " << c[0] << " " << c[1] << " " << c[2];
+    }
+
+    RenderTexture* chain = makeCube(true);
+    RenderTexture* work = makeCube(true);
+    ASSERT_TRUE(chain->HasMipMaps());
+    fill(chain, ColorRGBAf(0.2f, 0.6f, 0.4f, 1.0f));
+    EXPECT_EQ(ConvolveCubemap(chain, work, false, 63, 1, -1, true), 1);
+    for (int32_t mip = 0; (kSize >> mip) > 0; ++mip)
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            const std::array<int32_t, 3> c = read(chain, mip, face);
+            EXPECT_TRUE(near(c, {51, 153, 102}))
+                << "mip " << mip << " face " << face << ": " << c[0] << " " << c[1] << " " << c[2];
+        }
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+    CleanupCubemapFilters();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraRenderGLESTest, testing::Values(1, 3));

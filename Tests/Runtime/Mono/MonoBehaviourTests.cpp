@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderLoop.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -37,6 +39,29 @@ TEST_F(MonoBehaviourTest, AddedToAnActiveGameObjectItWakesThenEnablesAndStartsAt
     Frame();
     // The start call is due at once: the frame-start pass runs it before the first Update.
     EXPECT_EQ(TakeCalls(), (Strings{"|", "Start", "Update", "|", "Update"}));
+}
+
+// A behaviour with "OnRenderImage" on a game object with a camera becomes one of the camera's final
+// image filters when enabled, which calls the script, and leaves the camera when disabled.
+TEST_F(MonoBehaviourTest, AnImageEffectScriptBecomesItsCamerasFilterWhileEnabled)
+{
+    GameObject& gameObject = MakeGameObject();
+    ASSERT_NE(AddComponentByName(gameObject, "Camera"), nullptr);
+    Camera& camera = *gameObject.QueryComponent<Camera>();
+    MonoBehaviour* behaviour = AddScript<ImageEffect>(gameObject);
+    ASSERT_NE(behaviour, nullptr);
+    const ImageFilters& filters = camera.GetRenderLoop().imageFilters;
+    ASSERT_EQ(filters.finalFilters.size(), 1u);
+    EXPECT_TRUE(filters.opaqueFilters.empty());
+    const ImageFilter filter = filters.finalFilters[0];
+    EXPECT_EQ(filter.target, behaviour);
+    EXPECT_EQ(filter.componentIndex, 2) << "after the transform and the camera";
+    TakeCalls();
+    filter.function(filter.target, nullptr, nullptr);
+    EXPECT_EQ(TakeCalls(), (Strings{"OnRenderImage"}));
+
+    behaviour->SetEnabled(false);
+    EXPECT_TRUE(filters.IsEmpty());
 }
 
 TEST_F(MonoBehaviourTest, AnUpdateBeforeTheStartPassStartsItOnce)

@@ -15,6 +15,7 @@
 
 // The suite's scripts and call log by their short names.
 using ScriptComponentTests::EngineObject;
+using ScriptComponentTests::ImageEffect;
 using ScriptComponentTests::LifeCycle;
 using ScriptComponentTests::Receiver;
 using ScriptComponentTests::SetupCoroutine;

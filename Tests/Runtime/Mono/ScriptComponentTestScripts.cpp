@@ -166,6 +166,8 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<LifeCycle>(image);
     RegisterClass<Receiver>(image);
     RegisterClass<UsesGUI>(image);
+    RegisterClass<RenderTexture>(image);
+    RegisterClass<ImageEffect>(image);
     RegisterClass<Resized>(image);
     RegisterClass<Waiter>(image);
     RegisterClass<Countdown>(image);

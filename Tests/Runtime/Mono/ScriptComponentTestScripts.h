@@ -130,6 +130,17 @@ class UsesGUI : public MonoBehaviour
     void OnGUI() {}
 };
 
+class RenderTexture : public EngineObject
+{
+    MIREL_CLASS(RenderTexture, EngineObject, "MirelEngine", "RenderTexture")
+};
+// A camera's image effect: records each call.
+class ImageEffect : public MonoBehaviour
+{
+    MIREL_CLASS(ImageEffect, MonoBehaviour, "Game", "ImageEffect")
+    void OnRenderImage(Ref<RenderTexture>, Ref<RenderTexture>) { RecordCall("OnRenderImage"); }
+};
+
 // Coroutines of every kind of wait.
 class Waiter : public MonoBehaviour
 {

@@ -60,6 +60,10 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-Clear", "Hidden/InternalClear", 8, 0},
     {"Standard", "Standard", 1, 200},
     {"UI-Default", "UI/Default", 1, 10770},
+    {"Internal-BlitCopy", "Hidden/BlitCopy", 1, 66},
+    {"Internal-CubeBlend", "Hidden/CubeBlend", 1, 10771},
+    {"Internal-CubeCopy", "Hidden/CubeCopy", 1, 10772},
+    {"Internal-CubeBlur", "Hidden/CubeBlur", 1, 10773},
 };
 constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 
