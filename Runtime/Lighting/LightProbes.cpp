@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/MathTransfers.h"
 
 #include <algorithm>
@@ -278,7 +279,7 @@ void LightProbes::ValidateAfterRead()
     if (broken == nullptr)
         return;
     char message[256];
-    std::snprintf(message, sizeof(message), "The light probes '%s' are damaged (%s): they are used without their cells.",
+    std::snprintf(message, sizeof(message), "The light probes '%s' are damaged (%s): they are used without their cells and probe sets.",
                   GetName(), broken);
     LogMessage(message, 0, "", 0, kLogError, GetInstanceID(), 0, 0);
     m_Data.m_Tetrahedralization.m_Tetrahedra.clear();
@@ -360,4 +361,10 @@ void LightProbes::SetRealtimeCoefficients(const CoefficientArray* coefficients)
     }
     if (coefficients->size() == m_Data.GetProbeCount())
         m_RealtimeCoefficients = coefficients;
+}
+
+LightProbes* GetLightProbes()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
 }

@@ -242,3 +242,6 @@ private:
     ProbeSetMap m_ProbeSetMap{kMemGI};
     const CoefficientArray* m_RealtimeCoefficients = nullptr;
 };
+
+// The active lightmap settings' light probes; null without lightmap settings or probes.
+LightProbes* GetLightProbes();

@@ -153,7 +153,7 @@ void ReadSerializedFile(FileSource& file)
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
         RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "programs", "image",
-                              "fontData"},
+                              "fontData", "probeGroups"},
                     objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
@@ -202,6 +202,12 @@ void ReadSerializedFile(FileSource& file)
             if (className != "Mesh")
                 Fail(named + ": only a 'Mesh' takes 'geometry'");
             object.geometry = &entry["geometry"];
+        }
+        if (entry.contains("probeGroups"))
+        {
+            if (className != "LightProbes")
+                Fail(named + ": only a 'LightProbes' takes 'probeGroups'");
+            object.probeGroups = &entry["probeGroups"];
         }
         if (entry.contains("text"))
         {

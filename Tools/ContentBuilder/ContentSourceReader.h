@@ -29,6 +29,8 @@ struct ObjectSource
     const ContentJson* fields = nullptr;
     // A mesh's "geometry" (MeshContent.h); null for other objects.
     const ContentJson* geometry = nullptr;
+    // A light-probe asset's "probeGroups" (LightProbeContent.h); null for other objects.
+    const ContentJson* probeGroups = nullptr;
     // A text asset's "text": the name of the file beside the content file whose bytes become its
     // text; null for other objects.
     const ContentJson* text = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Text/Font.h"
 #include "Tools/ContentBuilder/ContentError.h"
+#include "Tools/ContentBuilder/LightProbeContent.h"
 #include "Tools/ContentBuilder/MeshContent.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
 
@@ -471,6 +473,17 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("geometry", "the mesh does not read its geometry back");
+    }
+
+    // A light-probe asset's probes and their tetrahedralization, like a mesh's geometry.
+    if (source.probeGroups != nullptr)
+    {
+        ApplyLightProbeGroups(static_cast<LightProbes&>(object), *source.probeGroups,
+                              file.source->path + ": object '" + source.name + "': field 'probeGroups'");
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("probeGroups", "the light probes do not read their probes back");
     }
 
     // A texture's pixels, like a mesh's geometry, go on once its fields came back.

@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -292,6 +294,7 @@ TEST_F(LightProbesTest, WalkStepsAcrossTheFaceOfTheSmallestWeightTiesGoingHigh)
     };
     const Case cases[] = {
         {{0.625f, 0.625f, -0.125f}, 0, 4}, // w2 = w3 = -0.125: the higher corner, neighbour 3
+        {{0.6f, 0.6f, -0.1f}, 0, 4},       // (0.6, 0.6, -0.1, -0.1) as floats compute it
         {{-0.2f, 0.5f, 0.5f}, 0, 1},  // neighbour 0
         {{0.5f, -0.2f, 0.5f}, 0, 2},  // neighbour 1
         {{0.5f, 0.5f, -0.2f}, 0, 3},  // neighbour 2
@@ -428,5 +431,19 @@ TEST_F(LightProbesTest, RealtimeCoefficientsAddScaledAndAttachOnlyAtTheProbeCoun
 
     probes.SetRealtimeCoefficients(nullptr);
     EXPECT_EQ(probes.GetRealtimeCoefficients(), nullptr);
+}
+TEST_F(LightProbesTest, CurrentProbesAreTheActiveLightmapSettingsOnes)
+{
+    EXPECT_EQ(GetLightProbes(), nullptr);
+    auto* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(settings);
+    SetGlobalManager(kManagerLightmapSettings, settings);
+    EXPECT_EQ(GetLightProbes(), nullptr);
+    LightProbes& probes = Make();
+    settings->SetLightProbes(PPtr<LightProbes>(probes.GetInstanceID()));
+    EXPECT_EQ(GetLightProbes(), &probes);
+    SetGlobalManager(kManagerLightmapSettings, nullptr);
+    EXPECT_EQ(GetLightProbes(), nullptr);
 }
 } // namespace

@@ -27,6 +27,7 @@
 #include "Runtime/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -866,6 +867,31 @@ TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
     mesh->GetCollisionShapes().Release();
     EXPECT_EQ(physics.releases, 2);
     SetPhysicsModule(published);
+}
+
+TEST_F(ContentBuilderLoading, LightProbesLoadWithTheCellsOfTheirProbeGroups)
+{
+    const char text[] = R"({"objects": [{"name": "Probes", "class": "LightProbes", "pathID": 6,
+        "probeGroups": [{"hash": "0f000000000000000000000000000000",
+                         "positions": [[0, 0, 0], [2, 0, 0], [0, 2, 0], [0, 0, 2], [2, 2, 2]]}]}]})";
+    const char misplaced[] = R"({"objects": [{"name": "Plate", "class": "Mesh", "probeGroups": []}]})";
+    BuiltContent built;
+    std::string error;
+    EXPECT_FALSE(BuildContent({Source("sharedassets1.assets", misplaced)}, built, error));
+    EXPECT_NE(error.find("object 'Plate': only a 'LightProbes' takes 'probeGroups'"), std::string::npos) << error;
+    ASSERT_TRUE(BuildContent({Source("sharedassets1.assets", text)}, built, error)) << error;
+    Install(built);
+    LightProbes* probes = Load<LightProbes>("sharedassets1.assets", 6);
+    ASSERT_NE(probes, nullptr);
+    EXPECT_STREQ(probes->GetName(), "Probes");
+    EXPECT_EQ(probes->GetData().GetProbeCount(), 5u);
+    EXPECT_GE(probes->GetData().m_Tetrahedralization.m_Tetrahedra.size(), 8u);
+    int cell = -1;
+    float weights[4];
+    SphericalHarmonicsL2 sh;
+    probes->InterpolateProbes(Vector3f(0.2f, 0.2f, 0.2f), cell, weights, sh, 1.0f);
+    ASSERT_GE(cell, 0);
+    EXPECT_FALSE(probes->GetData().m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell());
 }
 
 TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
