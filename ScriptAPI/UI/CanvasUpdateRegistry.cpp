@@ -190,30 +190,47 @@ void CanvasUpdateRegistry::RunStage(ElementSet& queue, CanvasUpdate stage)
     }
 }
 
+namespace
+{
+// Sets a stage flag for one scope: whatever a rebuild, a completion notice or a clipper raises,
+// the flag is clear again afterwards, so the registry never stays refusing registrations.
+class StageFlag
+{
+public:
+    explicit StageFlag(bool& flag) : m_Flag(flag) { m_Flag = true; }
+    ~StageFlag() { m_Flag = false; }
+    StageFlag(const StageFlag&) = delete;
+    StageFlag& operator=(const StageFlag&) = delete;
+
+private:
+    bool& m_Flag;
+};
+} // namespace
+
 void CanvasUpdateRegistry::PerformUpdate()
 {
     CleanInvalidItems();
 
-    m_PerformingLayoutUpdate = true;
-    if (s_SortLayoutFunction.IsNull())
-        s_SortLayoutFunction = Comparison::Bind<&CanvasUpdateRegistry::SortLayoutList>();
-    m_LayoutRebuildQueue->Sort(s_SortLayoutFunction);
-    for (CanvasUpdate stage : {CanvasUpdate::Prelayout, CanvasUpdate::Layout, CanvasUpdate::PostLayout})
-        RunStage(*m_LayoutRebuildQueue, stage);
-    for (int32_t i = 0; i < m_LayoutRebuildQueue->Count(); ++i)
-        (*m_LayoutRebuildQueue)[i]->LayoutComplete();
-    m_LayoutRebuildQueue->Clear();
-    m_PerformingLayoutUpdate = false;
+    {
+        StageFlag performing(m_PerformingLayoutUpdate);
+        if (s_SortLayoutFunction.IsNull())
+            s_SortLayoutFunction = Comparison::Bind<&CanvasUpdateRegistry::SortLayoutList>();
+        m_LayoutRebuildQueue->Sort(s_SortLayoutFunction);
+        for (CanvasUpdate stage : {CanvasUpdate::Prelayout, CanvasUpdate::Layout, CanvasUpdate::PostLayout})
+            RunStage(*m_LayoutRebuildQueue, stage);
+        for (int32_t i = 0; i < m_LayoutRebuildQueue->Count(); ++i)
+            (*m_LayoutRebuildQueue)[i]->LayoutComplete();
+        m_LayoutRebuildQueue->Clear();
+    }
 
     RectClipperRegistry::get_instance()->ClipAll();
 
-    m_PerformingGraphicUpdate = true;
+    StageFlag performing(m_PerformingGraphicUpdate);
     for (CanvasUpdate stage : {CanvasUpdate::PreRender, CanvasUpdate::LatePreRender})
         RunStage(*m_GraphicRebuildQueue, stage);
     for (int32_t i = 0; i < m_GraphicRebuildQueue->Count(); ++i)
         (*m_GraphicRebuildQueue)[i]->GraphicUpdateComplete();
     m_GraphicRebuildQueue->Clear();
-    m_PerformingGraphicUpdate = false;
 }
 
 } // namespace MirelEngine::UI

@@ -112,6 +112,32 @@ TEST_F(CanvasUpdateRegistryTest, RegistrationsDuringThePass)
     EXPECT_EQ(RunPass(), Strings{});
 }
 
+// A completion notice that raises ends the pass with the exception, but leaves neither stage flag
+// set; the queue it broke off is rebuilt on the next pass.
+TEST_F(CanvasUpdateRegistryTest, RaisingCompletionNoticeLeavesNoStageRunning)
+{
+    std::vector<Ref<MirelEngine::Transform>> chain = Chain(1);
+    Ref<TestElement> element = TestElement::Make("element", chain[1]);
+    for (bool layout : {true, false})
+    {
+        element->throwOnComplete = true;
+        if (layout)
+            CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(AsElement(element));
+        else
+            CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(element));
+        EXPECT_THROW(RunPass(), SR::ManagedException);
+        ui_test::TakeCalls();
+        EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingLayout());
+        EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingGraphics());
+
+        element->throwOnComplete = false;
+        const Strings expected =
+            layout ? Strings{"element:Prelayout", "element:Layout", "element:PostLayout", "element:LayoutComplete"}
+                   : Strings{"element:PreRender", "element:LatePreRender", "element:GraphicUpdateComplete"};
+        EXPECT_EQ(RunPass(), expected);
+    }
+}
+
 // A throwing rebuild is logged once for each stage it throws in; the elements after it are still
 // rebuilt, and it is still notified and cleared.
 TEST_F(CanvasUpdateRegistryTest, ThrowingRebuildIsLoggedPerStageAndThePassGoesOn)

@@ -71,11 +71,15 @@ void TestElement::Rebuild(CanvasUpdate executing)
 void TestElement::LayoutComplete()
 {
     Calls().push_back(name->ToUTF8() + ":LayoutComplete");
+    if (throwOnComplete)
+        SR::Raise<System::InvalidOperationException>("%s completion failed", name->ToUTF8().c_str());
 }
 
 void TestElement::GraphicUpdateComplete()
 {
     Calls().push_back(name->ToUTF8() + ":GraphicUpdateComplete");
+    if (throwOnComplete)
+        SR::Raise<System::InvalidOperationException>("%s completion failed", name->ToUTF8().c_str());
 }
 
 void ComponentElement::Rebuild(CanvasUpdate executing)

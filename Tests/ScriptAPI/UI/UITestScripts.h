@@ -43,6 +43,8 @@ class TestElement final : public System::Object, public MirelEngine::UI::ICanvas
     MIREL_FIELD(int32_t, actionStage) = -1;
     MIREL_FIELD(int32_t, action) = int32_t(StageAction::None);
     MIREL_FIELD(Ref<TestElement>, other);
+    // Whether its completion notices raise InvalidOperationException.
+    MIREL_FIELD(bool, throwOnComplete) = false;
 
     static Ref<TestElement> Make(const char* name, Ref<MirelEngine::Transform> target = nullptr);
 
