@@ -119,15 +119,15 @@ struct Segment
     Game::LinkRole role;
 };
 
-// The landed level runs' bridges: three decks over the gap, and the truss (the decks with a
-// support at each bank).
+// The level runs' bridges: three decks over the gap, and the truss (three decks on joints at grid
+// x 1 and 4, a support under each).
 const std::vector<Segment> kDecks = {{0, 0, 2, 0, Game::LinkRole::Deck},
                                      {2, 0, 4, 0, Game::LinkRole::Deck},
                                      {4, 0, 6, 0, Game::LinkRole::Deck}};
-const std::vector<Segment> kTruss = {{0, 0, 2, 0, Game::LinkRole::Deck},
-                                     {2, 0, 4, 0, Game::LinkRole::Deck},
+const std::vector<Segment> kTruss = {{0, 0, 1, 0, Game::LinkRole::Deck},
+                                     {1, 0, 4, 0, Game::LinkRole::Deck},
                                      {4, 0, 6, 0, Game::LinkRole::Deck},
-                                     {0, -2, 2, 0, Game::LinkRole::Support},
+                                     {0, -2, 1, 0, Game::LinkRole::Support},
                                      {4, 0, 6, -2, Game::LinkRole::Support}};
 
 // How a run must end.
@@ -166,11 +166,9 @@ struct GoldenRun
 constexpr int32_t kSomeBreak = -1;
 
 const GoldenRun kRuns[] = {
-    // The stored truss loads in the order it was placed in. Within 1% of its break stress under
-    // the cars, in that order it loses one link, and still carries both cars to the goal.
-    {"G1", "TestGap", &kTruss, 2000, Outcome::Won, 1, Profile::LevelCompleted, 0x037faa2290a7e3dcull},
+    {"G1", "TestGap", &kTruss, 1950, Outcome::Won, 0, Profile::LevelCompleted, 0xb97844716a2ea8edull},
     {"G2", "TestGap", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Unchanged, 0x0843f674113b76cdull},
-    {"G3", "TestGround", &kTruss, 2000, Outcome::Won, 0, Profile::Any, 0x86e6b0f1056efe03ull},
+    {"G3", "TestGround", &kTruss, 1950, Outcome::Won, 0, Profile::Any, 0xff8e609590bafc83ull},
     {"G4", "TestGround", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Any, 0x9dfd5e1c421af987ull},
 };
 

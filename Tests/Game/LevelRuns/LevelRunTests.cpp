@@ -122,13 +122,14 @@ struct Segment
 const std::vector<Segment> kDecks = {{0, 0, 2, 0, Game::LinkRole::Deck},
                                      {2, 0, 4, 0, Game::LinkRole::Deck},
                                      {4, 0, 6, 0, Game::LinkRole::Deck}};
-const std::vector<Segment> kSupports = {{0, -2, 2, 0, Game::LinkRole::Support}, {4, 0, 6, -2, Game::LinkRole::Support}};
-
+// The truss: three decks over the gap on joints at grid x 1 and 4, a support under each from the
+// lower anchors. The steep support at the cars' end keeps the first deck's pull low where the cars
+// come on, so that every link stays well within its break stress.
 std::vector<Segment> Truss()
 {
-    std::vector<Segment> truss = kDecks;
-    truss.insert(truss.end(), kSupports.begin(), kSupports.end());
-    return truss;
+    return {{0, 0, 1, 0, Game::LinkRole::Deck},   {1, 0, 4, 0, Game::LinkRole::Deck},
+            {4, 0, 6, 0, Game::LinkRole::Deck},   {0, -2, 1, 0, Game::LinkRole::Support},
+            {4, 0, 6, -2, Game::LinkRole::Support}};
 }
 
 // What a run came to.
@@ -520,18 +521,16 @@ TEST_F(LevelRuns, TestFlatWithoutABridgeIsWon)
     EXPECT_TRUE(run.savedCompleted);
 }
 
-// The truss carries both cars over the gap within the budget: won. Under the cars it stands within
-// 1% of its break stress, and stepped in the order it was built (which the load on the way into
-// Driving keeps) it loses one link and still carries both cars to the goal.
+// The truss carries both cars over the gap within the budget, every link intact: won.
 TEST_F(LevelRuns, TestGapTrussIsWon)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
-    EXPECT_EQ(Build(Truss()), 2000);
+    EXPECT_EQ(Build(Truss()), 1950);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.vehiclesSpawned, 2);
     EXPECT_EQ(run.result, Game::RunResult::Won) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
                                                 << run.log;
-    EXPECT_EQ(run.linksBroken, 1);
+    EXPECT_EQ(run.linksBroken, 0);
     EXPECT_TRUE(run.savedCompleted);
 }
 
@@ -540,31 +539,31 @@ TEST_F(LevelRuns, TestGapTrussIsWon)
 TEST_F(LevelRuns, TestGapTrussDrivesAlikeEveryTime)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
-    EXPECT_EQ(Build(Truss()), 2000);
+    EXPECT_EQ(Build(Truss()), 1950);
     for (int drive = 1; drive <= 3; ++drive)
     {
         SCOPED_TRACE(drive);
         const RunOutcome run = Drive(20.0, false);
         EXPECT_EQ(run.result, Game::RunResult::Won) << run.log;
-        EXPECT_EQ(run.linksBroken, 1);
+        EXPECT_EQ(run.linksBroken, 0);
         m_Machine->SetState(Game::LevelState::Building);
         PlayerLoop(true, true);
         EXPECT_EQ(m_Controller->GetBuiltLinkCount(), int32_t(Truss().size()));
     }
 }
 
-// The same truss one over the budget of 1999: the cars reach the goal (the same one link lost on the
-// way), the run fails there, and the saved profile is left as it was.
+// The same truss one over the budget of 1949: the cars reach the goal over the intact truss, the run
+// fails there, and the saved profile is left as it was.
 TEST_F(LevelRuns, TestGapTightTrussFailsAtTheGoal)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGapTight"));
-    EXPECT_EQ(Build(Truss()), 2000);
+    EXPECT_EQ(Build(Truss()), 1950);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.result, Game::RunResult::Failed)
         << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
         << run.log;
     EXPECT_TRUE(run.allAtGoal);
-    EXPECT_EQ(run.linksBroken, 1);
+    EXPECT_EQ(run.linksBroken, 0);
     ASSERT_TRUE(run.savedBeforeDriving);
     EXPECT_TRUE(run.savedUnchanged);
     EXPECT_FALSE(run.savedCompleted);
@@ -640,7 +639,7 @@ TEST_F(LevelRuns, TestGroundsBanksAreBuiltAtLoadAndCarryTheCars)
 TEST_F(LevelRuns, TestGroundTrussIsWon)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGround"));
-    EXPECT_EQ(Build(Truss()), 2000);
+    EXPECT_EQ(Build(Truss()), 1950);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.vehiclesSpawned, 2);
     EXPECT_EQ(run.result, Game::RunResult::Won) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"

@@ -104,8 +104,9 @@ struct Segment
     float ax, ay, bx, by;
 };
 
-// The golden truss of the level runs: three decks over the gap, a support under each end deck.
-const std::vector<Segment> kTruss = {{0, 0, 2, 0}, {2, 0, 4, 0}, {4, 0, 6, 0}, {0, -2, 2, 0}, {4, 0, 6, -2}};
+// The golden truss of the level runs: three decks over the gap on joints at grid x 1 and 4, a
+// support under each.
+const std::vector<Segment> kTruss = {{0, 0, 1, 0}, {1, 0, 4, 0}, {4, 0, 6, 0}, {0, -2, 1, 0}, {4, 0, 6, -2}};
 
 std::string BridgeBytes(const Ref<Game::Persistence::BridgeRecord>& bridge)
 {
@@ -338,7 +339,7 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
     Frame();
     EXPECT_EQ(Hex(touched), Hex(BridgeBytes(m_Controller->GetBridgeModel())));
     EXPECT_EQ(touchedCost, m_Controller->ComputeBuiltCost(nullptr));
-    EXPECT_EQ(touchedCost, 2000);
+    EXPECT_EQ(touchedCost, 1950);
 }
 
 // The frame the shell captures after the next frame's rendering, read back from its PNG file; an
@@ -469,7 +470,7 @@ TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
     Ref<Game::Persistence::BridgeRecord> held = m_Controller->BuildBridgeModel();
     EXPECT_TRUE(Game::PartRecordComparer::ContainsAllParts(held, presetBridge) &&
                 Game::PartRecordComparer::ContainsAllParts(presetBridge, held));
-    EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 2000);
+    EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 1950);
     EXPECT_EQ(m_Log.Text().find(Game::BridgePreset::kUnreadableBytes), std::string::npos) << m_Log.Text();
 }
 
@@ -512,7 +513,7 @@ TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround
         int leading;
     };
     const Seen seen[] = {
-        {"middle deck link", Game::GridMath::GridToWorld(3.0f, 0.0f), -1},
+        {"middle deck link", Game::GridMath::GridToWorld(2.5f, 0.0f), -1},
         {"car body", FindOne<Game::VehicleBody>()->get_transform()->get_position(), 0},
         {"wheel", FindOne<Game::VehicleWheel>()->get_transform()->get_position(), -1},
         {"ground beyond the gap", ME::Vector3{-16.0f, -2.0f, -5.0f}, 1},
