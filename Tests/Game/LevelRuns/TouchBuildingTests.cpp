@@ -40,6 +40,7 @@
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/Classes/EngineShellFixture.h"
+#include "Tests/Game/LevelRuns/LevelRunSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -61,69 +62,10 @@ namespace ME = MirelEngine;
 using SR::Ref;
 using ME::Vector2;
 
-// The driver of the run: the throttle held fully open, no air control.
-class FullThrottle final : public System::Object, public Game::IDriveInput
-{
-    MIREL_CLASS(FullThrottle, System::Object, "TouchBuildingTests", "FullThrottle")
-    MIREL_IMPLEMENTS(Game::IDriveInput)
+using namespace level_run_support;
 
-    float get_Throttle() override { return 1.0f; }
-    float get_AirMove() override { return 0.0f; }
-    float get_AirRotate() override { return 0.0f; }
-    float get_AirTorque() override { return 0.0f; }
-    MIREL_METHOD(get_Throttle)
-    MIREL_METHOD(get_AirMove)
-    MIREL_METHOD(get_AirRotate)
-    MIREL_METHOD(get_AirTorque)
-};
-
-void RegisterTouchBuildingClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<FullThrottle>(image);
-}
-
-constexpr const char* kTestAssembly = "TouchBuildingTests.dll";
-constexpr int32_t kCaptureRate = 50;
 // The finger's way from the start joint to the end: 0.5 s of frames.
 constexpr int kMoveFrames = kCaptureRate / 2;
-
-template <class T>
-Ref<T> FindOne()
-{
-    return SR::RefCast<T>(ME::Object::ObjectFindObjectOfType(SR::TypeOf<T>()));
-}
-
-std::string ActiveSceneName()
-{
-    SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
-    return scene == nullptr ? std::string() : std::string(scene->GetName().c_str());
-}
-
-struct Segment
-{
-    float ax, ay, bx, by;
-};
-
-// The golden truss of the level runs: three decks over the gap on joints at grid x 1 and 4, a
-// support under each.
-const std::vector<Segment> kTruss = {{0, 0, 1, 0}, {1, 0, 4, 0}, {4, 0, 6, 0}, {0, -2, 1, 0}, {4, 0, 6, -2}};
-
-std::string BridgeBytes(const Ref<Game::Persistence::BridgeRecord>& bridge)
-{
-    Ref<Game::ModelBytesHelper::ByteArray> bytes;
-    if (!Game::ModelBytesHelper::ToBytes(bridge, bytes))
-        return {};
-    return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->GetLength()));
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes)
-        text += std::string{digits[byte >> 4], digits[byte & 15]};
-    return text;
-}
 
 class TouchBuilding : public EngineShell
 {
@@ -139,7 +81,7 @@ protected:
         InstallScriptingHostServices();
         ME::RegisterScriptAPIAssembly();
         Game::RegisterGameAssembly();
-        SR::RuntimeApiRegisterAssembly(kTestAssembly, &RegisterTouchBuildingClasses);
+        RegisterTestAssembly();
     }
     static void TearDownTestSuite()
     {
@@ -162,21 +104,24 @@ protected:
     void Frame() { controller.mirelDisplayLink()->Fire(); }
 
 public:
+    // A frame of the shell's display link.
+    FrameStep Step()
+    {
+        return [this] { Frame(); };
+    }
     template <class Condition>
     bool RunFramesUntil(int frames, Condition condition)
     {
         return FramesUntil(frames, condition);
     }
     std::string LogText() { return m_Log.Text(); }
+    const LogCapture& Log() const { return m_Log; }
 
 protected:
-
     template <class Condition>
     bool FramesUntil(int frames, Condition condition)
     {
-        for (int frame = 0; frame < frames && !condition(); ++frame)
-            Frame();
-        return condition();
+        return level_run_support::FramesUntil(Step(), frames, condition);
     }
 
     // The shell launched on the build's data, frames at the capture rate, and the start scene
@@ -186,42 +131,25 @@ protected:
         Launch();
         if (!m_HostStarted)
             return;
-        ASSERT_NE(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), kTestAssembly), nullptr);
+        ASSERT_TRUE(OpenTestAssembly());
         GetTimeManager()->SetCaptureFramerate(kCaptureRate);
         ASSERT_TRUE(FramesUntil(200, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }))
             << m_Log.Text();
     }
 
     // TestGap from the menu by the level loader, in Building with its saved or default bridge in
-    // place; then the building area emptied and Basic selected.
+    // place and the building input enabled; then the building area emptied and Basic selected.
     void EnterTestGap()
     {
-        Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
-        ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
-        if (ActiveSceneName() != Game::LevelLoader::kMenuSceneName)
-        {
-            loader->LoadMenu();
-            ASSERT_TRUE(FramesUntil(20, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }));
-        }
-        Ref<Game::LevelRegistry> registry = FindOne<Game::LevelRegistry>();
-        Ref<Game::LevelRecord> record;
-        for (const Ref<Game::LevelRecord>& level : *registry->get_Levels())
-            if (level->get_Id()->ToUTF8() == "TestGap")
-                record = level;
-        ASSERT_FALSE(record.IsNull());
-        loader->LoadLevel(record);
-        ASSERT_TRUE(FramesUntil(60, [] { return ActiveSceneName() == "TestGap"; })) << m_Log.Text();
-        m_Controller = FindOne<Game::BuildingController>();
-        m_Input = FindOne<Game::BuildingInput>();
-        m_Machine = FindOne<Game::LevelStateMachine>();
-        m_Evaluator = FindOne<Game::ScoreEvaluator>();
-        ASSERT_FALSE(m_Controller.IsNull() || m_Input.IsNull() || m_Machine.IsNull() || m_Evaluator.IsNull());
-        Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
-        ASSERT_TRUE(FramesUntil(30, [&] {
-            return m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
-                   m_Evaluator->get_State() == Tarnwell::OperationState::Completed &&
-                   (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending()) && m_Input->IsInputEnabled();
-        })) << m_Log.Text();
+        LevelServices level;
+        LevelEntry entry;
+        entry.emptyArea = false;
+        entry.alsoReady = [&level] { return level.input->IsInputEnabled(); };
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(Step(), "TestGap", level, m_Log, entry));
+        m_Controller = level.controller;
+        m_Input = level.input;
+        m_Machine = level.machine;
+        m_Evaluator = level.evaluator;
         m_Controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
         m_Input->SelectMaterial(Game::PartMaterial::Basic);
         Frame();
@@ -259,11 +187,7 @@ protected:
         m_Machine->SetState(Game::LevelState::Driving);
         for (int frame = 0; frame < int(seconds * kCaptureRate) && !m_Evaluator->HasResult(); ++frame)
         {
-            Ref<Game::VehicleList> list = vehicles->vehicles;
-            for (int32_t i = 0; i < list->Count(); ++i)
-                if (Ref<Game::VehicleInputRelay> relay = (*list)[i]->GetComponent<Game::VehicleInputRelay>();
-                    !relay.IsNull())
-                    relay->source = Ref<Game::IDriveInput>(driver);
+            HoldThrottle(vehicles, driver);
             Frame();
             // The evaluation's delay runs on unscaled time, which is real time even under a capture
             // rate: while it runs, frames are paced at the capture rate in real time too.
@@ -337,7 +261,7 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
         m_Controller->PlaceLink(Game::PartMaterial::Basic, Game::LinkRole::Unset, false, true, false, false,
                                 Vector2{s.ax, s.ay}, Vector2{s.bx, s.by});
     Frame();
-    EXPECT_EQ(Hex(touched), Hex(BridgeBytes(m_Controller->GetBridgeModel())));
+    EXPECT_EQ(HexBytes(touched), HexBytes(BridgeBytes(m_Controller->GetBridgeModel())));
     EXPECT_EQ(touchedCost, m_Controller->ComputeBuiltCost(nullptr));
     EXPECT_EQ(touchedCost, 1950);
 }
@@ -419,15 +343,8 @@ TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
 // level is in Building with the player's bridge in place; then the frames run until it is done.
 void EnterTestGapTruss(TouchBuilding& test, bool hold, Ref<Game::BridgePreset>& preset)
 {
-    Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
-    ASSERT_FALSE(loader.IsNull()) << test.LogText();
-    Ref<Game::LevelRecord> record;
-    for (const Ref<Game::LevelRecord>& level : *FindOne<Game::LevelRegistry>()->get_Levels())
-        if (level->get_Id()->ToUTF8() == "TestGapTruss")
-            record = level;
-    ASSERT_FALSE(record.IsNull());
-    loader->LoadLevel(record);
-    ASSERT_TRUE(test.RunFramesUntil(60, [] { return ActiveSceneName() == "TestGapTruss"; })) << test.LogText();
+    LevelServices level;
+    ASSERT_NO_FATAL_FAILURE(LoadLevelScene(test.Step(), "TestGapTruss", level, test.Log()));
     preset = FindOne<Game::BridgePreset>();
     ASSERT_FALSE(preset.IsNull());
     ASSERT_FALSE(preset->get_IsDone());
@@ -572,7 +489,7 @@ TEST_P(TouchBuildingDamagedPreset, KeepsThePlayersBridge)
     preset->set_enabled(true);
     ASSERT_NO_FATAL_FAILURE(RunUntilPresetDone(*this, preset));
 
-    EXPECT_EQ(Hex(BridgeBytes(m_Controller->BuildBridgeModel())), Hex(before));
+    EXPECT_EQ(HexBytes(BridgeBytes(m_Controller->BuildBridgeModel())), HexBytes(before));
     const std::string log = m_Log.Text();
     const size_t first = log.find(Game::BridgePreset::kUnreadableBytes);
     EXPECT_NE(first, std::string::npos) << log;
