@@ -25,6 +25,7 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostScript.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageDecoder.h"
@@ -46,6 +47,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <sys/wait.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -369,7 +373,7 @@ void RunUntilPresetDone(TouchBuilding& test, const Ref<Game::BridgePreset>& pres
 
 // TestGapTruss: once the level is in Building its preset has put the golden truss into the
 // building area through the controller, over the player's own bridge, part for part the bridge
-// its bytes hold.
+// its bytes hold, and started the run.
 TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
 {
     ASSERT_NO_FATAL_FAILURE(Boot());
@@ -389,6 +393,9 @@ TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
                 Game::PartRecordComparer::ContainsAllParts(presetBridge, held));
     EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 1950);
     EXPECT_EQ(m_Log.Text().find(Game::BridgePreset::kUnreadableBytes), std::string::npos) << m_Log.Text();
+    // The preset drives: the run has started at its capture frame rate of 60.
+    EXPECT_EQ(FindOne<Game::LevelStateMachine>()->GetState(), int32_t(Game::LevelState::Driving));
+    EXPECT_EQ(GetTimeManager()->GetCaptureFramerate(), 60);
 }
 
 // TestGapTruss driven, captured headless after one frame's rendering: at the projected centres of
@@ -463,6 +470,176 @@ TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround
         EXPECT_NEAR(pixel[c], sky[c], 1) << "the gap at " << gap.x << ", " << gap.y << " channel " << c;
 }
 
+// --- The player on TestGapTruss ---
+
+// The player itself (headless, and in a window under a virtual X server when there is one) started
+// on TestGapTruss, whose preset drives, with frame 60 captured. It exits 0, and at the projected
+// centres of the middle deck link, the first car's body and one of its wheels its frame is not the
+// sky. The centres come from the same start run here, over the shell in this process at the same
+// screen size: once the run drives, every frame moves the game on by 1/60 s, so the player's frame
+// is the image of one of this run's frames (which one depends on how fast the start went), and
+// that frame's camera and objects give the centres.
+constexpr int32_t kPlayerWidth = 960;
+constexpr int32_t kPlayerHeight = 540;
+constexpr int kPlayerCaptureFrame = 60;
+
+// The player run on TestGapTruss: its exit status, its output, and its frame 60 (empty when none).
+struct PlayerRun
+{
+    int status = -1;
+    std::string log;
+    CapturedFrame frame;
+};
+
+PlayerRun RunPlayerOnTestGapTruss(bool windowed, const std::filesystem::path& folder)
+{
+    PlayerRun run;
+    const std::filesystem::path png = folder / (windowed ? "window.png" : "headless.png");
+    const std::filesystem::path out = folder / (windowed ? "window.txt" : "headless.txt");
+    std::ofstream(folder / "screen.txt") << "screen " << kPlayerWidth << " " << kPlayerHeight << " 1\n";
+    std::filesystem::remove_all(folder / "UserData");
+    const std::string options = " -frameLimit " + std::to_string(kPlayerCaptureFrame + 2) +
+                                " -firstScene TestGapTruss -captureFrame " + std::to_string(kPlayerCaptureFrame) +
+                                " -captureFile '" + png.string() + "'";
+    const std::string player = std::string("'") + MIREL_PLAYER + "'";
+    const std::string command =
+        "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 " +
+        (windowed ? "env -u WAYLAND_DISPLAY xvfb-run -a " + player
+                  : player + " -batchmode -hostScript '" + (folder / "screen.txt").string() + "'") +
+        options + " > '" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(out, std::ios::binary);
+    run.log.assign(std::istreambuf_iterator<char>(in), {});
+    run.frame = ReadCapturedFrame(png.string());
+    return run;
+}
+
+// Pixels whose colour differs between two frames of one size; every pixel when the sizes differ.
+int64_t DifferingPixels(const CapturedFrame& a, const CapturedFrame& b)
+{
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+        return std::numeric_limits<int64_t>::max();
+    int64_t differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+        differing += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2];
+    return differing;
+}
+
+// One frame of the run here: its image and the three centres on its screen.
+struct ReferenceFrame
+{
+    CapturedFrame image;
+    ME::Vector3 centres[3];
+};
+
+class PlayerOnTestGapTruss : public TouchBuilding
+{
+protected:
+    void SetUp() override
+    {
+        TouchBuilding::SetUp();
+        m_ScreenScript.screenWidth = float(kPlayerWidth);
+        m_ScreenScript.screenHeight = float(kPlayerHeight);
+        m_ScreenScript.screenScale = 1.0f;
+        m_Script = &m_ScreenScript;
+    }
+    void TearDown() override
+    {
+        Game::Levels::GameStartup::SetFirstScene(nullptr);
+        TouchBuilding::TearDown();
+    }
+
+    Mirel::Host::HostScript m_ScreenScript;
+};
+
+TEST_F(PlayerOnTestGapTruss, ExitsAndShowsTheDeckCarAndWheelAtFrame60)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "PlayerTestGapTrussXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    struct Removal
+    {
+        std::string path;
+        ~Removal()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removal{folder};
+
+    // The start run here, every frame with cars kept with its centres.
+    Game::Levels::GameStartup::SetFirstScene("TestGapTruss");
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(OpenTestAssembly());
+    std::vector<ReferenceFrame> reference;
+    const std::string path = (std::filesystem::path(folder) / "here.png").string();
+    for (int frame = 0; frame < 3 * kPlayerCaptureFrame; ++frame)
+    {
+        HostRequestFrameCapture(Mirel::Host::GetFrameCount() + 1, path.c_str());
+        Frame();
+        ASSERT_EQ(HostGetFrameCaptureState(), FrameCaptureState::Written) << m_Log.Text();
+        Ref<Game::VehicleRegistry> vehicles = FindOne<Game::VehicleRegistry>();
+        if (vehicles.IsNull() || vehicles->vehicles->Count() == 0)
+            continue;
+        ReferenceFrame kept;
+        kept.image = ReadCapturedFrame(path);
+        Ref<ME::Camera> camera = ME::Camera::get_main();
+        ASSERT_FALSE(camera.IsNull());
+        // The first car of the spawn and its first wheel.
+        Ref<Game::VehicleBody> car = (*vehicles->vehicles)[0];
+        ASSERT_FALSE(car->wheels.IsNull() || car->wheels->Count() == 0);
+        const ME::Vector3 world[3] = {Game::GridMath::GridToWorld(2.5f, 0.0f), car->get_transform()->get_position(),
+                                      (*car->wheels)[0]->get_transform()->get_position()};
+        for (int i = 0; i < 3; ++i)
+            kept.centres[i] = camera->WorldToScreenPoint(world[i]);
+        reference.push_back(std::move(kept));
+    }
+    ASSERT_FALSE(reference.empty()) << "the run here never drove\n" << m_Log.Text();
+
+    const char* const names[3] = {"middle deck link", "car body", "wheel"};
+    const int sky[3] = {128, 179, 230};
+    for (bool windowed : {false, true})
+    {
+        SCOPED_TRACE(windowed ? "windowed" : "headless");
+        const PlayerRun run = RunPlayerOnTestGapTruss(windowed, folder);
+        if (!windowed && run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        if (windowed && run.log.find("Mirel player: windowed") == std::string::npos)
+        {
+            std::printf("the virtual X server gave no usable window: the windowed run is not checked\n");
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(run.frame.width, kPlayerWidth) << run.log;
+        ASSERT_EQ(run.frame.height, kPlayerHeight);
+        // The frame here that the player's frame is.
+        size_t nearest = 0;
+        int64_t fewest = std::numeric_limits<int64_t>::max();
+        for (size_t i = 0; i < reference.size(); ++i)
+            if (const int64_t differing = DifferingPixels(reference[i].image, run.frame); differing < fewest)
+            {
+                fewest = differing;
+                nearest = i;
+            }
+        std::printf("the player's frame %d (%s) is frame %zu of the cars here, %lld pixels differ\n", kPlayerCaptureFrame,
+                    windowed ? "windowed" : "headless", nearest, static_cast<long long>(fewest));
+        ASSERT_LT(fewest, int64_t(kPlayerWidth) * kPlayerHeight / 1000)
+            << "no frame of the run here shows what the player's frame 60 shows";
+        for (int i = 0; i < 3; ++i)
+        {
+            const ME::Vector3& screen = reference[nearest].centres[i];
+            const uint8_t* pixel = run.frame.AtScreenPoint(screen);
+            ASSERT_NE(pixel, nullptr) << names[i] << " is outside the frame at " << screen.x << ", " << screen.y;
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference = std::max(difference, std::abs(int(pixel[c]) - sky[c]));
+            EXPECT_GT(difference, 8) << names[i] << " at " << screen.x << ", " << screen.y << " is the sky";
+        }
+    }
+}
+
 // Preset bytes that are empty or cut short load nothing: the player's bridge stays as it was, and
 // one warning says so.
 class TouchBuildingDamagedPreset : public TouchBuilding, public testing::WithParamInterface<int32_t>
@@ -494,6 +671,8 @@ TEST_P(TouchBuildingDamagedPreset, KeepsThePlayersBridge)
     const size_t first = log.find(Game::BridgePreset::kUnreadableBytes);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(Game::BridgePreset::kUnreadableBytes, first + 1), std::string::npos) << log;
+    // Nothing loaded, no run started.
+    EXPECT_EQ(FindOne<Game::LevelStateMachine>()->GetState(), int32_t(Game::LevelState::Building));
 }
 
 // Empty, and cut inside the bridge file's header.
