@@ -11,8 +11,8 @@
 #include "Classes/MirelAppController.h"
 #include "Classes/ShellReport.h"
 
-#include "Game/Levels/GameStartup.h"
 #include "Game/PlayerEntry/PlayerAssemblies.h"
+#include "Game/PlayerEntry/PlayerStart.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         const char* name = OptionValue(argc, argv, "firstScene");
         if (name == nullptr)
             Fail("-firstScene needs a scene name");
-        Game::Levels::GameStartup::SetFirstScene(name);
+        Game::SetPlayerFirstScene(name);
     }
 
     const bool capture = HasOption(argc, argv, "captureFrame") || HasOption(argc, argv, "captureFile");
