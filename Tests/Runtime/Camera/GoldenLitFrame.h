@@ -2,7 +2,7 @@
 
 // The golden lit frame and its independent evaluation, shared by the camera's GLES test (which
 // builds the scene from engine objects) and the player's test (which renders the "GoldenLit" scene
-// of the built data, whose content holds the same figures): a 320 x 200 perspective camera with a
+// of the built data, whose content holds the same figures): a 320 x 200 camera with a
 // solid clear, one directional light, flat ambient, two boxes on a ground plane, every object drawn
 // as albedo x (ambient + light x max(0, n . l)). The evaluation casts a ray through every pixel
 // centre against the boxes, shades the nearest hit with that formula and compares it with the
