@@ -5,11 +5,14 @@
 // Options of the shell itself: "-hostScript <file>" feeds the headless player its input and
 // lifecycle events; "-frameLimit <n>" terminates the application after n display-link frames;
 // "-captureFrame <n> -captureFile <file>" writes the image of display-link frame n (1 is the first),
-// read back after its rendering, as a PNG file, and the run fails when it was not written.
+// read back after its rendering, as a PNG file, and the run fails when it was not written;
+// "-firstScene <name>" has the game's start-up hand over to the build's scene of that name in
+// place of the menu.
 #include "Classes/MirelAppController.h"
 #include "Classes/ShellReport.h"
 
 #include "Game/PlayerEntry/PlayerAssemblies.h"
+#include "Game/PlayerEntry/PlayerStart.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
@@ -102,6 +105,14 @@ int main(int argc, char** argv)
         if (value == nullptr || *end != '\0' || limit == 0 || value[0] == '-')
             Fail("-frameLimit needs a positive number of frames");
         options.frameLimit = limit;
+    }
+
+    if (HasOption(argc, argv, "firstScene"))
+    {
+        const char* name = OptionValue(argc, argv, "firstScene");
+        if (name == nullptr)
+            Fail("-firstScene needs a scene name");
+        Game::SetPlayerFirstScene(name);
     }
 
     const bool capture = HasOption(argc, argv, "captureFrame") || HasOption(argc, argv, "captureFile");

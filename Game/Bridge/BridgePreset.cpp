@@ -5,6 +5,7 @@
 #include "Game/Persistence/BridgeAutoLoader.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Time.h"
 
 namespace Game
 {
@@ -40,6 +41,11 @@ void BridgePreset::Update()
         return;
     }
     controller->LoadBridgeModel(model);
+    if (drive > 0)
+    {
+        ME::Time::set_captureFramerate(drive);
+        level->SetState(LevelState::Driving);
+    }
 }
 
 } // namespace Game

@@ -18,7 +18,9 @@
 #include "ScriptAPI/Tween/TweenKit.h"
 
 #include <algorithm>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 namespace Game::Levels
 {
@@ -81,12 +83,34 @@ Ref<System::Collections::IEnumerator> RestartRoutine(Ref<GameStartup> startup)
     co_yield nullptr;
 }
 
-// The menu, unless the profile is there but not ready: then one warning, so that a start that
-// stays in its scene is explained.
+// The scene the next hand-over loads in place of the menu; empty for the menu.
+std::string& FirstScene()
+{
+    static std::string name;
+    return name;
+}
+
+Ref<System::Collections::IEnumerator> SceneSteps(Ref<String> name)
+{
+    Log(String::Concat(Text(kMenuPrefix), name));
+    ME::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(name, -1, false, true);
+    co_yield nullptr;
+}
+
+// The menu (or, once, the first scene the player was started with), unless the profile is there
+// but not ready: then one warning, so that a start that stays in its scene is explained.
 Ref<System::Collections::IEnumerator> MenuIfProfileReady(Ref<GameStartup> startup)
 {
     if (startup->IsProfileAbsentOrReady())
-        co_yield GameStartup::LoadMenu();
+    {
+        if (FirstScene().empty())
+            co_yield GameStartup::LoadMenu();
+        else
+        {
+            const std::string name = std::exchange(FirstScene(), std::string());
+            co_yield SceneSteps(Text(name.c_str()));
+        }
+    }
     else
         ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(kProfileNotReadyLine)));
 }
@@ -101,10 +125,7 @@ Ref<System::Collections::IEnumerator> ContinueSteps(Ref<GameStartup> startup)
 
 Ref<System::Collections::IEnumerator> MenuSteps()
 {
-    Log(String::Concat(Text(kMenuPrefix), Text(GameStartup::kMenuSceneName)));
-    ME::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(Text(GameStartup::kMenuSceneName), -1, false,
-                                                                       true);
-    co_yield nullptr;
+    co_yield SceneSteps(Text(GameStartup::kMenuSceneName));
 }
 
 Ref<System::Collections::IEnumerator> MenuAsyncSteps()
@@ -191,6 +212,11 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
     if (IsLive(startup->backgroundSetter.Get()))
         co_yield startup->backgroundSetter->Run();
     co_yield MenuIfProfileReady(startup);
+}
+
+void GameStartup::SetFirstScene(const char* name)
+{
+    FirstScene() = name != nullptr ? name : "";
 }
 
 GameStartup::Routine GameStartup::Restart()

@@ -134,6 +134,9 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     static Routine ShowSidePanel();
     // The target frame rate for a screen's refresh rate.
     static int32_t FrameRateFor(int32_t refreshRate);
+    // The build scene the entry start-up loads once in place of the menu when it hands over (the
+    // player shell's "-firstScene <name>"); null or empty for the menu. Set before the engine starts.
+    static void SetFirstScene(const char* name);
     MIREL_METHOD(LoadMenu)
     MIREL_METHOD(LoadMenuAsync)
     MIREL_METHOD(ShowSideScene)

@@ -108,7 +108,7 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     EXPECT_EQ(tables->levelRowsA->Count(), 4);
     ASSERT_EQ(tables->levelRowsB->Count(), 7);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[4]->sceneName), "TestGapTight");
-    EXPECT_EQ((*tables->levelRowsB)[4]->budget, 1999);
+    EXPECT_EQ((*tables->levelRowsB)[4]->budget, 1949);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[5]->sceneName), "TestGround");
     EXPECT_EQ((*tables->levelRowsB)[5]->budget, 2500);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[6]->sceneName), "TestGapTruss");

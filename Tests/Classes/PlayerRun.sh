@@ -245,7 +245,8 @@ PY
     # Options that do not make a request: refused before the run starts.
     for refused in "-captureFrame 3|-captureFrame needs -captureFile <file>" \
         "-captureFrame 0 -captureFile x.png|-captureFrame needs a positive frame number" \
-        "-captureFile x.png|-captureFrame needs a positive frame number"; do
+        "-captureFile x.png|-captureFrame needs a positive frame number" \
+        "-firstScene|-firstScene needs a scene name"; do
         # shellcheck disable=SC2086
         timeout -k 5 60 "$bundle/MirelPlayer" -batchmode -frameLimit 5 ${refused%%|*} >"$bundle/refused.txt" 2>&1
         if [ $? -ne 1 ] || ! grep -qF -- "${refused#*|}" "$bundle/refused.txt" || grep -q "frames run" "$bundle/refused.txt"; then

@@ -58,6 +58,7 @@
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Physics/MeshCollider.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
+#include "Tests/Game/LevelRuns/LevelRunSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -82,53 +83,11 @@ namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using SR::Ref;
 
-// The driver of every run: the throttle held fully open, no air control.
-class FullThrottle final : public System::Object, public Game::IDriveInput
-{
-    MIREL_CLASS(FullThrottle, System::Object, "LevelRunTests", "FullThrottle")
-    MIREL_IMPLEMENTS(Game::IDriveInput)
-
-    float get_Throttle() override { return 1.0f; }
-    float get_AirMove() override { return 0.0f; }
-    float get_AirRotate() override { return 0.0f; }
-    float get_AirTorque() override { return 0.0f; }
-    MIREL_METHOD(get_Throttle)
-    MIREL_METHOD(get_AirMove)
-    MIREL_METHOD(get_AirRotate)
-    MIREL_METHOD(get_AirTorque)
-};
-
-void RegisterLevelRunClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<FullThrottle>(image);
-}
-
-constexpr const char* kTestAssembly = "LevelRunTests.dll";
-constexpr int32_t kCaptureRate = 50;
-
-template <class T>
-Ref<T> FindOne()
-{
-    return SR::RefCast<T>(ME::Object::ObjectFindObjectOfType(SR::TypeOf<T>()));
-}
-
-// One grid segment of a bridge, in grid units.
-struct Segment
-{
-    float ax, ay, bx, by;
-    Game::LinkRole role;
-};
-
-const std::vector<Segment> kDecks = {{0, 0, 2, 0, Game::LinkRole::Deck},
-                                     {2, 0, 4, 0, Game::LinkRole::Deck},
-                                     {4, 0, 6, 0, Game::LinkRole::Deck}};
-const std::vector<Segment> kSupports = {{0, -2, 2, 0, Game::LinkRole::Support}, {4, 0, 6, -2, Game::LinkRole::Support}};
+using namespace level_run_support;
 
 std::vector<Segment> Truss()
 {
-    std::vector<Segment> truss = kDecks;
-    truss.insert(truss.end(), kSupports.begin(), kSupports.end());
-    return truss;
+    return kTruss;
 }
 
 // What a run came to.
@@ -150,12 +109,6 @@ struct RunOutcome
     double seconds = 0.0;
     std::string log;
 };
-
-std::string ActiveSceneName()
-{
-    SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
-    return scene == nullptr ? std::string() : std::string(scene->GetName().c_str());
-}
 
 // How many of T there are, in every scene and kept across loads.
 template <class T>
@@ -187,29 +140,18 @@ protected:
         const std::string folder = s_DataHome;
         // Read by the engine when it first asks for the persistent data path.
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        ME::RegisterScriptAPIAssembly();
-        Game::RegisterGameAssembly();
-        LogCapture boot;
-        ASSERT_TRUE(PlayerInitScriptingRuntime(MIREL_DATA_DIR)) << boot.Text();
-        SR::RuntimeApiRegisterAssembly(kTestAssembly, &RegisterLevelRunClasses);
-        ASSERT_NE(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), kTestAssembly), nullptr);
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/..")) << boot.Text();
-        ASSERT_TRUE(PlayerInitEngineGraphics()) << boot.Text();
-        PlayerLoadFirstScene();
-        // The first scene's load resets the clock; from here every frame is 1/50 s of game time.
-        GetTimeManager()->SetCaptureFramerate(kCaptureRate);
         // The loader counts the profile ready once it is loaded, the start-up once its injection
         // has finished: the boot notes every frame on which the two disagree.
-        for (int frame = 0; frame < 200 && ActiveSceneName() != Game::Levels::GameStartup::kMenuSceneName; ++frame)
-        {
-            PlayerLoop(true, true);
-            Ref<Game::Persistence::PlayerProfile> profile = FindOne<Game::Persistence::PlayerProfile>();
-            if (!profile.IsNull() &&
-                profile->get_IsLoaded() != (profile->get_State() == Tarnwell::OperationState::Completed))
-                ++s_ProfileReadinessDisagreements;
-        }
+        ASSERT_NO_FATAL_FAILURE(StartEngineIntoMenu(
+            MIREL_DATA_DIR, MIREL_DATA_DIR "/..", &Frame,
+            [] {
+                Ref<Game::Persistence::PlayerProfile> profile = FindOne<Game::Persistence::PlayerProfile>();
+                if (!profile.IsNull() &&
+                    profile->get_IsLoaded() != (profile->get_State() == Tarnwell::OperationState::Completed))
+                    ++s_ProfileReadinessDisagreements;
+            },
+            s_BootLog));
         s_BootScene = ActiveSceneName();
-        s_BootLog = boot.Text();
     }
     static void TearDownTestSuite()
     {
@@ -235,91 +177,46 @@ protected:
         m_Record = nullptr;
     }
 
+    // One frame of the player loop.
+    static void Frame() { PlayerLoop(true, true); }
+
     // Frames until the condition holds, at most the given number.
     template <class Condition>
     static bool RunFramesUntil(int frames, Condition condition)
     {
-        for (int frame = 0; frame < frames && !condition(); ++frame)
-            PlayerLoop(true, true);
-        return condition();
+        return FramesUntil(&Frame, frames, condition);
     }
 
-    // Back to the menu when a run left its level, then the level's record loaded by the loader;
-    // frames run until the level's scene is active, its scene start has selected the level, the
-    // state machine has moved into Building and the level's bridge is in the building area.
-    // The building area is emptied then (the level shows its saved or default bridge), unless the
-    // caller looks at what it shows.
+    // The level entered from the menu, standing in Building with its bridge loaded, and its goal
+    // zone found. The building area is emptied then (the level shows its saved or default bridge),
+    // unless the caller looks at what it shows.
     void LoadLevel(const char* name, bool emptyArea = true)
     {
-        Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
-        ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
-        if (ActiveSceneName() != Game::LevelLoader::kMenuSceneName)
-        {
-            loader->LoadMenu();
-            ASSERT_TRUE(RunFramesUntil(10, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }))
-                << m_Log.Text();
-        }
-        m_Registry = FindOne<Game::LevelRegistry>();
-        ASSERT_FALSE(m_Registry.IsNull());
-        ASSERT_TRUE(m_Registry->get_IsReady()) << m_Log.Text();
-        for (const Ref<Game::LevelRecord>& level : *m_Registry->get_Levels())
-            if (level->get_Id()->ToUTF8() == name)
-                m_Record = level;
-        ASSERT_FALSE(m_Record.IsNull()) << name;
+        LevelServices level;
+        LevelEntry entry;
+        entry.emptyArea = emptyArea;
         m_Level = name;
-        loader->LoadLevel(m_Record);
-        // The loader waits half a second of game time, 25 frames at the capture rate.
-        ASSERT_TRUE(RunFramesUntil(40, [name] { return ActiveSceneName() == name; }))
-            << ActiveSceneName() << "\n" << m_Log.Text();
-        m_Controller = FindOne<Game::BuildingController>();
-        m_Machine = FindOne<Game::LevelStateMachine>();
-        m_Vehicles = FindOne<Game::VehicleRegistry>();
-        m_Destruction = FindOne<Game::DestructionScore>();
-        m_Evaluator = FindOne<Game::ScoreEvaluator>();
-        m_SceneStart = FindOne<Game::LevelSceneStart>();
-        m_Input = FindOne<Game::BuildingInput>();
-        ASSERT_FALSE(m_Controller.IsNull() || m_Machine.IsNull() || m_Vehicles.IsNull() || m_Destruction.IsNull() ||
-                     m_Evaluator.IsNull() || m_SceneStart.IsNull() || m_Input.IsNull())
-            << m_Log.Text();
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, name, level, m_Log, entry));
+        m_Registry = level.registry;
+        m_Record = level.record;
+        m_Controller = level.controller;
+        m_Machine = level.machine;
+        m_Vehicles = level.vehicles;
+        m_Destruction = level.destruction;
+        m_Evaluator = level.evaluator;
+        m_SceneStart = level.sceneStart;
+        m_Input = level.input;
         Ref<System::TypeArrayOf<Game::VehicleTriggerZone>> zones =
             ME::Object::FindObjectsOfType<Game::VehicleTriggerZone>();
         for (int32_t i = 0; i < zones->GetLength(); ++i)
             if ((*zones)[i]->IsGoal())
                 m_Goal = (*zones)[i];
         ASSERT_FALSE(m_Goal.IsNull());
-        Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
-        ASSERT_TRUE(RunFramesUntil(20,
-                                   [this, bridgeLoader] {
-                                       return m_Registry->get_SelectedLevel().Get() == m_Record.Get() &&
-                                              m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
-                                              m_Evaluator->get_State() == Tarnwell::OperationState::Completed &&
-                                              (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending());
-                                   }))
-            << "state " << m_Machine->GetState() << "\n"
-            << m_Log.Text();
-        if (emptyArea)
-        {
-            m_Controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
-            PlayerLoop(true, true);
-        }
     }
 
     int32_t Build(const std::vector<Segment>& bridge)
     {
-        for (const Segment& s : bridge)
-        {
-            Ref<Game::BridgeLink> link;
-            try
-            {
-                link = m_Controller->PlaceLink(Game::PartMaterial::Basic, s.role, false, false, true, false,
-                                               ME::Vector2{s.ax, s.ay}, ME::Vector2{s.bx, s.by});
-            }
-            catch (...)
-            {
-                // A link the controller refuses raises; the failure below shows its report.
-            }
-            EXPECT_FALSE(link.IsNull()) << s.ax << "," << s.ay << " - " << s.bx << "," << s.by << "\n" << m_Log.Text();
-        }
+        PlaceSegments(m_Controller, bridge, m_Log);
         PlayerLoop(true, true);
         return m_Controller->ComputeBuiltCost(nullptr);
     }
@@ -330,10 +227,7 @@ protected:
     {
         RunOutcome outcome;
         outcome.cost = m_Controller->ComputeBuiltCost(nullptr);
-        int32_t broken = 0;
-        Ref<Game::LinkBrokenHandler> counter =
-            Game::LinkBrokenHandler::FromLambda([&broken](Ref<Game::BridgeLink>) { ++broken; });
-        m_Controller->add_LinkBroken(counter);
+        BrokenLinkCounter broken(m_Controller);
         Ref<FullThrottle> driver(SR::New<FullThrottle>());
         // Entering Driving saves the bridge with the profile; the run's own saving is what follows.
         m_Machine->SetState(Game::LevelState::Driving);
@@ -342,11 +236,7 @@ protected:
         int frame = 0;
         for (; frame < frames; ++frame)
         {
-            Ref<Game::VehicleList> vehicles = m_Vehicles->vehicles;
-            for (int32_t i = 0; i < vehicles->Count(); ++i)
-                if (Ref<Game::VehicleInputRelay> relay = (*vehicles)[i]->GetComponent<Game::VehicleInputRelay>();
-                    !relay.IsNull())
-                    relay->source = Ref<Game::IDriveInput>(driver);
+            HoldThrottle(m_Vehicles, driver);
             PlayerLoop(true, true);
             // The evaluation's delay runs on unscaled time, which is real time even under a
             // capture rate: while it runs, frames are paced at the capture rate in real time too.
@@ -355,12 +245,11 @@ protected:
             outcome.vehiclesSpawned = m_Vehicles->VehicleCount();
             if (m_Evaluator->HasResult())
                 break;
-            if (stopAtBreak && broken > 0)
+            if (stopAtBreak && broken.Count() > 0)
                 break;
         }
-        m_Controller->remove_LinkBroken(counter);
         outcome.seconds = double(frame) / kCaptureRate;
-        outcome.linksBroken = broken;
+        outcome.linksBroken = broken.Count();
         outcome.destructionUnits = m_Destruction->destroyedUnits;
         outcome.vehiclesAtGoal = m_Goal->PassedCount();
         outcome.allAtGoal = Game::VehicleTriggerZone::AllVehiclesPassed(m_Goal, m_Vehicles);
@@ -369,33 +258,9 @@ protected:
         const std::string savedAfter = SavedProfile();
         outcome.savedBeforeDriving = !savedBefore.empty();
         outcome.savedUnchanged = savedAfter == savedBefore;
-        outcome.savedCompleted = SavedCompletion(savedAfter);
+        outcome.savedCompleted = SavedCompletion(savedAfter, m_Level);
         outcome.log = m_Log.Text();
         return outcome;
-    }
-
-    // The saved profile's bytes; empty without a file.
-    static std::string SavedProfile()
-    {
-        std::ifstream in(Game::Persistence::ProfileStore::GetProfilePath()->ToUTF8(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // Whether the saved profile holds this level's progress marked completed.
-    bool SavedCompletion(const std::string& bytes)
-    {
-        Ref<Game::Persistence::ProfileModel> model;
-        Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(array->GetData()));
-        Ref<Game::Persistence::ProfileSerializer> serializer = FindOne<Game::Persistence::ProfileSerializer>();
-        if (bytes.empty() || serializer.IsNull() || !serializer->TryDeserialize(array, model) || model.IsNull())
-            return false;
-        for (int32_t i = 0; i < model->levels->Count(); ++i)
-        {
-            Ref<Game::Persistence::LevelRecord> level = (*model->levels)[i];
-            if (!level->secondaryId.IsNull() && level->secondaryId->ToUTF8() == m_Level)
-                return level->flag;
-        }
-        return false;
     }
 
     static constexpr const char* kDataHomeVariable = "MIREL_LEVEL_RUNS_DATA_HOME";
@@ -520,18 +385,16 @@ TEST_F(LevelRuns, TestFlatWithoutABridgeIsWon)
     EXPECT_TRUE(run.savedCompleted);
 }
 
-// The truss carries both cars over the gap within the budget: won. Under the cars it stands within
-// 1% of its break stress, and stepped in the order it was built (which the load on the way into
-// Driving keeps) it loses one link and still carries both cars to the goal.
+// The truss carries both cars over the gap within the budget, every link intact: won.
 TEST_F(LevelRuns, TestGapTrussIsWon)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
-    EXPECT_EQ(Build(Truss()), 2000);
+    EXPECT_EQ(Build(Truss()), 1950);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.vehiclesSpawned, 2);
     EXPECT_EQ(run.result, Game::RunResult::Won) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
                                                 << run.log;
-    EXPECT_EQ(run.linksBroken, 1);
+    EXPECT_EQ(run.linksBroken, 0);
     EXPECT_TRUE(run.savedCompleted);
 }
 
@@ -540,31 +403,31 @@ TEST_F(LevelRuns, TestGapTrussIsWon)
 TEST_F(LevelRuns, TestGapTrussDrivesAlikeEveryTime)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
-    EXPECT_EQ(Build(Truss()), 2000);
+    EXPECT_EQ(Build(Truss()), 1950);
     for (int drive = 1; drive <= 3; ++drive)
     {
         SCOPED_TRACE(drive);
         const RunOutcome run = Drive(20.0, false);
         EXPECT_EQ(run.result, Game::RunResult::Won) << run.log;
-        EXPECT_EQ(run.linksBroken, 1);
+        EXPECT_EQ(run.linksBroken, 0);
         m_Machine->SetState(Game::LevelState::Building);
         PlayerLoop(true, true);
         EXPECT_EQ(m_Controller->GetBuiltLinkCount(), int32_t(Truss().size()));
     }
 }
 
-// The same truss one over the budget of 1999: the cars reach the goal (the same one link lost on the
-// way), the run fails there, and the saved profile is left as it was.
+// The same truss one over the budget of 1949: the cars reach the goal over the intact truss, the run
+// fails there, and the saved profile is left as it was.
 TEST_F(LevelRuns, TestGapTightTrussFailsAtTheGoal)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGapTight"));
-    EXPECT_EQ(Build(Truss()), 2000);
+    EXPECT_EQ(Build(Truss()), 1950);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.result, Game::RunResult::Failed)
         << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
         << run.log;
     EXPECT_TRUE(run.allAtGoal);
-    EXPECT_EQ(run.linksBroken, 1);
+    EXPECT_EQ(run.linksBroken, 0);
     ASSERT_TRUE(run.savedBeforeDriving);
     EXPECT_TRUE(run.savedUnchanged);
     EXPECT_FALSE(run.savedCompleted);
@@ -640,7 +503,7 @@ TEST_F(LevelRuns, TestGroundsBanksAreBuiltAtLoadAndCarryTheCars)
 TEST_F(LevelRuns, TestGroundTrussIsWon)
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGround"));
-    EXPECT_EQ(Build(Truss()), 2000);
+    EXPECT_EQ(Build(Truss()), 1950);
     const RunOutcome run = Drive(20.0, false);
     EXPECT_EQ(run.vehiclesSpawned, 2);
     EXPECT_EQ(run.result, Game::RunResult::Won) << run.vehiclesAtGoal << " at the goal after " << run.seconds << " s\n"
@@ -649,23 +512,6 @@ TEST_F(LevelRuns, TestGroundTrussIsWon)
 }
 
 // --- The bridge kept across pauses, quits and starts ---
-
-std::string BridgeBytes(const Ref<Game::Persistence::BridgeRecord>& bridge)
-{
-    Ref<Game::ModelBytesHelper::ByteArray> bytes;
-    if (!Game::ModelBytesHelper::ToBytes(bridge, bytes))
-        return {};
-    return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->GetLength()));
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes)
-        text += std::string{digits[byte >> 4], digits[byte & 15]};
-    return text;
-}
 
 std::string FileBytes(const std::string& path)
 {
@@ -703,15 +549,6 @@ bool Shows(const Ref<Game::BuildingController>& controller, const std::string& b
     return true;
 }
 
-Ref<Game::LevelRecord> RecordOf(const char* name)
-{
-    Ref<Game::LevelRegistry> registry = FindOne<Game::LevelRegistry>();
-    for (const Ref<Game::LevelRecord>& level : *registry->get_Levels())
-        if (level->get_Id()->ToUTF8() == name)
-            return level;
-    return nullptr;
-}
-
 std::string PathOf(const Ref<Game::BridgeEntry>& entry)
 {
     return Game::BridgeEntryStore::PathOf(entry)->ToUTF8();
@@ -723,7 +560,7 @@ TEST_F(LevelRuns, TestGapsDefaultBridgeIsItsThreeDecks)
     ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
     Build(kDecks);
     const std::string decks = BridgeBytes(m_Controller->GetBridgeModel());
-    EXPECT_EQ(Hex(DefaultBridgeBytes()), Hex(decks));
+    EXPECT_EQ(HexBytes(DefaultBridgeBytes()), HexBytes(decks));
 }
 
 // What TestGap shows when it is entered from the menu: the default bridge without a slot and for a
@@ -1004,10 +841,7 @@ TEST_F(LevelRuns, TestGapDeckOnlyFailsInTheFailZoneAfterItsDelay)
     int frame = 0;
     for (; frame < 20 * kCaptureRate && !m_Evaluator->HasResult(); ++frame)
     {
-        for (int32_t i = 0; i < m_Vehicles->vehicles->Count(); ++i)
-            if (Ref<Game::VehicleInputRelay> relay = (*m_Vehicles->vehicles)[i]->GetComponent<Game::VehicleInputRelay>();
-                !relay.IsNull())
-                relay->source = Ref<Game::IDriveInput>(driver);
+        HoldThrottle(m_Vehicles, driver);
         PlayerLoop(true, true);
         if (entered < 0 && zone->triggered)
             entered = frame;

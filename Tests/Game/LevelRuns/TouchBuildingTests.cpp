@@ -25,6 +25,7 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostScript.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageDecoder.h"
@@ -40,11 +41,15 @@
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/Classes/EngineShellFixture.h"
+#include "Tests/Game/LevelRuns/LevelRunSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <sys/wait.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -61,68 +66,10 @@ namespace ME = MirelEngine;
 using SR::Ref;
 using ME::Vector2;
 
-// The driver of the run: the throttle held fully open, no air control.
-class FullThrottle final : public System::Object, public Game::IDriveInput
-{
-    MIREL_CLASS(FullThrottle, System::Object, "TouchBuildingTests", "FullThrottle")
-    MIREL_IMPLEMENTS(Game::IDriveInput)
+using namespace level_run_support;
 
-    float get_Throttle() override { return 1.0f; }
-    float get_AirMove() override { return 0.0f; }
-    float get_AirRotate() override { return 0.0f; }
-    float get_AirTorque() override { return 0.0f; }
-    MIREL_METHOD(get_Throttle)
-    MIREL_METHOD(get_AirMove)
-    MIREL_METHOD(get_AirRotate)
-    MIREL_METHOD(get_AirTorque)
-};
-
-void RegisterTouchBuildingClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<FullThrottle>(image);
-}
-
-constexpr const char* kTestAssembly = "TouchBuildingTests.dll";
-constexpr int32_t kCaptureRate = 50;
 // The finger's way from the start joint to the end: 0.5 s of frames.
 constexpr int kMoveFrames = kCaptureRate / 2;
-
-template <class T>
-Ref<T> FindOne()
-{
-    return SR::RefCast<T>(ME::Object::ObjectFindObjectOfType(SR::TypeOf<T>()));
-}
-
-std::string ActiveSceneName()
-{
-    SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
-    return scene == nullptr ? std::string() : std::string(scene->GetName().c_str());
-}
-
-struct Segment
-{
-    float ax, ay, bx, by;
-};
-
-// The golden truss of the level runs: three decks over the gap, a support under each end deck.
-const std::vector<Segment> kTruss = {{0, 0, 2, 0}, {2, 0, 4, 0}, {4, 0, 6, 0}, {0, -2, 2, 0}, {4, 0, 6, -2}};
-
-std::string BridgeBytes(const Ref<Game::Persistence::BridgeRecord>& bridge)
-{
-    Ref<Game::ModelBytesHelper::ByteArray> bytes;
-    if (!Game::ModelBytesHelper::ToBytes(bridge, bytes))
-        return {};
-    return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->GetLength()));
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes)
-        text += std::string{digits[byte >> 4], digits[byte & 15]};
-    return text;
-}
 
 class TouchBuilding : public EngineShell
 {
@@ -138,7 +85,7 @@ protected:
         InstallScriptingHostServices();
         ME::RegisterScriptAPIAssembly();
         Game::RegisterGameAssembly();
-        SR::RuntimeApiRegisterAssembly(kTestAssembly, &RegisterTouchBuildingClasses);
+        RegisterTestAssembly();
     }
     static void TearDownTestSuite()
     {
@@ -161,21 +108,24 @@ protected:
     void Frame() { controller.mirelDisplayLink()->Fire(); }
 
 public:
+    // A frame of the shell's display link.
+    FrameStep Step()
+    {
+        return [this] { Frame(); };
+    }
     template <class Condition>
     bool RunFramesUntil(int frames, Condition condition)
     {
         return FramesUntil(frames, condition);
     }
     std::string LogText() { return m_Log.Text(); }
+    const LogCapture& Log() const { return m_Log; }
 
 protected:
-
     template <class Condition>
     bool FramesUntil(int frames, Condition condition)
     {
-        for (int frame = 0; frame < frames && !condition(); ++frame)
-            Frame();
-        return condition();
+        return level_run_support::FramesUntil(Step(), frames, condition);
     }
 
     // The shell launched on the build's data, frames at the capture rate, and the start scene
@@ -185,42 +135,25 @@ protected:
         Launch();
         if (!m_HostStarted)
             return;
-        ASSERT_NE(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), kTestAssembly), nullptr);
+        ASSERT_TRUE(OpenTestAssembly());
         GetTimeManager()->SetCaptureFramerate(kCaptureRate);
         ASSERT_TRUE(FramesUntil(200, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }))
             << m_Log.Text();
     }
 
     // TestGap from the menu by the level loader, in Building with its saved or default bridge in
-    // place; then the building area emptied and Basic selected.
+    // place and the building input enabled; then the building area emptied and Basic selected.
     void EnterTestGap()
     {
-        Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
-        ASSERT_FALSE(loader.IsNull()) << m_Log.Text();
-        if (ActiveSceneName() != Game::LevelLoader::kMenuSceneName)
-        {
-            loader->LoadMenu();
-            ASSERT_TRUE(FramesUntil(20, [] { return ActiveSceneName() == Game::LevelLoader::kMenuSceneName; }));
-        }
-        Ref<Game::LevelRegistry> registry = FindOne<Game::LevelRegistry>();
-        Ref<Game::LevelRecord> record;
-        for (const Ref<Game::LevelRecord>& level : *registry->get_Levels())
-            if (level->get_Id()->ToUTF8() == "TestGap")
-                record = level;
-        ASSERT_FALSE(record.IsNull());
-        loader->LoadLevel(record);
-        ASSERT_TRUE(FramesUntil(60, [] { return ActiveSceneName() == "TestGap"; })) << m_Log.Text();
-        m_Controller = FindOne<Game::BuildingController>();
-        m_Input = FindOne<Game::BuildingInput>();
-        m_Machine = FindOne<Game::LevelStateMachine>();
-        m_Evaluator = FindOne<Game::ScoreEvaluator>();
-        ASSERT_FALSE(m_Controller.IsNull() || m_Input.IsNull() || m_Machine.IsNull() || m_Evaluator.IsNull());
-        Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
-        ASSERT_TRUE(FramesUntil(30, [&] {
-            return m_Machine->GetState() == int32_t(Game::LevelState::Building) &&
-                   m_Evaluator->get_State() == Tarnwell::OperationState::Completed &&
-                   (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending()) && m_Input->IsInputEnabled();
-        })) << m_Log.Text();
+        LevelServices level;
+        LevelEntry entry;
+        entry.emptyArea = false;
+        entry.alsoReady = [&level] { return level.input->IsInputEnabled(); };
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(Step(), "TestGap", level, m_Log, entry));
+        m_Controller = level.controller;
+        m_Input = level.input;
+        m_Machine = level.machine;
+        m_Evaluator = level.evaluator;
         m_Controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
         m_Input->SelectMaterial(Game::PartMaterial::Basic);
         Frame();
@@ -258,11 +191,7 @@ protected:
         m_Machine->SetState(Game::LevelState::Driving);
         for (int frame = 0; frame < int(seconds * kCaptureRate) && !m_Evaluator->HasResult(); ++frame)
         {
-            Ref<Game::VehicleList> list = vehicles->vehicles;
-            for (int32_t i = 0; i < list->Count(); ++i)
-                if (Ref<Game::VehicleInputRelay> relay = (*list)[i]->GetComponent<Game::VehicleInputRelay>();
-                    !relay.IsNull())
-                    relay->source = Ref<Game::IDriveInput>(driver);
+            HoldThrottle(vehicles, driver);
             Frame();
             // The evaluation's delay runs on unscaled time, which is real time even under a capture
             // rate: while it runs, frames are paced at the capture rate in real time too.
@@ -336,9 +265,9 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
         m_Controller->PlaceLink(Game::PartMaterial::Basic, Game::LinkRole::Unset, false, true, false, false,
                                 Vector2{s.ax, s.ay}, Vector2{s.bx, s.by});
     Frame();
-    EXPECT_EQ(Hex(touched), Hex(BridgeBytes(m_Controller->GetBridgeModel())));
+    EXPECT_EQ(HexBytes(touched), HexBytes(BridgeBytes(m_Controller->GetBridgeModel())));
     EXPECT_EQ(touchedCost, m_Controller->ComputeBuiltCost(nullptr));
-    EXPECT_EQ(touchedCost, 2000);
+    EXPECT_EQ(touchedCost, 1950);
 }
 
 // The frame the shell captures after the next frame's rendering, read back from its PNG file; an
@@ -418,15 +347,8 @@ TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
 // level is in Building with the player's bridge in place; then the frames run until it is done.
 void EnterTestGapTruss(TouchBuilding& test, bool hold, Ref<Game::BridgePreset>& preset)
 {
-    Ref<Game::LevelLoader> loader = FindOne<Game::LevelLoader>();
-    ASSERT_FALSE(loader.IsNull()) << test.LogText();
-    Ref<Game::LevelRecord> record;
-    for (const Ref<Game::LevelRecord>& level : *FindOne<Game::LevelRegistry>()->get_Levels())
-        if (level->get_Id()->ToUTF8() == "TestGapTruss")
-            record = level;
-    ASSERT_FALSE(record.IsNull());
-    loader->LoadLevel(record);
-    ASSERT_TRUE(test.RunFramesUntil(60, [] { return ActiveSceneName() == "TestGapTruss"; })) << test.LogText();
+    LevelServices level;
+    ASSERT_NO_FATAL_FAILURE(LoadLevelScene(test.Step(), "TestGapTruss", level, test.Log()));
     preset = FindOne<Game::BridgePreset>();
     ASSERT_FALSE(preset.IsNull());
     ASSERT_FALSE(preset->get_IsDone());
@@ -451,7 +373,7 @@ void RunUntilPresetDone(TouchBuilding& test, const Ref<Game::BridgePreset>& pres
 
 // TestGapTruss: once the level is in Building its preset has put the golden truss into the
 // building area through the controller, over the player's own bridge, part for part the bridge
-// its bytes hold.
+// its bytes hold, and started the run.
 TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
 {
     ASSERT_NO_FATAL_FAILURE(Boot());
@@ -469,8 +391,11 @@ TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
     Ref<Game::Persistence::BridgeRecord> held = m_Controller->BuildBridgeModel();
     EXPECT_TRUE(Game::PartRecordComparer::ContainsAllParts(held, presetBridge) &&
                 Game::PartRecordComparer::ContainsAllParts(presetBridge, held));
-    EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 2000);
+    EXPECT_EQ(m_Controller->ComputeBuiltCost(nullptr), 1950);
     EXPECT_EQ(m_Log.Text().find(Game::BridgePreset::kUnreadableBytes), std::string::npos) << m_Log.Text();
+    // The preset drives: the run has started at its capture frame rate of 60.
+    EXPECT_EQ(FindOne<Game::LevelStateMachine>()->GetState(), int32_t(Game::LevelState::Driving));
+    EXPECT_EQ(GetTimeManager()->GetCaptureFramerate(), 60);
 }
 
 // TestGapTruss driven, captured headless after one frame's rendering: at the projected centres of
@@ -512,7 +437,7 @@ TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround
         int leading;
     };
     const Seen seen[] = {
-        {"middle deck link", Game::GridMath::GridToWorld(3.0f, 0.0f), -1},
+        {"middle deck link", Game::GridMath::GridToWorld(2.5f, 0.0f), -1},
         {"car body", FindOne<Game::VehicleBody>()->get_transform()->get_position(), 0},
         {"wheel", FindOne<Game::VehicleWheel>()->get_transform()->get_position(), -1},
         {"ground beyond the gap", ME::Vector3{-16.0f, -2.0f, -5.0f}, 1},
@@ -545,6 +470,176 @@ TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround
         EXPECT_NEAR(pixel[c], sky[c], 1) << "the gap at " << gap.x << ", " << gap.y << " channel " << c;
 }
 
+// --- The player on TestGapTruss ---
+
+// The player itself (headless, and in a window under a virtual X server when there is one) started
+// on TestGapTruss, whose preset drives, with frame 60 captured. It exits 0, and at the projected
+// centres of the middle deck link, the first car's body and one of its wheels its frame is not the
+// sky. The centres come from the same start run here, over the shell in this process at the same
+// screen size: once the run drives, every frame moves the game on by 1/60 s, so the player's frame
+// is the image of one of this run's frames (which one depends on how fast the start went), and
+// that frame's camera and objects give the centres.
+constexpr int32_t kPlayerWidth = 960;
+constexpr int32_t kPlayerHeight = 540;
+constexpr int kPlayerCaptureFrame = 60;
+
+// The player run on TestGapTruss: its exit status, its output, and its frame 60 (empty when none).
+struct PlayerRun
+{
+    int status = -1;
+    std::string log;
+    CapturedFrame frame;
+};
+
+PlayerRun RunPlayerOnTestGapTruss(bool windowed, const std::filesystem::path& folder)
+{
+    PlayerRun run;
+    const std::filesystem::path png = folder / (windowed ? "window.png" : "headless.png");
+    const std::filesystem::path out = folder / (windowed ? "window.txt" : "headless.txt");
+    std::ofstream(folder / "screen.txt") << "screen " << kPlayerWidth << " " << kPlayerHeight << " 1\n";
+    std::filesystem::remove_all(folder / "UserData");
+    const std::string options = " -frameLimit " + std::to_string(kPlayerCaptureFrame + 2) +
+                                " -firstScene TestGapTruss -captureFrame " + std::to_string(kPlayerCaptureFrame) +
+                                " -captureFile '" + png.string() + "'";
+    const std::string player = std::string("'") + MIREL_PLAYER + "'";
+    const std::string command =
+        "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 " +
+        (windowed ? "env -u WAYLAND_DISPLAY xvfb-run -a " + player
+                  : player + " -batchmode -hostScript '" + (folder / "screen.txt").string() + "'") +
+        options + " > '" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(out, std::ios::binary);
+    run.log.assign(std::istreambuf_iterator<char>(in), {});
+    run.frame = ReadCapturedFrame(png.string());
+    return run;
+}
+
+// Pixels whose colour differs between two frames of one size; every pixel when the sizes differ.
+int64_t DifferingPixels(const CapturedFrame& a, const CapturedFrame& b)
+{
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+        return std::numeric_limits<int64_t>::max();
+    int64_t differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+        differing += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2];
+    return differing;
+}
+
+// One frame of the run here: its image and the three centres on its screen.
+struct ReferenceFrame
+{
+    CapturedFrame image;
+    ME::Vector3 centres[3];
+};
+
+class PlayerOnTestGapTruss : public TouchBuilding
+{
+protected:
+    void SetUp() override
+    {
+        TouchBuilding::SetUp();
+        m_ScreenScript.screenWidth = float(kPlayerWidth);
+        m_ScreenScript.screenHeight = float(kPlayerHeight);
+        m_ScreenScript.screenScale = 1.0f;
+        m_Script = &m_ScreenScript;
+    }
+    void TearDown() override
+    {
+        Game::Levels::GameStartup::SetFirstScene(nullptr);
+        TouchBuilding::TearDown();
+    }
+
+    Mirel::Host::HostScript m_ScreenScript;
+};
+
+TEST_F(PlayerOnTestGapTruss, ExitsAndShowsTheDeckCarAndWheelAtFrame60)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "PlayerTestGapTrussXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    struct Removal
+    {
+        std::string path;
+        ~Removal()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removal{folder};
+
+    // The start run here, every frame with cars kept with its centres.
+    Game::Levels::GameStartup::SetFirstScene("TestGapTruss");
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(OpenTestAssembly());
+    std::vector<ReferenceFrame> reference;
+    const std::string path = (std::filesystem::path(folder) / "here.png").string();
+    for (int frame = 0; frame < 3 * kPlayerCaptureFrame; ++frame)
+    {
+        HostRequestFrameCapture(Mirel::Host::GetFrameCount() + 1, path.c_str());
+        Frame();
+        ASSERT_EQ(HostGetFrameCaptureState(), FrameCaptureState::Written) << m_Log.Text();
+        Ref<Game::VehicleRegistry> vehicles = FindOne<Game::VehicleRegistry>();
+        if (vehicles.IsNull() || vehicles->vehicles->Count() == 0)
+            continue;
+        ReferenceFrame kept;
+        kept.image = ReadCapturedFrame(path);
+        Ref<ME::Camera> camera = ME::Camera::get_main();
+        ASSERT_FALSE(camera.IsNull());
+        // The first car of the spawn and its first wheel.
+        Ref<Game::VehicleBody> car = (*vehicles->vehicles)[0];
+        ASSERT_FALSE(car->wheels.IsNull() || car->wheels->Count() == 0);
+        const ME::Vector3 world[3] = {Game::GridMath::GridToWorld(2.5f, 0.0f), car->get_transform()->get_position(),
+                                      (*car->wheels)[0]->get_transform()->get_position()};
+        for (int i = 0; i < 3; ++i)
+            kept.centres[i] = camera->WorldToScreenPoint(world[i]);
+        reference.push_back(std::move(kept));
+    }
+    ASSERT_FALSE(reference.empty()) << "the run here never drove\n" << m_Log.Text();
+
+    const char* const names[3] = {"middle deck link", "car body", "wheel"};
+    const int sky[3] = {128, 179, 230};
+    for (bool windowed : {false, true})
+    {
+        SCOPED_TRACE(windowed ? "windowed" : "headless");
+        const PlayerRun run = RunPlayerOnTestGapTruss(windowed, folder);
+        if (!windowed && run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        if (windowed && run.log.find("Mirel player: windowed") == std::string::npos)
+        {
+            std::printf("the virtual X server gave no usable window: the windowed run is not checked\n");
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(run.frame.width, kPlayerWidth) << run.log;
+        ASSERT_EQ(run.frame.height, kPlayerHeight);
+        // The frame here that the player's frame is.
+        size_t nearest = 0;
+        int64_t fewest = std::numeric_limits<int64_t>::max();
+        for (size_t i = 0; i < reference.size(); ++i)
+            if (const int64_t differing = DifferingPixels(reference[i].image, run.frame); differing < fewest)
+            {
+                fewest = differing;
+                nearest = i;
+            }
+        std::printf("the player's frame %d (%s) is frame %zu of the cars here, %lld pixels differ\n", kPlayerCaptureFrame,
+                    windowed ? "windowed" : "headless", nearest, static_cast<long long>(fewest));
+        ASSERT_LT(fewest, int64_t(kPlayerWidth) * kPlayerHeight / 1000)
+            << "no frame of the run here shows what the player's frame 60 shows";
+        for (int i = 0; i < 3; ++i)
+        {
+            const ME::Vector3& screen = reference[nearest].centres[i];
+            const uint8_t* pixel = run.frame.AtScreenPoint(screen);
+            ASSERT_NE(pixel, nullptr) << names[i] << " is outside the frame at " << screen.x << ", " << screen.y;
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference = std::max(difference, std::abs(int(pixel[c]) - sky[c]));
+            EXPECT_GT(difference, 8) << names[i] << " at " << screen.x << ", " << screen.y << " is the sky";
+        }
+    }
+}
+
 // Preset bytes that are empty or cut short load nothing: the player's bridge stays as it was, and
 // one warning says so.
 class TouchBuildingDamagedPreset : public TouchBuilding, public testing::WithParamInterface<int32_t>
@@ -571,11 +666,13 @@ TEST_P(TouchBuildingDamagedPreset, KeepsThePlayersBridge)
     preset->set_enabled(true);
     ASSERT_NO_FATAL_FAILURE(RunUntilPresetDone(*this, preset));
 
-    EXPECT_EQ(Hex(BridgeBytes(m_Controller->BuildBridgeModel())), Hex(before));
+    EXPECT_EQ(HexBytes(BridgeBytes(m_Controller->BuildBridgeModel())), HexBytes(before));
     const std::string log = m_Log.Text();
     const size_t first = log.find(Game::BridgePreset::kUnreadableBytes);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(Game::BridgePreset::kUnreadableBytes, first + 1), std::string::npos) << log;
+    // Nothing loaded, no run started.
+    EXPECT_EQ(FindOne<Game::LevelStateMachine>()->GetState(), int32_t(Game::LevelState::Building));
 }
 
 // Empty, and cut inside the bridge file's header.

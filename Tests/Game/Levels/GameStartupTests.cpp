@@ -425,4 +425,24 @@ TEST_F(GameStartupTest, TheContinueRoutineLoadsTheMenuOnlyForAReadyOrAbsentProfi
     Frames(2);
     EXPECT_EQ(Messages(TakeLog()), "GameStartup: the profile is not ready; the menu is not loaded\n");
 }
+
+// A first scene the player was started with is loaded once, in place of the menu, when the start-up
+// hands over; every later hand-over loads the menu.
+TEST_F(GameStartupTest, AFirstSceneReplacesTheMenuOnce)
+{
+    GameStartup::SetFirstScene("TestGapTruss");
+    Ref<GameStartup> startup = AddScript<GameStartup>(MakeGameObject("Start"));
+    Frames(2);
+    TakeLog();
+    startup->StartOwnedRoutine(startup->ContinueRoutine());
+    Frames(2);
+    std::string log = Messages(TakeLog());
+    EXPECT_TRUE(Contains(log, "GameStartup: loading the scene TestGapTruss")) << log;
+    EXPECT_FALSE(Contains(log, kMenuLine)) << log;
+    startup->StartOwnedRoutine(startup->ContinueRoutine());
+    Frames(2);
+    log = Messages(TakeLog());
+    EXPECT_TRUE(Contains(log, kMenuLine)) << log;
+    EXPECT_FALSE(Contains(log, "TestGapTruss")) << log;
+}
 } // namespace

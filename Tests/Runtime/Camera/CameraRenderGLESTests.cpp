@@ -45,6 +45,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Tests/Runtime/Camera/GoldenLitFrame.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
@@ -146,14 +147,6 @@ std::vector<uint8_t> LitRecord(const std::array<float, 3>& albedo)
     record.Word(1).Text("$Globals").Word(0).Word(0).Word(0);
     return record.data;
 }
-
-// An axis-aligned box of the scene: its centre, half size and albedo.
-struct GoldenBox
-{
-    Vector3f center;
-    Vector3f extent;
-    std::array<float, 3> albedo;
-};
 
 class CameraRenderGLESTest : public HeadlessGLES, public testing::WithParamInterface<int32_t>
 {
@@ -463,8 +456,8 @@ TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
 // the red channel of lit pixels.
 TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
 {
-    constexpr int32_t kGoldenWidth = 320;
-    constexpr int32_t kGoldenHeight = 200;
+    constexpr int32_t kGoldenWidth = golden_lit::kWidth;
+    constexpr int32_t kGoldenHeight = golden_lit::kHeight;
     RenderSurfaceBase* color =
         m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kGoldenWidth, kGoldenHeight, 1, 1, kTexDim2D,
                                            kRenderTextureARGB32, 0);
@@ -472,11 +465,7 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
     RenderSurfaceBase* const colors[1] = {color};
     ASSERT_TRUE(m_Camera->SetTargetBuffers(0, 1, colors, depth, nullptr));
 
-    const std::vector<GoldenBox> boxes = {
-        {{0.0f, -0.05f, 0.0f}, {30.0f, 0.05f, 30.0f}, {0.6f, 0.6f, 0.55f}},
-        {{-1.5f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {0.8f, 0.3f, 0.2f}},
-        {{2.0f, 0.75f, 3.5f}, {0.75f, 0.75f, 1.25f}, {0.2f, 0.4f, 0.9f}},
-    };
+    const std::vector<golden_lit::Box>& boxes = golden_lit::Boxes();
     // A unit box: 24 vertices, each face with its own normal.
     auto* cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(cube);
@@ -508,7 +497,7 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
         ASSERT_TRUE(cube->SetTrianglesFromScript(triangles.data(), uint32_t(triangles.size()), 0));
     }
     std::vector<GameObject*> holders;
-    for (const GoldenBox& box : boxes)
+    for (const golden_lit::Box& box : boxes)
     {
         // One program record for both levels' sub-programs.
         const std::string programs = "{ SubProgram \"gles\" { GpuProgramIndex 0 } "
@@ -533,151 +522,55 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
     auto* settings =
         static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(settings);
-    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.22f, 0.25f, 1.0f));
+    settings->SetAmbientLight(
+        ColorRGBAf(golden_lit::kAmbientColor[0], golden_lit::kAmbientColor[1], golden_lit::kAmbientColor[2], 1.0f));
     SetGlobalManager(kManagerRenderSettings, settings);
     GameObject& lightObject = CreateGameObject("Light", "Transform", "Light", nullptr);
     holders.push_back(&lightObject);
-    lightObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.9f, -0.6f, 0.0f)));
+    lightObject.GetTransform().SetRotation(EulerToQuaternion(golden_lit::kLightEuler));
     Light& light = *lightObject.QueryComponent<Light>();
     light.GetWritableLightData().m_Type = kLightDirectional;
     light.UpdateDerivedData();
 
-    m_Object->GetTransform().SetPosition(Vector3f(0.0f, 3.0f, -8.0f));
-    m_Object->GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.3f, 0.0f, 0.0f)));
-    m_Camera->SetFieldOfView(50.0f);
-    m_Camera->SetFarClipPlane(100.0f);
+    m_Object->GetTransform().SetPosition(golden_lit::kCameraPosition);
+    m_Object->GetTransform().SetRotation(EulerToQuaternion(golden_lit::kCameraEuler));
+    m_Camera->SetFieldOfView(golden_lit::kFieldOfView);
+    m_Camera->SetFarClipPlane(golden_lit::kFarClip);
     m_Camera->SetClearFlags(Camera::kClearSolidColor);
-    const ColorRGBAf background(0.1f, 0.1f, 0.3f, 1.0f);
-    m_Camera->SetBackgroundColor(background);
+    m_Camera->SetBackgroundColor(
+        ColorRGBAf(golden_lit::kBackground[0], golden_lit::kBackground[1], golden_lit::kBackground[2], 1.0f));
 
+    // The view as the evaluation sees it: the camera's own projection, the light's direction and
+    // colour as the light computed them, and the constant term of the ambient probe.
     const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
-    const float ambient[3] = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
-    const Vector3f toLight = lightObject.GetTransform().TransformDirection(Vector3f(0, 0, -1));
-    const Transform& eye = m_Object->GetTransform();
-    const Vector3f origin = eye.GetPosition();
+    golden_lit::View view;
+    view.origin = m_Object->GetTransform().GetPosition();
+    view.rotation = m_Object->GetTransform().GetRotation();
+    view.projectionX = m_Camera->GetProjectionMatrix().Get(0, 0);
+    view.projectionY = m_Camera->GetProjectionMatrix().Get(1, 1);
+    view.toLight = lightObject.GetTransform().TransformDirection(Vector3f(0, 0, -1));
+    view.ambient = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
 
-    struct Hit
-    {
-        int32_t box = -1;
-        Vector3f normal;
-    };
-    const auto cast = [&](float px, float py) {
-        const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
-        const float x = (px / kGoldenWidth * 2.0f - 1.0f) / projection.Get(0, 0);
-        const float y = (py / kGoldenHeight * 2.0f - 1.0f) / projection.Get(1, 1);
-        const Vector3f direction = eye.TransformDirection(Vector3f(x, y, 1.0f));
-        Hit hit;
-        float nearest = std::numeric_limits<float>::infinity();
-        for (size_t b = 0; b < boxes.size(); ++b)
-        {
-            float enter = 0.0f;
-            float leave = nearest;
-            int32_t enterAxis = -1;
-            bool missed = false;
-            for (int32_t axis = 0; axis < 3 && !missed; ++axis)
-            {
-                const float o = (&origin.x)[axis] - (&boxes[b].center.x)[axis];
-                const float d = (&direction.x)[axis];
-                const float e = (&boxes[b].extent.x)[axis];
-                if (std::fabs(d) < 1e-9f)
-                {
-                    missed = std::fabs(o) > e;
-                    continue;
-                }
-                float t0 = (-e - o) / d;
-                float t1 = (e - o) / d;
-                if (t0 > t1)
-                    std::swap(t0, t1);
-                if (t0 > enter)
-                {
-                    enter = t0;
-                    enterAxis = axis;
-                }
-                leave = std::min(leave, t1);
-                missed = enter > leave;
-            }
-            if (missed || enterAxis < 0 || enter >= nearest)
-                continue;
-            nearest = enter;
-            hit.box = int32_t(b);
-            hit.normal = Vector3f(0, 0, 0);
-            (&hit.normal.x)[enterAxis] = (&direction.x)[enterAxis] < 0 ? 1.0f : -1.0f;
-        }
-        return hit;
-    };
-
-    struct Case
-    {
-        ColorRGBAf lightColor;
-    };
-    const Case cases[] = {{ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f)}, {ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)}};
     std::vector<uint8_t> previous;
-    for (const Case& c : cases)
+    for (const std::array<float, 3>& lightColor : {golden_lit::kWhiteLight, golden_lit::kRedLight})
     {
-        light.SetColor(c.lightColor);
+        light.SetColor(ColorRGBAf(lightColor[0], lightColor[1], lightColor[2], 1.0f));
         CameraManager::CullAndRenderCamera(*m_Camera);
         std::vector<uint8_t> pixels(size_t(kGoldenWidth) * kGoldenHeight * 4, 0);
         ImageReference image(kTexFormatRGBA32, kGoldenWidth, kGoldenHeight, kGoldenWidth * 4, pixels.data());
         ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kGoldenWidth, kGoldenHeight, 0, 0));
 
-        const float* lightColor = light.GetLightData().vertexLight.color;
-        int32_t compared = 0;
-        int32_t wrong = 0;
-        int32_t lit = 0;
-        std::string firstWrong;
-        for (int32_t py = 0; py < kGoldenHeight; ++py)
-            for (int32_t px = 0; px < kGoldenWidth; ++px)
-            {
-                const Hit centre = cast(px + 0.5f, py + 0.5f);
-                bool edge = false;
-                for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
-                    for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
-                    {
-                        const Hit near = cast(px + 0.5f + dx, py + 0.5f + dy);
-                        edge = near.box != centre.box || !(near.normal == centre.normal);
-                    }
-                if (edge)
-                    continue;
-                float expected[3] = {background.r, background.g, background.b};
-                if (centre.box >= 0)
-                {
-                    const float d = std::max(0.0f, Dot(centre.normal, toLight));
-                    lit += d > 0.05f ? 1 : 0;
-                    for (int32_t ch = 0; ch < 3; ++ch)
-                        expected[ch] = std::min(1.0f, boxes[size_t(centre.box)].albedo[size_t(ch)] *
-                                                          (ambient[ch] + lightColor[ch] * d));
-                }
-                const uint8_t* p = &pixels[(size_t(py) * kGoldenWidth + size_t(px)) * 4];
-                ++compared;
-                bool bad = false;
-                for (int32_t ch = 0; ch < 3; ++ch)
-                    bad = bad || std::abs(int32_t(p[ch]) - int32_t(std::lround(expected[ch] * 255.0f))) > 3;
-                if (bad && wrong++ == 0)
-                    firstWrong = std::to_string(px) + "," + std::to_string(py) + ": " + std::to_string(p[0]) + " " +
-                                 std::to_string(p[1]) + " " + std::to_string(p[2]) + " expected " +
-                                 std::to_string(expected[0] * 255) + " " + std::to_string(expected[1] * 255) + " " +
-                                 std::to_string(expected[2] * 255);
-            }
-        EXPECT_EQ(wrong, 0) << "of " << compared << "; first " << firstWrong;
-        EXPECT_GT(compared, kGoldenWidth * kGoldenHeight / 2);
-        EXPECT_GT(lit, kGoldenWidth * kGoldenHeight / 4) << "the light reaches much of the frame";
+        const float* shaded = light.GetLightData().vertexLight.color;
+        view.lightColor = {shaded[0], shaded[1], shaded[2]};
+        const golden_lit::Comparison result = golden_lit::Compare(view, pixels);
+        EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+        EXPECT_GT(result.compared, kGoldenWidth * kGoldenHeight / 2);
+        EXPECT_GT(result.lit, kGoldenWidth * kGoldenHeight / 4) << "the light reaches much of the frame";
+        // Red light after a white one: green and blue keep only the ambient's share.
         if (!previous.empty())
         {
-            // Red light after a white one: green and blue keep only the ambient's share.
-            int32_t changedGreenBlue = 0;
-            for (int32_t py = 0; py < kGoldenHeight; ++py)
-                for (int32_t px = 0; px < kGoldenWidth; ++px)
-                {
-                    const Hit centre = cast(px + 0.5f, py + 0.5f);
-                    if (centre.box < 0 || Dot(centre.normal, toLight) > 0.0f)
-                        continue;
-                    const size_t i = (size_t(py) * kGoldenWidth + size_t(px)) * 4;
-                    changedGreenBlue += std::abs(int32_t(pixels[i + 1]) - int32_t(previous[i + 1])) > 1 ||
-                                                std::abs(int32_t(pixels[i + 2]) - int32_t(previous[i + 2])) > 1
-                                            ? 1
-                                            : 0;
-                }
-            EXPECT_EQ(changedGreenBlue, 0) << "unlit pixels do not change with the light's colour";
+            EXPECT_EQ(golden_lit::UnlitGreenBlueChanges(view, pixels, previous), 0)
+                << "unlit pixels do not change with the light's colour";
         }
         previous = pixels;
     }

@@ -1,0 +1,11 @@
+#include "Game/PlayerEntry/PlayerStart.h"
+
+#include "Game/Levels/GameStartup.h"
+
+namespace Game
+{
+void SetPlayerFirstScene(const char* name)
+{
+    Levels::GameStartup::SetFirstScene(name);
+}
+} // namespace Game

@@ -1,0 +1,243 @@
+// The player itself on the build's data, run as a process of its own and started on a named scene
+// ("-firstScene"): the frame it captures ("-captureFrame", "-captureFile") is read back from its
+// PNG file and checked. GoldenLit is held to the golden lit frame's own evaluation at both OpenGL
+// ES levels, with the level chosen by the build settings' graphics list (a copy of the data whose
+// global managers list only OpenGL ES 2 gives level 1).
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageDecoder.h"
+#include "Runtime/Image/PixelAccess.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/SphericalHarmonics.h"
+#include "Tests/Runtime/Camera/GoldenLitFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The exit status of a shell command, -1 when it did not exit.
+int Run(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+// A frame read back from its PNG file: RGBA, the bottom row first; empty when the file is missing
+// or does not decode.
+struct Frame
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+Frame ReadFrame(const fs::path& path)
+{
+    const std::string bytes = FileText(path);
+    Frame frame;
+    PngDecoder decoder;
+    ImageDecoder::SetMemoryInput(decoder, bytes.data(), bytes.size());
+    if (bytes.empty() || decoder.HasFailed() || decoder.GetWidth() <= 0 || decoder.GetHeight() <= 0)
+        return frame;
+    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * size_t(decoder.GetHeight()) * 4);
+    decoder.Decode(rgba.data(), decoder.GetWidth() * 4, true, kTexFormatRGBA32);
+    if (decoder.HasFailed())
+        return frame;
+    frame.width = decoder.GetWidth();
+    frame.height = decoder.GetHeight();
+    frame.rgba = std::move(rgba);
+    return frame;
+}
+
+// A bundle of the player's own: a copy of the player beside a copy of the built data's loose files
+// (no archive, so that files rebuilt into the folder are the ones read), in a temporary folder
+// that goes with it.
+class PlayerBundle
+{
+public:
+    PlayerBundle()
+    {
+        std::string folder = (fs::temp_directory_path() / "PlayerFrameXXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr)
+            return;
+        m_Root = folder;
+        fs::create_directories(m_Root / "Data");
+        fs::copy(MIREL_PLAYER, m_Root / "MirelPlayer");
+        fs::copy(MIREL_BUILD_DIR "/Data", m_Root / "Data", fs::copy_options::recursive);
+        fs::remove(m_Root / "Data" / "data.mirel3d");
+    }
+    ~PlayerBundle()
+    {
+        std::error_code ignored;
+        if (!m_Root.empty())
+            fs::remove_all(m_Root, ignored);
+    }
+    PlayerBundle(const PlayerBundle&) = delete;
+    PlayerBundle& operator=(const PlayerBundle&) = delete;
+
+    bool Made() const { return !m_Root.empty(); }
+    const fs::path& Root() const { return m_Root; }
+
+    // The content file rebuilt from its source with one text replaced (it must be there), beside
+    // the sources it names (extra inputs the builder resolves names in); the built file named
+    // `output` replaces the bundle's.
+    bool Rebuild(const std::string& source, const std::string& from, const std::string& to,
+                 const std::vector<std::string>& alsoNamed, const std::string& output)
+    {
+        std::string text = FileText(fs::path(MIREL_CONTENT_DIR) / source);
+        const size_t at = text.find(from);
+        if (at == std::string::npos)
+            return false;
+        text.replace(at, from.size(), to);
+        const fs::path work = m_Root / "Rebuilt";
+        fs::create_directories(work / "Out");
+        WriteFile(work / source, text);
+        std::string command = Quoted(MIREL_CONTENT_BUILDER) + " --output " + Quoted(work / "Out") + " " +
+                              Quoted(work / source);
+        for (const std::string& other : alsoNamed)
+            command += " " + Quoted(fs::path(MIREL_CONTENT_DIR) / other);
+        if (Run(command + " > " + Quoted(work / "builder.txt") + " 2>&1") != 0)
+            return false;
+        fs::copy_file(work / "Out" / output, m_Root / "Data" / output, fs::copy_options::overwrite_existing);
+        return true;
+    }
+
+    // The player run headless on a 320 x 200 screen with these options; its exit status, and what
+    // it printed in `log`.
+    int RunPlayer(const std::string& options, std::string& log)
+    {
+        WriteFile(m_Root / "screen.txt", "screen 320 200 1\n");
+        const std::string command = "XDG_DATA_HOME=" + Quoted(m_Root / "UserData") + " timeout -k 5 60 " +
+                                    Quoted(m_Root / "MirelPlayer") + " -batchmode -hostScript " +
+                                    Quoted(m_Root / "screen.txt") + " " + options + " > " +
+                                    Quoted(m_Root / "player.txt") + " 2>&1";
+        const int status = Run(command);
+        log = FileText(m_Root / "player.txt");
+        return status;
+    }
+
+private:
+    fs::path m_Root;
+};
+
+// The golden lit frame's view as the GoldenLit scene holds it: the camera's projection over the
+// whole 320 x 200 screen, the light's direction and colour (in gamma space the colour times the
+// intensity of 1) and the constant term of the flat ambient's probe (the render settings convert
+// the colour to linear).
+golden_lit::View GoldenLitView(const std::array<float, 3>& lightColor)
+{
+    golden_lit::View view;
+    view.origin = golden_lit::kCameraPosition;
+    view.rotation = EulerToQuaternion(golden_lit::kCameraEuler);
+    const float focal = 1.0f / std::tan(golden_lit::kFieldOfView * 0.5f * 3.14159265f / 180.0f);
+    view.projectionX = focal * float(golden_lit::kHeight) / float(golden_lit::kWidth);
+    view.projectionY = focal;
+    view.toLight = RotateVectorByQuat(EulerToQuaternion(golden_lit::kLightEuler), Vector3f(0, 0, -1));
+    view.lightColor = lightColor;
+    SphericalHarmonicsL2 probe;
+    probe.AddAmbientLight(ColorRGBAf(GammaToLinear(golden_lit::kAmbientColor[0]),
+                                     GammaToLinear(golden_lit::kAmbientColor[1]),
+                                     GammaToLinear(golden_lit::kAmbientColor[2]), 1.0f));
+    view.ambient = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
+    return view;
+}
+
+class PlayerGoldenLit : public testing::TestWithParam<int32_t>
+{
+};
+
+// GoldenLit captured at frame 10 headless matches the evaluation within 3/255 on every pixel not
+// within 2 of a silhouette, with the scene's warm white light and with the light made red (the
+// scene rebuilt with that colour); the red light changes no green or blue of the faces it does not
+// reach.
+TEST_P(PlayerGoldenLit, CapturedFrameMatchesTheEvaluation)
+{
+    const int32_t level = GetParam();
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    if (level == 1)
+    {
+        ASSERT_TRUE(bundle.Rebuild("globalgamemanagers.json",
+                                   "\"m_GraphicsAPIs\": [\n                    16,\n                    11,\n                    8\n",
+                                   "\"m_GraphicsAPIs\": [\n                    8\n", {"mirel default resources.json"},
+                                   "globalgamemanagers"))
+            << FileText(bundle.Root() / "Rebuilt" / "builder.txt");
+    }
+
+    struct Light
+    {
+        const char* what;
+        std::array<float, 3> color;
+    };
+    const Light lights[] = {{"warm white", golden_lit::kWhiteLight}, {"red", golden_lit::kRedLight}};
+    std::vector<uint8_t> previous;
+    for (const Light& light : lights)
+    {
+        SCOPED_TRACE(light.what);
+        if (light.color == golden_lit::kRedLight)
+        {
+            ASSERT_TRUE(bundle.Rebuild("level7.json", "\"m_Color\": {\"r\": 1, \"g\": 0.95, \"b\": 0.85, \"a\": 1}",
+                                       "\"m_Color\": {\"r\": 1, \"g\": 0, \"b\": 0, \"a\": 1}",
+                                       {"sharedassets7.assets.json"}, "level7"))
+                << FileText(bundle.Root() / "Rebuilt" / "builder.txt");
+        }
+        const fs::path png = bundle.Root() / "frame.png";
+        fs::remove(png);
+        std::string log;
+        const int status =
+            bundle.RunPlayer("-firstScene GoldenLit -frameLimit 12 -captureFrame 10 -captureFile " + Quoted(png), log);
+        if (log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(status, 0) << log;
+        ASSERT_NE(log.find(level == 1 ? "Creating OpenGL ES 2." : "Creating OpenGL ES 3."), std::string::npos) << log;
+        EXPECT_NE(log.find("GameStartup: loading the scene GoldenLit"), std::string::npos) << log;
+
+        const Frame frame = ReadFrame(png);
+        ASSERT_EQ(frame.width, golden_lit::kWidth);
+        ASSERT_EQ(frame.height, golden_lit::kHeight);
+        const golden_lit::View view = GoldenLitView(light.color);
+        const golden_lit::Comparison result = golden_lit::Compare(view, frame.rgba);
+        EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+        EXPECT_GT(result.compared, golden_lit::kWidth * golden_lit::kHeight / 2);
+        EXPECT_GT(result.lit, golden_lit::kWidth * golden_lit::kHeight / 4) << "the light reaches much of the frame";
+        if (!previous.empty())
+        {
+            EXPECT_EQ(golden_lit::UnlitGreenBlueChanges(view, frame.rgba, previous), 0)
+                << "unlit pixels do not change with the light's colour";
+        }
+        previous = frame.rgba;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlayerGoldenLit, testing::Values(1, 3));
+
+} // namespace
