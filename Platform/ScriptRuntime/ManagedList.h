@@ -70,6 +70,11 @@ public:
     {
         using namespace Mirel::ScriptRuntime;
         static std::atomic<RuntimeClass*> slot{nullptr};
+        if (RuntimeClass* klass = slot.load(std::memory_order_acquire))
+            return klass;
+        // The item array's C++ type names its class first: arrays that internal calls make for a
+        // list they fill (component queries) are then of the type the list reads them as.
+        Items::StaticClass();
         return CoreGenericInstanceClass<List, T>(slot, &CoreClasses::listDefinition, &Describe);
     }
 

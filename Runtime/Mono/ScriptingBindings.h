@@ -165,7 +165,14 @@ void FillScriptingResultsList(ManagedObject* list, RuntimeClass* elementClass, i
         RaiseArgumentException("%s", nullListMessage);
     ScriptingListFields* fields = GetScriptingListFields(list);
     if (GetScriptingArrayLength(fields->items) < count)
+    {
+        // A List<T> holds a T[]: a new item array is of the list's own element type, whatever
+        // narrower or wider type the query searched for.
+        const RuntimeClass* listClass = list->GetRuntimeClass();
+        if (listClass != nullptr && listClass->genericArguments.size() == 1)
+            elementClass = listClass->genericArguments[0];
         fields->items = ScriptingArrayNew(elementClass, sizeof(void*), count);
+    }
     const int32_t capacity = GetScriptingArrayLength(fields->items);
     for (int32_t i = 0; i < count; ++i)
         ScriptingArraySetObject(fields->items, i, element(i));

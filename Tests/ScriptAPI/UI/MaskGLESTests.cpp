@@ -27,6 +27,7 @@
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/TestSupport/HandDrivenFrames.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,8 @@ protected:
                                                      kRenderTextureARGB32, 0);
         m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, kDepthWithStencil, 0);
         m_Device->SetRenderTarget(m_Color, m_Depth);
+        // The player's time and delayed calls: the stencil copies go through a script Destroy.
+        m_Frames.Start();
         CreatePersistentManager();
         GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
                                             core::string(MIREL_DATA_DIR "/mirel default resources"));
@@ -105,10 +108,15 @@ protected:
         if (m_Device != nullptr)
         {
             ME::UI::StencilMaterial::ClearAll();
+            m_Frames.Frame(0.0);
             ME::UI::Graphic::s_WhiteTexture = nullptr;
             if (m_Root != nullptr)
                 DestroyObjectHighLevel(m_Root);
             ME::Canvas::SendWillRenderCanvases();
+            // The graphics' shared work mesh lives as long as the scripts do.
+            if (ME::UI::Graphic::s_Mesh != nullptr)
+                ME::Object::DestroyImmediate(ME::UI::Graphic::s_Mesh, false);
+            ME::UI::Graphic::s_Mesh = nullptr;
             for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
                 DestroySingleObject(*it);
             GetResourceManagerBuiltins().UnloadBuiltinResources();
@@ -116,6 +124,7 @@ protected:
             DestroyBuiltinResources();
             CreateBuiltinResources();
             CleanupPersistentManager();
+            m_Frames.Stop();
             LogCapture capture;
             m_Device->DestroyRenderSurface(m_Color);
             m_Device->DestroyRenderSurface(m_Depth);
@@ -132,6 +141,9 @@ protected:
         const InstanceID id =
             GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
         auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        // Loaded for this test: destroyed after everything made with it.
+        if (shader != nullptr)
+            m_Made.push_back(shader);
         return shader != nullptr && shader->IsSupported() ? shader : nullptr;
     }
 
@@ -176,6 +188,7 @@ protected:
     RenderSurfaceBase* m_Depth = nullptr;
     ::GameObject* m_Root = nullptr;
     std::vector<Object*> m_Made;
+    HandDrivenFrames m_Frames;
 };
 
 // Within 2/255 in red, green and blue.

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/Graphics/Shader.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
@@ -33,13 +34,24 @@ void UIGraphicTest::SetUp()
 
 void UIGraphicTest::TearDown()
 {
+    // The copies go through a script Destroy, which the next frame carries out.
     MirelEngine::UI::StencilMaterial::ClearAll();
+    Frame(0.0);
     UITest::TearDown();
     Pass();
+    ReleaseSharedWorkMesh();
     for (::Object* shader : m_Shaders)
         DestroySingleObject(shader);
     m_Shaders.clear();
     SetGfxDevice(nullptr);
+}
+
+void ReleaseSharedWorkMesh()
+{
+    Ref<MirelEngine::Mesh>& mesh = MirelEngine::UI::Graphic::s_Mesh;
+    if (mesh != nullptr)
+        MirelEngine::Object::DestroyImmediate(mesh, false);
+    mesh = nullptr;
 }
 
 Ref<MirelEngine::Material> UIGraphicTest::MakeStencilMaterial(bool withWriteMask)
@@ -59,6 +71,7 @@ Ref<MirelEngine::Material> UIGraphicTest::MakeStencilMaterial(bool withWriteMask
     Ref<MirelEngine::Material> material =
         SR::New<MirelEngine::Material>(Ref<MirelEngine::Shader>::FromObject(ObjectToScriptingObject(shader)));
     material->set_name(System::String::New("Base"));
+    m_Made.push_back(ScriptingObjectGetInstanceId(material.GetObject()));
     return material;
 }
 
