@@ -215,7 +215,12 @@ function(mirel_add_fuzzer target)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer ${MIREL_TEST_LINK_OPTIONS})
         target_link_libraries(${target} PRIVATE ${target}Objects ${ARG_LIBS})
     endif()
-    if(MIREL_BUILD_TESTS)
+    if(MIREL_BUILD_TESTS AND MIREL_BUILD_FUZZERS)
+        # The libFuzzer program replays the corpus itself: with -runs=0 it runs every file once and
+        # mutates nothing, so the fuzz build links no second program per target.
+        add_test(NAME ${target}Replay COMMAND ${target} -runs=0 ${ARG_CORPUS})
+        set_tests_properties(${target}Replay PROPERTIES LABELS "${MIREL_TEST_LABEL}" TIMEOUT 300)
+    elseif(MIREL_BUILD_TESTS)
         mirel_add_executable(${target}Replay)
         mirel_test_target_defaults(${target}Replay)
         target_link_libraries(${target}Replay PRIVATE MirelFuzzReplayMain ${target}Objects ${ARG_LIBS})
