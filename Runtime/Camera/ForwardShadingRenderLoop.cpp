@@ -178,26 +178,6 @@ void SaveScissor(GfxDevice& device, bool& enabled, RectInt& rect)
     rect = device.GetScissorRect();
 }
 
-void RestoreScissor(GfxDevice& device, bool enabled, const RectInt& rect)
-{
-    if (enabled)
-        device.SetScissorRect(rect);
-    else
-        device.DisableScissor();
-}
-
-// A light's screen rectangle (viewport units) on the device's viewport, in whole pixels.
-void SetLightScissorRect(GfxDevice& device, const float screenRect[4])
-{
-    const RectInt viewport = device.GetViewport();
-    const Rectf pixels(viewport.x + screenRect[0] * float(viewport.width),
-                       viewport.y + screenRect[1] * float(viewport.height), screenRect[2] * float(viewport.width),
-                       screenRect[3] * float(viewport.height));
-    const RectInt rounded = RoundRectToPixels(pixels);
-    GfxDeviceEmptySurfaceHook(device, rounded);
-    device.SetScissorRect(rounded);
-}
-
 void ExpandBounds(BoundsMinMax& bounds, const AABB& box)
 {
     const Vector3f low = box.GetMin();
@@ -450,10 +430,10 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
             for (int32_t i = 0; i < count; ++i)
             {
                 const ActiveLight& light = *lights.GetPixelLights()[i];
-                SetupForwardAddLight(light, i == count - 1 ? lights.pixelLightFade : 1.0f, device, context.keywords);
+                SetupForwardAddLight(light, i == count - 1 ? lights.pixelLightFade : 1.0f, device, context);
                 const bool local = light.sharedData->m_Type != kLightDirectional;
                 if (local)
-                    SetLightScissorRect(device, light.screenRect);
+                    SetLightScissorRect(light.screenRect, device.GetViewport(), 0, device);
                 ForwardShadowLight* shadow =
                     receivesShadows && light.castsShadows ? FindShadowLight(job.shadowLights, &light) : nullptr;
                 if (shadow != nullptr && shadow->hasShadowMap)
@@ -466,7 +446,7 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
                 if (shadow != nullptr && shadow->hasShadowMap)
                     ClearShadowKeywords(context.keywords);
                 if (local)
-                    RestoreScissor(device, savedScissorEnabled, savedScissor);
+                    SetScissorState(savedScissorEnabled, savedScissor, device);
             }
             // The next pass is applied afresh.
             applied = nullptr;
@@ -480,11 +460,11 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
                 lightMode == kShaderLightModeVertexLMRGBM)
             {
                 device.SetWorldMatrix(Matrix4x4f::Identity());
-                SetVertexLightsOff(device, context.keywords);
+                SetupVertexLitLights(lights.vertexLightCount, lights.GetVertexLights(), device, context.keywords);
             }
             else if (lightMode == kShaderLightModeForwardBase)
             {
-                SetupForwardBaseLights(lights, device, context.keywords);
+                SetupForwardBaseLights(lights, device, context);
                 const bool mainShadowed = receivesShadows && mainShadowLight != nullptr &&
                                           lights.mainLight == mainShadowLight->light && mainShadowLight->hasShadowMap;
                 if (mainShadowed)
@@ -507,7 +487,7 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
     // differs from the saved one.
     if (device.IsScissorEnabled() != savedScissorEnabled ||
         (savedScissorEnabled && !(device.GetScissorRect() == savedScissor)))
-        RestoreScissor(device, savedScissorEnabled, savedScissor);
+        SetScissorState(savedScissorEnabled, savedScissor, device);
     callbacks.Finish();
     device.SetViewMatrix(loop.viewMatrix);
 }
