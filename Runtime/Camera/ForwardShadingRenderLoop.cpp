@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -526,6 +527,15 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
     ForwardLightSettings settings;
     settings.pixelLightQuota = pixelLightCount;
     settings.ambient = SceneAmbient();
+    // What the current light probes hold, for the renderers that use them.
+    uint8_t probeFlags = 0;
+    if (const LightmapSettings* lightmaps = GetLightmapSettings())
+    {
+        if (lightmaps->HasLightProbes())
+            probeFlags |= ForwardLightSettings::kProbesHavePositions;
+        if (lightmaps->HasLightProbes() && lightmaps->HasLightProbeTetrahedra())
+            probeFlags |= ForwardLightSettings::kProbesHaveCells;
+    }
     const bool hasLightLists = results != nullptr && results->lightOffsets.size() == results->visibleNodes.size() + 1;
 
     for (size_t index = 0; index < list.size(); ++index)
@@ -537,7 +547,8 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
         if (tree == nullptr)
             continue;
         const VisibleNode& node = *entry.visibleNode;
-        settings.flags = entry.lightmapIndex < kNoLightmap ? ForwardLightSettings::kLightmapped : 0;
+        settings.flags = uint8_t((entry.lightmapIndex < kNoLightmap ? ForwardLightSettings::kLightmapped : 0) |
+                                 probeFlags);
         const bool lightmapped = (settings.flags & ForwardLightSettings::kLightmapped) != 0;
 
         int32_t subshader = entry.subshaderIndex & kRenderObjectSubshaderMask;

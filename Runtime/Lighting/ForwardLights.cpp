@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/RendererProbes.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -139,17 +140,11 @@ void SetLightPositionAndMatrix(const ActiveLight& light, GfxDevice& device)
     }
 }
 
-// Where the renderer's light-probe lighting comes in. The per-renderer probe selection is not in
-// this tree yet: no renderer uses probes, so the ambient harmonics stand where probe harmonics go.
-bool ForwardRendererUsesLightProbes(const BaseRenderer& /*renderer*/, uint8_t /*flags*/)
+// Whether probes light the renderer: the settings' flags say what the current probes hold.
+bool ForwardRendererUsesLightProbes(const BaseRenderer& renderer, uint8_t flags)
 {
-    return false;
-}
-
-bool ForwardRendererLightProbeSH(const BaseRenderer& /*renderer*/, const VisibleNode& /*node*/,
-                                 SphericalHarmonicsL2& /*out*/)
-{
-    return false;
+    return RendererUsesLightProbes(renderer, (flags & ForwardLightSettings::kProbesHaveCells) != 0,
+                                   (flags & ForwardLightSettings::kProbesHavePositions) != 0);
 }
 
 float FadeBetween(float previous, float current, float next)
@@ -345,7 +340,7 @@ size_t BuildForwardObjectLights(ForwardLightBuffer& buffer, const ObjectLightEnt
         if (usesProbes)
         {
             SphericalHarmonicsL2 probes;
-            if (ForwardRendererLightProbeSH(*node.renderer, node, probes))
+            if (GetRendererLightProbeSH(*node.renderer, node.transformInfo.worldAABB, probes))
                 block.ambientSH.Add(probes);
         }
     }

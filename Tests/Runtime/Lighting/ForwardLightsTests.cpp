@@ -152,6 +152,34 @@ TEST_F(ForwardLightsTest, BlockTakesTheMainLightAndTheAmbient)
     }
 }
 
+// A renderer lit by probes starts from zero harmonics (the probes' are added when they can be had:
+// here no lightmap settings are active) and takes no main light whose lighting is in the
+// lightmaps; the probe flags decide whether its usage counts.
+TEST_F(ForwardLightsTest, ProbeLitRendererDropsTheAmbient)
+{
+    AddLight(kLightDirectional, 5.0f).lightmapState = 1;
+    m_Lights.hasMainLight = true;
+    m_List.clear();
+    m_Renderer.SetLightProbeUsage(2);
+    struct Case
+    {
+        uint8_t flags;
+        bool usesProbes;
+    };
+    const Case cases[] = {
+        {0, false},
+        {ForwardLightSettings::kProbesHaveCells, false},
+        {ForwardLightSettings::kProbesHavePositions, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Settings.flags = c.flags;
+        const ForwardObjectLights& block = Build();
+        EXPECT_EQ(block.ambientSH.sh[0], c.usesProbes ? 0.0f : 0.5f) << int(c.flags);
+        EXPECT_EQ(block.mainLight != nullptr, !c.usesProbes) << int(c.flags);
+    }
+}
+
 // Three point lights (10, 9, 8) with a quota of 2: the second is faded by how close the third
 // comes and handed on as the first vertex light; a render-mode gap of 1000 keeps the fade at 1
 // and hands nothing on.
