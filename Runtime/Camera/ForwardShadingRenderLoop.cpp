@@ -377,6 +377,8 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
     const RenderObjectList& objects = *job.objects;
     DrawKey previous;
     bool havePrevious = false;
+    // Vertex-lit passes leave their lights in the eight vertex slots until the loop resets them.
+    bool vertexLightsSet = false;
     const ShaderChannelBindings* applied = nullptr;
     for (const ForwardDrawItem& item : job.items)
     {
@@ -462,6 +464,7 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
             {
                 device.SetWorldMatrix(Matrix4x4f::Identity());
                 SetupVertexLitLights(lights.vertexLightCount, lights.GetVertexLights(), device, context.keywords);
+                vertexLightsSet = true;
             }
             else if (lightMode == kShaderLightModeForwardBase)
             {
@@ -484,6 +487,8 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
 
     batcher.Flush();
     ClearShadowKeywords(context.keywords);
+    if (vertexLightsSet)
+        SetVertexLightConstants(0, nullptr, device, context.keywords);
     // Each light's scissor was undone after its draw; the state is only touched when the device's
     // differs from the saved one.
     if (device.IsScissorEnabled() != savedScissorEnabled ||
