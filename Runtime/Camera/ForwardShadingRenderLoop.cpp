@@ -13,6 +13,7 @@
 #include "Runtime/Camera/ProbeProperties.h"
 #include "Runtime/Camera/Renderable.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -541,6 +542,9 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
         if (lightmaps->HasLightProbes() && lightmaps->HasLightProbeTetrahedra())
             probeFlags |= ForwardLightSettings::kProbesHaveCells;
     }
+    // The per-object light lists are filled by a job the cull left running: wait before reading them.
+    if (loop.cullResults != nullptr && loop.cullResults->objectLightJob.group != nullptr)
+        SyncJobGroup(loop.cullResults->objectLightJob);
     const bool hasLightLists = results != nullptr && results->lightOffsets.size() == results->visibleNodes.size() + 1;
 
     for (size_t index = 0; index < list.size(); ++index)
