@@ -109,6 +109,9 @@ public:
     void SetLightProbeUsage(int32_t usage) { m_LightProbeUsage = usage; }
     PPtr<Transform> GetProbeAnchor() const { return m_ProbeAnchor; }
     void SetProbeAnchor(PPtr<Transform> anchor) { m_ProbeAnchor = anchor; }
+    // Usage 1: the probe cell the last interpolation found (-1 none yet); usage 2: the probe used.
+    int32_t GetLightProbeIndex() const { return m_LightProbeIndex; }
+    void SetLightProbeIndex(int32_t index) { m_LightProbeIndex = index; }
 
     // ((layer value + 0x8000) << 16) + (order + 0x8000), each half kept to 16 bits.
     uint32_t GetSortingKey() const { return m_SortingKey; }
@@ -140,4 +143,5 @@ protected:
     uint32_t m_SortingKey = 0x80008000u;
     int32_t m_LightProbeUsage = 0;
     PPtr<Transform> m_ProbeAnchor;
+    int32_t m_LightProbeIndex = -1;
 };

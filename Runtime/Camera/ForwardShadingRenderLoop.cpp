@@ -13,8 +13,10 @@
 #include "Runtime/Camera/ProbeProperties.h"
 #include "Runtime/Camera/Renderable.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -176,26 +178,6 @@ void SaveScissor(GfxDevice& device, bool& enabled, RectInt& rect)
 {
     enabled = device.IsScissorEnabled();
     rect = device.GetScissorRect();
-}
-
-void RestoreScissor(GfxDevice& device, bool enabled, const RectInt& rect)
-{
-    if (enabled)
-        device.SetScissorRect(rect);
-    else
-        device.DisableScissor();
-}
-
-// A light's screen rectangle (viewport units) on the device's viewport, in whole pixels.
-void SetLightScissorRect(GfxDevice& device, const float screenRect[4])
-{
-    const RectInt viewport = device.GetViewport();
-    const Rectf pixels(viewport.x + screenRect[0] * float(viewport.width),
-                       viewport.y + screenRect[1] * float(viewport.height), screenRect[2] * float(viewport.width),
-                       screenRect[3] * float(viewport.height));
-    const RectInt rounded = RoundRectToPixels(pixels);
-    GfxDeviceEmptySurfaceHook(device, rounded);
-    device.SetScissorRect(rounded);
 }
 
 void ExpandBounds(BoundsMinMax& bounds, const AABB& box)
@@ -396,6 +378,8 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
     const RenderObjectList& objects = *job.objects;
     DrawKey previous;
     bool havePrevious = false;
+    // Vertex-lit passes leave their lights in the eight vertex slots until the loop resets them.
+    bool vertexLightsSet = false;
     const ShaderChannelBindings* applied = nullptr;
     for (const ForwardDrawItem& item : job.items)
     {
@@ -450,10 +434,10 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
             for (int32_t i = 0; i < count; ++i)
             {
                 const ActiveLight& light = *lights.GetPixelLights()[i];
-                SetupForwardAddLight(light, i == count - 1 ? lights.pixelLightFade : 1.0f, device, context.keywords);
+                SetupForwardAddLight(light, i == count - 1 ? lights.pixelLightFade : 1.0f, device, context);
                 const bool local = light.sharedData->m_Type != kLightDirectional;
                 if (local)
-                    SetLightScissorRect(device, light.screenRect);
+                    SetLightScissorRect(light.screenRect, device.GetViewport(), 0, device);
                 ForwardShadowLight* shadow =
                     receivesShadows && light.castsShadows ? FindShadowLight(job.shadowLights, &light) : nullptr;
                 if (shadow != nullptr && shadow->hasShadowMap)
@@ -466,7 +450,7 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
                 if (shadow != nullptr && shadow->hasShadowMap)
                     ClearShadowKeywords(context.keywords);
                 if (local)
-                    RestoreScissor(device, savedScissorEnabled, savedScissor);
+                    SetScissorState(savedScissorEnabled, savedScissor, device);
             }
             // The next pass is applied afresh.
             applied = nullptr;
@@ -480,11 +464,12 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
                 lightMode == kShaderLightModeVertexLMRGBM)
             {
                 device.SetWorldMatrix(Matrix4x4f::Identity());
-                SetVertexLightsOff(device, context.keywords);
+                SetupVertexLitLights(lights.vertexLightCount, lights.GetVertexLights(), device, context.keywords);
+                vertexLightsSet = true;
             }
             else if (lightMode == kShaderLightModeForwardBase)
             {
-                SetupForwardBaseLights(lights, device, context.keywords);
+                SetupForwardBaseLights(lights, device, context);
                 const bool mainShadowed = receivesShadows && mainShadowLight != nullptr &&
                                           lights.mainLight == mainShadowLight->light && mainShadowLight->hasShadowMap;
                 if (mainShadowed)
@@ -503,11 +488,13 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
 
     batcher.Flush();
     ClearShadowKeywords(context.keywords);
+    if (vertexLightsSet)
+        SetVertexLightConstants(0, nullptr, device, context.keywords);
     // Each light's scissor was undone after its draw; the state is only touched when the device's
     // differs from the saved one.
     if (device.IsScissorEnabled() != savedScissorEnabled ||
         (savedScissorEnabled && !(device.GetScissorRect() == savedScissor)))
-        RestoreScissor(device, savedScissorEnabled, savedScissor);
+        SetScissorState(savedScissorEnabled, savedScissor, device);
     callbacks.Finish();
     device.SetViewMatrix(loop.viewMatrix);
 }
@@ -546,6 +533,18 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
     ForwardLightSettings settings;
     settings.pixelLightQuota = pixelLightCount;
     settings.ambient = SceneAmbient();
+    // What the current light probes hold, for the renderers that use them.
+    uint8_t probeFlags = 0;
+    if (const LightmapSettings* lightmaps = GetLightmapSettings())
+    {
+        if (lightmaps->HasLightProbes())
+            probeFlags |= ForwardLightSettings::kProbesHavePositions;
+        if (lightmaps->HasLightProbes() && lightmaps->HasLightProbeTetrahedra())
+            probeFlags |= ForwardLightSettings::kProbesHaveCells;
+    }
+    // The per-object light lists are filled by a job the cull left running: wait before reading them.
+    if (loop.cullResults != nullptr && loop.cullResults->objectLightJob.group != nullptr)
+        SyncJobGroup(loop.cullResults->objectLightJob);
     const bool hasLightLists = results != nullptr && results->lightOffsets.size() == results->visibleNodes.size() + 1;
 
     for (size_t index = 0; index < list.size(); ++index)
@@ -557,7 +556,8 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
         if (tree == nullptr)
             continue;
         const VisibleNode& node = *entry.visibleNode;
-        settings.flags = entry.lightmapIndex < kNoLightmap ? ForwardLightSettings::kLightmapped : 0;
+        settings.flags = uint8_t((entry.lightmapIndex < kNoLightmap ? ForwardLightSettings::kLightmapped : 0) |
+                                 probeFlags);
         const bool lightmapped = (settings.flags & ForwardLightSettings::kLightmapped) != 0;
 
         int32_t subshader = entry.subshaderIndex & kRenderObjectSubshaderMask;

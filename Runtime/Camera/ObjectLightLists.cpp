@@ -9,6 +9,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -119,14 +120,9 @@ float LightImportance(const ActiveLight& light, const Vector3f& center)
     {
         const Vector3f position(light.positionRange[0], light.positionRange[1], light.positionRange[2]);
         const Vector3f offset = center - position;
-        const float range = light.positionRange[3];
-        score *= 1.0f / (1.0f + 25.0f * Dot(offset, offset) / (range * range));
+        score *= LightImportanceAttenuation(Dot(offset, offset), light.positionRange[3]);
     }
-    if (light.renderMode == 1)
-        score += 1000.0f;
-    else if (light.renderMode == kLightRenderModeNotImportant)
-        score -= 1000.0f;
-    return score;
+    return score + LightRenderModeBias(light.renderMode);
 }
 
 bool BoxesOverlap(const AABB& a, const AABB& b)

@@ -385,7 +385,8 @@ void SetupSkyboxLighting(GfxDevice& device)
         SetVector(device, "_LightColor0", 0, 0, 0, 0);
     }
 
-    SetVertexLightsOff(device, GetGlobalShaderPassContext().keywords);
+    SetVertexLightConstants(0, nullptr, device, GetGlobalShaderPassContext().keywords);
+    GetGlobalShaderPassContext().keywords.Disable(kShaderKeywordVertexLightOn);
 
     // No ambient term of its own: all coefficients zero, which packs to zero vectors but the
     // constant one.

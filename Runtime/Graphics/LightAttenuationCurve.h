@@ -1,7 +1,9 @@
 #pragma once
 
-// The falloff of a point or spot light over its range, t = distance / range: 1 / (25 t + 1), faded
-// linearly to 0 over the last 36 % of the range, and 0 beyond it.
+// The falloff of a point or spot light, t = distance^2 / range^2: 1 / (25 t + 1), faded linearly
+// to 0 from t = 0.64000005 to 1, and 0 beyond. The two constants are the floats that make the
+// curve exactly 0 at t = 1 (not the ones nearest 0.64 and 0.36). The attenuation texture and the
+// forward lights' shaders sample it at d^2 / range^2.
 inline float LightAttenuationCurve(float t)
 {
     if (t > 1.0f)

@@ -7,7 +7,13 @@
 #include <cstdint>
 
 class GfxDevice;
+class Matrix4x4f;
 class ShaderKeywordSet;
+class ShaderPropertySheet;
+class SharedLightData;
+struct RectInt;
+struct ShaderPassContext;
+struct VertexLightParameters;
 struct ActiveLight;
 struct ActiveLights;
 struct ObjectLightEntry;
@@ -47,6 +53,9 @@ struct ForwardLightSettings
     static constexpr uint8_t kLightmapped = 1;
     static constexpr uint8_t kVertexLit = 2;
     static constexpr uint8_t kNoAdditionalPixelLights = 4;
+    // The current light probes have cells to blend between, and have positions.
+    static constexpr uint8_t kProbesHaveCells = 8;
+    static constexpr uint8_t kProbesHavePositions = 16;
 
     uint8_t flags = 0;
     // The quality level's pixel light count; 0 on the vertex-lit path.
@@ -54,13 +63,30 @@ struct ForwardLightSettings
     SphericalHarmonicsL2 ambient;
 };
 
-// Appends one block for the object and answers its offset. Today the block holds the main
-// directional light (the camera's first directional record, when the object's layer is in its
-// culling mask and it has no cookie) and the settings' ambient; in vertex-lit mode neither (a zero
-// ambient). No additional per-pixel or per-vertex lights are chosen yet.
+// The ranking terms of a light for one object: +1000 for render mode 1 (always per-pixel), -1000
+// for mode 2 (never per-pixel), else 0; and the falloff 1 / (1 + 25 d^2 / range^2) of a spot or
+// point light at squared distance d^2.
+float LightRenderModeBias(int32_t renderMode);
+float LightImportanceAttenuation(float squaredDistance, float range);
+
+// Appends one block for the object and answers its offset. list holds the lights that reach the
+// object, most important first (indices into lights). The block gets the main directional light,
+// the per-pixel lights up to the quota (render mode 1 ones always), up to four per-vertex lights,
+// and the rest folded into the ambient harmonics; a fade softens the last per-pixel and the last
+// per-vertex light where the next light is almost as important, and the last per-pixel light is
+// handed on to the vertex lights (or the harmonics) by one minus its fade. Lightmapped objects drop
+// what is neither main nor per-pixel. Vertex-lit mode takes the first eight lights and a zero
+// ambient. Off-screen records are left out (but in vertex-lit mode) when the node says its list
+// holds some. Makes no heap allocation once the buffer has grown, for lists up to 64 lights.
 size_t BuildForwardObjectLights(ForwardLightBuffer& buffer, const ObjectLightEntry* list, int32_t count,
                                 const ActiveLights& lights, const VisibleNode& node,
                                 const ForwardLightSettings& settings);
+
+// Adds one light to an object's harmonics with a weight: a directional light from its direction,
+// a spot or point light from the object's centre towards it (no direction when it sits at the
+// centre), attenuated by the larger of its distance and the object's extent; the cone plays no
+// part.
+void AddLightToSH(const VisibleNode& node, const SharedLightData& light, SphericalHarmonicsL2& sh, float weight);
 
 // Appends a block of the given fields and light references (pixel lights, then vertex lights);
 // answers its offset. For light assignments that choose their own lights.
@@ -89,15 +115,37 @@ const ForwardLightingService& GetForwardLightingService();
 // The light-type keywords of a pass ("SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT",
 // "POINT_COOKIE"): all cleared, then the one of the light.
 void SetLightKeywords(const ActiveLight& light, ShaderKeywordSet& keywords);
-// The base pass's constants: the per-vertex lights (none yet: vertex lighting off), and with a
-// main light "_WorldSpaceLightPos0" towards it, "_LightColor0" its colour and its keyword; without
-// one a black "_LightColor0".
-void SetupForwardBaseLights(const ForwardObjectLights& block, GfxDevice& device, ShaderKeywordSet& keywords);
+// The light's world-to-light-texture matrix: spot lights project over their cone, directional
+// cookies tile by the cookie size, point lights scale by the range. Answers false and leaves out
+// unwritten for a directional light without cookie and for other types.
+bool ComputeLightMatrix(const ActiveLight& light, Matrix4x4f& out);
+// "_LightColor0" the light's colour times fade; "_LightTexture0" its cookie, else for a spot light
+// the render settings' spot cookie and for a point light the attenuation ramp, on properties. Left
+// unchanged when there is no texture (also when the cookie no longer resolves).
+void SetLightColorAndCookie(const ActiveLight& light, float fade, GfxDevice& device, ShaderPropertySheet& properties);
 // One additional per-pixel light's constants: "_WorldSpaceLightPos0" (towards a directional
-// light, else its position with w 1), its colour times fade in "_LightColor0", its keyword.
-void SetupForwardAddLight(const ActiveLight& light, float fade, GfxDevice& device, ShaderKeywordSet& keywords);
-// A pass without lights: black "_LightColor0", the light keywords cleared, vertex lights off.
+// light, else its position with w 1), "_LightMatrix0", its keyword, colour and texture.
+void SetupForwardAddLight(const ActiveLight& light, float fade, GfxDevice& device, ShaderPassContext& context);
+// The base pass's constants: the four per-vertex lights ("mirel_4LightPos*", "mirel_4LightAtten0",
+// "mirel_LightColor0-3" and "VERTEXLIGHT_ON"; with none only the keyword is cleared), and the main
+// light as an additional light of fade 1; without one a black "_LightColor0".
+void SetupForwardBaseLights(const ForwardObjectLights& block, GfxDevice& device, ShaderPassContext& context);
+// A vertex-lit pass: the first eight of the lights, colours scaled by their fades.
+void SetupVertexLitLights(int32_t count, const ActiveLight* const* lights, GfxDevice& device,
+                          ShaderKeywordSet& keywords);
+// The eight vertex-light slots in view space from count records (a count past 8 is taken as 8):
+// unused slots black with positions (0, 0, 1, 0), "mirel_VertexLightParams" (count, 0, 1, 0), and
+// "SPOT" or "POINT" when such a light is among them, the other light keywords cleared.
+void SetVertexLightConstants(int32_t count, const VertexLightParameters* records, GfxDevice& device,
+                             ShaderKeywordSet& keywords);
+// A pass without lights: black "_LightColor0", no vertex lights, "VERTEXLIGHT_ON" cleared.
 void SetupNoLights(GfxDevice& device, ShaderKeywordSet& keywords);
-// The eight vertex-light slots black with positions (0, 0, 1, 0), "mirel_VertexLightParams"
-// (0, 0, 1, 0), the light keywords and "VERTEXLIGHT_ON" cleared.
-void SetVertexLightsOff(GfxDevice& device, ShaderKeywordSet& keywords);
+
+// Bit of SetLightScissorRect's flags: the rectangle is not offset by the viewport's origin.
+constexpr uint32_t kLightScissorNoViewportOffset = 1;
+// Scissors to a light's screen rectangle (viewport units) on the viewport (pixels), rounded to
+// whole pixels. A light without a rectangle (width or height not above 0: its extent on screen is
+// not known) scissors to the whole viewport.
+void SetLightScissorRect(const float rect[4], const RectInt& viewport, uint32_t flags, GfxDevice& device);
+// Scissor on with the rectangle, or off.
+void SetScissorState(bool enable, const RectInt& rect, GfxDevice& device);

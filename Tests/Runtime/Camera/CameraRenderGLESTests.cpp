@@ -25,7 +25,9 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Graphics/LightAttenuationCurve.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -583,6 +585,173 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
     m_Device->SetBackBufferActive();
     m_Device->DestroyRenderSurface(color);
     m_Device->DestroyRenderSurface(depth);
+}
+
+// The forward loop's light terms on a white quad facing the camera: a directional main light and a
+// point light, drawn with a test shader whose base pass outputs the main light's N.L x
+// "_LightColor0" plus the four vertex lanes' point-light formula, and whose additive pass outputs a
+// per-pixel light's N.L x "_LightColor0" x the attenuation texture at d^2 / range^2 (through
+// "_LightMatrix0"). Five pixels match the values computed here from the light settings: with the
+// point light per-pixel (render mode 1) through the attenuation curve, and with it per-vertex
+// (render mode 2) through the vertex lanes' 1 / (1 + 25 d^2 / range^2). The ramp reads as alpha
+// in both its 16-bit and its 8-bit form.
+TEST_P(CameraRenderGLESTest, ForwardBaseAndAddLightTermsMatchTheLightSettings)
+{
+    // The built-in textures of this test's device.
+    DestroyBuiltinTexturesForTesting();
+    GetBuiltinTextures();
+    ASSERT_NE(GetAttenuationTexture(), nullptr);
+    const std::string programs = "{ SubProgram \"gles\" { GpuProgramIndex 0 } "
+                                 "SubProgram \"gles3\" { GpuProgramIndex 0 } } ";
+    const std::string addPrograms = "{ SubProgram \"gles\" { GpuProgramIndex 1 } "
+                                    "SubProgram \"gles3\" { GpuProgramIndex 1 } } ";
+    const std::string vertex =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\nvarying highp vec3 n;\n"
+        "varying highp vec3 w;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+        "  w = (_Object2World * _glesVertex).xyz; n = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n#endif\n";
+    const std::string base =
+        vertex +
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+        "uniform highp vec4 _LightColor0;\nuniform highp vec4 mirel_4LightPosX0;\nuniform highp vec4 mirel_4LightPosY0;\n"
+        "uniform highp vec4 mirel_4LightPosZ0;\nuniform highp vec4 mirel_4LightAtten0;\n"
+        "uniform highp vec4 mirel_LightColor0;\nuniform highp vec4 mirel_LightColor1;\n"
+        "uniform highp vec4 mirel_LightColor2;\nuniform highp vec4 mirel_LightColor3;\n"
+        "varying highp vec3 n;\nvarying highp vec3 w;\n"
+        "void main() { vec3 N = normalize(n);\n"
+        "  vec3 c = _LightColor0.rgb * max(0.0, dot(N, _WorldSpaceLightPos0.xyz));\n"
+        "  vec4 tx = mirel_4LightPosX0 - w.x; vec4 ty = mirel_4LightPosY0 - w.y; vec4 tz = mirel_4LightPosZ0 - w.z;\n"
+        "  vec4 l2 = tx * tx + ty * ty + tz * tz;\n"
+        "  vec4 ndl = max(vec4(0.0), (tx * N.x + ty * N.y + tz * N.z) * inversesqrt(max(l2, vec4(1e-6))));\n"
+        "  vec4 d = ndl / (1.0 + l2 * mirel_4LightAtten0);\n"
+        "  c += mirel_LightColor0.rgb * d.x + mirel_LightColor1.rgb * d.y + mirel_LightColor2.rgb * d.z +\n"
+        "       mirel_LightColor3.rgb * d.w;\n"
+        "  gl_FragColor = vec4(c, 1.0); }\n#endif\n";
+    const std::string add =
+        vertex +
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+        "uniform highp vec4 _LightColor0;\nuniform highp mat4 _LightMatrix0;\nuniform highp sampler2D _LightTexture0;\n"
+        "varying highp vec3 n;\nvarying highp vec3 w;\n"
+        "void main() { vec3 L = normalize(_WorldSpaceLightPos0.xyz - w);\n"
+        "  vec3 lc = (_LightMatrix0 * vec4(w, 1.0)).xyz; float x = dot(lc, lc);\n"
+        "  float a = texture2D(_LightTexture0, vec2(x, x)).a;\n"
+        "  gl_FragColor = vec4(_LightColor0.rgb * max(0.0, dot(normalize(n), L)) * a, 1.0); }\n#endif\n";
+    const auto record = [](const std::string& code) {
+        BinaryRecordWriting::Bytes bytes;
+        bytes.Header(kGLSLType).Word(0).Text(code).Word(0);
+        bytes.Word(2).Word(0).Word(0).Word(1).Word(2);
+        bytes.Word(1).Text("$Globals").Word(0).Word(0).Word(0);
+        return bytes.data;
+    };
+    Shader* shader = MakeShader("Shader \"Test/ForwardTerms\" { SubShader { "
+                                "Pass { Tags { \"LightMode\" = \"FORWARDBASE\" } Cull Off Program \"vp\" " +
+                                    programs + "Program \"fp\" " + programs +
+                                    "} Pass { Tags { \"LightMode\" = \"FORWARDADD\" } Cull Off ZWrite Off Blend One One "
+                                    "Program \"vp\" " +
+                                    addPrograms + "Program \"fp\" " + addPrograms + "} } }",
+                                {record(base), record(add)});
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(material);
+
+    // A quad at z = 0 facing the camera (normal -z), wider than the view.
+    auto* quad = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(quad);
+    const Vector3f positions[4] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    quad->SetVertices(positions, 4);
+    quad->SetNormals(normals, 4);
+    ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
+    std::vector<GameObject*> holders;
+    GameObject& holder = CreateGameObject("Quad", "Transform", "MeshRenderer", nullptr);
+    holders.push_back(&holder);
+    auto& renderer = *holder.QueryComponent<MeshRenderer>();
+    renderer.SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
+
+    auto* settings =
+        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(settings);
+    settings->SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
+    SetGlobalManager(kManagerRenderSettings, settings);
+
+    GameObject& sunObject = CreateGameObject("Sun", "Transform", "Light", nullptr);
+    holders.push_back(&sunObject);
+    sunObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.4f, 0.5f, 0.0f)));
+    Light& sun = *sunObject.QueryComponent<Light>();
+    sun.GetWritableLightData().m_Type = kLightDirectional;
+    sun.SetColor(ColorRGBAf(0.5f, 0.4f, 0.3f, 1.0f));
+    sun.UpdateDerivedData();
+
+    GameObject& lampObject = CreateGameObject("Lamp", "Transform", "Light", nullptr);
+    holders.push_back(&lampObject);
+    const Vector3f lampPosition(0.8f, 0.4f, -1.5f);
+    lampObject.GetTransform().SetPosition(lampPosition);
+    Light& lamp = *lampObject.QueryComponent<Light>();
+    lamp.GetWritableLightData().m_Type = kLightPoint;
+    lamp.SetColor(ColorRGBAf(0.45f, 0.55f, 0.6f, 1.0f));
+    lamp.SetRange(5.0f);
+
+    m_Object->GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+    m_Object->GetTransform().SetRotation(Quaternionf::identity());
+    m_Camera->SetFieldOfView(60.0f);
+    m_Camera->SetFarClipPlane(50.0f);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+
+    const Vector3f toSun = sunObject.GetTransform().TransformDirection(Vector3f(0, 0, -1));
+    const Transform& eye = m_Object->GetTransform();
+    const Vector3f origin = eye.GetPosition();
+    const Vector3f normal(0, 0, -1);
+    // Where pixel (px, py)'s centre ray meets the quad.
+    const auto hit = [&](int32_t px, int32_t py) {
+        const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
+        const float x = ((px + 0.5f) / kWidth * 2.0f - 1.0f) / projection.Get(0, 0);
+        const float y = ((py + 0.5f) / kHeight * 2.0f - 1.0f) / projection.Get(1, 1);
+        const Vector3f direction = eye.TransformDirection(Vector3f(x, y, 1.0f));
+        return origin + direction * (-origin.z / direction.z);
+    };
+    const std::array<std::array<int32_t, 2>, 5> samples = {
+        {{kWidth / 2, kHeight / 2}, {kWidth / 2 + 6, kHeight / 2 + 4}, {kWidth / 2 - 8, kHeight / 2 - 5},
+         {kWidth / 2 + 12, kHeight / 2 - 8}, {kWidth / 2 - 4, kHeight / 2 + 9}}};
+
+    for (const int32_t mode : {1, 2})
+    {
+        lamp.GetWritableLightData().m_RenderMode = mode;
+        lamp.UpdateDerivedData();
+        // The shader reads the four vertex lanes whether or not any are set: start them dark.
+        for (const char* name : {"mirel_LightColor0", "mirel_LightColor1", "mirel_LightColor2", "mirel_LightColor3"})
+            m_Device->GetBuiltinParamValues().Vector(FindVectorParam(name)) = {0, 0, 0, 0};
+        CameraManager::CullAndRenderCamera(*m_Camera);
+        const std::vector<uint8_t> pixels = ReadPixels();
+        const float* sunColor = sun.GetLightData().vertexLight.color;
+        const float* lampColor = lamp.GetLightData().vertexLight.color;
+        for (const auto& sample : samples)
+        {
+            const Vector3f p = hit(sample[0], sample[1]);
+            const Vector3f toLamp = lampPosition - p;
+            const float squared = Dot(toLamp, toLamp);
+            const float nDotL = std::max(0.0f, Dot(normal, toLamp) / std::sqrt(squared));
+            const float falloff = mode == 1 ? LightAttenuationCurve(squared / 25.0f)
+                                            : 1.0f / (1.0f + squared * 25.0f / 25.0f);
+            const float sunTerm = std::max(0.0f, Dot(normal, toSun));
+            const uint8_t* got = &pixels[(size_t(sample[1]) * kWidth + size_t(sample[0])) * 4];
+            for (int32_t ch = 0; ch < 3; ++ch)
+            {
+                const float expected = std::min(1.0f, sunColor[ch] * sunTerm + lampColor[ch] * nDotL * falloff);
+                EXPECT_NEAR(int32_t(got[ch]), expected * 255.0f, 3.0f)
+                    << "mode " << mode << " pixel " << sample[0] << "," << sample[1] << " channel " << ch;
+            }
+        }
+    }
+
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+    for (GameObject* h : holders)
+        DestroyObjectHighLevel(h);
+    DestroyBuiltinTexturesForTesting();
 }
 
 // A cube of the built-in "Standard" material (from the built data) under one directional light,

@@ -281,6 +281,22 @@ TEST_F(ForwardLoopTest, PassesQueuesAndCallbacksInOrder)
     EXPECT_FALSE(m_Device.IsScissorEnabled());
 }
 
+// A per-pixel light without a screen rectangle (one lit as an off-screen light, or whose rectangle
+// was cleared) still draws its additional pass, scissored to the whole viewport.
+TEST_F(ForwardLoopTest, PixelLightWithoutRectangleStillDraws)
+{
+    Material& material = MakeMaterial(MakeShader({{{"FORWARDBASE", "base"}, {"FORWARDADD", "add"}}}));
+    RenderObjectList list;
+    LoggingRenderer& lit = Add(list, "lit", material, 2000);
+    ActiveLight& light = const_cast<ActiveLight&>(MakeLight(kLightSpot, false, {0, 0, 0, 0}));
+    light.offScreen = 1;
+    m_Lighting.pixelLights[&lit] = {&light};
+    Render(list, true);
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"lit:base", "lit:add"}));
+    EXPECT_EQ(m_Log.scissors, (std::vector<std::string>{"-", "0,0,200,100"}));
+    EXPECT_FALSE(m_Device.IsScissorEnabled());
+}
+
 // The vertex-lit path draws the vertex-lit sub-shader's passes only and makes no shadow map; the
 // forward path makes the main light's one; a transparent list never does.
 TEST_F(ForwardLoopTest, VertexLitPathAndTransparentListsMakeNoShadows)

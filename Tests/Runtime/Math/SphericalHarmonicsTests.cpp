@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 TEST(SphericalHarmonicsL2, DirectionalLightAlongYTouchesOnlyItsBands)
@@ -19,6 +21,25 @@ TEST(SphericalHarmonicsL2, DirectionalLightAlongYTouchesOnlyItsBands)
     }
     for (int i : {2, 3, 4, 5, 7})
         EXPECT_EQ(sh.GetCoefficient(0, i), 0.0f) << i;
+}
+
+// Directions are taken as given: a light at an object's centre passes (0, 0, 0), which leaves only
+// the constant and the z^2 - 1/3 terms (no NaN), and a longer direction scales the linear band.
+TEST(SphericalHarmonicsL2, DirectionalLightTakesTheDirectionAsGiven)
+{
+    SphericalHarmonicsL2 none;
+    none.AddDirectionalLight(Vector3f(0.0f, 0.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f));
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_FALSE(std::isnan(none.GetCoefficient(0, i))) << i;
+        EXPECT_EQ(none.GetCoefficient(0, i) != 0.0f, i == 0 || i == 6) << i;
+    }
+    SphericalHarmonicsL2 unit;
+    SphericalHarmonicsL2 twice;
+    unit.AddDirectionalLight(Vector3f(1.0f, 0.0f, 0.0f), ColorRGBAf(1.0f, 0.0f, 0.0f));
+    twice.AddDirectionalLight(Vector3f(2.0f, 0.0f, 0.0f), ColorRGBAf(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(twice.GetCoefficient(0, 3), 2.0f * unit.GetCoefficient(0, 3), 1e-6f);
+    EXPECT_EQ(twice.GetCoefficient(0, 0), unit.GetCoefficient(0, 0));
 }
 
 TEST(SphericalHarmonicsL2, DirectionalLightScalesPerChannelAndSignsByDirection)
