@@ -201,7 +201,7 @@ TEST_F(ReflectionProbeManagerTest, RendererSelectionOrdersBlendsAndProjects)
 {
     // The renderer's bounds: 4 x 1 x 1 around the origin, volume 4.
     const AABB bounds(Vector3f(0, 0, 0), Vector3f(2, 0.5f, 0.5f));
-    struct ProbeSpec
+    struct ProbeSetup
     {
         Vector3f center;
         Vector3f size;
@@ -210,7 +210,7 @@ TEST_F(ReflectionProbeManagerTest, RendererSelectionOrdersBlendsAndProjects)
     struct Case
     {
         const char* name;
-        std::vector<ProbeSpec> probes;
+        std::vector<ProbeSetup> probes;
         int32_t usage;
         float blend;
         // Index into probes of the probe in slot 0 and slot 1 (-1: the default slot).
@@ -246,8 +246,8 @@ TEST_F(ReflectionProbeManagerTest, RendererSelectionOrdersBlendsAndProjects)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        for (const ProbeSpec& spec : c.probes)
-            AddProbe(spec.center, spec.size, spec.importance);
+        for (const ProbeSetup& setup : c.probes)
+            AddProbe(setup.center, setup.size, setup.importance);
         m_Manager->Update();
         const ReflectionProbeBlock block = Select(c.usage, bounds);
         EXPECT_FLOAT_EQ(block.blendFactor, c.blend);
@@ -259,9 +259,9 @@ TEST_F(ReflectionProbeManagerTest, RendererSelectionOrdersBlendsAndProjects)
                 EXPECT_TRUE(SameSlot(block.probes[slot], m_Manager->GetDefaultBlock().probes[slot])) << slot;
                 continue;
             }
-            const ProbeSpec& spec = c.probes[size_t(slots[slot])];
-            EXPECT_EQ(block.probes[slot].boxCenter[0], spec.center.x) << slot;
-            EXPECT_EQ(block.probes[slot].boxExtents[0], spec.size.x * 0.5f) << slot;
+            const ProbeSetup& setup = c.probes[size_t(slots[slot])];
+            EXPECT_EQ(block.probes[slot].boxCenter[0], setup.center.x) << slot;
+            EXPECT_EQ(block.probes[slot].boxExtents[0], setup.size.x * 0.5f) << slot;
             EXPECT_EQ(block.probes[slot].textureID, int32_t(GetBlackCubeTextureId())) << slot;
         }
         for (auto& probe : m_Probes)
