@@ -351,6 +351,33 @@ TEST_F(ReflectionProbeManagerTest, TimeSlicedRendersTakeTheirFramesAndWaitForThe
     EXPECT_TRUE(m_Manager->ProcessRequests()) << "the finishing step";
     EXPECT_FALSE(probe.pending);
 
+    // A forced request while a render holds a pooled target gives the target back; a probe that
+    // leaves the list takes its requests with it.
+    probe.renderTarget = m_Manager->AcquireRenderTarget(probe);
+    ProbeRenderTarget* held = probe.renderTarget;
+    m_Manager->RequestRender(probe, kReflectionProbeAllFacesAtOnce, 0, 1);
+    EXPECT_EQ(held->free, 1);
+    EXPECT_EQ(probe.renderTarget, nullptr);
+    m_Manager->RequestRender(probe, kReflectionProbeNoTimeSlicing, 0, 1);
+    m_Manager->RemoveProbe(probe);
+    EXPECT_EQ(m_Manager->GetTimeSlicedRequestCount(), 0u);
+    EXPECT_EQ(m_Manager->GetImmediateRequestCount(), 0u);
+    EXPECT_EQ(probe.index, -1);
+    m_Manager->AddProbe(probe);
+    m_Manager->Rebuild();
+
+    // Into a target texture: the result goes there and the probe's own texture is dropped.
+    const InstanceID ownID = probe.realtimeTexture;
+    ASSERT_NE(FindObjectInInstanceIDMap(ownID), nullptr);
+    RenderTexture* into = static_cast<RenderTexture*>(
+        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Manager->RequestRender(probe, kReflectionProbeNoTimeSlicing, into->GetInstanceID(), 1);
+    m_Manager->ProcessRequests();
+    EXPECT_EQ(FindObjectInInstanceIDMap(ownID), nullptr);
+    EXPECT_EQ(probe.realtimeTexture, 0);
+    EXPECT_FALSE(probe.queued);
+    DestroySingleObject(into);
+
     // An unlisted probe queues nothing.
     ReflectionProbe stray;
     m_Manager->RequestRender(stray, kReflectionProbeIndividualFaces, 0, 0);
