@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 
 #include <algorithm>
@@ -154,6 +155,9 @@ void CameraManager::RenderCameras(int32_t display)
     }
     m_IsRendering = false;
     ApplyPendingChanges();
+    // The probes render after the off-screen cameras, before the on-screen ones.
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
+        probes->Update();
 }
 
 void CameraManager::RenderOffscreenCameras()
@@ -172,6 +176,9 @@ void CameraManager::RenderOffscreenCameras()
     }
     m_IsRendering = false;
     ApplyPendingChanges();
+    // The probes render after the off-screen cameras, before the on-screen ones.
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
+        probes->Update();
 }
 
 void CameraManager::ClearIntermediateRenderers()

@@ -44,6 +44,7 @@ public:
 
     // The on-screen cameras whose target display is the given (active) one, in order.
     void RenderCameras(int32_t display);
+    // Renders the off-screen cameras, then runs the reflection probes' per-frame update.
     void RenderOffscreenCameras();
     // Refreshes the scene's dirty bounds, then empties every camera's intermediate renderers.
     void ClearIntermediateRenderers();

@@ -198,23 +198,6 @@ ForwardShadowLight* FindShadowLight(dynamic_array<ForwardShadowLight>& lights, c
     return nullptr;
 }
 
-// The reflection-probe record every object starts from: the default reflection cubemap with the
-// render settings' intensity in probe slot 0 (no reflection probes place objects elsewhere yet).
-ReflectionProbeBlendInfo DefaultReflection()
-{
-    ReflectionProbeBlendInfo info;
-    std::memset(&info, 0, sizeof(info));
-    const ReflectionProbes* probes = GetReflectionProbes();
-    if (probes == nullptr)
-        return info;
-    Object* object = DereferenceInstanceID(probes->GetDefaultReflection());
-    if (object != nullptr && IsDerivedFrom(*object, Texture::kClassID))
-        info.probes[0].textureID = int32_t(static_cast<Texture*>(object)->GetTextureID());
-    info.probes[0].hdrDecode[0] = probes->GetDefaultReflectionIntensity();
-    info.probes[0].hdrDecode[1] = 1.0f;
-    return info;
-}
-
 struct OpaqueItemLess
 {
     ForwardSortContext context;
@@ -372,7 +355,13 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
         shApplied = true;
     };
 
-    SetReflectionProbeProperties(batcher, DefaultReflection());
+    // Each renderer's reflection block; the shader values change only when the block does.
+    const ReflectionProbeManager* probes = GetReflectionProbeManager();
+    ReflectionProbeBlock appliedBlock;
+    std::memset(&appliedBlock, 0, sizeof(appliedBlock));
+    if (probes != nullptr)
+        appliedBlock = probes->GetDefaultBlock();
+    SetReflectionProbeProperties(batcher, appliedBlock);
 
     QueueCallbacks callbacks(loop, context);
     const RenderObjectList& objects = *job.objects;
@@ -387,6 +376,16 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
         const VisibleNode& node = *entry.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         callbacks.Reach(entry.renderQueue, batcher);
+        if (probes != nullptr)
+        {
+            ReflectionProbeBlock block;
+            probes->GetRendererReflections(renderer, node.transformInfo.worldAABB, probes->GetDefaultBlock(), block);
+            if (std::memcmp(&block, &appliedBlock, sizeof(block)) != 0)
+            {
+                SetReflectionProbeProperties(batcher, block);
+                appliedBlock = block;
+            }
+        }
 
         const ForwardObjectLights& lights = GetForwardObjectLights(job.lightBuffer, job.lightOffsets[item.objectIndex]);
         const int32_t lightMode = item.GetLightMode();

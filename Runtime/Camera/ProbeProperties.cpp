@@ -52,7 +52,7 @@ void WriteProbe(DrawBatcher& batcher, BuiltinShaderParamValues& builtins, const 
 }
 } // namespace
 
-void SetReflectionProbeProperties(DrawBatcher& batcher, const ReflectionProbeBlendInfo& probes)
+void SetReflectionProbeProperties(DrawBatcher& batcher, const ReflectionProbeBlock& probes)
 {
     if (batcher.GetPendingCount() != 0)
         batcher.Flush();

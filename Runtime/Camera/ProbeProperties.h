@@ -11,11 +11,13 @@ struct ReflectionProbeBlendProbe
     float boxExtents[3];
     int32_t textureID;
     float hdrDecode[4];
+    // The probe position, then 1 for box projection or 0.
     float position[4];
 };
 
-// Two blended reflection probes and their blend factor, as the probe code fills them.
-struct ReflectionProbeBlendInfo
+// Two reflection probes (slots) and the blend factor from the first to the second, as the probe
+// manager hands them to renderers; compared byte for byte by the loops.
+struct ReflectionProbeBlock
 {
     ReflectionProbeBlendProbe probes[2];
     float blendFactor;
@@ -24,7 +26,7 @@ struct ReflectionProbeBlendInfo
 // The blend record with where it goes.
 struct ReflectionProbeApplier
 {
-    ReflectionProbeBlendInfo data;
+    ReflectionProbeBlock data;
     void* userData;
     DrawBatcher* batcher;
 };
@@ -42,7 +44,7 @@ struct LightProbeApplier
 // Flushes the batcher's pending draws, then writes "mirel_SpecCube0"/"1" and their "_HDR",
 // "_BoxMin", "_BoxMax" and "_ProbePosition" vectors into the device's built-in values and the
 // batcher's sheet.
-void SetReflectionProbeProperties(DrawBatcher& batcher, const ReflectionProbeBlendInfo& probes);
+void SetReflectionProbeProperties(DrawBatcher& batcher, const ReflectionProbeBlock& probes);
 // Flushes, then writes "mirel_SHAr" ... "mirel_SHC" from the coefficients into the device's built-in
 // values and the batcher's sheet.
 void SetLightProbeProperties(DrawBatcher& batcher, const float coefficients[27]);

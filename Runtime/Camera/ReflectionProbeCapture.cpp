@@ -66,7 +66,7 @@ ColorRGBAf OpaqueByteColor(const ColorRGBAf& color)
 
 Camera* ProbeCamera()
 {
-    ReflectionProbes* probes = GetReflectionProbes();
+    ReflectionProbeManager* probes = GetReflectionProbeManager();
     return probes != nullptr ? probes->CreateReflectionProbeCamera() : nullptr;
 }
 
@@ -86,14 +86,14 @@ void TakeProbeSettings(Camera& camera, const ReflectionProbe& probe)
 }
 } // namespace
 
-void ReflectionProbeRenderTarget::Init(ReflectionProbeRenderTarget& target)
+void ProbeRenderTarget::Init(ProbeRenderTarget& target)
 {
-    target.descriptionHash[0] = 0;
-    target.descriptionHash[1] = 0;
+    target.key[0] = 0;
+    target.key[1] = 0;
     target.free = 1;
     target.cubemap = nullptr;
     target.workCubemap = nullptr;
-    target.flags = 0;
+    target.ownsTextures = 0;
 }
 
 int32_t GetReflectionProbeCaptureCount()
@@ -101,12 +101,12 @@ int32_t GetReflectionProbeCaptureCount()
     return s_CaptureCount;
 }
 
-void CaptureReflectionProbe(ReflectionProbeRenderTarget& target, const ReflectionProbe* probe, int32_t faceMask,
+void CaptureReflectionProbe(ProbeRenderTarget& target, const ReflectionProbe* probe, int32_t faceMask,
                             bool occlusionCulling)
 {
-    if (probe == nullptr || probe->mode == 0)
+    if (probe == nullptr || probe->type == 0)
         CaptureReflectionProbeCube(probe, target.cubemap, faceMask, occlusionCulling);
-    else if (probe->mode == 1)
+    else if (probe->type == 1)
         CaptureReflectionProbePlanar(*probe, target.cubemap, occlusionCulling);
 }
 
@@ -176,7 +176,7 @@ void CaptureReflectionProbePlanar(const ReflectionProbe& probe, RenderTexture* t
     camera->RenderFromScript(Camera::kRenderBindTarget, nullptr, "");
 }
 
-int32_t ConvolveReflectionProbeTarget(ReflectionProbeRenderTarget& target, bool skipSeed, uint32_t faceMask,
+int32_t ConvolveReflectionProbeTarget(ProbeRenderTarget& target, bool skipSeed, uint32_t faceMask,
                                       int32_t firstMip, int32_t lastMip, bool finish)
 {
     if (target.cubemap == nullptr || !target.cubemap->HasMipMaps())

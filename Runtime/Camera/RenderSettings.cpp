@@ -160,7 +160,7 @@ void RenderSettings::Apply()
 
     RefreshLights();
 
-    if (ReflectionProbes* probes = GetReflectionProbes())
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
     {
         const InstanceID reflection = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.GetInstanceID()
                                                                    : m_CustomReflection.GetInstanceID();
@@ -329,7 +329,7 @@ void RenderSettings::RefreshLights()
 void RenderSettings::InitializeClass()
 {
     CreateLightManager();
-    CreateReflectionProbes();
+    CreateReflectionProbeManager();
     GetGlobalCallbacks().activeSceneChanged.Register(&RenderSettings::OnActiveSceneChanged);
 }
 
@@ -337,7 +337,7 @@ void RenderSettings::CleanupClass()
 {
     // Unregistered here, so that a scene change during shut-down finds no stale callback.
     GetGlobalCallbacks().activeSceneChanged.Unregister(&RenderSettings::OnActiveSceneChanged);
-    DestroyReflectionProbes();
+    DestroyReflectionProbeManager();
     DestroyLightManager();
 }
 

@@ -1100,7 +1100,7 @@ TEST_P(CameraRenderGLESTest, ProbeCaptureClearsEveryFaceToTheOpaqueBackground)
     constexpr int32_t kSize = 16;
     BuiltinShaderScope builtins;
     ASSERT_NE(builtins.Load(66, "Hidden/BlitCopy"), nullptr);
-    ASSERT_NE(GetReflectionProbes(), nullptr);
+    ASSERT_NE(GetReflectionProbeManager(), nullptr);
     auto* cube =
         static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(cube);
@@ -1114,8 +1114,8 @@ TEST_P(CameraRenderGLESTest, ProbeCaptureClearsEveryFaceToTheOpaqueBackground)
     probe.transform = probeObject.GetTransformPtr();
     probe.clearFlags = Camera::kClearSolidColor;
     probe.backgroundColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.0f);
-    ReflectionProbeRenderTarget target;
-    ReflectionProbeRenderTarget::Init(target);
+    ProbeRenderTarget target;
+    ProbeRenderTarget::Init(target);
     target.cubemap = cube;
 
     CaptureReflectionProbe(target, &probe, 63, false);
@@ -1132,7 +1132,7 @@ TEST_P(CameraRenderGLESTest, ProbeCaptureClearsEveryFaceToTheOpaqueBackground)
             EXPECT_NEAR(centre[ch], expected[ch], 1) << "face " << face << " channel " << ch;
     }
     RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
-    if (Camera* camera = GetReflectionProbes()->CreateReflectionProbeCamera())
+    if (Camera* camera = GetReflectionProbeManager()->CreateReflectionProbeCamera())
         DestroyObjectHighLevel(camera->GetGameObjectPtr());
     DestroyObjectHighLevel(&probeObject);
 }

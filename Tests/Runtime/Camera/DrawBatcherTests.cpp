@@ -201,7 +201,7 @@ TEST_F(DrawBatcherTest, ProbeSettersFlushAndPackTheirVectors)
 {
     AddNode(true);
     m_Batcher.AddNode(0, 0, m_Pass);
-    ReflectionProbeBlendInfo probes {};
+    ReflectionProbeBlock probes {};
     probes.probes[0] = {{1, 2, 3}, {0.5f, 1, 2}, 7, {1, 2, 3, 4}, {5, 6, 7, 1}};
     probes.probes[1] = {{0, 0, 0}, {1, 1, 1}, 9, {4, 3, 2, 1}, {0, 0, 0, 0}};
     probes.blendFactor = 0.25f;

@@ -15,6 +15,8 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Tests/Runtime/Camera/RendererTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTreeTestSupport.h"
 
@@ -377,21 +379,35 @@ TEST_F(ForwardLoopTest, TransparentObjectsDrawBackToFront)
     EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"far:base", "middle:base", "near:base"}));
 }
 
-// Objects start from the default reflection: its intensity reaches the probe's decode vector.
+// Objects start from the default reflection: its cube map and its intensity reach probe slot 0;
+// one that does not resolve gives the black cube map with neutral decode values.
 TEST_F(ForwardLoopTest, ObjectsStartFromTheDefaultReflection)
 {
-    ReflectionProbes* probes = GetReflectionProbes();
+    ReflectionProbeManager* probes = GetReflectionProbeManager();
     ASSERT_NE(probes, nullptr);
     const InstanceID savedCubemap = probes->GetDefaultReflection();
     const float savedIntensity = probes->GetDefaultReflectionIntensity();
-    probes->SetDefaultReflection(0, 0.75f);
+    Cubemap* cube = CreateCubemap(4, kMemTexture);
+    ASSERT_NE(cube, nullptr);
+    const int32_t cubeID = int32_t(cube->GetTextureID());
     Material& material = MakeMaterial(MakeShader({{{"FORWARDBASE", "base"}}}));
-    RenderObjectList list;
-    Add(list, "box", material, 2000);
-    Render(list, true);
+    const auto renderSlot0 = [&](InstanceID cubemap, float intensity) {
+        probes->SetDefaultReflection(cubemap, intensity);
+        RenderObjectList list;
+        Add(list, "box", material, 2000);
+        m_Log.draws.clear();
+        Render(list, true);
+        EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"box:base"}));
+        BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+        return std::pair<float, int32_t>(values.Vector(FindVectorParam("mirel_SpecCube0_HDR")).x,
+                                         values.texEnvs[FindTextureParam("mirel_SpecCube0")][0]);
+    };
+    const auto withCube = renderSlot0(cube->GetInstanceID(), 0.75f);
+    const auto without = renderSlot0(0, 0.75f);
     probes->SetDefaultReflection(savedCubemap, savedIntensity);
-    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"box:base"}));
-    EXPECT_EQ(m_Device.GetBuiltinParamValues().Vector(FindVectorParam("mirel_SpecCube0_HDR")).x, 0.75f);
+    DestroySingleObject(cube);
+    EXPECT_EQ(withCube, std::make_pair(0.75f, cubeID));
+    EXPECT_EQ(without, std::make_pair(1.0f, int32_t(GetBlackCubeTextureId())));
 }
 
 TEST(ForwardPassMatching, LightModesByPath)

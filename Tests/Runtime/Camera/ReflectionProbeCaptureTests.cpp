@@ -97,7 +97,7 @@ protected:
         m_Quality->ResetToDefaults();
         SetGlobalManager(kManagerQualitySettings, m_Quality);
         m_Quality->SetShadowDistance(40.0f);
-        ASSERT_NE(GetReflectionProbes(), nullptr) << "made with the render settings' class";
+        ASSERT_NE(GetReflectionProbeManager(), nullptr) << "made with the render settings' class";
         m_Mapper =
             static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerScriptMapper, m_Mapper);
@@ -113,7 +113,7 @@ protected:
     void TearDown() override
     {
         GetGlobalCallbacks().beforeCameraRender.Unregister(&NoteRender);
-        if (Camera* camera = GetReflectionProbes()->CreateReflectionProbeCamera())
+        if (Camera* camera = GetReflectionProbeManager()->CreateReflectionProbeCamera())
             DestroyObjectHighLevel(camera->GetGameObjectPtr());
         DestroyObjectHighLevel(m_ProbeObject);
         CleanupCubemapFilters();
@@ -150,10 +150,10 @@ protected:
         return texture;
     }
 
-    ReflectionProbeRenderTarget Target(RenderTexture* cubemap, RenderTexture* work = nullptr)
+    ProbeRenderTarget Target(RenderTexture* cubemap, RenderTexture* work = nullptr)
     {
-        ReflectionProbeRenderTarget target;
-        ReflectionProbeRenderTarget::Init(target);
+        ProbeRenderTarget target;
+        ProbeRenderTarget::Init(target);
         target.cubemap = cubemap;
         target.workCubemap = work;
         return target;
@@ -180,12 +180,12 @@ private:
 // The manager's capture camera is made once, hidden and disabled, and found again afterwards.
 TEST_F(ReflectionProbeCaptureTest, ProbeCameraIsHiddenAndKept)
 {
-    Camera* camera = GetReflectionProbes()->CreateReflectionProbeCamera();
+    Camera* camera = GetReflectionProbeManager()->CreateReflectionProbeCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_STREQ(camera->GetGameObject().GetName(), "Reflection Probes Camera");
     EXPECT_EQ(camera->GetGameObject().GetHideFlags(), 61u);
     EXPECT_FALSE(camera->GetEnabled());
-    EXPECT_EQ(GetReflectionProbes()->CreateReflectionProbeCamera(), camera);
+    EXPECT_EQ(GetReflectionProbeManager()->CreateReflectionProbeCamera(), camera);
 }
 
 // A cube capture renders every face of the mask with the probe's opaque, 8-bit background, the
@@ -197,7 +197,7 @@ TEST_F(ReflectionProbeCaptureTest, CubeCaptureRendersTheMaskedFacesWithTheProbes
 {
     RenderTexture* cubemap = MakeTexture(16, kTexDimCube, false);
     ASSERT_TRUE(cubemap->Create());
-    ReflectionProbeRenderTarget target = Target(cubemap);
+    ProbeRenderTarget target = Target(cubemap);
     probe.shadowDistance = -5.0f;
     // A sun, which the sky's lighting leaves black while the probe is captured.
     auto* settings = Keep(
@@ -251,8 +251,8 @@ TEST_F(ReflectionProbeCaptureTest, CubeCaptureRendersTheMaskedFacesWithTheProbes
 TEST_F(ReflectionProbeCaptureTest, PlanarCaptureTakesItsSizeFromTheScaleAndOtherModesNothing)
 {
     RenderTexture* texture = MakeTexture(16, kTexDim2D, false);
-    ReflectionProbeRenderTarget target = Target(texture);
-    probe.mode = 1;
+    ProbeRenderTarget target = Target(texture);
+    probe.type = 1;
     struct Case
     {
         Vector3f scale;
@@ -272,7 +272,7 @@ TEST_F(ReflectionProbeCaptureTest, PlanarCaptureTakesItsSizeFromTheScaleAndOther
         EXPECT_FLOAT_EQ(s_Seen[0].ratio, c.ratio);
     }
 
-    probe.mode = 2;
+    probe.type = 2;
     s_Seen.clear();
     CaptureReflectionProbe(target, &probe, 63, false);
     EXPECT_TRUE(s_Seen.empty());
@@ -282,12 +282,12 @@ TEST_F(ReflectionProbeCaptureTest, PlanarCaptureTakesItsSizeFromTheScaleAndOther
 TEST_F(ReflectionProbeCaptureTest, OnlyMipMappedTargetsAreConvolved)
 {
     AddShaders({"Hidden/CubeCopy", "Hidden/CubeBlur"});
-    ReflectionProbeRenderTarget flat = Target(MakeTexture(16, kTexDimCube, false), MakeTexture(16, kTexDimCube, false));
+    ProbeRenderTarget flat = Target(MakeTexture(16, kTexDimCube, false), MakeTexture(16, kTexDimCube, false));
     device.ClearCalls();
     EXPECT_EQ(ConvolveReflectionProbeTarget(flat, true, 63, 1, -1, false), -1);
     EXPECT_TRUE(device.CallsOf("ImmediateEnd").empty());
 
-    ReflectionProbeRenderTarget mipped = Target(MakeTexture(16, kTexDimCube, true), MakeTexture(16, kTexDimCube, true));
+    ProbeRenderTarget mipped = Target(MakeTexture(16, kTexDimCube, true), MakeTexture(16, kTexDimCube, true));
     EXPECT_GE(ConvolveReflectionProbeTarget(mipped, true, 63, 1, -1, false), 0);
     EXPECT_FALSE(device.CallsOf("ImmediateEnd").empty());
 }

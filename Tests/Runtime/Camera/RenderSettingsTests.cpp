@@ -453,15 +453,15 @@ TEST_F(RenderSettingsTest, OlderVersionsTakeTheEquatorAndGammaIntensities)
 
 TEST_F(RenderSettingsTest, ApplyHandsTheDefaultReflectionToTheProbes)
 {
-    ASSERT_NE(GetReflectionProbes(), nullptr);
+    ASSERT_NE(GetReflectionProbeManager(), nullptr);
     m_Settings->SetReflectionSettings(0, 128, 1, 0.25f);
     LogCapture log;
     m_Settings->Apply();
     // No built-in resource file here: the cookie cannot be loaded and stays empty.
     ASSERT_EQ(log.Prints().size(), 1u);
     EXPECT_EQ(m_Settings->GetSpotCookieID(), 0);
-    EXPECT_EQ(GetReflectionProbes()->GetDefaultReflection(), 0);
-    EXPECT_EQ(GetReflectionProbes()->GetDefaultReflectionIntensity(), 0.25f);
+    EXPECT_EQ(GetReflectionProbeManager()->GetDefaultReflection(), 0);
+    EXPECT_EQ(GetReflectionProbeManager()->GetDefaultReflectionIntensity(), 0.25f);
     // Without a halo texture the global one is the built-in and the setting stays empty.
     EXPECT_EQ(m_Settings->GetHaloTextureID(), 0);
 }
@@ -532,9 +532,10 @@ TEST_F(RenderSettingsTest, ClassCleanupUnregistersTheActiveSceneCallback)
 {
     const uint32_t registered = GetGlobalCallbacks().activeSceneChanged.GetCount();
     RenderSettings::CleanupClass();
-    EXPECT_EQ(GetGlobalCallbacks().activeSceneChanged.GetCount(), registered - 1);
-    EXPECT_EQ(GetReflectionProbes(), nullptr);
+    // The render settings' own callback and the probe pool's release.
+    EXPECT_EQ(GetGlobalCallbacks().activeSceneChanged.GetCount(), registered - 2);
+    EXPECT_EQ(GetReflectionProbeManager(), nullptr);
     RenderSettings::InitializeClass();
     EXPECT_EQ(GetGlobalCallbacks().activeSceneChanged.GetCount(), registered);
-    EXPECT_NE(GetReflectionProbes(), nullptr);
+    EXPECT_NE(GetReflectionProbeManager(), nullptr);
 }

@@ -217,8 +217,8 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
             EXPECT_FLOAT_EQ(v.z, e.z) << e.name;
             EXPECT_FLOAT_EQ(v.w, e.w) << e.name;
         }
-        ASSERT_NE(GetReflectionProbes(), nullptr);
-        EXPECT_EQ(GetReflectionProbes()->GetDefaultReflectionIntensity(), settings->GetReflectionIntensity());
+        ASSERT_NE(GetReflectionProbeManager(), nullptr);
+        EXPECT_EQ(GetReflectionProbeManager()->GetDefaultReflectionIntensity(), settings->GetReflectionIntensity());
         SetGfxDevice(nullptr);
     }
     SceneRecord* scene = GetRuntimeSceneManager()->GetActiveScene();
