@@ -39,7 +39,9 @@
 #include "Game/Presentation/CameraNudge.h"
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/DriveCameraMode.h"
+#include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
+#include "Game/Presentation/VectorUtility.h"
 #include "Game/UI/DragInertia.h"
 #include "Game/UI/CanvasGroupFader.h"
 #include "Game/UI/DriveInputService.h"
@@ -137,6 +139,14 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraNudge>(image);
+    // The scene setters and the step snapping.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ScreenOrientationSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ParentCameraLensCopier>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ShaderPreloader>(image);
 
     // Small building components: the driving input's on-screen buttons with the holder of the
     // second, the grid hint marker and the editor icon with its kinds.
