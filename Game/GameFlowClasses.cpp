@@ -39,6 +39,7 @@
 #include "Game/Presentation/CameraNudge.h"
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/DriveCameraMode.h"
+#include "Game/Presentation/ConditionViews.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
 #include "Game/Presentation/VectorUtility.h"
@@ -147,6 +148,12 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueSetter>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ParentCameraLensCopier>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ShaderPreloader>(image);
+    // The condition-bound interface elements and the bridge restart.
+    Mirel::ScriptRuntime::RegisterClass<Online::ConditionSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::QueryView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::BridgeRestartAction>(image);
 
     // Small building components: the driving input's on-screen buttons with the holder of the
     // second, the grid hint marker and the editor icon with its kinds.
