@@ -40,6 +40,7 @@
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/ConditionViews.h"
+#include "Game/Presentation/PinchRecognizer.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
 #include "Game/Presentation/VectorUtility.h"
@@ -148,6 +149,9 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueSetter>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ParentCameraLensCopier>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ShaderPreloader>(image);
+    // The pinch and its gesture.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchGesture>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchRecognizer>(image);
     // The condition-bound interface elements and the bridge restart.
     Mirel::ScriptRuntime::RegisterClass<Online::ConditionSource>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionFader>(image);
