@@ -40,6 +40,7 @@
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/ConditionViews.h"
+#include "Game/Presentation/CurveCameraMover.h"
 #include "Game/Presentation/PinchRecognizer.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
@@ -149,6 +150,8 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueSetter>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ParentCameraLensCopier>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ShaderPreloader>(image);
+    // The screen-area calibration.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::CurveCameraMover>(image);
     // The pinch and its gesture.
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchRecognizer>(image);
