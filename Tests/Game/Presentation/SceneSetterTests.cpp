@@ -1,7 +1,9 @@
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/VectorUtility.h"
 #include "Platform/Host/HostScreen.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "ScriptAPI/Core/QualitySettings.h"
+#include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/QualityLevels.h"
@@ -160,6 +162,50 @@ TEST_F(SceneSetterTest, TheLensCopierCopiesTheParentsLensOnceAndOnlyOnce)
     Frames(2);
     EXPECT_TRUE(idle->get_Done());
     EXPECT_FLOAT_EQ(own->get_fieldOfView(), 33.0f);
+}
+
+TEST_F(SceneSetterTest, TheOrientationSetterAllowsItsModesRotationsAndOtherModesChangeNothing)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool skip;
+        bool portrait;
+        bool landscape;
+        bool changes;
+    };
+    const Case cases[] = {
+        {1, false, false, true, true}, {2, false, true, false, true}, {3, false, true, true, true},
+        {0, false, false, false, false}, {4, false, false, false, false}, {3, true, false, false, false},
+    };
+    Ref<ScreenOrientationSetter> setter = AddScript<ScreenOrientationSetter>(MakeGameObject("Orientation"));
+    ScreenManager& screen = *GetScreenManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        // A state no mode makes: only portrait upside down allowed, nothing requested.
+        ME::Screen::set_orientation(ME::ScreenOrientation::Portrait);
+        ME::Screen::set_autorotateToPortrait(false);
+        ME::Screen::set_autorotateToPortraitUpsideDown(true);
+        ME::Screen::set_autorotateToLandscapeLeft(false);
+        ME::Screen::set_autorotateToLandscapeRight(false);
+        const uint32_t before = screen.GetAllowedOrientations();
+        const int32_t requestedBefore = screen.GetRequestedOrientation();
+        setter->skip = c.skip;
+        setter->orientationMode = c.mode;
+        setter->Apply();
+        if (!c.changes)
+        {
+            EXPECT_EQ(screen.GetAllowedOrientations(), before);
+            EXPECT_EQ(screen.GetRequestedOrientation(), requestedBefore);
+            continue;
+        }
+        EXPECT_EQ(screen.IsOrientationAllowed(int32_t(ME::ScreenOrientation::Portrait)), c.portrait);
+        EXPECT_EQ(screen.IsOrientationAllowed(int32_t(ME::ScreenOrientation::PortraitUpsideDown)), c.portrait);
+        EXPECT_EQ(screen.IsOrientationAllowed(int32_t(ME::ScreenOrientation::LandscapeLeft)), c.landscape);
+        EXPECT_EQ(screen.IsOrientationAllowed(int32_t(ME::ScreenOrientation::LandscapeRight)), c.landscape);
+        EXPECT_EQ(screen.GetRequestedOrientation(), int32_t(ME::ScreenOrientation::AutoRotation));
+    }
 }
 
 } // namespace
