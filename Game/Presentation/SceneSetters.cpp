@@ -105,8 +105,7 @@ Ref<System::Collections::IEnumerator> LensSetUp(Ref<ParentCameraLensCopier> copi
 
 Ref<Tarnwell::DependencySet> ParentCameraLensCopier::DeclareDependencies()
 {
-    return Ref<Tarnwell::DependencySet>(
-        SR::MakeEnumerable<&LensSetUp>(Ref<ParentCameraLensCopier>(this)).GetObject());
+    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&LensSetUp>(Ref<ParentCameraLensCopier>(this)).GetObject());
 }
 
 void ParentCameraLensCopier::Update()

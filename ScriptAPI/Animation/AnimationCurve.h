@@ -57,7 +57,8 @@ class AnimationCurve final : public System::Object
     MIREL_BOUND_MEMBER(s_Init, void(System::Object*, System::Array*),
                        "MirelEngine.AnimationCurve::Init(MirelEngine.Keyframe[])");
     MIREL_BOUND_MEMBER(s_Cleanup, void(System::Object*), "MirelEngine.AnimationCurve::Cleanup()");
-    MIREL_BOUND_MEMBER(s_Evaluate, float(System::Object*, float), "MirelEngine.AnimationCurve::Evaluate(System.Single)");
+    MIREL_BOUND_MEMBER(s_Evaluate, float(System::Object*, float),
+                       "MirelEngine.AnimationCurve::Evaluate(System.Single)");
     MIREL_BOUND_MEMBER(s_GetLength, int32_t(System::Object*), "MirelEngine.AnimationCurve::get_length()");
 };
 

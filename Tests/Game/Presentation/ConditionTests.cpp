@@ -23,7 +23,10 @@ Ref<System::String> Name(const char* text)
 class ConditionTest : public framework_test::FrameworkTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies("ConditionTests.dll", &condition_test::RegisterConditionTestClasses); }
+    static void SetUpTestSuite()
+    {
+        OpenAssemblies("ConditionTests.dll", &condition_test::RegisterConditionTestClasses);
+    }
 
     // The scheduler with one provider of the condition's kind.
     void MakeScheduler(bool ready)

@@ -136,7 +136,7 @@ TEST_F(CurveCameraMoverTest, ARectanglePushedPastABoundEndsWithItsEdgeOnIt)
         {CurveCameraMover::kAxisNames[0], 1.0f, 0.2f, 0.1f},  // right edge on areaMaxX
         {CurveCameraMover::kAxisNames[0], -1.0f, 0.0f, 0.1f}, // left edge on areaMinX
         {CurveCameraMover::kAxisNames[1], 1.0f, 0.0f, 0.2f},  // upper edge on areaMaxY
-        {"NoSuchAxis", 1.0f, 0.0f, 0.2f},                    // ignored
+        {"NoSuchAxis", 1.0f, 0.0f, 0.2f},                     // ignored
     };
     for (const Case& c : cases)
     {

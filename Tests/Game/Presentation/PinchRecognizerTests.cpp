@@ -15,9 +15,9 @@ namespace classic_gesture_test
 namespace
 {
 namespace ME = MirelEngine;
+using ClassicGestures::RecognizerState;
 using Game::Presentation::PinchGesture;
 using Game::Presentation::PinchRecognizer;
-using ClassicGestures::RecognizerState;
 using P = FingerPhase;
 using S = RecognizerState;
 

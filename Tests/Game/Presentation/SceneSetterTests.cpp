@@ -37,8 +37,8 @@ TEST(VectorUtilityTest, RoundToStepRoundsHalvesToTheEvenMultiple)
         float value, step, expected;
     };
     const Case cases[] = {
-        {2.5f, 1.0f, 2.0f}, {3.5f, 1.0f, 4.0f}, {-2.5f, 1.0f, -2.0f}, {2.4f, 1.0f, 2.0f},
-        {0.75f, 0.5f, 1.0f}, {1.25f, 0.5f, 1.0f}, {7.0f, 2.0f, 8.0f}, {-0.2f, 0.25f, -0.25f},
+        {2.5f, 1.0f, 2.0f},  {3.5f, 1.0f, 4.0f},  {-2.5f, 1.0f, -2.0f}, {2.4f, 1.0f, 2.0f},
+        {0.75f, 0.5f, 1.0f}, {1.25f, 0.5f, 1.0f}, {7.0f, 2.0f, 8.0f},   {-0.2f, 0.25f, -0.25f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(VectorUtility::RoundToStep(c.value, c.step), c.expected) << c.value << " by " << c.step;
@@ -175,7 +175,7 @@ TEST_F(SceneSetterTest, TheOrientationSetterAllowsItsModesRotationsAndOtherModes
         bool changes;
     };
     const Case cases[] = {
-        {1, false, false, true, true}, {2, false, true, false, true}, {3, false, true, true, true},
+        {1, false, false, true, true},   {2, false, true, false, true},   {3, false, true, true, true},
         {0, false, false, false, false}, {4, false, false, false, false}, {3, true, false, false, false},
     };
     Ref<ScreenOrientationSetter> setter = AddScript<ScreenOrientationSetter>(MakeGameObject("Orientation"));
