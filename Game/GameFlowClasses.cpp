@@ -39,7 +39,12 @@
 #include "Game/Presentation/CameraNudge.h"
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/DriveCameraMode.h"
+#include "Game/Presentation/ConditionViews.h"
+#include "Game/Presentation/CurveCameraMover.h"
+#include "Game/Presentation/PinchRecognizer.h"
+#include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
+#include "Game/Presentation/VectorUtility.h"
 #include "Game/UI/DragInertia.h"
 #include "Game/UI/CanvasGroupFader.h"
 #include "Game/UI/DriveInputService.h"
@@ -137,6 +142,25 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraNudge>(image);
+    // The scene setters and the step snapping.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ScreenOrientationSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ParentCameraLensCopier>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ShaderPreloader>(image);
+    // The screen-area calibration.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::CurveCameraMover>(image);
+    // The pinch and its gesture.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchGesture>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchRecognizer>(image);
+    // The condition-bound interface elements and the bridge restart.
+    Mirel::ScriptRuntime::RegisterClass<Online::ConditionSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::QueryView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::BridgeRestartAction>(image);
 
     // Small building components: the driving input's on-screen buttons with the holder of the
     // second, the grid hint marker and the editor icon with its kinds.

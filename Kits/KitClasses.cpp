@@ -29,6 +29,7 @@
 #include "Kits/Gestures/Classic/ZavodeRererivaListener.h"
 #include "Kits/Gestures/FrameworkGesture.h"
 #include "Kits/Gestures/Gesture.h"
+#include "Kits/Gestures/GestureScale.h"
 #include "Kits/Gestures/GestureToolboxSettings.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -41,6 +42,7 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     // Gestures: the kit's gesture and the framework's gesture over it.
     RegisterClass<Gestures::Gesture>(image);
+    RegisterClass<Gestures::GestureScale>(image);
     RegisterClass<Tarnwell::FrameworkGesture>(image);
     // Gestures: the toolbox's settings component.
     RegisterClass<Gestures::GestureToolboxSettings>(image);

@@ -80,6 +80,7 @@
 #include "ScriptAPI/Scene/SceneManager.h"
 #include "ScriptAPI/Graphics/Camera.h"
 // Render settings and animators.
+#include "ScriptAPI/Animation/AnimationCurve.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
@@ -406,6 +407,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The scene's render settings, the animators' parameters and the state machines' scripts.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);
+    // The curves scripts evaluate, with their keys.
+    RegisterClass<Keyframe>(image);
+    RegisterClass<AnimationCurve>(image);
     RegisterClass<StateMachineBehaviour>(image);
     // The editor's gizmo drawing, which the player leaves undone.
     RegisterClass<Gizmos>(image);

@@ -54,6 +54,15 @@ void LevelLoader::LoadMenu()
     StartLoad(System::String::New(kMenuSceneName), 0.0f);
 }
 
+void LevelLoader::ReloadLevel()
+{
+    if (!loadRoutine.IsNull())
+        return;
+    loadingScreen->SetMode(LoadingScreenModel::kLevelMode);
+    StartLoad(MirelEngine::SceneManagement::SceneManager::GetActiveScene().SceneGetName(), kLevelLoadDelay);
+    isLoading = true;
+}
+
 void LevelLoader::StartLoad(Ref<System::String> sceneName, float delay)
 {
     loadRoutine = StartOwnedRoutine(LoadAfter(Ref<LevelLoader>(this), sceneName, delay));

@@ -91,6 +91,9 @@ class LevelLoader : public Tarnwell::InjectableBehaviour, public IPendingRequest
     MIREL_METHOD(LoadLevel)
     MIREL_METHOD(LoadReplay)
     MIREL_METHOD(LoadMenu)
+    // The active scene again after the level's delay, once: nothing while a load routine runs.
+    void ReloadLevel();
+    MIREL_METHOD(ReloadLevel)
 
     bool get_IsLoading() { return isLoading; }
     bool get_IsLoadRunning() { return !loadRoutine.IsNull(); }

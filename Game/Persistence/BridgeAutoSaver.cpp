@@ -73,4 +73,18 @@ void BridgeAutoSaver::SaveCurrentBridge()
     store->SaveProfile();
 }
 
+void BridgeAutoSaver::LoadBridge()
+{
+    Ref<Game::LevelRecord> level = levels->get_SelectedLevel();
+    if (level.IsNull())
+        SR::Raise<System::InvalidOperationException>("There is no current level to load the bridge of.");
+    Ref<BridgeEntry> entry = level->GetCurrentBridgeEntry();
+    if (!store->Exists(entry))
+        return;
+    Ref<Persistence::BridgeRecord> model;
+    if (!ModelBytesHelper::FromBytes(store->Read(entry), model))
+        return;
+    controller->LoadBridgeModel(model);
+}
+
 } // namespace Game::Persistence

@@ -44,6 +44,11 @@ class BridgeAutoSaver : public Tarnwell::InjectableBehaviour
     // InvalidOperationException.
     void SaveCurrentBridge();
     void OnPause(bool paused);
+    // The current level's saved bridge read back and loaded into the building area; nothing when
+    // the level has no saved file or its bytes do not read. Without a current level raises
+    // InvalidOperationException.
+    virtual void LoadBridge();
+    MIREL_METHOD(LoadBridge)
     MIREL_METHOD(SaveCurrentBridge)
     MIREL_METHOD(OnPause)
 };

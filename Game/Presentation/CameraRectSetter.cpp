@@ -5,6 +5,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Game
@@ -37,6 +38,12 @@ ME::Rect CameraRectSetter::LoadRect()
         width = 1.0f;
         height = 1.0f;
     }
+    // Every camera draws into the screen: the size between the calibration's smallest and the
+    // full screen, the position so that the rectangle stays inside.
+    width = std::clamp(width, kMinWidth, 1.0f);
+    height = std::clamp(height, kMinHeight, 1.0f);
+    x = std::clamp(x, 0.0f, 1.0f - width);
+    y = std::clamp(y, 0.0f, 1.0f - height);
     return ME::RectCtor(x, y, width, height);
 }
 

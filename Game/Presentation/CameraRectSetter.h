@@ -30,6 +30,10 @@ class CameraRectSetter : public Tarnwell::SingletonBehaviour<CameraRectSetter>
     static constexpr const char* kUnusableRect =
         "The saved screen rectangle has no area or is not a number; the cameras draw to the full screen.";
 
+    // The smallest rectangle the calibration allows; a saved rectangle is never smaller.
+    static constexpr float kMinWidth = 0.8f;
+    static constexpr float kMinHeight = 0.8f;
+
     // The rectangle as LoadRect last read it.
     MIREL_FIELD(float, x) = 0.0f;
     MIREL_FIELD(float, y) = 0.0f;
@@ -38,6 +42,8 @@ class CameraRectSetter : public Tarnwell::SingletonBehaviour<CameraRectSetter>
 
     // Reads the four preferences (0, 0, 1, 1 when absent), keeps and returns them; a rectangle
     // without an area or with a value that is not a number is one warning and the full screen.
+    // The rest is kept inside the screen: the size within [kMin, 1], the position within
+    // [0, 1 - size].
     MirelEngine::Rect LoadRect();
     MIREL_METHOD(LoadRect)
     // Every camera whose object is not the excluded one gets the rectangle.

@@ -218,6 +218,14 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
 
     // --- State, depth, version, flags ---
     int32_t GetInjectionState() { return injectionState; }
+    // Whether a dependency may be read: a live behaviour whose injection has completed. False for
+    // none and for a destroyed one.
+    static bool IsDependencyReady(Ref<InjectableBehaviour> dependency)
+    {
+        return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(dependency.Get())) &&
+               dependency->injectionState == static_cast<int32_t>(OperationState::Completed);
+    }
+    MIREL_METHOD(IsDependencyReady)
     int32_t GetDepth() { return depth; }
     void SetDepth(int32_t value) { depth = value; }
     int32_t GetVersion() { return version; }

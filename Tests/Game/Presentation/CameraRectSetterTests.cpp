@@ -91,6 +91,27 @@ TEST_F(CameraRectSetterTest, ASavedRectangleWithoutAnAreaOrNotANumberIsOneWarnin
     }
 }
 
+TEST_F(CameraRectSetterTest, ASavedRectangleIsKeptInsideTheScreenAndNoSmallerThanTheCalibrationAllows)
+{
+    struct Case
+    {
+        float x, y, width, height;
+        float expectedX, expectedY, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {-1.0f, std::nanf(""), 5.0f, 5.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+        {-0.1f, 0.5f, 0.9f, 0.9f, 0.0f, 0.1f, 0.9f, 0.9f},
+        {0.3f, 0.0f, 0.5f, 1.2f, 0.2f, 0.0f, 0.8f, 1.0f},
+        {0.05f, 0.15f, 0.9f, 0.85f, 0.05f, 0.15f, 0.9f, 0.85f},
+    };
+    Ref<CameraRectSetter> setter = MakeSetter();
+    for (const Case& c : cases)
+    {
+        SaveRect(c.x, c.y, c.width, c.height);
+        ExpectRect(setter->LoadRect(), c.expectedX, c.expectedY, c.expectedWidth, c.expectedHeight);
+    }
+}
+
 TEST_F(CameraRectSetterTest, EveryCameraButTheExcludedOneDrawsIntoTheSavedRectangleOnceSetUp)
 {
     Ref<ME::Camera> main = MakeCamera("Main Camera");

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// The headless player on TestGap, still building, with its frame captured: a scripted one-finger
+// drag over the sky pans the camera, so the run's frame differs from the frame of the same run
+// without touches (which is the same on every run, the building scene standing still).
+namespace
+{
+constexpr int kCaptureFrame = 150;
+
+struct PlayerRun
+{
+    int status = -1;
+    std::string log;
+    std::string png;
+};
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches)
+{
+    const std::filesystem::path script = folder / (std::string(name) + ".txt");
+    const std::filesystem::path png = folder / (std::string(name) + ".png");
+    const std::filesystem::path out = folder / (std::string(name) + ".log");
+    std::ofstream(script) << "screen 960 540 1\n" << touches;
+    std::filesystem::remove_all(folder / "UserData");
+    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 '" +
+                                MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
+                                std::to_string(kCaptureFrame + 2) + " -firstScene TestGap -captureFrame " +
+                                std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" +
+                                out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    PlayerRun run;
+    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.log = ReadAll(out);
+    run.png = ReadAll(png);
+    return run;
+}
+
+// Finger 0 from (480, 60) to the left by 10 points a tick.
+std::string Drag()
+{
+    std::string lines = "90 touch 0 began 480 60\n";
+    for (int i = 1; i <= 20; ++i)
+        lines += std::to_string(90 + i) + " touch 0 moved " + std::to_string(480 - 10 * i) + " 60\n";
+    lines += "111 touch 0 ended 280 60\n";
+    return lines;
+}
+
+TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCamera)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "CameraGestureRunXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    struct Removal
+    {
+        std::string path;
+        ~Removal()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removal{folder};
+
+    const PlayerRun still = RunPlayer(folder, "still", "");
+    if (still.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(still.status, 0) << still.log;
+    ASSERT_FALSE(still.png.empty()) << still.log;
+    const PlayerRun again = RunPlayer(folder, "again", "");
+    ASSERT_EQ(again.status, 0) << again.log;
+    ASSERT_TRUE(again.png == still.png) << "the building scene does not stand still";
+
+    const PlayerRun drag = RunPlayer(folder, "drag", Drag());
+    ASSERT_EQ(drag.status, 0) << drag.log;
+    ASSERT_FALSE(drag.png.empty()) << drag.log;
+    EXPECT_TRUE(drag.png != still.png) << "the drag did not move the camera\n" << drag.log;
+}
+
+} // namespace
