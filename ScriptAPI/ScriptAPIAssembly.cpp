@@ -97,6 +97,8 @@
 #include "ScriptAPI/UI/EventSystem/EventDispatch.h"
 #include "ScriptAPI/UI/EventSystem/EventInterfaces.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
+#include "ScriptAPI/UI/EventSystem/EventTrigger.h"
+#include "ScriptAPI/UI/EventSystem/GraphicRaycaster.h"
 #include "ScriptAPI/UI/EventSystem/PhysicsRaycaster.h"
 #include "ScriptAPI/UI/EventSystem/RaycasterRegistry.h"
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
@@ -403,6 +405,12 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<EventSystems::MouseFrameState>(image);
     RegisterClass<EventSystems::PointerInputModule>(image);
     RegisterClass<EventSystems::StandaloneInputModule>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::BlockingObjectKind>(image);
+    RegisterClass<UI::GraphicRaycaster>(image);
+    Mirel::ScriptRuntime::RegisterEnum<EventSystems::TriggerEventKind>(image);
+    RegisterClass<EventSystems::TriggerCallback>(image);
+    RegisterClass<EventSystems::TriggerEntry>(image);
+    RegisterClass<EventSystems::EventTrigger>(image);
     RegisterClass<SortingLayer>(image);
 
     // Cameras and their own skies, and the immediate-mode GUI's styles and contents.
