@@ -102,6 +102,7 @@
 #include "ScriptAPI/UI/EventSystem/PhysicsRaycaster.h"
 #include "ScriptAPI/UI/EventSystem/RaycasterRegistry.h"
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
+#include "ScriptAPI/UI/EventSystem/TouchInputModule.h"
 #include "ScriptAPI/UI/Toggle.h"
 #include "ScriptAPI/UI/CanvasElement.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
@@ -405,6 +406,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<EventSystems::MouseFrameState>(image);
     RegisterClass<EventSystems::PointerInputModule>(image);
     RegisterClass<EventSystems::StandaloneInputModule>(image);
+    RegisterClass<EventSystems::TouchInputModule>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::BlockingObjectKind>(image);
     RegisterClass<UI::GraphicRaycaster>(image);
     Mirel::ScriptRuntime::RegisterEnum<EventSystems::TriggerEventKind>(image);

@@ -1,5 +1,6 @@
 #include "ScriptAPI/UI/EventSystem/PointerInputModule.h"
 
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Input/Input.h"
 #include "ScriptAPI/UI/EventSystem/EventDispatch.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
@@ -15,6 +16,14 @@ bool Alive(const Ref<GameObject>& gameObject)
 {
     return EngineObjectIsAlive(Ref<MirelEngine::Object>(gameObject.Get()));
 }
+
+bool Same(const Ref<GameObject>& a, const Ref<GameObject>& b)
+{
+    return EngineObjectEquals(Ref<MirelEngine::Object>(a.Get()), Ref<MirelEngine::Object>(b.Get()));
+}
+
+// Presses on the same object closer than this count as one more click.
+constexpr float kDoubleClickTime = 0.3f;
 
 Vector2 MousePosition()
 {
@@ -264,6 +273,98 @@ Ref<System::String> PointerInputModule::ToString()
         text += "<B>Pointer:</b> " + std::to_string(id) + "\n" + record->ToString()->ToUTF8() + "\n";
     });
     return System::String::New(text.c_str());
+}
+
+// --- Touches ---
+
+bool PointerInputModule::ProcessTouchEvents()
+{
+    BeginTouchPass();
+    const int32_t count = Input::get_touchCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Touch touch = Input::GetTouch(i);
+        if (touch.TouchGetType() == TouchType(1))
+            continue;
+        bool released = false;
+        bool pressed = false;
+        Ref<PointerEventData> pointer = GetTouchPointerEventData(touch, pressed, released);
+        ProcessTouchPress(pointer, pressed, released);
+        if (!released)
+        {
+            ProcessMove(pointer);
+            ProcessDrag(pointer);
+        }
+        else
+            RemovePointerData(pointer);
+    }
+    EndTouchPass();
+    return count > 0;
+}
+
+void PointerInputModule::ProcessPressSteps(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo,
+                                           bool handleEnter)
+{
+    pointerEvent->eligibleForClick = true;
+    pointerEvent->delta = Vector2{0.0f, 0.0f};
+    pointerEvent->dragging = false;
+    pointerEvent->useDragThreshold = true;
+    pointerEvent->pressPosition = pointerEvent->get_position();
+    pointerEvent->pointerPressRaycast = pointerEvent->pointerCurrentRaycast;
+    DeselectIfSelectionChanged(currentOverGo, pointerEvent);
+    if (handleEnter && pointerEvent->pointerEnter.Get() != currentOverGo.Get())
+    {
+        HandlePointerExitAndEnter(pointerEvent, currentOverGo);
+        pointerEvent->pointerEnter = currentOverGo;
+    }
+    Ref<GameObject> newPressed =
+        EventDispatch::ExecuteHierarchy<IPointerDownHandler>(currentOverGo, pointerEvent, &EventDispatch::PointerDownFunctor);
+    if (!Alive(newPressed))
+        newPressed = EventDispatch::FindHandlerUpward<IPointerClickHandler>(currentOverGo);
+    const float time = Time::get_unscaledTime();
+    if (Same(newPressed, pointerEvent->lastPress))
+        pointerEvent->clickCount = time - pointerEvent->clickTime < kDoubleClickTime ? pointerEvent->clickCount + 1 : 1;
+    else
+        pointerEvent->clickCount = 1;
+    pointerEvent->set_pointerPress(newPressed);
+    pointerEvent->rawPointerPress = currentOverGo;
+    pointerEvent->clickTime = time;
+    pointerEvent->pointerDrag = EventDispatch::FindHandlerUpward<IDragHandler>(currentOverGo);
+    if (Alive(pointerEvent->pointerDrag))
+        EventDispatch::Execute<IPotentialDragHandler>(pointerEvent->pointerDrag, pointerEvent,
+                                                      &EventDispatch::PotentialDragFunctor);
+}
+
+void PointerInputModule::ProcessReleaseSteps(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo)
+{
+    EventDispatch::Execute<IPointerUpHandler>(pointerEvent->get_pointerPress(), pointerEvent, &EventDispatch::PointerUpFunctor);
+    Ref<GameObject> clickHandler = EventDispatch::FindHandlerUpward<IPointerClickHandler>(currentOverGo);
+    if (Same(pointerEvent->get_pointerPress(), clickHandler) && pointerEvent->eligibleForClick)
+        EventDispatch::Execute<IPointerClickHandler>(pointerEvent->get_pointerPress(), pointerEvent,
+                                                     &EventDispatch::PointerClickFunctor);
+    else if (Alive(pointerEvent->pointerDrag) && pointerEvent->dragging)
+        EventDispatch::ExecuteHierarchy<IDropHandler>(currentOverGo, pointerEvent, &EventDispatch::DropFunctor);
+    pointerEvent->eligibleForClick = false;
+    pointerEvent->set_pointerPress(nullptr);
+    pointerEvent->rawPointerPress = nullptr;
+    if (Alive(pointerEvent->pointerDrag) && pointerEvent->dragging)
+        EventDispatch::Execute<IEndDragHandler>(pointerEvent->pointerDrag, pointerEvent, &EventDispatch::EndDragFunctor);
+    pointerEvent->dragging = false;
+    pointerEvent->pointerDrag = nullptr;
+}
+
+void PointerInputModule::ProcessTouchPress(Ref<PointerEventData> pointerEvent, bool pressed, bool released)
+{
+    Ref<GameObject> currentOverGo = pointerEvent->pointerCurrentRaycast.m_GameObject;
+    if (pressed)
+        ProcessPressSteps(pointerEvent, currentOverGo, true);
+    if (released)
+    {
+        ProcessReleaseSteps(pointerEvent, currentOverGo);
+        EventDispatch::ExecuteHierarchy<IPointerExitHandler>(pointerEvent->pointerEnter, pointerEvent,
+                                                             &EventDispatch::PointerExitFunctor);
+        pointerEvent->pointerEnter = nullptr;
+    }
 }
 
 } // namespace MirelEngine::EventSystems

@@ -143,8 +143,21 @@ class PointerInputModule : public InputModule
     MIREL_METHOD(DeselectIfSelectionChanged)
     MIREL_METHOD(ToString)
 
-    // Touch reading: each pass notes the ids reported; EndTouchPass exits and drops the touch
-    // records no longer reported.
+    // The frame's touches, each pressed, moved and dragged or released; whether there were any.
+    // A touch record that is no longer reported is exited and dropped at the end of the pass.
+    bool ProcessTouchEvents();
+    // Press and release of a touch (both in one frame for a tap); the release ends with exits.
+    void ProcessTouchPress(Ref<PointerEventData> pointerEvent, bool pressed, bool released);
+    MIREL_METHOD(ProcessTouchEvents)
+    MIREL_METHOD(ProcessTouchPress)
+
+protected:
+    // The press steps; enter and exit on the press only when asked (touches, not mouse buttons).
+    void ProcessPressSteps(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo, bool handleEnter);
+    // The release steps up to the end of the drag.
+    void ProcessReleaseSteps(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo);
+
+private:
     void BeginTouchPass() { ++m_TouchPass; }
     void EndTouchPass();
 };

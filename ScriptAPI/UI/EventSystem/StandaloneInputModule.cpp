@@ -11,19 +11,12 @@ namespace MirelEngine::EventSystems
 
 namespace
 {
-// Presses on the same object closer than this count as one more click.
-constexpr float kDoubleClickTime = 0.3f;
 // The move direction's dead zone of navigation.
 constexpr float kNavigationDeadZone = 0.6f;
 
 bool Alive(const Ref<GameObject>& gameObject)
 {
     return EngineObjectIsAlive(Ref<MirelEngine::Object>(gameObject.Get()));
-}
-
-bool Same(const Ref<GameObject>& a, const Ref<GameObject>& b)
-{
-    return EngineObjectEquals(Ref<MirelEngine::Object>(a.Get()), Ref<MirelEngine::Object>(b.Get()));
 }
 
 Vector2 MousePosition()
@@ -172,90 +165,6 @@ bool StandaloneInputModule::SendMoveEventToSelectedObject()
     return axisEventData->get_used();
 }
 
-bool StandaloneInputModule::ProcessTouchEvents()
-{
-    BeginTouchPass();
-    const int32_t count = Input::get_touchCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const Touch touch = Input::GetTouch(i);
-        if (touch.TouchGetType() == TouchType(1))
-            continue;
-        bool released = false;
-        bool pressed = false;
-        Ref<PointerEventData> pointer = GetTouchPointerEventData(touch, pressed, released);
-        ProcessTouchPress(pointer, pressed, released);
-        if (!released)
-        {
-            ProcessMove(pointer);
-            ProcessDrag(pointer);
-        }
-        else
-            RemovePointerData(pointer);
-    }
-    EndTouchPass();
-    return count > 0;
-}
-
-void StandaloneInputModule::ProcessTouchPress(Ref<PointerEventData> pointerEvent, bool pressed, bool released)
-{
-    Ref<GameObject> currentOverGo = pointerEvent->pointerCurrentRaycast.m_GameObject;
-    if (pressed)
-    {
-        pointerEvent->eligibleForClick = true;
-        pointerEvent->delta = Vector2{0.0f, 0.0f};
-        pointerEvent->dragging = false;
-        pointerEvent->useDragThreshold = true;
-        pointerEvent->pressPosition = pointerEvent->get_position();
-        pointerEvent->pointerPressRaycast = pointerEvent->pointerCurrentRaycast;
-        DeselectIfSelectionChanged(currentOverGo, pointerEvent);
-        if (pointerEvent->pointerEnter.Get() != currentOverGo.Get())
-        {
-            HandlePointerExitAndEnter(pointerEvent, currentOverGo);
-            pointerEvent->pointerEnter = currentOverGo;
-        }
-        Ref<GameObject> newPressed =
-            EventDispatch::ExecuteHierarchy<IPointerDownHandler>(currentOverGo, pointerEvent, &EventDispatch::PointerDownFunctor);
-        if (!Alive(newPressed))
-            newPressed = EventDispatch::FindHandlerUpward<IPointerClickHandler>(currentOverGo);
-        const float time = Time::get_unscaledTime();
-        if (Same(newPressed, pointerEvent->lastPress))
-        {
-            const float diffTime = time - pointerEvent->clickTime;
-            pointerEvent->clickCount = diffTime < kDoubleClickTime ? pointerEvent->clickCount + 1 : 1;
-        }
-        else
-            pointerEvent->clickCount = 1;
-        pointerEvent->set_pointerPress(newPressed);
-        pointerEvent->rawPointerPress = currentOverGo;
-        pointerEvent->clickTime = time;
-        pointerEvent->pointerDrag = EventDispatch::FindHandlerUpward<IDragHandler>(currentOverGo);
-        if (Alive(pointerEvent->pointerDrag))
-            EventDispatch::Execute<IPotentialDragHandler>(pointerEvent->pointerDrag, pointerEvent,
-                                                          &EventDispatch::PotentialDragFunctor);
-    }
-    if (released)
-    {
-        EventDispatch::Execute<IPointerUpHandler>(pointerEvent->get_pointerPress(), pointerEvent, &EventDispatch::PointerUpFunctor);
-        Ref<GameObject> pointerUpHandler = EventDispatch::FindHandlerUpward<IPointerClickHandler>(currentOverGo);
-        if (Same(pointerEvent->get_pointerPress(), pointerUpHandler) && pointerEvent->eligibleForClick)
-            EventDispatch::Execute<IPointerClickHandler>(pointerEvent->get_pointerPress(), pointerEvent,
-                                                         &EventDispatch::PointerClickFunctor);
-        else if (Alive(pointerEvent->pointerDrag) && pointerEvent->dragging)
-            EventDispatch::ExecuteHierarchy<IDropHandler>(currentOverGo, pointerEvent, &EventDispatch::DropFunctor);
-        pointerEvent->eligibleForClick = false;
-        pointerEvent->set_pointerPress(nullptr);
-        pointerEvent->rawPointerPress = nullptr;
-        if (Alive(pointerEvent->pointerDrag) && pointerEvent->dragging)
-            EventDispatch::Execute<IEndDragHandler>(pointerEvent->pointerDrag, pointerEvent, &EventDispatch::EndDragFunctor);
-        pointerEvent->dragging = false;
-        pointerEvent->pointerDrag = nullptr;
-        EventDispatch::ExecuteHierarchy<IPointerExitHandler>(pointerEvent->pointerEnter, pointerEvent,
-                                                             &EventDispatch::PointerExitFunctor);
-        pointerEvent->pointerEnter = nullptr;
-    }
-}
-
 void StandaloneInputModule::ProcessMouseEvent(int32_t id)
 {
     Ref<MouseFrameState> mouseData = GetMousePointerEventData(id);
@@ -284,50 +193,10 @@ void StandaloneInputModule::ProcessMousePress(Ref<ButtonEventData> data)
     Ref<PointerEventData> pointerEvent = data->buttonData;
     Ref<GameObject> currentOverGo = pointerEvent->pointerCurrentRaycast.m_GameObject;
     if (data->PressedThisFrame())
-    {
-        pointerEvent->eligibleForClick = true;
-        pointerEvent->delta = Vector2{0.0f, 0.0f};
-        pointerEvent->dragging = false;
-        pointerEvent->useDragThreshold = true;
-        pointerEvent->pressPosition = pointerEvent->get_position();
-        pointerEvent->pointerPressRaycast = pointerEvent->pointerCurrentRaycast;
-        DeselectIfSelectionChanged(currentOverGo, pointerEvent);
-        Ref<GameObject> newPressed =
-            EventDispatch::ExecuteHierarchy<IPointerDownHandler>(currentOverGo, pointerEvent, &EventDispatch::PointerDownFunctor);
-        if (!Alive(newPressed))
-            newPressed = EventDispatch::FindHandlerUpward<IPointerClickHandler>(currentOverGo);
-        const float time = Time::get_unscaledTime();
-        if (Same(newPressed, pointerEvent->lastPress))
-        {
-            const float diffTime = time - pointerEvent->clickTime;
-            pointerEvent->clickCount = diffTime < kDoubleClickTime ? pointerEvent->clickCount + 1 : 1;
-        }
-        else
-            pointerEvent->clickCount = 1;
-        pointerEvent->set_pointerPress(newPressed);
-        pointerEvent->rawPointerPress = currentOverGo;
-        pointerEvent->clickTime = time;
-        pointerEvent->pointerDrag = EventDispatch::FindHandlerUpward<IDragHandler>(currentOverGo);
-        if (Alive(pointerEvent->pointerDrag))
-            EventDispatch::Execute<IPotentialDragHandler>(pointerEvent->pointerDrag, pointerEvent,
-                                                          &EventDispatch::PotentialDragFunctor);
-    }
+        ProcessPressSteps(pointerEvent, currentOverGo, false);
     if (data->ReleasedThisFrame())
     {
-        EventDispatch::Execute<IPointerUpHandler>(pointerEvent->get_pointerPress(), pointerEvent, &EventDispatch::PointerUpFunctor);
-        Ref<GameObject> pointerUpHandler = EventDispatch::FindHandlerUpward<IPointerClickHandler>(currentOverGo);
-        if (Same(pointerEvent->get_pointerPress(), pointerUpHandler) && pointerEvent->eligibleForClick)
-            EventDispatch::Execute<IPointerClickHandler>(pointerEvent->get_pointerPress(), pointerEvent,
-                                                         &EventDispatch::PointerClickFunctor);
-        else if (Alive(pointerEvent->pointerDrag) && pointerEvent->dragging)
-            EventDispatch::ExecuteHierarchy<IDropHandler>(currentOverGo, pointerEvent, &EventDispatch::DropFunctor);
-        pointerEvent->eligibleForClick = false;
-        pointerEvent->set_pointerPress(nullptr);
-        pointerEvent->rawPointerPress = nullptr;
-        if (Alive(pointerEvent->pointerDrag) && pointerEvent->dragging)
-            EventDispatch::Execute<IEndDragHandler>(pointerEvent->pointerDrag, pointerEvent, &EventDispatch::EndDragFunctor);
-        pointerEvent->dragging = false;
-        pointerEvent->pointerDrag = nullptr;
+        ProcessReleaseSteps(pointerEvent, currentOverGo);
         if (currentOverGo.Get() != pointerEvent->pointerEnter.Get())
         {
             HandlePointerExitAndEnter(pointerEvent, nullptr);

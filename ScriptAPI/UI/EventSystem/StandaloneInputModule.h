@@ -91,9 +91,6 @@ class StandaloneInputModule : public PointerInputModule
     bool SendMoveEventToSelectedObject();
     bool SendSubmitEventToSelectedObject();
     Vector2 GetRawMoveVector();
-    // Whether the frame had touches.
-    bool ProcessTouchEvents();
-    void ProcessTouchPress(Ref<PointerEventData> pointerEvent, bool pressed, bool released);
     void ProcessMouseEvent() { ProcessMouseEvent(0); }
     void ProcessMouseEvent(int32_t id);
     void ProcessMousePress(Ref<ButtonEventData> data);
@@ -107,8 +104,6 @@ class StandaloneInputModule : public PointerInputModule
     MIREL_METHOD(SendMoveEventToSelectedObject)
     MIREL_METHOD(SendSubmitEventToSelectedObject)
     MIREL_METHOD(GetRawMoveVector)
-    MIREL_METHOD(ProcessTouchEvents)
-    MIREL_METHOD(ProcessTouchPress)
     MIREL_METHOD_SIG(ProcessMouseEvent, void (StandaloneInputModule::*)())
     MIREL_METHOD_SIG(ProcessMouseEvent, void (StandaloneInputModule::*)(int32_t))
     MIREL_METHOD(ProcessMousePress)

@@ -113,6 +113,27 @@ TEST_F(InputModuleTest, ReleasingOverAnotherObjectWithoutADragGivesUpAndNoClick)
     EXPECT_EQ(TakeCalls(), (Calls{"A:PointerUp"}));
 }
 
+TEST_F(InputModuleTest, ADragStartsAtTheThresholdTakesThePressAndEndsWithADrop)
+{
+    Ref<ME::GameObject> draggable = MakeHandler("D", {"PotentialDrag", "BeginDrag", "Drag", "EndDrag"});
+    Ref<ME::GameObject> content = MakeHandler("C", {"PointerDown", "PointerUp", "PointerClick"}, draggable);
+    Ref<ME::GameObject> target = MakeHandler("T", {"Drop"});
+    Place(content, 0, 0, 100, 100);
+    Place(target, 100.5f, 0, 200, 100);
+    SetTouches({{0, TouchPhase::Began, 50, 50}});
+    Step();
+    EXPECT_EQ(TakeCalls(), (Calls{"C:PointerDown", "D:PotentialDrag"}));
+    SetTouches({{0, TouchPhase::Moved, 53, 50}});
+    Step();
+    EXPECT_TRUE(TakeCalls().empty()) << "3 pixels from the press: no drag yet";
+    SetTouches({{0, TouchPhase::Moved, 55, 50}});
+    Step();
+    EXPECT_EQ(TakeCalls(), (Calls{"D:BeginDrag", "C:PointerUp", "D:Drag"})) << "exactly 5 pixels starts it";
+    SetTouches({{0, TouchPhase::Ended, 150, 50}});
+    Step();
+    EXPECT_EQ(TakeCalls(), (Calls{"T:Drop", "D:EndDrag"}));
+}
+
 TEST_F(InputModuleTest, MovingToASiblingExitsTheOldAndEntersTheNewButNotTheParent)
 {
     Ref<ME::GameObject> parent = MakeHandler("P", {"PointerEnter", "PointerExit"});
@@ -159,6 +180,34 @@ TEST_F(InputModuleTest, AHeldDirectionRepeatsAfterTheDelayThenAtTheRate)
     SetKey(InputManager::GetKeyCode("escape"), true);
     Step();
     EXPECT_EQ(TakeCalls(), (Calls{"S:Submit", "S:Cancel"}));
+}
+
+} // namespace
+} // namespace ui_event_test
+
+#include "ScriptAPI/UI/EventSystem/TouchInputModule.h"
+
+namespace ui_event_test
+{
+namespace
+{
+using ui_test::TakeCalls;
+using Calls = std::vector<std::string>;
+
+TEST_F(UIEventTest, TheTouchModuleTapsLikeTheStandaloneOne)
+{
+    Ref<MirelEngine::GameObject> object = MakeObject("Events");
+    AddScript<ES::EventSystem>(object);
+    Ref<ES::TouchInputModule> module = AddScript<ES::TouchInputModule>(object);
+    AddScript<TestRaycaster>(MakeObject("Raycaster"));
+    Ref<MirelEngine::GameObject> button = MakeHandler("Button", {"PointerDown", "PointerUp", "PointerClick"});
+    Place(button, 0, 0, 100, 100);
+    Step();
+    EXPECT_FALSE(ES::TouchInputModule::UseFakeInput());
+    SetTouches({{4, MirelEngine::TouchPhase::Ended, 50, 50}});
+    Step();
+    EXPECT_EQ(TakeCalls(), (Calls{"Button:PointerDown", "Button:PointerUp", "Button:PointerClick"}));
+    EXPECT_TRUE(module->GetLastPointerEventData(4).IsNull());
 }
 
 } // namespace
