@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Input/InputManager.h"
 #include "ScriptAPI/UI/EventSystem/PointerInputModule.h"
 #include "Tests/ScriptAPI/UI/EventSystem/EventTestFixture.h"
@@ -132,6 +133,29 @@ TEST_F(InputModuleTest, ADragStartsAtTheThresholdTakesThePressAndEndsWithADrop)
     SetTouches({{0, TouchPhase::Ended, 150, 50}});
     Step();
     EXPECT_EQ(TakeCalls(), (Calls{"T:Drop", "D:EndDrag"}));
+}
+
+TEST_F(InputModuleTest, ASteadyFrameWithOneHeldTouchMakesNoManagedObjects)
+{
+    Ref<ME::GameObject> parent = MakeHandler("P", {"PointerEnter", "PointerExit", "UpdateSelected", "Select"});
+    Ref<ME::GameObject> button = MakeHandler("Button", kPointerKinds, parent);
+    Place(button, 0, 0, 100, 100);
+    m_System->SetSelectedGameObject(parent);
+    SetTouches({{0, TouchPhase::Began, 50, 50}});
+    Step();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SetTouches({{0, frame % 2 == 0 ? TouchPhase::Moved : TouchPhase::Stationary, 50.0f + float(frame), 50}});
+        Step();
+    }
+    TakeCalls();
+    const int64_t before = Mirel::ScriptRuntime::RuntimeApiGetThreadAllocationCount();
+    SetTouches({{0, TouchPhase::Moved, 60, 50}});
+    Step();
+    const int64_t made = Mirel::ScriptRuntime::RuntimeApiGetThreadAllocationCount() - before;
+    // The one call of the frame; the recorder's reading of its object's name is the only object made.
+    EXPECT_EQ(TakeCalls(), (Calls{"P:UpdateSelected"}));
+    EXPECT_EQ(made, 1);
 }
 
 TEST_F(InputModuleTest, MovingToASiblingExitsTheOldAndEntersTheNewButNotTheParent)
