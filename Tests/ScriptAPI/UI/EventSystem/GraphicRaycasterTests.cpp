@@ -1,6 +1,17 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
@@ -109,6 +120,50 @@ TEST_F(GraphicRaycasterTest, AGraphicTurnedAwayIsHitOnlyWhenReversedGraphicsCoun
     EXPECT_EQ(HitsAt(400, 300), Names{"Back"});
     m_Raycaster->set_ignoreReversedGraphics(false);
     EXPECT_EQ(HitsAt(400, 300), (Names{"Front", "Back"}));
+}
+
+// A world-space canvas 10 units in front of a camera at the origin, blocking by 3D colliders, with
+// a physics manager for the blocking raycast.
+TEST_F(GraphicRaycasterTest, AColliderInFrontOfAWorldCanvasBlocksItsGraphicsAndOneBehindDoesNot)
+{
+    auto* physics = static_cast<PhysicsManager*>(ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerPhysicsManager, physics);
+    physics->InitializeAfterLoad(0);
+    const bool installed = GetPhysicsModule() == nullptr;
+    if (installed)
+        InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
+
+    ::GameObject& eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+    auto* nativeCanvas = static_cast<UI::Canvas*>(FindObjectInInstanceIDMap(m_Canvas->EngineObjectGetInstanceID()));
+    nativeCanvas->SetRenderMode(UI::Canvas::kWorldSpace);
+    nativeCanvas->SetCameraID(eye.QueryComponent<::Camera>()->GetInstanceID());
+    m_Canvas->get_transform()->set_position(ME::Vector3{0, 0, 10});
+    Draw();
+    m_Raycaster->set_blockingObjects(ME::UI::BlockingObjectKind::ThreeD);
+    EXPECT_EQ(m_Raycaster->get_sortOrderPriority(), ES::Raycaster::kLowestPriority);
+    EXPECT_EQ(m_Raycaster->get_renderOrderPriority(), ES::Raycaster::kLowestPriority);
+    ASSERT_EQ(HitsAt(400, 300), (Names{"Front", "Back"}));
+
+    ::GameObject& wall = CreateGameObject("Wall", "Transform", "BoxCollider", nullptr);
+    wall.QueryComponent<BoxCollider>()->SetSize(Vector3f(4, 4, 1));
+    struct Case
+    {
+        float z;
+        Names hits;
+    };
+    const Case cases[] = {{5.0f, Names{}}, {20.0f, Names{"Front", "Back"}}};
+    for (const Case& c : cases)
+    {
+        wall.GetTransform().SetPosition(Vector3f(0, 0, c.z));
+        EXPECT_EQ(HitsAt(400, 300), c.hits) << "wall at " << c.z;
+    }
+
+    DestroyObjectHighLevel(&wall);
+    DestroyObjectHighLevel(&eye);
+    if (installed)
+        UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
+    SetGlobalManager(kManagerPhysicsManager, nullptr);
+    DestroySingleObject(physics);
 }
 
 } // namespace
