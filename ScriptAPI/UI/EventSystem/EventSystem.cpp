@@ -100,9 +100,15 @@ int32_t EventSystem::RaycastComparer(RaycastResult lhs, RaycastResult rhs)
         if (lhsRender != rhsRender)
             return CompareInt(rhsRender, lhsRender);
     }
+    // Two ids whose layers have one order value do not separate the hits: the later keys decide,
+    // so that the order never rests on the sort's stability.
     if (lhs.sortingLayer != rhs.sortingLayer)
-        return CompareInt(SortingLayer::GetLayerValueFromID(rhs.sortingLayer),
-                          SortingLayer::GetLayerValueFromID(lhs.sortingLayer));
+    {
+        const int32_t byLayer = CompareInt(SortingLayer::GetLayerValueFromID(rhs.sortingLayer),
+                                           SortingLayer::GetLayerValueFromID(lhs.sortingLayer));
+        if (byLayer != 0)
+            return byLayer;
+    }
     if (lhs.sortingOrder != rhs.sortingOrder)
         return CompareInt(rhs.sortingOrder, lhs.sortingOrder);
     if (lhs.depth != rhs.depth)

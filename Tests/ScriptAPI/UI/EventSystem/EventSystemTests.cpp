@@ -154,6 +154,11 @@ TEST_F(EventSystemTest, HitsAreOrderedByCameraDepthPriorityKeysDistanceAndIndex)
         {hit(low, 0, 0, 2, 1), hit(low, 0, 0, 4, 0), "the nearer first"},
         {hit(low, 0, 0, 2, 0), hit(low, 0, 0, 2, 1), "the earlier appended first"},
     };
+    // Sorting layers compare by their order values: two ids no layer carries are both 0, so the
+    // sorting order decides.
+    ES::RaycastResult unknownLayer = hit(low, 1, 0, 0, 0);
+    unknownLayer.sortingLayer = 77;
+    EXPECT_LT(ES::EventSystem::RaycastComparer(hit(low, 2, 0, 0, 1), unknownLayer), 0);
     for (const Case& c : cases)
     {
         EXPECT_LT(ES::EventSystem::RaycastComparer(c.first, c.second), 0) << c.why;
