@@ -99,6 +99,8 @@
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
 #include "ScriptAPI/UI/EventSystem/EventTrigger.h"
 #include "ScriptAPI/UI/EventSystem/GraphicRaycaster.h"
+#include "ScriptAPI/Physics/Physics2D.h"
+#include "ScriptAPI/UI/EventSystem/Physics2DRaycaster.h"
 #include "ScriptAPI/UI/EventSystem/PhysicsRaycaster.h"
 #include "ScriptAPI/UI/EventSystem/RaycasterRegistry.h"
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
@@ -399,6 +401,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<EventSystems::Raycaster>(image);
     RegisterClass<EventSystems::RaycasterRegistry>(image);
     RegisterClass<EventSystems::PhysicsRaycaster>(image);
+    RegisterClass<EventSystems::Physics2DRaycaster>(image);
+    RegisterClass<Physics2D>(image);
     RegisterClass<EventSystems::EventSystem>(image);
     RegisterClass<EventSystems::InputModule>(image);
     RegisterClass<EventSystems::ButtonEventData>(image);

@@ -6,6 +6,7 @@
 #include "ScriptAPI/UI/EventSystem/TextOf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace MirelEngine::EventSystems
@@ -81,6 +82,54 @@ void PhysicsRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<ResultList> 
         result.worldNormal = hit.get_normal();
         result.screenPosition = position;
         result.index = float(resultAppendList->Count());
+        resultAppendList->Add(result);
+    }
+}
+
+} // namespace MirelEngine::EventSystems
+
+// --- Physics2DRaycaster ---
+
+#include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Physics/Physics2D.h"
+#include "ScriptAPI/UI/EventSystem/Physics2DRaycaster.h"
+
+namespace MirelEngine::EventSystems
+{
+
+void Physics2DRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<ResultList> resultAppendList)
+{
+    Ref<Camera> camera = get_eventCamera();
+    if (!EngineObjectIsAlive(Ref<MirelEngine::Object>(camera.Get())))
+        return;
+    const Vector2 position = eventData->get_position();
+    const Ray ray = camera->ScreenPointToRay(Vector3{position.x, position.y, 0.0f});
+    const float length = camera->get_farClipPlane() - camera->get_nearClipPlane();
+    const int32_t count = Physics2D::QueryRayIntersections(ray, length, get_finalEventMask());
+    const Vector3 eye = camera->get_transform()->get_position();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RayIntersection2D hit = Physics2D::GetRayIntersection(i);
+        RaycastResult result{};
+        result.m_GameObject = hit.gameObject;
+        result.module = Ref<Raycaster>(this);
+        if (EngineObjectIsAlive(Ref<MirelEngine::Object>(hit.transform.Get())))
+        {
+            const Vector3 at = hit.transform->get_position();
+            const Vector3 d{at.x - eye.x, at.y - eye.y, at.z - eye.z};
+            result.distance = std::sqrt(Vector3Dot(d, d));
+        }
+        result.worldPosition = Vector3{hit.point.x, hit.point.y, 0.0f};
+        result.worldNormal = Vector3{hit.normal.x, hit.normal.y, 0.0f};
+        result.screenPosition = position;
+        result.index = float(resultAppendList->Count());
+        Ref<Renderer> renderer =
+            EngineObjectIsAlive(Ref<MirelEngine::Object>(hit.gameObject.Get())) ? hit.gameObject->GetComponent<Renderer>() : nullptr;
+        if (EngineObjectIsAlive(Ref<MirelEngine::Object>(renderer.Get())))
+        {
+            result.sortingLayer = renderer->get_sortingLayerID();
+            result.sortingOrder = renderer->get_sortingOrder();
+        }
         resultAppendList->Add(result);
     }
 }

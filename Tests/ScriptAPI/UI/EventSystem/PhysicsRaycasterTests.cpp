@@ -3,11 +3,14 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Modules/IPhysics2D.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
+#include "ScriptAPI/UI/EventSystem/Physics2DRaycaster.h"
 #include "ScriptAPI/UI/EventSystem/PhysicsRaycaster.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
 
@@ -87,6 +90,66 @@ TEST_F(PhysicsRaycasterTest, HitsComeNearestFirstOnTheLayersTheCameraDraws)
     m_Raycaster->Raycast(m_Data, m_Results);
     ASSERT_EQ(m_Results->Count(), 1);
     EXPECT_EQ((*m_Results)[0].m_GameObject.GetObject(), ObjectToScriptingObject(&nearBox));
+}
+
+// A 2D physics module that answers a fixed list of hits for every ray.
+class FakePhysics2D final : public IPhysics2D
+{
+public:
+    void* ConvertNativeCollision2DToManaged(void*) override { return nullptr; }
+    int32_t GetRayIntersectionAll(const float*, const float*, float, int32_t, Physics2DRayHit* out, int32_t capacity) override
+    {
+        for (int32_t i = 0; i < capacity && size_t(i) < hits.size(); ++i)
+            out[i] = hits[size_t(i)];
+        return int32_t(hits.size());
+    }
+    std::vector<Physics2DRayHit> hits;
+};
+
+TEST_F(PhysicsRaycasterTest, TwoDHitsKeepThePhysicsOrderAndTheirRenderersSorting)
+{
+    Ref<ME::GameObject> eye = m_Raycaster->get_gameObject();
+    Ref<ES::Physics2DRaycaster> flat = SR::RefCast<ES::Physics2DRaycaster>(eye->AddComponent(SR::TypeOf<ES::Physics2DRaycaster>()));
+    // No 2D physics: nothing.
+    flat->Raycast(m_Data, m_Results);
+    EXPECT_EQ(m_Results->Count(), 0);
+
+    GameObject& far = NewGameObject("Far");
+    far.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 9.0f));
+    GameObject& drawn = NewGameObject("Drawn");
+    drawn.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 3.0f));
+    auto& renderer = static_cast<MeshRenderer&>(*AddComponent(drawn, MeshRenderer::kClassID));
+    renderer.SetSortingOrder(6);
+    renderer.SetSortingLayerID(0);
+    FakePhysics2D physics;
+    Physics2DRayHit farHit;
+    farHit.gameObject = &far;
+    farHit.transform = &far.GetTransform();
+    farHit.point[0] = 1.0f;
+    farHit.normal[1] = 1.0f;
+    Physics2DRayHit drawnHit;
+    drawnHit.gameObject = &drawn;
+    drawnHit.transform = &drawn.GetTransform();
+    physics.hits = {farHit, drawnHit};
+    SetPhysics2DModule(&physics);
+    m_Results->Add(ES::RaycastResult{});
+    flat->Raycast(m_Data, m_Results);
+    SetPhysics2DModule(nullptr);
+
+    ASSERT_EQ(m_Results->Count(), 3);
+    const ES::RaycastResult& first = (*m_Results)[1];
+    const ES::RaycastResult& second = (*m_Results)[2];
+    EXPECT_EQ(first.m_GameObject.GetObject(), ObjectToScriptingObject(&far)) << "the physics' order, not by distance";
+    EXPECT_EQ(second.m_GameObject.GetObject(), ObjectToScriptingObject(&drawn));
+    EXPECT_EQ(first.index, 1.0f);
+    EXPECT_EQ(second.index, 2.0f);
+    EXPECT_FLOAT_EQ(first.distance, 9.0f);
+    EXPECT_FLOAT_EQ(second.distance, 3.0f);
+    EXPECT_EQ(first.sortingOrder, 0) << "no renderer";
+    EXPECT_EQ(second.sortingOrder, 6);
+    EXPECT_EQ(first.worldPosition.x, 1.0f);
+    EXPECT_EQ(first.worldNormal.y, 1.0f);
+    EXPECT_EQ(first.worldPosition.z, 0.0f);
 }
 
 } // namespace
