@@ -145,9 +145,13 @@ void GraphicRaycaster::CollectCanvasHits(Ref<Canvas> canvas, Ref<Camera> eventCa
     for (int32_t i = 0; i < graphics->Count(); ++i)
     {
         Ref<Graphic> graphic = (*graphics)[i];
-        if (graphic->get_depth() == -1 || !graphic->get_raycastTarget())
+        // The skip tests are plain reads; the cheap field and the rect test go first, so the depth
+        // (a read of the canvas renderer) is asked only of graphics under the point.
+        if (!graphic->get_raycastTarget())
             continue;
         if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
+            continue;
+        if (graphic->get_depth() == -1)
             continue;
         if (graphic->Raycast(pointerPosition, eventCamera))
             sorted->Add(graphic);
