@@ -27,13 +27,13 @@ enum class TriggerEventKind : int32_t
     Select = 9,
     Deselect = 10,
     Move = 11,
-    InitializePotentialDrag = 12,
+    PotentialDrag = 12,
     BeginDrag = 13,
     EndDrag = 14,
     Submit = 15,
     Cancel = 16,
 };
-MIREL_ENUM(TriggerEventKind, "MirelEngine.EventSystems", "EventTriggerType")
+MIREL_ENUM(TriggerEventKind, "MirelEngine.EventSystems", "TriggerEventKind")
 MIREL_ENUM_VALUES(TriggerEventKind, {"PointerEnter", TriggerEventKind::PointerEnter},
                   {"PointerExit", TriggerEventKind::PointerExit}, {"PointerDown", TriggerEventKind::PointerDown},
                   {"PointerUp", TriggerEventKind::PointerUp}, {"PointerClick", TriggerEventKind::PointerClick},
@@ -41,20 +41,20 @@ MIREL_ENUM_VALUES(TriggerEventKind, {"PointerEnter", TriggerEventKind::PointerEn
                   {"Scroll", TriggerEventKind::Scroll}, {"UpdateSelected", TriggerEventKind::UpdateSelected},
                   {"Select", TriggerEventKind::Select}, {"Deselect", TriggerEventKind::Deselect},
                   {"Move", TriggerEventKind::Move},
-                  {"InitializePotentialDrag", TriggerEventKind::InitializePotentialDrag},
+                  {"PotentialDrag", TriggerEventKind::PotentialDrag},
                   {"BeginDrag", TriggerEventKind::BeginDrag}, {"EndDrag", TriggerEventKind::EndDrag},
                   {"Submit", TriggerEventKind::Submit}, {"Cancel", TriggerEventKind::Cancel})
 
 // The stored event of an entry, called with the event's record.
 class TriggerCallback final : public SerializedEventT<Ref<SystemEventData>>
 {
-    MIREL_CLASS(TriggerCallback, SerializedEventT<Ref<SystemEventData>>, "MirelEngine.EventSystems", "TriggerEvent")
+    MIREL_CLASS(TriggerCallback, SerializedEventT<Ref<SystemEventData>>, "MirelEngine.EventSystems", "TriggerCallback")
     MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
 };
 
 class TriggerEntry final : public System::Object
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TriggerEntry, System::Object, "MirelEngine.EventSystems", "Entry")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TriggerEntry, System::Object, "MirelEngine.EventSystems", "TriggerEntry")
     MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
     TriggerEntry() { callback = Mirel::ScriptRuntime::New<TriggerCallback>(); }
 
@@ -110,7 +110,7 @@ class EventTrigger : public MonoBehaviour,
     void OnPointerClick(Ref<PointerEventData> eventData) override { Dispatch(TriggerEventKind::PointerClick, eventData); }
     void OnPotentialDrag(Ref<PointerEventData> eventData) override
     {
-        Dispatch(TriggerEventKind::InitializePotentialDrag, eventData);
+        Dispatch(TriggerEventKind::PotentialDrag, eventData);
     }
     void OnBeginDrag(Ref<PointerEventData> eventData) override { Dispatch(TriggerEventKind::BeginDrag, eventData); }
     void OnDrag(Ref<PointerEventData> eventData) override { Dispatch(TriggerEventKind::Drag, eventData); }

@@ -21,7 +21,7 @@ enum class BlockingObjectKind : int32_t
     ThreeD = 2,
     All = 3,
 };
-MIREL_ENUM(BlockingObjectKind, "MirelEngine.UI", "BlockingObjects")
+MIREL_ENUM(BlockingObjectKind, "MirelEngine.UI", "BlockingObjectKind")
 MIREL_ENUM_VALUES(BlockingObjectKind, {"None", BlockingObjectKind::None}, {"TwoD", BlockingObjectKind::TwoD},
                   {"ThreeD", BlockingObjectKind::ThreeD}, {"All", BlockingObjectKind::All})
 

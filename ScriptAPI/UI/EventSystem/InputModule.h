@@ -6,7 +6,7 @@
 #include "ScriptAPI/UI/EventSystem/RaycastResult.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 
-// MirelEngine.EventSystems.BaseInputModule: reads one kind of input and turns it into UI events.
+// MirelEngine.EventSystems.InputModule: reads one kind of input and turns it into UI events.
 // Sits on an event system's object, which ticks it every frame and lets it process input while it
 // is the active module. Keeps the reusable axis and base records and the shared steps: the move
 // direction of an axis pair, the first hit, the common ancestor and pointer enter and exit. Main
@@ -18,7 +18,7 @@ class EventSystem;
 
 class InputModule : public UI::UIBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(InputModule, UI::UIBehaviour, "MirelEngine.EventSystems", "BaseInputModule")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(InputModule, UI::UIBehaviour, "MirelEngine.EventSystems", "InputModule")
     using ResultList = System::Collections::Generic::List<RaycastResult>;
 
     InputModule() { m_RaycastResultCache = ResultList::New(); }

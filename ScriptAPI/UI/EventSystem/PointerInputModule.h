@@ -20,7 +20,7 @@ enum class ButtonFrameState : int32_t
     PressedAndReleased = 2,
     NotChanged = 3,
 };
-MIREL_ENUM(ButtonFrameState, "MirelEngine.EventSystems", "FramePressState")
+MIREL_ENUM(ButtonFrameState, "MirelEngine.EventSystems", "ButtonFrameState")
 MIREL_ENUM_VALUES(ButtonFrameState, {"Pressed", ButtonFrameState::Pressed}, {"Released", ButtonFrameState::Released},
                   {"PressedAndReleased", ButtonFrameState::PressedAndReleased},
                   {"NotChanged", ButtonFrameState::NotChanged})
@@ -28,7 +28,7 @@ MIREL_ENUM_VALUES(ButtonFrameState, {"Pressed", ButtonFrameState::Pressed}, {"Re
 // One mouse button's state this frame and its pointer record.
 class ButtonEventData final : public System::Object
 {
-    MIREL_CLASS(ButtonEventData, System::Object, "MirelEngine.EventSystems", "MouseButtonEventData")
+    MIREL_CLASS(ButtonEventData, System::Object, "MirelEngine.EventSystems", "ButtonEventData")
     MIREL_FIELD(ButtonFrameState, buttonState) = ButtonFrameState::Pressed;
     MIREL_FIELD(Ref<PointerEventData>, buttonData);
 
@@ -46,7 +46,7 @@ class ButtonEventData final : public System::Object
 
 class TrackedButton final : public System::Object
 {
-    MIREL_CLASS(TrackedButton, System::Object, "MirelEngine.EventSystems", "ButtonState")
+    MIREL_CLASS(TrackedButton, System::Object, "MirelEngine.EventSystems", "TrackedButton")
     MIREL_FIELD_F(PointerButton, m_Button, Mirel::ScriptRuntime::kFieldPrivate) = PointerButton::Left;
     MIREL_FIELD_F(Ref<ButtonEventData>, m_EventData, Mirel::ScriptRuntime::kFieldPrivate);
 
@@ -62,7 +62,7 @@ class TrackedButton final : public System::Object
 
 class MouseFrameState final : public System::Object
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(MouseFrameState, System::Object, "MirelEngine.EventSystems", "MouseState")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(MouseFrameState, System::Object, "MirelEngine.EventSystems", "MouseFrameState")
     using ButtonList = System::Collections::Generic::List<Ref<TrackedButton>>;
     MouseFrameState() { m_TrackedButtons = ButtonList::New(); }
 

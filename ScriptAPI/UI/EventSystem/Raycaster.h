@@ -8,7 +8,7 @@
 
 #include <limits>
 
-// MirelEngine.EventSystems.BaseRaycaster: what finds the objects under a screen point for the
+// MirelEngine.EventSystems.Raycaster: what finds the objects under a screen point for the
 // event system. Registered while enabled; the event system asks every active one to append its
 // hits, then sorts them all. The two priorities order raycasters whose cameras do not; the base
 // answers the smallest int, after every raycaster that names a priority. Main thread only.
@@ -17,7 +17,7 @@ namespace MirelEngine::EventSystems
 
 class Raycaster : public UI::UIBehaviour
 {
-    MIREL_CLASS(Raycaster, UI::UIBehaviour, "MirelEngine.EventSystems", "BaseRaycaster")
+    MIREL_CLASS(Raycaster, UI::UIBehaviour, "MirelEngine.EventSystems", "Raycaster")
     using ResultList = System::Collections::Generic::List<RaycastResult>;
 
     static constexpr int32_t kLowestPriority = std::numeric_limits<int32_t>::min();
@@ -25,7 +25,8 @@ class Raycaster : public UI::UIBehaviour
     // Appends the hits under eventData's position.
     virtual void Raycast(Ref<PointerEventData> eventData, Ref<ResultList> resultAppendList) = 0;
     virtual Ref<Camera> get_eventCamera() = 0;
-    // Kept for old callers: always 0 (sortOrderPriority and renderOrderPriority replace it).
+    // Kept for old callers: always 0; the note old callers see.
+    static constexpr const char* kPriorityObsoleteNote = "Please use sortOrderPriority and renderOrderPriority";
     virtual int32_t get_priority() { return 0; }
     virtual int32_t get_sortOrderPriority() { return kLowestPriority; }
     virtual int32_t get_renderOrderPriority() { return kLowestPriority; }

@@ -3,14 +3,14 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/UI/EventSystem/Raycaster.h"
 
-// MirelEngine.EventSystems.RaycasterManager: the enabled raycasters in order of registration,
+// MirelEngine.EventSystems.RaycasterRegistry: the enabled raycasters in order of registration,
 // without duplicates. Main thread only.
 namespace MirelEngine::EventSystems
 {
 
 class RaycasterRegistry final : public System::Object
 {
-    MIREL_CLASS(RaycasterRegistry, System::Object, "MirelEngine.EventSystems", "RaycasterManager")
+    MIREL_CLASS(RaycasterRegistry, System::Object, "MirelEngine.EventSystems", "RaycasterRegistry")
     using RaycasterList = System::Collections::Generic::List<Ref<Raycaster>>;
 
     MIREL_STATIC_FIELD_F(Ref<RaycasterList>, s_Raycasters, Mirel::ScriptRuntime::kFieldPrivate);

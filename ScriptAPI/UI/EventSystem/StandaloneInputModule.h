@@ -10,13 +10,14 @@
 namespace MirelEngine::EventSystems
 {
 
+// The old module mode; the module now always handles pointers and navigation together.
 enum class InputMode : int32_t
 {
-    Mouse = 0,
-    Buttons = 1,
+    Pointer = 0,
+    Navigation = 1,
 };
 MIREL_ENUM(InputMode, "MirelEngine.EventSystems", "InputMode")
-MIREL_ENUM_VALUES(InputMode, {"Mouse", InputMode::Mouse}, {"Buttons", InputMode::Buttons})
+MIREL_ENUM_VALUES(InputMode, {"Pointer", InputMode::Pointer}, {"Navigation", InputMode::Navigation})
 
 class StandaloneInputModule : public PointerInputModule
 {
@@ -49,8 +50,10 @@ class StandaloneInputModule : public PointerInputModule
     // Kept for old callers: the same field as forceModuleActive.
     bool get_allowActivationOnMobileDevice() { return m_ForceModuleActive; }
     void set_allowActivationOnMobileDevice(bool value) { m_ForceModuleActive = value; }
-    // Kept for old callers: mode is no longer needed, the module handles mouse and keys together.
-    InputMode get_inputMode() { return InputMode::Mouse; }
+    // Kept for old callers: always the first mode; the note old callers see.
+    static constexpr const char* kInputModeObsoleteNote =
+        "Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.";
+    InputMode get_inputMode() { return InputMode::Pointer; }
     float get_inputActionsPerSecond() { return m_InputActionsPerSecond; }
     void set_inputActionsPerSecond(float value) { m_InputActionsPerSecond = value; }
     float get_repeatDelay() { return m_RepeatDelay; }

@@ -4,15 +4,17 @@
 #include "ScriptAPI/UI/EventSystem/PointerInputModule.h"
 
 // MirelEngine.EventSystems.TouchInputModule ("Event/Touch Input Module"): the older touch-only
-// module. TouchInputModule is no longer required as touch input is now handled in
-// StandaloneInputModule. Touches are always supported here, so it never fakes them from the
-// mouse. Main thread only.
+// module, kept for old scenes (kObsoleteNote). Touches are always supported here, so it never
+// fakes them from the mouse. Main thread only.
 namespace MirelEngine::EventSystems
 {
 
 class TouchInputModule : public PointerInputModule
 {
     MIREL_CLASS(TouchInputModule, PointerInputModule, "MirelEngine.EventSystems", "TouchInputModule")
+
+    static constexpr const char* kObsoleteNote =
+        "TouchInputModule is no longer required as Touch input is now handled in StandaloneInputModule.";
 
     MIREL_FIELD_F(Vector2, m_LastMousePosition, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute){0.0f, 0.0f};
     MIREL_FIELD_F(Vector2, m_MousePosition, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute){0.0f, 0.0f};
