@@ -29,6 +29,7 @@
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
 #include "Runtime/Mono/InternalCalls/iOSBindings.h"
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
+#include "Runtime/Mono/InternalCalls/Physics2DBindings.h"
 #include "Runtime/Mono/InternalCalls/RendererBindings.h"
 #include "Runtime/Mono/InternalCalls/SkinnedMeshRendererBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
@@ -81,6 +82,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterResourcesBindings,
     &RegisterSceneManagerBindings,
     &RegisterPhysicsBindings,
+    &RegisterPhysics2DBindings,
     &RegisterAssetBundleBindings,
     &RegisterTouchScreenKeyboardBindings,
     &RegisterServiceBindings,

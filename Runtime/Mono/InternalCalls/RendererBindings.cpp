@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
@@ -179,6 +180,13 @@ int32_t Renderer_get_sortingOrder(ManagedObject* self)
     return Self(self)->GetSortingOrder();
 }
 
+// The layer's order value; 0 without a tag manager or for an unknown id.
+int32_t SortingLayer_GetLayerValueFromID(int32_t id)
+{
+    const TagManager* tags = GetTagManager();
+    return tags != nullptr ? tags->SortingValueOfLayerId(uint32_t(id)) : 0;
+}
+
 void Renderer_INTERNAL_get_worldToLocalMatrix(ManagedObject* self, Matrix4x4f* result)
 {
     *result = Self(self)->GetWorldToLocalMatrix();
@@ -241,6 +249,7 @@ void RegisterRendererBindings()
                          &Renderer_INTERNAL_get_realtimeLightmapScaleOffset);
     RegisterInternalCall("MirelEngine.Renderer::get_sortingLayerID()", &Renderer_get_sortingLayerID);
     RegisterInternalCall("MirelEngine.Renderer::get_sortingOrder()", &Renderer_get_sortingOrder);
+    RegisterInternalCall("MirelEngine.SortingLayer::GetLayerValueFromID(System.Int32)", &SortingLayer_GetLayerValueFromID);
     RegisterInternalCall("MirelEngine.Renderer::INTERNAL_get_worldToLocalMatrix(MirelEngine.Matrix4x4&)",
                          ScriptingNative<&Renderer_INTERNAL_get_worldToLocalMatrix>);
     RegisterInternalCall("MirelEngine.Renderer::get_isPartOfStaticBatch()", &Renderer_get_isPartOfStaticBatch);
