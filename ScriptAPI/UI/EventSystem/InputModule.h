@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/UI/EventSystem/EventSystem.h"
 #include "ScriptAPI/UI/EventSystem/MoveEventData.h"
 #include "ScriptAPI/UI/EventSystem/PointerEventData.h"
 #include "ScriptAPI/UI/EventSystem/RaycastResult.h"
@@ -19,6 +21,8 @@ class EventSystem;
 class InputModule : public UI::UIBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(InputModule, UI::UIBehaviour, "MirelEngine.EventSystems", "InputModule")
+    // Adding a module adds the event system it works for.
+    MIREL_CLASS_ATTRIBUTE(RequiredComponents<EventSystem>)
     using ResultList = System::Collections::Generic::List<RaycastResult>;
 
     InputModule() { m_RaycastResultCache = ResultList::New(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/UI/EventSystem/Raycaster.h"
@@ -13,6 +14,8 @@ namespace MirelEngine::EventSystems
 class PhysicsRaycaster : public Raycaster
 {
     MIREL_CLASS(PhysicsRaycaster, Raycaster, "MirelEngine.EventSystems", "PhysicsRaycaster")
+    // Adding a raycaster adds the camera it casts from.
+    MIREL_CLASS_ATTRIBUTE(RequiredComponents<Camera>)
 
     // The depth of a raycaster without a camera.
     static constexpr int32_t kNoEventCameraDepth = 0xFFFFFF;

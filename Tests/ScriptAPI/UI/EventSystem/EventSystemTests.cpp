@@ -1,7 +1,10 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
+#include "ScriptAPI/Core/AttributeHelperEngine.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/UI/EventSystem/EventDispatch.h"
+#include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
+#include "ScriptAPI/UI/EventSystem/PhysicsRaycaster.h"
 #include "Tests/ScriptAPI/UI/EventSystem/EventTestFixture.h"
 
 namespace ui_event_test
@@ -178,6 +181,21 @@ TEST_F(EventSystemTest, HitsAreOrderedByCameraDepthPriorityKeysDistanceAndIndex)
     ASSERT_EQ(results->Count(), 2);
     EXPECT_EQ((*results)[0].module.Get(), deep.Get());
     EXPECT_EQ((*results)[1].module.Get(), shallow.Get());
+}
+
+// An input module requires the event system it works for (added with it where the system's script
+// is known), and adding a physics raycaster adds the camera it casts from.
+TEST_F(EventSystemTest, ModulesAndPhysicsRaycastersRequireWhatTheyNeed)
+{
+    Ref<ME::AttributeHelperEngine::TypeArray> required =
+        ME::AttributeHelperEngine::GetRequiredComponents(SR::TypeOf<ES::StandaloneInputModule>());
+    ASSERT_FALSE(required.IsNull());
+    ASSERT_EQ(required->GetLength(), 1);
+    EXPECT_EQ((*required)[0].Get(), SR::TypeOf<ES::EventSystem>().Get());
+
+    Ref<ME::GameObject> withRaycaster = MakeObject("WithRaycaster");
+    ASSERT_FALSE(AddScript<ES::PhysicsRaycaster>(withRaycaster).IsNull());
+    EXPECT_FALSE(withRaycaster->GetComponent(SR::TypeOf<ME::Camera>()).IsNull());
 }
 
 } // namespace
