@@ -273,6 +273,27 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
+    // A game object drawing the mesh with the material through a mesh renderer.
+    static GameObject& MakeMeshObject(const char* name, Mesh& mesh, Mirel::Material& material)
+    {
+        GameObject& holder = CreateGameObject(name, "Transform", "MeshRenderer", nullptr);
+        auto& renderer = *holder.QueryComponent<MeshRenderer>();
+        renderer.SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAt(PPtr<Mirel::Material>(material.GetInstanceID()), 0);
+        return holder;
+    }
+
+    // Render settings of the test's own, installed as the scene's.
+    RenderSettings& InstallRenderSettings()
+    {
+        auto* settings =
+            static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(settings);
+        SetGlobalManager(kManagerRenderSettings, settings);
+        return *settings;
+    }
+
     std::vector<uint8_t> ReadPixels()
     {
         std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
@@ -330,11 +351,8 @@ TEST_P(CameraRenderGLESTest, SixSidedSkyShowsTheFaceAhead)
     ASSERT_EQ(shader->GetRuntimeShader()->GetSubShader(0).GetPassCount(), 6);
     Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
     m_Made.push_back(material);
-    auto* settings =
-        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(settings);
-    settings->SetSkyboxMaterialID(material->GetInstanceID());
-    SetGlobalManager(kManagerRenderSettings, settings);
+    RenderSettings& settings = InstallRenderSettings();
+    settings.SetSkyboxMaterialID(material->GetInstanceID());
 
     m_Camera->SetClearFlags(Camera::kClearSkybox);
     CameraManager::CullAndRenderCamera(*m_Camera);
@@ -394,12 +412,8 @@ TEST_P(CameraRenderGLESTest, DepthTextureHoldsTheQuadsProjectedDepth)
     quad->SetVertices(corners, 4);
     const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
     ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
-    GameObject& holder = CreateGameObject("Quad", "Transform", "MeshRenderer", nullptr);
+    GameObject& holder = MakeMeshObject("Quad", *quad, *casterMaterial);
     holder.GetTransform().SetPosition(Vector3f(0, 0, 5));
-    auto& renderer = *holder.QueryComponent<MeshRenderer>();
-    renderer.SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterialAt(PPtr<Mirel::Material>(casterMaterial->GetInstanceID()), 0);
 
     m_Camera->SetFarClipPlane(20.0f);
     m_Camera->SetDepthTextureMode(1);
@@ -511,22 +525,15 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
         ASSERT_NE(shader, nullptr);
         Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
         m_Made.push_back(material);
-        GameObject& holder = CreateGameObject("Box", "Transform", "MeshRenderer", nullptr);
+        GameObject& holder = MakeMeshObject("Box", *cube, *material);
         holders.push_back(&holder);
         holder.GetTransform().SetPosition(box.center);
         holder.GetTransform().SetLocalScale(box.extent);
-        auto& renderer = *holder.QueryComponent<MeshRenderer>();
-        renderer.SetSharedMesh(PPtr<Mesh>(cube->GetInstanceID()));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
     }
 
-    auto* settings =
-        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(settings);
-    settings->SetAmbientLight(
+    RenderSettings& settings = InstallRenderSettings();
+    settings.SetAmbientLight(
         ColorRGBAf(golden_lit::kAmbientColor[0], golden_lit::kAmbientColor[1], golden_lit::kAmbientColor[2], 1.0f));
-    SetGlobalManager(kManagerRenderSettings, settings);
     GameObject& lightObject = CreateGameObject("Light", "Transform", "Light", nullptr);
     holders.push_back(&lightObject);
     lightObject.GetTransform().SetRotation(EulerToQuaternion(golden_lit::kLightEuler));
@@ -544,7 +551,7 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
 
     // The view as the evaluation sees it: the camera's own projection, the light's direction and
     // colour as the light computed them, and the constant term of the ambient probe.
-    const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
+    const SphericalHarmonicsL2& probe = settings.GetAmbientProbe();
     golden_lit::View view;
     view.origin = m_Object->GetTransform().GetPosition();
     view.rotation = m_Object->GetTransform().GetRotation();
@@ -665,18 +672,11 @@ TEST_P(CameraRenderGLESTest, ForwardBaseAndAddLightTermsMatchTheLightSettings)
     quad->SetNormals(normals, 4);
     ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
     std::vector<GameObject*> holders;
-    GameObject& holder = CreateGameObject("Quad", "Transform", "MeshRenderer", nullptr);
+    GameObject& holder = MakeMeshObject("Quad", *quad, *material);
     holders.push_back(&holder);
-    auto& renderer = *holder.QueryComponent<MeshRenderer>();
-    renderer.SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
 
-    auto* settings =
-        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(settings);
-    settings->SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
-    SetGlobalManager(kManagerRenderSettings, settings);
+    RenderSettings& settings = InstallRenderSettings();
+    settings.SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
 
     GameObject& sunObject = CreateGameObject("Sun", "Transform", "Light", nullptr);
     holders.push_back(&sunObject);
@@ -829,18 +829,11 @@ TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
 
     // The cube ahead of the camera, turned 30 degrees about y; the light shines along +z.
     constexpr float kTurn = 0.5235988f;
-    GameObject& holder = CreateGameObject("Cube", "Transform", "MeshRenderer", nullptr);
+    GameObject& holder = MakeMeshObject("Cube", *cube, *material);
     holder.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 4.0f));
     holder.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, kTurn, 0.0f)));
-    auto& renderer = *holder.QueryComponent<MeshRenderer>();
-    renderer.SetSharedMesh(PPtr<Mesh>(cube->GetInstanceID()));
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
-    auto* settings =
-        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(settings);
-    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.25f, 0.1f, 1.0f));
-    SetGlobalManager(kManagerRenderSettings, settings);
+    RenderSettings& settings = InstallRenderSettings();
+    settings.SetAmbientLight(ColorRGBAf(0.2f, 0.25f, 0.1f, 1.0f));
     GameObject& lightObject = CreateGameObject("Light", "Transform", "Light", nullptr);
     Light& light = *lightObject.QueryComponent<Light>();
     light.GetWritableLightData().m_Type = kLightDirectional;
@@ -848,7 +841,7 @@ TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
     m_Camera->SetClearFlags(Camera::kClearSolidColor);
     m_Camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
 
-    const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
+    const SphericalHarmonicsL2& probe = settings.GetAmbientProbe();
     const float ambient[3] = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
     const float nDotL = std::cos(kTurn);
     for (const ColorRGBAf& lightColor : {ColorRGBAf(0.8f, 0.7f, 0.6f, 1.0f), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)})
@@ -1062,12 +1055,8 @@ TEST_P(CameraRenderGLESTest, RenderToCubemapShowsTheWallOfEachFace)
         quad->SetVertices(corners, 4);
         const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
         ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
-        GameObject& holder = CreateGameObject("Wall", "Transform", "MeshRenderer", nullptr);
+        GameObject& holder = MakeMeshObject("Wall", *quad, *material);
         walls.push_back(&holder);
-        auto& renderer = *holder.QueryComponent<MeshRenderer>();
-        renderer.SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), 0);
     }
     auto* cubemap = static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(cubemap);
