@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsBlit.h"
+#include "Runtime/Camera/DeviceFrameScope.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/ShadowMapCache.h"
@@ -57,29 +58,6 @@ Matrix4x4f FaceWorldToCamera(int32_t face, const Vector3f& position)
     }
     return m;
 }
-
-// A frame begun for the scope when the device was outside one, ended with it.
-class FrameScope
-{
-public:
-    explicit FrameScope(GfxDevice& device) : m_Device(device), m_Began(!device.IsInsideFrame())
-    {
-        if (m_Began)
-            m_Device.BeginFrame();
-    }
-    ~FrameScope()
-    {
-        if (m_Began)
-            m_Device.EndFrame();
-    }
-    FrameScope(const FrameScope&) = delete;
-    FrameScope& operator=(const FrameScope&) = delete;
-    bool Valid() { return m_Device.IsValidState(); }
-
-private:
-    GfxDevice& m_Device;
-    bool m_Began;
-};
 
 bool ReadGlobalTexture(const char* name, TexturePropertyValue& out)
 {

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/DeviceFrameScope.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
@@ -133,41 +134,6 @@ private:
     ShaderPropertySheet m_Sheet;
     Material* m_Material = nullptr;
     const ShaderChannelBindings* m_Channels = nullptr;
-};
-
-// The device matrices saved for the scope and put back on every way out of it.
-class SavedDeviceMatrices
-{
-public:
-    explicit SavedDeviceMatrices(GfxDevice& device) { DeviceTransformState::Save(m_State, device); }
-    ~SavedDeviceMatrices() { DeviceTransformState::Restore(m_State); }
-    SavedDeviceMatrices(const SavedDeviceMatrices&) = delete;
-    SavedDeviceMatrices& operator=(const SavedDeviceMatrices&) = delete;
-
-private:
-    DeviceTransformState m_State;
-};
-
-// A frame begun for the scope when the device was outside one, ended with it.
-class FrameScope
-{
-public:
-    explicit FrameScope(GfxDevice& device) : m_Device(device), m_Began(!device.IsInsideFrame())
-    {
-        if (m_Began)
-            m_Device.BeginFrame();
-    }
-    ~FrameScope()
-    {
-        if (m_Began)
-            m_Device.EndFrame();
-    }
-    FrameScope(const FrameScope&) = delete;
-    FrameScope& operator=(const FrameScope&) = delete;
-
-private:
-    GfxDevice& m_Device;
-    bool m_Began;
 };
 
 // The number of pixels across mip (0 once the chain has ended), without shifting past the width.

@@ -37,19 +37,6 @@ int32_t MainTexID()
     return id;
 }
 
-// The device matrices saved for the scope and put back on every way out of it.
-class SavedDeviceMatrices
-{
-public:
-    explicit SavedDeviceMatrices(GfxDevice& device) { DeviceTransformState::Save(m_State, device); }
-    ~SavedDeviceMatrices() { DeviceTransformState::Restore(m_State); }
-    SavedDeviceMatrices(const SavedDeviceMatrices&) = delete;
-    SavedDeviceMatrices& operator=(const SavedDeviceMatrices&) = delete;
-
-private:
-    DeviceTransformState m_State;
-};
-
 // "_MainTex" of the material for the scope, back to none on every way out.
 class MainTextureScope
 {

@@ -56,6 +56,19 @@ struct DeviceTransformState
     static void Restore(const DeviceTransformState& state);
 };
 
+// The device matrices saved for the scope and put back on every way out of it.
+class SavedDeviceMatrices
+{
+public:
+    explicit SavedDeviceMatrices(GfxDevice& device) { DeviceTransformState::Save(m_State, device); }
+    ~SavedDeviceMatrices() { DeviceTransformState::Restore(m_State); }
+    SavedDeviceMatrices(const SavedDeviceMatrices&) = delete;
+    SavedDeviceMatrices& operator=(const SavedDeviceMatrices&) = delete;
+
+private:
+    DeviceTransformState m_State;
+};
+
 // The lighter form: view and projection only.
 struct DeviceViewProjState
 {
