@@ -19,22 +19,6 @@ template <class T>
 using List = System::Collections::Generic::List<T>;
 using ComponentList = List<Ref<Component>>;
 using CanvasList = List<Ref<Canvas>>;
-
-// A pooled list handed back on every way out, also when a modifier or a filter raises.
-template <class T>
-class PooledList
-{
-public:
-    PooledList() : m_List(ListPool<T>::Get()) {}
-    ~PooledList() { ListPool<T>::Release(m_List); }
-    PooledList(const PooledList&) = delete;
-    PooledList& operator=(const PooledList&) = delete;
-    const Ref<List<T>>& operator->() const { return m_List; }
-    const Ref<List<T>>& Get() const { return m_List; }
-
-private:
-    Ref<List<T>> m_List;
-};
 } // namespace
 
 Graphic::Graphic()

@@ -35,4 +35,26 @@ private:
     }
 };
 
+// A list borrowed from its pool for a scope and handed back on every way out of it, also when
+// something in the scope raises.
+template <class T>
+class PooledList
+{
+public:
+    using ItemList = typename ListPool<T>::ItemList;
+
+    PooledList() : m_List(ListPool<T>::Get()) {}
+    ~PooledList() { ListPool<T>::Release(m_List); }
+    PooledList(const PooledList&) = delete;
+    PooledList& operator=(const PooledList&) = delete;
+
+    ItemList* operator->() const { return m_List.Get(); }
+    ItemList& operator*() const { return *m_List; }
+    T& operator[](int32_t index) const { return (*m_List)[index]; }
+    const Ref<ItemList>& Get() const { return m_List; }
+
+private:
+    Ref<ItemList> m_List;
+};
+
 } // namespace MirelEngine::UI

@@ -16,22 +16,6 @@ namespace
 template <class T>
 using List = System::Collections::Generic::List<T>;
 
-template <class T>
-class PooledList
-{
-public:
-    PooledList() : m_List(ListPool<T>::Get()) {}
-    ~PooledList() { ListPool<T>::Release(m_List); }
-    PooledList(const PooledList&) = delete;
-    PooledList& operator=(const PooledList&) = delete;
-    List<T>* operator->() const { return m_List.Get(); }
-    const Ref<List<T>>& Get() const { return m_List; }
-    T& operator[](int32_t i) const { return (*m_List)[i]; }
-
-private:
-    Ref<List<T>> m_List;
-};
-
 template <class Interface, void (Interface::*Refresh)()>
 void NotifyBelow(const Ref<Component>& mask)
 {

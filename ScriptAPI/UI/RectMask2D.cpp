@@ -11,8 +11,6 @@ namespace MirelEngine::UI
 {
 namespace
 {
-using CanvasList = System::Collections::Generic::List<Ref<Canvas>>;
-
 int32_t IndexOf(const Ref<RectMask2D::ClippableList>& list, const Ref<IRectClippable>& clippable)
 {
     for (int32_t i = 0; i < list->Count(); ++i)
@@ -58,10 +56,13 @@ Ref<RectTransform> RectMask2D::get_rectTransform()
 
 Rect RectMask2D::get_canvasRect()
 {
-    Ref<CanvasList> canvases = ListPool<Ref<Canvas>>::Get();
-    get_gameObject()->GetComponentsInParent<Canvas>(false, canvases);
-    Ref<Canvas> canvas = canvases->Count() > 0 ? (*canvases)[canvases->Count() - 1] : Ref<Canvas>();
-    ListPool<Ref<Canvas>>::Release(canvases);
+    Ref<Canvas> canvas;
+    {
+        PooledList<Ref<Canvas>> canvases;
+        get_gameObject()->GetComponentsInParent<Canvas>(false, canvases.Get());
+        if (canvases->Count() > 0)
+            canvas = canvases[canvases->Count() - 1];
+    }
     return m_CanvasRectResolver->GetCanvasRect(get_rectTransform(), canvas);
 }
 

@@ -72,15 +72,14 @@ class EventDispatch final : public System::Object
             Mirel::ScriptRuntime::Raise<System::ArgumentNullException>("Value cannot be null.\nParameter name: results");
         if (!EngineObjectIsAlive(Ref<MirelEngine::Object>(gameObject.Get())) || !gameObject->get_activeInHierarchy())
             return;
-        Ref<ComponentList> components = UI::ListPool<Ref<Component>>::Get();
-        gameObject->GetComponents<Component>(components);
+        UI::PooledList<Ref<Component>> components;
+        gameObject->GetComponents<Component>(components.Get());
         for (int32_t i = 0; i < components->Count(); ++i)
         {
-            Ref<Component> component = (*components)[i];
+            Ref<Component> component = components[i];
             if (IsEligibleReceiver<T>(component))
                 results->Add(component);
         }
-        UI::ListPool<Ref<Component>>::Release(components);
     }
 
     // Calls the functor on every eligible handler of the target; true when there was one (a
@@ -88,11 +87,11 @@ class EventDispatch final : public System::Object
     template <class T>
     static bool Execute(Ref<GameObject> target, Ref<EventDataBase> eventData, EventFunctor<T> functor)
     {
-        Ref<ComponentList> handlers = UI::ListPool<Ref<Component>>::Get();
-        CollectHandlers<T>(target, handlers);
+        UI::PooledList<Ref<Component>> handlers;
+        CollectHandlers<T>(target, handlers.Get());
         for (int32_t i = 0; i < handlers->Count(); ++i)
         {
-            Ref<T> handler = Mirel::ScriptRuntime::RefCast<T>((*handlers)[i]);
+            Ref<T> handler = Mirel::ScriptRuntime::RefCast<T>(handlers[i]);
             try
             {
                 functor(handler.Get(), eventData);
@@ -102,9 +101,7 @@ class EventDispatch final : public System::Object
                 Debug::DebugLogExceptionMessage(Ref<System::Exception>(raised.GetException()));
             }
         }
-        const int32_t count = handlers->Count();
-        UI::ListPool<Ref<Component>>::Release(handlers);
-        return count > 0;
+        return handlers->Count() > 0;
     }
 
     // Execute on the root, then on each ancestor, up to the first that had a handler; that object,
@@ -112,30 +109,23 @@ class EventDispatch final : public System::Object
     template <class T>
     static Ref<GameObject> ExecuteHierarchy(Ref<GameObject> root, Ref<EventDataBase> eventData, EventFunctor<T> functor)
     {
-        Ref<TransformList> chain = UI::ListPool<Ref<Transform>>::Get();
-        BuildTransformChain(root, chain);
-        Ref<GameObject> handled;
+        UI::PooledList<Ref<Transform>> chain;
+        BuildTransformChain(root, chain.Get());
         for (int32_t i = 0; i < chain->Count(); ++i)
         {
-            Ref<GameObject> gameObject = (*chain)[i]->get_gameObject();
+            Ref<GameObject> gameObject = chain[i]->get_gameObject();
             if (Execute<T>(gameObject, eventData, functor))
-            {
-                handled = gameObject;
-                break;
-            }
+                return gameObject;
         }
-        UI::ListPool<Ref<Transform>>::Release(chain);
-        return handled;
+        return nullptr;
     }
 
     template <class T>
     static bool CanHandle(Ref<GameObject> gameObject)
     {
-        Ref<ComponentList> handlers = UI::ListPool<Ref<Component>>::Get();
-        CollectHandlers<T>(gameObject, handlers);
-        const int32_t count = handlers->Count();
-        UI::ListPool<Ref<Component>>::Release(handlers);
-        return count != 0;
+        UI::PooledList<Ref<Component>> handlers;
+        CollectHandlers<T>(gameObject, handlers.Get());
+        return handlers->Count() != 0;
     }
 
     // The first of the root and its ancestors that has an eligible T handler; none at the top.

@@ -14,21 +14,8 @@ namespace SR = Mirel::ScriptRuntime;
 namespace
 {
 using ComponentList = LayoutRebuildEntry::ComponentList;
-
 // A scratch component list from the pool, returned however the scope ends.
-class ScratchComponents
-{
-public:
-    ScratchComponents() : m_List(ListPool<Ref<Component>>::Get()) {}
-    ~ScratchComponents() { ListPool<Ref<Component>>::Release(m_List); }
-    ScratchComponents(const ScratchComponents&) = delete;
-    ScratchComponents& operator=(const ScratchComponents&) = delete;
-    ComponentList& operator*() const { return *m_List; }
-    const Ref<ComponentList>& Get() const { return m_List; }
-
-private:
-    Ref<ComponentList> m_List;
-};
+using ScratchComponents = PooledList<Ref<Component>>;
 
 bool IsMissing(const Ref<Transform>& transform)
 {
