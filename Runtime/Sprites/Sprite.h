@@ -117,7 +117,8 @@ public:
     explicit Sprite(MemoryLabel label);
     ~Sprite() override;
 
-    // Installs the rect transform's sprite-renderer query; the clean-up takes it out again.
+    // Installs the rect transform's sprite-renderer query and the marking of every sprite dirty
+    // after texture reloads; the clean-up takes both out again.
     static void InitializeClass();
     static void CleanupClass();
 

@@ -255,6 +255,18 @@ TEST_F(SpriteTest, UVsWaitForATextureWithDataAndForTheDirtyFlag)
     EXPECT_TRUE(sprite.IsUVDirty());
     sprite.InitializeAfterLoad(0);
     EXPECT_EQ(sprite.GetVertices()[0].uv, Vector2f(0, 0));
+    // Texture reloads and master texture limit changes mark every sprite.
+    for (int step = 0; step < 2; ++step)
+    {
+        sprite.InitializeAfterLoad(0);
+        ASSERT_FALSE(sprite.IsUVDirty());
+        if (step == 0)
+            Texture::ReloadAll(true, true, false);
+        else
+            Texture::SetMasterTextureLimit(Texture::GetMasterTextureLimit() + 1, true);
+        EXPECT_TRUE(sprite.IsUVDirty()) << step;
+    }
+    Texture::SetMasterTextureLimit(0, false);
     sprite.GetWritableSharedData().vertices[0].pos = Vector3f(128, 128, 0);
     sprite.UpdateUVs(Vector2f(0.5f, 0.5f), true);
     EXPECT_EQ(sprite.GetVertices()[0].uv, Vector2f(1, 1));
