@@ -93,7 +93,7 @@ struct SpriteRenderData
     bool IsTightlyPacked() const { return (settingsRaw & 3u) == kPackedBit; }
 
     static const char* GetTypeString() { return "SpriteRenderData"; }
-    static constexpr size_t kMinimumStoredSize = 72;
+    static constexpr size_t kMinimumStoredSize = 76;
 
     // The stored fields; a read first makes the shared block private and fills it.
     template <class TransferFunction>
