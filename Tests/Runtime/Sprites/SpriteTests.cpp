@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -404,8 +405,20 @@ TEST_F(SpriteTest, StoredFormRoundTripsInEveryReadKind)
                              "texture", "alphaTexture", "vertices", "pos", "indices", "textureRect",
                              "textureRectOffset", "settingsRaw", "uvTransform"})
         EXPECT_GE(ObjectTransferTesting::FindNode(tree, name), 0) << name;
-    const int rectNode = ObjectTransferTesting::FindNode(tree, "m_Rect");
-    EXPECT_EQ(TypeTreeIterator(&tree, size_t(rectNode)).GetNode().m_Version, 2);
+    const auto node = [&](const char* name) {
+        return TypeTreeIterator(&tree, size_t(ObjectTransferTesting::FindNode(tree, name))).GetNode();
+    };
+    EXPECT_EQ(node("m_Rect").m_Version, 2);
+    EXPECT_EQ(node("textureRect").m_Version, 2);
+    int vertexVersion = 0;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (std::strcmp(TypeTreeIterator(&tree, i).GetType(), "SpriteVertex") == 0)
+            vertexVersion = TypeTreeIterator(&tree, i).GetNode().m_Version;
+    }
+    EXPECT_EQ(vertexVersion, 2);
+    for (const char* name : {"m_Offset", "m_Border", "textureRectOffset", "uvTransform"})
+        EXPECT_NE(node(name).m_MetaFlag & kStoredFloatRunMetaFlag, 0u) << name;
 
     for (bool converting : {false, true})
     {
