@@ -42,6 +42,7 @@
 #include "Game/Presentation/ConditionViews.h"
 #include "Game/Presentation/CurveCameraMover.h"
 #include "Game/Presentation/PinchRecognizer.h"
+#include "Game/Presentation/PinchZoomInput.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
 #include "Game/Presentation/VectorUtility.h"
@@ -155,6 +156,7 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The pinch and its gesture.
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchRecognizer>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchZoomInput>(image);
     // The condition-bound interface elements and the bridge restart.
     Mirel::ScriptRuntime::RegisterClass<Online::ConditionSource>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionFader>(image);

@@ -10,7 +10,8 @@
 
 // The headless player on TestGap, still building, with its frame captured: a scripted one-finger
 // drag over the sky pans the camera, so the run's frame differs from the frame of the same run
-// without touches (which is the same on every run, the building scene standing still).
+// without touches (which is the same on every run, the building scene standing still); a
+// two-finger pinch whose first finger makes the same drag zooms it, so its frame differs from both.
 namespace
 {
 constexpr int kCaptureFrame = 150;
@@ -58,7 +59,18 @@ std::string Drag()
     return lines;
 }
 
-TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCamera)
+// Finger 0 as in the drag and finger 1 from (560, 60) to the right as fast: the fingers move apart.
+std::string Pinch()
+{
+    std::string lines = "90 touch 0 began 480 60\n90 touch 1 began 560 60\n";
+    for (int i = 1; i <= 20; ++i)
+        lines += std::to_string(90 + i) + " touch 0 moved " + std::to_string(480 - 10 * i) + " 60\n" +
+                 std::to_string(90 + i) + " touch 1 moved " + std::to_string(560 + 10 * i) + " 60\n";
+    lines += "111 touch 0 ended 280 60\n111 touch 1 ended 760 60\n";
+    return lines;
+}
+
+TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCameraAndAPinchZoomsIt)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "CameraGestureRunXXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -85,6 +97,11 @@ TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCamera)
     ASSERT_EQ(drag.status, 0) << drag.log;
     ASSERT_FALSE(drag.png.empty()) << drag.log;
     EXPECT_TRUE(drag.png != still.png) << "the drag did not move the camera\n" << drag.log;
+
+    const PlayerRun pinch = RunPlayer(folder, "pinch", Pinch());
+    ASSERT_EQ(pinch.status, 0) << pinch.log;
+    ASSERT_FALSE(pinch.png.empty()) << pinch.log;
+    EXPECT_TRUE(pinch.png != still.png && pinch.png != drag.png) << "the pinch did not zoom the camera\n" << pinch.log;
 }
 
 } // namespace
