@@ -151,6 +151,7 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueSetter>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ParentCameraLensCopier>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ShaderPreloader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::AnimatorStatePlayer>(image);
     // The screen-area calibration.
     Mirel::ScriptRuntime::RegisterClass<Presentation::CurveCameraMover>(image);
     // The pinch and its gesture.
