@@ -12,6 +12,7 @@
 // drag over the sky pans the camera, so the run's frame differs from the frame of the same run
 // without touches (which is the same on every run, the building scene standing still); a
 // two-finger pinch whose first finger makes the same drag zooms it, so its frame differs from both.
+// The same scripted touches reach the windowed player, in a window of a virtual X server.
 namespace
 {
 constexpr int kCaptureFrame = 150;
@@ -29,18 +30,22 @@ std::string ReadAll(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches)
+// Headless, or in a window under xvfb-run (the player's own choice where a display is named).
+PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches,
+                    bool windowed = false)
 {
     const std::filesystem::path script = folder / (std::string(name) + ".txt");
     const std::filesystem::path png = folder / (std::string(name) + ".png");
     const std::filesystem::path out = folder / (std::string(name) + ".log");
     std::ofstream(script) << "screen 960 540 1\n" << touches;
     std::filesystem::remove_all(folder / "UserData");
-    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 '" +
-                                MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
-                                std::to_string(kCaptureFrame + 2) + " -firstScene TestGap -captureFrame " +
-                                std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" +
-                                out.string() + "' 2>&1";
+    const std::string launch =
+        windowed ? std::string("env -u WAYLAND_DISPLAY '") + MIREL_XVFB_RUN + "' -a '" + MIREL_PLAYER + "'"
+                 : std::string("'") + MIREL_PLAYER + "' -batchmode";
+    const std::string command =
+        "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 " + launch + " -hostScript '" +
+        script.string() + "' -frameLimit " + std::to_string(kCaptureFrame + 2) + " -firstScene TestGap -captureFrame " +
+        std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     PlayerRun run;
     run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,19 +75,24 @@ std::string Pinch()
     return lines;
 }
 
+// A fresh folder for the runs' scripts, frames and logs, removed with the object.
+struct RunFolder
+{
+    std::string path = (std::filesystem::temp_directory_path() / "CameraGestureRunXXXXXX").string();
+    bool made = mkdtemp(path.data()) != nullptr;
+    ~RunFolder()
+    {
+        std::error_code ignored;
+        if (made)
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
 TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCameraAndAPinchZoomsIt)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "CameraGestureRunXXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    struct Removal
-    {
-        std::string path;
-        ~Removal()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } removal{folder};
+    RunFolder run;
+    ASSERT_TRUE(run.made);
+    const std::string& folder = run.path;
 
     const PlayerRun still = RunPlayer(folder, "still", "");
     if (still.log.find("no host graphics") != std::string::npos)
@@ -102,6 +112,30 @@ TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCameraAndAPinchZoomsIt)
     ASSERT_EQ(pinch.status, 0) << pinch.log;
     ASSERT_FALSE(pinch.png.empty()) << pinch.log;
     EXPECT_TRUE(pinch.png != still.png && pinch.png != drag.png) << "the pinch did not zoom the camera\n" << pinch.log;
+}
+
+// The windowed player takes the script's touches as the headless one does: its read-back frame
+// shows the same pan and zoom against its still frame.
+TEST(CameraGestureRun, InTheWindowedPlayerTheScriptedDragAndPinchMoveTheBridge)
+{
+    if (std::string(MIREL_XVFB_RUN).empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    RunFolder run;
+    ASSERT_TRUE(run.made);
+    const PlayerRun still = RunPlayer(run.path, "still", "", true);
+    if (still.log.find("Mirel player: windowed") == std::string::npos)
+        GTEST_SKIP() << "the virtual X server gave no usable window\n" << still.log;
+    ASSERT_EQ(still.status, 0) << still.log;
+    ASSERT_FALSE(still.png.empty()) << still.log;
+
+    const PlayerRun drag = RunPlayer(run.path, "drag", Drag(), true);
+    ASSERT_EQ(drag.status, 0) << drag.log;
+    EXPECT_TRUE(!drag.png.empty() && drag.png != still.png) << "the drag did not move the camera\n" << drag.log;
+    const PlayerRun pinch = RunPlayer(run.path, "pinch", Pinch(), true);
+    ASSERT_EQ(pinch.status, 0) << pinch.log;
+    EXPECT_TRUE(!pinch.png.empty() && pinch.png != still.png && pinch.png != drag.png)
+        << "the pinch did not zoom the camera\n"
+        << pinch.log;
 }
 
 } // namespace
