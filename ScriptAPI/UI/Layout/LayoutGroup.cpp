@@ -21,7 +21,8 @@ bool TakesPart(const Ref<RectTransform>& child, const PooledList<Ref<Component>>
     if (count == 0)
         return true;
     for (int32_t i = 0; i < count; ++i)
-        if (auto* ignorer = dynamic_cast<ILayoutIgnorer*>(ignorers[i].Get()); ignorer && !ignorer->get_ignoreLayout())
+        if (auto* ignorer = SR::RememberedDynamicCast<ILayoutIgnorer>(ignorers[i].Get());
+            ignorer != nullptr && !ignorer->get_ignoreLayout())
             return true;
     return false;
 }

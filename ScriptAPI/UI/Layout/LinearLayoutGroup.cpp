@@ -23,8 +23,8 @@ float ClampLowFirst(float value, float low, float high)
 
 LinearLayoutGroup::ChildSizes LinearLayoutGroup::SizesOf(const Ref<RectTransform>& child, int32_t axis)
 {
-    ChildSizes sizes{LayoutQuery::GetMinSize(child, axis), LayoutQuery::GetPreferredSize(child, axis),
-                     LayoutQuery::GetFlexibleSize(child, axis)};
+    const LayoutQuery::AxisSizes resolved = LayoutQuery::GetAxisSizes(child, axis);
+    ChildSizes sizes{resolved.min, resolved.preferred, resolved.flexible};
     if (axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight)
         sizes.flexible = std::max(sizes.flexible, 1.0f);
     return sizes;
