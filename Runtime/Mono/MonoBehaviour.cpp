@@ -223,6 +223,8 @@ void MonoBehaviour::InitializeClass()
         // names (a script's own fields sit in the behaviour's node).
         RegisterFieldRename("MonoBehaviour", "m_Mat", "m_Material");
         RegisterFieldRename("MonoBehaviour", "m_ShowGraphic", "m_ShowMaskGraphic");
+        // The layout groups' child alignment.
+        RegisterFieldRename("MonoBehaviour", "m_Alignment", "m_ChildAlignment");
     }
     SetScriptComponentSupport(&s_ComponentSupport);
     InstallScriptMessageReceiver();
