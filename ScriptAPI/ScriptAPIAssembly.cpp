@@ -92,6 +92,7 @@
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Selectable.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/Graphics/SortingLayer.h"
@@ -381,6 +382,15 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::CanvasRectResolver>(image);
     RegisterClass<UI::RectMask2D>(image);
     RegisterClass<UI::ClipRectMath>(image);
+    // The interactive controls: the selectable base with its records, then the controls.
+    Mirel::ScriptRuntime::RegisterEnum<UI::SelectionState>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::TransitionKind>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::NavigationMode>(image);
+    RegisterClass<UI::StateColors>(image);
+    RegisterClass<UI::SpriteState>(image);
+    RegisterClass<UI::AnimationTriggers>(image);
+    RegisterClass<UI::Navigation>(image);
+    RegisterClass<UI::Selectable>(image);
     RegisterClass<UI::ButtonClickedEvent>(image);
     RegisterClass<UI::Button>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,
