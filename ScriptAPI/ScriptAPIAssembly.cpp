@@ -133,6 +133,7 @@
 #include "ScriptAPI/UI/TweenRunner.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/VertexHelper.h"
+#include "ScriptAPI/UI/FontUpdateTracker.h"
 #include "ScriptAPI/UI/Text.h"
 
 namespace MirelEngine
@@ -367,7 +368,6 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IMaterialModifier>(image);
     RegisterClass<UI::Graphic>(image);
     RegisterClass<UI::GraphicRegistry>(image);
-    RegisterClass<UI::Text>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::StencilOp>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::CompareFunction>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::ColorWriteMask>(image);
@@ -377,6 +377,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IRectClippable>(image);
     RegisterClass<UI::CullChangedEvent>(image);
     RegisterClass<UI::MaskAwareGraphic>(image);
+    RegisterClass<UI::FontData>(image);
+    RegisterClass<UI::Text>(image);
+    RegisterClass<UI::FontUpdateTracker>(image);
     RegisterClass<UI::Mask>(image);
     RegisterClass<UI::MaskUtility>(image);
     RegisterClass<UI::CanvasRectResolver>(image);
