@@ -1,0 +1,434 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
+#include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
+#include "ScriptAPI/UI/Controls/InputField.h"
+#include "ScriptAPI/UI/EventSystem/EventSystem.h"
+#include "Tests/ScriptAPI/UI/UIGraphicFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace Script = MirelEngine;
+using SR::Ref;
+using Script::UI::ContentPreset;
+using Script::UI::InputField;
+using Script::UI::InputType;
+using Script::UI::KeyboardType;
+using Script::UI::LineMode;
+using Script::UI::ValidationMode;
+using NativeFont = TextRenderingPrivate::Font;
+
+constexpr int32_t kPhonePlatform = 8;
+constexpr int32_t kDesktopPlatform = 2;
+constexpr int32_t kShift = 1;
+constexpr int32_t kControl = 2;
+constexpr int32_t kAlt = 4;
+
+// The phone's keyboard as a test plays it: the text the user typed, shown or hidden, done and
+// cancelled.
+struct ScriptedKeyboard
+{
+    std::string text;
+    TouchScreenKeyboardRequest request;
+    bool active = true;
+    bool done = false;
+    bool canceled = false;
+};
+
+std::unique_ptr<ScriptedKeyboard> g_Keyboard;
+int g_Opened = 0;
+int32_t g_Platform = kDesktopPlatform;
+
+TouchScreenKeyboardServices ScriptedServices()
+{
+    TouchScreenKeyboardServices services;
+    services.open = [](const char* text, const TouchScreenKeyboardRequest& request, const char*) -> void* {
+        ++g_Opened;
+        g_Keyboard = std::make_unique<ScriptedKeyboard>();
+        g_Keyboard->text = text;
+        g_Keyboard->request = request;
+        return g_Keyboard.get();
+    };
+    // The one keyboard outlives its handles; the test reads it after they are gone.
+    services.destroy = [](void*) {};
+    services.getText = [](void* k) {
+        const std::string& text = static_cast<ScriptedKeyboard*>(k)->text;
+        return core::string(text.data(), text.size());
+    };
+    services.setText = [](void* k, const char* text) { static_cast<ScriptedKeyboard*>(k)->text = text; };
+    services.isActive = [](void* k) { return static_cast<ScriptedKeyboard*>(k)->active; };
+    services.setActive = [](void* k, bool active) { static_cast<ScriptedKeyboard*>(k)->active = active; };
+    services.isDone = [](void* k) { return static_cast<ScriptedKeyboard*>(k)->done; };
+    services.wasCanceled = [](void* k) { return static_cast<ScriptedKeyboard*>(k)->canceled; };
+    return services;
+}
+
+std::vector<std::string> g_EndEdits;
+std::vector<std::string> g_Changes;
+
+void RecordEndEdit(Ref<System::String> text)
+{
+    g_EndEdits.push_back(text->ToUTF8());
+}
+
+void RecordChange(Ref<System::String> text)
+{
+    g_Changes.push_back(text->ToUTF8());
+}
+
+Ref<System::String> Str(const char* text)
+{
+    return System::String::New(text);
+}
+
+std::string Utf8(const Ref<System::String>& text)
+{
+    return text.IsNull() ? "<null>" : text->ToUTF8();
+}
+
+// A field of 200 x 30 on an overlay canvas with its label (upper left, the suite's grid face at
+// 16 pixels: every character 10 units wide) and a current event system, on a platform the test
+// chooses; the on-screen keyboard is the scripted one.
+class InputFieldTest : public ui_graphic_test::UIGraphicTest
+{
+protected:
+    void SetUp() override
+    {
+        UIGraphicTest::SetUp();
+        setenv("FONTCONFIG_FILE", MIREL_TEXT_FIXTURE_DIR "/fonts.conf", 1);
+        m_SavedMaxTextureSize = GetGraphicsCaps().maxTextureSize;
+        GetGraphicsCaps().maxTextureSize = 4096;
+        m_Input = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerInputManager, m_Input);
+        CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(800, 600);
+        MakeFont();
+        g_Platform = kDesktopPlatform;
+        ApplicationPlayerServices application;
+        application.getPlatform = [] { return g_Platform; };
+        SetApplicationPlayerServices(application);
+        SetTouchScreenKeyboardServices(ScriptedServices());
+        g_Keyboard.reset();
+        g_Opened = 0;
+        g_EndEdits.clear();
+        g_Changes.clear();
+        GetGUIEventManager()->Clear();
+        Script::GUIUtility::set_systemCopyBuffer(Str(""));
+    }
+
+    void TearDown() override
+    {
+        UIGraphicTest::TearDown();
+        SetTouchScreenKeyboardServices({});
+        SetApplicationPlayerServices({});
+        g_Keyboard.reset();
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroySingleObject(*it);
+        GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
+        SetGlobalManager(kManagerInputManager, nullptr);
+        DestroySingleObject(m_Input);
+        ReleaseScreenManager();
+    }
+
+    void MakeFont()
+    {
+        std::ifstream file(MIREL_INPUT_FIELD_FONT, std::ios::binary);
+        std::vector<char> face{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(face.empty());
+        m_Font = static_cast<NativeFont*>(ProduceObject(NativeFont::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Font->ResetToDefaults();
+        m_Font->SetName("Grid");
+        m_Objects.push_back(m_Font);
+        m_Font->SetConvertCase(TextRenderingPrivate::kDynamicFontConvertCase);
+        m_Font->SetFontSize(16);
+        m_Font->SetFontData(face);
+        m_Font->SetFontNames({"Grid"});
+        auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        m_Objects.push_back(texture);
+        m_Font->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
+        m_Font->InitializeAfterLoad(1);
+    }
+
+    Ref<InputField> MakeField(ContentPreset preset = ContentPreset::Standard)
+    {
+        Ref<Script::Canvas> canvas = MakeCanvas();
+        m_Events = AddScript<Script::EventSystems::EventSystem>(MakeObject("EventSystem"));
+        Ref<Script::RectTransform> root = MakeRect("Field", canvas->get_transform());
+        root->set_sizeDelta(Script::Vector2{200.0f, 30.0f});
+        Ref<InputField> field = AddScript<InputField>(root->get_gameObject());
+        m_Text = MakeGraphic<Script::UI::Text>("Text", field, 200.0f, 30.0f);
+        m_Text->set_font(Ref<Script::Font>::FromObject(ObjectToScriptingObject(m_Font)));
+        m_Text->set_fontSize(16);
+        m_Text->set_alignment(Script::TextAnchor::UpperLeft);
+        field->set_textComponent(m_Text);
+        // Enabled again with its label, so that it listens to it.
+        field->set_enabled(false);
+        field->set_enabled(true);
+        field->set_contentPreset(preset);
+        field->get_onEndEdit()->AddRuntimeListener(Script::UI::TextEvent::Action::Bind<&RecordEndEdit>());
+        field->get_onValueChanged()->AddRuntimeListener(Script::UI::TextEvent::Action::Bind<&RecordChange>());
+        return field;
+    }
+
+    // Asks for editing and lets the next LateUpdate start it.
+    void Focus(const Ref<InputField>& field)
+    {
+        field->Activate();
+        Frame(1.0 / 60.0);
+        ASSERT_TRUE(field->get_isFocused());
+    }
+
+    // Queues key-down events as a hardware keyboard delivers them, then lets the selected field
+    // read them, as the event system does once a frame.
+    void Keys(const Ref<InputField>& field, const std::vector<InputEvent>& events)
+    {
+        for (const InputEvent& e : events)
+            GetGUIEventManager()->QueueEvent(e);
+        field->OnUpdateSelected(nullptr);
+    }
+
+    static InputEvent Key(int32_t keyCode, char16_t character = 0, int32_t modifiers = 0)
+    {
+        InputEvent e;
+        e.SetType(kEventKeyDown);
+        e.keyCode = uint16_t(keyCode);
+        e.character = character;
+        e.modifiers = modifiers;
+        return e;
+    }
+
+    static std::vector<InputEvent> Typed(const char* text)
+    {
+        std::vector<InputEvent> events;
+        for (const char* c = text; *c != 0; ++c)
+            events.push_back(Key(*c == ' ' ? 32 : 0, char16_t(*c)));
+        return events;
+    }
+
+    InputManager* m_Input = nullptr;
+    NativeFont* m_Font = nullptr;
+    std::vector<Object*> m_Objects;
+    Ref<Script::EventSystems::EventSystem> m_Events;
+    Ref<Script::UI::Text> m_Text;
+    int32_t m_SavedMaxTextureSize = 0;
+};
+
+// Content set from code goes through the filter and the limit: the limit picks the characters
+// examined, so an Integer field of limit 5 keeps 1234 of 12a345678. One change event each.
+TEST_F(InputFieldTest, TextSetterFiltersWithinTheLimit)
+{
+    Ref<InputField> field = MakeField(ContentPreset::IntegerNumber);
+    field->set_characterLimit(5);
+    field->set_text(Str("12a345678"));
+    EXPECT_EQ(Utf8(field->get_text()), "1234");
+    field->set_text(Str("1234"));
+    EXPECT_EQ(g_Changes, (std::vector<std::string>{"1234"}));
+
+    field->set_contentPreset(ContentPreset::Standard);
+    field->set_text(Str("abcdefg"));
+    EXPECT_EQ(Utf8(field->get_text()), "abcde");
+    // A later limit does not shorten the text.
+    field->set_characterLimit(2);
+    EXPECT_EQ(Utf8(field->get_text()), "abcde");
+    EXPECT_EQ(Utf8(m_Text->get_text()), "abcde");
+}
+
+// Presets fix their modes; a new mode makes a preset Custom, except that a new line mode keeps
+// Standard and Autocorrected.
+TEST_F(InputFieldTest, ModeChangesTurnPresetsCustom)
+{
+    Ref<InputField> field = MakeField();
+    field->set_lineMode(LineMode::MultiLineNewline);
+    EXPECT_EQ(field->get_contentPreset(), ContentPreset::Standard);
+    field->set_contentPreset(ContentPreset::IntegerNumber);
+    EXPECT_EQ(field->get_lineMode(), LineMode::SingleLine);
+    EXPECT_EQ(field->get_keyboardType(), KeyboardType::NumberPad);
+    field->set_lineMode(LineMode::MultiLineNewline);
+    EXPECT_EQ(field->get_contentPreset(), ContentPreset::Custom);
+    EXPECT_EQ(field->get_validation(), ValidationMode::Integer);
+
+    field->set_contentPreset(ContentPreset::Pin);
+    EXPECT_EQ(field->get_inputType(), InputType::Password);
+    field->set_validation(ValidationMode::Integer);
+    EXPECT_EQ(field->get_contentPreset(), ContentPreset::Pin);
+    field->set_validation(ValidationMode::Name);
+    EXPECT_EQ(field->get_contentPreset(), ContentPreset::Custom);
+}
+
+// A hardware keyboard types into a Name field: every word starts upper-case, the rest lower.
+TEST_F(InputFieldTest, NameFieldCapitalisesTypedWords)
+{
+    Ref<InputField> field = MakeField(ContentPreset::Name);
+    Focus(field);
+    Keys(field, Typed("nEW yORK"));
+    EXPECT_EQ(Utf8(field->get_text()), "New York");
+    EXPECT_EQ(Utf8(m_Text->get_text()), "New York");
+    EXPECT_EQ(g_Changes.size(), 8u);
+    // Alt-control-A is the character a, not select-all.
+    Keys(field, {Key(97, u'a', kAlt | kControl)});
+    EXPECT_EQ(Utf8(field->get_text()), "New Yorka");
+}
+
+// A password shows its mask and never reaches the copy buffer, by copy or by cut; a plain field
+// copies its selection.
+TEST_F(InputFieldTest, PasswordShowsMaskAndCopiesNothing)
+{
+    struct Case
+    {
+        ContentPreset preset;
+        const char* label;
+        const char* copied;
+    };
+    for (const Case& c : {Case{ContentPreset::Password, "***", ""}, Case{ContentPreset::Standard, "abc", "abc"}})
+    {
+        Ref<InputField> field = MakeField(c.preset);
+        field->set_text(Str("abc"));
+        EXPECT_EQ(Utf8(m_Text->get_text()), c.label);
+        Script::GUIUtility::set_systemCopyBuffer(Str("before"));
+        Focus(field);
+        // Focusing selects the whole text.
+        Keys(field, {Key(99, u'c', kControl)});
+        EXPECT_EQ(Utf8(Script::GUIUtility::get_systemCopyBuffer()), c.copied);
+        Script::GUIUtility::set_systemCopyBuffer(Str("before"));
+        Keys(field, {Key(120, u'x', kControl)});
+        EXPECT_EQ(Utf8(Script::GUIUtility::get_systemCopyBuffer()), c.copied);
+        EXPECT_EQ(Utf8(field->get_text()), "");
+        // Paste goes through the normal path: the buffer's text comes back.
+        Script::GUIUtility::set_systemCopyBuffer(Str("xyz"));
+        Keys(field, {Key(118, u'v', kControl)});
+        EXPECT_EQ(Utf8(field->get_text()), "xyz");
+        field->get_gameObject()->SetActive(false);
+    }
+}
+
+// Escape ends editing, restores the text from its start and still raises end-edit (once); return
+// ends a single-line field with the typed text.
+TEST_F(InputFieldTest, EscapeRestoresTheTextAndStillEndsTheEdit)
+{
+    Ref<InputField> field = MakeField();
+    field->set_text(Str("old"));
+    Focus(field);
+    Keys(field, {Key(279), Key(0, u'!')});
+    EXPECT_EQ(Utf8(field->get_text()), "old!");
+    Keys(field, {Key(27)});
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_TRUE(field->get_wasCanceled());
+    EXPECT_EQ(Utf8(field->get_text()), "old");
+    EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"old"}));
+
+    Focus(field);
+    Keys(field, {Key(279), Key(0, u'?'), Key(13, u'\n')});
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_FALSE(field->get_wasCanceled());
+    EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"old", "old?"}));
+}
+
+// On the phone, focus opens the keyboard with the field's text and modes; what the user types
+// reaches the field through its filter a frame later, and done ends the edit with the typed
+// text; a cancel restores the old text and still ends the edit.
+TEST_F(InputFieldTest, PhoneKeyboardEditsAndEndsTheField)
+{
+    g_Platform = kPhonePlatform;
+    Ref<InputField> field = MakeField(ContentPreset::IntegerNumber);
+    field->set_text(Str("12"));
+    Focus(field);
+    ASSERT_NE(g_Keyboard, nullptr);
+    EXPECT_EQ(g_Keyboard->text, "12");
+    EXPECT_EQ(g_Keyboard->request.keyboardType, int32_t(KeyboardType::NumberPad));
+    EXPECT_FALSE(g_Keyboard->request.secure);
+    EXPECT_EQ(field->get_caretIndex(), 2);
+    // Hardware keys change nothing while the keyboard owns the text.
+    field->AppendString(Str("9"));
+    EXPECT_EQ(Utf8(field->get_text()), "12");
+
+    g_Keyboard->text = "12a3";
+    Frame(1.0 / 60.0);
+    EXPECT_EQ(Utf8(field->get_text()), "123");
+    EXPECT_EQ(g_Keyboard->text, "123");
+    g_Keyboard->done = true;
+    Frame(1.0 / 60.0);
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_FALSE(g_Keyboard->active);
+    EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"123"}));
+
+    Focus(field);
+    EXPECT_EQ(g_Opened, 2);
+    g_Keyboard->text = "4";
+    g_Keyboard->done = true;
+    g_Keyboard->canceled = true;
+    Frame(1.0 / 60.0);
+    EXPECT_EQ(Utf8(field->get_text()), "123");
+    EXPECT_TRUE(field->get_wasCanceled());
+    EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"123", "123"}));
+}
+
+// A MultiLineSubmit field ends its edit at the keyboard's newline and keeps the text before it.
+TEST_F(InputFieldTest, PhoneNewlineSubmitsAMultiLineSubmitField)
+{
+    g_Platform = kPhonePlatform;
+    Ref<InputField> field = MakeField();
+    field->set_lineMode(LineMode::MultiLineSubmit);
+    Focus(field);
+    EXPECT_TRUE(g_Keyboard->request.multiline);
+    g_Keyboard->text = "ab\rcd";
+    Frame(1.0 / 60.0);
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_EQ(Utf8(field->get_text()), "ab");
+    EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"ab"}));
+}
+
+// The caret and selection drawn over the known label: the caret before character 4 sits 40 units
+// right of the label's left edge and is as tall as the line; a selection of the four characters
+// is one quad from the left edge to the caret.
+TEST_F(InputFieldTest, CaretAndSelectionGeometryFollowTheLabel)
+{
+    // The pixel snap leaves at most a rounding error.
+    constexpr float kPixel = 1e-3f;
+    Ref<InputField> field = MakeField();
+    field->set_caretWidth(2);
+    field->set_text(Str("abcd"));
+    Focus(field);
+    Keys(field, {Key(279)});
+    Pass();
+    Ref<Script::Mesh> mesh = field->get_caretMesh();
+    auto vertices = mesh->get_vertices();
+    ASSERT_EQ(vertices->GetLength(), 4);
+    Ref<Script::TextGenerator> label = m_Text->get_cachedTextGenerator();
+    ASSERT_EQ(label->get_lineCount(), 1);
+    const Script::UILineInfo line = (*label->get_lineList())[0];
+    const float left = m_Text->get_rectTransform()->get_rect().RectGetXMin();
+    EXPECT_NEAR((*vertices)[0].x, left + 40.0f, kPixel);
+    EXPECT_NEAR((*vertices)[1].x, left + 42.0f, kPixel);
+    EXPECT_NEAR((*vertices)[2].y - (*vertices)[1].y, float(line.height), kPixel);
+    EXPECT_NEAR((*vertices)[2].y, line.top, kPixel);
+
+    Keys(field, {Key(278, 0, kShift)});
+    Pass();
+    vertices = mesh->get_vertices();
+    ASSERT_EQ(vertices->GetLength(), 4);
+    EXPECT_NEAR((*vertices)[0].x, left, kPixel);
+    EXPECT_NEAR((*vertices)[1].x, left + 40.0f, kPixel);
+    EXPECT_EQ(Utf8(field->get_text()), "abcd");
+}
+
+} // namespace
