@@ -190,11 +190,13 @@ protected:
         return field;
     }
 
-    // Asks for editing and lets the next LateUpdate start it.
+    // Asks for editing and lets the next LateUpdate start it; the canvases then draw, as at the
+    // end of a player frame, so that the label's layout is current.
     void Focus(const Ref<InputField>& field)
     {
         field->Activate();
         Frame(1.0 / 60.0);
+        Pass();
         ASSERT_TRUE(field->get_isFocused());
     }
 
@@ -224,6 +226,20 @@ protected:
             events.push_back(Key(*c == ' ' ? 32 : 0, char16_t(*c)));
         return events;
     }
+
+    // A left-button pointer at a point of the label, given in the label's local units.
+    Ref<Script::EventSystems::PointerEventData> PointerAt(float x, float y,
+                                                         Script::EventSystems::PointerButton button =
+                                                             Script::EventSystems::PointerButton::Left)
+    {
+        auto data = Script::EventSystems::PointerEventData::New(m_Events);
+        const Script::Vector3 world = m_Text->get_transform()->TransformPoint(Script::Vector3{x, y, 0.0f});
+        data->set_position(Script::Vector2{world.x, world.y});
+        data->button = button;
+        return data;
+    }
+
+    float LabelLeft() { return m_Text->get_rectTransform()->get_rect().RectGetXMin(); }
 
     InputManager* m_Input = nullptr;
     NativeFont* m_Font = nullptr;
@@ -429,6 +445,194 @@ TEST_F(InputFieldTest, CaretAndSelectionGeometryFollowTheLabel)
     EXPECT_NEAR((*vertices)[0].x, left, kPixel);
     EXPECT_NEAR((*vertices)[1].x, left + 40.0f, kPixel);
     EXPECT_EQ(Utf8(field->get_text()), "abcd");
+}
+
+// Without an on-screen keyboard, a press on an unfocused field focuses it with everything
+// selected (the press places no caret); a press while focused puts the caret at the nearest
+// character boundary; another button does nothing.
+TEST_F(InputFieldTest, PressesFocusThenPlaceTheCaret)
+{
+    Ref<InputField> field = MakeField();
+    field->set_text(Str("abcdef"));
+    const float y = -5.0f;
+    field->OnPointerDown(PointerAt(LabelLeft() + 31.0f, y, Script::EventSystems::PointerButton::Right));
+    Frame(1.0 / 60.0);
+    EXPECT_FALSE(field->get_isFocused());
+
+    field->OnPointerDown(PointerAt(LabelLeft() + 31.0f, y));
+    EXPECT_TRUE(EngineObjectEquals(m_Events->get_currentSelectedGameObject(), field->get_gameObject()));
+    Frame(1.0 / 60.0);
+    Pass();
+    ASSERT_TRUE(field->get_isFocused());
+    EXPECT_EQ(field->get_selectionAnchor(), 6);
+    EXPECT_EQ(field->get_selectionFocus(), 0);
+
+    struct Case
+    {
+        float x;
+        int32_t index;
+    };
+    for (const Case c : {Case{31.0f, 3}, Case{36.0f, 4}, Case{-20.0f, 0}, Case{180.0f, 6}})
+    {
+        field->OnPointerDown(PointerAt(LabelLeft() + c.x, y));
+        EXPECT_EQ(field->get_selectionAnchor(), c.index) << c.x;
+        EXPECT_EQ(field->get_selectionFocus(), c.index) << c.x;
+    }
+}
+
+// A drag selects from the press to the pointer; held right of a single-line field too narrow
+// for its text, the selection grows by one character every 0.05 s and the window scrolls with it,
+// until the drag ends.
+TEST_F(InputFieldTest, DragOutsideExtendsTheSelectionOverTime)
+{
+    Ref<InputField> field = MakeField();
+    // Thirty characters, three hundred units, in a field two hundred wide.
+    field->set_text(Str("abcdefghijklmnopqrstuvwxyz0123"));
+    Focus(field);
+    const float y = -5.0f;
+    field->OnPointerDown(PointerAt(LabelLeft() + 51.0f, y));
+    auto drag = PointerAt(LabelLeft() + 71.0f, y);
+    field->OnBeginDrag(drag);
+    field->OnDrag(drag);
+    EXPECT_EQ(field->get_selectionAnchor(), 5);
+    EXPECT_EQ(field->get_selectionFocus(), 7);
+    EXPECT_TRUE(field->m_DragRoutine.IsNull());
+
+    drag = PointerAt(LabelLeft() + 250.0f, y);
+    field->OnDrag(drag);
+    Pass();
+    // The label shows characters 0 to 19: the pointer past its end selects to 20, and the first
+    // step of the scroll moves one further at once.
+    EXPECT_EQ(field->get_selectionFocus(), 21);
+    EXPECT_EQ(field->m_VisibleStart, 1);
+    auto advance = [&](int hundredths) {
+        for (int i = 0; i < hundredths; ++i)
+            Frame(0.01);
+    };
+    advance(3);
+    EXPECT_EQ(field->get_selectionFocus(), 21);
+    advance(4);
+    EXPECT_EQ(field->get_selectionFocus(), 22);
+    advance(6);
+    EXPECT_EQ(field->get_selectionFocus(), 23);
+    EXPECT_EQ(field->get_selectionAnchor(), 5);
+    field->OnEndDrag(drag);
+    advance(20);
+    EXPECT_EQ(field->get_selectionFocus(), 23);
+    EXPECT_TRUE(field->m_DragRoutine.IsNull());
+}
+
+// A multi-line field that inserts newlines: return types one, up on the first line goes to the
+// start, down on the last line to the end, and up or down keep the column.
+TEST_F(InputFieldTest, MultiLineKeysMoveByLine)
+{
+    Ref<InputField> field = MakeField();
+    field->set_lineMode(LineMode::MultiLineNewline);
+    field->set_text(Str("abc"));
+    Focus(field);
+    Keys(field, {Key(279), Key(13, u'\r'), Key(0, u'd'), Key(0, u'e')});
+    EXPECT_EQ(Utf8(field->get_text()), "abc\nde");
+    EXPECT_TRUE(field->get_isFocused());
+    struct Case
+    {
+        int32_t keyCode;
+        int32_t expected;
+    };
+    // From 6 (after e): up keeps column 2, up again goes to 0, down goes back to column 0 of the
+    // second line, down again to the end.
+    for (const Case c : {Case{273, 2}, Case{273, 0}, Case{274, 4}, Case{274, 6}})
+    {
+        Keys(field, {Key(c.keyCode)});
+        EXPECT_EQ(field->get_caretIndex(), c.expected) << c.keyCode;
+    }
+}
+
+// A read-only field takes focus, moves its caret and selects, but no key and no keyboard edits it.
+TEST_F(InputFieldTest, ReadOnlyFieldsIgnoreEveryEdit)
+{
+    Ref<InputField> field = MakeField();
+    field->set_text(Str("fixed"));
+    field->set_readOnly(true);
+    g_Changes.clear();
+    Focus(field);
+    Keys(field, {Key(8), Key(127), Key(0, u'x'), Key(118, u'v', kControl), Key(278)});
+    EXPECT_EQ(Utf8(field->get_text()), "fixed");
+    EXPECT_EQ(field->get_caretIndex(), 0);
+    EXPECT_TRUE(g_Changes.empty());
+    field->Deactivate();
+
+    g_Platform = kPhonePlatform;
+    Focus(field);
+    g_Keyboard->text = "changed";
+    Frame(1.0 / 60.0);
+    EXPECT_EQ(g_Keyboard->text, "fixed");
+    EXPECT_EQ(Utf8(field->get_text()), "fixed");
+}
+
+// The caret object is made once, behind the label, and kept; disabling clears its renderer and
+// destroys the caret mesh, which the next rebuild makes again. On the phone, where the keyboard
+// shows the text itself, nothing is drawn.
+TEST_F(InputFieldTest, CaretObjectLivesWithTheControl)
+{
+    Ref<InputField> field = MakeField();
+    field->set_text(Str("abc"));
+    Focus(field);
+    Pass();
+    Ref<Script::CanvasRenderer> renderer = field->m_CaretRenderer;
+    ASSERT_FALSE(renderer.IsNull());
+    Ref<Script::Transform> caret = field->get_transform()->GetChild(0);
+    EXPECT_EQ(Utf8(caret->get_gameObject()->get_name()), "Field Input Caret");
+    Ref<Script::Mesh> mesh = field->m_CaretMesh;
+    ASSERT_FALSE(mesh.IsNull());
+
+    field->set_enabled(false);
+    EXPECT_TRUE(field->m_CaretMesh.IsNull());
+    EXPECT_TRUE(Script::EngineObjectEquals(mesh, nullptr));
+    EXPECT_FALSE(field->get_isFocused());
+    field->set_enabled(true);
+    Focus(field);
+    Pass();
+    EXPECT_TRUE(renderer.Get() == field->m_CaretRenderer.Get());
+    EXPECT_FALSE(field->m_CaretMesh.IsNull());
+    EXPECT_EQ(field->get_transform()->get_childCount(), 2);
+
+    g_Platform = kPhonePlatform;
+    Ref<InputField> phone = MakeField();
+    phone->set_text(Str("abc"));
+    Focus(phone);
+    Pass();
+    EXPECT_TRUE(phone->m_CaretRenderer.IsNull());
+    phone->set_hideMobileInput(true);
+    phone->ForceRefreshLabel();
+    Pass();
+    EXPECT_FALSE(phone->m_CaretRenderer.IsNull());
+}
+
+// The caret blinks on unscaled time at its rate; a rate of 0 keeps it on. The placeholder shows
+// exactly while the content is empty.
+TEST_F(InputFieldTest, CaretBlinksAndThePlaceholderFollowsTheContent)
+{
+    Ref<InputField> field = MakeField();
+    Ref<Script::UI::Text> placeholder = MakeGraphic<Script::UI::Text>("Placeholder", field, 200.0f, 30.0f);
+    field->set_placeholder(placeholder);
+    field->set_caretBlinkRate(2.0f);
+    field->set_text(Str("a"));
+    EXPECT_FALSE(placeholder->get_enabled());
+    Focus(field);
+    Keys(field, {Key(279)});
+    EXPECT_TRUE(field->m_CaretShown);
+    Frame(0.3);
+    EXPECT_FALSE(field->m_CaretShown);
+    Frame(0.3);
+    EXPECT_TRUE(field->m_CaretShown);
+    field->set_caretBlinkRate(0.0f);
+    Frame(0.3);
+    Frame(0.3);
+    EXPECT_TRUE(field->m_CaretShown);
+
+    Keys(field, {Key(8)});
+    EXPECT_EQ(Utf8(field->get_text()), "");
+    EXPECT_TRUE(placeholder->get_enabled());
 }
 
 } // namespace
