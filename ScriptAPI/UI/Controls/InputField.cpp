@@ -1,7 +1,10 @@
 #include "ScriptAPI/UI/Controls/InputField.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Math/Ray.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Screen.h"
@@ -423,6 +426,30 @@ void InputField::SendEndEdit()
 {
     if (!m_OnEndEdit.IsNull())
         m_OnEndEdit->Invoke(m_Text);
+}
+
+Vector2 InputField::ScreenToLocal(Vector2 screen)
+{
+    Ref<Canvas> canvas = m_TextComponent->get_canvas();
+    if (canvas.IsNull())
+        return screen;
+    Ref<Transform> label = m_TextComponent->get_transform();
+    if (canvas->get_renderMode() == RenderMode::ScreenSpaceOverlay)
+    {
+        const Vector3 local = label->InverseTransformPoint(Vector3{screen.x, screen.y, 0.0f});
+        return Vector2{local.x, local.y};
+    }
+    Ref<Camera> camera = canvas->get_worldCamera();
+    if (camera.IsNull())
+        return Vector2{0.0f, 0.0f};
+    const Ray ray = camera->ScreenPointToRay(Vector3{screen.x, screen.y, 0.0f});
+    const Vector3 normal = label->TransformDirection(Vector3{0.0f, 0.0f, 1.0f});
+    const float facing = Vector3Dot(ray.m_Direction, normal);
+    if (facing == 0.0f)
+        return Vector2{0.0f, 0.0f};
+    const float distance = Vector3Dot(label->get_position() - ray.m_Origin, normal) / facing;
+    const Vector3 local = label->InverseTransformPoint(ray.RayGetPoint(distance));
+    return Vector2{local.x, local.y};
 }
 
 // --- Focus and the on-screen keyboard --------------------------------------------------------

@@ -67,6 +67,8 @@ class InputField : public Selectable,
     InputField();
 
     static constexpr const char* kValueChangeRenamed = "onValueChange has been renamed to onValueChanged";
+    static constexpr const char* kScreenToLocalObsoleteNote =
+        "This function is no longer used. Please use RectTransformUtility.ScreenPointToLocalPointInRectangle() instead.";
     // What the caret object's name adds to the control's.
     static constexpr const char* kCaretNameSuffix = " Input Caret";
     static constexpr const char* kSelectAllCommand = "SelectAll";
@@ -221,6 +223,8 @@ class InputField : public Selectable,
     bool IsPrintable(char16_t c);
     void SendValueChanged();
     void SendEndEdit();
+    // The screen point in the label's plane, in its local space; nothing in the control calls it.
+    Vector2 ScreenToLocal(Vector2 screen);
 
     // --- Editing ---
     // Asks for editing to start at the next LateUpdate.
@@ -317,6 +321,7 @@ class InputField : public Selectable,
     MIREL_METHOD(Validate)
     MIREL_METHOD(AppendString)
     MIREL_METHOD(AppendChar)
+    MIREL_METHOD(ScreenToLocal)
     MIREL_METHOD(Activate)
     MIREL_METHOD(ActivateInputField)
     MIREL_METHOD(Deactivate)

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/UI/Canvas.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/UI/Controls/InputField.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
@@ -172,6 +174,8 @@ protected:
     Ref<InputField> MakeField(ContentPreset preset = ContentPreset::Standard)
     {
         Ref<Script::Canvas> canvas = MakeCanvas();
+        static_cast<UI::Canvas*>(FindObjectInInstanceIDMap(canvas->EngineObjectGetInstanceID()))
+            ->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
         m_Events = AddScript<Script::EventSystems::EventSystem>(MakeObject("EventSystem"));
         Ref<Script::RectTransform> root = MakeRect("Field", canvas->get_transform());
         root->set_sizeDelta(Script::Vector2{200.0f, 30.0f});
@@ -478,6 +482,10 @@ TEST_F(InputFieldTest, PressesFocusThenPlaceTheCaret)
         EXPECT_EQ(field->get_selectionAnchor(), c.index) << c.x;
         EXPECT_EQ(field->get_selectionFocus(), c.index) << c.x;
     }
+    // The old conversion helper answers the label's plane on an overlay canvas too.
+    const Script::Vector2 local = field->ScreenToLocal(PointerAt(12.0f, -7.0f)->get_position());
+    EXPECT_NEAR(local.x, 12.0f, 1e-3f);
+    EXPECT_NEAR(local.y, -7.0f, 1e-3f);
 }
 
 // A drag selects from the press to the pointer; held right of a single-line field too narrow
