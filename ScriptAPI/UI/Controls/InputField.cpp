@@ -567,12 +567,13 @@ void InputField::LateUpdate()
 {
     if (m_ActivatePending)
     {
-        m_ActivatePending = false;
-        if (!m_Focused)
-        {
+        // Cleared after the start: selecting the control during it asks for activation again.
+        const bool start = !m_Focused;
+        if (start)
             ActivateNow();
+        m_ActivatePending = false;
+        if (start)
             return;
-        }
     }
     if (!KeyboardSupported() || !m_Focused)
         return;

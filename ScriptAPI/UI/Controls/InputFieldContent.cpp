@@ -101,7 +101,7 @@ char16_t ValidateEmail(std::u16string_view text, int32_t index, char16_t ch)
         return ch;
     if (ch == u'@' && !Contains(text, u'@'))
         return ch;
-    if (Contains(kEmailSpecialCharacters, ch))
+    if (Contains(kEmailExtraCharacters, ch))
         return ch;
     if (ch == u'.')
     {

@@ -101,7 +101,7 @@ struct PresetFields
 void ApplyContentPreset(ContentPreset preset, PresetFields& fields);
 
 // The characters accepted anywhere in an e-mail address besides letters, digits, '@' and '.'.
-inline constexpr std::u16string_view kEmailSpecialCharacters = u"!#$%&'*+/=?^_`{|}~-";
+inline constexpr std::u16string_view kEmailExtraCharacters = u"!#$%&'*+/=?^_`{|}~-";
 // The characters that end a word for word-wise caret movement.
 inline constexpr std::u16string_view kWordSeparators = u" .,;\t\n";
 

@@ -145,7 +145,7 @@ TEST(InputFieldContent, ContentKeepsTheLimitBeforeFiltering)
     EXPECT_EQ(Narrow(FilterContent(u"-1-2", 0, integer)), "-12");
 }
 
-TEST(InputFieldContent, EditsRespectSelectionLimitAndReadOnly)
+TEST(InputFieldContent, EditsHonourSelectionLimitAndReadOnly)
 {
     TextEditState state;
     state.text = u"abcd";
