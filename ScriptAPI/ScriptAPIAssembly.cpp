@@ -42,6 +42,7 @@
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
+#include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
@@ -93,6 +94,7 @@
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
+#include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Button.h"
 #include "ScriptAPI/UI/Controls/InputField.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
@@ -124,6 +126,7 @@
 #include "ScriptAPI/UI/MaskInterfaces.h"
 #include "ScriptAPI/UI/MaskUtility.h"
 #include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Shadow.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
 #include "ScriptAPI/UI/Layout/LayoutElement.h"
@@ -132,6 +135,8 @@
 #include "ScriptAPI/UI/Layout/LayoutRebuildEntry.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
+#include "ScriptAPI/UI/Outline.h"
+#include "ScriptAPI/UI/PositionAsUV1.h"
 #include "ScriptAPI/UI/RectClipperRegistry.h"
 #include "ScriptAPI/UI/TweenRunner.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
@@ -197,6 +202,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
     RegisterClass<Texture>(image);
     RegisterClass<Texture2D>(image);
+    RegisterClass<Sprite>(image);
+    RegisterClass<Sprites::DataUtility>(image);
     // Fonts, the text enumerations and records, and the text generator.
     RegisterClass<Font>(image);
     Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);
@@ -383,6 +390,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::FontData>(image);
     RegisterClass<UI::Text>(image);
     RegisterClass<UI::FontUpdateTracker>(image);
+    RegisterClass<UI::BaseMeshEffect>(image);
+    RegisterClass<UI::Shadow>(image);
+    RegisterClass<UI::Outline>(image);
+    RegisterClass<UI::PositionAsUV1>(image);
     RegisterClass<UI::Mask>(image);
     RegisterClass<UI::MaskUtility>(image);
     RegisterClass<UI::CanvasRectResolver>(image);

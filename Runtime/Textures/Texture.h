@@ -92,6 +92,9 @@ public:
     // The size on the device, which may be padded or scaled.
     virtual int32_t GetGLWidth() const { return GetWidth(); }
     virtual int32_t GetGLHeight() const { return GetHeight(); }
+    // The size of the texture's data in texels: the image's own size for every kind so far.
+    int32_t GetDataWidth() const { return GetWidth(); }
+    int32_t GetDataHeight() const { return GetHeight(); }
     virtual bool HasMipMaps() const { return m_MipCount > 1; }
     virtual int32_t GetMipCount() const { return m_MipCount; }
     // Pushes the sampler settings to the current device (the stored colour space only when the
@@ -151,6 +154,11 @@ public:
     // For device resources rebuilt from scratch: every live texture in instance-id order unloads
     // (with the force flag) and uploads, as asked.
     static void ReloadAll(bool unload, bool load, bool forceUnload);
+    // Run after every reload of all textures and every master texture limit change that reloads
+    // them: the sprite classes, a layer above, install the marking of their texture coordinates as
+    // stale. Null for none.
+    using TexturesReloadedFunction = void (*)();
+    static void SetTexturesReloadedFunction(TexturesReloadedFunction function);
 
     static constexpr int32_t kForcedMinimumAnisotropy = 9;
     static constexpr int32_t kMaximumAnisotropy = 16;
