@@ -90,11 +90,15 @@
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/Graphics/Skybox.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/RectOffset.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/InputField.h"
+#include "ScriptAPI/UI/Controls/Selectable.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/Graphics/SortingLayer.h"
@@ -419,8 +423,25 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::CanvasRectResolver>(image);
     RegisterClass<UI::RectMask2D>(image);
     RegisterClass<UI::ClipRectMath>(image);
+    // The interactive controls: the selectable base with its records, then the controls.
+    Mirel::ScriptRuntime::RegisterEnum<UI::SelectionState>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::TransitionKind>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::NavigationMode>(image);
+    RegisterClass<UI::StateColors>(image);
+    RegisterClass<UI::SpriteState>(image);
+    RegisterClass<UI::AnimationTriggers>(image);
+    RegisterClass<UI::Navigation>(image);
+    RegisterClass<UI::Selectable>(image);
     RegisterClass<UI::ButtonClickedEvent>(image);
     RegisterClass<UI::Button>(image);
+    // The text input field with its modes and events.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ContentPreset>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::InputType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::LineMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ValidationMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::EditResult>(image);
+    RegisterClass<UI::TextEvent>(image);
+    RegisterClass<UI::InputField>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,
     // raycasters and their registry, the system itself and its input modules.
     Mirel::ScriptRuntime::RegisterEnum<EventSystems::MoveDirection>(image);
@@ -482,6 +503,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
     RegisterClass<RectOffset>(image);
+    RegisterClass<GUIUtility>(image);
+    RegisterClass<Event>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.

@@ -57,6 +57,11 @@ public:
     SetResult SetFloat(int32_t nameHash, float value);
     // The float parameter's value; false (and value untouched) when there is no such float.
     bool GetFloat(int32_t nameHash, float& value) const;
+    // Raises or lowers an existing trigger parameter; the state machine consumes a raised one.
+    SetResult SetTrigger(int32_t nameHash);
+    SetResult ResetTrigger(int32_t nameHash);
+    // Whether the trigger parameter is raised; false (and value untouched) when there is no such trigger.
+    bool GetTrigger(int32_t nameHash, bool& value) const;
 
     // Asks for the state; a later request for the same layer replaces the earlier one. The
     // requests wait, in the order of their layers' first request, for the state machine that plays

@@ -32,6 +32,16 @@ void Animator_Play(ManagedObject* self, int32_t stateNameHash, int32_t layer, fl
     Self(self)->Play(stateNameHash, layer, normalizedTime);
 }
 
+void Animator_SetTriggerString(ManagedObject* self, ManagedString* name)
+{
+    Self(self)->SetTrigger(HashOf(name));
+}
+
+void Animator_ResetTriggerString(ManagedObject* self, ManagedString* name)
+{
+    Self(self)->ResetTrigger(HashOf(name));
+}
+
 int32_t Animator_StringToHash(ManagedString* name)
 {
     return HashOf(name);
@@ -43,4 +53,6 @@ void RegisterAnimatorBindings()
     RegisterInternalCall("MirelEngine.Animator::SetFloatString", &Animator_SetFloatString);
     RegisterInternalCall("MirelEngine.Animator::StringToHash", &Animator_StringToHash);
     RegisterInternalCall("MirelEngine.Animator::Play", &Animator_Play);
+    RegisterInternalCall("MirelEngine.Animator::SetTriggerString", &Animator_SetTriggerString);
+    RegisterInternalCall("MirelEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString);
 }
