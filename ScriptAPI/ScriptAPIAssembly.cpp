@@ -42,6 +42,7 @@
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
+#include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
@@ -193,6 +194,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
     RegisterClass<Texture>(image);
     RegisterClass<Texture2D>(image);
+    RegisterClass<Sprite>(image);
+    RegisterClass<Sprites::DataUtility>(image);
     // Fonts, the text enumerations and records, and the text generator.
     RegisterClass<Font>(image);
     Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);
