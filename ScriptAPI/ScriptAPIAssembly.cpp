@@ -120,6 +120,7 @@
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/MaskInterfaces.h"
 #include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/UI/RawImage.h"
 #include "ScriptAPI/UI/RectMask2D.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
@@ -386,6 +387,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::RectMask2D>(image);
     RegisterClass<UI::ClipRectMath>(image);
     RegisterClass<UI::RawImage>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ImageType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::FillMethod>(image);
+    RegisterClass<UI::Image>(image);
     RegisterClass<UI::ButtonClickedEvent>(image);
     RegisterClass<UI::Button>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,

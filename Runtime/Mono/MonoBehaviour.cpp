@@ -224,6 +224,7 @@ void MonoBehaviour::InitializeClass()
         RegisterFieldRename("MonoBehaviour", "m_Mat", "m_Material");
         RegisterFieldRename("MonoBehaviour", "m_ShowGraphic", "m_ShowMaskGraphic");
         RegisterFieldRename("MonoBehaviour", "m_Tex", "m_Texture");
+        RegisterFieldRename("MonoBehaviour", "m_Frame", "m_Sprite");
     }
     SetScriptComponentSupport(&s_ComponentSupport);
     InstallScriptMessageReceiver();
