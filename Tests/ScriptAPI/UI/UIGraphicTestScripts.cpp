@@ -16,6 +16,13 @@ void QuadGraphic::OnPopulateMesh(Ref<MirelEngine::UI::VertexHelper> vh)
         SR::Raise<System::InvalidOperationException>("the mesh cannot be built");
 }
 
+Ref<System::String> RaisingText::get_text()
+{
+    if (raiseOnRead)
+        SR::Raise<System::InvalidOperationException>("the text cannot be read");
+    return Text::get_text();
+}
+
 void CountingMeshModifier::ModifyMesh(Ref<MirelEngine::Mesh> /*mesh*/)
 {
     ui_test::Calls().push_back("modify:mesh");
@@ -48,6 +55,7 @@ void RecordingClippable::ApplyClipRect(MirelEngine::Rect r, bool validRect)
 void RegisterUIGraphicTestScripts(SR::AssemblyImage* image)
 {
     SR::RegisterClass<QuadGraphic>(image);
+    SR::RegisterClass<RaisingText>(image);
     SR::RegisterClass<CountingMeshModifier>(image);
     SR::RegisterClass<FixedRaycastFilter>(image);
     SR::RegisterClass<RecordingClippable>(image);

@@ -4,6 +4,7 @@
 #include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
 #include "ScriptAPI/UI/GraphicModifiers.h"
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Text.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/VertexHelper.h"
 #include "Tests/ScriptAPI/UI/UITestScripts.h"
@@ -28,6 +29,16 @@ class QuadGraphic final : public MirelEngine::UI::MaskAwareGraphic
     QuadGraphic() { set_useLegacyMeshGeneration(false); }
     MIREL_FIELD(bool, raiseWhileBuilding) = false;
     void OnPopulateMesh(Ref<MirelEngine::UI::VertexHelper> vh) override;
+};
+
+// A text whose text raises when asked for while raiseOnRead is set: its mesh generation then fails
+// half-way.
+class RaisingText final : public MirelEngine::UI::Text
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RaisingText, MirelEngine::UI::Text, "UIGraphicTests", "RaisingText")
+    RaisingText() {}
+    MIREL_FIELD(bool, raiseOnRead) = false;
+    Ref<System::String> get_text() override;
 };
 
 // Records "modify:<vertices>" for every mesh it is handed.
