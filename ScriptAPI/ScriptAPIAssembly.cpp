@@ -92,6 +92,7 @@
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Button.h"
 // The canvas UI's toggle and canvas group, and static batching.
@@ -127,6 +128,7 @@
 #include "ScriptAPI/UI/Shadow.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
+#include "ScriptAPI/UI/Layout/CanvasScaler.h"
 #include "ScriptAPI/UI/Layout/LayoutElement.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
 #include "ScriptAPI/UI/Layout/LayoutQuery.h"
@@ -369,6 +371,11 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::LayoutElement>(image);
     RegisterClass<UI::LayoutRebuildEntry>(image);
     RegisterClass<UI::LayoutQuery>(image);
+    // The canvas scaler and its rules.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScaleMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScreenMatchMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::PhysicalUnit>(image);
+    RegisterClass<UI::CanvasScaler>(image);
     // The canvas UI: drawn elements and their modifiers, the per-canvas graphic sets, labels;
     // stencil masks with their shared stencil materials, rectangle masks and the clip arithmetic;
     // buttons with their click event.
@@ -463,6 +470,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
+    RegisterClass<RectOffset>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.
