@@ -34,6 +34,20 @@ bool Animator::GetFloat(int32_t nameHash, float& value) const
     return true;
 }
 
+void Animator::Play(int32_t stateNameHash, int32_t layer, float normalizedTime)
+{
+    const PlayRequest request{stateNameHash, layer, normalizedTime};
+    for (PlayRequest& existing : m_PlayRequests)
+    {
+        if (existing.layer == layer)
+        {
+            existing = request;
+            return;
+        }
+    }
+    m_PlayRequests.push_back(request);
+}
+
 int32_t Animator::StringToHash(const char* utf8, size_t length)
 {
     if (utf8 == nullptr || length == 0)

@@ -27,6 +27,11 @@ void Animator_SetFloatString(ManagedObject* self, ManagedString* name, float val
     Self(self)->SetFloat(HashOf(name), value);
 }
 
+void Animator_Play(ManagedObject* self, int32_t stateNameHash, int32_t layer, float normalizedTime)
+{
+    Self(self)->Play(stateNameHash, layer, normalizedTime);
+}
+
 int32_t Animator_StringToHash(ManagedString* name)
 {
     return HashOf(name);
@@ -37,4 +42,5 @@ void RegisterAnimatorBindings()
 {
     RegisterInternalCall("MirelEngine.Animator::SetFloatString", &Animator_SetFloatString);
     RegisterInternalCall("MirelEngine.Animator::StringToHash", &Animator_StringToHash);
+    RegisterInternalCall("MirelEngine.Animator::Play", &Animator_Play);
 }

@@ -364,6 +364,27 @@ TEST_F(TextTest, ARebuildDropsADestroyedTextAndStillTellsTheOthers)
     EXPECT_FALSE(FontUpdateTracker::IsListening()) << "the destroyed text left the list";
 }
 
+// A rebuild told while the registry rebuilds graphics regenerates the text at once: a mark made
+// then would wait for the next pass.
+TEST_F(TextTest, ARebuildDuringTheRenderStageRegeneratesAtOnce)
+{
+    Ref<ME::Canvas> canvas = MakeCanvas();
+    Ref<Text> label = MakeText(canvas, m_Dynamic, "Hi");
+    Ref<FontRebuildingGraphic> trigger = MakeGraphic<FontRebuildingGraphic>("Trigger", canvas, 10, 10);
+    Pass();
+    trigger->rebuiltFont = m_Dynamic;
+    trigger->SetVerticesDirty();
+    Pass();
+    EXPECT_FALSE(Queued(label));
+    EXPECT_TRUE(label->get_cachedTextGenerator()->m_HasGenerated) << "laid out again in the same pass";
+    EXPECT_EQ(m_Log.Text(), "");
+
+    // Outside the pass the same notice only marks the text.
+    FontUpdateTracker::RebuildForFont(m_Dynamic);
+    EXPECT_TRUE(Queued(label));
+    EXPECT_FALSE(label->get_cachedTextGenerator()->m_HasGenerated);
+}
+
 // A text whose generation raised is still reached by later font rebuilds.
 TEST_F(TextTest, AFailedGenerationStillLetsFontRebuildsReachTheText)
 {

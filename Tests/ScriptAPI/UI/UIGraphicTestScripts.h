@@ -41,6 +41,17 @@ class RaisingText final : public MirelEngine::UI::Text
     Ref<System::String> get_text() override;
 };
 
+// A quad whose build tells the font tracker that its font's texture was rebuilt, as a text's
+// generation growing a dynamic font's texture does in the middle of the render stage.
+class FontRebuildingGraphic final : public MirelEngine::UI::MaskAwareGraphic
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(FontRebuildingGraphic, MirelEngine::UI::MaskAwareGraphic, "UIGraphicTests",
+                                    "FontRebuildingGraphic")
+    FontRebuildingGraphic() { set_useLegacyMeshGeneration(false); }
+    MIREL_FIELD(Ref<MirelEngine::Font>, rebuiltFont);
+    void OnPopulateMesh(Ref<MirelEngine::UI::VertexHelper> vh) override;
+};
+
 // Records "modify:<vertices>" for every mesh it is handed.
 class CountingMeshModifier final : public MirelEngine::UI::UIBehaviour, public MirelEngine::UI::IMeshModifier
 {
