@@ -126,6 +126,8 @@
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/MaskInterfaces.h"
 #include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/Image.h"
+#include "ScriptAPI/UI/RawImage.h"
 #include "ScriptAPI/UI/RectMask2D.h"
 #include "ScriptAPI/UI/Shadow.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
@@ -423,6 +425,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::CanvasRectResolver>(image);
     RegisterClass<UI::RectMask2D>(image);
     RegisterClass<UI::ClipRectMath>(image);
+    RegisterClass<UI::RawImage>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ImageType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::FillMethod>(image);
+    RegisterClass<UI::Image>(image);
     // The interactive controls: the selectable base with its records, then the controls.
     Mirel::ScriptRuntime::RegisterEnum<UI::SelectionState>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::TransitionKind>(image);

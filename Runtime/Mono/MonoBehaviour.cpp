@@ -225,6 +225,9 @@ void MonoBehaviour::InitializeClass()
         RegisterFieldRename("MonoBehaviour", "m_ShowGraphic", "m_ShowMaskGraphic");
         // The layout groups' child alignment.
         RegisterFieldRename("MonoBehaviour", "m_Alignment", "m_ChildAlignment");
+        // The raw image's texture and the image's sprite.
+        RegisterFieldRename("MonoBehaviour", "m_Tex", "m_Texture");
+        RegisterFieldRename("MonoBehaviour", "m_Frame", "m_Sprite");
     }
     SetScriptComponentSupport(&s_ComponentSupport);
     InstallScriptMessageReceiver();
