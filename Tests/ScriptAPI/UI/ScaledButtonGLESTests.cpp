@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -120,6 +121,9 @@ protected:
             ME::UI::Graphic::s_Mesh = nullptr;
             for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
                 DestroySingleObject(*it);
+            // The label's text generators hold native records that their finalisers free.
+            Mirel::ScriptRuntime::RuntimeApiCollect();
+            Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
             GetResourceManagerBuiltins().UnloadBuiltinResources();
             Shader::DeleteDefaultShader();
             DestroyBuiltinResources();
