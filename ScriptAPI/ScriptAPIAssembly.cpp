@@ -91,7 +91,7 @@
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
@@ -107,7 +107,7 @@
 #include "ScriptAPI/UI/EventSystem/RaycasterRegistry.h"
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
 #include "ScriptAPI/UI/EventSystem/TouchInputModule.h"
-#include "ScriptAPI/UI/Toggle.h"
+#include "ScriptAPI/UI/Controls/Toggle.h"
 #include "ScriptAPI/UI/CanvasElement.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
 #include "ScriptAPI/UI/ColorTween.h"
@@ -391,7 +391,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::AnimationTriggers>(image);
     RegisterClass<UI::Navigation>(image);
     RegisterClass<UI::Selectable>(image);
-    RegisterClass<UI::ButtonClickedEvent>(image);
+    RegisterClass<UI::ClickEvent>(image);
     RegisterClass<UI::Button>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,
     // raycasters and their registry, the system itself and its input modules.
@@ -472,7 +472,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MirelTween::TweenRunner>(image);
     RegisterClass<MirelTween::TweenKit>(image);
     // The canvas UI's toggle with its value-changed event; static batching.
-    RegisterClass<UI::ToggleEvent>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ToggleEffect>(image);
+    RegisterClass<UI::ToggleValueEvent>(image);
+    RegisterClass<UI::ToggleGroup>(image);
     RegisterClass<UI::Toggle>(image);
     RegisterClass<MeshInstance>(image);
     RegisterClass<SubMeshInstance>(image);
