@@ -42,6 +42,7 @@
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
+#include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
@@ -120,6 +121,8 @@
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/MaskInterfaces.h"
 #include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/Image.h"
+#include "ScriptAPI/UI/RawImage.h"
 #include "ScriptAPI/UI/RectMask2D.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
@@ -193,6 +196,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
     RegisterClass<Texture>(image);
     RegisterClass<Texture2D>(image);
+    RegisterClass<Sprite>(image);
+    RegisterClass<Sprites::DataUtility>(image);
     // Fonts, the text enumerations and records, and the text generator.
     RegisterClass<Font>(image);
     Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);
@@ -382,6 +387,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::CanvasRectResolver>(image);
     RegisterClass<UI::RectMask2D>(image);
     RegisterClass<UI::ClipRectMath>(image);
+    RegisterClass<UI::RawImage>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ImageType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::FillMethod>(image);
+    RegisterClass<UI::Image>(image);
     // The interactive controls: the selectable base with its records, then the controls.
     Mirel::ScriptRuntime::RegisterEnum<UI::SelectionState>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::TransitionKind>(image);

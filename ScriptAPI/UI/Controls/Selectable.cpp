@@ -365,7 +365,7 @@ void Selectable::ApplyCurrentState(bool instant)
 void Selectable::ApplyStateTransition(SelectionState state, bool instant)
 {
     Color tint{0.0f, 0.0f, 0.0f, 1.0f};
-    SpriteRef sprite;
+    Ref<Sprite> sprite;
     Ref<System::String> trigger = System::String::New("");
     switch (state)
     {
@@ -435,8 +435,12 @@ void Selectable::TweenTargetColor(Color target, bool instant)
     m_TargetGraphic->CrossFadeColor(target, instant ? 0.0f : m_Colors.m_FadeDuration, true, true);
 }
 
-void Selectable::SwapSprite(SpriteRef /*sprite*/)
+void Selectable::SwapSprite(Ref<Sprite> sprite)
 {
+    Ref<Image> target = get_image();
+    if (!target)
+        return;
+    target->set_overrideSprite(sprite);
 }
 
 void Selectable::FireAnimationTrigger(Ref<System::String> triggerName)
@@ -453,12 +457,12 @@ void Selectable::FireAnimationTrigger(Ref<System::String> triggerName)
 
 Ref<Image> Selectable::get_image()
 {
-    return nullptr;
+    return Mirel::ScriptRuntime::RefCast<Image>(m_TargetGraphic);
 }
 
 void Selectable::set_image(Ref<Image> value)
 {
-    m_TargetGraphic = Ref<Graphic>::FromObject(value.GetObject());
+    m_TargetGraphic = value;
 }
 
 // --- Engine messages ---

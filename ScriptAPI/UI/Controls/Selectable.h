@@ -9,7 +9,9 @@
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/UI/Controls/SetIfChanged.h"
 #include "ScriptAPI/UI/EventSystem/EventInterfaces.h"
+#include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/UI/Graphic.h"
+#include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 
 // MirelEngine.UI.Selectable ("UI/Selectable"): the base of every interactive control of the canvas
@@ -23,9 +25,6 @@
 namespace MirelEngine::UI
 {
 
-class Image;
-// The sprite reference of the sprite swap.
-using SpriteRef = Ref<MirelEngine::Object>;
 using EventSystems::MoveEventData;
 using EventSystems::PointerEventData;
 using EventSystems::SystemEventData;
@@ -122,20 +121,20 @@ struct SpriteState
 {
     MIREL_VALUE_TYPE(SpriteState, "MirelEngine.UI", "SpriteState")
     MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
-    MIREL_FIELD_F(SpriteRef, m_HighlightedSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
+    MIREL_FIELD_F(Ref<Sprite>, m_HighlightedSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
                   Serialization::FormerlySerializedAs<"highlightedSprite">,
                   Serialization::FormerlySerializedAs<"m_SelectedSprite">);
-    MIREL_FIELD_F(SpriteRef, m_PressedSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
+    MIREL_FIELD_F(Ref<Sprite>, m_PressedSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
                   Serialization::FormerlySerializedAs<"pressedSprite">);
-    MIREL_FIELD_F(SpriteRef, m_DisabledSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
+    MIREL_FIELD_F(Ref<Sprite>, m_DisabledSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
                   Serialization::FormerlySerializedAs<"disabledSprite">);
 
-    SpriteRef get_highlightedSprite() const { return m_HighlightedSprite; }
-    void set_highlightedSprite(SpriteRef value) { m_HighlightedSprite = value; }
-    SpriteRef get_pressedSprite() const { return m_PressedSprite; }
-    void set_pressedSprite(SpriteRef value) { m_PressedSprite = value; }
-    SpriteRef get_disabledSprite() const { return m_DisabledSprite; }
-    void set_disabledSprite(SpriteRef value) { m_DisabledSprite = value; }
+    Ref<Sprite> get_highlightedSprite() const { return m_HighlightedSprite; }
+    void set_highlightedSprite(Ref<Sprite> value) { m_HighlightedSprite = value; }
+    Ref<Sprite> get_pressedSprite() const { return m_PressedSprite; }
+    void set_pressedSprite(Ref<Sprite> value) { m_PressedSprite = value; }
+    Ref<Sprite> get_disabledSprite() const { return m_DisabledSprite; }
+    void set_disabledSprite(Ref<Sprite> value) { m_DisabledSprite = value; }
     MIREL_METHOD(get_highlightedSprite)
     MIREL_METHOD(set_highlightedSprite)
     MIREL_METHOD(get_pressedSprite)
@@ -333,6 +332,8 @@ class Selectable : public UIBehaviour,
     MIREL_METHOD(set_targetGraphic)
     MIREL_METHOD(get_interactable)
     MIREL_METHOD(set_interactable)
+    MIREL_METHOD(get_image)
+    MIREL_METHOD(set_image)
     MIREL_METHOD(get_animator)
     MIREL_METHOD(get_currentSelectionState)
     MIREL_METHOD(get_pointerInside)
@@ -410,7 +411,7 @@ protected:
     void OnPropertyChanged() { ApplyCurrentState(false); }
     void NavigateTo(Ref<EventSystems::EventDataBase> eventData, Ref<Selectable> target);
     void TweenTargetColor(Color target, bool instant);
-    void SwapSprite(SpriteRef sprite);
+    void SwapSprite(Ref<Sprite> sprite);
     void FireAnimationTrigger(Ref<System::String> triggerName);
 };
 
