@@ -7,7 +7,8 @@ namespace MirelEngine::UI
 
 void Toggle::set_group(Ref<ToggleGroup> value)
 {
-    m_Group = value;
+    // Joining stores the group itself: storing it first would hide the old group from the join,
+    // leaving the toggle listed there and the new group never told that an on member arrived.
     JoinGroup(value, true);
     ShowCheckGraphic(true);
 }

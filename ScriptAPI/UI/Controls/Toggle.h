@@ -53,6 +53,7 @@ class Toggle : public Selectable,
     bool get_isOn() const { return m_IsOn; }
     void set_isOn(bool value) { SetIsOn(value, true); }
     Ref<ToggleGroup> get_group() { return m_Group; }
+    // Leaves the old group's list, joins the new one and, when on, turns its other members off.
     void set_group(Ref<ToggleGroup> value);
     MIREL_METHOD(get_isOn)
     MIREL_METHOD(set_isOn)
