@@ -93,7 +93,10 @@
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/Controls/Scrollbar.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
+#include "ScriptAPI/UI/Controls/Slider.h"
+#include "ScriptAPI/UI/Controls/ToggleGroup.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/Graphics/SortingLayer.h"
@@ -485,6 +488,12 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::ToggleValueEvent>(image);
     RegisterClass<UI::ToggleGroup>(image);
     RegisterClass<UI::Toggle>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::SlideDirection>(image);
+    RegisterClass<DrivenRectTracker>(image);
+    RegisterClass<UI::ScrollbarValueEvent>(image);
+    RegisterClass<UI::Scrollbar>(image);
+    RegisterClass<UI::SliderValueEvent>(image);
+    RegisterClass<UI::Slider>(image);
     RegisterClass<MeshInstance>(image);
     RegisterClass<SubMeshInstance>(image);
     RegisterClass<StaticBatchingUtility>(image);
