@@ -93,6 +93,7 @@
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/Controls/ScrollRect.h"
 #include "ScriptAPI/UI/Controls/Scrollbar.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
 #include "ScriptAPI/UI/Controls/Slider.h"
@@ -494,6 +495,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::Scrollbar>(image);
     RegisterClass<UI::SliderValueEvent>(image);
     RegisterClass<UI::Slider>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScrollMovement>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScrollbarVisibility>(image);
+    RegisterClass<UI::ScrollRectValueEvent>(image);
+    RegisterClass<UI::ScrollRect>(image);
     RegisterClass<MeshInstance>(image);
     RegisterClass<SubMeshInstance>(image);
     RegisterClass<StaticBatchingUtility>(image);
