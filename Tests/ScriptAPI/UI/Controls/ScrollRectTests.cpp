@@ -167,5 +167,49 @@ TEST_F(ScrollRectTest, ABarHiddenWhenUnneededShowsOnlyForContentLargerThanTheVie
     EXPECT_TRUE(bar->get_gameObject()->get_activeSelf());
 }
 
+TEST_F(ScrollRectTest, BarsThatResizeTheViewShowOnlyWhereTheContentIsLarger)
+{
+    // The scroll rect's own 300 x 300 rect holds the view (stretched), a 20 wide vertical bar on
+    // the right and a 20 high horizontal bar at the bottom; the content is larger only vertically.
+    Ref<ME::RectTransform> own = MakeRect("Scroll");
+    own->set_sizeDelta(ME::Vector2{300, 300});
+    Ref<ME::RectTransform> view = MakeRect("View", own);
+    view->set_anchorMin(ME::Vector2{0, 0});
+    view->set_anchorMax(ME::Vector2{1, 1});
+    view->set_sizeDelta(ME::Vector2{0, 0});
+    m_Content = MakeRect("Content", view);
+    m_Content->set_anchorMin(ME::Vector2{0.5f, 1.0f});
+    m_Content->set_anchorMax(ME::Vector2{0.5f, 1.0f});
+    m_Content->set_pivot(ME::Vector2{0.5f, 1.0f});
+    m_Content->set_sizeDelta(ME::Vector2{200, 600});
+    auto makeBar = [&](const char* name, ME::Vector2 min, ME::Vector2 max, ME::Vector2 size) {
+        Ref<ME::UI::Scrollbar> bar = MakeControl<ME::UI::Scrollbar>(name, 0, 0, 0, 0, own);
+        Ref<ME::RectTransform> rect = Mirel::ScriptRuntime::RefCast<ME::RectTransform>(bar->get_transform());
+        rect->set_anchorMin(min);
+        rect->set_anchorMax(max);
+        rect->set_pivot(max);
+        rect->set_sizeDelta(size);
+        rect->set_anchoredPosition(ME::Vector2{0, 0});
+        return bar;
+    };
+    Ref<ME::UI::Scrollbar> vertical = makeBar("Vertical", {1, 0}, {1, 1}, {20, 0});
+    Ref<ME::UI::Scrollbar> horizontal = makeBar("Horizontal", {0, 0}, {1, 0}, {0, 20});
+    Ref<ScrollRect> scroll = AddScript<ScrollRect>(own->get_gameObject());
+    scroll->set_content(m_Content);
+    scroll->set_viewport(view);
+    scroll->set_verticalScrollbar(vertical);
+    scroll->set_horizontalScrollbar(horizontal);
+    scroll->set_verticalScrollbarSpacing(5);
+    scroll->set_verticalScrollbarVisibility(ScrollbarVisibility::HideAndResizeViewport);
+    scroll->set_horizontalScrollbarVisibility(ScrollbarVisibility::HideAndResizeViewport);
+    Frames(2);
+    EXPECT_TRUE(vertical->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(horizontal->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(view->get_sizeDelta().x, -25.0f) << "the bar's width and the spacing";
+    EXPECT_EQ(view->get_sizeDelta().y, 0.0f);
+    EXPECT_EQ(Mirel::ScriptRuntime::RefCast<ME::RectTransform>(horizontal->get_transform())->get_sizeDelta().x, -25.0f)
+        << "the hidden horizontal bar still leaves room for the vertical one";
+}
+
 } // namespace
 } // namespace ui_control_test
