@@ -90,9 +90,14 @@
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/Graphics/Skybox.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/RectOffset.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
+#include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/Controls/InputField.h"
 #include "ScriptAPI/UI/Controls/ScrollRect.h"
 #include "ScriptAPI/UI/Controls/Scrollbar.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
@@ -128,18 +133,30 @@
 #include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/UI/RawImage.h"
 #include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Shadow.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
+#include "ScriptAPI/UI/Layout/AspectRatioFitter.h"
+#include "ScriptAPI/UI/Layout/CanvasScaler.h"
+#include "ScriptAPI/UI/Layout/ContentSizeFitter.h"
+#include "ScriptAPI/UI/Layout/GridLayoutGroup.h"
+#include "ScriptAPI/UI/Layout/HorizontalLayoutGroup.h"
 #include "ScriptAPI/UI/Layout/LayoutElement.h"
+#include "ScriptAPI/UI/Layout/LayoutGroup.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
 #include "ScriptAPI/UI/Layout/LayoutQuery.h"
 #include "ScriptAPI/UI/Layout/LayoutRebuildEntry.h"
+#include "ScriptAPI/UI/Layout/LinearLayoutGroup.h"
+#include "ScriptAPI/UI/Layout/VerticalLayoutGroup.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
+#include "ScriptAPI/UI/Outline.h"
+#include "ScriptAPI/UI/PositionAsUV1.h"
 #include "ScriptAPI/UI/RectClipperRegistry.h"
 #include "ScriptAPI/UI/TweenRunner.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/VertexHelper.h"
+#include "ScriptAPI/UI/FontUpdateTracker.h"
 #include "ScriptAPI/UI/Text.h"
 
 namespace MirelEngine
@@ -369,6 +386,21 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::LayoutElement>(image);
     RegisterClass<UI::LayoutRebuildEntry>(image);
     RegisterClass<UI::LayoutQuery>(image);
+    // The layout groups and the two fitters.
+    RegisterClass<UI::LayoutGroup>(image);
+    RegisterClass<UI::LinearLayoutGroup>(image);
+    RegisterClass<UI::HorizontalLayoutGroup>(image);
+    RegisterClass<UI::VerticalLayoutGroup>(image);
+    RegisterClass<UI::GridLayoutGroup>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::FitMode>(image);
+    RegisterClass<UI::ContentSizeFitter>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::AspectMode>(image);
+    RegisterClass<UI::AspectRatioFitter>(image);
+    // The canvas scaler and its rules.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScaleMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScreenMatchMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::PhysicalUnit>(image);
+    RegisterClass<UI::CanvasScaler>(image);
     // The canvas UI: drawn elements and their modifiers, the per-canvas graphic sets, labels;
     // stencil masks with their shared stencil materials, rectangle masks and the clip arithmetic;
     // buttons with their click event.
@@ -376,7 +408,6 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IMaterialModifier>(image);
     RegisterClass<UI::Graphic>(image);
     RegisterClass<UI::GraphicRegistry>(image);
-    RegisterClass<UI::Text>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::StencilOp>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::CompareFunction>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::ColorWriteMask>(image);
@@ -386,6 +417,13 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IRectClippable>(image);
     RegisterClass<UI::CullChangedEvent>(image);
     RegisterClass<UI::MaskAwareGraphic>(image);
+    RegisterClass<UI::FontData>(image);
+    RegisterClass<UI::Text>(image);
+    RegisterClass<UI::FontUpdateTracker>(image);
+    RegisterClass<UI::BaseMeshEffect>(image);
+    RegisterClass<UI::Shadow>(image);
+    RegisterClass<UI::Outline>(image);
+    RegisterClass<UI::PositionAsUV1>(image);
     RegisterClass<UI::Mask>(image);
     RegisterClass<UI::MaskUtility>(image);
     RegisterClass<UI::CanvasRectResolver>(image);
@@ -406,6 +444,14 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::Selectable>(image);
     RegisterClass<UI::ClickEvent>(image);
     RegisterClass<UI::Button>(image);
+    // The text input field with its modes and events.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ContentPreset>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::InputType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::LineMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ValidationMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::EditResult>(image);
+    RegisterClass<UI::TextEvent>(image);
+    RegisterClass<UI::InputField>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,
     // raycasters and their registry, the system itself and its input modules.
     Mirel::ScriptRuntime::RegisterEnum<EventSystems::MoveDirection>(image);
@@ -466,6 +512,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
+    RegisterClass<RectOffset>(image);
+    RegisterClass<GUIUtility>(image);
+    RegisterClass<Event>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.

@@ -58,6 +58,7 @@ class Image : public MaskAwareGraphic,
               public ICanvasRaycastFilter
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Image, MaskAwareGraphic, "MirelEngine.UI", "Image")
+    MIREL_CLASS_ATTRIBUTE(ComponentMenu<"UI/Image">)
     MIREL_IMPLEMENTS(ISerializationCallbackReceiver)
     MIREL_IMPLEMENTS(ILayoutInput)
     MIREL_IMPLEMENTS(ICanvasRaycastFilter)
@@ -70,7 +71,9 @@ class Image : public MaskAwareGraphic,
 
     // --- Stored ---
     MIREL_FIELD_F(Ref<Sprite>, m_Sprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
-    MIREL_FIELD_F(Ref<Sprite>, m_OverrideSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
+    // Not stored: the run-time swap that selectables make.
+    MIREL_FIELD_F(Ref<Sprite>, m_OverrideSprite, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
     MIREL_FIELD_F(ImageType, m_Type, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = ImageType::Simple;
     MIREL_FIELD_F(bool, m_PreserveAspect, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = false;
     MIREL_FIELD_F(bool, m_FillCenter, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;

@@ -16,6 +16,7 @@ namespace MirelEngine::UI
 class RawImage : public MaskAwareGraphic
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(RawImage, MaskAwareGraphic, "MirelEngine.UI", "RawImage")
+    MIREL_CLASS_ATTRIBUTE(ComponentMenu<"UI/Raw Image">)
     RawImage();
 
     MIREL_FIELD_F(Ref<Texture>, m_Texture, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);

@@ -218,6 +218,39 @@ TEST_F(ImageTest, TiledMeshesCutTheLastTileAtTheEdge)
     EXPECT_EQ(mesh.Build(image), 0);
 }
 
+// With a border the edges are tiled along the sides and the corners follow, last the top-right
+// one. A border wider than the sprite leaves a tile of negative size, which spans the inner area
+// once instead of stepping away from it for ever; in a rect narrower than the borders the inner
+// area has no width at all.
+TEST_F(ImageTest, TiledBordersRunAlongTheEdgesAndEndInTheCorners)
+{
+    Ref<ME::Canvas> canvas = MakeCanvas();
+    Mesh mesh;
+    struct Case
+    {
+        float width;
+        Vector4f border;
+        int32_t quads;
+    };
+    const Case cases[] = {
+        // 30 x 30 with a 6 x 6 tile: 5 x 5 centre tiles, 5 on each side, 4 corners.
+        {30, Vector4f(2, 2, 2, 2), 25 + 20 + 4},
+        {30, Vector4f(6, 6, 6, 6), 1 + 4 + 4},
+        {10, Vector4f(6, 6, 6, 6), 0 + 2 + 0 + 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.quads);
+        Ref<Image> image = MakeImage(canvas, c.width, 30, MakeSprite(10, 10, c.border), ImageType::Tiled);
+        ASSERT_EQ(mesh.Build(image), c.quads * 4);
+        const int32_t last = c.quads * 4 - 4;
+        EXPECT_NEAR(mesh.Vertex(last + 2).position.x, c.width / 2, 1e-4f);
+        EXPECT_NEAR(mesh.Vertex(last + 2).position.y, 15.0f, 1e-4f);
+        EXPECT_NEAR(mesh.Vertex(last + 2).uv0.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(mesh.Vertex(last).uv0.y, 1.0f - c.border.w / 10, 1e-5f);
+    }
+}
+
 // A one-pixel tile over 4,000 x 4,000 stops below the vertex count a UI mesh may have and says so
 // once for the image, however often it is rebuilt.
 TEST_F(ImageTest, TiledStopsAtTheVertexLimitAndLogsOncePerImage)
@@ -362,6 +395,8 @@ TEST_F(ImageTest, TheAlphaHitTestReadsTheSpritesTexel)
     image->set_alphaHitThreshold(0.5f);
     EXPECT_FALSE(image->IsRaycastLocationValid(left, nullptr));
     EXPECT_TRUE(image->IsRaycastLocationValid(right, nullptr));
+    EXPECT_FALSE(image->Raycast(left, nullptr)) << "the graphic's raycast asks the image as a filter";
+    EXPECT_TRUE(image->Raycast(right, nullptr));
 
     auto* bare = static_cast<::Texture2D*>(ProduceObject(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(bare->GetInstanceID());
