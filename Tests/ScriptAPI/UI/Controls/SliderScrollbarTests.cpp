@@ -212,5 +212,22 @@ TEST_F(SliderScrollbarTest, HoldingOnTheTrackPagesTowardThePointerUntilTheHandle
     EXPECT_EQ(TakeHeard(), "") << "released: no more pages";
 }
 
+TEST_F(SliderScrollbarTest, ADraggedHandleKeepsWhereItWasGrabbed)
+{
+    // The bar spans screen x 0..200; the handle, 40 wide, starts at 0..40.
+    Ref<Scrollbar> bar = MakeControl<Scrollbar>("Bar", 100, 10, 200, 20);
+    Ref<ME::RectTransform> handle = MakePart("Handle", bar);
+    bar->set_handleRect(handle);
+    Place(bar->get_gameObject(), 0, 0, 200, 20);
+    Finger(TouchPhase::Began, 20, 10);
+    Finger(TouchPhase::Moved, 25, 10);
+    EXPECT_NEAR(bar->get_value(), 0.0f, 1e-5f) << "grabbed 5 right of the centre: the handle stays";
+    Finger(TouchPhase::Moved, 65, 10);
+    EXPECT_NEAR(bar->get_value(), 40.0f / 160.0f, 1e-5f) << "40 of the 160 the handle can travel";
+    Finger(TouchPhase::Moved, 400, 10);
+    EXPECT_EQ(bar->get_value(), 1.0f);
+    Finger(TouchPhase::Ended, 400, 10);
+}
+
 } // namespace
 } // namespace ui_control_test
