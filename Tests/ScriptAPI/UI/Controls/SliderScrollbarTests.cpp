@@ -176,6 +176,22 @@ TEST_F(SliderScrollbarTest, ASliderShowsItsValueByFillAnchorsOrFillAmountAndHand
     EXPECT_EQ(fill->get_anchorMax().x, 1.0f);
 }
 
+TEST_F(SliderScrollbarTest, AnAnimatedValueIsClampedAndReportedWhenTheFillMoves)
+{
+    Ref<Slider> slider = MakeControl<Slider>("Slider", 0, 0, 200, 20);
+    Ref<ME::RectTransform> fill = MakePart("Fill", slider);
+    slider->set_fillRect(fill);
+    slider->set_value(0.5f);
+    Hear(slider);
+    slider->m_Value = 7.0f; // what an animation would write
+    slider->get_gameObject()->SendMessage(System::String::New("OnDidApplyAnimationProperties"));
+    EXPECT_EQ(slider->get_value(), 1.0f);
+    EXPECT_FLOAT_EQ(fill->get_anchorMax().x, 1.0f);
+    EXPECT_EQ(TakeHeard(), "1.00 ");
+    slider->get_gameObject()->SendMessage(System::String::New("OnDidApplyAnimationProperties"));
+    EXPECT_EQ(TakeHeard(), "") << "the fill already shows it";
+}
+
 TEST_F(SliderScrollbarTest, APressOnTheTrackJumpsThere)
 {
     // The slider's rect spans screen x 0..200 (no camera: screen points are world points).
