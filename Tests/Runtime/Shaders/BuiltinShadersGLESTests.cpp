@@ -64,6 +64,7 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-CubeBlend", "Hidden/CubeBlend", 1, 10771},
     {"Internal-CubeCopy", "Hidden/CubeCopy", 1, 10772},
     {"Internal-CubeBlur", "Hidden/CubeBlur", 1, 10773},
+    {"Font", "Text/Font", 1, 10101},
 };
 constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 
