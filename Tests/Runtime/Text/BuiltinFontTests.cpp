@@ -69,8 +69,8 @@ TEST_F(BuiltinFontTest, BuiltinArialsMaterialDrawsTheFontShaderOverTheGlyphTextu
     Shader* shader = material->ResolveShader();
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(shader, builtins.GetBuiltinResource(Shader::kClassID, "Font.shader"));
-    EXPECT_EQ(shader->GetInstanceID(), GetPersistentManager().InstanceIDForPathObject(
-                                           core::string("library/mirel default resources"), 10101));
+    EXPECT_EQ(shader->GetInstanceID(),
+              GetPersistentManager().InstanceIDForPathObject(core::string("library/mirel default resources"), 10101));
 
     Object* glyphs = builtins.GetBuiltinResource(Texture2D::kClassID, "Arial.ttf");
     ASSERT_NE(glyphs, nullptr);

@@ -150,7 +150,8 @@ protected:
 // texture to a text without one.
 TEST_F(BuiltinFontTextTest, TheBuiltinFontsGlyphTextureIsTheMainTexture)
 {
-    auto* builtin = static_cast<NativeFont*>(GetResourceManagerBuiltins().GetBuiltinResource(NativeFont::kClassID, "Arial.ttf"));
+    auto* builtin =
+        static_cast<NativeFont*>(GetResourceManagerBuiltins().GetBuiltinResource(NativeFont::kClassID, "Arial.ttf"));
     ASSERT_NE(builtin, nullptr);
     Ref<ME::Texture> glyphs = Ref<ME::Texture>::FromObject(
         ObjectToScriptingObject(DereferenceInstanceID(builtin->GetTexture().GetInstanceID())));
