@@ -29,6 +29,8 @@ protected:
     void TearDown() override
     {
         GetResourceManagerBuiltins().UnloadBuiltinResources();
+        // A shader parsed on a device without its programs falls back to the default tree.
+        Shader::DeleteDefaultShader();
         DestroyBuiltinResources();
         CreateBuiltinResources();
         CleanupPersistentManager();
@@ -78,6 +80,5 @@ TEST_F(BuiltinFontTest, BuiltinArialsMaterialDrawsTheFontShaderOverTheGlyphTextu
     static const FastPropertyName kMainTex("_MainTex");
     EXPECT_EQ(material->GetTexture(kMainTex.index), glyphs);
     EXPECT_EQ(log.Text().find("could not be loaded"), std::string::npos) << log.Text();
-    Shader::DeleteDefaultShader();
 }
 } // namespace
