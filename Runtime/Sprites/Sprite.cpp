@@ -150,10 +150,12 @@ Sprite::~Sprite() = default;
 void Sprite::InitializeClass()
 {
     SetSpriteRendererQuery(&s_Query);
+    Texture::SetTexturesReloadedFunction(&Sprite::MarkAllSpritesDirty);
 }
 
 void Sprite::CleanupClass()
 {
+    Texture::SetTexturesReloadedFunction(nullptr);
     if (GetSpriteRendererQuery() == &s_Query)
         SetSpriteRendererQuery(nullptr);
 }
