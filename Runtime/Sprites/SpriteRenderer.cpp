@@ -457,18 +457,17 @@ void SpriteRenderer::RenderMultiple(const BatchList& list, const ShaderChannelBi
             }
             if (chunk == nullptr)
             {
-                chunk = MIREL_NEW(SpriteBatchChunk, kMemTempJobAlloc);
+                // A chunk for every 64 sprites: its entries are made as they are appended.
+                chunk = new (MallocWithLabel(sizeof(SpriteBatchChunk), kMemTempJobAlloc, 16, __FILE__, __LINE__))
+                    SpriteBatchChunk;
                 chunk->baseVertex = vertexTotal;
                 chunk->count = 0;
                 chunk->linearColorSpace = linear;
                 chunkVertices = chunkIndices = 0;
                 ++jobsOpened;
             }
-            SpriteBatchEntry& entry = chunk->entries[chunk->count++];
-            entry.data = data;
-            entry.tint = renderer->m_Color;
-            entry.channelMask = mask;
-            entry.matrix = item.worldMatrix;
+            SpriteBatchEntry& entry =
+                *new (&chunk->entries[chunk->count++]) SpriteBatchEntry {data, renderer->m_Color, mask, item.worldMatrix};
             if (renderer->m_FlipX || renderer->m_FlipY)
             {
                 Matrix4x4f scale = Matrix4x4f::Identity();

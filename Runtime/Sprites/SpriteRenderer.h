@@ -67,7 +67,12 @@ struct SpriteBatchEntry
 // Made by the main thread, freed by its job.
 struct SpriteBatchChunk
 {
-    SpriteBatchEntry entries[kSpriteBatchChunkEntries];
+    // The entries are made one by one as sprites are appended, never all up front.
+    SpriteBatchChunk() {}
+    union
+    {
+        SpriteBatchEntry entries[kSpriteBatchChunkEntries];
+    };
     uint32_t baseVertex;
     uint32_t count;
     // Read by the jobs; the draw call's colour space is fixed before they run.
