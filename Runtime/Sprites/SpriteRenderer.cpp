@@ -147,7 +147,9 @@ ColorRGBA32 ConvertSpriteTint(const ColorRGBAf& tint, bool linearColorSpace)
         g = GammaToLinearChannel(g);
         b = GammaToLinearChannel(b);
     }
-    return ColorRGBAfToColorRGBA32(r, g, b, tint.a);
+    // A stored tint may hold NaN, which no clamp orders: it is written as 0.
+    const auto ordered = [](float c) { return std::isnan(c) ? 0.0f : c; };
+    return ColorRGBAfToColorRGBA32(ordered(r), ordered(g), ordered(b), ordered(tint.a));
 }
 
 void WriteSpriteVertices(uint8_t*& vertexDestination, uint16_t*& indexDestination, uint32_t channelMask,

@@ -36,7 +36,7 @@ uint32_t GetSpriteChannelMask(uint32_t passChannels);
 uint32_t GetSpriteVertexStride(uint32_t channelMask);
 
 // The tint as written into the vertices: in linear colour space r, g and b go from gamma to
-// linear (alpha never); then each channel is clamped to [0, 1] and made a byte.
+// linear (alpha never); then each channel is clamped to [0, 1] (NaN to 0) and made a byte.
 ColorRGBA32 ConvertSpriteTint(const ColorRGBAf& tint, bool linearColorSpace);
 
 // Writes vertexCount sprite vertices (20 bytes each: position, texture coordinate) transformed

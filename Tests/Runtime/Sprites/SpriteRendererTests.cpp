@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,6 +182,8 @@ TEST(SpriteVertices, TintIsConvertedToLinearWithoutItsAlphaThenClampedToBytes)
         // The straight part below 0.04045, exactly 1 at 1, the power 2.2 above (then clamped).
         {{0.04f, 1.0f, 1.5f, 1.0f}, true, {1, 255, 255, 255}},
         {{-0.5f, 2.0f, 0.0f, -1.0f}, false, {0, 255, 0, 0}},
+        // A stored NaN, in either space.
+        {{std::nanf(""), 0.0f, 1.0f, std::nanf("")}, true, {0, 0, 255, 0}},
     };
     for (const Case& c : cases)
     {
