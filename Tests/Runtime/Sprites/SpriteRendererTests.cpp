@@ -12,6 +12,7 @@
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -446,4 +447,21 @@ TEST_F(SpriteRendererTest, TheAnimationBindingSwapsTheSpriteOnly)
     // The sprite's texture reaches the sheet as it does through SetSprite.
     EXPECT_NE(renderer.GetCustomProperties(), nullptr);
     EXPECT_EQ(binding.GetFloatValue(bound), 0.0f);
+}
+
+TEST_F(SpriteRendererTest, ARectTransformResetSizesItselfFromTheRenderersSprite)
+{
+    Sprite& sprite = MakeSprite();
+    sprite.SetRect(Rectf(0, 0, 64, 32));
+    GameObject& gameObject = CreateGameObject("Badge", "RectTransform", "SpriteRenderer", nullptr);
+    auto& rect = static_cast<UI::RectTransform&>(gameObject.GetTransform());
+    SpriteRenderer& renderer = *gameObject.QueryComponent<SpriteRenderer>();
+    rect.Reset();
+    // No sprite yet.
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(1, 1));
+    renderer.SetSprite(PPtr<Sprite>(sprite.GetInstanceID()));
+    rect.Reset();
+    EXPECT_FLOAT_EQ(rect.GetSizeDelta().x, 0.64f);
+    EXPECT_FLOAT_EQ(rect.GetSizeDelta().y, 0.32f);
+    DestroyObjectHighLevel(&gameObject);
 }
