@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DrawBatcher.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Image/ImageSize.h"
@@ -303,6 +305,31 @@ TEST_F(SpriteRendererTest, MirroredSpritesShareTheCallWithTheirVerticesMirroredI
     EXPECT_EQ(std::memcmp(device.GetWorldMatrix().GetPtr(), Matrix4x4f::Identity().GetPtr(), 64), 0);
 }
 
+TEST_F(SpriteRendererTest, TheDrawBatcherHandsConsecutiveSpriteRenderersOfOnePassToOneBatch)
+{
+    Sprite& quad = MakeSprite();
+    SpriteRenderer* renderers[3] = {&MakeRenderer(&quad), &MakeRenderer(&quad), &MakeRenderer(&quad)};
+    ShaderChannelBindings pass;
+    pass.channelMask = kPosition | kColor | kUV0;
+    DrawBatcher batcher;
+    batcher.Init();
+    for (int i = 0; i < 3; ++i)
+    {
+        VisibleNode node {};
+        node.transformInfo.worldMatrix = Matrix4x4f::Identity();
+        node.transformInfo.worldMatrix.Get(1, 3) = float(i);
+        node.renderer = renderers[i];
+        batcher.AddRenderer(*renderers[i], node, 0, pass);
+    }
+    batcher.Flush();
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].vertexCount, 12u);
+    const std::vector<PlainVertex> vertices = VerticesOf(device.draws[0]);
+    EXPECT_EQ(vertices[8].position[1], 1.5f);
+    ASSERT_EQ(device.jobSizes.size(), 1u);
+    EXPECT_EQ(device.jobSizes[0], (std::vector<uint32_t>{3}));
+}
+
 // --- Drawing one ---
 
 TEST_F(SpriteRendererTest, RenderDrawsSlotZeroMirroredAndWarnsWithTheObjectsNameForSlotOne)
@@ -382,6 +409,10 @@ TEST_F(SpriteRendererTest, StoresItsFieldsAfterTheRenderersAndStartsUnshadowedAn
     const ColorRGBAf& color = renderer.GetColor();
     EXPECT_EQ(std::vector<float>({color.r, color.g, color.b, color.a}), std::vector<float>({1, 1, 1, 1}));
     EXPECT_TRUE(renderer.CanBatch());
+    // Without the built-in default material loaded, the reset slot is empty.
+    renderer.Reset();
+    ASSERT_EQ(renderer.GetMaterialCount(), 1);
+    EXPECT_TRUE(renderer.GetMaterial(0).IsNull());
 
     TypeTree tree;
     tree.Reset();
