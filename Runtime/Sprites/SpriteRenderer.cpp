@@ -172,24 +172,25 @@ void FillSpriteVerticesJob(GeometryJobData* job)
 {
     auto* chunk = static_cast<SpriteBatchChunk*>(job->userData);
     const GeometryJobOutput* output = job->output;
-    if (output != nullptr && output->vertices != nullptr && output->indices != nullptr)
+    const bool write = output != nullptr && output->vertices != nullptr && output->indices != nullptr;
+    auto* vertices = write ? static_cast<uint8_t*>(output->vertices) : nullptr;
+    uint16_t* indices = write ? output->indices : nullptr;
+    uint32_t indexBase = chunk->baseVertex;
+    // Each entry's mesh is given back once written, or at once when there is nowhere to write.
+    for (uint32_t i = 0; i < chunk->count; ++i)
     {
-        auto* vertices = static_cast<uint8_t*>(output->vertices);
-        uint16_t* indices = output->indices;
-        uint32_t indexBase = chunk->baseVertex;
-        for (uint32_t i = 0; i < chunk->count; ++i)
+        const SpriteBatchEntry& entry = chunk->entries[i];
+        SharedSpriteRenderData& data = *entry.data;
+        if (write)
         {
-            const SpriteBatchEntry& entry = chunk->entries[i];
-            const SharedSpriteRenderData& data = *entry.data;
             const uint32_t vertexCount = uint32_t(data.vertices.size());
             WriteSpriteVertices(vertices, indices, entry.channelMask, entry.matrix, data.vertices.data(), vertexCount,
                                 data.indices.data(), uint32_t(data.indices.size()),
                                 ConvertSpriteTint(entry.tint, chunk->linearColorSpace), indexBase);
             indexBase += vertexCount;
         }
+        data.Release();
     }
-    for (uint32_t i = 0; i < chunk->count; ++i)
-        chunk->entries[i].data->Release();
     MIREL_DELETE(chunk, kMemTempJobAlloc);
 }
 
