@@ -93,6 +93,7 @@
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Button.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
@@ -122,6 +123,7 @@
 #include "ScriptAPI/UI/MaskInterfaces.h"
 #include "ScriptAPI/UI/MaskUtility.h"
 #include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Shadow.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
 #include "ScriptAPI/UI/Layout/LayoutElement.h"
@@ -130,10 +132,13 @@
 #include "ScriptAPI/UI/Layout/LayoutRebuildEntry.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
+#include "ScriptAPI/UI/Outline.h"
+#include "ScriptAPI/UI/PositionAsUV1.h"
 #include "ScriptAPI/UI/RectClipperRegistry.h"
 #include "ScriptAPI/UI/TweenRunner.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/VertexHelper.h"
+#include "ScriptAPI/UI/FontUpdateTracker.h"
 #include "ScriptAPI/UI/Text.h"
 
 namespace MirelEngine
@@ -370,7 +375,6 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IMaterialModifier>(image);
     RegisterClass<UI::Graphic>(image);
     RegisterClass<UI::GraphicRegistry>(image);
-    RegisterClass<UI::Text>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::StencilOp>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::CompareFunction>(image);
     Mirel::ScriptRuntime::RegisterEnum<Rendering::ColorWriteMask>(image);
@@ -380,6 +384,13 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IRectClippable>(image);
     RegisterClass<UI::CullChangedEvent>(image);
     RegisterClass<UI::MaskAwareGraphic>(image);
+    RegisterClass<UI::FontData>(image);
+    RegisterClass<UI::Text>(image);
+    RegisterClass<UI::FontUpdateTracker>(image);
+    RegisterClass<UI::BaseMeshEffect>(image);
+    RegisterClass<UI::Shadow>(image);
+    RegisterClass<UI::Outline>(image);
+    RegisterClass<UI::PositionAsUV1>(image);
     RegisterClass<UI::Mask>(image);
     RegisterClass<UI::MaskUtility>(image);
     RegisterClass<UI::CanvasRectResolver>(image);

@@ -75,8 +75,12 @@ int32_t MaskUtility::ComputeStencilDepth(Ref<Transform> transform, Ref<Transform
 
 Ref<RectMask2D> MaskUtility::FindClippingRectMask(Ref<IRectClippable> clippable)
 {
+    // A graphic on a plain transform (labels the game places outside a canvas) has no mask above.
+    Ref<RectTransform> rect = clippable->get_rectTransform();
+    if (rect == nullptr)
+        return nullptr;
     PooledList<Ref<RectMask2D>> masks;
-    clippable->get_rectTransform()->GetComponentsInParent<RectMask2D>(false, masks.Get());
+    rect->GetComponentsInParent<RectMask2D>(false, masks.Get());
     return masks->Count() > 0 ? masks[0] : Ref<RectMask2D>();
 }
 

@@ -163,12 +163,12 @@ void InitializeSprite()
 bool HasTameValues(const ::Sprite& sprite)
 {
     const SpriteRenderData& rd = sprite.GetRenderData();
-    const float values[] = {sprite.GetRect().width,   sprite.GetRect().height, sprite.GetOffset().x,
-                            sprite.GetOffset().y,     sprite.GetBorder().x,    sprite.GetBorder().y,
-                            sprite.GetBorder().z,     sprite.GetBorder().w,    sprite.GetPixelsToUnits(),
-                            rd.textureRect.x,         rd.textureRect.y,        rd.textureRect.width,
-                            rd.textureRect.height,    rd.textureRectOffset.x,  rd.textureRectOffset.y,
-                            rd.uvTransform.x,         rd.uvTransform.y,        rd.uvTransform.z,
+    const float values[] = {sprite.GetRect().width, sprite.GetRect().height, sprite.GetOffset().x,
+                            sprite.GetOffset().y,   sprite.GetBorder().x,    sprite.GetBorder().y,
+                            sprite.GetBorder().z,   sprite.GetBorder().w,    sprite.GetPixelsToUnits(),
+                            rd.textureRect.x,       rd.textureRect.y,        rd.textureRect.width,
+                            rd.textureRect.height,  rd.textureRectOffset.x,  rd.textureRectOffset.y,
+                            rd.uvTransform.x,       rd.uvTransform.y,        rd.uvTransform.z,
                             rd.uvTransform.w};
     if (!AreTame(values, int(std::size(values))))
         return false;

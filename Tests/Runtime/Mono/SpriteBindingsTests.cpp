@@ -21,7 +21,8 @@ using SpriteBindings = ScriptComponentTest;
 
 TEST_F(SpriteBindings, ReadTheSpritesValuesAndRefuseTheRectOfATightlyPackedOne)
 {
-    auto* getRect = Call<void(ManagedObject*, ScriptingRect*)>("MirelEngine.Sprite::INTERNAL_get_rect(MirelEngine.Rect&)");
+    auto* getRect =
+        Call<void(ManagedObject*, ScriptingRect*)>("MirelEngine.Sprite::INTERNAL_get_rect(MirelEngine.Rect&)");
     auto* getPixelsPerUnit = Call<float(ManagedObject*)>("MirelEngine.Sprite::get_pixelsPerUnit()");
     auto* getTexture = Call<ManagedObject*(ManagedObject*)>("MirelEngine.Sprite::get_texture()");
     auto* getTextureRect =

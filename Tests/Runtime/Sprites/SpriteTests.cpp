@@ -5,6 +5,7 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/SpriteRendererQuery.h"
@@ -15,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace stored
@@ -256,6 +260,7 @@ TEST_F(SpriteTest, UVsWaitForATextureWithDataAndForTheDirtyFlag)
     sprite.InitializeAfterLoad(0);
     EXPECT_EQ(sprite.GetVertices()[0].uv, Vector2f(0, 0));
     // Texture reloads and master texture limit changes mark every sprite.
+    LogCapture quiet;
     for (int step = 0; step < 2; ++step)
     {
         sprite.InitializeAfterLoad(0);
@@ -313,6 +318,68 @@ TEST_F(SpriteTest, AHeldMeshBlockIsNeverChanged)
     second->Release();
 }
 
+TEST_F(SpriteTest, ADrawThreadReadsItsBlockWhileTheSpriteChanges)
+{
+    Texture2D& texture = MakeTexture(128, 128);
+    Sprite& sprite = MakeSpriteIn(&texture, Rectf(0, 0, 128, 128), Vector3f(64, 32, 0));
+    for (int i = 0; i < 63; ++i)
+        sprite.GetWritableSharedData().vertices.push_back(SpriteVertex{Vector3f(float(i), 0, 0), Vector2f(7, 7)});
+    SharedSpriteRenderData* held = sprite.AcquireSharedData();
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0};
+    bool changed = false;
+    std::thread reader([&] {
+        do
+        {
+            for (const SpriteVertex& vertex : held->vertices)
+                changed = changed || vertex.uv != Vector2f(7, 7);
+            passes.fetch_add(1, std::memory_order_release);
+        } while (!done.load(std::memory_order_acquire));
+    });
+    // The changes overlap the reads: the reader has begun before them and reads again after.
+    while (passes.load(std::memory_order_acquire) == 0)
+        std::this_thread::yield();
+    for (int round = 0; round < 200; ++round)
+    {
+        sprite.UpdateUVs(Vector2f(0.5f, 0.5f), true);
+        SharedSpriteRenderData* next = sprite.AcquireSharedData();
+        next->Release();
+    }
+    const int before = passes.load(std::memory_order_acquire);
+    while (passes.load(std::memory_order_acquire) == before)
+        std::this_thread::yield();
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(held->vertices.size(), 64u);
+    held->Release();
+}
+
+TEST_F(SpriteTest, RemapVisitsTheTwoTextureReferencesOnly)
+{
+    class Renumber : public GenerateIDFunctor
+    {
+    public:
+        InstanceID VisitInstanceID(InstanceID id, uint32_t) override
+        {
+            seen.push_back(id);
+            return id + 100;
+        }
+        std::vector<InstanceID> seen;
+    };
+    Sprite& sprite = MakeSprite();
+    SpriteRenderData& rd = sprite.GetRenderDataForEditing();
+    rd.texture = PPtr<Texture2D>(InstanceID(4));
+    rd.alphaTexture = PPtr<Texture2D>(InstanceID(6));
+    sprite.GetWritableSharedData().vertices.push_back(SpriteVertex{});
+    Renumber renumber;
+    InstanceIdRemapTransfer transfer(renumber, true);
+    sprite.TransferRemapPPtr(transfer);
+    EXPECT_EQ(renumber.seen, (std::vector<InstanceID>{4, 6}));
+    EXPECT_EQ(rd.texture.GetInstanceID(), InstanceID(104));
+    EXPECT_EQ(rd.alphaTexture.GetInstanceID(), InstanceID(106));
+}
+
 TEST_F(SpriteTest, StoredFormRoundTripsInEveryReadKind)
 {
     Sprite& source = MakeSprite();
@@ -338,8 +405,20 @@ TEST_F(SpriteTest, StoredFormRoundTripsInEveryReadKind)
                              "texture", "alphaTexture", "vertices", "pos", "indices", "textureRect",
                              "textureRectOffset", "settingsRaw", "uvTransform"})
         EXPECT_GE(ObjectTransferTesting::FindNode(tree, name), 0) << name;
-    const int rectNode = ObjectTransferTesting::FindNode(tree, "m_Rect");
-    EXPECT_EQ(TypeTreeIterator(&tree, size_t(rectNode)).GetNode().m_Version, 2);
+    const auto node = [&](const char* name) {
+        return TypeTreeIterator(&tree, size_t(ObjectTransferTesting::FindNode(tree, name))).GetNode();
+    };
+    EXPECT_EQ(node("m_Rect").m_Version, 2);
+    EXPECT_EQ(node("textureRect").m_Version, 2);
+    int vertexVersion = 0;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (std::strcmp(TypeTreeIterator(&tree, i).GetType(), "SpriteVertex") == 0)
+            vertexVersion = TypeTreeIterator(&tree, i).GetNode().m_Version;
+    }
+    EXPECT_EQ(vertexVersion, 2);
+    for (const char* name : {"m_Offset", "m_Border", "textureRectOffset", "uvTransform"})
+        EXPECT_NE(node(name).m_MetaFlag & kStoredFloatRunMetaFlag, 0u) << name;
 
     for (bool converting : {false, true})
     {
@@ -433,7 +512,8 @@ TEST_F(SpriteTest, DataUtilityGivesUVRectanglesPaddingAndMinimumSize)
 
 TEST_F(SpriteTest, RectTransformQueryAnswersThroughTheRenderersSprite)
 {
-    auto* renderer = static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* renderer =
+        static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Objects.push_back(renderer);
 
     ASSERT_NE(GetSpriteRendererQuery(), nullptr);

@@ -1,6 +1,7 @@
 #include "Tests/ScriptAPI/UI/UIGraphicTestScripts.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/UI/FontUpdateTracker.h"
 #include "Tests/ScriptAPI/UI/UITestScripts.h"
 
 #include <cstdio>
@@ -14,6 +15,20 @@ void QuadGraphic::OnPopulateMesh(Ref<MirelEngine::UI::VertexHelper> vh)
     MaskAwareGraphic::OnPopulateMesh(vh);
     if (raiseWhileBuilding)
         SR::Raise<System::InvalidOperationException>("the mesh cannot be built");
+}
+
+Ref<System::String> RaisingText::get_text()
+{
+    if (raiseOnRead)
+        SR::Raise<System::InvalidOperationException>("the text cannot be read");
+    return Text::get_text();
+}
+
+void FontRebuildingGraphic::OnPopulateMesh(Ref<MirelEngine::UI::VertexHelper> vh)
+{
+    MaskAwareGraphic::OnPopulateMesh(vh);
+    if (!rebuiltFont.IsNull())
+        MirelEngine::UI::FontUpdateTracker::RebuildForFont(rebuiltFont);
 }
 
 void CountingMeshModifier::ModifyMesh(Ref<MirelEngine::Mesh> /*mesh*/)
@@ -48,6 +63,8 @@ void RecordingClippable::ApplyClipRect(MirelEngine::Rect r, bool validRect)
 void RegisterUIGraphicTestScripts(SR::AssemblyImage* image)
 {
     SR::RegisterClass<QuadGraphic>(image);
+    SR::RegisterClass<RaisingText>(image);
+    SR::RegisterClass<FontRebuildingGraphic>(image);
     SR::RegisterClass<CountingMeshModifier>(image);
     SR::RegisterClass<FixedRaycastFilter>(image);
     SR::RegisterClass<RecordingClippable>(image);

@@ -4,6 +4,7 @@
 #include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
 #include "ScriptAPI/UI/GraphicModifiers.h"
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Text.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/VertexHelper.h"
 #include "Tests/ScriptAPI/UI/UITestScripts.h"
@@ -27,6 +28,27 @@ class QuadGraphic final : public MirelEngine::UI::MaskAwareGraphic
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(QuadGraphic, MirelEngine::UI::MaskAwareGraphic, "UIGraphicTests", "QuadGraphic")
     QuadGraphic() { set_useLegacyMeshGeneration(false); }
     MIREL_FIELD(bool, raiseWhileBuilding) = false;
+    void OnPopulateMesh(Ref<MirelEngine::UI::VertexHelper> vh) override;
+};
+
+// A text whose text raises when asked for while raiseOnRead is set: its mesh generation then fails
+// half-way.
+class RaisingText final : public MirelEngine::UI::Text
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RaisingText, MirelEngine::UI::Text, "UIGraphicTests", "RaisingText")
+    RaisingText() {}
+    MIREL_FIELD(bool, raiseOnRead) = false;
+    Ref<System::String> get_text() override;
+};
+
+// A quad whose build tells the font tracker that its font's texture was rebuilt, as a text's
+// generation growing a dynamic font's texture does in the middle of the render stage.
+class FontRebuildingGraphic final : public MirelEngine::UI::MaskAwareGraphic
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(FontRebuildingGraphic, MirelEngine::UI::MaskAwareGraphic, "UIGraphicTests",
+                                    "FontRebuildingGraphic")
+    FontRebuildingGraphic() { set_useLegacyMeshGeneration(false); }
+    MIREL_FIELD(Ref<MirelEngine::Font>, rebuiltFont);
     void OnPopulateMesh(Ref<MirelEngine::UI::VertexHelper> vh) override;
 };
 
