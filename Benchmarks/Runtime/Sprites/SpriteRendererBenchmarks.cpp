@@ -4,8 +4,8 @@
 // buffer. Ours includes what the batch costs beyond the writes: the render data references, the
 // fill-job chunks and records, the device's dynamic-buffer chunk and the draw call, on the
 // recording device with recording paused and the dynamic buffer's frame advanced between rounds.
-// Once with the job system at 0 workers (the fill jobs run inline) and once at the machine's
-// worker count.
+// Once with the job system at 0 workers (the fill jobs run inline; both sides timed on the
+// thread's CPU clock) and once at the machine's worker count (wall clock).
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/EngineClasses.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -36,13 +36,13 @@ Sprite* MakeQuadSprite(float size)
     return sprite;
 }
 
-void CompareBatch(benchmark::State& state, uint32_t workers, bool machineWorkers)
+void CompareBatch(benchmark::State& state, bool machineWorkers)
 {
     StartEngineClasses();
     if (machineWorkers)
         CreateJobSystem("Mirel Job System", "Worker Thread");
     else
-        CreateJobSystemWithWorkerCount(workers, "Mirel Job System", "Worker Thread");
+        CreateJobSystemWithWorkerCount(0, "Mirel Job System", "Worker Thread");
     RecordingGfxDevice device;
     device.recording = false;
     device.dynamicVBOMode = 2;
@@ -73,8 +73,12 @@ void CompareBatch(benchmark::State& state, uint32_t workers, bool machineWorkers
     const bool linear = GetActiveColorSpace() == 1;
     uint32_t frame = 0;
 
-    BenchmarkComparison comparison(
-        state, {.ours = "render_multiple", .reference = "serial_writes", .unitsPerRound = double(kSprites)});
+    // Without workers both sides run on this thread alone: its CPU clock leaves out the time the
+    // shared machine takes it away.
+    BenchmarkComparison comparison(state, {.ours = "render_multiple",
+                                           .reference = "serial_writes",
+                                           .unitsPerRound = double(kSprites),
+                                           .threadCpuTime = !machineWorkers});
     for (auto _ : state)
     {
         device.AdvanceDynamicVBOFrame(++frame);
@@ -115,12 +119,12 @@ void CompareBatch(benchmark::State& state, uint32_t workers, bool machineWorkers
 
 void SpriteBatchAtZeroWorkers(benchmark::State& state)
 {
-    CompareBatch(state, 0, false);
+    CompareBatch(state, false);
 }
 
 void SpriteBatchAtMachineWorkers(benchmark::State& state)
 {
-    CompareBatch(state, 0, true);
+    CompareBatch(state, true);
 }
 } // namespace
 

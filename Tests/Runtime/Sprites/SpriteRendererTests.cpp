@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawBatcher.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Image/ImageSize.h"
@@ -271,6 +272,33 @@ TEST_F(SpriteRendererTest, BatchesSplitIntoFillJobsOf64AndDrawCallsOf8129Sprites
         EXPECT_EQ(drawn, c.drawVertices);
         EXPECT_EQ(device.jobSizes, c.jobs);
     }
+}
+
+TEST_F(SpriteRendererTest, FillJobsOnWorkersWriteWhatTheyWriteInline)
+{
+    Sprite& quad = MakeSprite();
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<BatchInstance> items;
+    for (int i = 0; i < 300; ++i)
+    {
+        renderers.push_back(&MakeRenderer(&quad));
+        renderers.back()->SetColor(ColorRGBAf(float(i % 5) / 4.0f, 1, 1, 1));
+        renderers.back()->SetFlipY(i % 3 == 0);
+        AddEntries(items, *renderers.back(), 1);
+    }
+    DrawBatch(items);
+    ASSERT_EQ(device.draws.size(), 1u);
+    const std::vector<PlainVertex> inline_ = VerticesOf(device.draws[0]);
+    device.ClearCalls();
+    CreateJobSystemWithWorkerCount(3, "Mirel Job System", "Worker Thread");
+    DrawBatch(items);
+    DestroyJobSystem();
+    ASSERT_EQ(device.draws.size(), 1u);
+    const std::vector<PlainVertex> threaded = VerticesOf(device.draws[0]);
+    ASSERT_EQ(threaded.size(), inline_.size());
+    EXPECT_EQ(std::memcmp(threaded.data(), inline_.data(), inline_.size() * sizeof(PlainVertex)), 0);
+    // Every fill job gave its references back.
+    EXPECT_EQ(quad.GetSharedData().GetRefCount(), 1);
 }
 
 TEST_F(SpriteRendererTest, MirroredSpritesShareTheCallWithTheirVerticesMirroredInTheirOwnSpace)
