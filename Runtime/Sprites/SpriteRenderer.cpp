@@ -189,7 +189,8 @@ void FillSpriteVerticesJob(GeometryJobData* job)
                                 ConvertSpriteTint(entry.tint, chunk->linearColorSpace), indexBase);
             indexBase += vertexCount;
         }
-        data.Release();
+        if (entry.releases)
+            data.Release();
     }
     MIREL_DELETE(chunk, kMemTempJobAlloc);
 }
@@ -466,11 +467,19 @@ void SpriteRenderer::RenderMultiple(const BatchList& list, const ShaderChannelBi
                 chunk->baseVertex = vertexTotal;
                 chunk->count = 0;
                 chunk->linearColorSpace = linear;
+                chunk->heldCount = 0;
                 chunkVertices = chunkIndices = 0;
                 ++jobsOpened;
             }
-            SpriteBatchEntry& entry =
-                *new (&chunk->entries[chunk->count++]) SpriteBatchEntry {data, renderer->m_Color, mask, item.worldMatrix};
+            bool releases = true;
+            for (uint32_t k = 0; k < chunk->heldCount; ++k)
+                releases = releases && chunk->held[k] != data;
+            if (!releases)
+                data->Release();
+            else if (chunk->heldCount < SpriteBatchChunk::kHeldMeshes)
+                chunk->held[chunk->heldCount++] = data;
+            SpriteBatchEntry& entry = *new (&chunk->entries[chunk->count++])
+                SpriteBatchEntry {data, renderer->m_Color, mask, releases, item.worldMatrix};
             if (renderer->m_FlipX || renderer->m_FlipY)
             {
                 Matrix4x4f scale = Matrix4x4f::Identity();

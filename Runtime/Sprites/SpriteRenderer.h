@@ -60,6 +60,10 @@ struct SpriteBatchEntry
     SharedSpriteRenderData* data;
     ColorRGBAf tint;
     uint32_t channelMask;
+    // False when an earlier entry of the chunk holds a reference of the same mesh: this entry's own
+    // was given back at once on the main thread, so that the job threads do not all contend for
+    // the count of a mesh many renderers share.
+    bool releases;
     Matrix4x4f matrix;
 };
 
@@ -75,12 +79,16 @@ struct SpriteBatchChunk
     };
     uint32_t baseVertex;
     uint32_t count;
+    // The first meshes the chunk holds a reference of (their entries release them).
+    static constexpr uint32_t kHeldMeshes = 4;
+    SharedSpriteRenderData* held[kHeldMeshes];
+    uint32_t heldCount;
     // Read by the jobs; the draw call's colour space is fixed before they run.
     bool linearColorSpace;
 };
 
 // The fill function of a batch's geometry jobs: writes each entry of the record's chunk (when
-// the device gave the record both destinations), then releases every entry's mesh and frees the
+// the device gave the record both destinations), releases the entries' meshes and frees the
 // chunk. Any thread.
 void FillSpriteVerticesJob(GeometryJobData* job);
 
