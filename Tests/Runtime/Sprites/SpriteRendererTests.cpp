@@ -256,6 +256,8 @@ TEST_F(SpriteRendererTest, BatchesSplitIntoFillJobsOf64AndDrawCallsOf8129Sprites
         {"two of 20000 vertices", {{20000, 2}}, {20000, 20000}, {{1}, {1}}},
         // One that alone reaches 32768 vertices is drawn by itself, unbatched; the rest go on.
         {"one of 32768 between quads", {{4, 1}, {32768, 1}, {4, 1}}, {4, 32768, 4}, {{1}, {1}}},
+        // Six meshes in one chunk, each twice.
+        {"six meshes", {{4, 2}, {8, 2}, {4, 2}, {8, 2}, {4, 2}, {8, 2}}, {72}, {{12}}},
     };
     for (const Case& c : cases)
     {
@@ -263,9 +265,16 @@ TEST_F(SpriteRendererTest, BatchesSplitIntoFillJobsOf64AndDrawCallsOf8129Sprites
         device.ClearCalls();
         device.jobSizes.clear();
         std::vector<BatchInstance> items;
+        std::vector<Sprite*> sprites;
         for (const Group& group : c.groups)
-            AddEntries(items, MakeRenderer(&MakeSprite(group.vertices)), group.renderers);
+        {
+            sprites.push_back(&MakeSprite(group.vertices));
+            AddEntries(items, MakeRenderer(sprites.back()), group.renderers);
+        }
         DrawBatch(items);
+        // Every reference a draw took was given back.
+        for (const Sprite* sprite : sprites)
+            EXPECT_EQ(sprite->GetSharedData().GetRefCount(), 1);
         std::vector<uint32_t> drawn;
         for (const RecordingGfxDevice::Draw& draw : device.draws)
             drawn.push_back(draw.ranges.empty() ? 0 : draw.ranges[0].vertexCount);
