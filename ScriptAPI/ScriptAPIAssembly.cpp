@@ -91,10 +91,15 @@
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Graphics/Skybox.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/RectOffset.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/InputField.h"
+#include "ScriptAPI/UI/Controls/Selectable.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/Graphics/SortingLayer.h"
@@ -122,14 +127,24 @@
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/MaskInterfaces.h"
 #include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/Image.h"
+#include "ScriptAPI/UI/RawImage.h"
 #include "ScriptAPI/UI/RectMask2D.h"
 #include "ScriptAPI/UI/Shadow.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
+#include "ScriptAPI/UI/Layout/AspectRatioFitter.h"
+#include "ScriptAPI/UI/Layout/CanvasScaler.h"
+#include "ScriptAPI/UI/Layout/ContentSizeFitter.h"
+#include "ScriptAPI/UI/Layout/GridLayoutGroup.h"
+#include "ScriptAPI/UI/Layout/HorizontalLayoutGroup.h"
 #include "ScriptAPI/UI/Layout/LayoutElement.h"
+#include "ScriptAPI/UI/Layout/LayoutGroup.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
 #include "ScriptAPI/UI/Layout/LayoutQuery.h"
 #include "ScriptAPI/UI/Layout/LayoutRebuildEntry.h"
+#include "ScriptAPI/UI/Layout/LinearLayoutGroup.h"
+#include "ScriptAPI/UI/Layout/VerticalLayoutGroup.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
 #include "ScriptAPI/UI/Outline.h"
@@ -368,6 +383,21 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::LayoutElement>(image);
     RegisterClass<UI::LayoutRebuildEntry>(image);
     RegisterClass<UI::LayoutQuery>(image);
+    // The layout groups and the two fitters.
+    RegisterClass<UI::LayoutGroup>(image);
+    RegisterClass<UI::LinearLayoutGroup>(image);
+    RegisterClass<UI::HorizontalLayoutGroup>(image);
+    RegisterClass<UI::VerticalLayoutGroup>(image);
+    RegisterClass<UI::GridLayoutGroup>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::FitMode>(image);
+    RegisterClass<UI::ContentSizeFitter>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::AspectMode>(image);
+    RegisterClass<UI::AspectRatioFitter>(image);
+    // The canvas scaler and its rules.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScaleMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScreenMatchMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::PhysicalUnit>(image);
+    RegisterClass<UI::CanvasScaler>(image);
     // The canvas UI: drawn elements and their modifiers, the per-canvas graphic sets, labels;
     // stencil masks with their shared stencil materials, rectangle masks and the clip arithmetic;
     // buttons with their click event.
@@ -396,8 +426,29 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::CanvasRectResolver>(image);
     RegisterClass<UI::RectMask2D>(image);
     RegisterClass<UI::ClipRectMath>(image);
+    RegisterClass<UI::RawImage>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ImageType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::FillMethod>(image);
+    RegisterClass<UI::Image>(image);
+    // The interactive controls: the selectable base with its records, then the controls.
+    Mirel::ScriptRuntime::RegisterEnum<UI::SelectionState>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::TransitionKind>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::NavigationMode>(image);
+    RegisterClass<UI::StateColors>(image);
+    RegisterClass<UI::SpriteState>(image);
+    RegisterClass<UI::AnimationTriggers>(image);
+    RegisterClass<UI::Navigation>(image);
+    RegisterClass<UI::Selectable>(image);
     RegisterClass<UI::ButtonClickedEvent>(image);
     RegisterClass<UI::Button>(image);
+    // The text input field with its modes and events.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ContentPreset>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::InputType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::LineMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ValidationMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::EditResult>(image);
+    RegisterClass<UI::TextEvent>(image);
+    RegisterClass<UI::InputField>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,
     // raycasters and their registry, the system itself and its input modules.
     Mirel::ScriptRuntime::RegisterEnum<EventSystems::MoveDirection>(image);
@@ -459,6 +510,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
+    RegisterClass<RectOffset>(image);
+    RegisterClass<GUIUtility>(image);
+    RegisterClass<Event>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.
