@@ -443,14 +443,17 @@ void SpriteRenderer::RenderMultiple(const BatchList& list, const ShaderChannelBi
         {
             const BatchInstance& item = list.items[next];
             auto* renderer = static_cast<SpriteRenderer*>(item.otherRenderer);
-            SharedSpriteRenderData* data = renderer != nullptr ? renderer->AcquireRenderData() : nullptr;
-            if (data == nullptr)
+            const Sprite* sprite = renderer != nullptr ? renderer->GetResolvedSprite() : nullptr;
+            if (sprite == nullptr)
                 continue;
-            const uint32_t vertexCount = uint32_t(data->vertices.size());
-            const uint32_t indexCount = uint32_t(data->indices.size());
+            // Looked at before a reference is taken: one may not be needed (see below).
+            const SharedSpriteRenderData& shown = sprite->GetSharedData();
+            if (shown.vertices.empty() || shown.indices.empty())
+                continue;
+            const uint32_t vertexCount = uint32_t(shown.vertices.size());
+            const uint32_t indexCount = uint32_t(shown.indices.size());
             if (vertexTotal + vertexCount >= kSpriteBatchMaxVertices)
             {
-                data->Release();
                 if (vertexTotal != 0)
                     break;
                 // It would never fit a draw call of its own: drawn alone, in its own space.
@@ -471,13 +474,18 @@ void SpriteRenderer::RenderMultiple(const BatchList& list, const ShaderChannelBi
                 chunkVertices = chunkIndices = 0;
                 ++jobsOpened;
             }
+            // A mesh the chunk already holds a reference of stays alive until its job is done: the
+            // entry needs none of its own, and no count is touched.
             bool releases = true;
             for (uint32_t k = 0; k < chunk->heldCount; ++k)
-                releases = releases && chunk->held[k] != data;
-            if (!releases)
-                data->Release();
-            else if (chunk->heldCount < SpriteBatchChunk::kHeldMeshes)
-                chunk->held[chunk->heldCount++] = data;
+                releases = releases && chunk->held[k] != &shown;
+            SharedSpriteRenderData* data = const_cast<SharedSpriteRenderData*>(&shown);
+            if (releases)
+            {
+                data = sprite->AcquireSharedData();
+                if (chunk->heldCount < SpriteBatchChunk::kHeldMeshes)
+                    chunk->held[chunk->heldCount++] = data;
+            }
             SpriteBatchEntry& entry = *new (&chunk->entries[chunk->count++])
                 SpriteBatchEntry {data, renderer->m_Color, mask, releases, item.worldMatrix};
             if (renderer->m_FlipX || renderer->m_FlipY)

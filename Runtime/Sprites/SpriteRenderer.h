@@ -60,9 +60,9 @@ struct SpriteBatchEntry
     SharedSpriteRenderData* data;
     ColorRGBAf tint;
     uint32_t channelMask;
-    // False when an earlier entry of the chunk holds a reference of the same mesh: this entry's own
-    // was given back at once on the main thread, so that the job threads do not all contend for
-    // the count of a mesh many renderers share.
+    // False when an earlier entry of the chunk holds a reference of the same mesh, which keeps it
+    // alive for this one too: no count is touched for it, so that neither the main thread nor the
+    // job threads pay (and contend) for the count of a mesh many renderers share.
     bool releases;
     Matrix4x4f matrix;
 };
