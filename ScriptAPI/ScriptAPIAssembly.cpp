@@ -97,9 +97,13 @@
 #include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 #include "ScriptAPI/UI/Controls/InputField.h"
+#include "ScriptAPI/UI/Controls/ScrollRect.h"
+#include "ScriptAPI/UI/Controls/Scrollbar.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
+#include "ScriptAPI/UI/Controls/Slider.h"
+#include "ScriptAPI/UI/Controls/ToggleGroup.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/Graphics/SortingLayer.h"
@@ -114,7 +118,7 @@
 #include "ScriptAPI/UI/EventSystem/RaycasterRegistry.h"
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
 #include "ScriptAPI/UI/EventSystem/TouchInputModule.h"
-#include "ScriptAPI/UI/Toggle.h"
+#include "ScriptAPI/UI/Controls/Toggle.h"
 #include "ScriptAPI/UI/CanvasElement.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
 #include "ScriptAPI/UI/ColorTween.h"
@@ -439,7 +443,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::AnimationTriggers>(image);
     RegisterClass<UI::Navigation>(image);
     RegisterClass<UI::Selectable>(image);
-    RegisterClass<UI::ButtonClickedEvent>(image);
+    RegisterClass<UI::ClickEvent>(image);
     RegisterClass<UI::Button>(image);
     // The text input field with its modes and events.
     Mirel::ScriptRuntime::RegisterEnum<UI::ContentPreset>(image);
@@ -532,8 +536,20 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MirelTween::TweenRunner>(image);
     RegisterClass<MirelTween::TweenKit>(image);
     // The canvas UI's toggle with its value-changed event; static batching.
-    RegisterClass<UI::ToggleEvent>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ToggleEffect>(image);
+    RegisterClass<UI::ToggleValueEvent>(image);
+    RegisterClass<UI::ToggleGroup>(image);
     RegisterClass<UI::Toggle>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::SlideDirection>(image);
+    RegisterClass<DrivenRectTracker>(image);
+    RegisterClass<UI::ScrollbarValueEvent>(image);
+    RegisterClass<UI::Scrollbar>(image);
+    RegisterClass<UI::SliderValueEvent>(image);
+    RegisterClass<UI::Slider>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScrollMovement>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScrollbarVisibility>(image);
+    RegisterClass<UI::ScrollRectValueEvent>(image);
+    RegisterClass<UI::ScrollRect>(image);
     RegisterClass<MeshInstance>(image);
     RegisterClass<SubMeshInstance>(image);
     RegisterClass<StaticBatchingUtility>(image);

@@ -83,6 +83,7 @@ private:
     };
     Parameter* FindParameter(int32_t nameHash);
     const Parameter* FindParameter(int32_t nameHash) const;
+    SetResult SetTriggerValue(int32_t nameHash, float value);
 
     std::vector<Parameter> m_Parameters;
     std::vector<PlayRequest> m_PlayRequests;

@@ -122,8 +122,7 @@ void Selectable::set_interactable(bool value)
     // A control that can no longer be used must not keep the selection (keyboard submits would
     // still reach it); turning interaction back on leaves the selection alone.
     Ref<EventSystems::EventSystem> current = EventSystems::EventSystem::get_current();
-    if (!m_Interactable && current &&
-        SameEngineObject(current->get_currentSelectedGameObject(), get_gameObject()))
+    if (!m_Interactable && current && SameEngineObject(current->get_currentSelectedGameObject(), get_gameObject()))
         current->SetSelectedGameObject(nullptr);
     OnPropertyChanged();
 }
@@ -159,8 +158,7 @@ bool Selectable::IsHighlighted(Ref<EventSystems::EventDataBase> eventData)
     Ref<GameObject> press = pointer->get_pointerPress();
     const bool pressedHere = SameEngineObject(press, get_gameObject());
     return selected || (m_PointerDown && !m_PointerInside && pressedHere) ||
-           (!m_PointerDown && m_PointerInside && pressedHere) ||
-           (!m_PointerDown && m_PointerInside && !press);
+           (!m_PointerDown && m_PointerInside && pressedHere) || (!m_PointerDown && m_PointerInside && !press);
 }
 
 void Selectable::Select()
@@ -214,8 +212,8 @@ Ref<Selectable> Selectable::FindSelectableInDirection(Vector3 dir)
     dir = Vector3NormalizeStatic(dir);
     Ref<Transform> own = get_transform();
     const Vector3 localDir = Quaternion::Inverse(own->get_rotation()) * dir;
-    const Vector3 origin = own->TransformPoint(PointOnRectEdge(Mirel::ScriptRuntime::RefCast<RectTransform>(own),
-                                                               Vector2{localDir.x, localDir.y}));
+    const Vector3 origin = own->TransformPoint(
+        PointOnRectEdge(Mirel::ScriptRuntime::RefCast<RectTransform>(own), Vector2{localDir.x, localDir.y}));
     Ref<Selectable> best;
     float bestScore = -std::numeric_limits<float>::infinity();
     Ref<SelectableList> all = get_allSelectables();
@@ -365,7 +363,7 @@ void Selectable::ApplyCurrentState(bool instant)
 void Selectable::ApplyStateTransition(SelectionState state, bool instant)
 {
     Color tint{0.0f, 0.0f, 0.0f, 1.0f};
-    SpriteRef sprite;
+    Ref<Sprite> sprite;
     Ref<System::String> trigger = System::String::New("");
     switch (state)
     {
@@ -435,8 +433,12 @@ void Selectable::TweenTargetColor(Color target, bool instant)
     m_TargetGraphic->CrossFadeColor(target, instant ? 0.0f : m_Colors.m_FadeDuration, true, true);
 }
 
-void Selectable::SwapSprite(SpriteRef /*sprite*/)
+void Selectable::SwapSprite(Ref<Sprite> sprite)
 {
+    Ref<Image> target = get_image();
+    if (!target)
+        return;
+    target->set_overrideSprite(sprite);
 }
 
 void Selectable::FireAnimationTrigger(Ref<System::String> triggerName)
@@ -453,12 +455,12 @@ void Selectable::FireAnimationTrigger(Ref<System::String> triggerName)
 
 Ref<Image> Selectable::get_image()
 {
-    return nullptr;
+    return Mirel::ScriptRuntime::RefCast<Image>(m_TargetGraphic);
 }
 
 void Selectable::set_image(Ref<Image> value)
 {
-    m_TargetGraphic = Ref<Graphic>::FromObject(value.GetObject());
+    m_TargetGraphic = value;
 }
 
 // --- Engine messages ---

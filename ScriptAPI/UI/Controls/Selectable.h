@@ -9,7 +9,9 @@
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/UI/Controls/SetIfChanged.h"
 #include "ScriptAPI/UI/EventSystem/EventInterfaces.h"
+#include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/UI/Graphic.h"
+#include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 
 // MirelEngine.UI.Selectable ("UI/Selectable"): the base of every interactive control of the canvas
@@ -23,9 +25,6 @@
 namespace MirelEngine::UI
 {
 
-class Image;
-// The sprite reference of the sprite swap.
-using SpriteRef = Ref<MirelEngine::Object>;
 using EventSystems::MoveEventData;
 using EventSystems::PointerEventData;
 using EventSystems::SystemEventData;
@@ -75,12 +74,14 @@ struct StateColors
                   Serialization::FormerlySerializedAs<"normalColor">){1.0f, 1.0f, 1.0f, 1.0f};
     MIREL_FIELD_F(Color, m_HighlightedColor, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
                   Serialization::FormerlySerializedAs<"highlightedColor">,
-                  Serialization::FormerlySerializedAs<"m_SelectedColor">){245.0f / 255.0f, 245.0f / 255.0f, 245.0f / 255.0f, 1.0f};
+                  Serialization::FormerlySerializedAs<"m_SelectedColor">){245.0f / 255.0f, 245.0f / 255.0f,
+                                                                          245.0f / 255.0f, 1.0f};
     MIREL_FIELD_F(Color, m_PressedColor, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
-                  Serialization::FormerlySerializedAs<"pressedColor">){200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 1.0f};
+                  Serialization::FormerlySerializedAs<"pressedColor">){200.0f / 255.0f, 200.0f / 255.0f,
+                                                                       200.0f / 255.0f, 1.0f};
     MIREL_FIELD_F(Color, m_DisabledColor, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
-                  Serialization::FormerlySerializedAs<"disabledColor">){200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f,
-                                                                      128.0f / 255.0f};
+                  Serialization::FormerlySerializedAs<"disabledColor">){200.0f / 255.0f, 200.0f / 255.0f,
+                                                                        200.0f / 255.0f, 128.0f / 255.0f};
     // Edited within 1..5; not enforced at run time.
     MIREL_FIELD_F(float, m_ColorMultiplier, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = 1.0f;
     MIREL_FIELD_F(float, m_FadeDuration, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
@@ -122,20 +123,20 @@ struct SpriteState
 {
     MIREL_VALUE_TYPE(SpriteState, "MirelEngine.UI", "SpriteState")
     MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
-    MIREL_FIELD_F(SpriteRef, m_HighlightedSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
+    MIREL_FIELD_F(Ref<Sprite>, m_HighlightedSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
                   Serialization::FormerlySerializedAs<"highlightedSprite">,
                   Serialization::FormerlySerializedAs<"m_SelectedSprite">);
-    MIREL_FIELD_F(SpriteRef, m_PressedSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
+    MIREL_FIELD_F(Ref<Sprite>, m_PressedSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
                   Serialization::FormerlySerializedAs<"pressedSprite">);
-    MIREL_FIELD_F(SpriteRef, m_DisabledSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
+    MIREL_FIELD_F(Ref<Sprite>, m_DisabledSprite, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
                   Serialization::FormerlySerializedAs<"disabledSprite">);
 
-    SpriteRef get_highlightedSprite() const { return m_HighlightedSprite; }
-    void set_highlightedSprite(SpriteRef value) { m_HighlightedSprite = value; }
-    SpriteRef get_pressedSprite() const { return m_PressedSprite; }
-    void set_pressedSprite(SpriteRef value) { m_PressedSprite = value; }
-    SpriteRef get_disabledSprite() const { return m_DisabledSprite; }
-    void set_disabledSprite(SpriteRef value) { m_DisabledSprite = value; }
+    Ref<Sprite> get_highlightedSprite() const { return m_HighlightedSprite; }
+    void set_highlightedSprite(Ref<Sprite> value) { m_HighlightedSprite = value; }
+    Ref<Sprite> get_pressedSprite() const { return m_PressedSprite; }
+    void set_pressedSprite(Ref<Sprite> value) { m_PressedSprite = value; }
+    Ref<Sprite> get_disabledSprite() const { return m_DisabledSprite; }
+    void set_disabledSprite(Ref<Sprite> value) { m_DisabledSprite = value; }
     MIREL_METHOD(get_highlightedSprite)
     MIREL_METHOD(set_highlightedSprite)
     MIREL_METHOD(get_pressedSprite)
@@ -333,6 +334,8 @@ class Selectable : public UIBehaviour,
     MIREL_METHOD(set_targetGraphic)
     MIREL_METHOD(get_interactable)
     MIREL_METHOD(set_interactable)
+    MIREL_METHOD(get_image)
+    MIREL_METHOD(set_image)
     MIREL_METHOD(get_animator)
     MIREL_METHOD(get_currentSelectionState)
     MIREL_METHOD(get_pointerInside)
@@ -350,12 +353,27 @@ class Selectable : public UIBehaviour,
     bool IsPressed(Ref<EventSystems::EventDataBase> eventData);
     bool IsHighlighted(Ref<EventSystems::EventDataBase> eventData);
     // Asks the current event system to select this control, unless it is selecting already.
-    virtual void Select();
+    void Select();
     MIREL_METHOD(IsInteractable)
     MIREL_METHOD_SIG(IsPressed, bool (Selectable::*)())
     MIREL_METHOD_SIG(IsPressed, bool (Selectable::*)(Ref<EventSystems::EventDataBase>))
     MIREL_METHOD(IsHighlighted)
     MIREL_METHOD(Select)
+
+    // --- The state machine ---
+    // Flags cleared and the plain look shown at once (white tint, own sprite, normal trigger);
+    // the stored state stays.
+    virtual void ClearStateInstantly();
+    virtual void ApplyStateTransition(SelectionState state, bool instant);
+    // The stored state, shown as Disabled while active and not interactable.
+    void ApplyCurrentState(bool instant);
+    void EvaluateAndApplyState(Ref<EventSystems::EventDataBase> eventData);
+    void ComputeSelectionState(Ref<EventSystems::EventDataBase> eventData);
+    MIREL_METHOD(ClearStateInstantly)
+    MIREL_METHOD(ApplyStateTransition)
+    MIREL_METHOD(ApplyCurrentState)
+    MIREL_METHOD(EvaluateAndApplyState)
+    MIREL_METHOD(ComputeSelectionState)
 
     // --- Navigation ---
     // Explicit mode: the configured neighbour (interactable or not); a mode with the direction's
@@ -385,21 +403,6 @@ class Selectable : public UIBehaviour,
     void OnSelect(Ref<SystemEventData> eventData) override;
     void OnDeselect(Ref<SystemEventData> eventData) override;
 
-    // --- The state machine ---
-    // Flags cleared and the plain look shown at once (white tint, own sprite, normal trigger);
-    // the stored state stays.
-    virtual void ClearStateInstantly();
-    virtual void ApplyStateTransition(SelectionState state, bool instant);
-    // The stored state, shown as Disabled while active and not interactable.
-    void ApplyCurrentState(bool instant);
-    void EvaluateAndApplyState(Ref<EventSystems::EventDataBase> eventData);
-    void ComputeSelectionState(Ref<EventSystems::EventDataBase> eventData);
-    MIREL_METHOD(ClearStateInstantly)
-    MIREL_METHOD(ApplyStateTransition)
-    MIREL_METHOD(ApplyCurrentState)
-    MIREL_METHOD(EvaluateAndApplyState)
-    MIREL_METHOD(ComputeSelectionState)
-
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -410,7 +413,7 @@ protected:
     void OnPropertyChanged() { ApplyCurrentState(false); }
     void NavigateTo(Ref<EventSystems::EventDataBase> eventData, Ref<Selectable> target);
     void TweenTargetColor(Color target, bool instant);
-    void SwapSprite(SpriteRef sprite);
+    void SwapSprite(Ref<Sprite> sprite);
     void FireAnimationTrigger(Ref<System::String> triggerName);
 };
 
