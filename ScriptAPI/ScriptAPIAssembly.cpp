@@ -89,6 +89,7 @@
 #include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
@@ -508,6 +509,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Renderer>(image);
     RegisterClass<MeshRenderer>(image);
     RegisterClass<SkinnedMeshRenderer>(image);
+    RegisterClass<SpriteRenderer>(image);
     // The mesh filter with its shared mesh and own instance.
     RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
