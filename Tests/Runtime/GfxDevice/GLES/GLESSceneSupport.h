@@ -31,6 +31,12 @@ protected:
     // The surfaces and the device gone, no device current; nothing when none was made. The
     // device's own prints stay off the output.
     void StopDevice();
+    // The device stopped, then the context.
+    void TearDown() override
+    {
+        StopDevice();
+        HeadlessGLES::TearDown();
+    }
 
     // The persistent manager, with the built-in resources registered from the built player data,
     // as the player finds them; undone by `UnloadBuiltinResources` (after the test's own objects).
