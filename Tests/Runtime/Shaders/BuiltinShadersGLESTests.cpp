@@ -111,7 +111,7 @@ protected:
         m_Device->SetViewport({0, 0, kSize, kSize});
 
         // The data as the player start-up maps it.
-        LoadBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -120,7 +120,7 @@ protected:
             for (Shader* shader : m_ByLocalID)
                 DestroySingleObject(shader);
             m_ByLocalID.clear();
-            UnloadBuiltinResources();
+            UnloadPlayerBuiltinResources();
             StopDevice();
         }
         HeadlessGLES::TearDown();

@@ -113,7 +113,7 @@ protected:
         if (m_Device == nullptr)
             return;
         m_Device->SetViewport({0, 0, kSize, kSize});
-        LoadBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -123,7 +123,7 @@ protected:
                 DestroySingleObject(object);
             if (m_Standard != nullptr)
                 DestroySingleObject(m_Standard);
-            UnloadBuiltinResources();
+            UnloadPlayerBuiltinResources();
             StopDevice();
         }
         HeadlessGLES::TearDown();

@@ -92,7 +92,7 @@ protected:
         StartDevice(std::get<0>(GetParam()), kWidth, kHeight);
         if (m_Device == nullptr)
             return;
-        LoadBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -104,7 +104,7 @@ protected:
                 DestroySingleObject(*it);
             if (m_Shader != nullptr)
                 DestroySingleObject(m_Shader);
-            UnloadBuiltinResources();
+            UnloadPlayerBuiltinResources();
             StopDevice();
         }
         HeadlessGLES::TearDown();

@@ -76,7 +76,7 @@ protected:
             return;
         // The player's time and delayed calls: the stencil copies go through a script Destroy.
         m_Frames.Start();
-        LoadBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -94,7 +94,7 @@ protected:
             ME::UI::Graphic::s_Mesh = nullptr;
             for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
                 DestroySingleObject(*it);
-            UnloadBuiltinResources();
+            UnloadPlayerBuiltinResources();
             m_Frames.Stop();
             StopDevice();
         }

@@ -84,7 +84,7 @@ protected:
         if (m_Device == nullptr)
             return;
         m_Device->SetViewport({0, 0, kSize, kSize});
-        LoadBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -93,7 +93,7 @@ protected:
             m_Queue.Cleanup();
             for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
                 DestroySingleObject(*object);
-            UnloadBuiltinResources();
+            UnloadPlayerBuiltinResources();
             StopDevice();
         }
         HeadlessGLES::TearDown();

@@ -19,7 +19,7 @@ constexpr int32_t kRenderTextureARGB32 = 0;
 constexpr int32_t kDepthWithStencil = 2;
 } // namespace
 
-void HeadlessGLESScene::StartDevice(int32_t level, int32_t width, int32_t height)
+void HeadlessGLESScene::StartDevice(int32_t level)
 {
     if (!MakeContext(level))
         GTEST_SKIP() << "no OpenGL ES context at level " << level;
@@ -33,12 +33,22 @@ void HeadlessGLESScene::StartDevice(int32_t level, int32_t width, int32_t height
     ASSERT_NE(device, nullptr);
     m_Device = device;
     SetGfxDevice(m_Device);
-    if (width == 0 || height == 0)
+}
+
+void HeadlessGLESScene::StartDevice(int32_t level, int32_t width, int32_t height)
+{
+    StartDevice(level);
+    if (m_Device == nullptr)
         return;
+    MakeSurfaces(width, height);
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+}
+
+void HeadlessGLESScene::MakeSurfaces(int32_t width, int32_t height)
+{
     m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), width, height, 1, 1, kTexDim2D,
                                                  kRenderTextureARGB32, 0);
     m_Depth = m_Device->CreateRenderDepthSurface(0, width, height, 1, kTexDim2D, kDepthWithStencil, 0);
-    m_Device->SetRenderTarget(m_Color, m_Depth);
 }
 
 void HeadlessGLESScene::StopDevice()
@@ -57,7 +67,7 @@ void HeadlessGLESScene::StopDevice()
     m_Device = nullptr;
 }
 
-void HeadlessGLESScene::LoadBuiltinResources()
+void LoadPlayerBuiltinResources()
 {
     CreatePersistentManager();
     GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
@@ -67,7 +77,7 @@ void HeadlessGLESScene::LoadBuiltinResources()
     GetResourceManagerBuiltins().RegisterBuiltinResources();
 }
 
-void HeadlessGLESScene::UnloadBuiltinResources()
+void UnloadPlayerBuiltinResources()
 {
     GetResourceManagerBuiltins().UnloadBuiltinResources();
     Shader::DeleteDefaultShader();
@@ -76,7 +86,7 @@ void HeadlessGLESScene::UnloadBuiltinResources()
     CleanupPersistentManager();
 }
 
-Shader* HeadlessGLESScene::LoadBuiltinShader(int64_t pathID)
+Shader* LoadBuiltinShader(int64_t pathID)
 {
     LogCapture capture;
     const InstanceID id = GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), pathID);

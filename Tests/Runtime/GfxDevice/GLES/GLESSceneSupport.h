@@ -24,10 +24,13 @@ inline constexpr const char kBuiltinResourcesPath[] = "library/mirel default res
 class HeadlessGLESScene : public HeadlessGLES
 {
 protected:
-    // A device of the level on a fresh context of that level, made the current device, drawing
-    // into an ARGB32 colour and a depth-and-stencil surface of the size when the size is not 0.
-    // The test is skipped (no context of the level) or failed when `m_Device` stays null.
-    void StartDevice(int32_t level, int32_t width = 0, int32_t height = 0);
+    // A device of the level on a fresh context of that level, made the current device. The test
+    // is skipped (no context of the level) or failed when `m_Device` stays null.
+    void StartDevice(int32_t level);
+    // The same, drawing into the surfaces of the size.
+    void StartDevice(int32_t level, int32_t width, int32_t height);
+    // An ARGB32 colour and a depth-and-stencil surface of the size, not bound.
+    void MakeSurfaces(int32_t width, int32_t height);
     // The surfaces and the device gone, no device current; nothing when none was made. The
     // device's own prints stay off the output.
     void StopDevice();
@@ -38,14 +41,6 @@ protected:
         HeadlessGLES::TearDown();
     }
 
-    // The persistent manager, with the built-in resources registered from the built player data,
-    // as the player finds them; undone by `UnloadBuiltinResources` (after the test's own objects).
-    void LoadBuiltinResources();
-    void UnloadBuiltinResources();
-    // The built-in object of the path id, loaded (prints kept off the output) when it is a shader;
-    // null when it is none. The caller destroys it.
-    static Shader* LoadBuiltinShader(int64_t pathID);
-
     // The active target's pixels from (0, 0), RGBA bytes from the bottom row; false when the
     // device could not read them.
     bool ReadPixels(std::vector<uint8_t>& pixels, int32_t width, int32_t height) const;
@@ -54,6 +49,14 @@ protected:
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
 };
+
+// The persistent manager, with the built-in resources registered from the built player data, as
+// the player finds them; undone by `UnloadPlayerBuiltinResources` (after the test's own objects).
+void LoadPlayerBuiltinResources();
+void UnloadPlayerBuiltinResources();
+// The built-in object of the path id, loaded (prints kept off the output) when it is a shader;
+// null when it is none. The caller destroys it.
+Shader* LoadBuiltinShader(int64_t pathID);
 
 // The RGBA of the pixel at (x, y) of pixels in rows of `width`.
 std::array<int32_t, 4> PixelAt(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, int32_t y);
