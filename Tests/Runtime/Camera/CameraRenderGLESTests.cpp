@@ -2,7 +2,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraScriptHooks.h"
@@ -19,7 +18,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -36,7 +34,6 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -46,6 +43,7 @@
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Tests/Runtime/Camera/GoldenLitFrame.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
 
@@ -154,14 +152,8 @@ protected:
     {
         HeadlessGLES::SetUpTestSuite();
         InitializeCorvanGlobals();
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-        CreateScreenManager();
-        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+        StartEngineClasses();
+        StartScreen(kWidth, kHeight);
         CreateCameraManager();
         CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
     }
@@ -170,9 +162,7 @@ protected:
         DestroyJobSystem();
         ReleaseCameraManager();
         ReleaseScreenManager();
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
+        StopEngineClasses();
         CleanupCorvanGlobals();
         HeadlessGLES::TearDownTestSuite();
     }

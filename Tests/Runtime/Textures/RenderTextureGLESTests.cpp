@@ -1,18 +1,17 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/CurrentCameraView.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +35,7 @@ protected:
         if (!s_ClassesStarted)
         {
             s_ClassesStarted = true;
-            RegisterAllClasses();
-            InitializeClassRegistry();
-            if (GetMessageHandler() == nullptr)
-                MessageRegistry::Initialize();
-            RunClassInitCallbacks();
-            GetMessageHandler()->BuildTables();
+            StartEngineClasses();
         }
     }
 

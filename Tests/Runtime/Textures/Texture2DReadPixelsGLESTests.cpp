@@ -1,5 +1,4 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -7,12 +6,12 @@
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +44,7 @@ protected:
         if (!s_ClassesStarted)
         {
             s_ClassesStarted = true;
-            RegisterAllClasses();
-            InitializeClassRegistry();
-            if (GetMessageHandler() == nullptr)
-                MessageRegistry::Initialize();
-            RunClassInitCallbacks();
-            GetMessageHandler()->BuildTables();
+            StartEngineClasses();
         }
     }
     void SetUp() override

@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
@@ -14,12 +13,10 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Text/DynamicFontTexture.h"
@@ -32,6 +29,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,23 +61,15 @@ protected:
     {
         HeadlessGLES::SetUpTestSuite();
         InitializeCorvanGlobals();
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
+        StartEngineClasses();
         if (GetFileSystemPtr() == nullptr)
             CreateFileSystem();
-        CreateScreenManager();
-        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+        StartScreen(kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {
         ReleaseScreenManager();
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
+        StopEngineClasses();
         CleanupCorvanGlobals();
         HeadlessGLES::TearDownTestSuite();
     }

@@ -5,7 +5,6 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -55,9 +54,7 @@ protected:
         InitializeCorvanGlobals();
         if (GetFileSystemPtr() == nullptr)
             CreateFileSystem();
-        if (GetScreenManager() == nullptr)
-            CreateScreenManager();
-        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+        StartScreen(kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -98,6 +100,13 @@ bool HeadlessGLESScene::ReadPixels(std::vector<uint8_t>& pixels, int32_t width, 
     pixels.assign(size_t(width) * size_t(height) * 4, 0);
     ImageReference image(kTexFormatRGBA32, width, height, width * 4, pixels.data());
     return m_Device->ReadbackImage(image, 0, 0, width, height, 0, 0);
+}
+
+void StartScreen(int32_t width, int32_t height)
+{
+    if (GetScreenManager() == nullptr)
+        CreateScreenManager();
+    static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(width, height);
 }
 
 std::array<int32_t, 4> PixelAt(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, int32_t y)

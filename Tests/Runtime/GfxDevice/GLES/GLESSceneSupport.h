@@ -58,6 +58,9 @@ void UnloadPlayerBuiltinResources();
 // null when it is none. The caller destroys it.
 Shader* LoadBuiltinShader(int64_t pathID);
 
+// The screen manager, made where there is none, at the size.
+void StartScreen(int32_t width, int32_t height);
+
 // The RGBA of the pixel at (x, y) of pixels in rows of `width`.
 std::array<int32_t, 4> PixelAt(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, int32_t y);
 // A colour in bytes, each channel rounded.
