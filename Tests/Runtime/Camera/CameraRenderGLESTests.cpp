@@ -152,7 +152,7 @@ protected:
     {
         HeadlessGLES::SetUpTestSuite();
         InitializeCorvanGlobals();
-        StartEngineClasses();
+        StartAllEngineClasses();
         StartScreen(kWidth, kHeight);
         CreateCameraManager();
         CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
@@ -162,7 +162,7 @@ protected:
         DestroyJobSystem();
         ReleaseCameraManager();
         ReleaseScreenManager();
-        StopEngineClasses();
+        StopAllEngineClasses();
         CleanupCorvanGlobals();
         HeadlessGLES::TearDownTestSuite();
     }

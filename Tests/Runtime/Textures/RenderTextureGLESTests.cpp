@@ -35,7 +35,7 @@ protected:
         if (!s_ClassesStarted)
         {
             s_ClassesStarted = true;
-            StartEngineClasses();
+            StartAllEngineClasses();
         }
     }
 

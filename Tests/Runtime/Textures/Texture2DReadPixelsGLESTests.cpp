@@ -44,7 +44,7 @@ protected:
         if (!s_ClassesStarted)
         {
             s_ClassesStarted = true;
-            StartEngineClasses();
+            StartAllEngineClasses();
         }
     }
     void SetUp() override

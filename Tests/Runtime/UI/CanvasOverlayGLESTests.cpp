@@ -61,7 +61,7 @@ protected:
     {
         HeadlessGLES::SetUpTestSuite();
         InitializeCorvanGlobals();
-        StartEngineClasses();
+        StartAllEngineClasses();
         if (GetFileSystemPtr() == nullptr)
             CreateFileSystem();
         StartScreen(kWidth, kHeight);
@@ -69,7 +69,7 @@ protected:
     static void TearDownTestSuite()
     {
         ReleaseScreenManager();
-        StopEngineClasses();
+        StopAllEngineClasses();
         CleanupCorvanGlobals();
         HeadlessGLES::TearDownTestSuite();
     }

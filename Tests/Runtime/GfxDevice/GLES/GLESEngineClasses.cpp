@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 
-void StartEngineClasses()
+void StartAllEngineClasses()
 {
     RegisterAllClasses();
     InitializeClassRegistry();
@@ -14,7 +14,7 @@ void StartEngineClasses()
     GetMessageHandler()->BuildTables();
 }
 
-void StopEngineClasses()
+void StopAllEngineClasses()
 {
     RunClassCleanupCallbacks();
     if (GetMessageHandler() != nullptr)
