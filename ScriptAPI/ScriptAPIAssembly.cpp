@@ -42,6 +42,7 @@
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
+#include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
@@ -91,6 +92,7 @@
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Button.h"
 // The canvas UI's toggle and canvas group, and static batching.
@@ -120,10 +122,13 @@
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/MaskInterfaces.h"
 #include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/Image.h"
+#include "ScriptAPI/UI/RawImage.h"
 #include "ScriptAPI/UI/RectMask2D.h"
 #include "ScriptAPI/UI/Shadow.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
+#include "ScriptAPI/UI/Layout/CanvasScaler.h"
 #include "ScriptAPI/UI/Layout/LayoutElement.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
 #include "ScriptAPI/UI/Layout/LayoutQuery.h"
@@ -197,6 +202,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
     RegisterClass<Texture>(image);
     RegisterClass<Texture2D>(image);
+    RegisterClass<Sprite>(image);
+    RegisterClass<Sprites::DataUtility>(image);
     // Fonts, the text enumerations and records, and the text generator.
     RegisterClass<Font>(image);
     Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);
@@ -364,6 +371,11 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::LayoutElement>(image);
     RegisterClass<UI::LayoutRebuildEntry>(image);
     RegisterClass<UI::LayoutQuery>(image);
+    // The canvas scaler and its rules.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScaleMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScreenMatchMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::PhysicalUnit>(image);
+    RegisterClass<UI::CanvasScaler>(image);
     // The canvas UI: drawn elements and their modifiers, the per-canvas graphic sets, labels;
     // stencil masks with their shared stencil materials, rectangle masks and the clip arithmetic;
     // buttons with their click event.
@@ -392,6 +404,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::CanvasRectResolver>(image);
     RegisterClass<UI::RectMask2D>(image);
     RegisterClass<UI::ClipRectMath>(image);
+    RegisterClass<UI::RawImage>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ImageType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::FillMethod>(image);
+    RegisterClass<UI::Image>(image);
     RegisterClass<UI::ButtonClickedEvent>(image);
     RegisterClass<UI::Button>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,
@@ -454,6 +470,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
+    RegisterClass<RectOffset>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.

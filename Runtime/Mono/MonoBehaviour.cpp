@@ -223,6 +223,8 @@ void MonoBehaviour::InitializeClass()
         // names (a script's own fields sit in the behaviour's node).
         RegisterFieldRename("MonoBehaviour", "m_Mat", "m_Material");
         RegisterFieldRename("MonoBehaviour", "m_ShowGraphic", "m_ShowMaskGraphic");
+        RegisterFieldRename("MonoBehaviour", "m_Tex", "m_Texture");
+        RegisterFieldRename("MonoBehaviour", "m_Frame", "m_Sprite");
     }
     SetScriptComponentSupport(&s_ComponentSupport);
     InstallScriptMessageReceiver();

@@ -57,6 +57,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
@@ -213,6 +214,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<LightmapSettings>(),
     Concrete<Skybox>(),
     Concrete<Animator>(),
+    // Sprites.
+    Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
     // Canvases.
     Concrete<UI::CanvasRenderer>(&UI::CanvasRenderer::InitializeClass),
     Concrete<UI::Canvas>(&InitializeCanvasClass, &CleanupCanvasClass),

@@ -92,6 +92,9 @@ public:
     // The size on the device, which may be padded or scaled.
     virtual int32_t GetGLWidth() const { return GetWidth(); }
     virtual int32_t GetGLHeight() const { return GetHeight(); }
+    // The size of the texture's data in texels: the image's own size for every kind so far.
+    int32_t GetDataWidth() const { return GetWidth(); }
+    int32_t GetDataHeight() const { return GetHeight(); }
     virtual bool HasMipMaps() const { return m_MipCount > 1; }
     virtual int32_t GetMipCount() const { return m_MipCount; }
     // Pushes the sampler settings to the current device (the stored colour space only when the

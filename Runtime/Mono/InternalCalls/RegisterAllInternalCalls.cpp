@@ -36,6 +36,7 @@
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
 #include "Runtime/Mono/InternalCalls/TextureBindings.h"
+#include "Runtime/Mono/InternalCalls/SpriteBindings.h"
 #include "Runtime/Mono/InternalCalls/TextBindings.h"
 #include "Runtime/Mono/InternalCalls/CanvasBindings.h"
 #include "Runtime/Mono/InternalCalls/ShaderBindings.h"
@@ -97,6 +98,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
     &RegisterTextureBindings,
+    // The sprites' rectangles and texture, and the canvas images' sprite UVs.
+    &RegisterSpriteBindings,
     // Fonts and the script text generators.
     &RegisterTextBindings,
     &RegisterCanvasBindings,

@@ -2,6 +2,8 @@
 
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -55,6 +57,15 @@ ManagedObject* Texture2D_get_whiteTexture()
 {
     return ObjectToScriptingObject(GetWhiteTexture());
 }
+
+// Pixels that cannot be read (not readable, no data, no size) raise rather than answer white.
+void Texture2D_INTERNAL_CALL_GetPixelBilinear(ManagedObject* self, float u, float v, ColorRGBAf* colour)
+{
+    Texture2D* texture = ScriptingObjectToNative<Texture2D>(&self);
+    if (!texture->CheckReadable())
+        RaiseMirelException("Texture '%s' is not readable, its pixels can not be read.", texture->GetName());
+    *colour = texture->GetPixelBilinear(0, u, v);
+}
 } // namespace
 
 void RegisterTextureBindings()
@@ -67,4 +78,7 @@ void RegisterTextureBindings()
     RegisterInternalCall("MirelEngine.Texture::GetNativeTexturePtr", &Texture_GetNativeTexturePtr);
     RegisterInternalCall("MirelEngine.Texture::GetNativeTextureID", &Texture_GetNativeTextureID);
     RegisterInternalCall("MirelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
+    RegisterInternalCall("MirelEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(MirelEngine.Texture2D,System.Single,"
+                         "System.Single,MirelEngine.Color&)",
+                         ScriptingNative<&Texture2D_INTERNAL_CALL_GetPixelBilinear>);
 }

@@ -182,6 +182,7 @@ constexpr ClassID kProducibleClasses[] = {
     222, // CanvasRenderer
     223, // Canvas
     225, // CanvasGroup
+    213, // Sprite
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/Graphics/Shader.h"
@@ -73,6 +75,19 @@ Ref<MirelEngine::Material> UIGraphicTest::MakeStencilMaterial(bool withWriteMask
     material->set_name(System::String::New("Base"));
     m_Made.push_back(ScriptingObjectGetInstanceId(material.GetObject()));
     return material;
+}
+
+Ref<MirelEngine::Texture2D> UIGraphicTest::MakeTexture(int32_t width, int32_t height, const std::vector<uint32_t>& rgba)
+{
+    auto* texture = static_cast<::Texture2D*>(ProduceObject(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(texture->GetInstanceID());
+    EXPECT_TRUE(texture->Resize(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    std::vector<ColorRGBA32> texels(size_t(width) * size_t(height), ColorRGBA32{255, 255, 255, 255});
+    for (size_t i = 0; i < rgba.size() && i < texels.size(); ++i)
+        texels[i] = ColorRGBA32{uint8_t(rgba[i] >> 24), uint8_t(rgba[i] >> 16), uint8_t(rgba[i] >> 8), uint8_t(rgba[i])};
+    texture->SetPixels32(0, texels.data(), int32_t(texels.size()));
+    texture->Apply();
+    return Ref<MirelEngine::Texture2D>::FromObject(ObjectToScriptingObject(texture));
 }
 
 Ref<MirelEngine::Canvas> UIGraphicTest::MakeCanvas(const char* name)

@@ -4,9 +4,11 @@
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Graphics/Texture2D.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/ScriptAPI/UI/UITestFixture.h"
 
+#include <cstdint>
 #include <vector>
 
 class Object;
@@ -45,6 +47,10 @@ protected:
     // A material whose shader has the six stencil properties the UI shaders have (or all but the
     // write mask); the shaders go with the test.
     Ref<MirelEngine::Material> MakeStencilMaterial(bool withWriteMask = true);
+    // A readable RGBA texture of the size, destroyed with the test; texels row by row from the
+    // bottom, or all opaque white when none are given.
+    Ref<MirelEngine::Texture2D> MakeTexture(int32_t width, int32_t height,
+                                            const std::vector<uint32_t>& rgba = std::vector<uint32_t>{});
     static float Value(const Ref<MirelEngine::Material>& material, const char* property)
     {
         return material->GetFloat(System::String::New(property));

@@ -1,0 +1,307 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/UI/Image.h"
+#include "ScriptAPI/UI/Layout/CanvasScaler.h"
+#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Text.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/TestSupport/HandDrivenFrames.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+// A button screen drawn headless on the real device at 1600 x 1200 under a canvas scaler made for
+// 800 x 600: a sliced image 200 x 80 canvas units with a 4-unit red border around a dark blue
+// centre, and a white "OK" in the built-in font centred in a 100 x 40 label, both rebuilt from
+// script by the canvas update pass. At twice the size the border is 8 pixels wide, and every lit
+// text pixel lies inside the label's rect, on both sides of its centre.
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using SR::Ref;
+
+constexpr int32_t kRenderTextureARGB32 = 0;
+constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+constexpr int64_t kUIDefaultPathID = 10770;
+constexpr int32_t kWidth = 1600;
+constexpr int32_t kHeight = 1200;
+
+class ScaledButtonGLESTests : public HeadlessGLES
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        if (GetFileSystemPtr() == nullptr)
+            CreateFileSystem();
+        if (GetScreenManager() == nullptr)
+            CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+    }
+    static void TearDownTestSuite()
+    {
+        ReleaseScreenManager();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        if (!MakeContext(3))
+            GTEST_SKIP() << "no OpenGL ES 3 context";
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
+        }
+        ASSERT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, 2, 0);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Frames.Start();
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            ME::UI::StencilMaterial::ClearAll();
+            m_Frames.Frame(0.0);
+            ME::UI::Graphic::s_WhiteTexture = nullptr;
+            if (m_Root != nullptr)
+                DestroyObjectHighLevel(m_Root);
+            ME::Canvas::SendWillRenderCanvases();
+            if (ME::UI::Graphic::s_Mesh != nullptr)
+                ME::Object::DestroyImmediate(ME::UI::Graphic::s_Mesh, false);
+            ME::UI::Graphic::s_Mesh = nullptr;
+            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+                DestroySingleObject(*it);
+            GetResourceManagerBuiltins().UnloadBuiltinResources();
+            Shader::DeleteDefaultShader();
+            DestroyBuiltinResources();
+            CreateBuiltinResources();
+            CleanupPersistentManager();
+            m_Frames.Stop();
+            LogCapture capture;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    Shader* LoadUIDefault()
+    {
+        LogCapture capture;
+        const InstanceID id =
+            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
+        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        if (shader != nullptr)
+            m_Made.push_back(shader);
+        return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+    }
+
+    // A texture of the size filled by colourAt (x, y), point-sampled so the slices keep crisp edges.
+    template <class ColourAt>
+    Texture2D* MakeTexture(int32_t width, int32_t height, ColourAt colourAt)
+    {
+        auto* texture =
+            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(texture);
+        EXPECT_TRUE(texture->Resize(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        std::vector<ColorRGBA32> texels;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                texels.push_back(colourAt(x, y));
+        texture->SetPixels32(0, texels.data(), int32_t(texels.size()));
+        texture->SetFilterMode(0);
+        texture->Apply();
+        return texture;
+    }
+
+    // A child of the parent, width x height centred on it, with a canvas renderer and the script T.
+    template <class T>
+    Ref<T> MakeElement(const char* name, ::GameObject& parent, float width, float height)
+    {
+        ::GameObject& element = CreateGameObject(name, "RectTransform", "CanvasRenderer", nullptr);
+        element.GetTransform().SetParent(parent.GetTransformPtr(), kLocalPositionStays);
+        auto* twin = static_cast<ME::GameObject*>(ObjectToScriptingObject(&element));
+        SR::RefCast<ME::RectTransform>(twin->get_transform())->set_sizeDelta(ME::Vector2{width, height});
+        return SR::RefCast<T>(twin->AddComponent(SR::TypeOf<T>()));
+    }
+
+    std::array<int32_t, 4> Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    ::GameObject* m_Root = nullptr;
+    std::vector<Object*> m_Made;
+    HandDrivenFrames m_Frames;
+};
+
+// Within 2/255 in red, green and blue.
+::testing::AssertionResult Near(const std::array<int32_t, 4>& actual, const std::array<int32_t, 3>& expected)
+{
+    for (size_t c = 0; c < 3; ++c)
+    {
+        if (std::abs(actual[c] - expected[c]) > 2)
+            return ::testing::AssertionFailure() << actual[0] << " " << actual[1] << " " << actual[2] << ", expected "
+                                                 << expected[0] << " " << expected[1] << " " << expected[2];
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
+{
+    Shader* shader = LoadUIDefault();
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* native = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(native);
+    auto material = Ref<ME::Material>::FromObject(ObjectToScriptingObject(native));
+    Texture2D* white = MakeTexture(2, 2, [](int32_t, int32_t) { return ColorRGBA32{255, 255, 255, 255}; });
+    ME::UI::Graphic::s_WhiteTexture = Ref<ME::Texture>::FromObject(ObjectToScriptingObject(white));
+
+    // A 16 x 16 sprite: a 4-texel red frame around dark blue.
+    Texture2D* frame = MakeTexture(16, 16, [](int32_t x, int32_t y) {
+        const bool border = x < 4 || y < 4 || x >= 12 || y >= 12;
+        return border ? ColorRGBA32{255, 0, 0, 255} : ColorRGBA32{0, 0, 128, 255};
+    });
+    auto* sprite = static_cast<::Sprite*>(ProduceObject(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(sprite);
+    sprite->SetRect(Rectf(0, 0, 16, 16));
+    sprite->SetBorder(Vector4f(4, 4, 4, 4));
+    sprite->GetRenderDataForEditing().texture = PPtr<Texture2D>(frame->GetInstanceID());
+    sprite->GetRenderDataForEditing().textureRect = Rectf(0, 0, 16, 16);
+    auto* font = static_cast<TextRenderingPrivate::Font*>(
+        GetResourceManagerBuiltins().GetBuiltinResource(TextRenderingPrivate::Font::kClassID, "Arial.ttf"));
+    ASSERT_NE(font, nullptr);
+    // The built-in font comes without a material of its own, so the label's material carries the
+    // glyph texture.
+    Object* glyphs = DereferenceInstanceID(font->GetTexture().GetInstanceID());
+    ASSERT_NE(glyphs, nullptr);
+    Mirel::Material* labelNative = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(labelNative);
+    auto labelMaterial = Ref<ME::Material>::FromObject(ObjectToScriptingObject(labelNative));
+    labelMaterial->SetTexture(System::String::New("_MainTex"), Ref<ME::Texture>::FromObject(ObjectToScriptingObject(glyphs)));
+
+    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
+    m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    m_Root->SetActive(true);
+    auto* rootTwin = static_cast<ME::GameObject*>(ObjectToScriptingObject(m_Root));
+    auto scaler = SR::RefCast<ME::UI::CanvasScaler>(rootTwin->AddComponent(SR::TypeOf<ME::UI::CanvasScaler>()));
+    scaler->set_uiScaleMode(ME::UI::ScaleMode::ScaleWithScreenSize);
+    scaler->set_referenceResolution(ME::Vector2{800, 600});
+    scaler->Update();
+    ASSERT_EQ(m_Root->QueryComponent<UI::Canvas>()->GetScaleFactor(), 2.0f);
+
+    Ref<ME::UI::Image> button = MakeElement<ME::UI::Image>("Button", *m_Root, 200, 80);
+    button->set_material(material);
+    button->set_sprite(Ref<ME::Sprite>::FromObject(ObjectToScriptingObject(sprite)));
+    button->set_type(ME::UI::ImageType::Sliced);
+    auto* buttonObject = ScriptingObjectToNativeOrNull<::GameObject>(button->get_gameObject().GetObject());
+    ASSERT_NE(buttonObject, nullptr);
+    Ref<ME::UI::Text> label = MakeElement<ME::UI::Text>("Label", *buttonObject, 100, 40);
+    label->set_material(labelMaterial);
+    label->set_font(Ref<ME::Font>::FromObject(ObjectToScriptingObject(font)));
+    label->set_fontSize(24);
+    label->set_alignment(ME::TextAnchor::MiddleCenter);
+    label->set_text(System::String::New("OK"));
+
+    UI::PlaceRootCanvases();
+    ME::Canvas::SendWillRenderCanvases();
+    UI::UpdateCanvases();
+    m_Device->SetViewport({0, 0, kWidth, kHeight});
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    UI::DrawOverlayCanvases(0);
+
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+    ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+
+    // The button spans screen x 600 ... 1000 and y 520 ... 680, its border 8 pixels each way.
+    const std::array<int32_t, 3> red = {255, 0, 0};
+    const std::array<int32_t, 3> blue = {0, 0, 128};
+    EXPECT_TRUE(Near(Pixel(pixels, 601, 600), red)) << "left border";
+    EXPECT_TRUE(Near(Pixel(pixels, 606, 600), red)) << "left border, past where it ends unscaled";
+    EXPECT_TRUE(Near(Pixel(pixels, 610, 600), blue)) << "just inside the left border";
+    EXPECT_TRUE(Near(Pixel(pixels, 800, 677), red)) << "top border";
+    EXPECT_TRUE(Near(Pixel(pixels, 800, 670), blue)) << "just inside the top border";
+    EXPECT_TRUE(Near(Pixel(pixels, 995, 525), red)) << "bottom-right corner";
+    EXPECT_TRUE(Near(Pixel(pixels, 595, 600), {0, 0, 0})) << "beside the button";
+
+    // Lit text pixels (green above the frame's and the clear colour's 0): inside the label's rect,
+    // screen x 700 ... 900 and y 560 ... 640, and on both sides of its centre.
+    int32_t outside = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            if (Pixel(pixels, x, y)[1] <= 32)
+                continue;
+            if (x < 700 || x >= 900 || y < 560 || y >= 640)
+            {
+                if (++outside <= 5)
+                    ADD_FAILURE() << "lit pixel at (" << x << ", " << y << ") outside the label";
+                continue;
+            }
+            (x < 800 ? left : right) += 1;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(left, 50) << "O";
+    EXPECT_GT(right, 50) << "K";
+}
