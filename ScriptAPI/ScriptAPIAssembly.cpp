@@ -128,11 +128,18 @@
 #include "ScriptAPI/UI/Shadow.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/IndexedSet.h"
+#include "ScriptAPI/UI/Layout/AspectRatioFitter.h"
 #include "ScriptAPI/UI/Layout/CanvasScaler.h"
+#include "ScriptAPI/UI/Layout/ContentSizeFitter.h"
+#include "ScriptAPI/UI/Layout/GridLayoutGroup.h"
+#include "ScriptAPI/UI/Layout/HorizontalLayoutGroup.h"
 #include "ScriptAPI/UI/Layout/LayoutElement.h"
+#include "ScriptAPI/UI/Layout/LayoutGroup.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
 #include "ScriptAPI/UI/Layout/LayoutQuery.h"
 #include "ScriptAPI/UI/Layout/LayoutRebuildEntry.h"
+#include "ScriptAPI/UI/Layout/LinearLayoutGroup.h"
+#include "ScriptAPI/UI/Layout/VerticalLayoutGroup.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
 #include "ScriptAPI/UI/Outline.h"
@@ -371,6 +378,16 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::LayoutElement>(image);
     RegisterClass<UI::LayoutRebuildEntry>(image);
     RegisterClass<UI::LayoutQuery>(image);
+    // The layout groups and the two fitters.
+    RegisterClass<UI::LayoutGroup>(image);
+    RegisterClass<UI::LinearLayoutGroup>(image);
+    RegisterClass<UI::HorizontalLayoutGroup>(image);
+    RegisterClass<UI::VerticalLayoutGroup>(image);
+    RegisterClass<UI::GridLayoutGroup>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::FitMode>(image);
+    RegisterClass<UI::ContentSizeFitter>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::AspectMode>(image);
+    RegisterClass<UI::AspectRatioFitter>(image);
     // The canvas scaler and its rules.
     Mirel::ScriptRuntime::RegisterEnum<UI::ScaleMode>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::ScreenMatchMode>(image);

@@ -122,10 +122,10 @@ float LayoutQuery::GetLayoutProperty(Ref<RectTransform> rect, Ref<Selector> prop
     for (int32_t i = 0; i < components->Count(); ++i)
     {
         System::Object* component = (*components)[i].Get();
-        auto* behaviour = dynamic_cast<Behaviour*>(component);
+        auto* behaviour = SR::RememberedDynamicCast<Behaviour>(component);
         if (behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
             continue;
-        auto* input = dynamic_cast<ILayoutInput*>(component);
+        auto* input = SR::RememberedDynamicCast<ILayoutInput>(component);
         if (input == nullptr)
             continue;
         const int32_t priority = input->get_layoutPriority();
@@ -149,6 +149,57 @@ float LayoutQuery::GetLayoutProperty(Ref<RectTransform> rect, Ref<Selector> prop
     }
     ListPool<Ref<Component>>::Release(components);
     return value;
+}
+
+namespace
+{
+// One size's resolution as GetLayoutProperty makes it: the highest priority that offers a size
+// wins outright, the largest size among equal priorities.
+struct Resolution
+{
+    float value = 0.0f;
+    int32_t best = std::numeric_limits<int32_t>::min();
+
+    void Offer(int32_t priority, float offered)
+    {
+        if (priority < best || offered < 0.0f)
+            return;
+        if (priority > best)
+        {
+            value = offered;
+            best = priority;
+        }
+        else if (offered > value)
+            value = offered;
+    }
+};
+} // namespace
+
+LayoutQuery::AxisSizes LayoutQuery::GetAxisSizes(Ref<RectTransform> rect, int32_t axis)
+{
+    if (!EngineObjectIsAlive(rect))
+        return AxisSizes{};
+    PooledList<Ref<Component>> components;
+    rect->GetComponentsForListInternal(SR::TypeOf<ILayoutInput>(), Ref<System::Object>(components.Get().Get()));
+    Resolution min;
+    Resolution preferred;
+    Resolution flexible;
+    const int32_t count = (*components).Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        System::Object* component = components[i].Get();
+        auto* behaviour = SR::RememberedDynamicCast<Behaviour>(component);
+        if (behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
+            continue;
+        auto* input = SR::RememberedDynamicCast<ILayoutInput>(component);
+        if (input == nullptr)
+            continue;
+        const int32_t priority = input->get_layoutPriority();
+        min.Offer(priority, axis == 0 ? input->get_minWidth() : input->get_minHeight());
+        preferred.Offer(priority, axis == 0 ? input->get_preferredWidth() : input->get_preferredHeight());
+        flexible.Offer(priority, axis == 0 ? input->get_flexibleWidth() : input->get_flexibleHeight());
+    }
+    return AxisSizes{min.value, std::max(min.value, preferred.value), flexible.value};
 }
 
 } // namespace MirelEngine::UI

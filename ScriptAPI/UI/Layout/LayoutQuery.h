@@ -54,6 +54,17 @@ class LayoutQuery final : public System::Object
 
     // Makes the six selectors on first use; callers that pass one to GetLayoutProperty call it.
     static void EnsureSelectors();
+
+    // The three sizes of one axis, resolved exactly as GetMinSize, GetPreferredSize and
+    // GetFlexibleSize resolve them, over one collection of the object's inputs: for the layout
+    // groups, which read all three of every child.
+    struct AxisSizes
+    {
+        float min = 0.0f;
+        float preferred = 0.0f;
+        float flexible = 0.0f;
+    };
+    static AxisSizes GetAxisSizes(Ref<RectTransform> rect, int32_t axis);
 };
 
 } // namespace MirelEngine::UI

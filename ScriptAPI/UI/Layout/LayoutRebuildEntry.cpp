@@ -72,7 +72,7 @@ void CalculationWalk(const Ref<RectTransform>& rect, InputAction action)
     for (int32_t i = 0; i < children; ++i)
         CalculationWalk(AsRect(rect->GetChild(i)), action);
     for (int32_t i = 0; i < (*list).Count(); ++i)
-        if (auto* input = dynamic_cast<ILayoutInput*>((*list)[i].Get()))
+        if (auto* input = SR::RememberedDynamicCast<ILayoutInput>((*list)[i].Get()))
             action(*input);
 }
 
@@ -87,13 +87,13 @@ void DrivingWalk(const Ref<RectTransform>& rect, DriverAction action)
     if ((*list).Count() == 0)
         return;
     for (int32_t i = 0; i < (*list).Count(); ++i)
-        if (auto* self = dynamic_cast<ISelfLayoutDriver*>((*list)[i].Get()))
+        if (auto* self = SR::RememberedDynamicCast<ISelfLayoutDriver>((*list)[i].Get()))
             action(*self);
     for (int32_t i = 0; i < (*list).Count(); ++i)
     {
         System::Object* component = (*list)[i].Get();
-        if (dynamic_cast<ISelfLayoutDriver*>(component) == nullptr)
-            if (auto* driver = dynamic_cast<ILayoutDriver*>(component))
+        if (SR::RememberedDynamicCast<ISelfLayoutDriver>(component) == nullptr)
+            if (auto* driver = SR::RememberedDynamicCast<ILayoutDriver>(component))
                 action(*driver);
     }
     const int32_t children = rect->get_childCount();
@@ -135,7 +135,7 @@ void LayoutRebuildEntry::RemoveInactiveBehaviours(ComponentList& components)
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<Component> component = components[i];
-        auto* behaviour = dynamic_cast<Behaviour*>(component.Get());
+        auto* behaviour = SR::RememberedDynamicCast<Behaviour>(component.Get());
         if (behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
             continue;
         components[kept++] = component;

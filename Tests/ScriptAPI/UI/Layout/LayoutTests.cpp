@@ -92,6 +92,11 @@ TEST_F(LayoutTest, QueryResolvesEveryInputOfTheObject)
         EXPECT_FLOAT_EQ(LayoutQuery::GetMinWidth(rect), c.min);
         EXPECT_FLOAT_EQ(LayoutQuery::GetPreferredSize(rect, 0), c.preferred);
         EXPECT_FLOAT_EQ(LayoutQuery::GetFlexibleWidth(rect), 0.0f);
+        // The groups' one-collection form resolves the same three sizes.
+        const LayoutQuery::AxisSizes sizes = LayoutQuery::GetAxisSizes(rect, 0);
+        EXPECT_FLOAT_EQ(sizes.min, c.min);
+        EXPECT_FLOAT_EQ(sizes.preferred, c.preferred);
+        EXPECT_FLOAT_EQ(sizes.flexible, 0.0f);
     }
     EXPECT_FLOAT_EQ(LayoutQuery::GetPreferredWidth(nullptr), 0.0f);
 

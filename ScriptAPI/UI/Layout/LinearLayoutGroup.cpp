@@ -1,0 +1,109 @@
+#include "ScriptAPI/UI/Layout/LinearLayoutGroup.h"
+
+#include "ScriptAPI/UI/Layout/LayoutQuery.h"
+
+#include <algorithm>
+
+namespace MirelEngine::UI
+{
+
+namespace
+{
+// The low bound when the value is below it, else the high bound when the value is above it: with
+// bounds out of order the low one wins only below it.
+float ClampLowFirst(float value, float low, float high)
+{
+    if (value < low)
+        return low;
+    if (value > high)
+        return high;
+    return value;
+}
+} // namespace
+
+LinearLayoutGroup::ChildSizes LinearLayoutGroup::SizesOf(const Ref<RectTransform>& child, int32_t axis)
+{
+    const LayoutQuery::AxisSizes resolved = LayoutQuery::GetAxisSizes(child, axis);
+    ChildSizes sizes{resolved.min, resolved.preferred, resolved.flexible};
+    if (axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight)
+        sizes.flexible = std::max(sizes.flexible, 1.0f);
+    return sizes;
+}
+
+void LinearLayoutGroup::ComputeAlongAxis(int32_t axis, bool isVertical)
+{
+    const float padding = float(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+    const bool alongMainAxis = (axis == 1) == isVertical;
+    float totalMin = padding;
+    float totalPreferred = padding;
+    float totalFlexible = 0.0f;
+    const int32_t count = m_RectChildren->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ChildSizes child = SizesOf((*m_RectChildren)[i], axis);
+        if (alongMainAxis)
+        {
+            totalMin += child.min + m_Spacing;
+            totalPreferred += child.preferred + m_Spacing;
+            totalFlexible += child.flexible;
+        }
+        else
+        {
+            totalMin = std::max(child.min + padding, totalMin);
+            totalPreferred = std::max(child.preferred + padding, totalPreferred);
+            totalFlexible = std::max(child.flexible, totalFlexible);
+        }
+    }
+    if (alongMainAxis && count > 0)
+    {
+        totalMin -= m_Spacing;
+        totalPreferred -= m_Spacing;
+    }
+    totalPreferred = std::max(totalMin, totalPreferred);
+    StoreAxisInput(totalMin, totalPreferred, totalFlexible, axis);
+}
+
+void LinearLayoutGroup::PlaceChildrenAlongAxis(int32_t axis, bool isVertical)
+{
+    const float size = OwnSize(axis);
+    const float padding = float(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+    const bool alongMainAxis = (axis == 1) == isVertical;
+    const int32_t count = m_RectChildren->Count();
+    if (!alongMainAxis)
+    {
+        const float inner = size - padding;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Ref<RectTransform> child = (*m_RectChildren)[i];
+            const ChildSizes sizes = SizesOf(child, axis);
+            const float extent = ClampLowFirst(inner, sizes.min, sizes.flexible > 0.0f ? size : sizes.preferred);
+            PlaceChild(child, axis, StartOffset(axis, extent), extent);
+        }
+        return;
+    }
+
+    const float totalMin = GetTotalMinSize(axis);
+    const float totalPreferred = GetTotalPreferredSize(axis);
+    const float totalFlexible = GetTotalFlexibleSize(axis);
+    float position = float(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
+    // The row is aligned only when nothing can stretch.
+    if (totalFlexible == 0.0f && size > totalPreferred)
+        position = StartOffset(axis, totalPreferred - padding);
+    float towardsPreferred = 0.0f;
+    if (totalMin != totalPreferred)
+        towardsPreferred = std::clamp((size - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
+    float perFlexible = 0.0f;
+    if (size > totalPreferred && totalFlexible > 0.0f)
+        perFlexible = (size - totalPreferred) / totalFlexible;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<RectTransform> child = (*m_RectChildren)[i];
+        const ChildSizes sizes = SizesOf(child, axis);
+        const float extent =
+            sizes.min + (sizes.preferred - sizes.min) * towardsPreferred + sizes.flexible * perFlexible;
+        PlaceChild(child, axis, position, extent);
+        position += extent + m_Spacing;
+    }
+}
+
+} // namespace MirelEngine::UI
