@@ -94,7 +94,11 @@
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/Controls/Scrollbar.h"
+#include "ScriptAPI/UI/Controls/Selectable.h"
+#include "ScriptAPI/UI/Controls/Slider.h"
+#include "ScriptAPI/UI/Controls/ToggleGroup.h"
 // The canvas UI's toggle and canvas group, and static batching.
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/Graphics/SortingLayer.h"
@@ -109,7 +113,7 @@
 #include "ScriptAPI/UI/EventSystem/RaycasterRegistry.h"
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
 #include "ScriptAPI/UI/EventSystem/TouchInputModule.h"
-#include "ScriptAPI/UI/Toggle.h"
+#include "ScriptAPI/UI/Controls/Toggle.h"
 #include "ScriptAPI/UI/CanvasElement.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
 #include "ScriptAPI/UI/ColorTween.h"
@@ -425,7 +429,16 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<UI::ImageType>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::FillMethod>(image);
     RegisterClass<UI::Image>(image);
-    RegisterClass<UI::ButtonClickedEvent>(image);
+    // The interactive controls: the selectable base with its records, then the controls.
+    Mirel::ScriptRuntime::RegisterEnum<UI::SelectionState>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::TransitionKind>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::NavigationMode>(image);
+    RegisterClass<UI::StateColors>(image);
+    RegisterClass<UI::SpriteState>(image);
+    RegisterClass<UI::AnimationTriggers>(image);
+    RegisterClass<UI::Navigation>(image);
+    RegisterClass<UI::Selectable>(image);
+    RegisterClass<UI::ClickEvent>(image);
     RegisterClass<UI::Button>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,
     // raycasters and their registry, the system itself and its input modules.
@@ -507,8 +520,16 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MirelTween::TweenRunner>(image);
     RegisterClass<MirelTween::TweenKit>(image);
     // The canvas UI's toggle with its value-changed event; static batching.
-    RegisterClass<UI::ToggleEvent>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ToggleEffect>(image);
+    RegisterClass<UI::ToggleValueEvent>(image);
+    RegisterClass<UI::ToggleGroup>(image);
     RegisterClass<UI::Toggle>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::SlideDirection>(image);
+    RegisterClass<DrivenRectTracker>(image);
+    RegisterClass<UI::ScrollbarValueEvent>(image);
+    RegisterClass<UI::Scrollbar>(image);
+    RegisterClass<UI::SliderValueEvent>(image);
+    RegisterClass<UI::Slider>(image);
     RegisterClass<MeshInstance>(image);
     RegisterClass<SubMeshInstance>(image);
     RegisterClass<StaticBatchingUtility>(image);

@@ -3,7 +3,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/PrefsValue.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "ScriptAPI/UI/Toggle.h"
+#include "ScriptAPI/UI/Controls/Toggle.h"
 
 // The profile's saved switches on the screen. The toggle shows the inverse of its switch: a switch
 // stored as true shows an unticked toggle, and ticking the toggle stores false. The debug twin flips its switch from a button instead and says

@@ -34,6 +34,43 @@ bool Animator::GetFloat(int32_t nameHash, float& value) const
     return true;
 }
 
+namespace
+{
+Animator::SetResult CheckTrigger(const void* parameter, Animator::ParameterType type)
+{
+    if (parameter == nullptr)
+        return Animator::kParameterMissing;
+    return type == Animator::kParameterTrigger ? Animator::kSetOK : Animator::kParameterTypeMismatch;
+}
+} // namespace
+
+Animator::SetResult Animator::SetTrigger(int32_t nameHash)
+{
+    Parameter* parameter = FindParameter(nameHash);
+    const SetResult result = CheckTrigger(parameter, parameter != nullptr ? parameter->type : kParameterTrigger);
+    if (result == kSetOK)
+        parameter->value = 1.0f;
+    return result;
+}
+
+Animator::SetResult Animator::ResetTrigger(int32_t nameHash)
+{
+    Parameter* parameter = FindParameter(nameHash);
+    const SetResult result = CheckTrigger(parameter, parameter != nullptr ? parameter->type : kParameterTrigger);
+    if (result == kSetOK)
+        parameter->value = 0.0f;
+    return result;
+}
+
+bool Animator::GetTrigger(int32_t nameHash, bool& value) const
+{
+    const Parameter* parameter = FindParameter(nameHash);
+    if (parameter == nullptr || parameter->type != kParameterTrigger)
+        return false;
+    value = parameter->value != 0.0f;
+    return true;
+}
+
 int32_t Animator::StringToHash(const char* utf8, size_t length)
 {
     if (utf8 == nullptr || length == 0)

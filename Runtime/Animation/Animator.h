@@ -42,6 +42,11 @@ public:
     SetResult SetFloat(int32_t nameHash, float value);
     // The float parameter's value; false (and value untouched) when there is no such float.
     bool GetFloat(int32_t nameHash, float& value) const;
+    // Raises or lowers an existing trigger parameter; the state machine consumes a raised one.
+    SetResult SetTrigger(int32_t nameHash);
+    SetResult ResetTrigger(int32_t nameHash);
+    // Whether the trigger parameter is raised; false (and value untouched) when there is no such trigger.
+    bool GetTrigger(int32_t nameHash, bool& value) const;
 
     // 0 for an empty name, else the standard CRC-32 of the UTF-8 bytes as a signed number: the hash
     // that names parameters, states and tags.

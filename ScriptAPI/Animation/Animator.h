@@ -17,11 +17,20 @@ class Animator : public Behaviour
     // 0 for null or empty; else the standard CRC-32 of the UTF-8 bytes, the hash that names
     // parameters, states and tags.
     static int32_t StringToHash(Ref<System::String> name) { return s_StringToHash(name.Get()); }
+    // Raises or lowers a trigger parameter by name.
+    void SetTrigger(Ref<System::String> name) { s_SetTriggerString(this, name.Get()); }
+    void ResetTrigger(Ref<System::String> name) { s_ResetTriggerString(this, name.Get()); }
     MIREL_METHOD(SetFloat)
+    MIREL_METHOD(SetTrigger)
+    MIREL_METHOD(ResetTrigger)
     MIREL_METHOD(StringToHash)
 
     MIREL_BOUND_MEMBER(s_SetFloatString, void(System::Object*, System::String*, float),
                        "MirelEngine.Animator::SetFloatString(System.String,System.Single)");
+    MIREL_BOUND_MEMBER(s_SetTriggerString, void(System::Object*, System::String*),
+                       "MirelEngine.Animator::SetTriggerString(System.String)");
+    MIREL_BOUND_MEMBER(s_ResetTriggerString, void(System::Object*, System::String*),
+                       "MirelEngine.Animator::ResetTriggerString(System.String)");
     MIREL_BOUND_MEMBER(s_StringToHash, int32_t(System::String*), "MirelEngine.Animator::StringToHash(System.String)");
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 
 // The base of the game's button-driven components: it finds the button on its own game object
 // when its dependencies are declared, listens to the button's clicks while it is enabled and hands

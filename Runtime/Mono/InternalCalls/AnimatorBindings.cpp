@@ -27,6 +27,16 @@ void Animator_SetFloatString(ManagedObject* self, ManagedString* name, float val
     Self(self)->SetFloat(HashOf(name), value);
 }
 
+void Animator_SetTriggerString(ManagedObject* self, ManagedString* name)
+{
+    Self(self)->SetTrigger(HashOf(name));
+}
+
+void Animator_ResetTriggerString(ManagedObject* self, ManagedString* name)
+{
+    Self(self)->ResetTrigger(HashOf(name));
+}
+
 int32_t Animator_StringToHash(ManagedString* name)
 {
     return HashOf(name);
@@ -37,4 +47,6 @@ void RegisterAnimatorBindings()
 {
     RegisterInternalCall("MirelEngine.Animator::SetFloatString", &Animator_SetFloatString);
     RegisterInternalCall("MirelEngine.Animator::StringToHash", &Animator_StringToHash);
+    RegisterInternalCall("MirelEngine.Animator::SetTriggerString", &Animator_SetTriggerString);
+    RegisterInternalCall("MirelEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString);
 }

@@ -1,6 +1,6 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/UndoAction.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 #include "Game/Framework/Utilities/ColliderUtilities.h"
 #include "Game/Utilities/GameUtility.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -8,6 +8,7 @@
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
+#include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/QualityLevels.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -212,7 +213,7 @@ TEST_F(ColliderUtilityTest, UndoRevertsTheNewestGroupAndTheActionForwardsIt)
     editor->RecordLinkCreation(false, std::nullopt, ME::Vector2{2, 0}, ME::Vector2{3, 0});
     editor->EndUndoGroup();
     TakeLog();
-    press->Press();
+    ClickWith(press);
     const std::string log = TakeLog();
     EXPECT_LT(log.find("(2, 0) and (3, 0)"), log.find("(1, 0) and (2, 0)")) << "a click undoes the newest group";
     EXPECT_EQ(log.find("(0, 0)"), std::string::npos) << log;

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,13 @@ TEST_F(DerivedBaseTest, AButtonBehaviourHearsClicksOnlyWhileEnabled)
         button = AddScript<MirelEngine::UI::Button>(holder);
     });
     ASSERT_EQ(counter->get_CachedComponent().GetObject(), static_cast<System::Object*>(button.Get()));
-    button->Press();
+    ClickWith(button);
     EXPECT_EQ(counter->clicks, 1);
     counter->set_enabled(false);
-    button->Press();
+    ClickWith(button);
     EXPECT_EQ(counter->clicks, 1);
     counter->set_enabled(true);
-    button->Press();
+    ClickWith(button);
     EXPECT_EQ(counter->clicks, 2) << "enabled again, it listens once";
 }
 
@@ -57,7 +58,7 @@ TEST_F(DerivedBaseTest, AResetTriggerResetsItsServiceOnAClick)
     Wake<CounterReset>(root, [&](const Ref<GameObject>& holder, CounterReset&) {
         button = AddScript<MirelEngine::UI::Button>(holder);
     });
-    button->Press();
+    ClickWith(button);
     EXPECT_EQ(service->counter, 0);
 }
 
@@ -83,7 +84,7 @@ TEST_F(DerivedBaseTest, TheRewardFlowTogglesAndResetsThroughItsButton)
     Wake<RewardReset>(root, [&](const Ref<GameObject>& holder, RewardReset&) {
         button = AddScript<MirelEngine::UI::Button>(holder);
     });
-    button->Press();
+    ClickWith(button);
     EXPECT_EQ(service->get_GrantedTotal(), 0);
     EXPECT_EQ(notified, 3);
 }

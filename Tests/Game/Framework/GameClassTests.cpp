@@ -9,7 +9,8 @@
 #include "Game/Utilities/RecordCollections.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
+#include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Framework/GameClassTestScripts.h"
 
@@ -275,7 +276,7 @@ TEST_F(GameClassTest, ThePlaybackTogglePausesOrPlays)
             button = AddScript<MirelEngine::UI::Button>(holder);
         });
         playback->calls = nullptr;
-        button->Press();
+        ClickWith(button);
         EXPECT_EQ(Str(playback->calls), c.calls) << c.playing << " " << c.clampedStart;
         EXPECT_EQ(playback->applied.y, c.applied ? 4.0f : 0.0f);
     }

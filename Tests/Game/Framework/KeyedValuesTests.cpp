@@ -1,5 +1,6 @@
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST_F(KeyedValuesTest, SettersWriteTheirValuesOnlyWhileEnabled)
     setter->Apply();
     EXPECT_TRUE(registry->Matches(S("tab"), S("a")));
     setter->set_enabled(true);
-    button->Press();
+    ClickWith(button);
     EXPECT_TRUE(registry->Matches(S("tab"), S("b")));
 
     names->Apply();

@@ -5,7 +5,8 @@
 #include "Game/Online/OfflineLudovaneBackend.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
+#include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 
@@ -118,7 +119,7 @@ TEST_F(LeaderboardTest, LeaderboardsButtonShowsEveryBoard)
     AddScript<Game::LeaderboardsButton>(object);
     object->SetActive(true);
     Frames(2);
-    button->Press();
+    ClickWith(button);
     EXPECT_EQ(m_Backend->Take(), "show all\n");
 }
 

@@ -23,9 +23,10 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
-#include "ScriptAPI/UI/Toggle.h"
+#include "ScriptAPI/UI/Controls/Toggle.h"
+#include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/SmallFlowTestScripts.h"
@@ -197,13 +198,13 @@ TEST_F(SmallFlowTest, AdOnPressAsksTheSchedulerForTypeFiveWhenThereIsOne)
     Ref<ME::UI::Button> button = AddScript<ME::UI::Button>(holder);
     AddScript<Game::AdOnPress>(holder);
     Frames(2);
-    button->Press();
+    ClickWith(button);
     EXPECT_TRUE(Game::Online::AdScheduler::get_InstanceIfExists().IsNull());
 
     Ref<Game::Online::AdScheduler> ads = AddScript<Game::Online::AdScheduler>(MakeGameObject("Ads"));
     Frames(2);
     EXPECT_EQ(ads->get_LastStandardType(), -1);
-    button->Press();
+    ClickWith(button);
     EXPECT_EQ(ads->get_LastStandardType(), Game::AdOnPress::kAdType);
     EXPECT_EQ(ads->get_LastRewardedType(), -1);
     EXPECT_EQ(TakeLog(), "");
@@ -304,10 +305,10 @@ TEST_F(SmallFlowTest, SavedSwitchToggleShowsAndStoresTheInverseOfTheSwitch)
         Frames(2);
         EXPECT_EQ(toggle->get_isOn(), !stored) << TakeLog();
         EXPECT_EQ(component->setting->Get(), stored) << "showing the switch stored nothing";
-        toggle->Press();
+        ClickWith(toggle);
         EXPECT_EQ(ME::PlayerPrefs::GetInt(key, -1), stored ? 0 : 1);
         EXPECT_EQ(component->setting->Get(), !toggle->get_isOn());
-        toggle->Press();
+        ClickWith(toggle);
         EXPECT_EQ(component->setting->Get(), !toggle->get_isOn());
     }
 }
@@ -338,13 +339,14 @@ TEST_F(SmallFlowTest, ToggleCallsItsListenersOnlyOnAChange)
     std::string heard;
     toggle->onValueChanged->AddRuntimeListener(
         ME::EventActionT<bool>::FromLambda([&heard](bool on) { heard += on ? "1" : "0"; }));
+    EXPECT_FALSE(toggle->get_isOn()) << "a new toggle starts off";
     toggle->set_isOn(true);
     toggle->set_isOn(false);
     toggle->set_isOn(false);
-    toggle->Press();
+    ClickWith(toggle);
     object->SetActive(false);
-    toggle->Press();
-    EXPECT_EQ(heard, "01");
+    ClickWith(toggle);
+    EXPECT_EQ(heard, "101");
     EXPECT_TRUE(toggle->get_isOn());
 }
 

@@ -7,7 +7,8 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
+#include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/SmallFlowTestScripts.h"
 
@@ -74,7 +75,7 @@ TEST_F(SmallSceneTest, TheSetterSetsTheModeOnlyWhileEnabledAndEveryViewShowsItsO
     EXPECT_TRUE(views[0]->get_IsShown()) << TakeLog();
     EXPECT_FALSE(views[1]->get_IsShown());
 
-    button->Press();
+    ClickWith(button);
     Frames(2);
     EXPECT_EQ(mode->Get(), Game::GameNames::kSceneModeBridgeSaving);
     EXPECT_EQ(changes, 1);

@@ -1,7 +1,7 @@
 #include "Game/Presentation/ConditionViews.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/UI/Button.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Presentation/ConditionTestScripts.h"
 
