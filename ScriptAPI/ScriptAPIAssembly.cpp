@@ -90,11 +90,14 @@
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/Graphics/Skybox.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/Controls/InputField.h"
 #include "ScriptAPI/UI/Controls/Scrollbar.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
 #include "ScriptAPI/UI/Controls/Slider.h"
@@ -440,6 +443,14 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::Selectable>(image);
     RegisterClass<UI::ClickEvent>(image);
     RegisterClass<UI::Button>(image);
+    // The text input field with its modes and events.
+    Mirel::ScriptRuntime::RegisterEnum<UI::ContentPreset>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::InputType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::LineMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ValidationMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::EditResult>(image);
+    RegisterClass<UI::TextEvent>(image);
+    RegisterClass<UI::InputField>(image);
     // The UI event system: its event records, handler interfaces and dispatch, the hit record,
     // raycasters and their registry, the system itself and its input modules.
     Mirel::ScriptRuntime::RegisterEnum<EventSystems::MoveDirection>(image);
@@ -501,6 +512,8 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
     RegisterClass<RectOffset>(image);
+    RegisterClass<GUIUtility>(image);
+    RegisterClass<Event>(image);
     // Audio: the listener's global pause.
     RegisterClass<AudioListener>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.

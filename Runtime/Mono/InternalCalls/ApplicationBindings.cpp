@@ -139,7 +139,7 @@ int32_t Application_get_isEditor()
 // The phone platform's number, which scripts compare against.
 int32_t Application_get_platform()
 {
-    return 8;
+    return s_Services.getPlatform != nullptr ? s_Services.getPlatform() : 8;
 }
 
 void Application_set_runInBackground(int32_t value)

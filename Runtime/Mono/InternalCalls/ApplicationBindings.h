@@ -18,5 +18,7 @@ struct ApplicationPlayerServices
     int32_t (*getTargetFrameRate)() = nullptr;
     // Stores the rate and tells the frame driver.
     void (*setTargetFrameRate)(int32_t rate) = nullptr;
+    // The platform's number as scripts read it; the phone's (8) when unset.
+    int32_t (*getPlatform)() = nullptr;
 };
 void SetApplicationPlayerServices(const ApplicationPlayerServices& services);

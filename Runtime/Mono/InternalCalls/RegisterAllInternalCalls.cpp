@@ -32,6 +32,7 @@
 #include "Runtime/Mono/InternalCalls/Physics2DBindings.h"
 #include "Runtime/Mono/InternalCalls/RendererBindings.h"
 #include "Runtime/Mono/InternalCalls/SkinnedMeshRendererBindings.h"
+#include "Runtime/Mono/InternalCalls/GUIEventBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
@@ -94,6 +95,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterRendererBindings,
     &RegisterSkinnedMeshRendererBindings,
     &RegisterGUIStyleBindings,
+    // The queued immediate-mode GUI events a text field reads keys from.
+    &RegisterGUIEventBindings,
     &RegisterAudioListenerBindings,
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
