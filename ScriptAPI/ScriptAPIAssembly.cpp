@@ -97,6 +97,7 @@
 #include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/Controls/Dropdown.h"
 #include "ScriptAPI/UI/Controls/InputField.h"
 #include "ScriptAPI/UI/Controls/Scrollbar.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
@@ -543,6 +544,12 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::Scrollbar>(image);
     RegisterClass<UI::SliderValueEvent>(image);
     RegisterClass<UI::Slider>(image);
+    // The dropdown with its options, rows and index event.
+    RegisterClass<UI::DropdownOption>(image);
+    RegisterClass<UI::DropdownOptionList>(image);
+    RegisterClass<UI::IndexEvent>(image);
+    RegisterClass<UI::DropdownItem>(image);
+    RegisterClass<UI::Dropdown>(image);
     RegisterClass<MeshInstance>(image);
     RegisterClass<SubMeshInstance>(image);
     RegisterClass<StaticBatchingUtility>(image);
