@@ -99,6 +99,7 @@
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "ScriptAPI/UI/Controls/Dropdown.h"
 #include "ScriptAPI/UI/Controls/InputField.h"
+#include "ScriptAPI/UI/Controls/ScrollRect.h"
 #include "ScriptAPI/UI/Controls/Scrollbar.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
 #include "ScriptAPI/UI/Controls/Slider.h"
@@ -550,6 +551,10 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IndexEvent>(image);
     RegisterClass<UI::DropdownItem>(image);
     RegisterClass<UI::Dropdown>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScrollMovement>(image);
+    Mirel::ScriptRuntime::RegisterEnum<UI::ScrollbarVisibility>(image);
+    RegisterClass<UI::ScrollRectValueEvent>(image);
+    RegisterClass<UI::ScrollRect>(image);
     RegisterClass<MeshInstance>(image);
     RegisterClass<SubMeshInstance>(image);
     RegisterClass<StaticBatchingUtility>(image);

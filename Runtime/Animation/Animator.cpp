@@ -34,32 +34,25 @@ bool Animator::GetFloat(int32_t nameHash, float& value) const
     return true;
 }
 
-namespace
+Animator::SetResult Animator::SetTriggerValue(int32_t nameHash, float value)
 {
-Animator::SetResult CheckTrigger(const void* parameter, Animator::ParameterType type)
-{
+    Parameter* parameter = FindParameter(nameHash);
     if (parameter == nullptr)
-        return Animator::kParameterMissing;
-    return type == Animator::kParameterTrigger ? Animator::kSetOK : Animator::kParameterTypeMismatch;
+        return kParameterMissing;
+    if (parameter->type != kParameterTrigger)
+        return kParameterTypeMismatch;
+    parameter->value = value;
+    return kSetOK;
 }
-} // namespace
 
 Animator::SetResult Animator::SetTrigger(int32_t nameHash)
 {
-    Parameter* parameter = FindParameter(nameHash);
-    const SetResult result = CheckTrigger(parameter, parameter != nullptr ? parameter->type : kParameterTrigger);
-    if (result == kSetOK)
-        parameter->value = 1.0f;
-    return result;
+    return SetTriggerValue(nameHash, 1.0f);
 }
 
 Animator::SetResult Animator::ResetTrigger(int32_t nameHash)
 {
-    Parameter* parameter = FindParameter(nameHash);
-    const SetResult result = CheckTrigger(parameter, parameter != nullptr ? parameter->type : kParameterTrigger);
-    if (result == kSetOK)
-        parameter->value = 0.0f;
-    return result;
+    return SetTriggerValue(nameHash, 0.0f);
 }
 
 bool Animator::GetTrigger(int32_t nameHash, bool& value) const

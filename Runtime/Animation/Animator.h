@@ -62,6 +62,7 @@ private:
     };
     Parameter* FindParameter(int32_t nameHash);
     const Parameter* FindParameter(int32_t nameHash) const;
+    SetResult SetTriggerValue(int32_t nameHash, float value);
 
     std::vector<Parameter> m_Parameters;
 };

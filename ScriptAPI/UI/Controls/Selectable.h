@@ -351,12 +351,27 @@ class Selectable : public UIBehaviour,
     bool IsPressed(Ref<EventSystems::EventDataBase> eventData);
     bool IsHighlighted(Ref<EventSystems::EventDataBase> eventData);
     // Asks the current event system to select this control, unless it is selecting already.
-    virtual void Select();
+    void Select();
     MIREL_METHOD(IsInteractable)
     MIREL_METHOD_SIG(IsPressed, bool (Selectable::*)())
     MIREL_METHOD_SIG(IsPressed, bool (Selectable::*)(Ref<EventSystems::EventDataBase>))
     MIREL_METHOD(IsHighlighted)
     MIREL_METHOD(Select)
+
+    // --- The state machine ---
+    // Flags cleared and the plain look shown at once (white tint, own sprite, normal trigger);
+    // the stored state stays.
+    virtual void ClearStateInstantly();
+    virtual void ApplyStateTransition(SelectionState state, bool instant);
+    // The stored state, shown as Disabled while active and not interactable.
+    void ApplyCurrentState(bool instant);
+    void EvaluateAndApplyState(Ref<EventSystems::EventDataBase> eventData);
+    void ComputeSelectionState(Ref<EventSystems::EventDataBase> eventData);
+    MIREL_METHOD(ClearStateInstantly)
+    MIREL_METHOD(ApplyStateTransition)
+    MIREL_METHOD(ApplyCurrentState)
+    MIREL_METHOD(EvaluateAndApplyState)
+    MIREL_METHOD(ComputeSelectionState)
 
     // --- Navigation ---
     // Explicit mode: the configured neighbour (interactable or not); a mode with the direction's
@@ -385,21 +400,6 @@ class Selectable : public UIBehaviour,
     void OnPointerExit(Ref<PointerEventData> eventData) override;
     void OnSelect(Ref<SystemEventData> eventData) override;
     void OnDeselect(Ref<SystemEventData> eventData) override;
-
-    // --- The state machine ---
-    // Flags cleared and the plain look shown at once (white tint, own sprite, normal trigger);
-    // the stored state stays.
-    virtual void ClearStateInstantly();
-    virtual void ApplyStateTransition(SelectionState state, bool instant);
-    // The stored state, shown as Disabled while active and not interactable.
-    void ApplyCurrentState(bool instant);
-    void EvaluateAndApplyState(Ref<EventSystems::EventDataBase> eventData);
-    void ComputeSelectionState(Ref<EventSystems::EventDataBase> eventData);
-    MIREL_METHOD(ClearStateInstantly)
-    MIREL_METHOD(ApplyStateTransition)
-    MIREL_METHOD(ApplyCurrentState)
-    MIREL_METHOD(EvaluateAndApplyState)
-    MIREL_METHOD(ComputeSelectionState)
 
 protected:
     void Awake() override;

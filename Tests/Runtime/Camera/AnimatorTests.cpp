@@ -45,4 +45,27 @@ TEST(Animator, SetFloatChangesOnlyAnExistingFreeFloat)
     EXPECT_FALSE(animator->GetFloat(Hash("missing"), value));
     DestroySingleObject(animator);
 }
+
+TEST(Animator, TriggersRaiseAndLowerOnlyExistingTriggers)
+{
+    auto* animator = static_cast<Animator*>(ProduceObject(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(animator, nullptr);
+    animator->AddParameter(Hash("jump"), Animator::kParameterTrigger, 0.0f);
+    animator->AddParameter(Hash("speed"), Animator::kParameterFloat, 0.0f);
+
+    bool raised = false;
+    EXPECT_EQ(animator->SetTrigger(Hash("jump")), Animator::kSetOK);
+    EXPECT_TRUE(animator->GetTrigger(Hash("jump"), raised));
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(animator->ResetTrigger(Hash("jump")), Animator::kSetOK);
+    EXPECT_TRUE(animator->GetTrigger(Hash("jump"), raised));
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(animator->SetTrigger(Hash("speed")), Animator::kParameterTypeMismatch);
+    EXPECT_EQ(animator->SetTrigger(Hash("missing")), Animator::kParameterMissing);
+    float speed = -1.0f;
+    EXPECT_TRUE(animator->GetFloat(Hash("speed"), speed));
+    EXPECT_EQ(speed, 0.0f) << "a float is not a trigger";
+    EXPECT_FALSE(animator->GetTrigger(Hash("speed"), raised));
+    DestroySingleObject(animator);
+}
 } // namespace

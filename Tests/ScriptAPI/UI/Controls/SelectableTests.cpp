@@ -1,4 +1,8 @@
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -186,6 +190,75 @@ TEST_F(SelectableTest, TriggerTransitionResetsEveryStateTriggerAndRaisesItsOwn)
     EXPECT_EQ(raised(), "1000") << "the change re-shows Normal";
     control->set_interactable(false);
     EXPECT_EQ(raised(), "0001");
+}
+
+TEST_F(SelectableTest, CanvasGroupsUpTheHierarchyDecideInteraction)
+{
+    struct Case
+    {
+        bool outerInteractable;
+        bool ownGroup;
+        bool ownIgnoresParents;
+        bool interactable;
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, false, false, false, "an enclosing group refuses"},
+        {true, false, false, true, "an enclosing group allows"},
+        {false, true, true, true, "a group ignoring its parents stops the walk"},
+        {false, true, false, false, "a group that does not ignore them lets the walk go on"},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<ME::RectTransform> outer = MakeRect("Outer");
+        Ref<ME::CanvasGroup> outerGroup = Mirel::ScriptRuntime::RefCast<ME::CanvasGroup>(
+            outer->get_gameObject()->AddComponent(Mirel::ScriptRuntime::TypeOf<ME::CanvasGroup>()));
+        Ref<Selectable> control = MakeControl<Selectable>("Control", 0, 0, 100, 100, outer);
+        if (c.ownGroup)
+        {
+            auto* own = ScriptingObjectToNativeOrNull<::UI::CanvasGroup>(
+                control->get_gameObject()->AddComponent(Mirel::ScriptRuntime::TypeOf<ME::CanvasGroup>()).GetObject());
+            own->SetIgnoreParentGroups(c.ownIgnoresParents);
+        }
+        StateColors colors = control->get_colors();
+        colors.m_FadeDuration = 0.0f;
+        control->set_colors(colors);
+        outerGroup->set_interactable(false);
+        outerGroup->set_interactable(c.outerInteractable); // the group tells its subtree
+        EXPECT_EQ(control->IsInteractable(), c.interactable) << c.what;
+        ExpectTint(Tint(control->get_targetGraphic()),
+                   c.interactable ? colors.m_NormalColor : colors.m_DisabledColor, c.what);
+        outer->get_gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(SelectableTest, SpriteSwapShowsTheStateSpriteOverTheImagesOwn)
+{
+    auto makeSprite = [this] {
+        auto* sprite = static_cast<::Sprite*>(ProduceObject(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(sprite->GetInstanceID());
+        return Ref<ME::Sprite>::FromObject(ObjectToScriptingObject(sprite));
+    };
+    Ref<ME::RectTransform> rect = MakeRect("Control");
+    rect->get_gameObject()->AddComponent(Mirel::ScriptRuntime::TypeOf<ME::CanvasRenderer>());
+    Ref<ME::UI::Image> image = AddScript<ME::UI::Image>(rect->get_gameObject());
+    Ref<ME::Sprite> own = makeSprite();
+    image->set_sprite(own);
+    Ref<Selectable> control = AddScript<Selectable>(rect->get_gameObject());
+    ASSERT_EQ(control->get_image().Get(), image.Get());
+    ME::UI::SpriteState sprites;
+    sprites.m_HighlightedSprite = makeSprite();
+    sprites.m_DisabledSprite = makeSprite();
+    control->set_spriteState(sprites);
+    control->set_transition(TransitionKind::Sprite);
+
+    EXPECT_EQ(image->get_overrideSprite().Get(), own.Get()) << "Normal has no sprite of its own";
+    control->Select();
+    EXPECT_EQ(image->get_overrideSprite().Get(), sprites.m_HighlightedSprite.Get());
+    control->set_interactable(false);
+    EXPECT_EQ(image->get_overrideSprite().Get(), sprites.m_DisabledSprite.Get());
+    control->set_enabled(false);
+    EXPECT_EQ(image->get_overrideSprite().Get(), own.Get()) << "disabling shows the image's own sprite";
 }
 
 } // namespace
