@@ -97,6 +97,7 @@
 #include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/Controls/DefaultControlFactory.h"
 #include "ScriptAPI/UI/Controls/Dropdown.h"
 #include "ScriptAPI/UI/Controls/InputField.h"
 #include "ScriptAPI/UI/Controls/ScrollRect.h"
@@ -551,6 +552,9 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::IndexEvent>(image);
     RegisterClass<UI::DropdownItem>(image);
     RegisterClass<UI::Dropdown>(image);
+    // The ready-made control hierarchies and the sprites they are given.
+    RegisterClass<UI::DefaultControlFactory::Resources>(image);
+    RegisterClass<UI::DefaultControlFactory>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::ScrollMovement>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::ScrollbarVisibility>(image);
     RegisterClass<UI::ScrollRectValueEvent>(image);
