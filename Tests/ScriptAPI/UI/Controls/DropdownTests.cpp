@@ -1,8 +1,3 @@
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Core/Object.h"
@@ -14,6 +9,7 @@
 #include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/UI/Text.h"
 #include "Tests/ScriptAPI/UI/Controls/ControlTestFixture.h"
+#include "Tests/ScriptAPI/UI/Controls/ScriptCopySupport.h"
 
 #include <string>
 #include <vector>
@@ -32,34 +28,6 @@ std::string Str(const Ref<System::String>& text)
     return text.IsNull() ? std::string("<null>") : text->ToUTF8();
 }
 
-// Copies bind their scripts through the scripts' assets, which the script manager keeps: the
-// suite starts one knowing the classes a list copy holds, unless one runs already.
-::Object* StartScriptManager()
-{
-    if (GetMonoManager() != nullptr)
-        return nullptr;
-    ::Object* manager = ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    SetGlobalManager(kManagerMonoManager, manager);
-    SR::RuntimeClass* const classes[] = {DropdownItem::StaticClass(), Toggle::StaticClass(),
-                                         ME::UI::Text::StaticClass(), ME::UI::Image::StaticClass(),
-                                         ME::UI::GraphicRaycaster::StaticClass(), ME::UI::Graphic::StaticClass()};
-    for (SR::RuntimeClass* klass : classes)
-        CreateMonoScriptForClass(klass)->Rebuild(klass);
-    return manager;
-}
-
-void StopScriptManager(::Object*& manager)
-{
-    if (manager == nullptr)
-        return;
-    for (InstanceID id : static_cast<MonoManager*>(manager)->GetRegisteredScriptIDs())
-        if (::Object* script = FindObjectInInstanceIDMap(id))
-            DestroySingleObject(script);
-    SetGlobalManager(kManagerMonoManager, nullptr);
-    DestroySingleObject(manager);
-    manager = nullptr;
-}
-
 // A canvas of 800 x 600 centred on the origin; a 160 x 30 dropdown on it whose template hangs
 // 150 units below it, with a content of one 20-unit row (a toggle and its label) at the top.
 class DropdownTest : public ControlTest
@@ -68,7 +36,9 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        m_ScriptManager = StartScriptManager();
+        m_ScriptManager = StartScriptManagerFor({DropdownItem::StaticClass(), Toggle::StaticClass(),
+                                                  ME::UI::Text::StaticClass(), ME::UI::Image::StaticClass(),
+                                                  ME::UI::GraphicRaycaster::StaticClass()});
         m_CanvasRect = MakeRect("Canvas");
         m_CanvasRect->set_sizeDelta(ME::Vector2{800, 600});
         AddScript<ME::Canvas>(m_CanvasRect->get_gameObject());
