@@ -1,5 +1,6 @@
 #include "ScriptAPI/UI/Controls/DefaultControlFactory.h"
 
+#include "ScriptAPI/Canvas/CanvasRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "ScriptAPI/UI/Controls/Dropdown.h"
@@ -41,9 +42,18 @@ void Anchor(const Ref<RectTransform>& rect, Vector2 min, Vector2 max)
     rect->set_anchorMax(max);
 }
 
+// A graphic draws through the canvas renderer on its object, which comes first.
+template <class T>
+Ref<T> AddGraphic(const Ref<GameObject>& gameObject)
+{
+    if (!gameObject->GetComponent<CanvasRenderer>())
+        gameObject->AddComponent<CanvasRenderer>();
+    return gameObject->AddComponent<T>();
+}
+
 Ref<Image> AddImage(const Ref<GameObject>& gameObject, const Ref<Sprite>& sprite, bool sliced, Color color)
 {
-    Ref<Image> image = gameObject->AddComponent<Image>();
+    Ref<Image> image = AddGraphic<Image>(gameObject);
     image->set_sprite(sprite);
     if (sliced)
         image->set_type(ImageType::Sliced);
@@ -53,7 +63,7 @@ Ref<Image> AddImage(const Ref<GameObject>& gameObject, const Ref<Sprite>& sprite
 
 Ref<Text> AddText(const Ref<GameObject>& gameObject, const Ref<System::String>& text)
 {
-    Ref<Text> label = gameObject->AddComponent<Text>();
+    Ref<Text> label = AddGraphic<Text>(gameObject);
     label->set_text(text);
     DefaultControlFactory::ApplyDefaultTextStyle(label);
     return label;
@@ -164,14 +174,14 @@ Ref<GameObject> DefaultControlFactory::CreateText()
 Ref<GameObject> DefaultControlFactory::CreateImage()
 {
     Ref<GameObject> root = NewElementRoot(Name(kImageName), kImageElementSize);
-    root->AddComponent<Image>();
+    AddGraphic<Image>(root);
     return root;
 }
 
 Ref<GameObject> DefaultControlFactory::CreateRawImage()
 {
     Ref<GameObject> root = NewElementRoot(Name(kRawImageName), kImageElementSize);
-    root->AddComponent<RawImage>();
+    AddGraphic<RawImage>(root);
     return root;
 }
 
@@ -250,7 +260,7 @@ Ref<GameObject> DefaultControlFactory::CreateToggle(Resources resources)
     boxRect->set_anchoredPosition(Vector2{10.0f, -10.0f});
     boxRect->set_sizeDelta(Vector2{20.0f, 20.0f});
 
-    Ref<Image> tickImage = tick->AddComponent<Image>();
+    Ref<Image> tickImage = AddGraphic<Image>(tick);
     tickImage->set_sprite(resources.checkmark);
     Ref<RectTransform> tickRect = RectOf(tick);
     Anchor(tickRect, Vector2{0.5f, 0.5f}, Vector2{0.5f, 0.5f});
@@ -282,7 +292,7 @@ Ref<GameObject> DefaultControlFactory::CreateInputField(Resources resources)
     Ref<Text> text = AddText(textObject, Name(""));
     text->set_supportRichText(false);
 
-    Ref<Text> hintText = hint->AddComponent<Text>();
+    Ref<Text> hintText = AddGraphic<Text>(hint);
     hintText->set_text(Name(kHintText));
     hintText->set_fontStyle(FontStyle::Italic);
     Color hintColor = text->get_color();
@@ -326,9 +336,9 @@ Ref<GameObject> DefaultControlFactory::CreateDropdown(Resources resources)
     // The row.
     Ref<Text> itemText = AddText(itemLabel, Name(""));
     itemText->set_alignment(TextAnchor::MiddleLeft);
-    Ref<Image> itemBackdropImage = itemBackdrop->AddComponent<Image>();
+    Ref<Image> itemBackdropImage = AddGraphic<Image>(itemBackdrop);
     itemBackdropImage->set_color(kItemBackgroundColor);
-    Ref<Image> itemTickImage = itemTick->AddComponent<Image>();
+    Ref<Image> itemTickImage = AddGraphic<Image>(itemTick);
     itemTickImage->set_sprite(resources.checkmark);
     Ref<Toggle> itemToggle = item->AddComponent<Toggle>();
     itemToggle->set_targetGraphic(Ref<Graphic>(itemBackdropImage));
@@ -352,7 +362,7 @@ Ref<GameObject> DefaultControlFactory::CreateDropdown(Resources resources)
     // The closed control.
     Ref<Text> labelText = AddText(label, Name(""));
     labelText->set_alignment(TextAnchor::MiddleLeft);
-    arrow->AddComponent<Image>()->set_sprite(resources.dropdownArrow);
+    AddGraphic<Image>(arrow)->set_sprite(resources.dropdownArrow);
     Ref<Image> rootImage = AddImage(root, resources.standard, true, kDefaultSelectableColor);
     Ref<Dropdown> dropdown = root->AddComponent<Dropdown>();
     dropdown->set_targetGraphic(Ref<Graphic>(rootImage));

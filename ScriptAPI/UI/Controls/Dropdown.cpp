@@ -1,6 +1,7 @@
 #include "ScriptAPI/UI/Controls/Dropdown.h"
 
 #include "ScriptAPI/Canvas/CanvasGroup.h"
+#include "ScriptAPI/Canvas/CanvasRenderer.h"
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -452,6 +453,7 @@ Ref<GameObject> Dropdown::CreateBlocker(Ref<Canvas> rootCanvas)
     blockerCanvas->set_sortingOrder(listCanvas->get_sortingOrder() - 1);
 
     blocker->AddComponent<GraphicRaycaster>();
+    blocker->AddComponent<CanvasRenderer>();
     Ref<Image> image = blocker->AddComponent<Image>();
     image->set_color(Color{0.0f, 0.0f, 0.0f, 0.0f});
     Ref<Button> button = blocker->AddComponent<Button>();

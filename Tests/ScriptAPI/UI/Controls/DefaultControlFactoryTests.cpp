@@ -159,6 +159,11 @@ TEST_F(DefaultControlFactoryTest, EachCreatorBuildsItsHierarchy)
         Ref<ME::GameObject> root = Keep(c.create(m_Resources));
         EXPECT_EQ(Describe(root), c.hierarchy) << c.creator;
         EXPECT_TRUE(root->get_transform()->get_parent().IsNull()) << c.creator;
+        // Every graphic has the canvas renderer it draws through.
+        auto graphics = root->GetComponentsInChildren<UI::Graphic>(true);
+        for (int32_t i = 0; i < graphics->GetLength(); ++i)
+            EXPECT_TRUE(bool((*graphics)[i]->get_canvasRenderer()))
+                << c.creator << ": " << Str((*graphics)[i]->get_gameObject()->get_name());
     }
 }
 
