@@ -2,8 +2,9 @@
 // when a display is there and headless otherwise (or with -batchmode), and runs the application
 // until it terminates.
 //
-// Options of the shell itself: "-hostScript <file>" feeds the headless player its input and
-// lifecycle events; "-frameLimit <n>" terminates the application after n display-link frames;
+// Options of the shell itself: "-hostScript <file>" feeds the player, headless or windowed, its
+// input and lifecycle events (a window takes the script's screen size); "-frameLimit <n>"
+// terminates the application after n display-link frames;
 // "-captureFrame <n> -captureFile <file>" writes the image of display-link frame n (1 is the first),
 // read back after its rendering, as a PNG file, and the run fails when it was not written;
 // "-firstScene <name>" has the game's start-up hand over to the build's scene of that name in

@@ -42,6 +42,7 @@
 #include "Game/Presentation/ConditionViews.h"
 #include "Game/Presentation/CurveCameraMover.h"
 #include "Game/Presentation/PinchRecognizer.h"
+#include "Game/Presentation/PinchZoomInput.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
 #include "Game/Presentation/VectorUtility.h"
@@ -150,11 +151,13 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueSetter>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ParentCameraLensCopier>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ShaderPreloader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::AnimatorStatePlayer>(image);
     // The screen-area calibration.
     Mirel::ScriptRuntime::RegisterClass<Presentation::CurveCameraMover>(image);
     // The pinch and its gesture.
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchRecognizer>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchZoomInput>(image);
     // The condition-bound interface elements and the bridge restart.
     Mirel::ScriptRuntime::RegisterClass<Online::ConditionSource>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionFader>(image);

@@ -124,16 +124,25 @@ set(MIREL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
 list(APPEND MIREL_TEST_COMPILE_OPTIONS
     "$<$<CXX_COMPILER_ID:Clang>:-fsized-deallocation;-Wno-unused-const-variable>")
 
-# Every test, fuzz replay and benchmark program links the whole engine statically, debug records
-# and all, so a build holds well over a hundred copies of them: they are stored compressed, which
-# takes most of a build folder's size off for a little link time. Debuggers and the sanitizers'
-# symbolizers read compressed records as they are.
+# Where the libraries are static, every test, fuzz replay and benchmark program links the whole
+# engine, debug records and all, so a build holds well over a hundred copies of them: they are
+# stored compressed, which takes most of a build folder's size off for a little link time.
+# Debuggers and the sanitizers' symbolizers read compressed records as they are.
 set(MIREL_TEST_LINK_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:LINKER:--compress-debug-sections=zlib>")
 # Under ASan with the fuzzers' coverage tables a position-independent program carries a dynamic
 # relocation for every instrumented pointer, a fifth of its size; the test programs load at a fixed
-# address instead (the sanitizer needs no randomised layout, and TSan keeps its own).
+# address instead (the sanitizer needs no randomised layout, and TSan keeps its own). The shared
+# libraries of that build carry theirs once.
 if(MIREL_SANITIZE STREQUAL "address")
     list(APPEND MIREL_TEST_LINK_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-no-pie>")
+endif()
+# The shell reaches the engine through host functions that the player host or a test's fake engine
+# defines, and a test program that links the shell without calling them defines neither. From
+# static libraries such a program never pulls in the callers; from shared ones it links them all,
+# so the linker leaves references inside those libraries that nothing calls for the loader, as it
+# would from static ones.
+if(MIREL_SHARED_LIBRARIES)
+    list(APPEND MIREL_TEST_LINK_OPTIONS "LINKER:--allow-shlib-undefined")
 endif()
 
 # Libraries and programs that only tests use.

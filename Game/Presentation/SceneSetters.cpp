@@ -125,6 +125,21 @@ void ParentCameraLensCopier::Update()
     done = true;
 }
 
+// --- Animator state ---
+
+void AnimatorStatePlayer::Awake()
+{
+    requiredComponent = get_gameObject()->GetComponent<ME::RectTransform>();
+    animator = get_gameObject()->GetComponent<ME::Animator>();
+}
+
+void AnimatorStatePlayer::PlayState()
+{
+    if (!Alive(Ref<ME::Object>(requiredComponent.Get())))
+        return;
+    animator->Play(Ref<System::String>(System::String::New(kStateName)));
+}
+
 // --- Shader preloading ---
 
 namespace

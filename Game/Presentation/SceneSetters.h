@@ -5,7 +5,9 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Material.h"
@@ -91,6 +93,27 @@ class ParentCameraLensCopier : public Tarnwell::InjectableBehaviour
     void Update();
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(Update)
+};
+
+// Plays an interface element's entry state each time it is enabled: at Awake it takes its own rect
+// transform and animator, and when enabled it asks the animator for kStateName on the engine's
+// default layer and time, on an object that is an interface element (one with a rect transform).
+class AnimatorStatePlayer : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(AnimatorStatePlayer, MirelEngine::MonoBehaviour, "Game.Presentation", "AnimatorStatePlayer")
+
+    static constexpr const char* kStateName = "Show";
+
+    MIREL_FIELD_F(Ref<MirelEngine::RectTransform>, requiredComponent, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<MirelEngine::Animator>, animator, Mirel::ScriptRuntime::kFieldPrivate);
+
+    void Awake();
+    void OnEnable() { PlayState(); }
+    // Nothing without the rect transform.
+    void PlayState();
+    MIREL_METHOD(Awake)
+    MIREL_METHOD(OnEnable)
+    MIREL_METHOD(PlayState)
 };
 
 // Loads shaders by name during start-up, one per resumption, keeping a material of each so that

@@ -109,48 +109,8 @@ public:
 
     void PollEvents(uint64_t tick, std::vector<BackendEvent>& events) override
     {
-        if (m_Script == nullptr)
-            return;
-        const std::vector<ScriptEvent>& script = m_Script->events;
-        while (m_Next < script.size() && script[m_Next].tick <= tick)
-        {
-            const ScriptEvent& e = script[m_Next++];
-            BackendEvent event;
-            switch (e.kind)
-            {
-            case ScriptEventKind::Touch:
-                event.kind = BackendEvent::Finger;
-                event.finger = e.finger;
-                event.phase = e.phase;
-                event.x = e.x;
-                event.y = e.y;
-                break;
-            case ScriptEventKind::Focus: event.kind = BackendEvent::Focus; break;
-            case ScriptEventKind::Pause: event.kind = BackendEvent::Pause; break;
-            case ScriptEventKind::Background: event.kind = BackendEvent::Background; break;
-            case ScriptEventKind::Foreground: event.kind = BackendEvent::Foreground; break;
-            case ScriptEventKind::MemoryWarning: event.kind = BackendEvent::MemoryWarning; break;
-            case ScriptEventKind::Quit: event.kind = BackendEvent::Quit; break;
-            case ScriptEventKind::Rotate:
-                event.kind = BackendEvent::Rotate;
-                event.orientation = e.orientation;
-                break;
-            case ScriptEventKind::Text:
-            case ScriptEventKind::Key:
-            case ScriptEventKind::Accel:
-            case ScriptEventKind::Motion:
-            case ScriptEventKind::Location:
-            case ScriptEventKind::Heading:
-            case ScriptEventKind::Pad:
-            case ScriptEventKind::Remote:
-            case ScriptEventKind::Ad:
-                event.kind = BackendEvent::Service;
-                event.service = &e;
-                break;
-            }
-            event.on = e.on;
-            events.push_back(event);
-        }
+        if (m_Script != nullptr)
+            TakeScriptEvents(*m_Script, tick, m_Next, events);
     }
 
     bool ShouldFireDisplayLink(uint64_t tick, int32_t frameInterval) override
@@ -162,8 +122,9 @@ public:
     {
         if (!m_RealTime)
             return;
-        const auto due = m_Start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(static_cast<double>(tick + 1) / kVirtualRefreshRate));
+        const auto due =
+            m_Start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(static_cast<double>(tick + 1) / kVirtualRefreshRate));
         std::this_thread::sleep_until(due);
     }
 
@@ -181,13 +142,73 @@ private:
 
 } // namespace
 
+void TakeScriptEvents(const HostScript& script, uint64_t tick, size_t& next, std::vector<BackendEvent>& events)
+{
+    const std::vector<ScriptEvent>& lines = script.events;
+    while (next < lines.size() && lines[next].tick <= tick)
+    {
+        const ScriptEvent& e = lines[next++];
+        BackendEvent event;
+        switch (e.kind)
+        {
+        case ScriptEventKind::Touch:
+            event.kind = BackendEvent::Finger;
+            event.finger = e.finger;
+            event.phase = e.phase;
+            event.x = e.x;
+            event.y = e.y;
+            break;
+        case ScriptEventKind::Focus:
+            event.kind = BackendEvent::Focus;
+            break;
+        case ScriptEventKind::Pause:
+            event.kind = BackendEvent::Pause;
+            break;
+        case ScriptEventKind::Background:
+            event.kind = BackendEvent::Background;
+            break;
+        case ScriptEventKind::Foreground:
+            event.kind = BackendEvent::Foreground;
+            break;
+        case ScriptEventKind::MemoryWarning:
+            event.kind = BackendEvent::MemoryWarning;
+            break;
+        case ScriptEventKind::Quit:
+            event.kind = BackendEvent::Quit;
+            break;
+        case ScriptEventKind::Rotate:
+            event.kind = BackendEvent::Rotate;
+            event.orientation = e.orientation;
+            break;
+        case ScriptEventKind::Text:
+        case ScriptEventKind::Key:
+        case ScriptEventKind::Accel:
+        case ScriptEventKind::Motion:
+        case ScriptEventKind::Location:
+        case ScriptEventKind::Heading:
+        case ScriptEventKind::Pad:
+        case ScriptEventKind::Remote:
+        case ScriptEventKind::Ad:
+            event.kind = BackendEvent::Service;
+            event.service = &e;
+            break;
+        }
+        event.on = e.on;
+        events.push_back(event);
+    }
+}
+
 void DeliverServiceEvent(const ScriptEvent& e, double now)
 {
     const double* v = e.values;
     switch (e.kind)
     {
-    case ScriptEventKind::Text: DeliverTextInput(e.text.c_str()); break;
-    case ScriptEventKind::Remote: DeliverRemotePayload(e.text); break;
+    case ScriptEventKind::Text:
+        DeliverTextInput(e.text.c_str());
+        break;
+    case ScriptEventKind::Remote:
+        DeliverRemotePayload(e.text);
+        break;
     case ScriptEventKind::Ad:
         DeliverAdvertScriptEvent(e.advert == ScriptAdvert::Banner ? AdvertKind::Banner : AdvertKind::Interstitial,
                                  static_cast<AdvertAnswer>(e.advertAnswer));
@@ -238,13 +259,22 @@ void DeliverServiceEvent(const ScriptEvent& e, double now)
     case ScriptEventKind::Pad:
         switch (e.padAction)
         {
-        case ScriptPadAction::Connect: ConnectVirtualController(e.pad); break;
-        case ScriptPadAction::Disconnect: DisconnectVirtualController(e.pad); break;
-        case ScriptPadAction::Button: SetVirtualButton(e.pad, static_cast<VirtualButton>(e.padControl), e.on); break;
-        case ScriptPadAction::Axis: SetVirtualAxis(e.pad, static_cast<VirtualAxis>(e.padControl), e.padValue); break;
+        case ScriptPadAction::Connect:
+            ConnectVirtualController(e.pad);
+            break;
+        case ScriptPadAction::Disconnect:
+            DisconnectVirtualController(e.pad);
+            break;
+        case ScriptPadAction::Button:
+            SetVirtualButton(e.pad, static_cast<VirtualButton>(e.padControl), e.on);
+            break;
+        case ScriptPadAction::Axis:
+            SetVirtualAxis(e.pad, static_cast<VirtualAxis>(e.padControl), e.padValue);
+            break;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

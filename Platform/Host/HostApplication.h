@@ -14,8 +14,8 @@
 // The phone application's frame on Linux: the application object with its delegate and main run
 // loop, the screen, views, touches and the display link. Two backends stand behind it: a window
 // (SDL2 with an OpenGL ES context through EGL; the mouse is finger 0) and a headless one (EGL on
-// Mesa's surfaceless platform, a virtual display refreshing 60 times a virtual second, input and
-// lifecycle from a script). Everything here runs on the main thread.
+// Mesa's surfaceless platform, a virtual display refreshing 60 times a virtual second). Either
+// takes input and lifecycle events from a script as well. Everything here runs on the main thread.
 namespace Mirel::Host
 {
 
@@ -196,10 +196,10 @@ private:
 
 struct ApplicationOptions
 {
-    bool headless = false;          // never try a window
-    const HostScript* script = nullptr; // headless input; none: no events
-    uint64_t frameLimit = 0;        // terminate after this many display-link frames (0: none)
-    bool readBackFrames = false;    // headless: keep each presented image as pixels (a test that reads them)
+    bool headless = false;              // never try a window
+    const HostScript* script = nullptr; // scripted input, windowed or headless; none: no events
+    uint64_t frameLimit = 0;            // terminate after this many display-link frames (0: none)
+    bool readBackFrames = false;        // headless: keep each presented image as pixels (a test that reads them)
 };
 
 // The backend chosen by StartApplicationHost: "windowed" or "headless" (null before).

@@ -36,6 +36,9 @@ struct BackendEvent
 
 // Hands a script's keyboard, sensor or controller line to its service.
 void DeliverServiceEvent(const ScriptEvent& event, double now);
+// Appends the script's events due by the tick, from next on, as backend events; next moves past
+// them.
+void TakeScriptEvents(const HostScript& script, uint64_t tick, size_t& next, std::vector<BackendEvent>& events);
 
 class Backend
 {
@@ -72,8 +75,9 @@ private:
 // without it a present only hands the frame's commands to the driver.
 std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool realTime, bool readBack,
                                                std::string& error);
-// Null (with the reason) when there is no display or SDL's video or window cannot start.
-std::unique_ptr<Backend> CreateWindowedBackend(std::string& error);
+// Null (with the reason) when there is no display or SDL's video or window cannot start. With a
+// script the window takes the script's screen size and its events come in besides the window's.
+std::unique_ptr<Backend> CreateWindowedBackend(const HostScript* script, std::string& error);
 
 Backend* GetBackend();
 void NotePresent();

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-// The input-and-lifecycle script of the headless player: what a person would do to the phone,
-// written down for tests. A text file, one event a line, each line "<tick> <event> <arguments>";
-// ticks are refreshes of the virtual display (60 a second) counted from the start of the run loop
-// and never go backwards. '#' starts a comment; blank lines are ignored.
+// The input-and-lifecycle script of the player: what a person would do to the phone, written down
+// for tests. A text file, one event a line, each line "<tick> <event> <arguments>"; ticks are
+// passes of the run loop counted from its start (headless, refreshes of the virtual display, 60 a
+// second; in a window, its passes at the display's refresh) and never go backwards. '#' starts a
+// comment; blank lines are ignored. A window takes the screen line's size and keeps its own scale.
 //
 //   screen <width> <height> [<scale>]      first line only (tick omitted): screen size in points
 //   <tick> touch <finger> <phase> <x> <y>  phase: began, moved, stationary, ended, cancelled;

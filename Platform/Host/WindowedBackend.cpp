@@ -1,11 +1,13 @@
 // The windowed backend: an SDL2 window with OpenGL ES contexts made through EGL. The mouse is
-// finger 0; touch-screen fingers come as SDL reports them. The display link is the swap
+// finger 0; touch-screen fingers come as SDL reports them, and a script's events at their ticks
+// (run-loop passes) after the window's own. The display link is the swap
 // interval: each present waits for its refreshes. Where the driver's swap does not wait (a
 // virtual X server's software GL takes the interval and ignores it), the passes are paced by the
 // clock to the same refreshes instead.
 #include "Platform/Host/HostBackend.h"
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostScreen.h"
+#include "Platform/Host/HostSensors.h"
 
 #include <SDL2/SDL.h>
 
@@ -32,7 +34,11 @@ constexpr int kEarlyPresentsWithoutSwapWait = 8;
 class WindowedBackend final : public Backend
 {
 public:
-    explicit WindowedBackend(SDL_Window* window) : m_Window(window) {}
+    WindowedBackend(SDL_Window* window, const HostScript* script) : m_Window(window), m_Script(script)
+    {
+        SetRecordedMotionSource(script != nullptr && script->hasMotion);
+        SetRecordedLocationSource(script != nullptr && script->hasLocation);
+    }
 
     ~WindowedBackend() override
     {
@@ -104,7 +110,14 @@ public:
         return ok;
     }
 
-    void PollEvents(uint64_t, std::vector<BackendEvent>& events) override
+    void PollEvents(uint64_t tick, std::vector<BackendEvent>& events) override
+    {
+        PollWindowEvents(events);
+        if (m_Script != nullptr)
+            TakeScriptEvents(*m_Script, tick, m_NextScriptEvent, events);
+    }
+
+    void PollWindowEvents(std::vector<BackendEvent>& events)
     {
         // The typed text of the last pass has been dispatched.
         m_Typed.clear();
@@ -305,6 +318,8 @@ private:
     };
 
     SDL_Window* m_Window;
+    const HostScript* m_Script;
+    size_t m_NextScriptEvent = 0;
     std::deque<ScriptEvent> m_Typed; // what the Service events of one pass point at
     int32_t m_SwapInterval = 1;
     // The end of the last presenting pass; with m_PaceByClock, when it was due.
@@ -317,7 +332,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> CreateWindowedBackend(std::string& error)
+std::unique_ptr<Backend> CreateWindowedBackend(const HostScript* script, std::string& error)
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -338,17 +353,18 @@ std::unique_ptr<Backend> CreateWindowedBackend(std::string& error)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = SDL_CreateWindow("Mirel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
-                                          kDefaultWindowHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
-                                              SDL_WINDOW_ALLOW_HIGHDPI);
+    const int width = script != nullptr ? static_cast<int>(script->screenWidth) : kDefaultWindowWidth;
+    const int height = script != nullptr ? static_cast<int>(script->screenHeight) : kDefaultWindowHeight;
+    SDL_Window* window =
+        SDL_CreateWindow("Mirel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr)
     {
         error = std::string("SDL window: ") + SDL_GetError();
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<WindowedBackend>(window);
+    return std::make_unique<WindowedBackend>(window, script);
 }
 
 } // namespace Mirel::Host::Detail

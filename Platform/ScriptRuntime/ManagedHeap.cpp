@@ -583,11 +583,15 @@ void RuntimeApiLivenessFromStatics(LivenessState* state)
         if (type->klass != nullptr && type->klass->isValueType && type->code != kTypeValueType)
             continue; // primitives and enumerations
         const size_t size = type->klass && type->klass->isValueType ? type->klass->valueSize : sizeof(void*);
-        auto* words = static_cast<void* const*>(field->staticAddress);
+        // A static value of a structure without references may sit at a 4-byte boundary: its words
+        // are copied out, not loaded in place.
+        const auto* bytes = static_cast<const unsigned char*>(field->staticAddress);
         for (size_t i = 0; i < size / sizeof(void*); ++i)
         {
-            if (words[i] != nullptr)
-                Visit(state, words[i]);
+            void* word;
+            std::memcpy(&word, bytes + i * sizeof(void*), sizeof(word));
+            if (word != nullptr)
+                Visit(state, word);
         }
     }
     Drain(state);

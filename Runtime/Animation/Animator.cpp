@@ -34,6 +34,20 @@ bool Animator::GetFloat(int32_t nameHash, float& value) const
     return true;
 }
 
+void Animator::Play(int32_t stateNameHash, int32_t layer, float normalizedTime)
+{
+    const PlayRequest request{stateNameHash, layer, normalizedTime};
+    for (PlayRequest& existing : m_PlayRequests)
+    {
+        if (existing.layer == layer)
+        {
+            existing = request;
+            return;
+        }
+    }
+    m_PlayRequests.push_back(request);
+}
+
 Animator::SetResult Animator::SetTriggerValue(int32_t nameHash, float value)
 {
     Parameter* parameter = FindParameter(nameHash);

@@ -4,12 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // The state-machine animation component (class id 95). What it has so far is its parameter table:
-// named values, keyed by the hash of their name, that scripts set and the state machine will read.
-// The controller that declares parameters is not built yet, so they are declared directly. Main
-// thread.
+// named values, keyed by the hash of their name, that scripts set and the state machine will read,
+// and the requests to play a state. The controller that declares parameters and states is not built
+// yet, so parameters are declared directly and play requests wait for it. Main thread.
 class Animator : public Behaviour
 {
     MIREL_DECLARE_OBJECT_CLASS(Animator, Behaviour, 95)
@@ -31,6 +32,20 @@ public:
         kParameterControlledByCurve = 3,
     };
 
+    // A play request's layer and time when its caller names none: the layer that has the state,
+    // and no jump in time.
+    static constexpr int32_t kAnyLayer = -1;
+    static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
+
+    // A state to play, by the hash of its name, on a layer (kAnyLayer: the one that has it) from a
+    // normalised time (kKeepTime: none).
+    struct PlayRequest
+    {
+        int32_t stateNameHash;
+        int32_t layer;
+        float normalizedTime;
+    };
+
     explicit Animator(MemoryLabel label) : Behaviour(label) {}
 
     void RegisterWithManager() override {}
@@ -47,6 +62,12 @@ public:
     SetResult ResetTrigger(int32_t nameHash);
     // Whether the trigger parameter is raised; false (and value untouched) when there is no such trigger.
     bool GetTrigger(int32_t nameHash, bool& value) const;
+
+    // Asks for the state; a later request for the same layer replaces the earlier one. The
+    // requests wait, in the order of their layers' first request, for the state machine that plays
+    // them.
+    void Play(int32_t stateNameHash, int32_t layer, float normalizedTime);
+    const std::vector<PlayRequest>& GetPlayRequests() const { return m_PlayRequests; }
 
     // 0 for an empty name, else the standard CRC-32 of the UTF-8 bytes as a signed number: the hash
     // that names parameters, states and tags.
@@ -65,4 +86,5 @@ private:
     SetResult SetTriggerValue(int32_t nameHash, float value);
 
     std::vector<Parameter> m_Parameters;
+    std::vector<PlayRequest> m_PlayRequests;
 };

@@ -223,6 +223,9 @@ void MonoBehaviour::InitializeClass()
         // names (a script's own fields sit in the behaviour's node).
         RegisterFieldRename("MonoBehaviour", "m_Mat", "m_Material");
         RegisterFieldRename("MonoBehaviour", "m_ShowGraphic", "m_ShowMaskGraphic");
+        // The layout groups' child alignment.
+        RegisterFieldRename("MonoBehaviour", "m_Alignment", "m_ChildAlignment");
+        // The raw image's texture and the image's sprite.
         RegisterFieldRename("MonoBehaviour", "m_Tex", "m_Texture");
         RegisterFieldRename("MonoBehaviour", "m_Frame", "m_Sprite");
     }

@@ -37,7 +37,8 @@ Texture2D* ResolveTexture(PPtr<Texture2D> reference)
     if (reference.IsNull())
         return nullptr;
     Object* object = DereferenceInstanceID(reference.GetInstanceID());
-    if (object == nullptr || (object->GetClassID() != Texture2D::kClassID && !IsDerivedFrom(*object, Texture2D::kClassID)))
+    if (object == nullptr ||
+        (object->GetClassID() != Texture2D::kClassID && !IsDerivedFrom(*object, Texture2D::kClassID)))
         return nullptr;
     return static_cast<Texture2D*>(object);
 }
@@ -102,7 +103,9 @@ SharedSpriteRenderData* SharedSpriteRenderData::Clone() const
     return copy;
 }
 
-SpriteRenderData::SpriteRenderData(MemoryLabel label) : shared(MIREL_NEW(SharedSpriteRenderData, label, label)) {}
+SpriteRenderData::SpriteRenderData(MemoryLabel label) : shared(MIREL_NEW(SharedSpriteRenderData, label, label))
+{
+}
 
 SpriteRenderData::~SpriteRenderData()
 {
@@ -143,17 +146,21 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     }
 }
 
-Sprite::Sprite(MemoryLabel label) : NamedObject(label), m_RD(kMemSprites) {}
+Sprite::Sprite(MemoryLabel label) : NamedObject(label), m_RD(kMemSprites)
+{
+}
 
 Sprite::~Sprite() = default;
 
 void Sprite::InitializeClass()
 {
     SetSpriteRendererQuery(&s_Query);
+    Texture::SetTexturesReloadedFunction(&Sprite::MarkAllSpritesDirty);
 }
 
 void Sprite::CleanupClass()
 {
+    Texture::SetTexturesReloadedFunction(nullptr);
     if (GetSpriteRendererQuery() == &s_Query)
         SetSpriteRendererQuery(nullptr);
 }

@@ -93,7 +93,7 @@ struct SpriteRenderData
     bool IsTightlyPacked() const { return (settingsRaw & 3u) == kPackedBit; }
 
     static const char* GetTypeString() { return "SpriteRenderData"; }
-    static constexpr size_t kMinimumStoredSize = 72;
+    static constexpr size_t kMinimumStoredSize = 76;
 
     // The stored fields; a read first makes the shared block private and fills it.
     template <class TransferFunction>
@@ -117,7 +117,8 @@ public:
     explicit Sprite(MemoryLabel label);
     ~Sprite() override;
 
-    // Installs the rect transform's sprite-renderer query; the clean-up takes it out again.
+    // Installs the rect transform's sprite-renderer query and the marking of every sprite dirty
+    // after texture reloads; the clean-up takes both out again.
     static void InitializeClass();
     static void CleanupClass();
 

@@ -43,13 +43,17 @@ bool IsProceduralTexture(const Object& object)
     return object.GetClassID() == kProceduralTextureClassID;
 }
 
-// After the textures: the procedural materials reload theirs with the same flags, and every live
-// sprite refreshes the data it derives from its texture. Neither is ever created in this player
-// (the procedural-material system is idle and no sprite class is built), so there is nothing to do.
+Texture::TexturesReloadedFunction s_TexturesReloaded = nullptr;
+
+// After the textures: the procedural materials reload theirs with the same flags (never created in
+// this player: the procedural-material system is idle), and every live sprite is told to compute
+// the data it derives from its texture again.
 void ReloadTextureDependents(bool unload, bool load)
 {
     (void)unload;
     (void)load;
+    if (s_TexturesReloaded != nullptr)
+        s_TexturesReloaded();
 }
 } // namespace
 
@@ -274,6 +278,11 @@ void Texture::SetMasterTextureLimit(int32_t limit, bool reloadTextures)
         texture->UploadToGfx();
     }
     ReloadTextureDependents(true, true);
+}
+
+void Texture::SetTexturesReloadedFunction(TexturesReloadedFunction function)
+{
+    s_TexturesReloaded = function;
 }
 
 int32_t Texture::GetMasterTextureLimit()

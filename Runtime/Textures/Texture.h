@@ -154,6 +154,11 @@ public:
     // For device resources rebuilt from scratch: every live texture in instance-id order unloads
     // (with the force flag) and uploads, as asked.
     static void ReloadAll(bool unload, bool load, bool forceUnload);
+    // Run after every reload of all textures and every master texture limit change that reloads
+    // them: the sprite classes, a layer above, install the marking of their texture coordinates as
+    // stale. Null for none.
+    using TexturesReloadedFunction = void (*)();
+    static void SetTexturesReloadedFunction(TexturesReloadedFunction function);
 
     static constexpr int32_t kForcedMinimumAnisotropy = 9;
     static constexpr int32_t kMaximumAnisotropy = 16;

@@ -58,7 +58,8 @@ public:
     MIREL_BOUND_MEMBER(s_GetRect, void(O*, R*), "MirelEngine.Sprite::INTERNAL_get_rect(MirelEngine.Rect&)");
     MIREL_BOUND_MEMBER(s_GetPixelsPerUnit, float(O*), "MirelEngine.Sprite::get_pixelsPerUnit()");
     MIREL_BOUND_MEMBER(s_GetTexture, O*(O*), "MirelEngine.Sprite::get_texture()");
-    MIREL_BOUND_MEMBER(s_GetTextureRect, void(O*, R*), "MirelEngine.Sprite::INTERNAL_get_textureRect(MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(s_GetTextureRect, void(O*, R*),
+                       "MirelEngine.Sprite::INTERNAL_get_textureRect(MirelEngine.Rect&)");
     MIREL_BOUND_MEMBER(s_GetBorder, void(O*, V4*), "MirelEngine.Sprite::INTERNAL_get_border(MirelEngine.Vector4&)");
 };
 
@@ -108,12 +109,15 @@ private:
     using O = System::Object;
 
 public:
-    MIREL_BOUND_MEMBER(s_GetInnerUV, void(O*, V4*),
-                       "MirelEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV(MirelEngine.Sprite,MirelEngine.Vector4&)");
-    MIREL_BOUND_MEMBER(s_GetOuterUV, void(O*, V4*),
-                       "MirelEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV(MirelEngine.Sprite,MirelEngine.Vector4&)");
-    MIREL_BOUND_MEMBER(s_GetPadding, void(O*, V4*),
-                       "MirelEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding(MirelEngine.Sprite,MirelEngine.Vector4&)");
+    MIREL_BOUND_MEMBER(
+        s_GetInnerUV, void(O*, V4*),
+        "MirelEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV(MirelEngine.Sprite,MirelEngine.Vector4&)");
+    MIREL_BOUND_MEMBER(
+        s_GetOuterUV, void(O*, V4*),
+        "MirelEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV(MirelEngine.Sprite,MirelEngine.Vector4&)");
+    MIREL_BOUND_MEMBER(
+        s_GetPadding, void(O*, V4*),
+        "MirelEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding(MirelEngine.Sprite,MirelEngine.Vector4&)");
     MIREL_BOUND_MEMBER(s_GetMinSize, void(O*, V2*),
                        "MirelEngine.Sprites.DataUtility::Internal_GetMinSize(MirelEngine.Sprite,MirelEngine.Vector2&)");
 };

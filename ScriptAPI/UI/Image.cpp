@@ -755,12 +755,13 @@ bool Image::IsRaycastLocationValid(Vector2 screenPoint, Ref<Camera> eventCamera)
     local.y += pivot.y * r.RectGetHeight();
     local = MapToSpriteSpace(local, r);
 
+    const Rect t = sprite->get_textureRect();
+    Ref<Texture2D> texture = sprite->get_texture();
+    const float u = Lerp(t.RectGetX(), t.RectGetXMax(), local.x / t.RectGetWidth()) / float(texture->get_width());
+    const float v = Lerp(t.RectGetY(), t.RectGetYMax(), local.y / t.RectGetHeight()) / float(texture->get_height());
+    // Only the read of the texel is forgiven: a texture whose pixels cannot be read counts as a hit.
     try
     {
-        const Rect t = sprite->get_textureRect();
-        Ref<Texture2D> texture = sprite->get_texture();
-        const float u = Lerp(t.RectGetX(), t.RectGetXMax(), local.x / t.RectGetWidth()) / float(texture->get_width());
-        const float v = Lerp(t.RectGetY(), t.RectGetYMax(), local.y / t.RectGetHeight()) / float(texture->get_height());
         return texture->GetPixelBilinear(u, v).a >= m_AlphaHitThreshold;
     }
     catch (const SR::ManagedException& raised)

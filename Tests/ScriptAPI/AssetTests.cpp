@@ -12,12 +12,16 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "ScriptAPI/Assets/AsyncOperation.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
 #include "ScriptAPI/Assets/TextAsset.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Scene/SceneManager.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -385,3 +389,41 @@ TEST_F(ScriptAssetTest, ScriptableObjectsAwakeOnceConstructedWhetherCreatedOrNew
 }
 
 } // namespace
+
+TEST_F(ScriptAssetTest, SpritesGiveTheirRectanglesTextureAndUVs)
+{
+    auto* texture = static_cast<::Texture2D*>(ProduceObject(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    TrackNative(*texture);
+    ASSERT_TRUE(texture->Resize(128, 64, kTexFormatRGBA32, 0, 1, 1, nullptr));
+    auto* native = static_cast<::Sprite*>(ProduceObject(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    TrackNative(*native);
+    native->SetRect(Rectf(0, 0, 70, 40));
+    native->SetPixelsToUnits(32);
+    native->SetBorder(Vector4f(8, 4, 12, 6));
+    SpriteRenderData& rd = native->GetRenderDataForEditing();
+    rd.texture = PPtr<::Texture2D>(texture->GetInstanceID());
+    rd.textureRect = Rectf(32, 16, 64, 32);
+    rd.textureRectOffset = Vector2f(2, 3);
+    rd.settingsRaw = SpriteRenderData::kPackedBit | SpriteRenderData::kPackingModeRectangleBit;
+
+    using MirelEngine::Sprites::DataUtility;
+    Ref<MirelEngine::Sprite> sprite = Ref<MirelEngine::Sprite>::FromObject(ObjectToScriptingObject(native));
+    ASSERT_EQ(sprite->GetRuntimeClass(), MirelEngine::Sprite::StaticClass());
+    EXPECT_EQ(sprite->get_rect().m_Width, 70.0f);
+    EXPECT_EQ(sprite->get_pixelsPerUnit(), 32.0f);
+    EXPECT_EQ(sprite->get_texture().Get(), ObjectToScriptingObject(texture));
+    EXPECT_EQ(sprite->get_textureRect().m_XMin, 32.0f);
+    EXPECT_EQ(sprite->get_border().z, 12.0f);
+    const MirelEngine::Vector4 outer = DataUtility::GetOuterUV(sprite);
+    EXPECT_EQ((std::vector<float>{outer.x, outer.y, outer.z, outer.w}), (std::vector<float>{0.25f, 0.25f, 0.75f, 0.75f}));
+    const MirelEngine::Vector4 inner = DataUtility::GetInnerUV(sprite);
+    EXPECT_FLOAT_EQ(inner.x, 38 / 128.0f);
+    EXPECT_FLOAT_EQ(inner.w, 47 / 64.0f);
+    const MirelEngine::Vector4 padding = DataUtility::GetPadding(sprite);
+    EXPECT_EQ((std::vector<float>{padding.x, padding.y, padding.z, padding.w}), (std::vector<float>{2, 3, 4, 5}));
+    EXPECT_EQ(DataUtility::GetMinSize(sprite).x, 20.0f);
+
+    rd.settingsRaw = SpriteRenderData::kPackedBit;
+    EXPECT_EQ(Raised([&] { sprite->get_textureRect(); }),
+              Failure("MirelException", "Sprite is not rectangle-packed. TextureRect is invalid."));
+}

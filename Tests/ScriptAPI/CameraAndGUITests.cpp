@@ -268,6 +268,25 @@ TEST(ScriptAnimator, SetFloatByNameSetsTheParameterOfThatHash)
     EXPECT_EQ(Script::Animator::StringToHash(nullptr), 0);
     DestroyObjectHighLevel(&object);
 }
+
+// Play by name is play by the name's hash; both default to any layer and no jump in time.
+TEST(ScriptAnimator, PlayByNameOrHashAsksTheNativeAnimatorForTheState)
+{
+    ::GameObject& object = CreateGameObjectFromScript("Door");
+    Ref<Script::GameObject> twin = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+    twin->AddComponent(SR::TypeOf<Script::Animator>());
+    Ref<Script::Animator> animator = twin->GetComponent<Script::Animator>();
+    animator->Play(System::String::New("Open"));
+    animator->Play(::Animator::StringToHash("Shake", 5), 2, 0.25f);
+    const std::vector<::Animator::PlayRequest>& requests = object.QueryComponent<::Animator>()->GetPlayRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].stateNameHash, ::Animator::StringToHash("Open", 4));
+    EXPECT_EQ(requests[0].layer, ::Animator::kAnyLayer);
+    EXPECT_EQ(requests[0].normalizedTime, ::Animator::kKeepTime);
+    EXPECT_EQ(requests[1].layer, 2);
+    EXPECT_EQ(requests[1].normalizedTime, 0.25f);
+    DestroyObjectHighLevel(&object);
+}
 // The caller's array: a null one and one shorter than the count raise (the short one untouched);
 // one exactly as long is filled; a longer one gets null after the cameras.
 TEST_F(ScriptCameraTest, GetAllCamerasFillsTheCallersArrayOrRefusesIt)

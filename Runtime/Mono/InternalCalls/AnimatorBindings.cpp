@@ -27,6 +27,11 @@ void Animator_SetFloatString(ManagedObject* self, ManagedString* name, float val
     Self(self)->SetFloat(HashOf(name), value);
 }
 
+void Animator_Play(ManagedObject* self, int32_t stateNameHash, int32_t layer, float normalizedTime)
+{
+    Self(self)->Play(stateNameHash, layer, normalizedTime);
+}
+
 void Animator_SetTriggerString(ManagedObject* self, ManagedString* name)
 {
     Self(self)->SetTrigger(HashOf(name));
@@ -47,6 +52,7 @@ void RegisterAnimatorBindings()
 {
     RegisterInternalCall("MirelEngine.Animator::SetFloatString", &Animator_SetFloatString);
     RegisterInternalCall("MirelEngine.Animator::StringToHash", &Animator_StringToHash);
+    RegisterInternalCall("MirelEngine.Animator::Play", &Animator_Play);
     RegisterInternalCall("MirelEngine.Animator::SetTriggerString", &Animator_SetTriggerString);
     RegisterInternalCall("MirelEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString);
 }

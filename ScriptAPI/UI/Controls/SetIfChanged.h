@@ -26,7 +26,7 @@ bool UISetReferenceIfChanged(Ref<T>& stored, const Ref<T>& value)
 {
     if (stored.IsNull() && value.IsNull())
         return false;
-    if (!stored.IsNull() && stored.Get() == value.Get())
+    if (!stored.IsNull() && stored.GetObject() == value.GetObject())
         return false;
     stored = value;
     return true;

@@ -10,7 +10,9 @@
 
 // The headless player on TestGap, still building, with its frame captured: a scripted one-finger
 // drag over the sky pans the camera, so the run's frame differs from the frame of the same run
-// without touches (which is the same on every run, the building scene standing still).
+// without touches (which is the same on every run, the building scene standing still); a
+// two-finger pinch whose first finger makes the same drag zooms it, so its frame differs from both.
+// The same scripted touches reach the windowed player, in a window of a virtual X server.
 namespace
 {
 constexpr int kCaptureFrame = 150;
@@ -28,18 +30,22 @@ std::string ReadAll(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches)
+// Headless, or in a window under xvfb-run (the player's own choice where a display is named).
+PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches,
+                    bool windowed = false)
 {
     const std::filesystem::path script = folder / (std::string(name) + ".txt");
     const std::filesystem::path png = folder / (std::string(name) + ".png");
     const std::filesystem::path out = folder / (std::string(name) + ".log");
     std::ofstream(script) << "screen 960 540 1\n" << touches;
     std::filesystem::remove_all(folder / "UserData");
-    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 '" +
-                                MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
-                                std::to_string(kCaptureFrame + 2) + " -firstScene TestGap -captureFrame " +
-                                std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" +
-                                out.string() + "' 2>&1";
+    const std::string launch =
+        windowed ? std::string("env -u WAYLAND_DISPLAY '") + MIREL_XVFB_RUN + "' -a '" + MIREL_PLAYER + "'"
+                 : std::string("'") + MIREL_PLAYER + "' -batchmode";
+    const std::string command =
+        "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 " + launch + " -hostScript '" +
+        script.string() + "' -frameLimit " + std::to_string(kCaptureFrame + 2) + " -firstScene TestGap -captureFrame " +
+        std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     PlayerRun run;
     run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -58,19 +64,35 @@ std::string Drag()
     return lines;
 }
 
-TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCamera)
+// Finger 0 as in the drag and finger 1 from (560, 60) to the right as fast: the fingers move apart.
+std::string Pinch()
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "CameraGestureRunXXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    struct Removal
+    std::string lines = "90 touch 0 began 480 60\n90 touch 1 began 560 60\n";
+    for (int i = 1; i <= 20; ++i)
+        lines += std::to_string(90 + i) + " touch 0 moved " + std::to_string(480 - 10 * i) + " 60\n" +
+                 std::to_string(90 + i) + " touch 1 moved " + std::to_string(560 + 10 * i) + " 60\n";
+    lines += "111 touch 0 ended 280 60\n111 touch 1 ended 760 60\n";
+    return lines;
+}
+
+// A fresh folder for the runs' scripts, frames and logs, removed with the object.
+struct RunFolder
+{
+    std::string path = (std::filesystem::temp_directory_path() / "CameraGestureRunXXXXXX").string();
+    bool made = mkdtemp(path.data()) != nullptr;
+    ~RunFolder()
     {
-        std::string path;
-        ~Removal()
-        {
-            std::error_code ignored;
+        std::error_code ignored;
+        if (made)
             std::filesystem::remove_all(path, ignored);
-        }
-    } removal{folder};
+    }
+};
+
+TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCameraAndAPinchZoomsIt)
+{
+    RunFolder run;
+    ASSERT_TRUE(run.made);
+    const std::string& folder = run.path;
 
     const PlayerRun still = RunPlayer(folder, "still", "");
     if (still.log.find("no host graphics") != std::string::npos)
@@ -85,6 +107,35 @@ TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCamera)
     ASSERT_EQ(drag.status, 0) << drag.log;
     ASSERT_FALSE(drag.png.empty()) << drag.log;
     EXPECT_TRUE(drag.png != still.png) << "the drag did not move the camera\n" << drag.log;
+
+    const PlayerRun pinch = RunPlayer(folder, "pinch", Pinch());
+    ASSERT_EQ(pinch.status, 0) << pinch.log;
+    ASSERT_FALSE(pinch.png.empty()) << pinch.log;
+    EXPECT_TRUE(pinch.png != still.png && pinch.png != drag.png) << "the pinch did not zoom the camera\n" << pinch.log;
+}
+
+// The windowed player takes the script's touches as the headless one does: its read-back frame
+// shows the same pan and zoom against its still frame.
+TEST(CameraGestureRun, InTheWindowedPlayerTheScriptedDragAndPinchMoveTheBridge)
+{
+    if (std::string(MIREL_XVFB_RUN).empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    RunFolder run;
+    ASSERT_TRUE(run.made);
+    const PlayerRun still = RunPlayer(run.path, "still", "", true);
+    if (still.log.find("Mirel player: windowed") == std::string::npos)
+        GTEST_SKIP() << "the virtual X server gave no usable window\n" << still.log;
+    ASSERT_EQ(still.status, 0) << still.log;
+    ASSERT_FALSE(still.png.empty()) << still.log;
+
+    const PlayerRun drag = RunPlayer(run.path, "drag", Drag(), true);
+    ASSERT_EQ(drag.status, 0) << drag.log;
+    EXPECT_TRUE(!drag.png.empty() && drag.png != still.png) << "the drag did not move the camera\n" << drag.log;
+    const PlayerRun pinch = RunPlayer(run.path, "pinch", Pinch(), true);
+    ASSERT_EQ(pinch.status, 0) << pinch.log;
+    EXPECT_TRUE(!pinch.png.empty() && pinch.png != still.png && pinch.png != drag.png)
+        << "the pinch did not zoom the camera\n"
+        << pinch.log;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ScriptAPI/Graphics/Camera.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Presentation/CameraTestScripts.h"
+#include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
 
 namespace camera_test
 {
@@ -21,6 +22,7 @@ void CameraTest::SetUpTestSuite()
     OpenAssemblies("GameCameraTests.dll", [](SR::AssemblyImage* image) {
         level_test::RegisterLevelTestClasses(image);
         RegisterCameraTestClasses(image);
+        classic_gesture_test::RegisterClassicGestureTestClasses(image);
     });
 }
 

@@ -1,6 +1,10 @@
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/VectorUtility.h"
 #include "Platform/Host/HostScreen.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/Screen.h"
@@ -206,6 +210,39 @@ TEST_F(SceneSetterTest, TheOrientationSetterAllowsItsModesRotationsAndOtherModes
         EXPECT_EQ(screen.IsOrientationAllowed(int32_t(ME::ScreenOrientation::LandscapeRight)), c.landscape);
         EXPECT_EQ(screen.GetRequestedOrientation(), int32_t(ME::ScreenOrientation::AutoRotation));
     }
+}
+
+// The state player on an interface element (a rect transform) asks its animator for the state at
+// every enable, on the engine's default layer and time; on a plain object it asks nothing.
+TEST_F(SceneSetterTest, TheAnimatorStatePlayerPlaysItsStateOnlyOnAnInterfaceElement)
+{
+    const int32_t state = ::Animator::StringToHash(AnimatorStatePlayer::kStateName,
+                                                   std::char_traits<char>::length(AnimatorStatePlayer::kStateName));
+    for (const bool element : {true, false})
+    {
+        SCOPED_TRACE(element ? "interface element" : "plain object");
+        ::GameObject& made = CreateGameObject("Element", element ? "RectTransform" : "Transform", "Animator", nullptr);
+        m_Made.push_back(made.GetInstanceID());
+        Ref<ME::GameObject> object = Ref<ME::GameObject>::FromObject(ObjectToScriptingObject(&made));
+        AddScript<AnimatorStatePlayer>(object);
+        const std::vector<::Animator::PlayRequest>& requests = made.QueryComponent<::Animator>()->GetPlayRequests();
+        if (!element)
+        {
+            EXPECT_TRUE(requests.empty());
+            continue;
+        }
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].stateNameHash, state);
+        EXPECT_EQ(requests[0].layer, ::Animator::kAnyLayer);
+        EXPECT_EQ(requests[0].normalizedTime, ::Animator::kKeepTime);
+        // Another state asked for meanwhile; shown again, the player's state replaces it.
+        made.QueryComponent<::Animator>()->Play(state + 1, ::Animator::kAnyLayer, 0.0f);
+        object->SetActive(false);
+        object->SetActive(true);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].stateNameHash, state);
+    }
+    EXPECT_EQ(TakeLog(), "");
 }
 
 } // namespace

@@ -68,4 +68,23 @@ TEST(Animator, TriggersRaiseAndLowerOnlyExistingTriggers)
     EXPECT_FALSE(animator->GetTrigger(Hash("speed"), raised));
     DestroySingleObject(animator);
 }
+// Play requests wait for the state machine, one per layer: a later one for the same layer replaces
+// the earlier one and keeps its place.
+TEST(Animator, PlayKeepsTheLatestRequestOfEachLayer)
+{
+    auto* animator = static_cast<Animator*>(ProduceObject(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(animator, nullptr);
+    animator->Play(Hash("Idle"), Animator::kAnyLayer, Animator::kKeepTime);
+    animator->Play(Hash("Wave"), 1, 0.5f);
+    animator->Play(Hash("Show"), Animator::kAnyLayer, 0.0f);
+    const std::vector<Animator::PlayRequest>& requests = animator->GetPlayRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].stateNameHash, Hash("Show"));
+    EXPECT_EQ(requests[0].layer, Animator::kAnyLayer);
+    EXPECT_EQ(requests[0].normalizedTime, 0.0f);
+    EXPECT_EQ(requests[1].stateNameHash, Hash("Wave"));
+    EXPECT_EQ(requests[1].layer, 1);
+    DestroySingleObject(animator);
+}
+
 } // namespace

@@ -148,6 +148,7 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<Transform>(image);
     RegisterClass<GameObject>(image);
     RegisterClass<TextAsset>(image);
+    RegisterClass<Sprite>(image);
     RegisterClass<Behaviour>(image);
     RegisterClass<MonoBehaviour>(image);
     RegisterClass<ScriptableObject>(image);
@@ -190,13 +191,14 @@ RuntimeClass* ClassForId(ClassID classID)
         case 8: return Behaviour::StaticClass();
         case 49: return TextAsset::StaticClass();
         case 114: return MonoBehaviour::StaticClass();
+        case 213: return Sprite::StaticClass();
         default: return nullptr;
     }
 }
 
 int32_t IdForClass(const RuntimeClass* klass)
 {
-    for (ClassID id : {1, 2, 4, 8, 49, 114})
+    for (ClassID id : {1, 2, 4, 8, 49, 114, 213})
     {
         if (ClassForId(id) == klass)
             return id;

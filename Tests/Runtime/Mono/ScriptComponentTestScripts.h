@@ -45,6 +45,10 @@ class TextAsset : public EngineObject
 {
     MIREL_CLASS(TextAsset, EngineObject, "MirelEngine", "TextAsset")
 };
+class Sprite : public EngineObject
+{
+    MIREL_CLASS(Sprite, EngineObject, "MirelEngine", "Sprite")
+};
 class Behaviour : public Component
 {
     MIREL_CLASS(Behaviour, Component, "MirelEngine", "Behaviour")

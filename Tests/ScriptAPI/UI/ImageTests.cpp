@@ -395,6 +395,8 @@ TEST_F(ImageTest, TheAlphaHitTestReadsTheSpritesTexel)
     image->set_alphaHitThreshold(0.5f);
     EXPECT_FALSE(image->IsRaycastLocationValid(left, nullptr));
     EXPECT_TRUE(image->IsRaycastLocationValid(right, nullptr));
+    EXPECT_FALSE(image->Raycast(left, nullptr)) << "the graphic's raycast asks the image as a filter";
+    EXPECT_TRUE(image->Raycast(right, nullptr));
 
     auto* bare = static_cast<::Texture2D*>(ProduceObject(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(bare->GetInstanceID());

@@ -97,6 +97,14 @@ void RecordChange(Ref<System::String> text)
     g_Changes.push_back(text->ToUTF8());
 }
 
+// A custom filter: letters upper-cased, 'x' refused.
+char16_t ShoutingFilter(Ref<System::String>, int32_t, char16_t c)
+{
+    if (c == u'x')
+        return 0;
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
+
 Ref<System::String> Str(const char* text)
 {
     return System::String::New(text);
@@ -271,6 +279,16 @@ TEST_F(InputFieldTest, TextSetterFiltersWithinTheLimit)
     field->set_characterLimit(2);
     EXPECT_EQ(Utf8(field->get_text()), "abcde");
     EXPECT_EQ(Utf8(m_Text->get_text()), "abcde");
+
+    // A custom filter replaces the built-in one, for code and for typed keys alike.
+    field->set_contentPreset(ContentPreset::IntegerNumber);
+    field->set_characterLimit(0);
+    field->set_onValidateInput(Script::UI::ValidateInputHandler::Bind<&ShoutingFilter>());
+    field->set_text(Str("a1x-b"));
+    EXPECT_EQ(Utf8(field->get_text()), "A1-B");
+    Focus(field);
+    Keys(field, {Key(279), Key(0, u'x'), Key(0, u'c')});
+    EXPECT_EQ(Utf8(field->get_text()), "A1-BC");
 }
 
 // Presets fix their modes; a new mode makes a preset Custom, except that a new line mode keeps

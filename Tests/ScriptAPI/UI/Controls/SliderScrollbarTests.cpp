@@ -191,5 +191,26 @@ TEST_F(SliderScrollbarTest, APressOnTheTrackJumpsThere)
     EXPECT_NEAR(slider->get_value(), 0.25f, 1e-5f) << "drags follow at once";
 }
 
+TEST_F(SliderScrollbarTest, HoldingOnTheTrackPagesTowardThePointerUntilTheHandleIsThere)
+{
+    // The bar spans screen x 0..200; the handle starts at 0..40 (value 0, size 0.2).
+    Ref<Scrollbar> bar = MakeControl<Scrollbar>("Bar", 100, 10, 200, 20);
+    Ref<ME::RectTransform> handle = MakePart("Handle", bar);
+    bar->set_handleRect(handle);
+    Place(bar->get_gameObject(), 0, 0, 200, 20);
+    Hear(bar);
+    Finger(TouchPhase::Began, 150, 10);
+    for (int i = 0; i < 8; ++i)
+        Finger(TouchPhase::Stationary, 150, 10);
+    EXPECT_NEAR(bar->get_value(), 0.8f, 1e-5f) << "the handle now covers the pointer";
+    EXPECT_EQ(TakeHeard(), "0.20 0.40 0.60 0.80 ") << "one page a step";
+    Finger(TouchPhase::Ended, 150, 10);
+    bar->set_value(0.0f);
+    TakeHeard();
+    Step();
+    Step();
+    EXPECT_EQ(TakeHeard(), "") << "released: no more pages";
+}
+
 } // namespace
 } // namespace ui_control_test

@@ -1,6 +1,11 @@
 #include "ScriptAPI/UI/Layout/GridLayoutGroup.h"
 #include "ScriptAPI/UI/Layout/HorizontalLayoutGroup.h"
 #include "ScriptAPI/UI/Layout/LayoutQuery.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "ScriptAPI/UI/Layout/AspectRatioFitter.h"
 #include "ScriptAPI/UI/Layout/ContentSizeFitter.h"
 #include "ScriptAPI/UI/Layout/VerticalLayoutGroup.h"
@@ -9,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -367,6 +373,71 @@ TEST_F(LayoutGroupTest, SteadyFramesWalkNothing)
     element->set_minHeight(30);
     RunPass();
     EXPECT_EQ(ui_test::TakeCalls().size(), 18u);
+}
+
+// One stored node: depth below the root, type, name, byte size.
+struct StoredNode
+{
+    int depth;
+    const char* type;
+    const char* name;
+    int32_t byteSize;
+};
+
+// Reads the bytes, laid out by the nodes, into the script's fields by the converting read, as a
+// scene stored under other field names is read.
+void ReadStoredFields(System::Object* object, const std::vector<StoredNode>& nodes, const std::vector<int32_t>& values)
+{
+    TypeTree tree;
+    tree.SetType(tree.Root(), "MonoBehaviour");
+    tree.SetName(tree.Root(), "Base");
+    tree.EditNode(tree.Root()).m_ByteSize = -1;
+    std::vector<TypeTreeIterator> path{tree.Root()};
+    for (const StoredNode& node : nodes)
+    {
+        path.resize(size_t(node.depth));
+        TypeTreeIterator it = tree.AddChild(path.back());
+        tree.SetType(it, node.type);
+        tree.SetName(it, node.name);
+        tree.EditNode(it).m_ByteSize = node.byteSize;
+        path.push_back(it);
+    }
+    dynamic_array<uint8_t> data;
+    data.resize_uninitialized(values.size() * sizeof(int32_t));
+    std::memcpy(data.data(), values.data(), data.size());
+    MemoryCacheReader source(data);
+    TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
+    read.Init(source, 0, data.size(), tree.Root());
+    RuntimeClass* klass = ScriptingObjectGetClass(object);
+    ConversionFunction conversion;
+    // A script's own fields sit in its behaviour's node.
+    read.BeginTransfer("Base", "MonoBehaviour", &conversion, kAcceptAnyTypeNameMetaFlag);
+    TransferScriptFields(read, object, klass, nullptr);
+    read.EndTransfer();
+}
+
+// A scene stored before the alignment's rename keeps its value; the padding is read into the
+// group's own offset.
+TEST_F(LayoutGroupTest, StoredFieldsAreReadUnderTheEarlierAlignmentName)
+{
+    Ref<RectTransform> rect = Rect("grid", nullptr, 100, 100);
+    Ref<UI::GridLayoutGroup> grid = Add<UI::GridLayoutGroup>(rect);
+    ReadStoredFields(grid.Get(),
+                     {{1, "RectOffset", "m_Padding", 16},
+                      {2, "int", "m_Left", 4},
+                      {2, "int", "m_Right", 4},
+                      {2, "int", "m_Top", 4},
+                      {2, "int", "m_Bottom", 4},
+                      {1, "int", "m_Alignment", 4},
+                      {1, "int", "m_ConstraintCount", 4}},
+                     {1, 2, 3, 4, int32_t(ME::TextAnchor::LowerRight), 5});
+    EXPECT_EQ(grid->get_childAlignment(), ME::TextAnchor::LowerRight);
+    EXPECT_EQ(grid->get_constraintCount(), 5);
+    ASSERT_FALSE(grid->get_padding().IsNull());
+    EXPECT_EQ(grid->get_padding()->get_left(), 1);
+    EXPECT_EQ(grid->get_padding()->get_right(), 2);
+    EXPECT_EQ(grid->get_padding()->get_horizontal(), 3);
+    EXPECT_EQ(grid->get_padding()->get_vertical(), 7);
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#include "Game/Presentation/PinchZoomInput.h"
+
+#include "Game/Vehicles/VehicleWheel.h"
+#include "Kits/Gestures/Classic/ZavodeRereriva.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
+
+namespace Game::Presentation
+{
+namespace ME = MirelEngine;
+namespace SR = Mirel::ScriptRuntime;
+
+namespace
+{
+bool IsAlive(ME::Object* object)
+{
+    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
+}
+} // namespace
+
+void PinchZoomInput::OnPinchGesture(Ref<PinchGesture> pinch)
+{
+    if (pinch->state == Kits::Gestures::Gesture::kStateStarted)
+        startedOverUi = StartedOverUi(pinch);
+    if (startedOverUi || pinch->delta == 0.0f)
+        return;
+    cameraControl->OnPinch(pinch->delta);
+}
+
+bool PinchZoomInput::StartedOverUi(Ref<PinchGesture> pinch)
+{
+    Ref<PointerOverUiCheck> check = cameraControl->uiBlocker;
+    if (!IsAlive(check.Get()) || ClassicGestures::ZavodeRereriva::get_Instance().IsNull())
+        return false;
+    for (int32_t i = 0; i < pinch->fingers->get_Count(); ++i)
+    {
+        Ref<ClassicGestures::Finger> finger = ClassicGestures::ZavodeRereriva::GetFinger(pinch->fingers->get_Item(i));
+        if (!finger.IsNull() && check->IsPointerOverUi(finger->get_StartPosition()))
+            return true;
+    }
+    return false;
+}
+
+Ref<Tarnwell::DependencySet> PinchZoomInput::DeclareDependencies()
+{
+    Ref<PinchZoomInput> self(this);
+    return Combine2(Inject<PinchRecognizer>(self, pinchRecognizer), Inject<BuildCameraController>(self, cameraControl));
+}
+
+void PinchZoomInput::OnEnableEx()
+{
+    if (onPinch.IsNull())
+        onPinch = PinchRecognizer::GestureHandler::Bind<&PinchZoomInput::OnPinchGesture>(Ref<PinchZoomInput>(this));
+    if (IsAlive(pinchRecognizer.Get()))
+        pinchRecognizer->add_OnGesture(onPinch);
+}
+
+void PinchZoomInput::OnDisableEx()
+{
+    if (IsAlive(pinchRecognizer.Get()))
+        pinchRecognizer->remove_OnGesture(onPinch);
+}
+
+} // namespace Game::Presentation
