@@ -264,23 +264,21 @@ void Dropdown::Show()
 
     // A list that cannot be finished is taken down again, rows and all, so nothing of it stays
     // active; the template goes back to sleep.
-    bool built = false;
     try
     {
-        built = BuildList(rootCanvas);
+        if (!BuildList(rootCanvas))
+        {
+            DiscardList();
+            LogError(kListWithoutRow, Ref<Object>(m_Template));
+            return;
+        }
+        m_Blocker = CreateBlocker(rootCanvas);
     }
     catch (...)
     {
         DiscardList();
         throw;
     }
-    if (!built)
-    {
-        DiscardList();
-        LogError(kListWithoutRow, Ref<Object>(m_Template));
-        return;
-    }
-    m_Blocker = CreateBlocker(rootCanvas);
 }
 
 bool Dropdown::BuildList(Ref<Canvas> rootCanvas)
