@@ -31,7 +31,7 @@ using Mirel::Material;
 namespace
 {
 // The stored "Vector4f" of a scale-offset: four floats in one run.
-struct StoredVector4f
+struct StoredScaleOffset
 {
     static const char* GetTypeString() { return "Vector4f"; }
     float* value;
@@ -153,9 +153,9 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kLightmapMetaFlags);
     transfer.Transfer(m_DynamicLightmapIndex, "m_LightmapIndexDynamic", kLightmapMetaFlags);
-    StoredVector4f baked {m_LightmapST};
+    StoredScaleOffset baked {m_LightmapST};
     transfer.Transfer(baked, "m_LightmapTilingOffset", kLightmapMetaFlags);
-    StoredVector4f dynamic {m_DynamicLightmapST};
+    StoredScaleOffset dynamic {m_DynamicLightmapST};
     transfer.Transfer(dynamic, "m_LightmapTilingOffsetDynamic", kLightmapMetaFlags);
     transfer.Transfer(m_Materials, "m_Materials");
     transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 1);

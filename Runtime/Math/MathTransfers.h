@@ -7,6 +7,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -15,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The stored "Vector2f", "Vector3f" and "Quaternionf": the components of the value they stand for, so that
+// The stored "Vector2f", "Vector3f", "Vector4f" and "Quaternionf": the components of the value they stand for, so that
 // the math types themselves stay plain. kValueNodeFlags are meta flags of the value's own node in
 // built type trees, set on it alone and not on its components.
 template <uint32_t kValueNodeFlags = 0>
@@ -30,6 +31,24 @@ struct StoredVector3f
         transfer.Transfer(value->x, "x");
         transfer.Transfer(value->y, "y");
         transfer.Transfer(value->z, "z");
+        if constexpr (kValueNodeFlags != 0 && TransferFunction::IsBuildingTypeTree())
+            transfer.AddMetaFlag(kValueNodeFlags);
+    }
+};
+
+template <uint32_t kValueNodeFlags = 0>
+struct StoredVector4f
+{
+    static const char* GetTypeString() { return "Vector4f"; }
+    static constexpr size_t kMinimumStoredSize = 16;
+    Vector4f* value;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value->x, "x");
+        transfer.Transfer(value->y, "y");
+        transfer.Transfer(value->z, "z");
+        transfer.Transfer(value->w, "w");
         if constexpr (kValueNodeFlags != 0 && TransferFunction::IsBuildingTypeTree())
             transfer.AddMetaFlag(kValueNodeFlags);
     }

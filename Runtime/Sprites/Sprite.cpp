@@ -14,24 +14,6 @@
 
 namespace
 {
-// The stored "Vector4f": four floats in one run.
-struct StoredSpriteVector4f
-{
-    static const char* GetTypeString() { return "Vector4f"; }
-    static constexpr size_t kMinimumStoredSize = 16;
-    Vector4f* value;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value->x, "x");
-        transfer.Transfer(value->y, "y");
-        transfer.Transfer(value->z, "z");
-        transfer.Transfer(value->w, "w");
-        if constexpr (TransferFunction::IsBuildingTypeTree())
-            transfer.AddMetaFlag(kStoredFloatRunMetaFlag);
-    }
-};
-
 Texture2D* ResolveTexture(PPtr<Texture2D> reference)
 {
     if (reference.IsNull())
@@ -141,7 +123,7 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
         StoredVector2f<kStoredFloatRunMetaFlag> storedOffset{&textureRectOffset};
         transfer.Transfer(storedOffset, "textureRectOffset");
         transfer.Transfer(settingsRaw, "settingsRaw");
-        StoredSpriteVector4f storedUVTransform{&uvTransform};
+        StoredVector4f<kStoredFloatRunMetaFlag> storedUVTransform{&uvTransform};
         transfer.Transfer(storedUVTransform, "uvTransform");
     }
 }
@@ -181,7 +163,7 @@ void Sprite::Transfer(TransferFunction& transfer)
         transfer.Transfer(storedRect, "m_Rect");
         StoredVector2f<kStoredFloatRunMetaFlag> storedOffset{&m_Offset};
         transfer.Transfer(storedOffset, "m_Offset");
-        StoredSpriteVector4f storedBorder{&m_Border};
+        StoredVector4f<kStoredFloatRunMetaFlag> storedBorder{&m_Border};
         transfer.Transfer(storedBorder, "m_Border");
         transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
         transfer.Transfer(m_Extrude, "m_Extrude");

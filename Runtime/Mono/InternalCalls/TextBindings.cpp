@@ -37,9 +37,10 @@ TextGeneratorRecord& Record(ManagedObject* self)
 
 // --- Font ---
 
+// The stored material loads on first use: a font loaded from a file holds only its reference.
 ManagedObject* Font_get_material(ManagedObject* self)
 {
-    Object* material = FindObjectInInstanceIDMap(SelfFont(self).GetDefaultMaterial().GetInstanceID());
+    Object* material = DereferenceInstanceID(SelfFont(self).GetDefaultMaterial().GetInstanceID());
     return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
 }
 

@@ -205,7 +205,8 @@ void ScrollRect::RecomputeBounds()
 {
     const Rect view = get_viewRect()->get_rect();
     const Vector2 centre = view.RectGetCenter();
-    m_ViewBounds = BoundsCtor(Vector3{centre.x, centre.y, 0.0f}, Vector3{view.RectGetWidth(), view.RectGetHeight(), 0.0f});
+    m_ViewBounds =
+        BoundsCtor(Vector3{centre.x, centre.y, 0.0f}, Vector3{view.RectGetWidth(), view.RectGetHeight(), 0.0f});
     m_ContentBounds = ContentBoundsInView();
 }
 
@@ -534,11 +535,11 @@ void ScrollRect::RefreshScrollbarVisibility()
 
 void ScrollRect::RefreshCachedLayoutData()
 {
-    m_HorizontalBarRect =
-        m_HorizontalScrollbar ? Mirel::ScriptRuntime::RefCast<RectTransform>(m_HorizontalScrollbar->get_transform())
+    m_HorizontalBarRect = m_HorizontalScrollbar
+                              ? Mirel::ScriptRuntime::RefCast<RectTransform>(m_HorizontalScrollbar->get_transform())
                               : Ref<RectTransform>();
-    m_VerticalBarRect =
-        m_VerticalScrollbar ? Mirel::ScriptRuntime::RefCast<RectTransform>(m_VerticalScrollbar->get_transform())
+    m_VerticalBarRect = m_VerticalScrollbar
+                            ? Mirel::ScriptRuntime::RefCast<RectTransform>(m_VerticalScrollbar->get_transform())
                             : Ref<RectTransform>();
     Ref<Transform> own = get_transform();
     const bool viewIsChild = get_viewRect()->get_parent().Get() == own.Get();
@@ -546,8 +547,8 @@ void ScrollRect::RefreshCachedLayoutData()
         viewIsChild && ChildOrAbsent(m_HorizontalBarRect, own) && ChildOrAbsent(m_VerticalBarRect, own);
     m_HorizontalBarResizesView = allChildren && m_HorizontalBarRect &&
                                  m_HorizontalScrollbarVisibility == ScrollbarVisibility::HideAndResizeViewport;
-    m_VerticalBarResizesView = allChildren && m_VerticalBarRect &&
-                               m_VerticalScrollbarVisibility == ScrollbarVisibility::HideAndResizeViewport;
+    m_VerticalBarResizesView =
+        allChildren && m_VerticalBarRect && m_VerticalScrollbarVisibility == ScrollbarVisibility::HideAndResizeViewport;
     m_HorizontalBarHeight = m_HorizontalBarRect ? m_HorizontalBarRect->get_rect().RectGetHeight() : 0.0f;
     m_VerticalBarWidth = m_VerticalBarRect ? m_VerticalBarRect->get_rect().RectGetWidth() : 0.0f;
 }
@@ -574,8 +575,7 @@ void ScrollRect::ApplyLayoutHorizontal()
     }
     if (m_HorizontalBarResizesView && NeedsHorizontalScroll())
     {
-        view->set_sizeDelta(
-            Vector2{view->get_sizeDelta().x, -(m_HorizontalBarHeight + m_HorizontalScrollbarSpacing)});
+        view->set_sizeDelta(Vector2{view->get_sizeDelta().x, -(m_HorizontalBarHeight + m_HorizontalScrollbarSpacing)});
         RecomputeBounds();
     }
     if (m_VerticalBarResizesView && NeedsVerticalScroll() && view->get_sizeDelta().x == 0.0f &&
@@ -610,9 +610,9 @@ void ScrollRect::LayoutScrollbars()
         bar->set_anchorMin(Vector2{bar->get_anchorMin().x, 0.0f});
         bar->set_anchorMax(Vector2{bar->get_anchorMax().x, 1.0f});
         bar->set_anchoredPosition(Vector2{bar->get_anchoredPosition().x, 0.0f});
-        bar->set_sizeDelta(
-            Vector2{bar->get_sizeDelta().x,
-                    NeedsHorizontalScroll() ? -(m_HorizontalBarHeight + m_HorizontalScrollbarSpacing) : 0.0f});
+        bar->set_sizeDelta(Vector2{bar->get_sizeDelta().x, NeedsHorizontalScroll()
+                                                               ? -(m_HorizontalBarHeight + m_HorizontalScrollbarSpacing)
+                                                               : 0.0f});
     }
 }
 

@@ -75,8 +75,8 @@ class ScrollRect : public UIBehaviour,
     MIREL_FIELD_F(Ref<RectTransform>, m_Content, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(bool, m_Horizontal, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;
     MIREL_FIELD_F(bool, m_Vertical, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;
-    MIREL_FIELD_F(ScrollMovement, m_MovementType, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) =
-        ScrollMovement::Elastic;
+    MIREL_FIELD_F(ScrollMovement, m_MovementType, Mirel::ScriptRuntime::kFieldPrivate,
+                  SerializeField) = ScrollMovement::Elastic;
     // Seconds of the spring-back.
     MIREL_FIELD_F(float, m_Elasticity, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = 0.1f;
     MIREL_FIELD_F(bool, m_Inertia, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;
@@ -95,18 +95,17 @@ class ScrollRect : public UIBehaviour,
     MIREL_FIELD_F(Ref<ScrollRectValueEvent>, m_OnValueChanged, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
 
     // --- Run time ---
-    MIREL_FIELD_F(Vector2, m_DragStartCursor, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute){
-        0.0f, 0.0f};
+    MIREL_FIELD_F(Vector2, m_DragStartCursor, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute){0.0f, 0.0f};
     MIREL_FIELD_F(Vector2, m_DragStartContentPosition, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute){0.0f, 0.0f};
     MIREL_FIELD_F(Ref<RectTransform>, m_ViewRect, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
     MIREL_FIELD_F(Bounds, m_ContentBounds, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
     MIREL_FIELD_F(Bounds, m_ViewBounds, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
-    MIREL_FIELD_F(Vector2, m_Velocity, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute){0.0f,
-                                                                                                          0.0f};
+    MIREL_FIELD_F(Vector2, m_Velocity, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute){0.0f, 0.0f};
     MIREL_FIELD_F(bool, m_Dragging, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
-    MIREL_FIELD_F(Vector2, m_LastContentPosition, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute){
-        0.0f, 0.0f};
+    MIREL_FIELD_F(Vector2, m_LastContentPosition, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute){0.0f, 0.0f};
     MIREL_FIELD_F(Bounds, m_LastContentBounds, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
     MIREL_FIELD_F(Bounds, m_LastViewBounds, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
     MIREL_FIELD_F(bool, m_LayoutBuiltOnce, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
@@ -114,10 +113,10 @@ class ScrollRect : public UIBehaviour,
                   System::NonSerializedAttribute) = false;
     MIREL_FIELD_F(bool, m_VerticalBarResizesView, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute) = false;
-    MIREL_FIELD_F(float, m_HorizontalBarHeight, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) =
-        0.0f;
-    MIREL_FIELD_F(float, m_VerticalBarWidth, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) =
-        0.0f;
+    MIREL_FIELD_F(float, m_HorizontalBarHeight, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute) = 0.0f;
+    MIREL_FIELD_F(float, m_VerticalBarWidth, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute) = 0.0f;
     MIREL_FIELD_F(Ref<RectTransform>, m_OwnRect, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
     MIREL_FIELD_F(Ref<RectTransform>, m_HorizontalBarRect, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute);

@@ -39,8 +39,8 @@ class Scrollbar : public Selectable,
 
     // --- Stored ---
     MIREL_FIELD_F(Ref<RectTransform>, m_HandleRect, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
-    MIREL_FIELD_F(SlideDirection, m_Direction, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) =
-        SlideDirection::LeftToRight;
+    MIREL_FIELD_F(SlideDirection, m_Direction, Mirel::ScriptRuntime::kFieldPrivate,
+                  SerializeField) = SlideDirection::LeftToRight;
     // Edited within 0..1.
     MIREL_FIELD_F(float, m_Value, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = 0.0f;
     MIREL_FIELD_F(float, m_Size, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = 0.2f;
@@ -52,10 +52,11 @@ class Scrollbar : public Selectable,
     MIREL_FIELD_F(Ref<RectTransform>, m_HandleParentRect, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute);
     MIREL_FIELD_F(Vector2, m_GrabOffset, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute){0.0f,
-                                                                                                            0.0f};
+                                                                                                              0.0f};
     MIREL_FIELD_F(DrivenRectTracker, m_DrivenTracker, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute);
-    MIREL_FIELD_F(Ref<Enumerator>, m_RepeatRoutine, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
+    MIREL_FIELD_F(Ref<Enumerator>, m_RepeatRoutine, Mirel::ScriptRuntime::kFieldPrivate,
+                  System::NonSerializedAttribute);
     MIREL_FIELD_F(bool, m_HeldWithoutDrag, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
 
     // --- Properties ---

@@ -122,8 +122,7 @@ void Selectable::set_interactable(bool value)
     // A control that can no longer be used must not keep the selection (keyboard submits would
     // still reach it); turning interaction back on leaves the selection alone.
     Ref<EventSystems::EventSystem> current = EventSystems::EventSystem::get_current();
-    if (!m_Interactable && current &&
-        SameEngineObject(current->get_currentSelectedGameObject(), get_gameObject()))
+    if (!m_Interactable && current && SameEngineObject(current->get_currentSelectedGameObject(), get_gameObject()))
         current->SetSelectedGameObject(nullptr);
     OnPropertyChanged();
 }
@@ -159,8 +158,7 @@ bool Selectable::IsHighlighted(Ref<EventSystems::EventDataBase> eventData)
     Ref<GameObject> press = pointer->get_pointerPress();
     const bool pressedHere = SameEngineObject(press, get_gameObject());
     return selected || (m_PointerDown && !m_PointerInside && pressedHere) ||
-           (!m_PointerDown && m_PointerInside && pressedHere) ||
-           (!m_PointerDown && m_PointerInside && !press);
+           (!m_PointerDown && m_PointerInside && pressedHere) || (!m_PointerDown && m_PointerInside && !press);
 }
 
 void Selectable::Select()
@@ -214,8 +212,8 @@ Ref<Selectable> Selectable::FindSelectableInDirection(Vector3 dir)
     dir = Vector3NormalizeStatic(dir);
     Ref<Transform> own = get_transform();
     const Vector3 localDir = Quaternion::Inverse(own->get_rotation()) * dir;
-    const Vector3 origin = own->TransformPoint(PointOnRectEdge(Mirel::ScriptRuntime::RefCast<RectTransform>(own),
-                                                               Vector2{localDir.x, localDir.y}));
+    const Vector3 origin = own->TransformPoint(
+        PointOnRectEdge(Mirel::ScriptRuntime::RefCast<RectTransform>(own), Vector2{localDir.x, localDir.y}));
     Ref<Selectable> best;
     float bestScore = -std::numeric_limits<float>::infinity();
     Ref<SelectableList> all = get_allSelectables();

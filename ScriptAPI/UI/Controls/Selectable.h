@@ -74,12 +74,14 @@ struct StateColors
                   Serialization::FormerlySerializedAs<"normalColor">){1.0f, 1.0f, 1.0f, 1.0f};
     MIREL_FIELD_F(Color, m_HighlightedColor, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
                   Serialization::FormerlySerializedAs<"highlightedColor">,
-                  Serialization::FormerlySerializedAs<"m_SelectedColor">){245.0f / 255.0f, 245.0f / 255.0f, 245.0f / 255.0f, 1.0f};
+                  Serialization::FormerlySerializedAs<"m_SelectedColor">){245.0f / 255.0f, 245.0f / 255.0f,
+                                                                          245.0f / 255.0f, 1.0f};
     MIREL_FIELD_F(Color, m_PressedColor, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
-                  Serialization::FormerlySerializedAs<"pressedColor">){200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 1.0f};
+                  Serialization::FormerlySerializedAs<"pressedColor">){200.0f / 255.0f, 200.0f / 255.0f,
+                                                                       200.0f / 255.0f, 1.0f};
     MIREL_FIELD_F(Color, m_DisabledColor, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,
-                  Serialization::FormerlySerializedAs<"disabledColor">){200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f,
-                                                                      128.0f / 255.0f};
+                  Serialization::FormerlySerializedAs<"disabledColor">){200.0f / 255.0f, 200.0f / 255.0f,
+                                                                        200.0f / 255.0f, 128.0f / 255.0f};
     // Edited within 1..5; not enforced at run time.
     MIREL_FIELD_F(float, m_ColorMultiplier, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = 1.0f;
     MIREL_FIELD_F(float, m_FadeDuration, Mirel::ScriptRuntime::kFieldPrivate, SerializeField,

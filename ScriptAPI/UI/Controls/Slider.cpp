@@ -225,8 +225,9 @@ void Slider::OnPointerDown(Ref<PointerEventData> eventData)
     Selectable::OnPointerDown(eventData);
     m_GrabOffset = Vector2{0.0f, 0.0f};
     Vector2 local{0.0f, 0.0f};
-    if (m_HandleParentRect && RectTransformUtility::RectangleContainsScreenPoint(
-                                  m_HandleRect, eventData->get_position(), eventData->get_enterEventCamera()))
+    if (m_HandleParentRect &&
+        RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData->get_position(),
+                                                           eventData->get_enterEventCamera()))
     {
         if (RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->get_position(),
                                                                      eventData->get_pressEventCamera(), local))

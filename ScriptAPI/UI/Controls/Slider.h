@@ -36,8 +36,8 @@ class Slider : public Selectable,
     // --- Stored ---
     MIREL_FIELD_F(Ref<RectTransform>, m_FillRect, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(Ref<RectTransform>, m_HandleRect, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
-    MIREL_FIELD_F(SlideDirection, m_Direction, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) =
-        SlideDirection::LeftToRight;
+    MIREL_FIELD_F(SlideDirection, m_Direction, Mirel::ScriptRuntime::kFieldPrivate,
+                  SerializeField) = SlideDirection::LeftToRight;
     MIREL_FIELD_F(float, m_MinValue, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = 0.0f;
     MIREL_FIELD_F(float, m_MaxValue, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = 1.0f;
     MIREL_FIELD_F(bool, m_WholeNumbers, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = false;
@@ -54,7 +54,7 @@ class Slider : public Selectable,
     MIREL_FIELD_F(Ref<RectTransform>, m_HandleParentRect, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute);
     MIREL_FIELD_F(Vector2, m_GrabOffset, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute){0.0f,
-                                                                                                            0.0f};
+                                                                                                              0.0f};
     MIREL_FIELD_F(DrivenRectTracker, m_DrivenTracker, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute);
 

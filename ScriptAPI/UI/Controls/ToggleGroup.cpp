@@ -35,8 +35,7 @@ void ToggleGroup::CheckMember(Ref<Toggle> toggle)
 {
     if (toggle.IsNull() || IndexOf(toggle) < 0)
     {
-        const std::string toggleName =
-            toggle.IsNull() ? std::string("null") : toggle->ToString()->ToUTF8();
+        const std::string toggleName = toggle.IsNull() ? std::string("null") : toggle->ToString()->ToUTF8();
         const std::string groupName = ToString()->ToUTF8();
         Mirel::ScriptRuntime::Raise<System::ArgumentException>(kNotAMemberFormat, toggleName.c_str(),
                                                                groupName.c_str());

@@ -210,6 +210,10 @@ protected:
         ES::EventSystem::set_current(nullptr);
         PinchZoomInputTest::TearDown();
         ME::Canvas::SendWillRenderCanvases();
+        // The graphics' shared worker mesh goes with the suite's device.
+        if (ME::UI::Graphic::s_Mesh != nullptr)
+            ME::Object::DestroyImmediate(ME::UI::Graphic::s_Mesh, false);
+        ME::UI::Graphic::s_Mesh = nullptr;
         SetGfxDevice(nullptr);
         SetGlobalManager(kManagerTagManager, nullptr);
         DestroySingleObject(m_Tags);

@@ -13,10 +13,12 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
@@ -64,6 +66,7 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-CubeBlend", "Hidden/CubeBlend", 1, 10771},
     {"Internal-CubeCopy", "Hidden/CubeCopy", 1, 10772},
     {"Internal-CubeBlur", "Hidden/CubeBlur", 1, 10773},
+    {"Font", "Text/Font", 1, 10101},
 };
 constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 
@@ -90,6 +93,8 @@ protected:
                 ConcreteWithMode<Shader>(),
                 Concrete<ScriptMapper>(),
                 Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+                Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+                Concrete<Texture2D>(),
             };
             RegisterClassList(kClasses, std::size(kClasses));
             InitializeClassRegistry();
@@ -346,6 +351,60 @@ TEST_P(BuiltinShadersGLESTests, AMaterialWhoseShaderDoesNotResolveDrawsTheErrorS
         EXPECT_EQ(CountWrong(Read(), [](int32_t, int32_t) { return std::array<int32_t, 4>{255, 0, 255, 255}; }), 0);
         DestroySingleObject(material);
     }
+}
+
+// The font shader's colour is the vertex colour times "_Color" whatever colour the glyph texels
+// hold, its alpha the texels' alpha, blended over the target: texel alpha 255, 128 and 0 in
+// columns over a blue target give the text colour, half of each, and the blue untouched.
+TEST_P(BuiltinShadersGLESTests, TheFontShaderTintsTheGlyphAlphaAndBlendsIt)
+{
+    const BuiltinShader& font = kBuiltinShaders[std::size(kBuiltinShaders) - 1];
+    ASSERT_STREQ(font.file, "Font");
+    Shader* shader = Load(font);
+    ASSERT_NE(shader, nullptr);
+    const uint8_t alphas[kSize] = {255, 255, 255, 128, 128, 128, 0, 0};
+    auto* glyphs = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(glyphs->Resize(kSize, 1, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    std::vector<ColorRGBA32> texels;
+    for (uint8_t alpha : alphas)
+        texels.push_back(ColorRGBA32{0, 255, 255, alpha});
+    glyphs->SetPixels32(0, texels.data(), int32_t(texels.size()));
+    glyphs->SetFilterMode(0);
+    glyphs->Apply();
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    material->SetTexture(GetPropertyID("_MainTex"), glyphs);
+    const float textColour[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    material->SetVector(GetPropertyID("_Color"), textColour);
+
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    const ShaderChannelBindings* channels = material->SetPass(0, m_Context, 0);
+    ASSERT_NE(channels, nullptr);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    m_Device->SetProjectionMatrix(identity);
+    m_Device->SetViewMatrix(identity);
+    m_Device->SetWorldMatrix(identity);
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    m_Device->ImmediateBegin(kPrimitiveQuads, channels);
+    for (const auto& corner : corners)
+    {
+        m_Device->ImmediateColor(1.0f, 0.5f, 1.0f, 1.0f);
+        m_Device->ImmediateTexCoordAll((corner[0] + 1) / 2, (corner[1] + 1) / 2, 0.0f);
+        m_Device->ImmediateVertex(corner[0], corner[1], 0.0f);
+    }
+    m_Device->ImmediateEnd();
+
+    // (1, 0.5, 1) x (1, 1, 0) = (1, 0.5, 0) at the texel's alpha over opaque blue.
+    EXPECT_EQ(CountWrong(Read(),
+                         [&](int32_t x, int32_t) {
+                             const float a = alphas[x] / 255.0f;
+                             auto channel = [](float value) { return int32_t(value * 255.0f + 0.5f); };
+                             return std::array<int32_t, 4>{channel(a), channel(0.5f * a), channel(1.0f - a),
+                                                           channel(a * a + (1.0f - a))};
+                         }),
+              0);
+    DestroySingleObject(material);
+    DestroySingleObject(glyphs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BuiltinShadersGLESTests, testing::Values(1, 3),

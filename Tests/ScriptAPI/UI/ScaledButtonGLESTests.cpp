@@ -1,6 +1,8 @@
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/FileSystem.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Sprites/Sprite.h"
@@ -118,8 +121,15 @@ protected:
             if (ME::UI::Graphic::s_Mesh != nullptr)
                 ME::Object::DestroyImmediate(ME::UI::Graphic::s_Mesh, false);
             ME::UI::Graphic::s_Mesh = nullptr;
+            if (ME::UI::Graphic::s_DefaultUI != nullptr)
+                ME::Object::DestroyImmediate(ME::UI::Graphic::s_DefaultUI, false);
+            ME::UI::Graphic::s_DefaultUI = nullptr;
+            SetGlobalManager(kManagerScriptMapper, nullptr);
             for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
                 DestroySingleObject(*it);
+            // The label's text generators hold native records that their finalisers free.
+            Mirel::ScriptRuntime::RuntimeApiCollect();
+            Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
             GetResourceManagerBuiltins().UnloadBuiltinResources();
             Shader::DeleteDefaultShader();
             DestroyBuiltinResources();
@@ -145,6 +155,16 @@ protected:
         if (shader != nullptr)
             m_Made.push_back(shader);
         return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+    }
+
+    // The name map of the player's global managers, listing the shader under name.
+    void MapShader(Shader& shader, const char* name)
+    {
+        auto* mapper =
+            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(mapper);
+        mapper->AddShader(shader, name);
+        SetGlobalManager(kManagerScriptMapper, mapper);
     }
 
     // A texture of the size filled by colourAt (x, y), point-sampled so the slices keep crisp edges.
@@ -207,6 +227,8 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
 {
     Shader* shader = LoadUIDefault();
     ASSERT_NE(shader, nullptr);
+    // The label draws with the default UI material, which finds its shader by name.
+    MapShader(*shader, "UI/Default");
     Mirel::Material* native = Mirel::Material::CreateMaterial(*shader, 0);
     m_Made.push_back(native);
     auto material = Ref<ME::Material>::FromObject(ObjectToScriptingObject(native));
@@ -227,14 +249,6 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
     auto* font = static_cast<TextRenderingPrivate::Font*>(
         GetResourceManagerBuiltins().GetBuiltinResource(TextRenderingPrivate::Font::kClassID, "Arial.ttf"));
     ASSERT_NE(font, nullptr);
-    // The built-in font comes without a material of its own, so the label's material carries the
-    // glyph texture.
-    Object* glyphs = DereferenceInstanceID(font->GetTexture().GetInstanceID());
-    ASSERT_NE(glyphs, nullptr);
-    Mirel::Material* labelNative = Mirel::Material::CreateMaterial(*shader, 0);
-    m_Made.push_back(labelNative);
-    auto labelMaterial = Ref<ME::Material>::FromObject(ObjectToScriptingObject(labelNative));
-    labelMaterial->SetTexture(System::String::New("_MainTex"), Ref<ME::Texture>::FromObject(ObjectToScriptingObject(glyphs)));
 
     m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
     m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
@@ -253,7 +267,6 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
     auto* buttonObject = ScriptingObjectToNativeOrNull<::GameObject>(button->get_gameObject().GetObject());
     ASSERT_NE(buttonObject, nullptr);
     Ref<ME::UI::Text> label = MakeElement<ME::UI::Text>("Label", *buttonObject, 100, 40);
-    label->set_material(labelMaterial);
     label->set_font(Ref<ME::Font>::FromObject(ObjectToScriptingObject(font)));
     label->set_fontSize(24);
     label->set_alignment(ME::TextAnchor::MiddleCenter);
@@ -282,10 +295,15 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
     EXPECT_TRUE(Near(Pixel(pixels, 595, 600), {0, 0, 0})) << "beside the button";
 
     // Lit text pixels (green above the frame's and the clear colour's 0): inside the label's rect,
-    // screen x 700 ... 900 and y 560 ... 640, and on both sides of its centre.
+    // screen x 700 ... 900 and y 560 ... 640, and on both sides of its centre. The glyph texture
+    // shapes them: they fill well under their bounding box, where solid glyph quads would fill most.
     int32_t outside = 0;
     int32_t left = 0;
     int32_t right = 0;
+    int32_t minX = kWidth;
+    int32_t maxX = -1;
+    int32_t minY = kHeight;
+    int32_t maxY = -1;
     for (int32_t y = 0; y < kHeight; ++y)
     {
         for (int32_t x = 0; x < kWidth; ++x)
@@ -299,9 +317,17 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
                 continue;
             }
             (x < 800 ? left : right) += 1;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
         }
     }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(left, 50) << "O";
     EXPECT_GT(right, 50) << "K";
+    const int64_t box = int64_t(maxX - minX + 1) * (maxY - minY + 1);
+    EXPECT_LT(int64_t(left + right) * 10, box * 6) << left + right << " lit of " << box;
+    EXPECT_EQ(label->get_mainTexture(), Ref<ME::Texture>::FromObject(ObjectToScriptingObject(
+                                            DereferenceInstanceID(font->GetTexture().GetInstanceID()))));
 }

@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
@@ -117,6 +119,68 @@ protected:
     Ref<ME::Font> m_Fixed;
     int32_t m_SavedMaxTextureSize = 0;
 };
+
+// The scene with the built-in resources of the built player data as the player maps them.
+class BuiltinFontTextTest : public TextTest
+{
+protected:
+    void SetUp() override
+    {
+        TextTest::SetUp();
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string("library/mirel default resources"),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+    }
+    void TearDown() override
+    {
+        ME::UI::Graphic::s_WhiteTexture = nullptr;
+        TextTest::TearDown();
+        GetResourceManagerBuiltins().UnloadBuiltinResources();
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        CleanupPersistentManager();
+    }
+};
+
+// The main texture is the font material's: for the built-in font its glyph texture, with the
+// default material or a material of the text's own; a font without a material gives the white
+// texture to a text without one.
+TEST_F(BuiltinFontTextTest, TheBuiltinFontsGlyphTextureIsTheMainTexture)
+{
+    auto* builtin =
+        static_cast<NativeFont*>(GetResourceManagerBuiltins().GetBuiltinResource(NativeFont::kClassID, "Arial.ttf"));
+    ASSERT_NE(builtin, nullptr);
+    Ref<ME::Texture> glyphs = Ref<ME::Texture>::FromObject(
+        ObjectToScriptingObject(DereferenceInstanceID(builtin->GetTexture().GetInstanceID())));
+    ASSERT_NE(glyphs, nullptr);
+    Ref<ME::Material> material = MakeStencilMaterial();
+    material->SetTexture(Str("_MainTex"), MakeTexture(2, 2));
+    ME::UI::Graphic::s_WhiteTexture = MakeTexture(1, 1);
+
+    Ref<ME::Canvas> canvas = MakeCanvas();
+    struct Case
+    {
+        Ref<ME::Font> font;
+        bool ownMaterial;
+        Ref<ME::Texture> expected;
+    };
+    const Case cases[] = {
+        {Twin(builtin), false, glyphs},
+        {Twin(builtin), true, glyphs},
+        {m_Dynamic, false, ME::UI::Graphic::s_WhiteTexture},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Text> label = MakeText(canvas, c.font, "OK");
+        if (c.ownMaterial)
+            label->set_material(material);
+        EXPECT_EQ(label->get_mainTexture(), c.expected) << (c.font == m_Dynamic ? "fixture" : "built-in") << " font, "
+                                                        << (c.ownMaterial ? "own" : "default") << " material";
+    }
+}
 
 // Loaded sizes are clamped in order: the size to 0..300, then the best-fit limits around it.
 TEST_F(TextTest, ALoadedFontDataClampsItsSizesAroundTheFontSize)

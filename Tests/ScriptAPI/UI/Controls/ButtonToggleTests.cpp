@@ -137,5 +137,23 @@ TEST_F(ButtonToggleTest, TurningOneOnTurnsTheOthersOffFirst)
     EXPECT_THROW(group->OnMemberTurnedOn(nullptr), Mirel::ScriptRuntime::ManagedException);
 }
 
+TEST_F(ButtonToggleTest, AnAnimatedCheckGraphicIsFadedBackToTheValue)
+{
+    Ref<Toggle> toggle = MakeHeardToggle("A", nullptr, true);
+    toggle->toggleEffect = ME::UI::ToggleEffect::None;
+    Ref<ME::RectTransform> checkRect = MakeRect("Check");
+    checkRect->get_gameObject()->AddComponent(Mirel::ScriptRuntime::TypeOf<ME::CanvasRenderer>());
+    Ref<ME::UI::Graphic> check = AddScript<ME::UI::Graphic>(checkRect->get_gameObject());
+    toggle->checkGraphic = check;
+    TakeHeard();
+    ME::Color hidden = Tint(check);
+    hidden.a = 0.0f;
+    check->get_canvasRenderer()->SetColor(hidden); // what an animation would write
+    toggle->get_gameObject()->SendMessage(System::String::New("OnDidApplyAnimationProperties"));
+    EXPECT_TRUE(toggle->get_isOn());
+    EXPECT_EQ(Tint(check).a, 1.0f);
+    EXPECT_EQ(TakeHeard(), "A1 ");
+}
+
 } // namespace
 } // namespace ui_control_test

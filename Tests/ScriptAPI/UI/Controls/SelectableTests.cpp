@@ -67,10 +67,16 @@ TEST_F(SelectableTest, EachStateShowsItsTintTimesTheFactorUnclamped)
     };
     const Case cases[] = {
         {TouchPhase::Began, 50, SelectionState::Pressed, {1.5686275f, 1.5686275f, 1.5686275f, 2.0f}, "pressed"},
-        {TouchPhase::Moved, 150, SelectionState::Highlighted, {1.9215686f, 1.9215686f, 1.9215686f, 2.0f},
+        {TouchPhase::Moved,
+         150,
+         SelectionState::Highlighted,
+         {1.9215686f, 1.9215686f, 1.9215686f, 2.0f},
          "pressed and dragged off"},
         {TouchPhase::Moved, 60, SelectionState::Pressed, {1.5686275f, 1.5686275f, 1.5686275f, 2.0f}, "back inside"},
-        {TouchPhase::Ended, 60, SelectionState::Highlighted, {1.9215686f, 1.9215686f, 1.9215686f, 2.0f},
+        {TouchPhase::Ended,
+         60,
+         SelectionState::Highlighted,
+         {1.9215686f, 1.9215686f, 1.9215686f, 2.0f},
          "released: still selected"},
     };
     for (const Case& c : cases)
@@ -226,8 +232,8 @@ TEST_F(SelectableTest, CanvasGroupsUpTheHierarchyDecideInteraction)
         outerGroup->set_interactable(false);
         outerGroup->set_interactable(c.outerInteractable); // the group tells its subtree
         EXPECT_EQ(control->IsInteractable(), c.interactable) << c.what;
-        ExpectTint(Tint(control->get_targetGraphic()),
-                   c.interactable ? colors.m_NormalColor : colors.m_DisabledColor, c.what);
+        ExpectTint(Tint(control->get_targetGraphic()), c.interactable ? colors.m_NormalColor : colors.m_DisabledColor,
+                   c.what);
         outer->get_gameObject()->SetActive(false);
     }
 }
@@ -235,7 +241,8 @@ TEST_F(SelectableTest, CanvasGroupsUpTheHierarchyDecideInteraction)
 TEST_F(SelectableTest, SpriteSwapShowsTheStateSpriteOverTheImagesOwn)
 {
     auto makeSprite = [this] {
-        auto* sprite = static_cast<::Sprite*>(ProduceObject(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* sprite =
+            static_cast<::Sprite*>(ProduceObject(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Made.push_back(sprite->GetInstanceID());
         return Ref<ME::Sprite>::FromObject(ObjectToScriptingObject(sprite));
     };

@@ -176,6 +176,22 @@ TEST_F(SliderScrollbarTest, ASliderShowsItsValueByFillAnchorsOrFillAmountAndHand
     EXPECT_EQ(fill->get_anchorMax().x, 1.0f);
 }
 
+TEST_F(SliderScrollbarTest, AnAnimatedValueIsClampedAndReportedWhenTheFillMoves)
+{
+    Ref<Slider> slider = MakeControl<Slider>("Slider", 0, 0, 200, 20);
+    Ref<ME::RectTransform> fill = MakePart("Fill", slider);
+    slider->set_fillRect(fill);
+    slider->set_value(0.5f);
+    Hear(slider);
+    slider->m_Value = 7.0f; // what an animation would write
+    slider->get_gameObject()->SendMessage(System::String::New("OnDidApplyAnimationProperties"));
+    EXPECT_EQ(slider->get_value(), 1.0f);
+    EXPECT_FLOAT_EQ(fill->get_anchorMax().x, 1.0f);
+    EXPECT_EQ(TakeHeard(), "1.00 ");
+    slider->get_gameObject()->SendMessage(System::String::New("OnDidApplyAnimationProperties"));
+    EXPECT_EQ(TakeHeard(), "") << "the fill already shows it";
+}
+
 TEST_F(SliderScrollbarTest, APressOnTheTrackJumpsThere)
 {
     // The slider's rect spans screen x 0..200 (no camera: screen points are world points).
@@ -210,6 +226,23 @@ TEST_F(SliderScrollbarTest, HoldingOnTheTrackPagesTowardThePointerUntilTheHandle
     Step();
     Step();
     EXPECT_EQ(TakeHeard(), "") << "released: no more pages";
+}
+
+TEST_F(SliderScrollbarTest, ADraggedHandleKeepsWhereItWasGrabbed)
+{
+    // The bar spans screen x 0..200; the handle, 40 wide, starts at 0..40.
+    Ref<Scrollbar> bar = MakeControl<Scrollbar>("Bar", 100, 10, 200, 20);
+    Ref<ME::RectTransform> handle = MakePart("Handle", bar);
+    bar->set_handleRect(handle);
+    Place(bar->get_gameObject(), 0, 0, 200, 20);
+    Finger(TouchPhase::Began, 20, 10);
+    Finger(TouchPhase::Moved, 25, 10);
+    EXPECT_NEAR(bar->get_value(), 0.0f, 1e-5f) << "grabbed 5 right of the centre: the handle stays";
+    Finger(TouchPhase::Moved, 65, 10);
+    EXPECT_NEAR(bar->get_value(), 40.0f / 160.0f, 1e-5f) << "40 of the 160 the handle can travel";
+    Finger(TouchPhase::Moved, 400, 10);
+    EXPECT_EQ(bar->get_value(), 1.0f);
+    Finger(TouchPhase::Ended, 400, 10);
 }
 
 } // namespace
