@@ -303,8 +303,10 @@ bool Dropdown::BuildList(Ref<Canvas> rootCanvas)
     const Rect contentRect = content->get_rect();
     const Rect itemArea = itemRect->get_rect();
     const Vector3 local = itemRect->get_localPosition();
-    const Vector2 offsetMin = Vector2Add(Vector2Subtract(itemArea.RectGetMin(), contentRect.RectGetMin()), Vector2{local.x, local.y});
-    const Vector2 offsetMax = Vector2Add(Vector2Subtract(itemArea.RectGetMax(), contentRect.RectGetMax()), Vector2{local.x, local.y});
+    const Vector2 offsetMin =
+        Vector2Add(Vector2Subtract(itemArea.RectGetMin(), contentRect.RectGetMin()), Vector2{local.x, local.y});
+    const Vector2 offsetMax =
+        Vector2Add(Vector2Subtract(itemArea.RectGetMax(), contentRect.RectGetMax()), Vector2{local.x, local.y});
     const float rowHeight = itemArea.RectGetHeight();
 
     m_Items->Clear();
@@ -479,7 +481,9 @@ Ref<DropdownItem> Dropdown::CreateListItem(Ref<DropdownItem> itemTemplate)
     return Object::Instantiate(itemTemplate);
 }
 
-void Dropdown::DestroyListItem(Ref<DropdownItem> /*item*/) {}
+void Dropdown::DestroyListItem(Ref<DropdownItem> /*item*/)
+{
+}
 
 void Dropdown::OnItemChosen(Ref<Toggle> toggle)
 {

@@ -78,7 +78,9 @@ class IndexEvent final : public SerializedEventT<int32_t>
 
 // One row of a shown list, put on the template row's toggle object when the template is first
 // prepared. Hovering a row selects it; cancel on a row closes its dropdown.
-class DropdownItem : public MonoBehaviour, public EventSystems::IPointerEnterHandler, public EventSystems::ICancelHandler
+class DropdownItem : public MonoBehaviour,
+                     public EventSystems::IPointerEnterHandler,
+                     public EventSystems::ICancelHandler
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(DropdownItem, MonoBehaviour, "MirelEngine.UI", "DropdownItem")
     MIREL_IMPLEMENTS(EventSystems::IPointerEnterHandler)

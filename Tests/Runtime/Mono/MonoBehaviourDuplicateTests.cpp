@@ -92,8 +92,7 @@ TEST(MonoBehaviourDuplicate, AReferenceToAScriptCopiedAfterItRefersToThatCopy)
     GameObject* copyChild = copy->GetTransform().GetChildrenInternal()[0]->GetGameObjectPtr();
     auto* copyPartner =
         static_cast<FieldTestGame::PartnerHolder*>(copy->QueryComponent<MonoBehaviour>()->GetInstance());
-    auto* copyLink =
-        static_cast<FieldTestGame::LinkHolder*>(copyChild->QueryComponent<MonoBehaviour>()->GetInstance());
+    auto* copyLink = static_cast<FieldTestGame::LinkHolder*>(copyChild->QueryComponent<MonoBehaviour>()->GetInstance());
     ASSERT_NE(copyLink, nullptr);
     ASSERT_NE(copyLink, link);
     EXPECT_EQ(copyPartner->m_Partner.Get(), copyLink);

@@ -234,10 +234,10 @@ TEST_F(DefaultControlFactoryTest, AttachingAFinishedControlMovesItsWholeTreeToTh
 
 TEST_F(DefaultControlFactoryTest, AMadeDropdownOpensItsThreeOptionsOnACanvas)
 {
-    m_ScriptManager = StartScriptManagerFor({UI::DropdownItem::StaticClass(), UI::Toggle::StaticClass(),
-                                             UI::Text::StaticClass(), UI::Image::StaticClass(),
-                                             UI::Mask::StaticClass(), UI::ScrollRect::StaticClass(),
-                                             UI::Scrollbar::StaticClass(), UI::GraphicRaycaster::StaticClass()});
+    m_ScriptManager =
+        StartScriptManagerFor({UI::DropdownItem::StaticClass(), UI::Toggle::StaticClass(), UI::Text::StaticClass(),
+                               UI::Image::StaticClass(), UI::Mask::StaticClass(), UI::ScrollRect::StaticClass(),
+                               UI::Scrollbar::StaticClass(), UI::GraphicRaycaster::StaticClass()});
     Ref<ME::RectTransform> canvas = MakeRect("Canvas");
     canvas->set_sizeDelta(ME::Vector2{800, 600});
     AddScript<ME::Canvas>(canvas->get_gameObject());

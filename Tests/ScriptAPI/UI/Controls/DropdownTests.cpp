@@ -36,9 +36,9 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        m_ScriptManager = StartScriptManagerFor({DropdownItem::StaticClass(), Toggle::StaticClass(),
-                                                  ME::UI::Text::StaticClass(), ME::UI::Image::StaticClass(),
-                                                  ME::UI::GraphicRaycaster::StaticClass()});
+        m_ScriptManager =
+            StartScriptManagerFor({DropdownItem::StaticClass(), Toggle::StaticClass(), ME::UI::Text::StaticClass(),
+                                   ME::UI::Image::StaticClass(), ME::UI::GraphicRaycaster::StaticClass()});
         m_CanvasRect = MakeRect("Canvas");
         m_CanvasRect->set_sizeDelta(ME::Vector2{800, 600});
         AddScript<ME::Canvas>(m_CanvasRect->get_gameObject());
@@ -120,7 +120,10 @@ TEST_F(DropdownTest, ValueIsClampedToTheOptionsAndRaisesOnlyWhenItChanges)
         const char* caption;
     };
     const Case cases[] = {
-        {7, 2, {2}, "C"}, {2, 2, {}, "C"}, {-4, 0, {0}, "A"}, {1, 1, {1}, "B"},
+        {7, 2, {2}, "C"},
+        {2, 2, {}, "C"},
+        {-4, 0, {0}, "A"},
+        {1, 1, {1}, "B"},
     };
     Ref<Dropdown> dropdown = MakeDropdown(0, 0, {"A", "B", "C"});
     EXPECT_EQ(Str(m_Caption->get_text()), "A");

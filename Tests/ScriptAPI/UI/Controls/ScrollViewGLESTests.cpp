@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -111,7 +112,8 @@ protected:
         GetResourceManagerBuiltins().RegisterBuiltinResources();
 
         Touches().clear();
-        m_Input = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Input =
+            static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerInputManager, m_Input);
         InputTouchSource source;
         source.touchCount = [] { return static_cast<int32_t>(Touches().size()); };
@@ -141,6 +143,9 @@ protected:
             ME::UI::Graphic::s_Mesh = nullptr;
             for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
                 DestroySingleObject(*it);
+            // Native records held by script objects go with their finalisers.
+            Mirel::ScriptRuntime::RuntimeApiCollect();
+            Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
             SetInputTouchSource({});
             SetGlobalManager(kManagerInputManager, nullptr);
             DestroySingleObject(m_Input);
@@ -247,7 +252,8 @@ TEST_F(ScrollViewGLESTests, AScrollViewDraggedBy50UnitsShowsItsContent50PixelsHi
     m_SystemObject->AddComponent(SR::TypeOf<ES::StandaloneInputModule>());
 
     // The view spans screen 100 ... 300 both ways; a red mark 120 units below the content's top.
-    Ref<ME::GameObject> view = ME::UI::DefaultControlFactory::CreateScrollView(ME::UI::DefaultControlFactory::Resources{});
+    Ref<ME::GameObject> view =
+        ME::UI::DefaultControlFactory::CreateScrollView(ME::UI::DefaultControlFactory::Resources{});
     ME::UI::DefaultControlFactory::AttachToParent(view, Ref<ME::GameObject>(rootTwin));
     Ref<ME::UI::ScrollRect> scroll = view->GetComponent<ME::UI::ScrollRect>();
     scroll->set_inertia(false);
