@@ -14,7 +14,7 @@
 #include <vector>
 
 class GfxDeviceGLES;
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 class Shader;
 
 // The path the built-in resources are asked for by; the persistent manager remaps it to the data.
