@@ -33,9 +33,12 @@ class MeshEffectTest : public UIGraphicTest
 protected:
     void TearDown() override
     {
-        for (const Ref<VertexHelper>& vh : m_Builders)
-            vh->Dispose();
-        m_Builders.clear();
+        if (s_Builders != nullptr)
+        {
+            for (int32_t i = 0; i < s_Builders->get_Count(); ++i)
+                s_Builders->get_Item(i)->Dispose();
+            s_Builders = nullptr;
+        }
         UIGraphicTest::TearDown();
     }
 
@@ -50,7 +53,9 @@ protected:
                         ME::Vector2{0, 0});
         vh->AddTriangle(0, 1, 2);
         vh->AddTriangle(2, 3, 0);
-        m_Builders.push_back(vh);
+        if (s_Builders == nullptr)
+            s_Builders = BuilderList::New();
+        s_Builders->Add(vh);
         return vh;
     }
 
@@ -70,7 +75,10 @@ protected:
         return effect;
     }
 
-    std::vector<Ref<VertexHelper>> m_Builders;
+    // The builders the test made, disposed at its end: in a managed list under a static reference,
+    // which the collector sees (the fixture itself lives on the C++ heap, which it does not scan).
+    using BuilderList = System::Collections::Generic::List<Ref<VertexHelper>>;
+    static inline Ref<BuilderList> s_Builders;
 };
 
 // Each copy of the six-vertex stream is the source offset by its diagonal in the shadow colour,
