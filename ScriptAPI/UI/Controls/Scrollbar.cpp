@@ -3,21 +3,10 @@
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Math/Mathf.h"
+#include "ScriptAPI/UI/Controls/SlideControl.h"
 
 namespace MirelEngine::UI
 {
-namespace
-{
-float& On(Vector2& v, int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
-float Of(const Vector2& v, int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
-} // namespace
-
 void Scrollbar::set_handleRect(Ref<RectTransform> value)
 {
     if (!UISetReferenceIfChanged(m_HandleRect, value))
@@ -69,49 +58,32 @@ void Scrollbar::SetValue(float input, bool sendCallback)
 
 void Scrollbar::SetDirectionAndFlip(SlideDirection direction, bool includeRectLayouts)
 {
-    const int32_t oldAxis = Axis();
-    const bool oldReversed = Reversed();
-    set_direction(direction);
-    if (!includeRectLayouts)
-        return;
-    Ref<RectTransform> own = Mirel::ScriptRuntime::RefCast<RectTransform>(get_transform());
-    if (Axis() != oldAxis)
-        RectTransformUtility::SwapLayoutAxes(own, true, true);
-    if (Reversed() != oldReversed)
-        RectTransformUtility::MirrorLayoutOnAxis(own, Axis(), true, true);
+    SetSlideDirectionAndFlip(*this, direction, includeRectLayouts);
 }
 
 Ref<Selectable> Scrollbar::FindSelectableLeft()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && Axis() == 0)
-        return nullptr;
-    return Selectable::FindSelectableLeft();
+    return StaysOnSlideAxis(m_Navigation.m_Mode, m_Direction, 0) ? nullptr : Selectable::FindSelectableLeft();
 }
 
 Ref<Selectable> Scrollbar::FindSelectableRight()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && Axis() == 0)
-        return nullptr;
-    return Selectable::FindSelectableRight();
+    return StaysOnSlideAxis(m_Navigation.m_Mode, m_Direction, 0) ? nullptr : Selectable::FindSelectableRight();
 }
 
 Ref<Selectable> Scrollbar::FindSelectableUp()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && Axis() == 1)
-        return nullptr;
-    return Selectable::FindSelectableUp();
+    return StaysOnSlideAxis(m_Navigation.m_Mode, m_Direction, 1) ? nullptr : Selectable::FindSelectableUp();
 }
 
 Ref<Selectable> Scrollbar::FindSelectableDown()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && Axis() == 1)
-        return nullptr;
-    return Selectable::FindSelectableDown();
+    return StaysOnSlideAxis(m_Navigation.m_Mode, m_Direction, 1) ? nullptr : Selectable::FindSelectableDown();
 }
 
 bool Scrollbar::CanDrag(const Ref<PointerEventData>& eventData)
 {
-    return IsActive() && IsInteractable() && eventData->button == EventSystems::PointerButton::Left;
+    return CanDragSlideControl(*this, eventData);
 }
 
 void Scrollbar::CacheParentRects()
@@ -135,13 +107,13 @@ void Scrollbar::ApplyValueToHandle()
     const float movement = get_value() * (1.0f - m_Size);
     if (Reversed())
     {
-        On(anchorMin, Axis()) = 1.0f - movement - m_Size;
-        On(anchorMax, Axis()) = 1.0f - movement;
+        AxisPart(anchorMin, Axis()) = 1.0f - movement - m_Size;
+        AxisPart(anchorMax, Axis()) = 1.0f - movement;
     }
     else
     {
-        On(anchorMin, Axis()) = movement;
-        On(anchorMax, Axis()) = movement + m_Size;
+        AxisPart(anchorMin, Axis()) = movement;
+        AxisPart(anchorMax, Axis()) = movement + m_Size;
     }
     m_HandleRect->set_anchorMin(anchorMin);
     m_HandleRect->set_anchorMax(anchorMax);
@@ -232,7 +204,7 @@ Ref<Scrollbar::Enumerator> Scrollbar::RepeatPageStep(Ref<Scrollbar> bar, Ref<Poi
             RectTransformUtility::ScreenPointToLocalPointInRectangle(bar->m_HandleRect, eventData->get_position(),
                                                                      eventData->get_pressEventCamera(), local))
         {
-            const float c = Of(local, bar->Axis());
+            const float c = AxisPart(local, bar->Axis());
             bar->set_value(c < 0.0f ? bar->get_value() - bar->m_Size : bar->get_value() + bar->m_Size);
         }
         co_yield Ref<System::Object>(Mirel::ScriptRuntime::New<WaitForEndOfFrame>());
@@ -242,34 +214,8 @@ Ref<Scrollbar::Enumerator> Scrollbar::RepeatPageStep(Ref<Scrollbar> bar, Ref<Poi
 
 void Scrollbar::OnMove(Ref<MoveEventData> eventData)
 {
-    if (!IsActive() || !IsInteractable())
-    {
+    if (!StepAlongSlideAxis(*this, eventData))
         Selectable::OnMove(eventData);
-        return;
-    }
-    const float step = get_keyStep();
-    switch (eventData->get_moveDir())
-    {
-    case EventSystems::MoveDirection::Left:
-        if (Axis() == 0 && !FindSelectableLeft())
-            return SetValue(Reversed() ? get_value() + step : get_value() - step, true);
-        break;
-    case EventSystems::MoveDirection::Right:
-        if (Axis() == 0 && !FindSelectableRight())
-            return SetValue(Reversed() ? get_value() - step : get_value() + step, true);
-        break;
-    case EventSystems::MoveDirection::Up:
-        if (Axis() == 1 && !FindSelectableUp())
-            return SetValue(Reversed() ? get_value() - step : get_value() + step, true);
-        break;
-    case EventSystems::MoveDirection::Down:
-        if (Axis() == 1 && !FindSelectableDown())
-            return SetValue(Reversed() ? get_value() + step : get_value() - step, true);
-        break;
-    default:
-        break;
-    }
-    Selectable::OnMove(eventData);
 }
 
 void Scrollbar::OnEnable()

@@ -2,21 +2,10 @@
 
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Math/Mathf.h"
+#include "ScriptAPI/UI/Controls/SlideControl.h"
 
 namespace MirelEngine::UI
 {
-namespace
-{
-float& On(Vector2& v, int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
-float Of(const Vector2& v, int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
-} // namespace
-
 void Slider::set_fillRect(Ref<RectTransform> value)
 {
     if (!UISetReferenceIfChanged(m_FillRect, value))
@@ -99,49 +88,32 @@ void Slider::SetValue(float input, bool sendCallback)
 
 void Slider::SetDirectionAndFlip(SlideDirection direction, bool includeRectLayouts)
 {
-    const int32_t oldAxis = Axis();
-    const bool oldReversed = Reversed();
-    set_direction(direction);
-    if (!includeRectLayouts)
-        return;
-    Ref<RectTransform> own = Mirel::ScriptRuntime::RefCast<RectTransform>(get_transform());
-    if (Axis() != oldAxis)
-        RectTransformUtility::SwapLayoutAxes(own, true, true);
-    if (Reversed() != oldReversed)
-        RectTransformUtility::MirrorLayoutOnAxis(own, Axis(), true, true);
+    SetSlideDirectionAndFlip(*this, direction, includeRectLayouts);
 }
 
 Ref<Selectable> Slider::FindSelectableLeft()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && Axis() == 0)
-        return nullptr;
-    return Selectable::FindSelectableLeft();
+    return StaysOnSlideAxis(m_Navigation.m_Mode, m_Direction, 0) ? nullptr : Selectable::FindSelectableLeft();
 }
 
 Ref<Selectable> Slider::FindSelectableRight()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && Axis() == 0)
-        return nullptr;
-    return Selectable::FindSelectableRight();
+    return StaysOnSlideAxis(m_Navigation.m_Mode, m_Direction, 0) ? nullptr : Selectable::FindSelectableRight();
 }
 
 Ref<Selectable> Slider::FindSelectableUp()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && Axis() == 1)
-        return nullptr;
-    return Selectable::FindSelectableUp();
+    return StaysOnSlideAxis(m_Navigation.m_Mode, m_Direction, 1) ? nullptr : Selectable::FindSelectableUp();
 }
 
 Ref<Selectable> Slider::FindSelectableDown()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && Axis() == 1)
-        return nullptr;
-    return Selectable::FindSelectableDown();
+    return StaysOnSlideAxis(m_Navigation.m_Mode, m_Direction, 1) ? nullptr : Selectable::FindSelectableDown();
 }
 
 bool Slider::CanDrag(const Ref<PointerEventData>& eventData)
 {
-    return IsActive() && IsInteractable() && eventData->button == EventSystems::PointerButton::Left;
+    return CanDragSlideControl(*this, eventData);
 }
 
 void Slider::CacheParentRects()
@@ -184,9 +156,9 @@ void Slider::ApplyValueToHandle()
         if (m_FillImage && m_FillImage->get_type() == ImageType::Filled)
             m_FillImage->set_fillAmount(nv);
         else if (Reversed())
-            On(anchorMin, Axis()) = 1.0f - nv;
+            AxisPart(anchorMin, Axis()) = 1.0f - nv;
         else
-            On(anchorMax, Axis()) = nv;
+            AxisPart(anchorMax, Axis()) = nv;
         m_FillRect->set_anchorMin(anchorMin);
         m_FillRect->set_anchorMax(anchorMax);
     }
@@ -195,7 +167,7 @@ void Slider::ApplyValueToHandle()
         m_DrivenTracker.Add(Ref<MirelEngine::Object>(this), m_HandleRect, DrivenRectTracker::kAnchors);
         Vector2 anchorMin{0.0f, 0.0f};
         Vector2 anchorMax{1.0f, 1.0f};
-        On(anchorMin, Axis()) = On(anchorMax, Axis()) = Reversed() ? 1.0f - nv : nv;
+        AxisPart(anchorMin, Axis()) = AxisPart(anchorMax, Axis()) = Reversed() ? 1.0f - nv : nv;
         m_HandleRect->set_anchorMin(anchorMin);
         m_HandleRect->set_anchorMax(anchorMax);
     }
@@ -208,13 +180,13 @@ void Slider::DragToPointer(Ref<PointerEventData> eventData, Ref<Camera> camera)
         return;
     const Rect rect = clickRect->get_rect();
     const Vector2 size{rect.RectGetWidth(), rect.RectGetHeight()};
-    if (Of(size, Axis()) <= 0.0f)
+    if (AxisPart(size, Axis()) <= 0.0f)
         return;
     Vector2 local{0.0f, 0.0f};
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(clickRect, eventData->get_position(), camera, local))
         return;
     local = local - rect.RectGetPosition();
-    const float t = MathfClamp01(Of(local - m_GrabOffset, Axis()) / Of(size, Axis()));
+    const float t = MathfClamp01(AxisPart(local - m_GrabOffset, Axis()) / AxisPart(size, Axis()));
     set_normalizedValue(Reversed() ? 1.0f - t : t);
 }
 
@@ -252,34 +224,8 @@ void Slider::OnPotentialDrag(Ref<PointerEventData> eventData)
 
 void Slider::OnMove(Ref<MoveEventData> eventData)
 {
-    if (!IsActive() || !IsInteractable())
-    {
+    if (!StepAlongSlideAxis(*this, eventData))
         Selectable::OnMove(eventData);
-        return;
-    }
-    const float step = get_keyStep();
-    switch (eventData->get_moveDir())
-    {
-    case EventSystems::MoveDirection::Left:
-        if (Axis() == 0 && !FindSelectableLeft())
-            return SetValue(Reversed() ? get_value() + step : get_value() - step, true);
-        break;
-    case EventSystems::MoveDirection::Right:
-        if (Axis() == 0 && !FindSelectableRight())
-            return SetValue(Reversed() ? get_value() - step : get_value() + step, true);
-        break;
-    case EventSystems::MoveDirection::Up:
-        if (Axis() == 1 && !FindSelectableUp())
-            return SetValue(Reversed() ? get_value() - step : get_value() + step, true);
-        break;
-    case EventSystems::MoveDirection::Down:
-        if (Axis() == 1 && !FindSelectableDown())
-            return SetValue(Reversed() ? get_value() + step : get_value() - step, true);
-        break;
-    default:
-        break;
-    }
-    Selectable::OnMove(eventData);
 }
 
 void Slider::OnEnable()
@@ -312,11 +258,13 @@ void Slider::OnDidApplyAnimationProperties()
         if (m_FillImage && m_FillImage->get_type() == ImageType::Filled)
             old = m_FillImage->get_fillAmount();
         else
-            old = Reversed() ? 1.0f - Of(m_FillRect->get_anchorMin(), Axis()) : Of(m_FillRect->get_anchorMax(), Axis());
+            old = Reversed() ? 1.0f - AxisPart(m_FillRect->get_anchorMin(), Axis())
+                             : AxisPart(m_FillRect->get_anchorMax(), Axis());
     }
     else if (m_HandleParentRect)
     {
-        old = Reversed() ? 1.0f - Of(m_HandleRect->get_anchorMin(), Axis()) : Of(m_HandleRect->get_anchorMin(), Axis());
+        old = Reversed() ? 1.0f - AxisPart(m_HandleRect->get_anchorMin(), Axis())
+                         : AxisPart(m_HandleRect->get_anchorMin(), Axis());
     }
     ApplyValueToHandle();
     if (old != get_normalizedValue())

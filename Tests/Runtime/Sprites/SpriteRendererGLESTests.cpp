@@ -7,13 +7,10 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
@@ -22,10 +19,11 @@
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -37,16 +35,14 @@
 
 namespace
 {
-constexpr int32_t kRenderTextureARGB32 = 0;
 constexpr int32_t kSize = 64;
-constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 // Texel (x, y), rows from the bottom.
 constexpr uint8_t kTexels[2][2][4] = {
     {{200, 40, 10, 255}, {20, 220, 60, 255}},
     {{60, 90, 250, 255}, {240, 240, 20, 255}},
 };
 
-class SpriteRendererGLESTest : public HeadlessGLES
+class SpriteRendererGLESTest : public HeadlessGLESScene
 {
 protected:
     static void SetUpTestSuite()
@@ -91,27 +87,11 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        if (!MakeContext(3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
+        StartDevice(3, kSize, kSize);
+        if (m_Device == nullptr)
+            return;
         m_Device->SetViewport({0, 0, kSize, kSize});
-        CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -119,17 +99,8 @@ protected:
         {
             for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
                 DestroySingleObject(*object);
-            GetResourceManagerBuiltins().UnloadBuiltinResources();
-            Shader::DeleteDefaultShader();
-            DestroyBuiltinResources();
-            CreateBuiltinResources();
-            CleanupPersistentManager();
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            UnloadPlayerBuiltinResources();
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
@@ -143,9 +114,6 @@ protected:
     }
 
     VertexFormatScope m_VertexFormats;
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     ShaderPassContext m_Context;
     std::vector<Object*> m_Made;
 };
@@ -176,7 +144,8 @@ TEST_F(SpriteRendererGLESTest, AMirroredTintedSpriteShowsEachTexelInTheMirroredQ
     SharedSpriteRenderData& data = sprite.GetWritableSharedData();
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const auto& corner : corners)
-        data.vertices.push_back({Vector3f(corner[0], corner[1], 0), Vector2f((corner[0] + 1) / 2, (corner[1] + 1) / 2)});
+        data.vertices.push_back(
+            {Vector3f(corner[0], corner[1], 0), Vector2f((corner[0] + 1) / 2, (corner[1] + 1) / 2)});
     for (uint16_t i : {0, 1, 2, 0, 2, 3})
         data.indices.push_back(i);
 
@@ -195,9 +164,8 @@ TEST_F(SpriteRendererGLESTest, AMirroredTintedSpriteShowsEachTexelInTheMirroredQ
     ASSERT_NE(bindings, nullptr);
     renderer.Render(0, *bindings);
 
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-    ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPixels(pixels, kSize, kSize));
     // The red tint of 0.5 is the byte 128.
     const float tint[4] = {128.0f / 255.0f, 1, 1, 1};
     for (int32_t qy = 0; qy < 2; ++qy)
@@ -205,7 +173,7 @@ TEST_F(SpriteRendererGLESTest, AMirroredTintedSpriteShowsEachTexelInTheMirroredQ
         for (int32_t qx = 0; qx < 2; ++qx)
         {
             const int32_t x = qx * 32 + 16, y = qy * 32 + 16;
-            const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+            const std::array<int32_t, 4> p = PixelAt(pixels, kSize, x, y);
             // Mirrored in x: the left quadrant shows the right texel.
             const uint8_t* texel = kTexels[qy][1 - qx];
             for (int32_t c = 0; c < 4; ++c)

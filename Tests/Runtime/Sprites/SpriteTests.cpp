@@ -1,16 +1,15 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Math/MathTransfers.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/SpriteRendererQuery.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/Runtime/Textures/TextureKindsSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -79,29 +78,9 @@ void Sprite::Transfer(TransferFunction& transfer)
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(Sprite)
 } // namespace stored
 
+// The classes start as the player starts them, through the texture suites' shared environment.
 namespace
 {
-class SpriteEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-    }
-    void TearDown() override
-    {
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
-    }
-};
-[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new SpriteEnvironment);
-
 class SpriteTest : public testing::Test
 {
 protected:
@@ -120,8 +99,7 @@ protected:
 
     Texture2D& MakeTexture(int width, int height)
     {
-        auto* texture =
-            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* texture = MakeTextureObject<Texture2D>();
         m_Objects.push_back(texture);
         if (width > 0)
         {

@@ -7,16 +7,12 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ScreenManagerLinux.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
@@ -32,15 +28,13 @@
 #include "ScriptAPI/UI/Layout/CanvasScaler.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
 #include "ScriptAPI/UI/Text.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 // A button screen drawn headless on the real device at 1600 x 1200 under a canvas scaler made for
@@ -55,13 +49,11 @@ namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using SR::Ref;
 
-constexpr int32_t kRenderTextureARGB32 = 0;
-constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 constexpr int64_t kUIDefaultPathID = 10770;
 constexpr int32_t kWidth = 1600;
 constexpr int32_t kHeight = 1200;
 
-class ScaledButtonGLESTests : public HeadlessGLES
+class ScaledButtonGLESTests : public HeadlessGLESScene
 {
 protected:
     static void SetUpTestSuite()
@@ -70,9 +62,7 @@ protected:
         InitializeCorvanGlobals();
         if (GetFileSystemPtr() == nullptr)
             CreateFileSystem();
-        if (GetScreenManager() == nullptr)
-            CreateScreenManager();
-        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+        StartScreen(kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {
@@ -86,27 +76,11 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        if (!MakeContext(3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, 2, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
+        StartDevice(3, kWidth, kHeight);
+        if (m_Device == nullptr)
+            return;
         m_Frames.Start();
-        CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -130,28 +104,16 @@ protected:
             // The label's text generators hold native records that their finalisers free.
             Mirel::ScriptRuntime::RuntimeApiCollect();
             Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
-            GetResourceManagerBuiltins().UnloadBuiltinResources();
-            Shader::DeleteDefaultShader();
-            DestroyBuiltinResources();
-            CreateBuiltinResources();
-            CleanupPersistentManager();
+            UnloadPlayerBuiltinResources();
             m_Frames.Stop();
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
 
     Shader* LoadUIDefault()
     {
-        LogCapture capture;
-        const InstanceID id =
-            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
-        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        Shader* shader = LoadBuiltinShader(kUIDefaultPathID);
         if (shader != nullptr)
             m_Made.push_back(shader);
         return shader != nullptr && shader->IsSupported() ? shader : nullptr;
@@ -198,29 +160,13 @@ protected:
 
     std::array<int32_t, 4> Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t y)
     {
-        const uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        return PixelAt(pixels, kWidth, x, y);
     }
 
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     ::GameObject* m_Root = nullptr;
     std::vector<Object*> m_Made;
     HandDrivenFrames m_Frames;
 };
-
-// Within 2/255 in red, green and blue.
-::testing::AssertionResult Near(const std::array<int32_t, 4>& actual, const std::array<int32_t, 3>& expected)
-{
-    for (size_t c = 0; c < 3; ++c)
-    {
-        if (std::abs(actual[c] - expected[c]) > 2)
-            return ::testing::AssertionFailure() << actual[0] << " " << actual[1] << " " << actual[2] << ", expected "
-                                                 << expected[0] << " " << expected[1] << " " << expected[2];
-    }
-    return ::testing::AssertionSuccess();
-}
 } // namespace
 
 TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
@@ -279,9 +225,8 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     UI::DrawOverlayCanvases(0);
 
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
-    ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
-    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPixels(pixels, kWidth, kHeight));
 
     // The button spans screen x 600 ... 1000 and y 520 ... 680, its border 8 pixels each way.
     const std::array<int32_t, 3> red = {255, 0, 0};

@@ -2,14 +2,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ScreenManagerLinux.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Materials/Material.h"
@@ -17,7 +13,6 @@
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -33,12 +28,12 @@
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
 #include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -53,8 +48,6 @@ namespace ME = MirelEngine;
 namespace ES = MirelEngine::EventSystems;
 using SR::Ref;
 
-constexpr int32_t kRenderTextureARGB32 = 0;
-constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 constexpr int64_t kUIDefaultPathID = 10770;
 constexpr int32_t kSize = 400;
 
@@ -64,7 +57,7 @@ std::vector<ME::Touch>& Touches()
     return touches;
 }
 
-class ScrollViewGLESTests : public HeadlessGLES
+class ScrollViewGLESTests : public HeadlessGLESScene
 {
 protected:
     static void SetUpTestSuite()
@@ -73,9 +66,7 @@ protected:
         InitializeCorvanGlobals();
         if (GetFileSystemPtr() == nullptr)
             CreateFileSystem();
-        if (GetScreenManager() == nullptr)
-            CreateScreenManager();
-        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kSize, kSize);
+        StartScreen(kSize, kSize);
     }
     static void TearDownTestSuite()
     {
@@ -89,27 +80,11 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        if (!MakeContext(3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
+        StartDevice(3, kSize, kSize);
+        if (m_Device == nullptr)
+            return;
         m_Frames.Start();
-        CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        LoadPlayerBuiltinResources();
 
         Touches().clear();
         m_Input =
@@ -151,28 +126,16 @@ protected:
             DestroySingleObject(m_Input);
             m_Input = nullptr;
             Touches().clear();
-            GetResourceManagerBuiltins().UnloadBuiltinResources();
-            Shader::DeleteDefaultShader();
-            DestroyBuiltinResources();
-            CreateBuiltinResources();
-            CleanupPersistentManager();
+            UnloadPlayerBuiltinResources();
             m_Frames.Stop();
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
 
     Shader* LoadUIDefault()
     {
-        LogCapture capture;
-        const InstanceID id =
-            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
-        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        Shader* shader = LoadBuiltinShader(kUIDefaultPathID);
         if (shader != nullptr)
             m_Made.push_back(shader);
         return shader != nullptr && shader->IsSupported() ? shader : nullptr;
@@ -202,22 +165,18 @@ protected:
         m_Device->SetViewport({0, 0, kSize, kSize});
         m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
         UI::DrawOverlayCanvases(0);
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
         std::vector<int32_t> rows;
         for (int32_t y = 0; y < kSize; ++y)
         {
-            const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+            const std::array<int32_t, 4> p = PixelAt(pixels, kSize, x, y);
             if (p[0] > 200 && p[1] < 60 && p[2] < 60)
                 rows.push_back(y);
         }
         return rows;
     }
 
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     ::GameObject* m_Root = nullptr;
     Ref<ME::GameObject> m_SystemObject;
     InputManager* m_Input = nullptr;
